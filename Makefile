@@ -1,0 +1,43 @@
+# Two commands: `make run` and `make test`. Both install what is missing (Debian 12, root),
+# configure the MinGW-w64 cross build, build, and run under the build's own Wine prefix.
+BUILD   ?= build
+PREFIX  := $(abspath $(BUILD))/wineprefix
+JOBS    ?= $(shell nproc)
+PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile
+export WINEPREFIX := $(PREFIX)
+export WINEDEBUG  ?= -all
+export WINEDLLOVERRIDES := mscoree,mshtml=
+
+.PHONY: all setup configure build prefix test run clean
+
+all: build
+
+setup:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+configure: setup
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+prefix: setup
+	@sh cmake/wine-prefix.sh $(PREFIX)
+
+test: build prefix
+	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 120 || status=$$?; \
+	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
+
+run: build prefix
+	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
+	(cd $(BUILD)/bin && /usr/lib/wine/wine64 elvane-console.exe) || status=$$?; \
+	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,31 @@
+// KvPtrList: a growable array of untyped pointers with 16-bit indices. It grows by a
+// fixed step of 10 slots and never owns what the slots point at.
+#pragma once
+#include "kv/KvTypes.h"
+
+class KvPtrList {
+public:
+    static constexpr int16_t GrowthStep = 10;
+
+    explicit KvPtrList(int16_t capacity = 10);
+    KvPtrList(const KvPtrList& other);
+    KvPtrList& operator=(const KvPtrList&) = delete;
+    ~KvPtrList();
+
+    int16_t GetCount() const { return static_cast<int16_t>(upperBound_ + 1); }
+    int16_t GetUpperBound() const { return upperBound_; }
+    int16_t GetCapacity() const { return capacity_; }
+    bool IsValidIndex(int16_t i) const { return i >= 0 && i <= upperBound_; }
+    void* GetAt(int16_t i) const { return IsValidIndex(i) ? items_[i] : nullptr; }
+    void** ElementAt(int16_t i) { return IsValidIndex(i) ? &items_[i] : &items_[0]; }
+
+    void Add(void* p, int16_t n = 1);
+    void InsertAt(int16_t i, void* p, int16_t n = 1);
+    void RemoveAt(int16_t i);
+    void Grow();
+
+private:
+    void** items_;
+    int16_t capacity_;
+    int16_t upperBound_;
+};
