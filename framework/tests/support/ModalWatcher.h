@@ -1,0 +1,42 @@
+// Answers a modal window the way a user would: a helper thread waits for a top-level
+// window with the given caption, records its text and presses a button.
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <string>
+#include <thread>
+
+class ModalWatcher {
+public:
+    ModalWatcher(std::string caption, int button) : caption_(std::move(caption)), button_(button) {
+        thread_ = std::thread([this] { Watch(); });
+    }
+    ~ModalWatcher() { stop_ = true; thread_.join(); }
+
+    bool Seen() const { return seen_; }
+    const std::string& Text() const { return text_; }
+
+private:
+    void Watch() {
+        for (int i = 0; i < 1000 && !stop_; ++i) {   // up to ten seconds
+            HWND box = FindWindowA(nullptr, caption_.c_str());
+            if (box && IsWindowVisible(box)) {
+                char text[1024] = {0};
+                // A message box shows its text in the static control with id 0xFFFF.
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                text_ = text;
+                seen_ = true;
+                PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(10);
+        }
+    }
+
+    std::string caption_;
+    int button_;
+    std::string text_;
+    std::atomic<bool> seen_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};

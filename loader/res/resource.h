@@ -1,0 +1,14 @@
+// Resource ids of the loader library.
+#pragma once
+#define IDS_ERROR_CAPTION 1
+#define IDS_WARNING_CAPTION 2
+#define IDS_RECREATE_FAILED 3
+#define IDS_READ_ONLY 4
+#define IDS_LIBRARY_NOT_LOADED 5
+#define IDS_VERSION 11
+#define IDS_NOTICE_LOWER 12
+#define IDS_NOTICE_UPPER 13
+#define IDS_DEFAULT_INI_FIRST 100
+#define IDS_DEFAULT_INI_COUNT 14
+#define IDB_SPLASH 101
+#define IDB_SPLASH_CORNER 103

@@ -1,0 +1,70 @@
+// Places a copy of the loader (and any libraries a test names) in a fresh temporary
+// folder and loads it from there, as a host would, so kv.ini is looked for beside it.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "kv/KvFactory.h"
+#include "kv/Loader.h"
+
+class LoaderFolder {
+public:
+    explicit LoaderFolder(const std::vector<std::string>& libraries = {}) {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder_ = std::string(temp) + "elvane-loader-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(counter_++);
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        Copy("KVLOADER.dll");
+        for (const auto& library : libraries) Copy(library);
+    }
+    ~LoaderFolder() {
+        if (module_) FreeLibrary(module_);
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA((folder_ + "\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                std::string file = folder_ + "\\" + data.cFileName;
+                SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(file.c_str());
+            } while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        RemoveDirectoryA(folder_.c_str());
+    }
+
+    void Copy(const std::string& library) {
+        ASSERT_TRUE(CopyFileA(library.c_str(), Path(library).c_str(), FALSE)) << library;
+    }
+    std::string Path(const std::string& file) const { return folder_ + "\\" + file; }
+    const std::string& Folder() const { return folder_; }
+
+    void WriteIni(const std::string& text) {
+        std::ofstream(Path("kv.ini"), std::ios::binary) << text;
+    }
+    std::string ReadIni() const {
+        std::ifstream in(Path("kv.ini"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The loader library's factory (loaded on first use) and a new Loader from it.
+    KvFactory* Factory() {
+        if (!module_) module_ = LoadLibraryA(Path("KVLOADER.dll").c_str());
+        auto entry = module_ ? reinterpret_cast<KvFactory* (*)(const char*)>(GetProcAddress(module_, "GetDllFactory")) : nullptr;
+        return entry ? entry(nullptr) : nullptr;
+    }
+    Loader* NewLoader() {
+        KvFactory* factory = Factory();
+        KvObject* object = nullptr;
+        if (!factory || factory->CreateInstance(nullptr, &object) != 0) return nullptr;
+        return static_cast<Loader*>(object);
+    }
+    bool IsLoaded(const std::string& library) const { return GetModuleHandleA(Path(library).c_str()) != nullptr; }
+
+private:
+    static inline int counter_ = 0;
+    std::string folder_;
+    HMODULE module_ = nullptr;
+};
