@@ -25,6 +25,7 @@ enum KvFlag : uint32_t {
     FlagExclusiveC = 0x800,
     FlagNewDescription = 0x1000,
     FlagEnvironmentPicture = 0x20000,
+    FlagTrustedRequester = 0x200000,   // a description received from a trusted server
 };
 inline constexpr uint32_t FlagExclusiveGroup = FlagExclusiveA | FlagExclusiveB | FlagExclusiveC;
 

@@ -1,0 +1,170 @@
+// The security preferences of every host kind, read from kv.ini, and the permission
+// check that components ask before sensitive actions.
+#include "ProjectCacheImpl.h"
+#include "kv/CommonUI.h"
+#include "kv/CompDesc.h"
+#include "kv/KvValue.h"
+#include "kv/Loader.h"
+#include "kv/Project.h"
+
+struct ProjectCacheImpl::PreferenceEntry {
+    KvString key;
+    KvString value;
+    int16_t flag;
+};
+
+namespace {
+const char* TextOf(KvComponent* member) {
+    char* text = nullptr;
+    return static_cast<KvStringBase*>(member)->GetText(&text) == KvOk && text ? text : "";
+}
+}
+
+void ProjectCacheImpl::FreePreferences() {
+    for (int16_t s = 0; s < sections_.GetCount(); ++s) {
+        auto* section = static_cast<KvPtrList*>(sections_.GetAt(s));
+        for (int16_t e = 0; e < section->GetCount(); ++e) delete static_cast<PreferenceEntry*>(section->GetAt(e));
+        delete section;
+    }
+    for (int16_t h = 0; h < trustedHosts_.GetCount(); ++h) delete static_cast<KvString*>(trustedHosts_.GetAt(h));
+}
+
+// Appends one section list named after an environment, with an entry per action
+// that has a value in kv.ini.
+void ProjectCacheImpl::LoadSection(const char* name) {
+    auto* section = new KvPtrList(10);
+    section->Add(new PreferenceEntry{name, "", 1});
+    sections_.Add(section);
+    Collection* actions = nullptr;
+    if (loader_->GetSectionKeys(name, &actions) != KvOk || !actions) return;
+    int16_t count = 0;
+    actions->GetCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* action = nullptr;
+        if (actions->GetItem(i, &action) != KvOk) continue;
+        char value[4] = {0};
+        if (loader_->ReadProfileString(name, TextOf(action), value, 0) == KvOk)
+            section->Add(new PreferenceEntry{TextOf(action), value, 1});
+        action->Release();
+    }
+    actions->Release();
+}
+
+KvStatus ProjectCacheImpl::LoadSecurityPreferences() {
+    if (!loader_) return KvFail;
+    Collection* environments = nullptr;
+    if (loader_->GetSectionKeys("prefs", &environments) == KvOk && environments) {
+        int16_t count = 0;
+        environments->GetCount(&count);
+        for (int16_t i = 0; i < count; ++i) {
+            KvComponent* key = nullptr;
+            if (environments->GetItem(i, &key) != KvOk) continue;
+            LoadSection(TextOf(key));
+            key->Release();
+        }
+        environments->Release();
+    }
+    Collection* hosts = nullptr;
+    if (loader_->GetSectionKeys("Trusted Hosts", &hosts) == KvOk && hosts) {
+        int16_t count = 0;
+        hosts->GetCount(&count);
+        for (int16_t i = 0; i < count; ++i) {
+            KvComponent* host = nullptr;
+            if (hosts->GetItem(i, &host) != KvOk) continue;
+            trustedHosts_.Add(new KvString(TextOf(host)));
+            host->Release();
+        }
+        hosts->Release();
+    }
+    return KvOk;
+}
+
+KvPtrList* ProjectCacheImpl::FindSection(const char* section) {
+    for (int16_t s = 0; s < sections_.GetCount(); ++s) {
+        auto* list = static_cast<KvPtrList*>(sections_.GetAt(s));
+        if (static_cast<PreferenceEntry*>(list->GetAt(0))->key == section) return list;
+    }
+    return nullptr;
+}
+
+ProjectCacheImpl::PreferenceEntry* ProjectCacheImpl::FindPreference(const char* section, const char* key) {
+    if (!section || !key) return nullptr;
+    for (int16_t s = 0; s < sections_.GetCount(); ++s) {
+        auto* list = static_cast<KvPtrList*>(sections_.GetAt(s));
+        if (static_cast<PreferenceEntry*>(list->GetAt(0))->key != section) continue;
+        for (int16_t e = 1; e < list->GetCount(); ++e) {
+            auto* entry = static_cast<PreferenceEntry*>(list->GetAt(e));
+            if (entry->key == key) return entry;
+        }
+    }
+    return nullptr;
+}
+
+KvStatus ProjectCacheImpl::GetPreference(const char* section, const char* key, const char** value, int16_t* flag) {
+    PreferenceEntry* entry = FindPreference(section, key);
+    if (!entry) return KvFail;
+    *value = entry->value;
+    *flag = entry->flag;
+    return KvOk;
+}
+
+KvStatus ProjectCacheImpl::SetPreference(const char* section, const char* key, const char* value, int16_t flag) {
+    PreferenceEntry* entry = FindPreference(section, key);
+    if (!entry) return KvFail;
+    entry->value = value;
+    entry->flag = flag;
+    return KvOk;
+}
+
+KvStatus ProjectCacheImpl::AddPreference(const char* section, const char* key, const char* value, int16_t flag) {
+    if (!section || !key) return KvFail;
+    if (SetPreference(section, key, value, flag) == KvOk) return KvOk;
+    KvPtrList* list = FindSection(section);
+    if (!list) {
+        list = new KvPtrList(10);
+        list->Add(new PreferenceEntry{section, "", 1});
+        sections_.Add(list);
+    }
+    list->Add(new PreferenceEntry{key, value, flag});
+    return KvOk;
+}
+
+KvStatus ProjectCacheImpl::GetPromptForOverride(int16_t* out) { *out = promptForOverride_; return KvOk; }
+KvStatus ProjectCacheImpl::SetPromptForOverride(int16_t value) { promptForOverride_ = value; return KvOk; }
+
+// A requester passes without a check when its project was loaded from a trusted host,
+// or, outside any project, when it carries the trust mark given to it on attachment.
+bool ProjectCacheImpl::RequesterIsTrusted(KvComponent* requester) {
+    if (!requester) return false;
+    KvComponent* project = nullptr;
+    if (static_cast<CompDesc*>(requester)->GetProjectDesc(&project) == KvOk && project) {
+        const char* path = nullptr;
+        bool trusted = false;
+        if (static_cast<Project*>(project)->GetPath(&path) == KvOk && path) {
+            for (int16_t h = 0; h < trustedHosts_.GetCount() && !trusted; ++h)
+                trusted = *static_cast<KvString*>(trustedHosts_.GetAt(h)) == path;
+        }
+        project->Release();
+        return trusted;
+    }
+    int16_t marked = 0;
+    requester->TestFlag(FlagTrustedRequester, &marked);
+    return marked != 0;
+}
+
+KvStatus ProjectCacheImpl::CheckPermission(const char* section, const char* key, const char* message,
+                                           KvComponent* requester) {
+    if (RequesterIsTrusted(requester)) return KvOk;
+    PreferenceEntry* entry = FindPreference(section, key);
+    if (!entry) return KvFail;
+    if (entry->value.GetLength() == 0 || entry->value.GetBuffer()[0] != '0') return KvOk;
+    if (!commonUI_) return KvFail;
+    auto* dialogs = static_cast<CommonUI*>(commonUI_);
+    KvString text(message ? message : "");
+    if (entry->flag && promptForOverride_) {
+        text += "  Do you want to allow this operation?";
+        return dialogs->ValidateAction(text, "Client Security Violation");
+    }
+    dialogs->MessageBoxFlags(text, "Client Security Violation", 0);
+    return KvFail;
+}
