@@ -3,6 +3,7 @@
 // transfer, and the text value operations.
 #pragma once
 #include "kv/KvComponent.h"
+#include "kv/TypeDesc.h"
 
 class KvValueBase : public KvComponent {
 public:
@@ -40,4 +41,60 @@ class StringValue : public KvStringBase {
 public:
     virtual KvStatus Compare(const char* other, int16_t caseSensitive, int16_t* result) = 0; // 40
     virtual KvStatus Append(const char* text) = 0;                                          // 41
+};
+
+// A scalar value of any KvTypeCode. TransferValue copies INTO its argument; Save and
+// Load carry the variant format that every variant class of every library shares.
+class KvVariantBase : public KvValue {
+public:
+    virtual KvStatus SetValue(const TypeDesc* type, const void* value) = 0;   // 37
+    virtual KvStatus GetValue(TypeDesc** type, void** value) = 0;             // 38
+    virtual KvStatus GetValueAs(const TypeDesc* wanted, void** out) = 0;      // 39
+    virtual KvStatus ChangeType(const TypeDesc* type) = 0;                    // 40
+
+    KvStatus Save(Stream* stream, uint32_t flags) override;
+    KvStatus Load(Stream* stream, uint32_t flags) override;
+    KvStatus TransferValue(KvComponent* target) override;
+};
+
+// A typed, multi-dimensional array whose shape an array description names. Dimensions
+// are numbered from 1; the first dimension varies fastest in linear order.
+// TransferValue copies INTO its argument.
+class KvArrayBase : public KvValue {
+public:
+    ~KvArrayBase() override;
+
+    virtual int16_t IsAllocated() = 0;                                                   // 37
+    virtual KvStatus GetElementType(TypeDesc** out) = 0;                                 // 38
+    virtual KvStatus SetElementType(const TypeDesc* type) = 0;                           // 39
+    virtual KvStatus SetBounds(uint16_t dim, int32_t lBound, int32_t uBound) = 0;        // 40
+    virtual KvStatus Allocate() { return KvFail; }                                       // 41
+    virtual KvStatus LockData(void** out) = 0;                                           // 42
+    virtual KvStatus UnlockData() = 0;                                                   // 43
+    virtual KvStatus GetArrayDesc(CompDesc** out);                                       // 44
+    virtual KvStatus SetArrayDesc(CompDesc* description);                                // 45
+    virtual int16_t GetDimensionCount() = 0;                                             // 46
+    virtual KvStatus SetDimensionCount(uint16_t count) = 0;                              // 47
+    virtual KvStatus RedimLast(int32_t lBound, int32_t uBound) = 0;                      // 48
+    virtual KvStatus GetLBound(uint16_t dim, int32_t* out) = 0;                          // 49
+    virtual KvStatus GetUBound(uint16_t dim, int32_t* out) = 0;                          // 50
+    virtual KvStatus GetElement(uint16_t count, int32_t* subscripts, void* out) = 0;     // 51
+    virtual KvStatus PutElement(uint16_t count, int32_t* subscripts, const void* value) = 0; // 52
+    virtual KvStatus GetElementSize(uint16_t count, int32_t* subscripts, int16_t* out) = 0;  // 53
+
+    // The array format needs the description's shape reader; until then both refuse.
+    KvStatus Save(Stream* stream, uint32_t flags) override;
+    KvStatus Load(Stream* stream, uint32_t flags) override;
+    KvStatus TransferValue(KvComponent* target) override;
+
+    // The product of every dimension's length; 0 when a bound cannot be read.
+    int64_t ElementCount();
+    // The subscripts of linear element `number` (mixed radix, first dimension fastest);
+    // `subscripts` holds one entry per dimension.
+    KvStatus SubscriptsOf(int64_t number, int32_t* subscripts);
+
+protected:
+    KvStatus ShapeTarget(KvArrayBase* target);
+
+    CompDesc* arrayDesc_ = nullptr;   // one reference
 };
