@@ -1,0 +1,38 @@
+// Value type codes and the type of a parameter or a method's return value, shared by
+// every library that reads descriptions.
+#pragma once
+#include <cstdint>
+
+// Scalar type codes of attribute values, parameter types and default values.
+enum KvTypeCode : int32_t {
+    KvTypeShort = 0,
+    KvTypeUShort = 1,
+    KvTypeChar = 2,
+    KvTypeUChar = 3,
+    KvTypeWChar = 4,
+    KvTypeBoolean = 5,
+    KvTypeLong = 6,
+    KvTypeULong = 7,
+    KvTypeSingle = 8,
+    KvTypeDouble = 9,
+    KvTypeByte = 10,
+    KvTypeString = 11,
+};
+inline constexpr int32_t KvTypeCodeCount = 12;
+
+// Kinds of a TypeDesc; the second word's meaning depends on the kind.
+enum KvTypeKind : int32_t {
+    KvKindScalar = 0,           // value: a KvTypeCode
+    KvKindString = 1,           // value: a text (const char*)
+    KvKindLocalComponent = 2,   // value: a KvComponent* (a CompDesc)
+    KvKindRemoteComponent = 3,  // value: a text
+    KvKindVariant = 4,          // no value
+    KvKindNamedText = 5,        // value: a text
+};
+
+// {kind, second word}. The second word holds a pointer for the text and component
+// kinds, so it is pointer-wide.
+struct TypeDesc {
+    int32_t kind = KvKindScalar;
+    intptr_t value = 0;
+};
