@@ -10,25 +10,25 @@
 namespace {
 class TestVariant : public KvVariantBase {
 public:
-    TypeDesc type{KindScalar, TypeNone};
+    TypeDesc type{KvKindScalar, KvTypeNone};
     alignas(8) unsigned char cell[8] = {};
     std::string text;
 
     KvStatus SetValue(const TypeDesc* t, const void* value) override {
-        if (!t || !value || t->kind != KindScalar || t->value < 0 || t->value >= TypeNone) return -1;
+        if (!t || !value || t->kind != KvKindScalar || t->value < 0 || t->value >= KvTypeNone) return -1;
         type = *t;
-        if (t->value == TypeString) text = static_cast<const char*>(value);
+        if (t->value == KvTypeString) text = static_cast<const char*>(value);
         else std::memcpy(cell, value, Size(t->value));
         return 0;
     }
     KvStatus GetValue(TypeDesc** t, void** value) override {
         *t = &type;
-        *value = type.value == TypeString ? static_cast<void*>(text.data()) : cell;
-        return type.value == TypeNone ? -1 : 0;
+        *value = type.value == KvTypeString ? static_cast<void*>(text.data()) : cell;
+        return type.value == KvTypeNone ? -1 : 0;
     }
     KvStatus GetValueAs(const TypeDesc*, void**) override { return -1; }
     KvStatus ChangeType(const TypeDesc*) override { return -1; }
-    static size_t Size(intptr_t code) { return code == TypeDouble ? 8 : code >= TypeLong && code <= TypeFloat ? 4 : 2; }
+    static size_t Size(intptr_t code) { return code == KvTypeDouble ? 8 : code >= KvTypeLong && code <= KvTypeSingle ? 4 : 2; }
 };
 
 std::vector<uint8_t> Bytes(Stream& stream) {
@@ -56,20 +56,20 @@ std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
 TEST(VariantBaseTest, SavesTheSharedFormatByTypeCode) {
     struct Case { int32_t code; int64_t value; std::vector<uint8_t> tail; };
     const Case cases[] = {
-        {TypeShort, -2, {0xFE, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF}},
-        {TypeUShort, 0xBEEF, {0xFE, 0, 0, 1, 0, 0xFF, 0xEF, 0xBE}},
-        {TypeChar, -1, {0xFE, 0, 0, 2, 0, 0xFF, 0xFF}},
-        {TypeByte, 0x1234, {0xFE, 0, 0, 10, 0, 0xFF, 0x34}},
-        {TypeBoolean, -1, {0xFE, 0, 0, 5, 0, 0xFF, 0xFF, 0xFF}},
-        {TypeLong, 0x01020304, {0xFE, 0, 0, 6, 0, 0xFF, 4, 3, 2, 1}},
+        {KvTypeShort, -2, {0xFE, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF}},
+        {KvTypeUShort, 0xBEEF, {0xFE, 0, 0, 1, 0, 0xFF, 0xEF, 0xBE}},
+        {KvTypeChar, -1, {0xFE, 0, 0, 2, 0, 0xFF, 0xFF}},
+        {KvTypeByte, 0x1234, {0xFE, 0, 0, 10, 0, 0xFF, 0x34}},
+        {KvTypeBoolean, -1, {0xFE, 0, 0, 5, 0, 0xFF, 0xFF, 0xFF}},
+        {KvTypeLong, 0x01020304, {0xFE, 0, 0, 6, 0, 0xFF, 4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         TestVariant variant;
         variant.SetName("v", 0);
         int16_t small = static_cast<int16_t>(c.value);
         int32_t large = static_cast<int32_t>(c.value);
-        TypeDesc type{KindScalar, c.code};
-        ASSERT_EQ(variant.SetValue(&type, c.code == TypeLong ? static_cast<void*>(&large) : &small), 0);
+        TypeDesc type{KvKindScalar, c.code};
+        ASSERT_EQ(variant.SetValue(&type, c.code == KvTypeLong ? static_cast<void*>(&large) : &small), 0);
         Stream stream;
         ASSERT_EQ(variant.Save(&stream, 0), 0) << c.code;
         EXPECT_EQ(Bytes(stream), Concat(record, c.tail)) << "code " << c.code;
@@ -79,22 +79,22 @@ TEST(VariantBaseTest, SavesTheSharedFormatByTypeCode) {
 TEST(VariantBaseTest, RoundTripsEveryScalarCode) {
     struct Case { int32_t code; double number; const char* text; };
     const Case cases[] = {
-        {TypeShort, -300, nullptr}, {TypeUShort, 65000, nullptr}, {TypeUChar, 200, nullptr},
-        {TypeWideChar, 65, nullptr}, {TypeLong, -70000, nullptr}, {TypeULong, 4000000000.0, nullptr},
-        {TypeFloat, 2.5, nullptr}, {TypeDouble, -1.0e300, nullptr}, {TypeString, 0, "a text value"},
-        {TypeString, 0, ""},
+        {KvTypeShort, -300, nullptr}, {KvTypeUShort, 65000, nullptr}, {KvTypeUChar, 200, nullptr},
+        {KvTypeWChar, 65, nullptr}, {KvTypeLong, -70000, nullptr}, {KvTypeULong, 4000000000.0, nullptr},
+        {KvTypeSingle, 2.5, nullptr}, {KvTypeDouble, -1.0e300, nullptr}, {KvTypeString, 0, "a text value"},
+        {KvTypeString, 0, ""},
     };
     for (const Case& c : cases) {
         TestVariant original;
         alignas(8) unsigned char cell[8] = {};
         switch (c.code) {
-        case TypeLong: *reinterpret_cast<int32_t*>(cell) = static_cast<int32_t>(c.number); break;
-        case TypeULong: *reinterpret_cast<uint32_t*>(cell) = static_cast<uint32_t>(c.number); break;
-        case TypeFloat: *reinterpret_cast<float*>(cell) = static_cast<float>(c.number); break;
-        case TypeDouble: *reinterpret_cast<double*>(cell) = c.number; break;
+        case KvTypeLong: *reinterpret_cast<int32_t*>(cell) = static_cast<int32_t>(c.number); break;
+        case KvTypeULong: *reinterpret_cast<uint32_t*>(cell) = static_cast<uint32_t>(c.number); break;
+        case KvTypeSingle: *reinterpret_cast<float*>(cell) = static_cast<float>(c.number); break;
+        case KvTypeDouble: *reinterpret_cast<double*>(cell) = c.number; break;
         default: *reinterpret_cast<int16_t*>(cell) = static_cast<int16_t>(static_cast<int32_t>(c.number));
         }
-        TypeDesc type{KindScalar, c.code};
+        TypeDesc type{KvKindScalar, c.code};
         ASSERT_EQ(original.SetValue(&type, c.text ? static_cast<const void*>(c.text) : cell), 0);
         Stream stream;
         ASSERT_EQ(original.Save(&stream, 0), 0);
@@ -109,7 +109,7 @@ TEST(VariantBaseTest, RoundTripsEveryScalarCode) {
 TEST(VariantBaseTest, ACharOfMinusOneLoadsBackAs255) {
     TestVariant variant;
     int16_t minusOne = -1;
-    TypeDesc type{KindScalar, TypeChar};
+    TypeDesc type{KvKindScalar, KvTypeChar};
     variant.SetValue(&type, &minusOne);
     Stream stream;
     ASSERT_EQ(variant.Save(&stream, 0), 0);
@@ -143,7 +143,7 @@ TEST(VariantBaseTest, RefusesEmptyVariantsAndMalformedStreams) {
         Stream* stream = StreamOf(Concat(record, c.tail));
         TestVariant variant;
         EXPECT_EQ(variant.Load(stream, 0), c.status) << c.what;
-        EXPECT_EQ(variant.type.value, TypeNone) << c.what;
+        EXPECT_EQ(variant.type.value, KvTypeNone) << c.what;
         delete stream;
     }
 }
@@ -151,10 +151,10 @@ TEST(VariantBaseTest, RefusesEmptyVariantsAndMalformedStreams) {
 TEST(VariantBaseTest, TransferValueCopiesIntoTheArgument) {
     TestVariant source, target;
     int32_t five = 5;
-    TypeDesc type{KindScalar, TypeLong};
+    TypeDesc type{KvKindScalar, KvTypeLong};
     source.SetValue(&type, &five);
     EXPECT_EQ(source.TransferValue(&target), 0);
-    EXPECT_EQ(target.type.value, TypeLong);
+    EXPECT_EQ(target.type.value, KvTypeLong);
     EXPECT_EQ(*reinterpret_cast<int32_t*>(target.cell), 5);
     EXPECT_EQ(target.TransferValue(nullptr), -1);
     TestVariant empty;
@@ -162,10 +162,10 @@ TEST(VariantBaseTest, TransferValueCopiesIntoTheArgument) {
 }
 
 namespace {
-// An array of TypeLong or TypeString elements with the base's linear order.
+// An array of KvTypeLong or KvTypeString elements with the base's linear order.
 class TestArray : public KvArrayBase {
 public:
-    TypeDesc type{KindScalar, TypeLong};
+    TypeDesc type{KvKindScalar, KvTypeLong};
     std::vector<std::pair<int32_t, int32_t>> bounds;   // {lBound, uBound}
     std::vector<int32_t> longs;
     std::vector<std::string> texts;
@@ -203,14 +203,14 @@ public:
     KvStatus GetElement(uint16_t n, int32_t* s, void* out) override {
         int64_t i = Linear(n, s);
         if (i < 0) return -1;
-        if (type.value == TypeString) *static_cast<const char**>(out) = texts[i].c_str();
+        if (type.value == KvTypeString) *static_cast<const char**>(out) = texts[i].c_str();
         else *static_cast<int32_t*>(out) = longs[i];
         return 0;
     }
     KvStatus PutElement(uint16_t n, int32_t* s, const void* value) override {
         int64_t i = Linear(n, s);
         if (i < 0) return -1;
-        if (type.value == TypeString) texts[i] = *static_cast<const char* const*>(value);
+        if (type.value == KvTypeString) texts[i] = *static_cast<const char* const*>(value);
         else longs[i] = *static_cast<const int32_t*>(value);
         return 0;
     }
@@ -239,7 +239,7 @@ private:
 
 TestArray* TwoByThree(int32_t code) {
     auto* array = new TestArray;
-    array->type = {KindScalar, code};
+    array->type = {KvKindScalar, code};
     array->bounds = {{0, 1}, {1, 3}};
     array->Allocate();
     for (int i = 0; i < 6; ++i) {
@@ -251,7 +251,7 @@ TestArray* TwoByThree(int32_t code) {
 }
 
 TEST(ArrayBaseTest, LinearNumbersMapToSubscriptsFirstDimensionFastest) {
-    TestArray* array = TwoByThree(TypeLong);
+    TestArray* array = TwoByThree(KvTypeLong);
     EXPECT_EQ(array->ElementCount(), 6);
     struct Case { int64_t number; int32_t first, second; };
     const Case cases[] = {{0, 0, 1}, {1, 1, 1}, {2, 0, 2}, {5, 1, 3}};
@@ -283,22 +283,22 @@ TEST(ArrayBaseTest, LinearNumbersMapToSubscriptsFirstDimensionFastest) {
 }
 
 TEST(ArrayBaseTest, TransferIntoAnUnallocatedTargetGivesItTheShape) {
-    for (int32_t code : {TypeLong, TypeString}) {
+    for (int32_t code : {KvTypeLong, KvTypeString}) {
         TestArray* source = TwoByThree(code);
         TestArray target;
         ASSERT_EQ(source->TransferValue(&target), 0);
         EXPECT_TRUE(target.allocated);
         EXPECT_EQ(target.type.value, code);
         EXPECT_EQ(target.bounds, source->bounds);
-        if (code == TypeLong) EXPECT_EQ(target.longs, source->longs);
+        if (code == KvTypeLong) EXPECT_EQ(target.longs, source->longs);
         else EXPECT_EQ(target.texts, source->texts);
         delete source;
     }
 }
 
 TEST(ArrayBaseTest, TransferIntoAnAllocatedTargetResizesOnlyItsLastDimension) {
-    TestArray* source = TwoByThree(TypeLong);
-    TestArray* target = TwoByThree(TypeLong);
+    TestArray* source = TwoByThree(KvTypeLong);
+    TestArray* target = TwoByThree(KvTypeLong);
     target->bounds[1] = {1, 2};
     target->longs.resize(4);
     ASSERT_EQ(source->TransferValue(target), 0);
@@ -308,11 +308,11 @@ TEST(ArrayBaseTest, TransferIntoAnAllocatedTargetResizesOnlyItsLastDimension) {
     struct Case { const char* what; void (*change)(TestArray&); };
     const Case refused[] = {
         {"first dimension differs", [](TestArray& t) { t.bounds[0] = {0, 2}; }},
-        {"element type differs", [](TestArray& t) { t.type.value = TypeShort; }},
+        {"element type differs", [](TestArray& t) { t.type.value = KvTypeShort; }},
         {"dimension count differs", [](TestArray& t) { t.bounds.push_back({0, 0}); }},
     };
     for (const Case& c : refused) {
-        TestArray* other = TwoByThree(TypeLong);
+        TestArray* other = TwoByThree(KvTypeLong);
         c.change(*other);
         EXPECT_EQ(source->TransferValue(other), -1) << c.what;
         EXPECT_EQ(other->redims, 0) << c.what;

@@ -30,7 +30,24 @@ KvStatus KvFactory::Initialize() {
     // A factory works without resources: only its messages and pictures are missing.
     if (CreateComponent("Resource", &object) != KvOk || !object) return KvOk;
     resource_ = object;
-    return static_cast<Resource*>(object)->SetModule(resourceModule_);
+    // Without a module of its own, a factory's messages and pictures are those of the
+    // library it lives in.
+    KvString module = resourceModule_.GetLength() ? resourceModule_ : OwnModuleFileName();
+    return static_cast<Resource*>(object)->SetModule(module);
+}
+
+KvString KvFactory::OwnModuleFileName() {
+    // This function's code lies in the library that compiled this copy of the framework.
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&KvFactory::OwnModuleFileName), &module);
+    char path[MAX_PATH] = "";
+    DWORD length = module ? GetModuleFileNameA(module, path, sizeof path) : 0;
+    if (length == 0 || length >= sizeof path) return KvString();
+    const char* file = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') file = p + 1;
+    return KvString(file);
 }
 
 KvStatus KvFactory::Terminate() {
@@ -73,16 +90,34 @@ KvStatus KvFactory::CreateComponent(const char* className, KvObject** out) {
     return static_cast<ProjectCache*>(environment)->CreateComponent(className, out);
 }
 
-KvStatus KvFactory::LoadPicture(int32_t id, int32_t kind, KvComponent** out) {
+namespace {
+// A loaded picture that no PictureHandle took over: a bitmap or an icon.
+void DiscardPicture(intptr_t handle) {
+    auto object = reinterpret_cast<HGDIOBJ>(handle);
+    if (GetObjectType(object) == OBJ_BITMAP) DeleteObject(object);
+    else DestroyIcon(reinterpret_cast<HICON>(handle));
+}
+}
+
+KvStatus KvFactory::LoadPicture(int32_t id, int32_t kind, KvObject** out) {
     *out = nullptr;
     if (!resource_) return KvFail;
     intptr_t handle = 0;
     KvStatus status = static_cast<Resource*>(resource_)->LoadPicture(id, kind, &handle);
     if (status != KvOk) return status;
     KvObject* picture = nullptr;
-    if (CreateComponent("PictureHandle", &picture) != KvOk || !picture) return KvFail;
-    *out = static_cast<KvComponent*>(picture);
-    return static_cast<PictureHandle*>(picture)->TakeHandle(handle);
+    if (CreateComponent("PictureHandle", &picture) != KvOk || !picture) {
+        DiscardPicture(handle);
+        return KvFail;
+    }
+    status = static_cast<PictureHandle*>(picture)->TakeHandle(handle);
+    if (status != KvOk) {
+        picture->Release();
+        DiscardPicture(handle);
+        return status;
+    }
+    *out = picture;
+    return KvOk;
 }
 
 KvStatus KvFactory::ReportError(int32_t languageId, int16_t code, ...) {

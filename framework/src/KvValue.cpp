@@ -37,15 +37,15 @@ union ValueCell {
 KvStatus WriteValue(Stream* stream, int32_t code, const void* value) {
     const auto* cell = static_cast<const ValueCell*>(value);
     switch (code) {
-    case TypeShort: case TypeBoolean: return stream->WriteShort(cell->shortValue);
-    case TypeUShort: return stream->WriteUShort(cell->ushortValue);
-    case TypeChar: case TypeWideChar: return stream->WriteChar(static_cast<int8_t>(cell->shortValue & 0xFF));
-    case TypeUChar: case TypeByte: return stream->WriteUChar(static_cast<uint8_t>(cell->shortValue & 0xFF));
-    case TypeLong: return stream->WriteLong(cell->longValue);
-    case TypeULong: return stream->WriteULong(cell->ulongValue);
-    case TypeFloat: return stream->WriteFloat(cell->floatValue);
-    case TypeDouble: return stream->WriteDouble(cell->doubleValue);
-    case TypeString: return stream->WriteString(static_cast<const char*>(value));
+    case KvTypeShort: case KvTypeBoolean: return stream->WriteShort(cell->shortValue);
+    case KvTypeUShort: return stream->WriteUShort(cell->ushortValue);
+    case KvTypeChar: case KvTypeWChar: return stream->WriteChar(static_cast<int8_t>(cell->shortValue & 0xFF));
+    case KvTypeUChar: case KvTypeByte: return stream->WriteUChar(static_cast<uint8_t>(cell->shortValue & 0xFF));
+    case KvTypeLong: return stream->WriteLong(cell->longValue);
+    case KvTypeULong: return stream->WriteULong(cell->ulongValue);
+    case KvTypeSingle: return stream->WriteFloat(cell->floatValue);
+    case KvTypeDouble: return stream->WriteDouble(cell->doubleValue);
+    case KvTypeString: return stream->WriteString(static_cast<const char*>(value));
     default: return KvFail;
     }
 }
@@ -54,17 +54,17 @@ KvStatus WriteValue(Stream* stream, int32_t code, const void* value) {
 KvStatus ReadValue(Stream* stream, int32_t code, ValueCell* cell, KvString* text) {
     uint8_t byte = 0;
     switch (code) {
-    case TypeShort: case TypeBoolean: return stream->ReadShort(&cell->shortValue);
-    case TypeUShort: return stream->ReadUShort(&cell->ushortValue);
-    case TypeChar: case TypeWideChar: case TypeUChar: case TypeByte:
+    case KvTypeShort: case KvTypeBoolean: return stream->ReadShort(&cell->shortValue);
+    case KvTypeUShort: return stream->ReadUShort(&cell->ushortValue);
+    case KvTypeChar: case KvTypeWChar: case KvTypeUChar: case KvTypeByte:
         if (stream->ReadUChar(&byte) != KvOk) return KvFail;
         cell->shortValue = byte;
         return KvOk;
-    case TypeLong: return stream->ReadLong(&cell->longValue);
-    case TypeULong: return stream->ReadULong(&cell->ulongValue);
-    case TypeFloat: return stream->ReadFloat(&cell->floatValue);
-    case TypeDouble: return stream->ReadDouble(&cell->doubleValue);
-    case TypeString: return text->Load(stream);
+    case KvTypeLong: return stream->ReadLong(&cell->longValue);
+    case KvTypeULong: return stream->ReadULong(&cell->ulongValue);
+    case KvTypeSingle: return stream->ReadFloat(&cell->floatValue);
+    case KvTypeDouble: return stream->ReadDouble(&cell->doubleValue);
+    case KvTypeString: return text->Load(stream);
     default: return KvFail;
     }
 }
@@ -79,13 +79,13 @@ KvStatus KvVariantBase::Save(Stream* stream, uint32_t flags) {
     TypeDesc* type = nullptr;
     void* value = nullptr;
     if (!stream || GetValue(&type, &value) != KvOk || !type) return KvFail;
-    if (type->kind == KindScalar && (type->value >= TypeNone || type->value < 0 || !value)) return KvFail;
+    if (type->kind == KvKindScalar && (type->value >= KvTypeNone || type->value < 0 || !value)) return KvFail;
     if (KvComponent::Save(stream, flags) != KvOk || stream->WriteUChar(VariantTypeTag) != KvOk) return KvFail;
     if (stream->WriteUShort(static_cast<uint16_t>(type->kind)) != KvOk) return KvFail;
-    if (type->kind == KindScalar && stream->WriteUShort(static_cast<uint16_t>(type->value)) != KvOk) return KvFail;
-    if (type->kind != KindScalar && type->kind != KindLocalComponent) return KvFail;
+    if (type->kind == KvKindScalar && stream->WriteUShort(static_cast<uint16_t>(type->value)) != KvOk) return KvFail;
+    if (type->kind != KvKindScalar && type->kind != KvKindLocalComponent) return KvFail;
     KvStatus status = stream->WriteUChar(VariantValueTag);
-    if (status == KvOk && type->kind == KindScalar) status = WriteValue(stream, static_cast<int32_t>(type->value), value);
+    if (status == KvOk && type->kind == KvKindScalar) status = WriteValue(stream, static_cast<int32_t>(type->value), value);
     return status;
 }
 
@@ -93,18 +93,18 @@ KvStatus KvVariantBase::Load(Stream* stream, uint32_t flags) {
     uint16_t kind = 0, code = 0;
     if (!stream || KvComponent::Load(stream, flags) != KvOk) return KvFail;
     if (ExpectTag(stream, VariantTypeTag) != KvOk || stream->ReadUShort(&kind) != KvOk) return KvFail;
-    if (kind == KindScalar && stream->ReadUShort(&code) != KvOk) return KvFail;
-    if (kind != KindScalar && kind != KindLocalComponent) return KvFail;
+    if (kind == KvKindScalar && stream->ReadUShort(&code) != KvOk) return KvFail;
+    if (kind != KvKindScalar && kind != KvKindLocalComponent) return KvFail;
     if (ExpectTag(stream, VariantValueTag) != KvOk) return KvFail;
-    if (kind == KindLocalComponent) return KvFail;   // a variant holds scalars only
-    if (code == TypeNone) return KvOk;
-    if (code > TypeNone) return KvFail;
+    if (kind == KvKindLocalComponent) return KvFail;   // a variant holds scalars only
+    if (code == KvTypeNone) return KvOk;
+    if (code > KvTypeNone) return KvFail;
     ValueCell cell;
     std::memset(&cell, 0, sizeof cell);
     KvString text;
     if (ReadValue(stream, code, &cell, &text) != KvOk) return KvFail;
-    TypeDesc type{KindScalar, code};
-    return SetValue(&type, code == TypeString ? static_cast<const void*>(text.GetBuffer()) : &cell);
+    TypeDesc type{KvKindScalar, code};
+    return SetValue(&type, code == KvTypeString ? static_cast<const void*>(text.GetBuffer()) : &cell);
 }
 
 KvStatus KvVariantBase::TransferValue(KvComponent* target) {

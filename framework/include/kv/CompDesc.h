@@ -60,7 +60,7 @@ public:
     virtual KvStatus SetExtraText(const char* text) = 0;                    // 82
     virtual KvStatus GetStream(Stream** out) = 0;                           // 83
     virtual KvStatus SetStream(Stream* stream) = 0;                         // 84
-    virtual KvStatus GetPicture(KvComponent** out) = 0;                     // 85
+    virtual KvStatus GetPicture(KvObject** out) = 0;                        // 85 (a PictureHandle)
     virtual KvStatus GetFormatWord(uint32_t* out) = 0;                      // 86
     virtual KvStatus GetProjectDesc(KvComponent** out) = 0;                 // 87
 };

@@ -25,7 +25,8 @@ public:
     virtual KvStatus GetService(int32_t id, KvObject** out);                   // 12
     virtual KvStatus SetService(int32_t id, KvObject* object);                 // 13
     virtual KvStatus Terminate();                                              // 14
-    virtual KvStatus LoadPicture(int32_t id, int32_t kind, KvComponent** out); // 15
+    // The picture comes back as a "PictureHandle", a plain object.
+    virtual KvStatus LoadPicture(int32_t id, int32_t kind, KvObject** out);   // 15
     virtual KvStatus ReportError(int32_t languageId, int16_t code, ...);       // 16
     virtual KvStatus ClearErrors();                                            // 17
     virtual KvStatus CreateComponent(const char* className, KvObject** out);   // 18
@@ -40,6 +41,9 @@ public:
     }
     KvObject* Environment() const { return environment_; }
     const KvString& ResourceModuleName() const { return resourceModule_; }
+    // The file name of the library that holds this factory ("KVCORE.dll"): the module
+    // whose resources the Resource component reads when no module name is set.
+    static KvString OwnModuleFileName();
 
 protected:
     // The common tail of every CreateInstance: ties the new object to this factory and

@@ -1,37 +1,39 @@
-// The scalar type codes of the component world and the type record that names a
-// value's type: a kind and a second word whose meaning depends on the kind.
+// Value type codes and the type of a parameter or a method's return value, shared by
+// every library that reads descriptions.
 #pragma once
-#include "kv/KvTypes.h"
+#include <cstdint>
 
+// Scalar type codes of attribute values, parameter types and default values.
 enum KvTypeCode : int32_t {
-    TypeShort = 0,
-    TypeUShort = 1,
-    TypeChar = 2,
-    TypeUChar = 3,
-    TypeWideChar = 4,
-    TypeBoolean = 5,
-    TypeLong = 6,
-    TypeULong = 7,
-    TypeFloat = 8,
-    TypeDouble = 9,
-    TypeByte = 10,
-    TypeString = 11,
-    TypeNone = 12,
+    KvTypeShort = 0,
+    KvTypeUShort = 1,
+    KvTypeChar = 2,
+    KvTypeUChar = 3,
+    KvTypeWChar = 4,
+    KvTypeBoolean = 5,
+    KvTypeLong = 6,
+    KvTypeULong = 7,
+    KvTypeSingle = 8,
+    KvTypeDouble = 9,
+    KvTypeByte = 10,
+    KvTypeString = 11,
+    KvTypeNone = 12,        // no value (variants only)
+};
+inline constexpr int32_t KvTypeCodeCount = 12;
+
+// Kinds of a TypeDesc; the second word's meaning depends on the kind.
+enum KvTypeKind : int32_t {
+    KvKindScalar = 0,           // value: a KvTypeCode
+    KvKindString = 1,           // value: a text (const char*)
+    KvKindLocalComponent = 2,   // value: a KvComponent* (a CompDesc)
+    KvKindRemoteComponent = 3,  // value: a text
+    KvKindVariant = 4,          // no value
+    KvKindNamedText = 5,        // value: a text
 };
 
-// Kinds of a TypeDesc.
-enum TypeKind : int32_t {
-    KindScalar = 0,          // value: a KvTypeCode
-    KindString = 1,          // value: a text
-    KindLocalComponent = 2,  // value: a component
-    KindRemoteComponent = 3, // value: a component path text
-    KindVariant = 4,         // no value
-    KindOther = 5,           // value: a text
-};
-
-// The second word holds a type code or, for the other kinds, a pointer; it is
-// pointer-sized so a 64-bit process keeps the whole pointer.
+// {kind, second word}. The second word holds a pointer for the text and component
+// kinds, so it is pointer-wide.
 struct TypeDesc {
-    int32_t kind;
-    intptr_t value;
+    int32_t kind = KvKindScalar;
+    intptr_t value = 0;
 };
