@@ -1,0 +1,58 @@
+#include "CommonUIComponent.h"
+#include <new>
+#include "kv/KvFactory.h"
+#include "kv/ProjectCache.h"
+#include "HelpServiceImpl.h"
+
+namespace commonui {
+CommonUIComponent::CommonUIComponent(KvFactory* factory) {
+    TakeServices(factory);
+    CreateHelp();
+}
+
+CommonUIComponent::~CommonUIComponent() {
+    waitCursor_.Abandon();
+    if (help_) help_->Release();
+}
+
+// Keeps plain pointers to the environment and the Loader; the lookups' references are
+// given back at once.
+void CommonUIComponent::TakeServices(KvFactory* factory) {
+    KvObject* object = nullptr;
+    if (factory->GetService(ServiceCache, &object) == KvOk && object) {
+        environment_ = static_cast<ProjectCache*>(object);
+        object->Release();
+    }
+    object = nullptr;
+    if (factory->GetService(ServiceLoader, &object) == KvOk && object) {
+        loader_ = object;
+        object->Release();
+    }
+}
+
+void CommonUIComponent::CreateHelp() {
+    help_ = new (std::nothrow) HelpServiceImpl();
+    if (!help_) return;
+    help_->AddRef();
+    if (environment_) environment_->SetSharedObject(ServiceHelp, help_);
+}
+
+KvStatus CommonUIComponent::SetWaitCursor(int16_t on) {
+    if (on)
+        waitCursor_.On();
+    else
+        waitCursor_.Off();
+    return KvOk;
+}
+
+// The dialogs below are not part of this library yet: they refuse loudly.
+KvStatus CommonUIComponent::ShowSecurityPreferences(HWND, int16_t) { return KvFail; }
+
+KvStatus CommonUIComponent::InsertComponent(HWND, CompDesc** out, int16_t* outLinkRoot, Project*, int16_t) {
+    if (out) *out = nullptr;
+    if (outLinkRoot) *outLinkRoot = 0;
+    return KvFail;
+}
+
+KvStatus CommonUIComponent::EditRelations(HWND, CompDesc*) { return KvFail; }
+}

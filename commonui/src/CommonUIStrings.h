@@ -1,0 +1,8 @@
+// Ids of kvcommui's string table (kvcommui.rc). Id 1 is relied on by name: the error
+// box caption.
+#pragma once
+
+#define IDS_ERROR_CAPTION 1
+#define IDS_VALIDATE_ACTION_CAPTION 2
+#define IDS_INSERT_COMPONENT_TITLE 3
+#define IDS_RELATION_BUILD_ERROR 4
