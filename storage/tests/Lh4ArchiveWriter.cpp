@@ -1,10 +1,12 @@
 // Writes every corpus sample twice into the current folder: <name>.bin as is, and
 // <name>.lzh, a one-member LHA archive (level-0 header, method "-lh4-") whose member
-// holds our coded stream. An outside LHA reader then checks that stream.
+// holds our coded stream ("deep" is a hand-made code stream that needs length-limited
+// Huffman codes). An outside LHA reader then checks those streams.
 #include <cstdio>
 #include <string>
 #include <vector>
 #include "Lh4Corpus.h"
+#include "Lh4DeepSample.h"
 #include "lh4/Lh4.h"
 
 namespace {
@@ -47,8 +49,12 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int main() {
     int written = 0;
-    for (const auto& sample : lh4test::Corpus()) {
-        std::vector<uint8_t> coded = lh4::Encode(sample.bytes.data(), sample.bytes.size());
+    std::vector<lh4test::Sample> samples = lh4test::Corpus();
+    lh4test::TokenSample deep = lh4test::DeepLiterals();
+    samples.push_back({"deep", deep.bytes});
+    for (const auto& sample : samples) {
+        std::vector<uint8_t> coded = sample.name == "deep" ? lh4test::EncodeTokens(deep.tokens)
+                                                           : lh4::Encode(sample.bytes.data(), sample.bytes.size());
         if (!WriteFile(sample.name + ".bin", sample.bytes) ||
             !WriteFile(sample.name + ".lzh", Archive(sample.name + ".dat", sample.bytes, coded))) {
             std::fprintf(stderr, "cannot write %s\n", sample.name.c_str());

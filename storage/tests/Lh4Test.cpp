@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "BitWriter.h"
 #include "Huffman.h"
 #include "Lh4Corpus.h"
+#include "Lh4DeepSample.h"
 #include "lh4/Lh4.h"
 
 namespace {
@@ -174,6 +176,18 @@ TEST(Lh4, CodeLengthsStayWithinSixteenBitsAndComplete) {
     std::vector<uint32_t> one(10, 0);
     one[7] = 5;
     EXPECT_EQ(lh4::BuildCodeLengths(one, lengths), 7);
+}
+
+TEST(Lh4, LengthLimitedBlocksDecode) {
+    lh4test::TokenSample deep = lh4test::DeepLiterals();
+    std::vector<uint32_t> counts(256, 0);
+    for (uint8_t b : deep.bytes) ++counts[b];
+    std::vector<uint8_t> lengths;
+    lh4::BuildCodeLengths(counts, lengths);
+    EXPECT_EQ(*std::max_element(lengths.begin(), lengths.end()), 16);   // the limit was needed and held
+    std::vector<uint8_t> back;
+    ASSERT_EQ(GuardedExpand(lh4test::EncodeTokens(deep.tokens), static_cast<uint32_t>(deep.bytes.size()), &back), 0);
+    EXPECT_EQ(back, deep.bytes);
 }
 
 TEST(Lh4, Crc16MatchesTheArcCheckValue) {
