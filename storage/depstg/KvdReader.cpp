@@ -11,9 +11,9 @@ KvStatus KvdReader::OpenFile(const char* path) {
     return KvFail;
 }
 
-KvStatus KvdReader::OpenImage(const StorageStream* image) {
+KvStatus KvdReader::OpenImage(StorageStream* image) {
     Close();
-    if (!image) return KvFail;
+    if (!image || image->GetLength(&imageLength_) != KvOk) return KvFail;
     image_ = image;
     if (ReadDirectory() == KvOk) return KvOk;
     Close();
@@ -23,17 +23,13 @@ KvStatus KvdReader::OpenImage(const StorageStream* image) {
 void KvdReader::Close() {
     file_.Close();
     image_ = nullptr;
+    imageLength_ = 0;
     sections_.Clear();
     header_ = kvd::Header{};
 }
 
 int64_t KvdReader::Size() const {
-    if (image_) {
-        uint32_t length = 0;
-        const_cast<StorageStream*>(image_)->GetLength(&length);
-        return length;
-    }
-    return file_.Size();
+    return image_ ? static_cast<int64_t>(imageLength_) : file_.Size();
 }
 
 bool KvdReader::ReadAt(uint32_t offset, void* buffer, uint32_t count) {

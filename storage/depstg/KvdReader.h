@@ -11,7 +11,7 @@ public:
     // later section reads. Any failure closes it again.
     KvStatus OpenFile(const char* path);
     // Works from image (not owned; it must outlive the reader's use of it).
-    KvStatus OpenImage(const StorageStream* image);
+    KvStatus OpenImage(StorageStream* image);
     void Close();
     bool IsOpen() const { return file_.IsOpen() || image_; }
 
@@ -32,6 +32,7 @@ private:
 
     KvdFile file_;
     const StorageStream* image_ = nullptr;
+    uint32_t imageLength_ = 0;
     KvdSectionTable sections_;
     kvd::Header header_;
 };

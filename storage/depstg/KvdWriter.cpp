@@ -59,9 +59,9 @@ KvStatus KvdWriter::WriteSection(const char* name, StorageStream& plain, Storage
     return Append(name, static_cast<int32_t>(length), packed.Data(), storedSize);
 }
 
-KvStatus KvdWriter::WriteStoredSection(const char* name, int32_t unpackedSize, const StorageStream& packed) {
+KvStatus KvdWriter::WriteStoredSection(const char* name, int32_t unpackedSize, StorageStream& packed) {
     uint32_t storedSize = 0;
-    const_cast<StorageStream&>(packed).GetLength(&storedSize);
+    packed.GetLength(&storedSize);
     if (unpackedSize < 0 || static_cast<uint32_t>(unpackedSize) > kvd::MaxSectionSize) return KvFail;
     return Append(name, unpackedSize, packed.Data(), storedSize);
 }

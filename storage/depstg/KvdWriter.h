@@ -17,7 +17,7 @@ public:
     // make it shorter) and enters it under name, replacing a section named alike.
     KvStatus WriteSection(const char* name, StorageStream& plain, StorageStream& packed);
     // Enters a section whose stored bytes are already coded (copied from another file).
-    KvStatus WriteStoredSection(const char* name, int32_t unpackedSize, const StorageStream& packed);
+    KvStatus WriteStoredSection(const char* name, int32_t unpackedSize, StorageStream& packed);
     // Writes the directory and header and replaces the target; on failure the target
     // is untouched and the temporary file removed. Sections() keeps the entries written.
     KvStatus Commit();
