@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "kvvb.h"
+TEST(Smoke, Links) { EXPECT_NE(ZelCreateHeap(0), nullptr); }
