@@ -5,6 +5,8 @@
 #include "EngineLibrary.h"
 #include "ErrorText.h"
 #include "LockList.h"
+#include "SymbolTable.h"
+#include "TypeIndexTable.h"
 #include "Sema4.h"
 
 namespace {
@@ -72,6 +74,11 @@ void zelInstanceCore::Destroy(zelInstanceCore* instance) {
 }
 
 zelInstanceCore::~zelInstanceCore() {
+    if (retiredTypes) {
+        retiredTypes->~zelSymbolTable();
+        ZelFreeMem(retiredTypes);
+    }
+    FreeTypeIndexTable(this);
     ZelFreeMem(table_);   // the table lives on the heap destroyed below
     table_ = nullptr;
     ZelDestroyHeap(heap_);

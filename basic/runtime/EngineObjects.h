@@ -7,6 +7,8 @@
 #include "kvvb.h"
 
 struct OsThreadLockList;
+struct TypeIndexTable;
+class zelSymbolTable;
 
 class zelHeapHolder {
 public:
@@ -57,6 +59,8 @@ public:
     ZEL_ERRORTEXT_CALLBACK errorTextCallback = nullptr;
     ZEL_HEAP compileHeap = nullptr;                      // heap of the running compile
     zelErrorSink* compileSink = nullptr;                 // sink of the running compile
+    TypeIndexTable* typeIndexTable = nullptr;            // made on first use
+    zelSymbolTable* retiredTypes = nullptr;              // unregistered types, made on first use
 protected:
     zelInstanceCore() = default;
     ~zelInstanceCore() override;
