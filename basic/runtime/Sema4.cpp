@@ -15,7 +15,10 @@ void Sema4Delete(Sema4* s) {
 
 void SemaphoreLock(Sema4* s, uint32_t ostid) {
     if (s->signature != kSema4Signature) AssertionFailed("signature == 0x1234", "sema4", __LINE__);
-    if (ostid == 0) AssertionFailed("ostid != 0", "sema4", __LINE__);
+    if (ostid == 0) {
+        AssertionFailed("ostid != 0", "sema4", __LINE__);
+        return;   // no owner to record: nothing is taken
+    }
     if (s->lockingTid == ostid) {
         ++s->lockCount;
         return;

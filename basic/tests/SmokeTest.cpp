@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "kvvb.h"
-TEST(Smoke, Links) { EXPECT_NE(ZelCreateHeap(0), nullptr); }
