@@ -8,6 +8,28 @@
 #include <thread>
 #include <vector>
 
+// The engine's assertion box shown by the given process (tests run side by side).
+inline HWND FindAssertionBox(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    EnumWindows([](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char caption[64] = "";
+        GetWindowTextA(window, caption, sizeof caption);
+        if (owner == s->processId && IsWindowVisible(window) &&
+            lstrcmpA(caption, "ZEL Assertion Failure - Want to Continue?") == 0) {
+            s->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 class AssertionBoxWatcher {
 public:
     AssertionBoxWatcher() : worker_([this] { Watch(); }) {}
@@ -34,8 +56,8 @@ private:
     }
     void Watch() {
         while (!stop_) {
-            HWND box = FindWindowA("#32770", "ZEL Assertion Failure - Want to Continue?");
-            if (box && IsWindowVisible(box)) {
+            HWND box = FindAssertionBox(GetCurrentProcessId());
+            if (box) {
                 std::string text;
                 EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
                 {

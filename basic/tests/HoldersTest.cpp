@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 #include "Assertion.h"
+#include "AssertionBoxWatcher.h"
 #include "EngineFixture.h"
 #include "EngineLibrary.h"
 #include "OleString.h"
@@ -146,7 +147,7 @@ TEST(AssertionExit, AnsweringNoEndsTheProcess) {
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     HWND box = nullptr;
     for (int i = 0; i < 1000 && !box; ++i) {
-        box = FindWindowA("#32770", "ZEL Assertion Failure - Want to Continue?");
+        box = FindAssertionBox(process.dwProcessId);
         if (!box) Sleep(10);
     }
     ASSERT_NE(box, nullptr);
