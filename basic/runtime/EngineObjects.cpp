@@ -74,15 +74,35 @@ void zelInstanceCore::Destroy(zelInstanceCore* instance) {
 }
 
 zelInstanceCore::~zelInstanceCore() {
-    if (retiredTypes) {
-        retiredTypes->~zelSymbolTable();
-        ZelFreeMem(retiredTypes);
+    // Constants free their values before the dictionaries go.
+    if (zelSymbolTable* permanent = dictionaries_[kPermanentSymbols]) permanent->ForEachHook();
+    for (zelSymbolTable*& table : dictionaries_) {
+        if (!table) continue;
+        table->~zelSymbolTable();
+        ZelFreeMem(table);
+        table = nullptr;
     }
     FreeTypeIndexTable(this);
     ZelFreeMem(table_);   // the table lives on the heap destroyed below
     table_ = nullptr;
     ZelDestroyHeap(heap_);
 }
+
+zelSymbolTable* zelInstanceCore::Dictionary(InstanceDictionary which) {
+    if (dictionaries_[which]) return dictionaries_[which];
+    void* memory = ZelAllocMem(heap_, sizeof(zelSymbolTable));
+    if (!memory) return nullptr;
+    bool temporary = which == kTemporarySymbols || which == kCompileSymbols || which == kTemporaryTypes ||
+                     which == kCompileTypes || which == kLabelSymbols;
+    dictionaries_[which] = new (memory) zelSymbolTable(temporary ? 0 : 1, which == kDllSymbols ? 1 : 0);
+    return dictionaries_[which];
+}
+
+void* AllocFromContext(size_t size, zelHeapHolder* context) {
+    return context ? ZelAllocMem(context->GetHeap(), static_cast<uint32_t>(size)) : nullptr;
+}
+
+void FreeToHeap(void* p) { ZelFreeMem(p); }
 
 void zelInstanceCore::RaiseError(int32_t code, uint32_t argument) {
     SetInstanceError(this, static_cast<uint16_t>(code), nullptr);

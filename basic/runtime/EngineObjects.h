@@ -44,6 +44,13 @@ protected:
 constexpr size_t kInstanceErrorTextMax = 1024;
 constexpr uint32_t kThreadSignature = 0x147ad036;
 
+// The symbol dictionaries of an instance, each made on first use.
+enum InstanceDictionary {
+    kPermanentSymbols, kTemporarySymbols, kCompileSymbols,
+    kPermanentTypes, kTemporaryTypes, kCompileTypes, kRetiredTypes,
+    kDllSymbols, kLabelSymbols, kInstanceDictionaries
+};
+
 class zelInstanceCore : public zelLongsObject, public zelErrorSink {
 public:
     static zelInstanceCore* Create(uint16_t hostLongs);
@@ -60,11 +67,14 @@ public:
     ZEL_HEAP compileHeap = nullptr;                      // heap of the running compile
     zelErrorSink* compileSink = nullptr;                 // sink of the running compile
     TypeIndexTable* typeIndexTable = nullptr;            // made on first use
-    zelSymbolTable* retiredTypes = nullptr;              // unregistered types, made on first use
+    // Null only when memory fails.
+    zelSymbolTable* Dictionary(InstanceDictionary which);
+    zelSymbolTable* ExistingDictionary(InstanceDictionary which) const { return dictionaries_[which]; }
 protected:
     zelInstanceCore() = default;
     ~zelInstanceCore() override;
     ZEL_HEAP heap_ = nullptr;
+    zelSymbolTable* dictionaries_[kInstanceDictionaries] = {};
 };
 
 class zelThreadCore : public zelLongsObject, public zelErrorSink {
@@ -87,6 +97,10 @@ protected:
     ~zelThreadCore() override { signature = 0; }
     zelInstanceCore* instance_;
 };
+
+// Memory for engine objects on the heap of a context's instance.
+void* AllocFromContext(size_t size, zelHeapHolder* context);
+void FreeToHeap(void* p);
 
 namespace engine {
 

@@ -1,6 +1,7 @@
 #include "SymbolTable.h"
 #include <windows.h>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include "EngineAddress.h"
 #include "ErrorText.h"
@@ -253,6 +254,20 @@ int zelSymbolTable::VisitReferences(zelInstanceCore* instance, SymbolVisitor vis
     return any;
 }
 
+bool IsRetiredClass(zelInstanceCore* instance, uint32_t type) {
+    if ((type & 0xFFFF) != kClassGroup) return false;
+    auto* record = static_cast<zelSymbol*>(LookupTypeByIndex(instance, static_cast<uint16_t>(type >> 16)));
+    return record && record->state == kTypeRetired;
+}
+
+int zelVariableSymbol::VisitReferences(zelInstanceCore* owner, SymbolVisitor visitor) {
+    if (!IsRetiredClass(owner, type)) return 0;
+    if (visitor) visitor(owner, 0, name, nullptr);
+    if (zelSymbolTable* permanent = owner->ExistingDictionary(kPermanentSymbols)) permanent->Remove(this);
+    delete this;
+    return 1;
+}
+
 zelConstantSymbol::zelConstantSymbol(zelInstanceCore* owner, int permanent, const char* text, const ZEL_VARIANT& v)
     : zelVariableSymbol(owner, permanent, text, 0, kSymbolConstant), value(v) {}
 
@@ -278,23 +293,25 @@ void zelRecordTypeSymbol::ForgetCompileData() {
 int zelRecordTypeSymbol::VisitReferences(zelInstanceCore* owner, SymbolVisitor visitor) {
     zelSymbol* cursor = nullptr;
     for (zelSymbol* m = members.Next(&cursor, 1); m; m = members.Next(&cursor, 0)) {
-        if ((m->type & 0xFFFF) != kClassGroup) continue;
-        auto* memberType = static_cast<zelSymbol*>(LookupTypeByIndex(owner, static_cast<uint16_t>(m->type >> 16)));
-        if (!memberType || memberType->state != kTypeRetired) continue;
+        if (!IsRetiredClass(owner, m->type)) continue;
         if (visitor) visitor(owner, 1, name, m->name);
-        return 1;   // the caller retires this type through Unregister
+        RetireFromTypeDictionaries(owner);
+        return 1;
     }
     return 0;
 }
 
+void zelRecordTypeSymbol::RetireFromTypeDictionaries(zelInstanceCore* owner) {
+    for (InstanceDictionary which : {kCompileTypes, kTemporaryTypes, kPermanentTypes})
+        if (zelSymbolTable* types = owner->ExistingDictionary(which)) types->Remove(this);
+    Unregister(owner, nullptr);
+}
+
 void zelRecordTypeSymbol::Unregister(zelInstanceCore* owner, zelSymbolTable* dictionary) {
-    if (!owner->retiredTypes) {
-        void* memory = ZelAllocMem(owner->GetHeap(), sizeof(zelSymbolTable));
-        if (!memory) return RaiseOutOfMemory(owner);
-        owner->retiredTypes = new (memory) zelSymbolTable(1);
-    }
+    zelSymbolTable* retired = owner->Dictionary(kRetiredTypes);
+    if (!retired) return RaiseOutOfMemory(owner);
     if (dictionary) dictionary->Remove(this);
-    owner->retiredTypes->Insert(owner, this);
+    retired->Insert(owner, this);
     state = kTypeRetired;
 }
 

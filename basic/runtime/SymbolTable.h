@@ -20,6 +20,8 @@ enum SymbolState : uint16_t { kTypeRegistered = 1, kTypeRetired = 8 };
 class zelSymbolTable;
 using SymbolVisitor = void (*)(zelInstanceCore* instance, int isType, const char* name, const char* member);
 
+// True when the type is a class whose type symbol has been retired.
+bool IsRetiredClass(zelInstanceCore* instance, uint32_t type);
 void* AllocSymbolMemory(size_t size, zelInstanceCore* instance, int permanent);
 void FreeSymbolMemory(void* p);
 uint16_t HashSymbolName(const char* name, int exact);
@@ -98,6 +100,8 @@ public:
     void MarkReferenced() override { flags |= 1; }
     void ForgetCompileData() override { compileIndex = -1; }
     void ClearUsedMark() override { flags &= ~1u; }
+    // A variable of a retired class is reported, taken out of the permanent symbols and destroyed.
+    int VisitReferences(zelInstanceCore* instance, SymbolVisitor visitor) override;
     uint16_t flags = 0;
     int32_t compileIndex = -1;
     void* extra = nullptr;
@@ -125,6 +129,7 @@ public:
     void ForgetCompileData() override;
     int VisitReferences(zelInstanceCore* instance, SymbolVisitor visitor) override;
     void Unregister(zelInstanceCore* instance, zelSymbolTable* dictionary) override;
+    void RetireFromTypeDictionaries(zelInstanceCore* instance);
     zelSymbolTable members;
     uint16_t typeIndex = 0;
     uint16_t typeKind = 0;

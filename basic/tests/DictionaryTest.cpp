@@ -270,24 +270,34 @@ TEST_F(SymbolTableTest, CompileDataHooksAndRetiredTypes) {
     symbols.ForEachHook();
     EXPECT_EQ(c->value.type, 0) << "the hook frees the constant's value";
 
-    zelSymbolTable types(1);
+    zelSymbolTable& types = *instance->Dictionary(kPermanentTypes);
+    zelSymbolTable& globals = *instance->Dictionary(kPermanentSymbols);
     auto* retired = new (instance, 1) zelRecordTypeSymbol(instance, 1, "OldClass", 0x2008);
     auto* user = new (instance, 1) zelRecordTypeSymbol(instance, 1, "Holder", 0x2000);
     types.Insert(instance, retired);
     types.Insert(instance, user);
     EXPECT_EQ(LookupTypeByIndex(instance, retired->typeIndex), retired);
     user->members.Insert(instance, new (instance, 1) zelMemberSymbol(instance, 1, "field", retired->type));
+    globals.Insert(instance, new (instance, 1) zelVariableSymbol(instance, 1, "obj", retired->type));
     EXPECT_EQ(types.VisitReferences(instance, nullptr), 0);
+    EXPECT_EQ(globals.VisitReferences(instance, nullptr), 0);
     retired->Unregister(instance, &types);
     EXPECT_EQ(retired->state, kTypeRetired);
     EXPECT_EQ(types.Find("OldClass"), nullptr);
-    EXPECT_EQ(instance->retiredTypes->Find("oldclass"), retired);
-    static std::string seen;
+    zelSymbolTable* retiredTypes = instance->ExistingDictionary(kRetiredTypes);
+    ASSERT_NE(retiredTypes, nullptr);
+    EXPECT_EQ(retiredTypes->Find("oldclass"), retired);
+    static std::vector<std::string> seen;
     seen.clear();
-    EXPECT_EQ(types.VisitReferences(instance, [](zelInstanceCore*, int isType, const char* name, const char* member) {
-        seen = std::to_string(isType) + ":" + name + "." + member;
-    }), 1);
-    EXPECT_EQ(seen, "1:Holder.field");
+    SymbolVisitor record = [](zelInstanceCore*, int isType, const char* name, const char* member) {
+        seen.push_back(std::to_string(isType) + ":" + name + (member ? std::string(".") + member : ""));
+    };
+    EXPECT_EQ(types.VisitReferences(instance, record), 1);
+    EXPECT_EQ(globals.VisitReferences(instance, record), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:Holder.field", "0:obj"}));
+    EXPECT_EQ(types.Find("Holder"), nullptr) << "a type using a retired class is retired too";
+    EXPECT_EQ(retiredTypes->Find("Holder"), user);
+    EXPECT_EQ(globals.Find("obj"), nullptr) << "a variable of a retired class is dropped";
 }
 
 TEST_F(SymbolTableTest, TemporarySymbolsUseTheCompileHeap) {
