@@ -1,0 +1,34 @@
+// Internal operations on string descriptors and counted strings, used by the
+// interpreter and the engine's own code.
+#pragma once
+#include <cstdint>
+#include "EngineObjects.h"
+#include "kvvb.h"
+
+constexpr uint16_t kDescrMaxLength = 32767;
+constexpr uint32_t kBstrMaxLength = 65000;
+constexpr int16_t kErrOutOfMemory = 7;
+constexpr int16_t kErrOutOfStringSpace = 14;
+constexpr int16_t kErrConcurrentOleString = 1201;
+
+bool DescrIsBorrowed(uint16_t kind);
+
+ZEL_STRING_DESCR MakeStringDescr(zelHeapHolder* holder, const char* text, uint16_t length);
+void AssignStringDescr(zelHeapHolder* holder, zelErrorSink* sink, ZEL_STRING_DESCR* d, const char* text, uint16_t length);
+void ConcatStringDescr(ZEL_STRING_DESCR* destination, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b,
+                       zelHeapHolder* holder, zelErrorSink* sink);
+int16_t CompareDescrText(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b);
+int16_t CompareDescrBinary(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b);
+
+ZEL_BSTR DuplicateString(ZEL_BSTR s);
+ZEL_BSTR ConcatStrings(ZEL_BSTR a, ZEL_BSTR b);
+int16_t CompareStringsText(ZEL_BSTR a, ZEL_BSTR b);
+int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b);
+
+// Order of two strings that may hold NUL characters, compared piece by piece.
+using TextCompare = int (*)(const char*, const char*);
+int16_t CompareCountedText(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB, TextCompare compare);
+
+// Dialog records in descriptors are freed by the dialog code, which installs this.
+using DialogRecordFree = void (*)(ZEL_STRING_DESCR* d);
+void SetDialogRecordFree(DialogRecordFree routine);

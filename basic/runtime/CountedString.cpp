@@ -1,0 +1,76 @@
+// Counted strings: text with its u32 length in front and a NUL behind, all on the one
+// process-wide "BStr" heap.
+#include <windows.h>
+#include <cstring>
+#include "BasicStrings.h"
+#include "Sema4.h"
+
+namespace {
+
+constexpr uint32_t kLengthPrefix = 4;
+ZEL_HEAP g_bstrHeap = nullptr;
+
+ZEL_HEAP BstrHeap() {
+    Sema4Scope lock(HeapLock());
+    if (!g_bstrHeap) g_bstrHeap = ZelCreateHeapEx(0, 4096, "BStr");
+    return g_bstrHeap;
+}
+
+uint32_t LengthOf(ZEL_BSTR s) {
+    uint32_t length = 0;
+    if (s) memcpy(&length, s - kLengthPrefix, sizeof length);
+    return length;
+}
+
+ZEL_BSTR AllocCounted(const char* text, uint32_t length) {
+    if (length > kBstrMaxLength) return nullptr;
+    ZEL_HEAP heap = BstrHeap();
+    if (!heap) return nullptr;
+    char* block = static_cast<char*>(ZelAllocMem(heap, length + kLengthPrefix + 1));
+    if (!block) return nullptr;
+    memcpy(block, &length, sizeof length);
+    if (text) memcpy(block + kLengthPrefix, text, length);
+    block[kLengthPrefix + length] = 0;
+    return block + kLengthPrefix;
+}
+
+}  // namespace
+
+ZEL_BSTR DuplicateString(ZEL_BSTR s) { return s ? AllocCounted(s, LengthOf(s)) : nullptr; }
+
+ZEL_BSTR ConcatStrings(ZEL_BSTR a, ZEL_BSTR b) {
+    uint32_t lengthA = LengthOf(a), lengthB = LengthOf(b);
+    if (lengthA + lengthB > kBstrMaxLength) return nullptr;
+    ZEL_BSTR joined = AllocCounted(nullptr, lengthA + lengthB);
+    if (!joined) return nullptr;
+    if (lengthA) memcpy(joined, a, lengthA);
+    if (lengthB) memcpy(joined + lengthA, b, lengthB);
+    return joined;
+}
+
+int16_t CompareStringsText(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedText(a, LengthOf(a), b, LengthOf(b), lstrcmpiA); }
+
+int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedText(a, LengthOf(a), b, LengthOf(b), strcmp); }
+
+extern "C" {
+
+ZEL_BSTR ZelAllocStringLen(const char* text, uint16_t length) { return AllocCounted(text, length); }
+
+ZEL_BSTR ZelAllocString(const char* text) {
+    if (!text) return nullptr;
+    size_t length = strlen(text);
+    return length > kBstrMaxLength ? nullptr : AllocCounted(text, static_cast<uint32_t>(length));
+}
+
+void ZelFreeString(ZEL_BSTR s) {
+    if (s) ZelFreeMem(s - kLengthPrefix);
+}
+
+uint32_t ZelStringLen(ZEL_BSTR s) { return LengthOf(s); }
+
+ZEL_HEAP ZelGetBstrHeap(void) {
+    Sema4Scope lock(HeapLock());
+    return g_bstrHeap;
+}
+
+}  // extern "C"

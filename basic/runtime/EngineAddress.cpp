@@ -1,0 +1,195 @@
+#include "EngineAddress.h"
+#include <windows.h>
+#include <map>
+#include <unordered_map>
+#include <vector>
+#include "Sema4.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kPage = 4096;
+constexpr uint32_t kPreferredSize = 512u << 20;
+constexpr uintptr_t kPreferredBase = 0x10000000;
+// The top of the range is never committed: its addresses serve as handles.
+constexpr uint32_t kHandleWindow = 16u << 20;
+constexpr uint32_t kHandleStep = 4;
+
+struct AddressSpace {
+    uintptr_t base = 0;
+    uint32_t size = 0;
+    std::map<uint32_t, uint32_t> freePages;   // first page -> page count
+    std::map<uint32_t, uint32_t> usedPages;
+    std::vector<void*> handlePointers;        // index -> pointer (null: free)
+    std::vector<uint32_t> handleCounts;
+    std::vector<uint32_t> freeHandles;
+    std::unordered_map<void*, uint32_t> handleOf;
+    Sema4 lock;
+    AddressSpace() { Sema4Init(&lock); }
+    ~AddressSpace() { Sema4Delete(&lock); }
+};
+
+AddressSpace& Space() {
+    static AddressSpace space;
+    return space;
+}
+
+struct Guard {
+    Sema4* s;
+    explicit Guard(Sema4* lock) : s(lock) { SemaphoreLock(s, GetCurrentThreadId()); }
+    ~Guard() { SemaphoreUnlock(s); }
+};
+
+void* TryReserve(uintptr_t at, uint32_t size) {
+    void* p = VirtualAlloc(reinterpret_cast<void*>(at), size, MEM_RESERVE, PAGE_NOACCESS);
+    if (p && reinterpret_cast<uintptr_t>(p) + size > 0x100000000ull) {
+        VirtualFree(p, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return p;
+}
+
+// The preferred address first, then every 64 MB step below 4 GB, with smaller sizes last.
+void* ReserveBelow4G(uint32_t* size) {
+    for (uint32_t want = kPreferredSize; want >= (64u << 20); want /= 2) {
+        if (void* p = TryReserve(kPreferredBase, want)) { *size = want; return p; }
+        for (uintptr_t at = 0x01000000; at + want <= 0xFFFF0000ull; at += (64u << 20))
+            if (void* p = TryReserve(at, want)) { *size = want; return p; }
+    }
+    return nullptr;
+}
+
+uint32_t HandleBase() { return static_cast<uint32_t>(Space().base + Space().size - kHandleWindow); }
+
+}  // namespace
+
+bool StartAddressSpace() {
+    AddressSpace& s = Space();
+    Guard g(&s.lock);
+    if (s.base) return true;
+    uint32_t size = 0;
+    void* p = ReserveBelow4G(&size);
+    if (!p) return false;
+    s.base = reinterpret_cast<uintptr_t>(p);
+    s.size = size;
+    s.freePages[0] = (size - kHandleWindow) / kPage;
+    return true;
+}
+
+void StopAddressSpace() {
+    AddressSpace& s = Space();
+    Guard g(&s.lock);
+    if (!s.base) return;
+    VirtualFree(reinterpret_cast<void*>(s.base), 0, MEM_RELEASE);
+    s.base = 0;
+    s.size = 0;
+    s.freePages.clear();
+    s.usedPages.clear();
+}
+
+uintptr_t RangeBase() { return Space().base; }
+uint32_t RangeSize() { return Space().size; }
+
+bool InEngineRange(const void* p) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(p);
+    return Space().base && v >= Space().base && v < Space().base + Space().size - kHandleWindow;
+}
+
+void* AllocRegion(uint32_t bytes) {
+    AddressSpace& s = Space();
+    if (!StartAddressSpace() || bytes == 0 || bytes > s.size) return nullptr;
+    uint32_t pages = (bytes + kPage - 1) / kPage;
+    Guard g(&s.lock);
+    for (auto it = s.freePages.begin(); it != s.freePages.end(); ++it) {
+        if (it->second < pages) continue;
+        uint32_t first = it->first, left = it->second - pages;
+        s.freePages.erase(it);
+        if (left) s.freePages[first + pages] = left;
+        void* p = reinterpret_cast<void*>(s.base + uintptr_t(first) * kPage);
+        if (!VirtualAlloc(p, uintptr_t(pages) * kPage, MEM_COMMIT, PAGE_READWRITE)) {
+            s.freePages[first] = pages;   // merged back lazily: adjacent entries stay usable
+            return nullptr;
+        }
+        s.usedPages[first] = pages;
+        return p;
+    }
+    return nullptr;
+}
+
+void FreeRegion(void* p) {
+    AddressSpace& s = Space();
+    if (!InEngineRange(p)) return;
+    Guard g(&s.lock);
+    uint32_t first = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(p) - s.base) / kPage);
+    auto used = s.usedPages.find(first);
+    if (used == s.usedPages.end()) return;
+    uint32_t pages = used->second;
+    s.usedPages.erase(used);
+    // Decommitting returns the pages zeroed on their next commit.
+    VirtualFree(p, uintptr_t(pages) * kPage, MEM_DECOMMIT);
+    auto next = s.freePages.find(first + pages);
+    if (next != s.freePages.end()) { pages += next->second; s.freePages.erase(next); }
+    auto prev = s.freePages.lower_bound(first);
+    if (prev != s.freePages.begin() && (--prev)->first + prev->second == first) prev->second += pages;
+    else s.freePages[first] = pages;
+}
+
+bool IsHandle(ZelAddr a) {
+    AddressSpace& s = Space();
+    return s.base && a >= HandleBase() && a < s.base + s.size;
+}
+
+ZelAddr AddressOf(const void* p) {
+    if (!p) return 0;
+    if (InEngineRange(p)) return static_cast<ZelAddr>(reinterpret_cast<uintptr_t>(p));
+    AddressSpace& s = Space();
+    if (!StartAddressSpace()) return 0;
+    Guard g(&s.lock);
+    void* key = const_cast<void*>(p);
+    auto found = s.handleOf.find(key);
+    uint32_t index;
+    if (found != s.handleOf.end()) {
+        index = found->second;
+        ++s.handleCounts[index];
+    } else {
+        if (!s.freeHandles.empty()) {
+            index = s.freeHandles.back();
+            s.freeHandles.pop_back();
+        } else {
+            if (s.handlePointers.size() >= kHandleWindow / kHandleStep) return 0;
+            index = static_cast<uint32_t>(s.handlePointers.size());
+            s.handlePointers.push_back(nullptr);
+            s.handleCounts.push_back(0);
+        }
+        s.handlePointers[index] = key;
+        s.handleCounts[index] = 1;
+        s.handleOf[key] = index;
+    }
+    return HandleBase() + index * kHandleStep;
+}
+
+void* PointerAt(ZelAddr a) {
+    if (a == 0) return nullptr;
+    AddressSpace& s = Space();
+    if (!IsHandle(a)) return reinterpret_cast<void*>(uintptr_t(a));
+    Guard g(&s.lock);
+    uint32_t offset = a - HandleBase();
+    uint32_t index = offset / kHandleStep;
+    if (offset % kHandleStep || index >= s.handlePointers.size()) return nullptr;
+    return s.handlePointers[index];
+}
+
+void ReleaseHandle(ZelAddr a) {
+    AddressSpace& s = Space();
+    if (!IsHandle(a)) return;
+    Guard g(&s.lock);
+    uint32_t offset = a - HandleBase();
+    uint32_t index = offset / kHandleStep;
+    if (offset % kHandleStep || index >= s.handlePointers.size() || !s.handlePointers[index]) return;
+    if (--s.handleCounts[index] > 0) return;
+    s.handleOf.erase(s.handlePointers[index]);
+    s.handlePointers[index] = nullptr;
+    s.freeHandles.push_back(index);
+}
+
+}  // namespace engine

@@ -1,0 +1,373 @@
+// Named engine heaps: chunks from the engine's address range, guarded blocks, per-chunk
+// address-ordered free lists, an optional cache of 128-byte blocks, and one process-wide
+// list of heaps so any block can be freed or measured without naming its heap.
+#include "EngineHeap.h"
+#include <cstdio>
+#include <cstring>
+#include "Assertion.h"
+#include "Sema4.h"
+
+namespace {
+
+ZelAddr g_heapList = 0;
+uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
+
+// Block sizes stay far below 4 GB so every size computation fits 32 bits.
+constexpr uint64_t kLargestBlock = 0x40000000;
+
+uint8_t* Bytes(ZelAddr a) { return engine::At<uint8_t>(a); }
+HeapChunk* ChunkAt(ZelAddr a) { return engine::At<HeapChunk>(a); }
+HeapBlock* BlockAt(ZelAddr a) { return engine::At<HeapBlock>(a); }
+ZelHeapHeader* HeapAt(ZelAddr a) { return engine::At<ZelHeapHeader>(a); }
+ZelAddr Addr(const void* p) { return engine::AddressOf(p); }
+
+ZelAddr ChunkData(ZelAddr chunk) { return chunk + sizeof(HeapChunk); }
+uint32_t* TrailingGuard(ZelAddr block) { return reinterpret_cast<uint32_t*>(Bytes(block + BlockAt(block)->size - 4)); }
+
+uint64_t BlockSizeFor(uint64_t n) { return (n + 31) & ~uint64_t(15); }
+
+void WriteGuards(ZelAddr block) {
+    BlockAt(block)->guard = kBlockGuard;
+    *TrailingGuard(block) = kBlockGuard;
+}
+
+// Fills a freed block with 0xFF, keeping its link and size words.
+void FillFreed(ZelAddr block) {
+    HeapBlock* b = BlockAt(block);
+    memset(Bytes(block + kBlockHeaderSize), 0xFF, b->size - kBlockHeaderSize);
+    WriteGuards(block);
+}
+
+ZelAddr NewChunk(uint32_t dataSize) {
+    void* region = engine::AllocRegion(sizeof(HeapChunk) + dataSize);
+    if (!region) return 0;
+    ZelAddr chunk = Addr(region);
+    ChunkAt(chunk)->dataSize = dataSize;
+    ZelAddr block = ChunkData(chunk);
+    BlockAt(block)->size = dataSize;
+    BlockAt(block)->link = 0;
+    WriteGuards(block);
+    ChunkAt(chunk)->freeHead = block;
+    return chunk;
+}
+
+void InitUsedBlock(ZelAddr block, uint32_t size) {
+    memset(Bytes(block), 0, size);
+    BlockAt(block)->size = size;
+    WriteGuards(block);
+}
+
+// First fit; a larger free block gives up its tail.
+ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size) {
+    HeapChunk* c = ChunkAt(chunk);
+    if (c->dataSize < size) return 0;
+    ZelAddr prev = 0;
+    for (ZelAddr cur = c->freeHead; cur; prev = cur, cur = BlockAt(cur)->link) {
+        HeapBlock* b = BlockAt(cur);
+        if (b->size < size) continue;
+        if (b->size == size) {
+            if (prev) BlockAt(prev)->link = b->link; else c->freeHead = b->link;
+            InitUsedBlock(cur, size);
+            return cur;
+        }
+        b->size -= size;
+        *TrailingGuard(cur) = kBlockGuard;
+        ZelAddr tail = cur + b->size;
+        InitUsedBlock(tail, size);
+        return tail;
+    }
+    return 0;
+}
+
+ZelAddr TakeCachedBlock(ZelHeapHeader* h) {
+    ZelAddr block = h->cache[--h->cacheCount];
+    h->cache[h->cacheCount] = 0;
+    InitUsedBlock(block, kCachedBlockSize);
+    ++g_cacheHits;
+    return block;
+}
+
+bool HeapIsListed(ZelAddr heap) {
+    for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
+        if (h == heap) return true;
+    return false;
+}
+
+void* Allocate(ZelAddr heap, uint32_t n) {
+    ZelHeapHeader* h = HeapAt(heap);
+    ++g_allocations;
+    if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
+    uint64_t wanted = BlockSizeFor(n);
+    if (wanted > kLargestBlock) return nullptr;
+    uint32_t size = static_cast<uint32_t>(wanted);
+    ZelAddr block = 0;
+    if ((h->flags & kHeapSmallBlockCache) && n == kCachedRequest && h->cacheCount > 0) {
+        block = TakeCachedBlock(h);
+    } else {
+        for (ZelAddr c = h->firstChunk; c && !block; c = ChunkAt(c)->next) block = CarveFromChunk(c, size);
+        if (!block) {
+            ZelAddr chunk = NewChunk(static_cast<uint32_t>(BlockSizeFor(n > kDefaultChunkData ? n : kDefaultChunkData)));
+            if (!chunk) return nullptr;
+            ChunkAt(chunk)->next = h->firstChunk;
+            h->firstChunk = chunk;
+            block = CarveFromChunk(chunk, size);
+        }
+    }
+    h->bytesInUse += size;
+    return Bytes(block + kBlockHeaderSize);
+}
+
+struct BlockOwner {
+    ZelAddr heap = 0;
+    ZelAddr chunk = 0;
+    ZelAddr prevChunk = 0;
+};
+
+// The heap and chunk whose data area holds a whole block header at `block`.
+BlockOwner FindOwner(uintptr_t block) {
+    for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next) {
+        ZelAddr prev = 0;
+        for (ZelAddr c = HeapAt(h)->firstChunk; c; prev = c, c = ChunkAt(c)->next) {
+            uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
+            if (block >= start && block + kBlockOverhead <= end) return {h, c, prev};
+        }
+    }
+    return {};
+}
+
+bool BlockIsSound(const BlockOwner& owner, ZelAddr block) {
+    HeapBlock* b = BlockAt(block);
+    ZelAddr data = ChunkData(owner.chunk);
+    uint64_t end = uint64_t(data) + ChunkAt(owner.chunk)->dataSize;
+    bool leading = b->guard == kBlockGuard;
+    bool shape = (block - data) % 16 == 0 && b->size >= kBlockOverhead && b->size % 16 == 0 && block + uint64_t(b->size) <= end;
+    bool trailing = shape && *TrailingGuard(block) == kBlockGuard;
+    if (leading && trailing) return true;
+    fprintf(stderr, "Bad block: %08lx\n", static_cast<unsigned long>(block));
+    if (!leading) AssertionFailed("M->m_MBguard == GUARD", "mmmal", 167);
+    if (!trailing) AssertionFailed("GuardEnd(M) == GUARD", "mmmal", 168);
+    return false;
+}
+
+bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
+    ZelHeapHeader* h = HeapAt(owner.heap);
+    for (uint16_t i = 0; i < h->cacheCount; ++i)
+        if (h->cache[i] == block) return true;
+    for (ZelAddr f = ChunkAt(owner.chunk)->freeHead; f; f = BlockAt(f)->link)
+        if (block >= f && block < f + BlockAt(f)->size) return true;
+    return false;
+}
+
+void MergeWithNext(ZelAddr block, ZelAddr next) {
+    BlockAt(block)->size += BlockAt(next)->size;
+    BlockAt(block)->link = BlockAt(next)->link;
+    *TrailingGuard(block) = kBlockGuard;
+}
+
+// Address-ordered insertion with merging of adjacent free blocks.
+void InsertFree(ZelAddr chunk, ZelAddr block) {
+    HeapChunk* c = ChunkAt(chunk);
+    HeapBlock* b = BlockAt(block);
+    ZelAddr prev = 0, cur = c->freeHead;
+    while (cur && cur < block) { prev = cur; cur = BlockAt(cur)->link; }
+    if (!prev) {
+        b->link = cur;
+        c->freeHead = block;
+        if (cur && block + b->size == cur) MergeWithNext(block, cur);
+    } else if (prev + BlockAt(prev)->size == block) {
+        BlockAt(prev)->size += b->size;
+        *TrailingGuard(prev) = kBlockGuard;
+    } else {
+        BlockAt(prev)->link = block;
+        b->link = cur;
+        if (cur && block + b->size == cur) MergeWithNext(block, cur);
+    }
+}
+
+void ReleaseEmptyChunk(const BlockOwner& owner) {
+    HeapChunk* c = ChunkAt(owner.chunk);
+    if (!c->freeHead || BlockAt(c->freeHead)->size != c->dataSize) return;
+    ZelHeapHeader* h = HeapAt(owner.heap);
+    if (owner.prevChunk) ChunkAt(owner.prevChunk)->next = c->next; else h->firstChunk = c->next;
+    engine::FreeRegion(c);
+}
+
+void FreeBlock(void* p) {
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (!p || raw < kBlockHeaderSize) return;
+    BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
+    if (!owner.heap) return;   // not engine heap memory: nothing to do
+    ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
+    if (AlreadyFree(owner, block)) {
+        ShowAssertionBox("Attempt to free same block twice!!");
+        return;
+    }
+    if (!BlockIsSound(owner, block)) return;   // a damaged block is never spread into a free list
+    ZelHeapHeader* h = HeapAt(owner.heap);
+    ++g_frees;
+    uint32_t size = BlockAt(block)->size;
+    h->bytesInUse -= size;
+    FillFreed(block);
+    if ((h->flags & kHeapSmallBlockCache) && size == kCachedBlockSize && h->cacheCount < kCacheEntries) {
+        ++g_cachePuts;
+        h->cache[h->cacheCount++] = block;
+        return;
+    }
+    InsertFree(owner.chunk, block);
+    ReleaseEmptyChunk(owner);
+}
+
+// Usable size of a sound block of an engine heap; 0 otherwise.
+uint32_t UsableSize(void* p, BlockOwner* ownerOut) {
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (!p || raw < kBlockHeaderSize) return 0;
+    BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
+    if (!owner.heap) return 0;
+    ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
+    if (!BlockIsSound(owner, block)) return 0;
+    if (ownerOut) *ownerOut = owner;
+    return BlockAt(block)->size - kBlockOverhead;
+}
+
+ZelAddr CreateHeap(uint16_t flags, uint32_t size, const char* name) {
+    uint32_t want = size ? size : kDefaultChunkData;
+    if (want < sizeof(ZelHeapHeader)) want = sizeof(ZelHeapHeader);
+    if (want > kLargestBlock) return 0;
+    ZelAddr chunk = NewChunk(static_cast<uint32_t>(BlockSizeFor(want)));
+    if (!chunk) return 0;
+    ZelAddr block = CarveFromChunk(chunk, static_cast<uint32_t>(BlockSizeFor(sizeof(ZelHeapHeader))));
+    ZelAddr heap = block + kBlockHeaderSize;
+    ZelHeapHeader* h = HeapAt(heap);
+    h->firstChunk = chunk;
+    h->flags = flags;
+    h->bytesInUse = 0;
+    h->next = g_heapList;
+    g_heapList = heap;
+    const char* text = name ? name : "";
+    size_t length = strlen(text);
+    if (void* copy = Allocate(heap, static_cast<uint32_t>(length + 1))) {
+        memcpy(copy, text, length + 1);
+        HeapAt(heap)->name = Addr(copy);
+    }
+    return heap;
+}
+
+void DestroyHeap(ZelAddr heap) {
+    ZelAddr prev = 0, h = g_heapList;
+    while (h && h != heap) { prev = h; h = HeapAt(h)->next; }
+    if (!h) {
+        AssertionFailed("H1", "mmmal", 552);
+        return;
+    }
+    if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
+    ZelAddr chunk = HeapAt(h)->firstChunk;
+    while (chunk) {
+        ZelAddr next = ChunkAt(chunk)->next;
+        engine::FreeRegion(ChunkAt(chunk));
+        chunk = next;
+    }
+}
+
+}  // namespace
+
+namespace engine {
+bool IsLiveBlock(const void* p, uint32_t* usable) {
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (!p || raw < kBlockHeaderSize || !InEngineRange(p)) return false;
+    Sema4Scope lock(HeapLock());
+    BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
+    if (!owner.heap) return false;
+    ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
+    HeapBlock* b = BlockAt(block);
+    uint64_t end = uint64_t(ChunkData(owner.chunk)) + ChunkAt(owner.chunk)->dataSize;
+    if ((block - ChunkData(owner.chunk)) % 16 || b->guard != kBlockGuard || b->link != 0) return false;
+    if (b->size < kBlockOverhead || b->size % 16 || block + uint64_t(b->size) > end) return false;
+    if (*TrailingGuard(block) != kBlockGuard || AlreadyFree(owner, block)) return false;
+    if (usable) *usable = b->size - kBlockOverhead;
+    return true;
+}
+}
+
+extern "C" {
+
+ZEL_HEAP ZelCreateHeapEx(uint16_t flags, uint32_t size, const char* name) {
+    Sema4Scope lock(HeapLock());
+    return reinterpret_cast<ZEL_HEAP>(engine::PointerAt(CreateHeap(flags, size, name)));
+}
+
+ZEL_HEAP ZelCreateHeap(uint16_t flags) { return ZelCreateHeapEx(flags, kDefaultChunkData, "ZelCreateHeap"); }
+
+void ZelDestroyHeap(ZEL_HEAP heap) {
+    if (!heap) return;
+    Sema4Scope lock(HeapLock());
+    DestroyHeap(engine::InEngineRange(heap) ? Addr(heap) : 0);
+}
+
+void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) {
+    Sema4Scope lock(HeapLock());
+    if (!heap || !engine::InEngineRange(heap) || !HeapIsListed(Addr(heap))) return nullptr;
+    return Allocate(Addr(heap), size);
+}
+
+void ZelFreeMem(void* block) {
+    if (!block) return;
+    Sema4Scope lock(HeapLock());
+    FreeBlock(block);
+}
+
+uint32_t ZelMemSize(void* block) {
+    Sema4Scope lock(HeapLock());
+    return UsableSize(block, nullptr);
+}
+
+void* ZelReallocMem(void* block, uint32_t size) {
+    Sema4Scope lock(HeapLock());
+    BlockOwner owner;
+    uint32_t usable = UsableSize(block, &owner);
+    if (!owner.heap) return nullptr;
+    void* fresh = Allocate(owner.heap, size);
+    if (!fresh) return nullptr;
+    memcpy(fresh, block, size < usable ? size : usable);
+    FreeBlock(block);
+    return fresh;
+}
+
+int16_t ZelQueryHeap(void* block, ZEL_HEAP* heap) {
+    Sema4Scope lock(HeapLock());
+    uintptr_t raw = reinterpret_cast<uintptr_t>(block);
+    BlockOwner owner = raw >= kBlockHeaderSize ? FindOwner(raw - kBlockHeaderSize) : BlockOwner{};
+    if (heap) *heap = reinterpret_cast<ZEL_HEAP>(engine::PointerAt(owner.heap));
+    return 1;
+}
+
+uint32_t ZelHeapSize(void) { return 0; }
+
+void MMMalStat(uint32_t* allocations, uint32_t* cacheHits, uint32_t* frees, uint32_t* cachePuts) {
+    Sema4Scope lock(HeapLock());
+    if (allocations) *allocations = g_allocations;
+    if (cacheHits) *cacheHits = g_cacheHits;
+    if (frees) *frees = g_frees;
+    if (cachePuts) *cachePuts = g_cachePuts;
+}
+
+void MMMalHeap(ZEL_HEAP* cursor, uint32_t* cachedBytes, uint32_t* chunkBytes, uint32_t* bytesInUse, char* name) {
+    if (!cursor) return;
+    Sema4Scope lock(HeapLock());
+    ZelAddr current = *cursor ? Addr(*cursor) : 0;
+    if (current && !HeapIsListed(current)) {   // a stale cursor ends the walk
+        *cursor = nullptr;
+        return;
+    }
+    ZelAddr heap = current ? HeapAt(current)->next : g_heapList;
+    *cursor = reinterpret_cast<ZEL_HEAP>(engine::PointerAt(heap));
+    if (!heap) return;
+    ZelHeapHeader* h = HeapAt(heap);
+    if (cachedBytes) *cachedBytes = h->cacheCount * kCachedBlockSize;
+    uint32_t total = 0;
+    for (ZelAddr c = h->firstChunk; c; c = ChunkAt(c)->next) total += ChunkAt(c)->dataSize;
+    if (chunkBytes) *chunkBytes = total;
+    if (bytesInUse) *bytesInUse = h->bytesInUse;
+    if (name) strcpy(name, h->name ? reinterpret_cast<const char*>(Bytes(h->name)) : "");
+}
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// In-memory layout of the engine heaps. Every field that links records is a 32-bit
+// engine address: heaps live in the engine's address range below 4 GB.
+#pragma once
+#include <cstdint>
+#include "EngineAddress.h"
+#include "kvvb.h"
+
+constexpr uint32_t kBlockGuard = 0xFECEFACE;
+constexpr uint16_t kHeapSmallBlockCache = 0x8000;
+constexpr uint32_t kCacheEntries = 100;
+constexpr uint32_t kCachedBlockSize = 128;
+constexpr uint32_t kCachedRequest = 100;
+constexpr uint32_t kDefaultChunkData = 32768;
+
+struct HeapChunk {
+    uint32_t dataSize;
+    ZelAddr next;
+    ZelAddr freeHead;
+};
+static_assert(sizeof(HeapChunk) == 12);
+
+struct HeapBlock {
+    uint32_t guard;
+    ZelAddr link;     // next free block; 0 while in use
+    uint32_t size;    // whole block, header and trailing guard included
+};
+static_assert(sizeof(HeapBlock) == 12);
+
+struct ZelHeapHeader {
+    ZelAddr next;
+    ZelAddr firstChunk;
+    uint16_t flags;
+    uint16_t cacheCount;
+    uint32_t bytesInUse;
+    ZelAddr name;
+    ZelAddr cache[kCacheEntries];
+};
+static_assert(sizeof(ZelHeapHeader) == 420);
+
+constexpr uint32_t kBlockHeaderSize = sizeof(HeapBlock);
+constexpr uint32_t kBlockOverhead = 16;
+
+namespace engine {
+// True, without any report, when p is the start of an allocated block of an engine heap.
+bool IsLiveBlock(const void* p, uint32_t* usable);
+}

@@ -1,0 +1,166 @@
+#include "EngineObjects.h"
+#include <cstring>
+#include <new>
+#include "EngineHeap.h"
+#include "EngineLibrary.h"
+#include "ErrorText.h"
+#include "LockList.h"
+#include "SymbolTable.h"
+#include "TypeIndexTable.h"
+#include "Sema4.h"
+
+namespace {
+constexpr int16_t kBadLongIndex = -2497;
+constexpr int16_t kOutOfMemory = 7;
+constexpr uint16_t kInstanceReservedLongs = 6;
+constexpr uint16_t kThreadReservedLongs = 3;
+constexpr int16_t kThreadInstanceSlot = -1;
+
+zelInstanceCore* g_currentInstance = nullptr;
+zelThreadCore* g_currentThread = nullptr;
+}
+
+zelLongsObject::~zelLongsObject() { ZelFreeMem(table_); }
+
+int16_t zelLongsObject::SetLongCount(uint16_t count) { return SetLongCounts(count, negativeCount_); }
+
+int16_t zelLongsObject::SetLongCounts(uint16_t positive, uint16_t negative) {
+    uint32_t total = uint32_t(positive) + negative;
+    uint32_t* fresh = static_cast<uint32_t*>(ZelAllocMem(GetHeap(), total * sizeof(uint32_t)));
+    if (!fresh) return kOutOfMemory;
+    // Slot i lives at index negative count + i; keep every slot that exists in both.
+    for (int32_t i = -int32_t(negative); i < int32_t(positive); ++i) {
+        if (table_ && i >= -int32_t(negativeCount_) && i < int32_t(positiveCount_))
+            fresh[negative + i] = table_[negativeCount_ + i];
+    }
+    ZelFreeMem(table_);
+    table_ = fresh;
+    positiveCount_ = positive;
+    negativeCount_ = negative;
+    return 0;
+}
+
+int16_t zelLongsObject::GetLongCount() { return static_cast<int16_t>(positiveCount_); }
+
+int16_t zelLongsObject::GetLong(int16_t index, uint32_t* value) {
+    if (!table_ || index >= int32_t(positiveCount_) || index < -int32_t(negativeCount_)) return kBadLongIndex;
+    if (value) *value = table_[negativeCount_ + index];
+    return 0;
+}
+
+int16_t zelLongsObject::SetLong(int16_t index, uint32_t value) {
+    if (!table_ || index >= int32_t(positiveCount_) || index < -int32_t(negativeCount_)) return kBadLongIndex;
+    table_[negativeCount_ + index] = value;
+    return 0;
+}
+
+zelInstanceCore* zelInstanceCore::Create(uint16_t hostLongs) {
+    void* memory = ZelAllocMem(engine::Library().heap, sizeof(zelInstanceCore));
+    if (!memory) return nullptr;
+    zelInstanceCore* instance = new (memory) zelInstanceCore();
+    instance->heap_ = ZelCreateHeapEx(0, 0, "zelInstance");
+    if (!instance->heap_ || instance->SetLongCounts(hostLongs, kInstanceReservedLongs) != 0) {
+        Destroy(instance);
+        return nullptr;
+    }
+    return instance;
+}
+
+void zelInstanceCore::Destroy(zelInstanceCore* instance) {
+    if (!instance) return;
+    engine::ForgetInstance(instance);
+    instance->~zelInstanceCore();
+    ZelFreeMem(instance);
+}
+
+zelInstanceCore::~zelInstanceCore() {
+    // Constants free their values before the dictionaries go.
+    if (zelSymbolTable* permanent = dictionaries_[kPermanentSymbols]) permanent->ForEachHook();
+    for (zelSymbolTable*& table : dictionaries_) {
+        if (!table) continue;
+        table->~zelSymbolTable();
+        ZelFreeMem(table);
+        table = nullptr;
+    }
+    FreeTypeIndexTable(this);
+    ZelFreeMem(table_);   // the table lives on the heap destroyed below
+    table_ = nullptr;
+    ZelDestroyHeap(heap_);
+}
+
+zelSymbolTable* zelInstanceCore::Dictionary(InstanceDictionary which) {
+    if (dictionaries_[which]) return dictionaries_[which];
+    void* memory = ZelAllocMem(heap_, sizeof(zelSymbolTable));
+    if (!memory) return nullptr;
+    bool temporary = which == kTemporarySymbols || which == kCompileSymbols || which == kTemporaryTypes ||
+                     which == kCompileTypes || which == kLabelSymbols;
+    dictionaries_[which] = new (memory) zelSymbolTable(temporary ? 0 : 1, which == kDllSymbols ? 1 : 0);
+    return dictionaries_[which];
+}
+
+void* AllocFromContext(size_t size, zelHeapHolder* context) {
+    return context ? ZelAllocMem(context->GetHeap(), static_cast<uint32_t>(size)) : nullptr;
+}
+
+void FreeToHeap(void* p) { ZelFreeMem(p); }
+
+void zelInstanceCore::RaiseError(int32_t code, uint32_t argument) {
+    SetInstanceError(this, static_cast<uint16_t>(code), nullptr);
+    failed = 1;
+}
+
+void zelInstanceCore::RaiseErrorText(int32_t code, const char* text) {
+    SetInstanceError(this, static_cast<uint16_t>(code), text);
+    failed = 1;
+}
+
+zelThreadCore* zelThreadCore::Create(zelInstanceCore* instance, uint16_t hostLongs) {
+    if (!instance) return nullptr;
+    void* memory = ZelAllocMem(instance->GetHeap(), sizeof(zelThreadCore));
+    if (!memory) return nullptr;
+    zelThreadCore* thread = new (memory) zelThreadCore(instance);
+    thread->osThreadId = GetCurrentThreadId();
+    thread->lockList = OsThreadLockListAttach(instance);
+    if (!thread->lockList || thread->SetLongCounts(hostLongs, kThreadReservedLongs) != 0) {
+        Destroy(thread);
+        return nullptr;
+    }
+    thread->SetLong(kThreadInstanceSlot, engine::AddressOf(instance));
+    return thread;
+}
+
+void zelThreadCore::Destroy(zelThreadCore* thread) {
+    if (!thread) return;
+    if (engine::CurrentThread() == thread) engine::SetCurrent(engine::CurrentInstance(), nullptr);
+    if (thread->lockList) OsThreadLockListRelease(thread->lockList);
+    thread->~zelThreadCore();
+    ZelFreeMem(thread);
+}
+
+namespace engine {
+
+bool LiesInEngineBlock(const void* p, size_t size) {
+    uint32_t usable = 0;
+    return IsLiveBlock(p, &usable) && usable >= size;
+}
+
+zelThreadCore* ThreadFromHandle(void* handle) {
+    if (!LiesInEngineBlock(handle, sizeof(zelThreadCore))) return nullptr;
+    zelThreadCore* thread = static_cast<zelThreadCore*>(handle);
+    return thread->signature == kThreadSignature ? thread : nullptr;
+}
+
+zelInstanceCore* CurrentInstance() { return g_currentInstance; }
+zelThreadCore* CurrentThread() { return g_currentThread; }
+
+void SetCurrent(zelInstanceCore* instance, zelThreadCore* thread) {
+    g_currentInstance = instance;
+    g_currentThread = thread;
+}
+
+void ForgetInstance(zelInstanceCore* instance) {
+    if (g_currentThread && g_currentThread->Instance() == instance) g_currentThread = nullptr;
+    if (g_currentInstance == instance) g_currentInstance = nullptr;
+}
+
+}  // namespace engine

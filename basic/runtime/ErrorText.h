@@ -1,0 +1,21 @@
+// Error reporting inside the engine: instance error state, message formatting and the
+// reporting operations of an error sink.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include "EngineObjects.h"
+
+constexpr int32_t kInternalErrorText = 51;
+constexpr size_t kReportedMessageMax = 127;
+
+void SetInstanceError(zelInstanceCore* instance, uint16_t code, const char* text);
+void FormatInstanceError(zelInstanceCore* instance, int32_t code, ...);
+// The text of code (resource 51 when it has none) formatted with the arguments.
+void FormatErrorMessage(zelHeapHolder* owner, char* buffer, size_t size, int32_t code, va_list args);
+void FormatErrorMessageV(zelHeapHolder* owner, char* buffer, size_t size, int32_t code, ...);
+
+void RaiseBasicError(zelErrorSink* sink, int32_t code, uint32_t argument);
+void ReportMessage(zelErrorSink* sink, int32_t code, ...);
+void ReportMessageText(zelErrorSink* sink, int32_t code, const char* text);
+void ReportFirstMessage(zelErrorSink* sink, int32_t code, ...);
+void ClearErrorMark(zelErrorSink* sink);

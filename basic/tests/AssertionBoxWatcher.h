@@ -1,0 +1,77 @@
+// Answers the engine's assertion box the way a user would (the Yes button: continue)
+// and records the texts it showed.
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The engine's assertion box shown by the given process (tests run side by side).
+inline HWND FindAssertionBox(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    EnumWindows([](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        char caption[64] = "";
+        GetWindowTextA(window, caption, sizeof caption);
+        if (owner == s->processId && IsWindowVisible(window) &&
+            lstrcmpA(caption, "ZEL Assertion Failure - Want to Continue?") == 0) {
+            s->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class AssertionBoxWatcher {
+public:
+    AssertionBoxWatcher() : worker_([this] { Watch(); }) {}
+    ~AssertionBoxWatcher() {
+        stop_ = true;
+        worker_.join();
+    }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return texts_;
+    }
+    bool Showed(const std::string& part) {
+        for (const std::string& t : Texts())
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    }
+private:
+    static BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
+        char cls[32] = "", text[512] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
+            static_cast<std::string*>(reinterpret_cast<void*>(param))->append(text);
+        return TRUE;
+    }
+    void Watch() {
+        while (!stop_) {
+            HWND box = FindAssertionBox(GetCurrentProcessId());
+            if (box) {
+                std::string text;
+                EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
+                {
+                    std::lock_guard<std::mutex> guard(mutex_);
+                    texts_.push_back(text);
+                }
+                SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
+                while (!stop_ && IsWindow(box)) Sleep(5);
+            }
+            Sleep(5);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+    std::thread worker_;
+};

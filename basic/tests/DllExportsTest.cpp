@@ -1,0 +1,47 @@
+// The built kvvb.dll itself: its exports by name, its own string table and its memory.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+
+namespace {
+struct Library {
+    HMODULE module = LoadLibraryA("kvvb.dll");
+    ~Library() {
+        if (module) FreeLibrary(module);
+    }
+    template <typename F> F Get(const char* name) { return reinterpret_cast<F>(GetProcAddress(module, name)); }
+};
+}
+
+TEST(KvvbLibrary, ExportsItsInterfaceByName) {
+    Library kvvb;
+    ASSERT_NE(kvvb.module, nullptr);
+    const char* names[] = {"ZelCreateHeapEx", "ZelCreateHeap", "ZelDestroyHeap", "ZelAllocMem", "ZelFreeMem",
+        "ZelMemSize", "ZelReallocMem", "ZelQueryHeap", "ZelHeapSize", "MMMalStat", "MMMalHeap",
+        "ZelCreateStringDescr", "ZelCreateSzDescr", "ZelSetStringDescr", "ZelFreeDescr", "ZelAllocStringLen",
+        "ZelAllocString", "ZelFreeString", "ZelStringLen", "ZelGetBstrHeap", "ZelGetPlainErrorText",
+        "ZelGetInstanceError", "ZelGetErrorText", "ZelSetObjLong", "ZelGetObjLong", "ZelSetObjLongCount",
+        "ZelGetObjLongCount", "ZelSetInstanceLong", "ZelGetInstanceLong", "ZelHelpContext", "ZelLockParam",
+        "ZelLockVariable", "ZelEngineAddressToPointer", "ZelPointerToEngineAddress", "ZelReleaseEngineHandle"};
+    for (const char* name : names) EXPECT_NE(GetProcAddress(kvvb.module, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddress(kvvb.module, "GetDllFactory"), nullptr) << "a plain function library";
+}
+
+TEST(KvvbLibrary, AnswersFromItsOwnStringTableAndMemory) {
+    Library kvvb;
+    ASSERT_NE(kvvb.module, nullptr);
+    auto text = kvvb.Get<uint16_t (*)(int16_t, char*, uint16_t)>("ZelGetPlainErrorText");
+    char buffer[80];
+    EXPECT_EQ(text(-1016, buffer, sizeof buffer), 26);
+    EXPECT_STREQ(buffer, "Cannot find module by name");
+    EXPECT_EQ(text(1201, buffer, sizeof buffer), 60);
+    auto allocString = kvvb.Get<char* (*)(const char*)>("ZelAllocString");
+    auto freeString = kvvb.Get<void (*)(char*)>("ZelFreeString");
+    char* s = allocString("from the library");
+    ASSERT_NE(s, nullptr);
+    EXPECT_LT(reinterpret_cast<uintptr_t>(s), 0x100000000ull);
+    EXPECT_STREQ(s, "from the library");
+    freeString(s);
+    auto help = kvvb.Get<uint32_t (*)(const char*)>("ZelHelpContext");
+    EXPECT_EQ(help("MsgBox"), 13975u);
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "AssertionBoxWatcher.h"
+#include "kvvb.h"
+
+namespace {
+
+struct Stats {
+    uint32_t allocations, cacheHits, frees, cachePuts;
+};
+Stats ReadStats() {
+    Stats s{};
+    MMMalStat(&s.allocations, &s.cacheHits, &s.frees, &s.cachePuts);
+    return s;
+}
+
+struct HeapInfo {
+    uint32_t cached = 0, chunkBytes = 0, inUse = 0;
+    std::string name;
+};
+// Walks the process heap list to the given heap.
+bool Describe(ZEL_HEAP heap, HeapInfo* info) {
+    ZEL_HEAP cursor = nullptr;
+    char name[128];
+    do {
+        MMMalHeap(&cursor, &info->cached, &info->chunkBytes, &info->inUse, name);
+        if (cursor == heap) {
+            info->name = name;
+            return true;
+        }
+    } while (cursor);
+    return false;
+}
+
+bool AllBytes(const void* p, size_t n, unsigned char value) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i] != value) return false;
+    return true;
+}
+
+struct HeapTest : ::testing::Test {
+    ZEL_HEAP heap = nullptr;
+    void SetUp() override { heap = ZelCreateHeapEx(0, 0, "heap test"); ASSERT_NE(heap, nullptr); }
+    void TearDown() override { ZelDestroyHeap(heap); }
+};
+
+}  // namespace
+
+TEST_F(HeapTest, UsableSizesFollowTheBlockRounding) {
+    struct { uint32_t request, usable; } cases[] = {{0, 0}, {1, 16}, {16, 16}, {17, 32}, {100, 112}, {4000, 4000}, {4001, 4016}};
+    for (auto c : cases) {
+        void* p = ZelAllocMem(heap, c.request);
+        ASSERT_NE(p, nullptr) << c.request;
+        EXPECT_EQ(ZelMemSize(p), c.usable) << c.request;
+        ZelFreeMem(p);
+    }
+}
+
+TEST_F(HeapTest, SmallBlockCacheRaisesRequestsAndRecyclesBlocks) {
+    ZEL_HEAP cached = ZelCreateHeapEx(0x8000, 0, "cached");
+    void* p = ZelAllocMem(cached, 1);
+    EXPECT_EQ(ZelMemSize(p), 112u);
+    Stats before = ReadStats();
+    ZelFreeMem(p);
+    EXPECT_TRUE(AllBytes(p, 112, 0xFF)) << "cached blocks are filled like freed ones";
+    HeapInfo info;
+    ASSERT_TRUE(Describe(cached, &info));
+    EXPECT_EQ(info.cached, 128u);
+    void* again = ZelAllocMem(cached, 50);
+    EXPECT_EQ(again, p) << "the next small request takes the cached block";
+    EXPECT_TRUE(AllBytes(again, 112, 0));
+    Stats after = ReadStats();
+    EXPECT_EQ(after.cachePuts - before.cachePuts, 1u);
+    EXPECT_EQ(after.cacheHits - before.cacheHits, 1u);
+    EXPECT_EQ(after.allocations - before.allocations, 1u);
+    EXPECT_EQ(after.frees - before.frees, 1u);
+    ZelDestroyHeap(cached);
+}
+
+TEST_F(HeapTest, MemoryIsZeroFilledAndFreedMemoryReadsFF) {
+    auto* p = static_cast<unsigned char*>(ZelAllocMem(heap, 64));
+    EXPECT_TRUE(AllBytes(p, 64, 0));
+    memset(p, 0x5A, 64);
+    auto* keep = static_cast<unsigned char*>(ZelAllocMem(heap, 64));   // keeps the chunk alive
+    ZelFreeMem(p);
+    EXPECT_TRUE(AllBytes(p, 64, 0xFF));
+    auto* q = static_cast<unsigned char*>(ZelAllocMem(heap, 64));
+    EXPECT_TRUE(AllBytes(q, 64, 0));
+    ZelFreeMem(q);
+    ZelFreeMem(keep);
+}
+
+TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
+    auto* p = static_cast<char*>(ZelAllocMem(heap, 40));
+    strcpy(p, "0123456789abcdefghijklmnopqrstuvwxyz");
+    auto* bigger = static_cast<char*>(ZelReallocMem(p, 200));
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_STREQ(bigger, "0123456789abcdefghijklmnopqrstuvwxyz");
+    EXPECT_TRUE(AllBytes(bigger + 48, 200 - 48, 0)) << "the part beyond the copy is zero";
+    auto* smaller = static_cast<char*>(ZelReallocMem(bigger, 4));
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_EQ(std::string(smaller, 4), "0123");
+    EXPECT_TRUE(AllBytes(smaller + 4, 12, 0)) << "only the new size is copied";
+    ZEL_HEAP owner = nullptr;
+    EXPECT_EQ(ZelQueryHeap(smaller, &owner), 1);
+    EXPECT_EQ(owner, heap);
+    ZelFreeMem(smaller);
+    int local = 0;
+    EXPECT_EQ(ZelReallocMem(&local, 10), nullptr) << "a pointer of no engine heap is refused";
+}
+
+TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
+    HeapInfo before;
+    ASSERT_TRUE(Describe(heap, &before));
+    EXPECT_EQ(before.name, "heap test");
+    EXPECT_EQ(before.chunkBytes, 32784u) << "(32768 + 31) rounded down to 16";
+    void* big = ZelAllocMem(heap, 100000);
+    ASSERT_NE(big, nullptr);
+    HeapInfo during;
+    Describe(heap, &during);
+    EXPECT_EQ(during.chunkBytes, before.chunkBytes + 100016u);
+    EXPECT_EQ(during.inUse, before.inUse + 100016u);
+    ZelFreeMem(big);
+    HeapInfo after;
+    Describe(heap, &after);
+    EXPECT_EQ(after.chunkBytes, before.chunkBytes) << "the emptied chunk went back, the first stays";
+    EXPECT_EQ(after.inUse, before.inUse);
+}
+
+TEST_F(HeapTest, EnumerationVisitsTheNewestHeapFirst) {
+    ZEL_HEAP newest = ZelCreateHeapEx(7, 4096, "newest");
+    ZEL_HEAP cursor = nullptr;
+    uint32_t cached, chunks, used;
+    char name[64];
+    MMMalHeap(&cursor, &cached, &chunks, &used, name);
+    EXPECT_EQ(cursor, newest);
+    EXPECT_STREQ(name, "newest");
+    EXPECT_EQ(chunks, 4112u);
+    MMMalHeap(&cursor, &cached, &chunks, &used, nullptr);
+    EXPECT_EQ(cursor, heap);
+    ZelDestroyHeap(newest);
+    EXPECT_EQ(ZelHeapSize(), 0u);
+}
+
+TEST_F(HeapTest, FreeingAForeignPointerDoesNothing) {
+    Stats before = ReadStats();
+    int onStack = 7;
+    void* fromCrt = malloc(64);
+    ZelFreeMem(&onStack);
+    ZelFreeMem(fromCrt);
+    ZelFreeMem(nullptr);
+    free(fromCrt);
+    EXPECT_EQ(ReadStats().frees, before.frees);
+    EXPECT_EQ(ZelMemSize(&onStack), 0u);
+    ZEL_HEAP owner = heap;
+    EXPECT_EQ(ZelQueryHeap(&onStack, &owner), 1);
+    EXPECT_EQ(owner, nullptr);
+}
+
+TEST_F(HeapTest, DoubleFreeIsReportedAndChangesNothing) {
+    AssertionBoxWatcher watcher;
+    void* a = ZelAllocMem(heap, 32);
+    void* b = ZelAllocMem(heap, 32);
+    void* c = ZelAllocMem(heap, 32);
+    ZelFreeMem(b);
+    HeapInfo once;
+    Describe(heap, &once);
+    Stats before = ReadStats();
+    ZelFreeMem(b);
+    EXPECT_TRUE(watcher.Showed("Attempt to free same block twice!!"));
+    EXPECT_EQ(ReadStats().frees, before.frees);
+    HeapInfo twice;
+    Describe(heap, &twice);
+    EXPECT_EQ(twice.inUse, once.inUse);
+    // Merged into its free neighbour, the block is still known as free.
+    ZelFreeMem(a);
+    ZelFreeMem(a);
+    EXPECT_EQ(watcher.Texts().size(), 2u);
+    void* d = ZelAllocMem(heap, 32);
+    void* e = ZelAllocMem(heap, 32);
+    EXPECT_NE(d, e) << "the free list was not corrupted";
+    ZelFreeMem(c);
+    ZelFreeMem(d);
+    ZelFreeMem(e);
+}
+
+TEST_F(HeapTest, DamagedGuardIsReportedAndTheBlockIsNotFreed) {
+    struct Damage {
+        const char* what;
+        int offset;   // from the user pointer
+        const char* expression;
+    } cases[] = {
+        {"leading guard", -12, "M->m_MBguard == GUARD"},
+        {"trailing guard", 32, "GuardEnd(M) == GUARD"},
+    };
+    for (const Damage& damage : cases) {
+        AssertionBoxWatcher watcher;
+        auto* p = static_cast<unsigned char*>(ZelAllocMem(heap, 32));   // block of 48 bytes
+        void* keep = ZelAllocMem(heap, 32);
+        p[damage.offset] ^= 0x01;
+        Stats before = ReadStats();
+        ZelFreeMem(p);
+        EXPECT_TRUE(watcher.Showed(damage.expression)) << damage.what;
+        EXPECT_TRUE(watcher.Showed("mmmal")) << damage.what;
+        EXPECT_EQ(ReadStats().frees, before.frees) << damage.what;
+        // The damaged block was not spread into the free list: new blocks avoid it.
+        for (int i = 0; i < 8; ++i) {
+            auto* q = static_cast<unsigned char*>(ZelAllocMem(heap, 32));
+            EXPECT_FALSE(q <= p + 36 && p - 12 < q + 36) << damage.what;
+        }
+        ZelFreeMem(keep);
+    }
+}
+
+TEST(HeapLifecycle, DestroyingAnUnknownHeapIsAnAssertion) {
+    AssertionBoxWatcher watcher;
+    ZEL_HEAP heap = ZelCreateHeap(0);
+    ZelDestroyHeap(heap);
+    ZelDestroyHeap(heap);
+    EXPECT_TRUE(watcher.Showed("mmmal   Line 552 -  !( H1 )"));
+    ZelDestroyHeap(nullptr);
+    EXPECT_EQ(watcher.Texts().size(), 1u);
+    EXPECT_EQ(ZelAllocMem(heap, 4), nullptr) << "a destroyed heap hands out nothing";
+}
