@@ -12,6 +12,15 @@ CommonUIComponent::CommonUIComponent(KvFactory* factory) {
 
 CommonUIComponent::~CommonUIComponent() {
     waitCursor_.Abandon();
+    // The environment holds no reference of the help object: take it out of the table
+    // before it goes, so nobody is handed a dead object.
+    if (environment_ && help_) {
+        KvObject* registered = nullptr;
+        if (environment_->GetSharedObject(ServiceHelp, &registered) == KvOk && registered) {
+            registered->Release();
+            if (registered == help_) environment_->SetSharedObject(ServiceHelp, nullptr);
+        }
+    }
     if (help_) help_->Release();
 }
 

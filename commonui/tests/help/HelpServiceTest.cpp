@@ -156,4 +156,5 @@ TEST(CommonUILibraryTest, HelpObjectLivesWithItsCommonUI) {
     EXPECT_EQ(help->GetRefCount(), 1) << "CommonUI holds exactly one reference";
     EXPECT_EQ(library.cache.GetRefCount(), 1) << "the environment must not be held";
     EXPECT_EQ(ui->Release(), 0);
+    EXPECT_EQ(library.cache.shared[ServiceHelp], nullptr) << "a dead help object stays registered";
 }
