@@ -78,16 +78,10 @@ KvStatus AttributeImpl::LoadTag(Stream* stream, uint8_t tag) {
     return KvOk;   // unknown tags are skipped one byte at a time
 }
 
-// A record that ends before its closing tag is truncated, not complete.
 KvStatus AttributeImpl::Load(Stream* stream, uint32_t flags) {
     KvStatus status = KvComponent::Load(stream, flags);
     if (status != KvOk) return status;
-    for (;;) {
-        uint8_t tag = 0;
-        if (stream->ReadUChar(&tag) != KvOk) return KvFail;
-        if (tag == core::TagEnd) return comment_.Load(stream);
-        if (LoadTag(stream, tag) != KvOk) return KvFail;
-    }
+    return core::LoadTaggedFields(stream, comment_, [&](uint8_t tag) { return LoadTag(stream, tag); });
 }
 
 KvStatus AttributeImpl::Clone(KvComponent** out) {

@@ -42,23 +42,18 @@ KvStatus EventImpl::Save(Stream* stream, uint32_t flags) {
 }
 
 // Loaded parameters are appended to those already there; they are kept only when the
-// load flags ask for them (bit 0x1). A record that ends before its closing tag is
-// truncated, not complete.
+// load flags ask for them (bit 0x1).
 KvStatus EventImpl::Load(Stream* stream, uint32_t flags) {
     KvStatus status = KvComponent::Load(stream, flags);
     if (status != KvOk) return status;
-    for (;;) {
-        uint8_t tag = 0;
-        if (stream->ReadUChar(&tag) != KvOk) return KvFail;
-        if (tag == core::TagEnd) return comment_.Load(stream);
-        if (tag != TagParameters) continue;   // unknown tags are skipped one byte at a time
+    return core::LoadTaggedFields(stream, comment_, [&](uint8_t tag) {
+        if (tag != TagParameters) return KvOk;   // unknown tags are skipped one byte at a time
         if (!parameters_.Exists() && parameters_.Renew() != KvOk) return KvFail;
-        status = core::LoadMembers(stream, GetFactory(), "Parameter", 0, [&](KvComponent* parameter) {
+        return core::LoadMembers(stream, GetFactory(), "Parameter", 0, [&](KvComponent* parameter) {
             if (flags & 0x1) parameters_.Append(parameter);   // a clashing name drops the member
             return KvOk;
         });
-        if (status != KvOk) return KvFail;
-    }
+    });
 }
 
 KvStatus EventImpl::Clone(KvComponent** out) {

@@ -77,18 +77,11 @@ KvStatus MethodImpl::LoadTag(Stream* stream, uint8_t tag, uint32_t flags) {
     });
 }
 
-// A record that ends before its closing tag is truncated, not complete.
 KvStatus MethodImpl::Load(Stream* stream, uint32_t flags) {
     KvStatus status = KvComponent::Load(stream, flags);
     if (status != KvOk) return status;
-    for (;;) {
-        uint8_t tag = 0;
-        if (stream->ReadUChar(&tag) != KvOk) return KvFail;
-        if (tag == core::TagEnd) break;
-        if (LoadTag(stream, tag, flags) != KvOk) return KvFail;
-    }
-    status = comment_.Load(stream);
-    SetFlag(FlagModified, 0);
+    status = core::LoadTaggedFields(stream, comment_, [&](uint8_t tag) { return LoadTag(stream, tag, flags); });
+    if (status == KvOk) SetFlag(FlagModified, 0);
     return status;
 }
 

@@ -2,6 +2,7 @@
 // still holds, member counts checked against it, and embedded stream data.
 #pragma once
 #include "kv/KvFactory.h"
+#include "kv/KvNameEntry.h"
 #include "kv/Stream.h"
 
 namespace core {
@@ -50,3 +51,19 @@ KvStatus LoadMembers(Stream* stream, KvFactory* factory, const char* className, 
     return KvOk;
 }
 }
+
+namespace core {
+// Reads the tagged fields of a member record up to its closing tag, handing each tag to
+// readTag, then the comment behind the tag. A record that ends before its closing tag
+// is truncated, not complete: -1.
+template <class ReadTag>
+KvStatus LoadTaggedFields(Stream* stream, KvNameEntry& comment, ReadTag readTag) {
+    for (;;) {
+        uint8_t tag = 0;
+        if (stream->ReadUChar(&tag) != KvOk) return KvFail;
+        if (tag == TagEnd) return comment.Load(stream);
+        if (readTag(tag) != KvOk) return KvFail;
+    }
+}
+}
+
