@@ -79,11 +79,13 @@ KvStatus KvVariantBase::Save(Stream* stream, uint32_t flags) {
     TypeDesc* type = nullptr;
     void* value = nullptr;
     if (!stream || GetValue(&type, &value) != KvOk || !type) return KvFail;
+    // Only scalars and kind 2 (which carries no value) have a form: any other kind is
+    // refused before a byte is written, so no half record is left in the stream.
+    if (type->kind != KvKindScalar && type->kind != KvKindLocalComponent) return KvFail;
     if (type->kind == KvKindScalar && (type->value >= KvTypeNone || type->value < 0 || !value)) return KvFail;
     if (KvComponent::Save(stream, flags) != KvOk || stream->WriteUChar(VariantTypeTag) != KvOk) return KvFail;
     if (stream->WriteUShort(static_cast<uint16_t>(type->kind)) != KvOk) return KvFail;
     if (type->kind == KvKindScalar && stream->WriteUShort(static_cast<uint16_t>(type->value)) != KvOk) return KvFail;
-    if (type->kind != KvKindScalar && type->kind != KvKindLocalComponent) return KvFail;
     KvStatus status = stream->WriteUChar(VariantValueTag);
     if (status == KvOk && type->kind == KvKindScalar) status = WriteValue(stream, static_cast<int32_t>(type->value), value);
     return status;
