@@ -339,7 +339,7 @@ TEST(ArrayBaseTest, TransferIntoAnAllocatedTargetResizesOnlyItsLastDimension) {
     delete target;
 }
 
-TEST(ArrayBaseTest, DescriptionAndFormatWithoutAShapeReaderAreRefused) {
+TEST(ArrayBaseTest, WithoutADescriptionNothingIsSavedOrLoaded) {
     TestArray array;
     CompDesc* description = reinterpret_cast<CompDesc*>(0x1);
     EXPECT_EQ(array.GetArrayDesc(&description), -1);

@@ -120,7 +120,10 @@ KvStatus ArrayInfo::ReadFromDesc(CompDesc* description) {
     if (!ReadShort(description, "basetype", &type) || !ReadShort(description, "nDims", &count)) return KvFail;
     if (count < 0) return KvFail;
     elementType = type;
+    SetDimensionCount(0);   // a shape read before leaves nothing behind
     SetDimensionCount(count);
+    constrainedBound1 = "";
+    constrainedBound2 = "";
     if (!constrained) return ReadBounds(description);
     if (!ReadText(description, "uBndC1", &constrainedBound1)) return KvFail;
     if (count == 2 && !ReadText(description, "uBndC2", &constrainedBound2)) return KvFail;
