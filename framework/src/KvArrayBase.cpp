@@ -24,7 +24,6 @@ KvStatus KvArrayBase::SetArrayDesc(CompDesc* description) {
     return KvOk;
 }
 
-
 int64_t KvArrayBase::ElementCount() {
     int16_t dims = GetDimensionCount();
     if (dims <= 0) return 0;

@@ -1,7 +1,7 @@
+// The text and variant value bases: the text copy, and the variant format and copy that
+// every variant class of every library shares.
 #include "kv/KvValue.h"
 #include <cstring>
-#include <vector>
-#include "kv/CompDesc.h"
 #include "kv/Stream.h"
 #include "ValueFormat.h"
 
