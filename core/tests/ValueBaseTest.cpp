@@ -148,6 +148,22 @@ TEST(VariantBaseTest, RefusesEmptyVariantsAndMalformedStreams) {
     }
 }
 
+TEST(VariantBaseTest, KindsWithoutAFormWriteNothing) {
+    for (int32_t kind : {1, 3, 4, 5, 6}) {
+        TestVariant variant;
+        variant.type = {kind, 0};
+        Stream stream;
+        EXPECT_EQ(variant.Save(&stream, 0), -1) << kind;
+        EXPECT_TRUE(Bytes(stream).empty()) << "kind " << kind;
+    }
+    TestVariant component;
+    component.SetName("v", 0);
+    component.type = {KvKindLocalComponent, 0};
+    Stream stream;
+    EXPECT_EQ(component.Save(&stream, 0), 0);
+    EXPECT_EQ(Bytes(stream), Concat(record, {0xFE, 2, 0, 0xFF})) << "kind 2 carries no value";
+}
+
 TEST(VariantBaseTest, TransferValueCopiesIntoTheArgument) {
     TestVariant source, target;
     int32_t five = 5;
@@ -323,7 +339,7 @@ TEST(ArrayBaseTest, TransferIntoAnAllocatedTargetResizesOnlyItsLastDimension) {
     delete target;
 }
 
-TEST(ArrayBaseTest, DescriptionAndFormatWithoutAShapeReaderAreRefused) {
+TEST(ArrayBaseTest, WithoutADescriptionNothingIsSavedOrLoaded) {
     TestArray array;
     CompDesc* description = reinterpret_cast<CompDesc*>(0x1);
     EXPECT_EQ(array.GetArrayDesc(&description), -1);

@@ -82,7 +82,7 @@ public:
     virtual KvStatus PutElement(uint16_t count, int32_t* subscripts, const void* value) = 0; // 52
     virtual KvStatus GetElementSize(uint16_t count, int32_t* subscripts, int16_t* out) = 0;  // 53
 
-    // The array format needs the description's shape reader; until then both refuse.
+    // The array format (description, bounds, elements) shared by every array class.
     KvStatus Save(Stream* stream, uint32_t flags) override;
     KvStatus Load(Stream* stream, uint32_t flags) override;
     KvStatus TransferValue(KvComponent* target) override;
@@ -95,6 +95,13 @@ public:
 
 protected:
     KvStatus ShapeTarget(KvArrayBase* target);
+    // The element type code the description names and the array holds; -1 without a
+    // readable description or when the two disagree.
+    int32_t FormatElementType();
+    KvStatus SaveElements(Stream* stream, int32_t code, int64_t count);
+    KvStatus LoadDescription(Stream* stream);
+    KvStatus ApplyBounds(const int32_t* lower, const int32_t* upper, uint16_t dims, int64_t count, Stream* stream);
+    KvStatus LoadElements(Stream* stream, int32_t code, int64_t count);
 
     CompDesc* arrayDesc_ = nullptr;   // one reference
 };
