@@ -18,7 +18,7 @@ public:
     virtual KvStatus GetMember(const char* name, void** out) = 0;         // 34
 };
 
-#define KV_RESERVED_SLOT(n) virtual KvStatus ReservedSlot##n() = 0;
+#define KV_RESERVED_SLOT(n) virtual KvStatus ReservedSlot##n() { return KvFail; }
 
 class RemoteClient : public KvComponent {
 public:

@@ -90,7 +90,7 @@ KvStatus InstanceImpl::GetLink(CompDesc** out, const char* classText) {
         *out = static_cast<CompDesc*>(first);
         return first ? status : KvFail;
     }
-    CompDesc* found = LinkOfClass(classText);
+    CompDesc* found = LinkOfClass(description_, classText);
     if (!found) return KvFail;
     Hold(&link_, found);
     *out = found;   // the reference of the lookup goes to the caller
@@ -99,12 +99,12 @@ KvStatus InstanceImpl::GetLink(CompDesc** out, const char* classText) {
 
 // The first link of the description whose class text is exactly the given one, with
 // one reference; null when there is none.
-CompDesc* InstanceImpl::LinkOfClass(const char* classText) {
+CompDesc* InstanceImpl::LinkOfClass(CompDesc* description, const char* classText) {
     int16_t count = 0;
-    description_->GetLinkCount(&count);
+    description->GetLinkCount(&count);
     for (int16_t i = 0; i < count; ++i) {
         KvComponent* link = nullptr;
-        if (description_->GetLink(i, &link, 0) != KvOk || !link) continue;
+        if (description->GetLink(i, &link, 0) != KvOk || !link) continue;
         const char* text = nullptr;
         static_cast<CompDesc*>(link)->GetClassText(&text);
         if (KvString(text).Compare(classText, 1) == 0) return static_cast<CompDesc*>(link);

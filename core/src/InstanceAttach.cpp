@@ -71,7 +71,7 @@ KvStatus InstanceImpl::Build(CompDesc* description, KvFactory* factory) {
     description->TestFlag(FlagRemote, &remote);
     const char* classText = nullptr;
     if (remote) {
-        CompDesc* link = LinkOfClass(RemoteClass);
+        CompDesc* link = LinkOfClass(description, RemoteClass);
         if (!link) return KvFail;
         if (link_) link_->Release();
         link_ = link;

@@ -39,7 +39,7 @@ public:
 
 private:
     static void Hold(CompDesc** field, KvComponent* component);
-    CompDesc* LinkOfClass(const char* classText);
+    static CompDesc* LinkOfClass(CompDesc* description, const char* classText);
     core::VisualImplementation* Visual() const { return static_cast<core::VisualImplementation*>(implementation_); }
     KvStatus DrawClassPicture(HDC dc, const RECT* bounds);
 
