@@ -2,11 +2,13 @@
 // its file, and its path. The root's children are the project's groups; their children
 // are the members, whose contents may still lie unread in the file.
 #include <cstring>
+#include "ComponentPath.h"
 #include "CoreLibrary.h"
 #include "ProjectAccess.h"
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/Project.h"
+#include "kv/ProjectCache.h"
 
 namespace {
 const char* const LongNameAttribute = "Long Name";
@@ -47,6 +49,8 @@ private:
     KvStatus GroupByName(const char* name, CompDesc** out);
     KvStatus MemberOf(CompDesc* group, int16_t member, CompDesc** out, int16_t load);
     KvStatus LoadOnDemand(KvComponent** found);
+    KvStatus FindByComponentPath(const char* path, KvComponent** out, int16_t flags);
+    bool BelongsHere(CompDesc* description);
     KvStatus StringAttribute(const char* name, Attribute** out, bool create, const char* initial);
     KvStatus SetStringAttribute(const char* name, const char* text);
 
@@ -378,12 +382,11 @@ KvStatus ProjectImpl::GetMemberDescByName(const char* group, int16_t member, Com
 }
 
 // A simple name (no path separators after its first character) is looked for in every
-// group. Paths through other projects and components need the component-path resolver,
-// which this library does not carry yet: they are refused.
+// group; anything else is a path, resolved through the environment.
 KvStatus ProjectImpl::FindByPath(const char* path, KvComponent** out, int16_t flags) {
     *out = nullptr;
     if (!path) return KvFail;
-    if (path[0] && std::strpbrk(path + 1, "|.-!:")) return KvFail;
+    if (core::ComponentPath::IsCompound(path)) return FindByComponentPath(path, out, flags);
     int16_t groups = 0;
     GetComponentCount(&groups);
     for (int16_t i = 0; i < groups && !*out; ++i) {
@@ -394,6 +397,25 @@ KvStatus ProjectImpl::FindByPath(const char* path, KvComponent** out, int16_t fl
     }
     if (!*out) return KvFail;
     return flags ? LoadOnDemand(out) : KvOk;
+}
+
+// A path may lead into another project; only what it finds in this project is loaded
+// through this project's storage (another project's own lookup loads its members).
+KvStatus ProjectImpl::FindByComponentPath(const char* path, KvComponent** out, int16_t flags) {
+    KvObject* environment = nullptr;
+    if (!GetFactory() || GetFactory()->GetService(ServiceCache, &environment) != KvOk || !environment) return KvFail;
+    *out = core::ComponentPath(static_cast<ProjectCache*>(environment), path).Resolve(flags);
+    environment->Release();
+    if (!*out) return KvFail;
+    if (!flags || !BelongsHere(static_cast<CompDesc*>(*out))) return KvOk;
+    return LoadOnDemand(out);
+}
+
+bool ProjectImpl::BelongsHere(CompDesc* description) {
+    KvComponent* project = nullptr;
+    if (description->GetProjectDesc(&project) != KvOk || !project) return false;
+    project->Release();
+    return project == this;
 }
 
 KvSimpleFactory<ProjectImpl> projectFactory("Project");

@@ -1,6 +1,7 @@
 // The project cache's private declaration, shared by its source files.
 #pragma once
 #include "kv/Collection.h"
+#include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
 
@@ -52,6 +53,9 @@ private:
     void LoadSection(const char* section);
     bool RequesterIsTrusted(KvComponent* requester);
     void FreePreferences();
+    KvStatus MakeByFactory(const char* className, KvObject** out);
+    KvStatus LoadProjectFile(const char* path, KvObject** storage, CompDesc** root);
+    KvStatus BindInstance(KvComponent* description, KvFactory* factory, KvComponent* link, KvComponent** out);
 
     Loader* loader_ = nullptr;
     Collection* factories_ = nullptr;

@@ -1,5 +1,9 @@
-// The project cache's collection of open projects.
+// The project cache's collection of open projects and finding components by name or
+// path in them.
+#include "ComponentPath.h"
+#include "ProjectAccess.h"
 #include "ProjectCacheImpl.h"
+#include "kv/Project.h"
 
 KvStatus ProjectCacheImpl::AddProject(KvComponent* project) {
     if (!project || !projects_) return KvFail;
@@ -33,13 +37,43 @@ KvStatus ProjectCacheImpl::RemoveProject(KvComponent* project) {
     return KvFail;
 }
 
-// Opening and saving project files, finding components by path and creating instances
-// need the project storages and the Instance class, which this library does not carry
-// yet: they refuse rather than pretend.
-KvStatus ProjectCacheImpl::FindByPath(const char*, KvComponent** out, int16_t) { *out = nullptr; return KvFail; }
-KvStatus ProjectCacheImpl::OpenProject(const char*, KvComponent** out) { *out = nullptr; return KvFail; }
-KvStatus ProjectCacheImpl::SaveProject(const char*, KvComponent*) { return KvFail; }
-KvStatus ProjectCacheImpl::CreateInstance(KvComponent*, KvComponent** out, KvComponent*) { *out = nullptr; return KvFail; }
-KvStatus ProjectCacheImpl::CreateInstanceByNameFor(const char*, KvComponent** out, int32_t, KvComponent*) { *out = nullptr; return KvFail; }
-KvStatus ProjectCacheImpl::CreateInstanceFor(KvComponent*, KvComponent** out, int32_t, KvComponent*) { *out = nullptr; return KvFail; }
-KvStatus ProjectCacheImpl::CreateInstanceByName(const char*, KvComponent** out, KvComponent*) { *out = nullptr; return KvFail; }
+namespace {
+// Asks every open project in turn for a simple name. Only members made by the
+// "Project" factory are asked: the collection takes any component.
+KvStatus FindInProjects(Collection* projects, const char* name, KvComponent** out, int16_t flags) {
+    int16_t count = 0;
+    if (!projects || projects->GetCount(&count) != KvOk) return KvFail;
+    KvStatus status = KvFail;
+    for (int16_t i = 0; i < count && !*out; ++i) {
+        KvComponent* member = nullptr;
+        if (projects->GetItem(i, &member) != KvOk || !member) continue;
+        if (core::MadeByFactoryOf(member, "Project")) status = static_cast<Project*>(member)->FindByPath(name, out, flags);
+        member->Release();
+    }
+    return *out ? KvOk : status;
+}
+}
+
+// A name is looked for in the open projects (a path resolved through them); what no
+// project holds may still be a class name, whose class description is the answer.
+KvStatus ProjectCacheImpl::FindByPath(const char* path, KvComponent** out, int16_t flags) {
+    *out = nullptr;
+    if (!path || !*path) return KvFail;
+    KvStatus status = KvFail;
+    if (!core::ComponentPath::IsCompound(path)) {
+        status = FindInProjects(projects_, path, out, flags);
+    } else {
+        *out = core::ComponentPath(this, path).Resolve(flags);
+        status = *out ? KvOk : KvFail;
+    }
+    if (*out || !factories_) return status;
+    KvFactory* factory = nullptr;
+    status = GetFactory(path, &factory);
+    if (status == KvOk) {
+        CompDesc* description = nullptr;
+        status = factory->GetClassDescription(&description);
+        *out = description;
+    }
+    if (factory) factory->Release();
+    return *out ? status : (status != KvOk ? status : KvFail);
+}

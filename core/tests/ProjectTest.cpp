@@ -124,7 +124,7 @@ TEST_F(ProjectTest, GroupsAndMembers) {
     ASSERT_EQ(project->FindByPath("MAIN", &found, 0), 0);
     EXPECT_EQ(found, main);
     found->Release();
-    EXPECT_EQ(project->FindByPath("Forms|Main", &found, 0), -1); // paths need the resolver
+    EXPECT_EQ(project->FindByPath("Forms|Main", &found, 0), -1); // "Forms" is no open project
     ASSERT_EQ(project->RemoveComponentDesc("Main"), 0);
     EXPECT_EQ(project->RemoveComponentDesc("Main"), -1);
     EXPECT_EQ(project->FindByPath("Main", &found, 0), -1);
