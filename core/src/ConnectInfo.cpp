@@ -18,13 +18,7 @@ const StaticClassDesc connectInfoTable = {
 // Bytes a property of a scalar type occupies in the caller's memory; 0 for the
 // string type and codes that carry no value here.
 size_t PropertyWidth(int32_t typeCode) {
-    switch (typeCode) {
-    case KvTypeShort: case KvTypeUShort: case KvTypeBoolean: return 2;
-    case KvTypeChar: case KvTypeUChar: case KvTypeWChar: case KvTypeByte: return 1;
-    case KvTypeLong: case KvTypeULong: case KvTypeSingle: return 4;
-    case KvTypeDouble: return 8;
-    default: return 0;
-    }
+    return KvTypeElementWidth(typeCode);
 }
 
 class ConnectInfoImpl : public ConnectInfo {

@@ -12,13 +12,7 @@
 namespace {
 // Bytes of a scalar copy of a type code; 0 for the string type and codes that copy nothing.
 size_t CopyWidth(int32_t typeCode) {
-    switch (typeCode) {
-    case KvTypeShort: case KvTypeUShort: case KvTypeBoolean: return 2;
-    case KvTypeChar: case KvTypeUChar: case KvTypeWChar: case KvTypeByte: return 1;
-    case KvTypeLong: case KvTypeULong: case KvTypeSingle: case KvTypeNone: return 4;
-    case KvTypeDouble: return 8;
-    default: return 0;
-    }
+    return typeCode == KvTypeNone ? 4 : KvTypeElementWidth(typeCode);
 }
 
 class InvokeCmpImpl : public InvokeCmp {

@@ -3,13 +3,7 @@
 
 namespace core {
 uint32_t ValueCell::Width(int32_t typeCode) {
-    switch (typeCode) {
-    case KvTypeShort: case KvTypeUShort: case KvTypeBoolean: return 2;
-    case KvTypeChar: case KvTypeUChar: case KvTypeWChar: case KvTypeByte: return 1;
-    case KvTypeLong: case KvTypeULong: case KvTypeSingle: return 4;
-    case KvTypeDouble: return 8;
-    default: return 0;
-    }
+    return KvTypeElementWidth(typeCode);
 }
 
 std::unique_ptr<ValueCell> ValueCell::FromMemory(int32_t typeCode, const void* value) {

@@ -21,6 +21,18 @@ enum KvTypeCode : int32_t {
 };
 inline constexpr int32_t KvTypeCodeCount = 12;
 
+// Bytes one stored value of a scalar type code takes in a value cell or an array
+// element (codes 2, 3, 4 and 10 one byte); 0 for texts and unknown codes.
+inline uint32_t KvTypeElementWidth(int32_t typeCode) {
+    switch (typeCode) {
+    case KvTypeShort: case KvTypeUShort: case KvTypeBoolean: return 2;
+    case KvTypeChar: case KvTypeUChar: case KvTypeWChar: case KvTypeByte: return 1;
+    case KvTypeLong: case KvTypeULong: case KvTypeSingle: return 4;
+    case KvTypeDouble: return 8;
+    default: return 0;
+    }
+}
+
 // Kinds of a TypeDesc; the second word's meaning depends on the kind.
 enum KvTypeKind : int32_t {
     KvKindScalar = 0,           // value: a KvTypeCode
