@@ -64,8 +64,12 @@ private:
                     std::lock_guard<std::mutex> guard(mutex_);
                     texts_.push_back(text);
                 }
-                SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
-                while (!stop_ && IsWindow(box)) Sleep(5);
+                // Press Yes until the box is gone: a press that arrives while the box is
+                // still being set up can be lost, and the box would wait for ever.
+                while (!stop_ && IsWindow(box)) {
+                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDYES)));
+                    for (int i = 0; i < 20 && IsWindow(box); ++i) Sleep(5);
+                }
             }
             Sleep(5);
         }

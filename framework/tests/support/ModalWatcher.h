@@ -26,7 +26,12 @@ private:
                 GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
                 text_ = text;
                 seen_ = true;
-                PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+                // Press until the box is gone: a press that arrives while the box is still
+                // being set up can be lost.
+                while (!stop_ && IsWindow(box)) {
+                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+                    for (int k = 0; k < 20 && IsWindow(box); ++k) Sleep(5);
+                }
                 return;
             }
             Sleep(10);
