@@ -10,6 +10,7 @@ using namespace depstg;
 DepStorage::~DepStorage() { reader_.Close(); }
 
 KvStatus DepStorage::GetFileName(char** out) {
+    if (!out) return KvFail;
     *out = name_.GetBuffer();
     return KvOk;
 }
