@@ -197,3 +197,13 @@ TEST_F(DepStorageTest, MissingSectionFailsLoadComponentAndKeepsTheComponent) {
     EXPECT_EQ(NewStorage()->LoadComponent(stranger), KvFail);   // nothing open
     EXPECT_EQ(storage->LoadComponent(nullptr), KvFail);
 }
+
+// The file that kvd_lhasa_check.py reads with a reader of its own and lhasa.
+TEST_F(DepStorageTest, WritesTheSampleForOutsideReaders) {
+    ASSERT_EQ(SaveProject(KVD_SAMPLE_PATH, BuildProject()), KvOk);
+    ProjectStorage* storage = NewStorage();
+    CompDesc* root = nullptr;
+    ASSERT_EQ(storage->Load(KVD_SAMPLE_PATH, &root), KvOk);
+    Own(root);
+    EXPECT_EQ(storage->LoadComponent(Member(root, "Forms", "Form1")), KvOk);
+}
