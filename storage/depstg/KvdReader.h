@@ -14,6 +14,7 @@ public:
     KvStatus OpenImage(StorageStream* image);
     void Close();
     bool IsOpen() const { return file_.IsOpen() || image_; }
+    bool IsImage() const { return image_ != nullptr; }
 
     // The section's bytes, expanded, into plain (read position 0, length the unpacked
     // size); packed receives the stored bytes on the way.
