@@ -119,7 +119,7 @@ KvStatus CompDescImpl::LoadInFull(KvComponent* member) {
     if (root != this && MadeByFactoryOf(root, "Project")) {
         CompDesc* description = nullptr;
         KvObject* storage = nullptr;
-        status = static_cast<ProjectRoot*>(root)->GetDescriptionAndStorage(&description, &storage);
+        status = static_cast<Project*>(root)->GetDescriptionAndStorage(&description, &storage);
         if (status == KvOk && storage) status = static_cast<ProjectStorage*>(storage)->LoadComponent(member);
         else if (status == KvOk) status = KvFail;
         if (description) description->Release();

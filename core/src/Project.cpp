@@ -351,7 +351,7 @@ KvStatus ProjectImpl::LoadOnDemand(KvComponent** found) {
     int16_t loaded = 0;
     (*found)->TestFlag(FlagLoaded, &loaded);
     if (loaded) return KvOk;
-    if (storage_ && static_cast<core::ProjectStorage*>(storage_)->LoadComponent(*found) == KvOk) return KvOk;
+    if (storage_ && static_cast<ProjectStorage*>(storage_)->LoadComponent(*found) == KvOk) return KvOk;
     (*found)->Release();
     *found = nullptr;
     return KvFail;

@@ -62,14 +62,14 @@ KvStatus ProjectCacheImpl::LoadProjectFile(const char* path, KvObject** storage,
     if (!storageClass) return KvFail;
     KvStatus status = MakeByFactory(storageClass, storage);
     if (status != KvOk) return status;
-    status = static_cast<core::ProjectStorage*>(*storage)->Load(path, root);
+    status = static_cast<ProjectStorage*>(*storage)->Load(path, root);
     if (status == KvOk && *root) return KvOk;
     ReleaseAll({*root, *storage});
     *root = nullptr;
     *storage = nullptr;
     if (KvString(storageClass) != "DepStorage") return status != KvOk ? status : KvFail;
     if ((status = MakeByFactory("Storage", storage)) != KvOk) return status;
-    status = static_cast<core::ProjectStorage*>(*storage)->Load(path, root);
+    status = static_cast<ProjectStorage*>(*storage)->Load(path, root);
     if (status == KvOk && *root) return KvOk;
     ReleaseAll({*root, *storage});
     *root = nullptr;
@@ -119,7 +119,7 @@ KvStatus ProjectCacheImpl::SaveProject(const char* path, KvComponent* component)
     root->TestFlag(FlagModified, &rootModified);
     KvString name = BaseNameOf(path);
     if (name.GetLength() > 0) status = project->SetName(name, 0);
-    if (status == KvOk) status = static_cast<core::ProjectStorage*>(storage)->SaveAs(path, root);
+    if (status == KvOk) status = static_cast<ProjectStorage*>(storage)->SaveAs(path, root);
     if (status == KvOk) {
         project->SetFlag(FlagNewDescription | FlagModified, 0);
     } else {

@@ -115,10 +115,10 @@ struct Disk {
     int componentLoads = 0;
 };
 
-class FakeStorage : public core::ProjectStorage {
+class FakeStorage : public ProjectStorage {
 public:
     FakeStorage(const char* kind, Disk* disk) : kind_(kind), disk_(disk) {}
-    KvStatus LoadFromSource(core::StorageSource*, CompDesc**) override { return -1; }
+    KvStatus LoadFromSource(ProjectStorageSource*, CompDesc**) override { return -1; }
     KvStatus Load(const char* path, CompDesc** root) override {
         *root = nullptr;
         auto it = disk_->readers.find(FakeLoader::Upper(path));
@@ -126,7 +126,7 @@ public:
         *root = Tree();
         return 0;
     }
-    KvStatus SaveToSource(core::StorageSource*, CompDesc*) override { return -1; }
+    KvStatus SaveToSource(ProjectStorageSource*, CompDesc*) override { return -1; }
     KvStatus SaveAs(const char* path, CompDesc*) override {
         disk_->saves.push_back(kind_ + " " + path);
         return disk_->saveStatus;

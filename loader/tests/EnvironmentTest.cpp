@@ -8,6 +8,7 @@
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
 #include "kv/Project.h"
+#include "kv/Stream.h"
 
 namespace {
 const std::vector<std::string> Delivered = {"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll"};
@@ -74,4 +75,137 @@ TEST(Environment, MissingBaseLibraryFailsTheStartWithoutACrash) {
     EXPECT_EQ(loader->GetProjectCache(&cache), -1);
     EXPECT_EQ(loader->Release(), 0);
     EXPECT_FALSE(folder.IsLoaded("KVCORE.dll"));
+}
+
+namespace {
+std::string NameOf(KvObject* object) {
+    const char* name = nullptr;
+    object->GetName(&name, 0);
+    return name ? name : "";
+}
+
+// Starts an environment in the folder and hands out its cache (the Loader stays owned).
+ProjectCache* Start(LoaderFolder& folder, Loader** loader) {
+    *loader = folder.NewLoader();
+    if (!*loader || (*loader)->Init(0, 0) != 0) return nullptr;
+    KvComponent* cache = nullptr;
+    (*loader)->GetProjectCache(&cache);
+    return static_cast<ProjectCache*>(cache);
+}
+}
+
+TEST(Environment, ProjectSavesToKvdAndReopensWithMembersLoadedOnDemand) {
+    LoaderFolder folder({"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll", "KVDEPSTG.dll"});
+    const std::string path = folder.Path("Greeting.kvd");
+    {
+        Loader* loader = nullptr;
+        ProjectCache* cache = Start(folder, &loader);
+        ASSERT_NE(cache, nullptr);
+        KvObject* object = nullptr;
+        ASSERT_EQ(cache->CreateComponent("Project", &object), 0);
+        auto* project = static_cast<Project*>(object);
+        KvObject* storage = nullptr;
+        ASSERT_EQ(cache->CreateComponent("DepStorage", &storage), 0);
+        CompDesc* root = nullptr;
+        project->GetDescription(&root);
+        ASSERT_EQ(project->SetDescriptionAndStorage(root, storage), 0);
+        root->Release();
+        storage->Release();
+        ASSERT_EQ(project->NewComponent("Forms"), 0);
+        for (const char* name : {"Main", "About"}) {
+            ASSERT_EQ(cache->CreateComponent("CompDesc", &object), 0);
+            auto* member = static_cast<CompDesc*>(object);
+            member->SetName(name, 0);
+            member->SetClassText("Form");
+            Stream* data = nullptr;
+            ASSERT_EQ(member->GetStream(&data), 0);
+            data->WriteString(name);
+            data->Release();
+            ASSERT_EQ(project->AddComponentDesc("Forms", member), 0);
+            member->Release();
+        }
+        project->SetLongName("The greeting");
+        project->SetDefaultForm("Main");
+        ASSERT_EQ(cache->SaveProject(path.c_str(), project), 0);
+        EXPECT_EQ(NameOf(project), "Greeting");
+        project->Release();
+        cache->Release();
+        EXPECT_EQ(loader->Release(), 0);
+    }
+    {
+        Loader* loader = nullptr;
+        ProjectCache* cache = Start(folder, &loader);
+        ASSERT_NE(cache, nullptr);
+        KvComponent* component = nullptr;
+        ASSERT_EQ(cache->OpenProject(path.c_str(), &component), 0);
+        auto* project = static_cast<Project*>(component);
+        EXPECT_EQ(NameOf(project), "Greeting");
+        const char* text = nullptr;
+        ASSERT_EQ(project->GetDefaultForm(&text), 0);
+        EXPECT_STREQ(text, "Main");
+        project->GetLongName(&text);
+        EXPECT_STREQ(text, "The greeting");
+        CompDesc* member = nullptr;
+        ASSERT_EQ(project->GetMemberDescByName("Forms", 1, &member, 0), 0);
+        int16_t loaded = 1;
+        member->TestFlag(FlagLoaded, &loaded);
+        EXPECT_EQ(loaded, 0);                                   // still in the file
+        member->Release();
+        ASSERT_EQ(project->GetMemberDescByName("Forms", 1, &member, 1), 0);
+        EXPECT_EQ(NameOf(member), "About");
+        const char* classText = nullptr;
+        member->GetClassText(&classText);
+        EXPECT_STREQ(classText, "Form");
+        Stream* data = nullptr;
+        ASSERT_EQ(member->GetStream(&data), 0);
+        char saved[16] = {0};
+        ASSERT_EQ(data->ReadString(saved, sizeof saved), 0);
+        EXPECT_STREQ(saved, "About");
+        data->Release();
+        member->Release();
+        KvComponent* again = nullptr;
+        EXPECT_EQ(cache->OpenProject(path.c_str(), &again), 0x5001);   // open already
+        EXPECT_EQ(again, project);
+        again->Release();
+        // Saving over its own file keeps the member that was never read.
+        ASSERT_EQ(cache->SaveProject(path.c_str(), project), 0);
+        project->Release();
+        cache->Release();
+        EXPECT_EQ(loader->Release(), 0);
+    }
+    {
+        Loader* loader = nullptr;
+        ProjectCache* cache = Start(folder, &loader);
+        KvComponent* component = nullptr;
+        ASSERT_EQ(cache->OpenProject(path.c_str(), &component), 0);
+        CompDesc* member = nullptr;
+        ASSERT_EQ(static_cast<Project*>(component)->GetMemberDescByName("Forms", 0, &member, 1), 0);
+        Stream* data = nullptr;
+        member->GetStream(&data);
+        char saved[16] = {0};
+        ASSERT_EQ(data->ReadString(saved, sizeof saved), 0);
+        EXPECT_STREQ(saved, "Main");
+        data->Release();
+        member->Release();
+        component->Release();
+        cache->Release();
+        loader->Release();
+    }
+}
+
+TEST(Environment, DamagedKvdIsRefusedWithoutACrash) {
+    LoaderFolder folder({"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll", "KVDEPSTG.dll"});
+    const std::string path = folder.Path("Broken.kvd");
+    std::ofstream(path, std::ios::binary) << std::string("KVD\x01\x00 this is no project file", 30);
+    Loader* loader = nullptr;
+    ProjectCache* cache = Start(folder, &loader);
+    ASSERT_NE(cache, nullptr);
+    KvComponent* project = reinterpret_cast<KvComponent*>(1);
+    EXPECT_EQ(cache->OpenProject(path.c_str(), &project), -1);
+    EXPECT_EQ(project, nullptr);
+    int16_t count = -1;
+    cache->GetProjectCount(&count);
+    EXPECT_EQ(count, 0);
+    cache->Release();
+    loader->Release();
 }
