@@ -21,12 +21,19 @@ function(elvane_component_library name)
 endfunction()
 
 # A GoogleTest executable; each test case becomes one ctest entry, listed under Wine.
+# LOCK names a ctest resource lock its tests hold: tests that show windows on the shared
+# Wine desktop ("desktop") run one at a time, so no test waits on another's modal box.
 function(elvane_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
   elvane_static_runtime(${name})
+  set(properties)
+  if(ARG_LOCK)
+    set(properties PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    ${properties})
 endfunction()
