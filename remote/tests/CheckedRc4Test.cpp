@@ -1,4 +1,4 @@
-// RC4 with the keyed message check: the ciphertext layout, decryption in pieces, and
+// RC4 with the keyed message check: the ciphertext layout, decryption in chunks, and
 // every way a message or a key can be wrong.
 #include "CryptoTestSupport.h"
 #include "Rc4.h"
@@ -19,7 +19,7 @@ TEST(CheckedRc4, CiphertextIsTheRc4OfThePlaintextFollowedByTheCheck) {
     EXPECT_NE(Encrypt(key, message, 4, FromText("salt")), sealed);   // the salt joins the key material
 }
 
-TEST(CheckedRc4, DecryptionInAnyPiecesGivesThePlaintextAndVerdict) {
+TEST(CheckedRc4, DecryptionInAnyChunksGivesThePlaintextAndVerdict) {
     Bytes sealed = Encrypt(key, message);
     std::vector<std::vector<uint32_t>> patterns = {{0x7FFFFFFF}, {1}, {3}, {4}, {5}, {0, 2, 7}, {46, 1}, {45, 2}, {2, 43}};
     for (const auto& steps : patterns) {

@@ -1,5 +1,5 @@
 // Helpers of the crypto tests: hex texts, and the RC4-with-check toolkit driven as a
-// caller would, in one step or in pieces.
+// caller would, in one step or in chunks.
 #pragma once
 #include <gtest/gtest.h>
 #include <string>

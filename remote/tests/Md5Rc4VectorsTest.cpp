@@ -39,7 +39,7 @@ TEST(Md5, Rfc1321TestSuite) {
     for (const Case& c : cases) EXPECT_EQ(Md5Hex(c.text), c.digest) << c.text;
 }
 
-TEST(Md5, PiecesGiveTheSameDigestAsOneUpdate) {
+TEST(Md5, ChunksGiveTheSameDigestAsOneUpdate) {
     std::string text(200, 'q');
     ck::Md5 md5;
     ck::Md5Init(&md5);
