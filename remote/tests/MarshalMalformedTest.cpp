@@ -1,0 +1,104 @@
+// Malformed and truncated messages are refused with -1: every count and length is
+// checked against the bytes that remain before anything is made from it.
+#include "MarshalFixture.h"
+
+namespace {
+struct MalformedTest : MarshalTest {
+    // Every proper prefix of a good message must be refused.
+    void ExpectEveryTruncationRefused(Marshaller* reader, const Bytes& message, const char* what) {
+        for (size_t length = 0; length < message.size(); ++length) {
+            Bytes cut(message.begin(), message.begin() + static_cast<std::ptrdiff_t>(length));
+            EXPECT_EQ(reader->UnmarshalInvoke(Invocation(8), StreamOf(cut)), -1) << what << " cut at " << length;
+        }
+        EXPECT_EQ(reader->UnmarshalInvoke(Invocation(8), StreamOf(message)), 0) << what;
+    }
+};
+}
+
+TEST_F(MalformedTest, TruncatedRequestsAreRefused) {
+    Marshaller* client = Client();
+    Marshaller* server = Server();
+    auto* link = Make<CompDesc>("CompDesc", "Link");
+    InvokeCmp* create = Invocation(3);
+    KvPtrList args(10);
+    args.Add(Text("C:\\p.kvd"));
+    args.Add(Text("Calc"));
+    args.Add(Word(1));
+    args.Add(nullptr);
+    args.Add(link);
+    create->SetArgumentList(&args);
+    ExpectEveryTruncationRefused(server, Send(client, create), "create");
+    create->SetArgumentList(nullptr);
+
+    InvokeCmp* swap = Invocation(0, 2, 3);
+    swap->InsertArgumentObject(0, Make<CompDesc>("CompDesc", "Item"));
+    swap->SetResultObject(Make<CompDesc>("CompDesc"));
+    ExpectEveryTruncationRefused(server, Send(client, swap), "method");
+
+    InvokeCmp* describe = Invocation(9);
+    KvPtrList texts(10);
+    for (const char* text : {"P", "C", "M", "x"}) texts.Add(Text(text));
+    texts.Add(nullptr);
+    texts.Add(Word(1));
+    describe->SetArgumentList(&texts);
+    ExpectEveryTruncationRefused(server, Send(client, describe), "description");
+    describe->SetArgumentList(nullptr);
+}
+
+TEST_F(MalformedTest, StringItemsThatLieAreRefused) {
+    Marshaller* m = Server();
+    struct Case { const char* what; Bytes item; } cases[] = {
+        {"longer than the stream", ByteWriter().I16(30000).I16(18).Raw("abc", 3).bytes},
+        {"negative length", ByteWriter().I16(-5).I16(18).Raw("abcdef", 6).bytes},
+        {"zero length", ByteWriter().I16(0).I16(18).U8(0).bytes},
+        {"unknown kind", ByteWriter().I16(2).I16(16).Raw("a", 2).bytes},
+        {"no terminator", ByteWriter().I16(3).I16(18).Raw("abc", 3).bytes},
+        {"header only", ByteWriter().I16(4).bytes},
+    };
+    for (const Case& c : cases) {
+        char* text = reinterpret_cast<char*>(1);
+        EXPECT_EQ(m->ReadString(&text, nullptr, StreamOf(c.item)), -1) << c.what;
+        EXPECT_EQ(text, nullptr) << c.what;
+        // The same item where a request expects its first text.
+        Bytes request = ByteWriter().I16(1).I16(13).Append(c.item).bytes;
+        EXPECT_EQ(m->UnmarshalInvoke(Invocation(8), StreamOf(request)), -1) << c.what;
+    }
+}
+
+TEST_F(MalformedTest, TagsAndCountsOutsideTheFormatAreRefused) {
+    Marshaller* server = Server();
+    Marshaller* client = Client();
+    struct Case { const char* what; Bytes message; } cases[] = {
+        {"empty", {}},
+        {"first tag 8", ByteWriter().I16(8).bytes},
+        {"first tag 0", ByteWriter().I16(0).bytes},
+        {"first tag 17", ByteWriter().I16(17).bytes},
+        {"create without 13 or 15", ByteWriter().I16(1).I16(12).U32(0).bytes},
+        {"delete without 12 or 15", ByteWriter().I16(3).I16(13).bytes},
+        {"negative parameter count", ByteWriter().I16(2).I16(12).U32(1).I16(0).I16(-1).I16(20).bytes},
+        {"parameter count beyond the stream", ByteWriter().I16(2).I16(12).U32(1).I16(0).I16(32000).I16(20).bytes},
+        {"parameter tag 14", ByteWriter().I16(4).I16(12).U32(1).I16(1).I16(14).U32(0).bytes},
+        {"parameter tag 20", ByteWriter().I16(4).I16(12).U32(1).I16(1).I16(20).bytes},
+        {"value tag 16", ByteWriter().I16(5).I16(12).U32(1).I16(0).I16(16).bytes},
+        {"value tag 21", ByteWriter().I16(5).I16(12).U32(1).I16(0).I16(21).bytes},
+        {"create link flagged but missing", ByteWriter().I16(1).I16(13).Str("p", 18).I16(13).Str("c", 18).I16(12).U32(1).bytes},
+        {"connection request missing its second text", ByteWriter().I16(6).I16(12).U32(1).I16(13).Str("p", 18).bytes},
+        {"component image that is not one", ByteWriter().I16(4).I16(12).U32(1).I16(1).I16(19).Str("CompDesc", 17).U8(0xEE).bytes},
+    };
+    for (const Case& c : cases) EXPECT_EQ(server->UnmarshalInvoke(Invocation(8), StreamOf(c.message)), -1) << c.what;
+    // A client has nothing to load a reply's image into unless it sent the object.
+    Bytes reply = ByteWriter().I16(1).I16(15).I16(0).I16(12).U32(5).I16(19).bytes;
+    EXPECT_EQ(client->UnmarshalInvoke(Invocation(3), StreamOf(reply)), -1);
+}
+
+TEST_F(MalformedTest, GoodTagsWithTheirValuesStillRead) {
+    Marshaller* server = Server();
+    InvokeCmp* inv = Invocation(8);
+    Bytes setNone = ByteWriter().I16(4).I16(12).U32(1).I16(2).I16(12).U32(0xDEADBEEF).bytes;
+    ASSERT_EQ(server->UnmarshalInvoke(inv, StreamOf(setNone)), 0);
+    EXPECT_EQ(*static_cast<uint32_t*>(At(inv, 0)), 0xDEADBEEFu);
+    InvokeCmp* get = Invocation(8);
+    Bytes getId = ByteWriter().I16(5).I16(12).U32(1).I16(0).I16(12).U32(77).bytes;
+    ASSERT_EQ(server->UnmarshalInvoke(get, StreamOf(getId)), 0);
+    EXPECT_EQ(*static_cast<uint32_t*>(Result(get)), 77u);
+}
