@@ -76,10 +76,15 @@ const OperatorEntry* UsableEntry(const OperatorDescriptor& row, uint16_t t) {
 
 int16_t RunGuarded(OperatorRoutine routine, zelErrorSink* context, void* result, const void* a, const void* b) {
     fenv_t saved;
-    feholdexcept(&saved);   // saves the control word, clears the flags, traps nothing
+    fegetenv(&saved);
+    // The faults are read from the status flags, so both the x87 and the SSE flags must
+    // start clear and be left clear: a flag left behind would fail a later operation.
+    feclearexcept(FE_ALL_EXCEPT);
     int16_t status = routine(context, result, a, b);
     int faults = fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
+    feclearexcept(FE_ALL_EXCEPT);
     fesetenv(&saved);
+    feclearexcept(FE_ALL_EXCEPT);
     if (status == 0 && faults) status = (faults & FE_DIVBYZERO) ? kErrDivisionByZero : kErrOverflow;
     return status;
 }
@@ -124,8 +129,6 @@ int16_t CopyVariant(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VARIANT*
 }
 
 int16_t ChangeVariantType(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VARIANT* src, uint16_t, uint16_t vt) {
-    fenv_t saved;
-    fegetenv(&saved);
     if (vt & kVtByRef) return kErrTypeMismatch;
     if (src != dest) {
         int16_t status = CopyVariant(context, dest, src);
@@ -160,7 +163,6 @@ int16_t ChangeVariantType(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VA
     int16_t status = RunGuarded(entry->routine, context, &temp.value, &data.value, nullptr);
     ClearVariant(context, dest);
     *dest = temp;
-    fesetenv(&saved);
     return status;
 }
 
