@@ -130,12 +130,19 @@ zelThreadCore* zelThreadCore::Create(zelInstanceCore* instance, uint16_t hostLon
         return nullptr;
     }
     thread->SetLong(kThreadInstanceSlot, engine::AddressOf(instance));
+    thread->nextThread = instance->threads;
+    instance->threads = thread;
     return thread;
 }
 
 void zelThreadCore::Destroy(zelThreadCore* thread) {
     if (!thread) return;
     if (engine::CurrentThread() == thread) engine::SetCurrent(engine::CurrentInstance(), nullptr);
+    for (zelThreadCore** link = &thread->Instance()->threads; *link; link = &(*link)->nextThread) {
+        if (*link != thread) continue;
+        *link = thread->nextThread;
+        break;
+    }
     if (thread->lockList) OsThreadLockListRelease(thread->lockList);
     thread->~zelThreadCore();
     ZelFreeMem(thread);

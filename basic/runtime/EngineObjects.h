@@ -10,6 +10,7 @@ struct OsThreadLockList;
 struct TypeIndexTable;
 class zelSymbolTable;
 class zelContext;
+class zelThreadCore;
 class zelSymbol;
 
 class zelHeapHolder {
@@ -69,6 +70,7 @@ public:
     void DropDictionary(InstanceDictionary which);
 
     zelContext* context = nullptr;                       // the instance's own context
+    zelThreadCore* threads = nullptr;                    // Basic threads of the instance
     uint16_t lastErrorCode = 0;
     char lastErrorText[kInstanceErrorTextMax + 1] = "";   // room for the terminator
     ZEL_ERRORTEXT_CALLBACK errorTextCallback = nullptr;
@@ -107,6 +109,7 @@ public:
     uint32_t osThreadId = 0;
     int16_t pendingError = 0;
     OsThreadLockList* lockList = nullptr;   // shared with the OS thread's other Basic threads
+    zelThreadCore* nextThread = nullptr;    // the instance's thread list
 protected:
     explicit zelThreadCore(zelInstanceCore* instance) : instance_(instance) {}
     ~zelThreadCore() override { signature = 0; }

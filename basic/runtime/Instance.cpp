@@ -97,6 +97,7 @@ zelInstance::~zelInstance() {
 
 void zelInstance::Destroy(zelInstance* instance) {
     engine::ForgetInstance(instance);
+    while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
