@@ -9,13 +9,19 @@ namespace {
 
 constexpr size_t kResolverNameMax = 255;
 
-zelSymbol* SearchDictionaries(zelInstanceCore* instance, const char* name, std::initializer_list<InstanceDictionary> order) {
+// The first entry of the name, a deleted marker included.
+zelSymbol* SearchEntries(zelInstanceCore* instance, const char* name, std::initializer_list<InstanceDictionary> order) {
     for (InstanceDictionary which : order) {
         zelSymbolTable* table = instance->ExistingDictionary(which);
-        zelSymbol* s = table ? table->Find(name) : nullptr;
-        if (s) return s->kind == kSymbolDeleted ? nullptr : s;
+        if (zelSymbol* s = table ? table->Find(name) : nullptr) return s;
     }
     return nullptr;
+}
+
+zelSymbol* WithoutMarker(zelSymbol* s) { return s && s->kind == kSymbolDeleted ? nullptr : s; }
+
+zelSymbol* SearchDictionaries(zelInstanceCore* instance, const char* name, std::initializer_list<InstanceDictionary> order) {
+    return WithoutMarker(SearchEntries(instance, name, order));
 }
 
 bool HasResolvers(zelInstanceCore* instance) { return instance->callbacks[0] != nullptr; }
@@ -32,19 +38,19 @@ using Search = zelSymbol* (*)(zelInstanceCore*, const char*);
 zelSymbol* LookupWithResolvers(const char* name, zelInstanceCore* instance, uint8_t noResolve, int32_t what,
                                Search search, InstanceDictionary markerHome, int markerPermanent) {
     if (!name || !instance) return nullptr;
-    if (zelSymbol* s = search(instance, name)) return s;
+    if (zelSymbol* s = search(instance, name)) return WithoutMarker(s);   // a marker: known to be unknown
     if ((noResolve & 1) || !HasResolvers(instance)) return nullptr;
     char copy[kResolverNameMax + 1];
     strncpy(copy, name, kResolverNameMax);
     copy[kResolverNameMax] = 0;
     int16_t answer = AskNameResolvers(copy, instance, what);
-    if (answer == 1) return search(instance, name);
+    if (answer == 1) return WithoutMarker(search(instance, name));
     if (answer != 2) RememberUnknown(instance, name, markerHome, markerPermanent);
     return nullptr;
 }
 
-zelSymbol* SearchSymbols(zelInstanceCore* i, const char* n) { return SearchDictionaries(i, n, {kCompileSymbols, kTemporarySymbols, kPermanentSymbols}); }
-zelSymbol* SearchTypes(zelInstanceCore* i, const char* n) { return SearchDictionaries(i, n, {kCompileTypes, kTemporaryTypes, kPermanentTypes}); }
+zelSymbol* SearchSymbols(zelInstanceCore* i, const char* n) { return SearchEntries(i, n, {kCompileSymbols, kTemporarySymbols, kPermanentSymbols}); }
+zelSymbol* SearchTypes(zelInstanceCore* i, const char* n) { return SearchEntries(i, n, {kCompileTypes, kTemporaryTypes, kPermanentTypes}); }
 
 }  // namespace
 
