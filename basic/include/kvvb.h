@@ -5,6 +5,7 @@
 #define KVVB_H
 
 #include <stdint.h>
+#include <windows.h>
 
 #if defined(KVVB_BUILDING)
 #define KVVB_API
@@ -45,13 +46,13 @@ enum {
 // after it, on the process-wide "BStr" heap. Null is the empty string.
 typedef char* ZEL_BSTR;
 
-// The engine's variant: 16-bit type (0x4000 by reference), reserved words (the third
-// holds the class index of an object), 8-byte value.
+// The engine's variant: 16-bit type (0x4000 by reference), two reserved words, the type
+// index of an object's class (variant type 9), 8-byte value.
 typedef struct ZEL_VARIANT {
     uint16_t type;
     uint16_t reserved1;
+    uint16_t reserved2;
     uint16_t classIndex;
-    uint16_t reserved3;
     union {
         int16_t i2;
         int32_t i4;
@@ -117,6 +118,177 @@ KVVB_API uint32_t ZelHelpContext(const char* keyword);
 // Locks of a running Basic thread (context = the context handed to host routines).
 KVVB_API ZEL_STATUS ZelLockParam(void* context, int32_t cmd);
 KVVB_API ZEL_STATUS ZelLockVariable(void* context, void* variable, int32_t cmd);
+
+// ---- Data types, variants and arrays ----------------------------------------------
+typedef uint16_t ZEL_VT;
+typedef struct zelInstance* ZEL_INSTANCE;   // an engine instance (InstanceHandle)
+typedef struct zelContext* ZEL_CONTEXT;     // the context handed to host routines
+
+#define ZEL_DATATYPE_VOID 5u
+#define ZEL_DT_NOT_A_CLASS 0xFFFE2008u
+#define ZEL_TYPE_FAILED(code) ((((uint32_t)(uint16_t)(int16_t)(code)) << 16) | 15u)
+
+// Array block information: dimension count, element count, element size, first element.
+typedef struct ZEL_ARRAY_INFO {
+    uint16_t dimensions;
+    uint16_t count;
+    uint16_t elementSize;
+    void* first;
+} ZEL_ARRAY_INFO;
+
+KVVB_API ZEL_VARIANT* ZelVariantInit(ZEL_VARIANT* v);
+KVVB_API ZEL_STATUS ZelVariantClear(ZEL_VARIANT* v);
+KVVB_API ZEL_STATUS ZelVariantClearEx(ZEL_INSTANCE instance, ZEL_VARIANT* v);
+KVVB_API ZEL_STATUS ZelVariantCopy(ZEL_VARIANT* dest, const ZEL_VARIANT* src);
+KVVB_API ZEL_STATUS ZelVariantCopyEx(ZEL_INSTANCE instance, ZEL_VARIANT* dest, const ZEL_VARIANT* src);
+KVVB_API ZEL_STATUS ZelVariantChangeType(ZEL_VARIANT* dest, const ZEL_VARIANT* src, uint16_t flags, ZEL_VT vt);
+KVVB_API ZEL_STATUS ZelVariantChangeTypeEx(ZEL_INSTANCE instance, ZEL_VARIANT* dest, const ZEL_VARIANT* src,
+                                           uint16_t flags, ZEL_VT vt);
+
+KVVB_API ZEL_STATUS ZelAllocDynArrayParameter(void* object, ZEL_DT elementType, ZEL_ARRAY_DESCR** out);
+KVVB_API ZEL_STATUS ZelFreeDynArrayParameter(ZEL_INSTANCE instance, ZEL_ARRAY_DESCR* d);
+KVVB_API ZEL_STATUS ZelRedim(ZEL_INSTANCE instance, ZEL_ARRAY_DESCR* d, const int16_t* bounds, uint16_t dims,
+                             uint16_t flags);
+KVVB_API ZEL_STATUS ZelGetArrayInfo(const ZEL_ARRAY_DESCR* d, ZEL_ARRAY_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetArrayBounds(const ZEL_ARRAY_DESCR* d, int16_t* bounds, int16_t capacity);
+KVVB_API ZEL_STATUS ZelGetArrayElement(const ZEL_ARRAY_DESCR* d, const int16_t* indexes, int16_t count, void** out);
+
+// ---- Instances, callbacks and contexts ---------------------------------------------
+typedef int16_t (*ZEL_STATEMENT_CALLBACK)(ZEL_CONTEXT context);
+typedef int16_t (*ZEL_SECURITY_CALLBACK)(ZEL_CONTEXT context, int32_t code);
+typedef int16_t (*ZEL_USERIO_CALLBACK)(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* reply, ZEL_CONTEXT context);
+typedef int16_t (*ZEL_EMIT_CALLBACK)(ZEL_STRING_DESCR* text, uint16_t flags);
+typedef void* (*ZEL_DLL_LOAD)(ZEL_CONTEXT context, const char* name);
+typedef void* (*ZEL_DLL_GETPROC)(ZEL_CONTEXT context, void* module, const char* name);
+typedef void (*ZEL_DLL_FREE)(ZEL_CONTEXT context, void* module);
+// A host callback of one of the eight kinds (kind 0: name resolver).
+typedef int16_t (*ZEL_HOST_CALLBACK)(void* first, int32_t second, ZEL_CONTEXT context);
+typedef struct ZEL_CALLBACK_PAIR {
+    uint32_t kind;
+    ZEL_HOST_CALLBACK function;
+} ZEL_CALLBACK_PAIR;
+typedef struct ZEL_CONVENTION_PAIR {
+    uint32_t from;
+    uint32_t to;
+} ZEL_CONVENTION_PAIR;
+// A stored error with priority, as request 12 of ZelContext takes it.
+typedef struct ZEL_CONTEXT_ERROR {
+    uint16_t code;
+    const char* text;
+    int16_t priority;
+    uint32_t flags;
+} ZEL_CONTEXT_ERROR;
+
+KVVB_API uint16_t ZelVersion(void);
+KVVB_API ZEL_STATUS ZelInitiateEx(ZEL_INSTANCE* out, HWND owner, uint32_t flags);
+KVVB_API ZEL_STATUS ZelInitiate(ZEL_INSTANCE* out, HWND owner);
+KVVB_API ZEL_STATUS ZelTerminate(ZEL_INSTANCE instance);
+KVVB_API ZEL_STATUS ZelReset(ZEL_INSTANCE instance);
+KVVB_API HWND ZelGetOwnerWnd(ZEL_INSTANCE instance);
+KVVB_API ZEL_STATUS ZelGetCurrentInstance(ZEL_INSTANCE* out);
+KVVB_API uint32_t ZelGetInstanceFlags(ZEL_INSTANCE instance);
+KVVB_API ZEL_STATUS ZelSetInstanceFlags(ZEL_INSTANCE instance, uint32_t flags);
+KVVB_API ZEL_STATUS ZelGetClientInstanceData(ZEL_INSTANCE instance, uint32_t* out);
+KVVB_API ZEL_STATUS ZelSetClientInstanceData(ZEL_INSTANCE instance, uint32_t value);
+KVVB_API ZEL_STATUS ZelSetSourcePath(ZEL_INSTANCE instance, const char* path);
+KVVB_API ZEL_STATUS ZelSetBinaryPath(ZEL_INSTANCE instance, const char* path);
+KVVB_API ZEL_STATUS ZelGetSourcePath(ZEL_INSTANCE instance, char* buffer, int16_t size);
+KVVB_API ZEL_STATUS ZelGetBinaryPath(ZEL_INSTANCE instance, char* buffer, int16_t size);
+KVVB_API ZEL_STATUS ZelSetCallBackEx(ZEL_INSTANCE instance, ZEL_STATEMENT_CALLBACK fn, int16_t count, uint16_t flags);
+KVVB_API ZEL_STATUS ZelSetCallBack(ZEL_INSTANCE instance, ZEL_STATEMENT_CALLBACK fn, int16_t count);
+KVVB_API ZEL_STATUS ZelGetCallBackEx(ZEL_INSTANCE instance, ZEL_STATEMENT_CALLBACK* fn, int16_t* count, uint16_t* flags);
+KVVB_API ZEL_STATUS ZelGetCallBack(ZEL_INSTANCE instance, ZEL_STATEMENT_CALLBACK* fn, int16_t* count);
+KVVB_API ZEL_STATUS ZelSetSecurityCallBack(ZEL_INSTANCE instance, ZEL_SECURITY_CALLBACK fn);
+KVVB_API ZEL_STATUS ZelGetSecurityCallBack(ZEL_INSTANCE instance, ZEL_SECURITY_CALLBACK* out);
+KVVB_API int16_t ZelDoSecurityCallBack(ZEL_CONTEXT context, int32_t code);
+KVVB_API ZEL_STATUS ZelSetErrorTextCallBack(ZEL_INSTANCE instance, ZEL_ERRORTEXT_CALLBACK fn);
+KVVB_API ZEL_STATUS ZelGetErrorTextCallBack(ZEL_INSTANCE instance, ZEL_ERRORTEXT_CALLBACK* out);
+KVVB_API ZEL_STATUS ZelSetUserIOCallBackEx(ZEL_INSTANCE instance, ZEL_USERIO_CALLBACK fn, uint16_t flags);
+KVVB_API ZEL_STATUS ZelSetUserIOCallBack(ZEL_INSTANCE instance, ZEL_USERIO_CALLBACK fn);
+KVVB_API ZEL_STATUS ZelGetUserIOCallBackEx(ZEL_INSTANCE instance, ZEL_USERIO_CALLBACK* out, uint16_t* flags);
+KVVB_API ZEL_STATUS ZelGetUserIOCallBack(ZEL_INSTANCE instance, ZEL_USERIO_CALLBACK* out);
+KVVB_API ZEL_STATUS ZelSetEmitCallBack(ZEL_INSTANCE instance, ZEL_EMIT_CALLBACK fn);
+KVVB_API ZEL_STATUS ZelGetEmitCallBack(ZEL_INSTANCE instance, ZEL_EMIT_CALLBACK* out);
+KVVB_API void ZelSetDLLFuncs(ZEL_INSTANCE instance, ZEL_DLL_LOAD load, ZEL_DLL_GETPROC getProc, ZEL_DLL_FREE free);
+KVVB_API void ZelGetDLLFuncs(ZEL_INSTANCE instance, ZEL_DLL_LOAD* load, ZEL_DLL_GETPROC* getProc, ZEL_DLL_FREE* free);
+KVVB_API ZEL_STATUS ZelCallingConventionMap(ZEL_INSTANCE instance, int32_t count, const ZEL_CONVENTION_PAIR* pairs,
+                                            uint32_t* badIndex);
+KVVB_API ZEL_STATUS ZelContext(ZEL_CONTEXT context, int32_t request, void* data);
+KVVB_API ZEL_CONTEXT ZelGetInstanceContext(ZEL_INSTANCE instance);
+
+// ---- Registration of classes, methods, procedures, constants, variables, types ------
+typedef struct ZEL_PARAM_DESC {
+    const char* name;
+    ZEL_DT type;
+    uint8_t unused[16];
+} ZEL_PARAM_DESC;
+
+typedef struct ZEL_DLL_INFO {
+    const char* library;
+    const char* entry;     // null: the ordinal names the entry
+    uint16_t ordinal;
+} ZEL_DLL_INFO;
+
+// Method descriptor; the address fields hold native pointers.
+typedef struct ZEL_METHOD_DESC {
+    const char* name;
+    const ZEL_PARAM_DESC* params;
+    uint16_t slot;
+    uint32_t convention;
+    uint16_t paramCount;
+    uint16_t optionalCount;
+    uint32_t invokeKind;
+    uint16_t flags;
+    ZEL_DT resultType;
+    uint32_t binding;
+    const ZEL_DLL_INFO* dll;
+    void* address;
+    void* function;
+} ZEL_METHOD_DESC;
+
+typedef int16_t (*ZEL_MEMBER_RESOLVER)(uint32_t classType, uint32_t applData, const char* name, ZEL_CONTEXT context);
+typedef int16_t (*ZEL_LOAD_CHECK)(uint32_t classType, uint32_t version, ZEL_CONTEXT context);
+typedef void (*ZEL_UNREGISTER_CALLBACK)(ZEL_INSTANCE instance, int isType, const char* name, const char* member);
+
+enum {
+    ZELINVOKE_FUNC = 1,
+    ZELINVOKE_PROPERTYPUT = 4,
+    ZELINVOKE_PROPERTYPUTREF = 8,
+    ZELFUNC_VIRTUAL = 0,
+    ZEL_CLASS_NOSUBCLASSES = 0x20,
+    ZEL_OLE2_CLASS = 0x40,
+    ZEL_DATATYPE_RHS = 0x800,
+    ZEL_DATATYPE_RETVAL = 0x1000,
+};
+
+KVVB_API uint32_t ZelRegisterClass(ZEL_INSTANCE instance, const char* name, uint32_t version, uint32_t applData,
+                                   uint16_t parentCount, const uint32_t* parentType, uint16_t methodCount,
+                                   const ZEL_METHOD_DESC* methods, ZEL_MEMBER_RESOLVER resolver,
+                                   ZEL_LOAD_CHECK loadCheck, uint16_t flags, uint16_t* failedIndex,
+                                   int16_t* methodStatus);
+KVVB_API int16_t ZelRegisterMethod(ZEL_INSTANCE instance, uint32_t classType, uint16_t count,
+                                   const ZEL_METHOD_DESC* methods, uint16_t* failedIndex);
+KVVB_API uint32_t ZelGetClass(ZEL_INSTANCE instance, const char* name);
+KVVB_API uint32_t ZelGetClassEx(ZEL_INSTANCE instance, const char* name, uint8_t flags);
+KVVB_API int16_t ZelGetClassAppl(ZEL_INSTANCE instance, uint32_t classType, uint32_t* applData);
+KVVB_API int16_t ZelLocateType(ZEL_INSTANCE instance, const char* name, uint32_t* type);
+
+KVVB_API int16_t ZelRegisterDLLProc(ZEL_INSTANCE instance, const char* name, uint16_t count, const uint32_t* types,
+                                    const char* library, uintptr_t entry);
+KVVB_API int16_t ZelRegisterDLLProcEx(ZEL_INSTANCE instance, uint16_t flags, const char* name, uint16_t count,
+                                      const uint32_t* types, const char* library, uintptr_t entry);
+KVVB_API int16_t ZelRegisterDLLProcEx2(ZEL_INSTANCE instance, uint16_t flags, const char* name, uint16_t count,
+                                       const uint32_t* types, const char* library, uintptr_t entry,
+                                       const char* alias);
+KVVB_API int16_t ZelRegisterConst(ZEL_INSTANCE instance, const char* name, ZEL_DT type, uint16_t scope,
+                                  const void* value);
+KVVB_API int16_t ZelRegisterVar(ZEL_INSTANCE instance, const char* name, ZEL_DT type, uint16_t scope);
+KVVB_API int16_t ZelSetDefaultVariable(ZEL_INSTANCE instance, const char* name);
+KVVB_API int16_t ZelUnregisterVarFunc(ZEL_INSTANCE instance, const char* name);
+KVVB_API int16_t ZelUnregisterType(ZEL_INSTANCE instance, const char* name);
+KVVB_API int16_t ZelUnregisterMethod(ZEL_INSTANCE instance, uint32_t classType, const char* name);
+KVVB_API int16_t ZelUnregisterClean(ZEL_INSTANCE instance, ZEL_UNREGISTER_CALLBACK callback);
+KVVB_API int16_t ZelRegisterCallbacks(ZEL_INSTANCE instance, uint16_t count, const ZEL_CALLBACK_PAIR* pairs);
 
 #ifdef __cplusplus
 }

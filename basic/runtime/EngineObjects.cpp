@@ -76,16 +76,20 @@ void zelInstanceCore::Destroy(zelInstanceCore* instance) {
 zelInstanceCore::~zelInstanceCore() {
     // Constants free their values before the dictionaries go.
     if (zelSymbolTable* permanent = dictionaries_[kPermanentSymbols]) permanent->ForEachHook();
-    for (zelSymbolTable*& table : dictionaries_) {
-        if (!table) continue;
-        table->~zelSymbolTable();
-        ZelFreeMem(table);
-        table = nullptr;
-    }
+    // Types go before the symbols whose records name them; retired types last.
+    for (int which = 0; which < kInstanceDictionaries; ++which) DropDictionary(static_cast<InstanceDictionary>(which));
     FreeTypeIndexTable(this);
     ZelFreeMem(table_);   // the table lives on the heap destroyed below
     table_ = nullptr;
     ZelDestroyHeap(heap_);
+}
+
+void zelInstanceCore::DropDictionary(InstanceDictionary which) {
+    zelSymbolTable* table = dictionaries_[which];
+    if (!table) return;
+    dictionaries_[which] = nullptr;
+    table->~zelSymbolTable();
+    ZelFreeMem(table);
 }
 
 zelSymbolTable* zelInstanceCore::Dictionary(InstanceDictionary which) {
@@ -126,12 +130,19 @@ zelThreadCore* zelThreadCore::Create(zelInstanceCore* instance, uint16_t hostLon
         return nullptr;
     }
     thread->SetLong(kThreadInstanceSlot, engine::AddressOf(instance));
+    thread->nextThread = instance->threads;
+    instance->threads = thread;
     return thread;
 }
 
 void zelThreadCore::Destroy(zelThreadCore* thread) {
     if (!thread) return;
     if (engine::CurrentThread() == thread) engine::SetCurrent(engine::CurrentInstance(), nullptr);
+    for (zelThreadCore** link = &thread->Instance()->threads; *link; link = &(*link)->nextThread) {
+        if (*link != thread) continue;
+        *link = thread->nextThread;
+        break;
+    }
     if (thread->lockList) OsThreadLockListRelease(thread->lockList);
     thread->~zelThreadCore();
     ZelFreeMem(thread);

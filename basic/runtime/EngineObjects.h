@@ -9,6 +9,9 @@
 struct OsThreadLockList;
 struct TypeIndexTable;
 class zelSymbolTable;
+class zelContext;
+class zelThreadCore;
+class zelSymbol;
 
 class zelHeapHolder {
 public:
@@ -24,6 +27,8 @@ public:
     virtual void* GetInstance() = 0;
     virtual void RaiseError(int32_t code, uint32_t argument) = 0;
     virtual void RaiseErrorText(int32_t code, const char* text) = 0;
+    // The context through which host routines called for this object store errors.
+    virtual zelContext* GetContext() { return nullptr; }
     uint8_t failed = 0;
 };
 
@@ -60,13 +65,25 @@ public:
     void* GetInstance() override { return this; }
     void RaiseError(int32_t code, uint32_t argument) override;
     void RaiseErrorText(int32_t code, const char* text) override;
+    zelContext* GetContext() override { return context; }
+    // Destroys one dictionary with its symbols (it is made again on next use).
+    void DropDictionary(InstanceDictionary which);
 
+    zelContext* context = nullptr;                       // the instance's own context
+    zelThreadCore* threads = nullptr;                    // Basic threads of the instance
     uint16_t lastErrorCode = 0;
     char lastErrorText[kInstanceErrorTextMax + 1] = "";   // room for the terminator
     ZEL_ERRORTEXT_CALLBACK errorTextCallback = nullptr;
     ZEL_HEAP compileHeap = nullptr;                      // heap of the running compile
     zelErrorSink* compileSink = nullptr;                 // sink of the running compile
     TypeIndexTable* typeIndexTable = nullptr;            // made on first use
+    uint32_t hostFlags = 0;                              // ZelSetInstanceFlags
+    uint32_t state = 0;                                  // engine state bits
+    uint32_t HostFlags() const { return hostFlags; }
+    struct CallbackNode { void* function; CallbackNode* next; };
+    CallbackNode* callbacks[8] = {};                     // host callbacks by kind, in order
+    zelSymbol* defaultVariable = nullptr;
+    void* defaultClass = nullptr;
     // Null only when memory fails.
     zelSymbolTable* Dictionary(InstanceDictionary which);
     zelSymbolTable* ExistingDictionary(InstanceDictionary which) const { return dictionaries_[which]; }
@@ -92,6 +109,7 @@ public:
     uint32_t osThreadId = 0;
     int16_t pendingError = 0;
     OsThreadLockList* lockList = nullptr;   // shared with the OS thread's other Basic threads
+    zelThreadCore* nextThread = nullptr;    // the instance's thread list
 protected:
     explicit zelThreadCore(zelInstanceCore* instance) : instance_(instance) {}
     ~zelThreadCore() override { signature = 0; }

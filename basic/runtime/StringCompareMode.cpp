@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <cstring>
 #include "NameList.h"
+#include "OperatorTable.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void SetStringCompareMode(int16_t mode) {
     const StringCompareRow* rows = mode == 1 ? kBinaryRows : kTextRows;
     for (int i = 0; i < kStringComparisons; ++i) g_rows[i] = rows[i];
     g_mode = mode;
+    SetOperatorStringCompare(mode);
 }
 
 const StringCompareRow& GetStringCompareRow(StringComparison which) { return g_rows[which]; }

@@ -263,6 +263,10 @@ bool IsRetiredClass(zelInstanceCore* instance, uint32_t type) {
 int zelVariableSymbol::VisitReferences(zelInstanceCore* owner, SymbolVisitor visitor) {
     if (!IsRetiredClass(owner, type)) return 0;
     if (visitor) visitor(owner, 0, name, nullptr);
+    if (owner->defaultVariable == this) {
+        owner->defaultVariable = nullptr;
+        owner->defaultClass = nullptr;
+    }
     if (zelSymbolTable* permanent = owner->ExistingDictionary(kPermanentSymbols)) permanent->Remove(this);
     delete this;
     return 1;

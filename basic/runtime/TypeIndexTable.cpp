@@ -56,6 +56,11 @@ void* LookupTypeByIndex(zelInstanceCore* instance, uint16_t index) {
     return table->entries[index].record;
 }
 
+void ForgetType(zelInstanceCore* instance, uint16_t index) {
+    TypeIndexTable* table = instance->typeIndexTable;
+    if (table && index < table->count) table->entries[index].record = nullptr;
+}
+
 void ReleaseTemporaryTypes(TypeIndexTable* table) {
     if (!table || table->tempHead == kNoTypeLink) return;
     for (uint16_t i = table->tempHead; i != kNoTypeLink; i = table->entries[i].link)

@@ -21,5 +21,7 @@ struct TypeIndexTable {
 
 uint16_t AddType(zelInstanceCore* instance, void* record, int permanent);
 void* LookupTypeByIndex(zelInstanceCore* instance, uint16_t index);
+// The index names no type any more (its record is about to be destroyed).
+void ForgetType(zelInstanceCore* instance, uint16_t index);
 void ReleaseTemporaryTypes(TypeIndexTable* table);
 void FreeTypeIndexTable(zelInstanceCore* instance);

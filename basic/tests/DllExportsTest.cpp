@@ -27,6 +27,25 @@ TEST(KvvbLibrary, ExportsItsInterfaceByName) {
     EXPECT_EQ(GetProcAddress(kvvb.module, "GetDllFactory"), nullptr) << "a plain function library";
 }
 
+TEST(KvvbLibrary, CreatesInstancesAndRegistersThroughItsExports) {
+    Library kvvb;
+    ASSERT_NE(kvvb.module, nullptr);
+    auto initiate = kvvb.Get<int16_t (*)(void**, HWND, uint32_t)>("ZelInitiateEx");
+    auto terminate = kvvb.Get<int16_t (*)(void*)>("ZelTerminate");
+    auto version = kvvb.Get<uint16_t (*)()>("ZelVersion");
+    auto registerConst = kvvb.Get<int16_t (*)(void*, const char*, uint32_t, uint16_t, const void*)>("ZelRegisterConst");
+    auto getClass = kvvb.Get<uint32_t (*)(void*, const char*)>("ZelGetClass");
+    ASSERT_TRUE(initiate && terminate && version && registerConst && getClass);
+    EXPECT_EQ(version(), 832);
+    void* instance = nullptr;
+    ASSERT_EQ(initiate(&instance, nullptr, 0), 0);
+    int32_t value = 5;
+    EXPECT_EQ(registerConst(instance, "Five", 0x81, 2, &value), 0);
+    EXPECT_EQ(registerConst(instance, "Five", 0x81, 2, &value), -2110);
+    EXPECT_EQ(getClass(instance, "Five"), (uint32_t(uint16_t(-1075)) << 16) | 15u);
+    EXPECT_EQ(terminate(instance), 0);
+}
+
 TEST(KvvbLibrary, AnswersFromItsOwnStringTableAndMemory) {
     Library kvvb;
     ASSERT_NE(kvvb.module, nullptr);

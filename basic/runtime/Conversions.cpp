@@ -1,0 +1,197 @@
+// The conversion matrix of the operator table: every (source, target) routine is one
+// instantiation of Convert<From, To>, driven by the traits of the value types.
+#include <windows.h>
+#include <oleauto.h>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "OperatorRoutines.h"
+
+namespace ops {
+namespace {
+
+enum class Kind { Integer, Real, Currency, String };
+
+template <typename T> struct Traits;
+template <> struct Traits<int16_t> { static constexpr Kind kind = Kind::Integer; };
+template <> struct Traits<int32_t> { static constexpr Kind kind = Kind::Integer; };
+template <> struct Traits<float> { static constexpr Kind kind = Kind::Real; };
+template <> struct Traits<double> { static constexpr Kind kind = Kind::Real; };
+template <> struct Traits<DateValue> { static constexpr Kind kind = Kind::Real; };
+template <> struct Traits<Currency> { static constexpr Kind kind = Kind::Currency; };
+template <> struct Traits<StringAddr> { static constexpr Kind kind = Kind::String; };
+
+template <typename T> double RealOf(const void* p) {
+    if constexpr (std::is_same_v<T, float>) return Load<float>(p);
+    else return Load<double>(p);   // Double and Date share the 8 bytes
+}
+template <typename T> void StoreReal(void* r, double v) {
+    if constexpr (std::is_same_v<T, float>) Store<float>(r, static_cast<float>(v));
+    else Store<double>(r, v);
+}
+template <typename T> int64_t IntegerOf(const void* p) { return Load<T>(p); }
+
+template <typename To> int16_t FromInteger(void* r, int64_t v) {
+    if constexpr (Traits<To>::kind == Kind::Integer) {
+        if (!Fits<To>(v)) return kOverflow;
+        Store<To>(r, static_cast<To>(v));
+    } else if constexpr (Traits<To>::kind == Kind::Real) {
+        StoreReal<To>(r, static_cast<double>(v));
+    } else {
+        Store<int64_t>(r, v * kCurrencyScale);
+    }
+    return 0;
+}
+
+template <typename To> int16_t FromReal(void* r, double v) {
+    if constexpr (Traits<To>::kind == Kind::Real) {
+        if (std::is_same_v<To, float> && std::isfinite(v) && std::fabs(v) > FLT_MAX) return kOverflow;
+        if (std::is_same_v<To, float> && std::isinf(v)) return kOverflow;
+        StoreReal<To>(r, v);
+        return 0;
+    } else {
+        if (!std::isfinite(v)) return kErrQuietNan;
+        if constexpr (Traits<To>::kind == Kind::Integer) {
+            double rounded = RoundHalfEven(v);
+            if (rounded < std::numeric_limits<To>::min() || rounded > std::numeric_limits<To>::max()) return kOverflow;
+            Store<To>(r, static_cast<To>(rounded));
+        } else {
+            double scaled = RoundHalfEven(v * kCurrencyScale);
+            if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) return kOverflow;
+            Store<int64_t>(r, static_cast<int64_t>(scaled));
+        }
+        return 0;
+    }
+}
+
+template <typename To> int16_t FromCurrency(void* r, int64_t scaled) {
+    if constexpr (Traits<To>::kind == Kind::Integer) return FromInteger<To>(r, DivideHalfEven(scaled, kCurrencyScale));
+    else if constexpr (Traits<To>::kind == Kind::Real) { StoreReal<To>(r, double(scaled) / kCurrencyScale); return 0; }
+    else { Store<int64_t>(r, scaled); return 0; }
+}
+
+int16_t StoreText(void* r, const char* text) {
+    ZEL_BSTR s = *text ? ZelAllocString(text) : nullptr;
+    if (*text && !s) return kErrOutOfMemory;
+    Store<StringAddr>(r, engine::AddressOf(s));
+    return 0;
+}
+
+// Basic writes exponents without leading zeros: 1E+20, 1E-05.
+void TidyExponent(char* text) {
+    char* e = strchr(text, 'E');
+    if (!e || !(e[1] == '+' || e[1] == '-')) return;
+    char* digits = e + 2;
+    char* first = digits;
+    while (first[0] == '0' && first[1] && first[2]) ++first;   // keep two digits at least
+    memmove(digits, first, strlen(first) + 1);
+}
+
+int16_t RealText(void* r, double v, int digits) {
+    char text[40];
+    snprintf(text, sizeof text, "%.*G", digits, v);
+    TidyExponent(text);
+    return StoreText(r, text);
+}
+
+int16_t CurrencyText(void* r, int64_t scaled) {
+    char text[40];
+    uint64_t magnitude = scaled < 0 ? 0 - uint64_t(scaled) : uint64_t(scaled);
+    int length = snprintf(text, sizeof text, "%s%llu.%04llu", scaled < 0 ? "-" : "",
+                          static_cast<unsigned long long>(magnitude / 10000),
+                          static_cast<unsigned long long>(magnitude % 10000));
+    while (length > 0 && text[length - 1] == '0') text[--length] = 0;
+    if (length > 0 && text[length - 1] == '.') text[--length] = 0;
+    return StoreText(r, text);
+}
+
+int16_t DateText(void* r, double date) {
+    BSTR wide = nullptr;
+    if (FAILED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &wide))) return kTypeMismatch;
+    char text[128] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    SysFreeString(wide);
+    return StoreText(r, text);
+}
+
+template <typename From> int16_t ToText(void* r, const void* a) {
+    char text[24];
+    if constexpr (std::is_same_v<From, int16_t> || std::is_same_v<From, int32_t>) {
+        snprintf(text, sizeof text, "%ld", static_cast<long>(Load<From>(a)));
+        return StoreText(r, text);
+    } else if constexpr (std::is_same_v<From, float>) return RealText(r, Load<float>(a), 7);
+    else if constexpr (std::is_same_v<From, double>) return RealText(r, Load<double>(a), 15);
+    else if constexpr (std::is_same_v<From, DateValue>) return DateText(r, Load<double>(a));
+    else return CurrencyText(r, Load<int64_t>(a));
+}
+
+// A number written in the text, surrounded by blanks at most; empty text is 0.
+bool ParseNumber(const char* text, double* out) {
+    *out = 0;
+    if (!text) return true;
+    while (*text == ' ' || *text == '\t') ++text;
+    if (!*text) return true;
+    char* end = nullptr;
+    *out = strtod(text, &end);
+    if (end == text) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    return *end == 0;
+}
+
+bool ParseDate(const char* text, double* out) {
+    if (!text || !*text) return false;
+    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    BSTR wide = SysAllocStringLen(nullptr, length);
+    if (!wide) return false;
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, length);
+    DATE date = 0;
+    bool ok = SUCCEEDED(VarDateFromStr(wide, LOCALE_USER_DEFAULT, 0, &date));
+    SysFreeString(wide);
+    *out = date;
+    return ok;
+}
+
+template <typename To> int16_t FromText(void* r, const void* a) {
+    const char* text = static_cast<const char*>(engine::PointerAt(Load<StringAddr>(a)));
+    double v;
+    if constexpr (std::is_same_v<To, DateValue>) {
+        if (!ParseDate(text, &v)) return kTypeMismatch;
+        Store<double>(r, v);
+        return 0;
+    } else {
+        if (!ParseNumber(text, &v)) return kTypeMismatch;
+        int16_t status = FromReal<To>(r, v);
+        return (Traits<To>::kind == Kind::Currency && status != 0) ? kTypeMismatch : status;
+    }
+}
+
+}  // namespace
+
+template <typename From, typename To> int16_t Convert(zelErrorSink*, void* r, const void* a, const void*) {
+    if constexpr (Traits<From>::kind == Kind::String) return FromText<To>(r, a);
+    else if constexpr (Traits<To>::kind == Kind::String) return ToText<From>(r, a);
+    else if constexpr (Traits<From>::kind == Kind::Integer) return FromInteger<To>(r, IntegerOf<From>(a));
+    else if constexpr (Traits<From>::kind == Kind::Real) return FromReal<To>(r, RealOf<From>(a));
+    else return FromCurrency<To>(r, Load<int64_t>(a));
+}
+
+#define CONVERT_FROM(From) \
+    template int16_t Convert<From, int16_t>(zelErrorSink*, void*, const void*, const void*); \
+    template int16_t Convert<From, int32_t>(zelErrorSink*, void*, const void*, const void*); \
+    template int16_t Convert<From, float>(zelErrorSink*, void*, const void*, const void*); \
+    template int16_t Convert<From, double>(zelErrorSink*, void*, const void*, const void*); \
+    template int16_t Convert<From, Currency>(zelErrorSink*, void*, const void*, const void*); \
+    template int16_t Convert<From, DateValue>(zelErrorSink*, void*, const void*, const void*); \
+    template int16_t Convert<From, StringAddr>(zelErrorSink*, void*, const void*, const void*);
+CONVERT_FROM(int16_t)
+CONVERT_FROM(int32_t)
+CONVERT_FROM(float)
+CONVERT_FROM(double)
+CONVERT_FROM(Currency)
+CONVERT_FROM(DateValue)
+CONVERT_FROM(StringAddr)
+#undef CONVERT_FROM
+
+}  // namespace ops

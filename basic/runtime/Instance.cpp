@@ -1,0 +1,249 @@
+#include "Instance.h"
+#include <cstring>
+#include <new>
+#include "BasicStrings.h"
+#include "EngineLibrary.h"
+#include "NameLookup.h"
+
+namespace {
+
+constexpr uint16_t kVersion = 832;
+constexpr int16_t kErrInternal = 51;
+constexpr int16_t kErrFlagsNotZero = -2555;
+constexpr int16_t kErrInternalRemap = -2519;
+constexpr int16_t kErrTargetConvention = -2520;
+constexpr int16_t kErrSecurity = 70;
+constexpr uint16_t kHostLongNegatives = 6;
+constexpr int16_t kClientDataLong = -2;
+
+const ZEL_CONVENTION_PAIR kDefaultConventions[] = {
+    {0, 18}, {1, 16}, {2, 17}, {3, 19}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 23}, {9, 21}, {10, 22}, {11, 24},
+    {12, 12}, {13, 13}, {14, 14}, {15, 15}, {16, 16}, {17, 17}, {18, 18}, {19, 19}, {20, 20}, {21, 21},
+    {22, 22}, {23, 23}, {24, 24}, {25, 25}};
+
+bool IsInternalConvention(uint32_t code) { return (code >= 12 && code <= 15) || (code >= 26 && code <= 29); }
+bool IsTargetConvention(uint32_t code) { return (code >= 4 && code <= 7) || (code >= 16 && code <= 25); }
+
+void* DefaultDllLoad(ZEL_CONTEXT, const char* name) { return LoadLibraryA(name); }
+void* DefaultDllGetProc(ZEL_CONTEXT, void* module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+void DefaultDllFree(ZEL_CONTEXT, void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+int16_t SetPath(zelInstance* instance, char** slot, const char* path) {
+    char* copy = nullptr;
+    if (path) {
+        size_t length = strlen(path);
+        copy = static_cast<char*>(ZelAllocMem(instance->GetHeap(), static_cast<uint32_t>(length + 1)));
+        if (!copy) return kErrOutOfMemory;
+        memcpy(copy, path, length + 1);
+    }
+    ZelFreeMem(*slot);
+    *slot = copy;
+    return 0;
+}
+
+int16_t GetPath(const char* path, char* buffer, int16_t size) {
+    if (!buffer || size <= 0) return 0;
+    size_t length = path ? strlen(path) : 0;
+    if (length < size_t(size)) {
+        memcpy(buffer, path ? path : "", length + 1);
+        return 0;
+    }
+    size_t kept = size >= 2 ? size_t(size - 2) : 0;
+    memcpy(buffer, path, kept);
+    buffer[kept] = 0;
+    return 0;
+}
+
+}  // namespace
+
+int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
+    ZEL_HEAP heap = ZelCreateHeapEx(0, kInstanceHeapBlock, "instanceAlloc");
+    if (!heap) return kErrOutOfMemory;
+    void* memory = ZelAllocMem(heap, sizeof(zelInstance));
+    if (!memory) {
+        ZelDestroyHeap(heap);
+        return kErrOutOfMemory;
+    }
+    auto* instance = new (memory) zelInstance();
+    instance->heap_ = heap;
+    Sema4Init(&instance->instanceLock);
+    Sema4Init(&instance->threadListLock);
+    int16_t status = instance->SetLongCounts(static_cast<uint16_t>(flags & 0xFFFF), kHostLongNegatives);
+    uint32_t bad = 0;
+    if (status == 0 && ZelCallingConventionMap(reinterpret_cast<ZEL_INSTANCE>(instance),
+                                               sizeof kDefaultConventions / sizeof *kDefaultConventions,
+                                               kDefaultConventions, &bad) != 0)
+        status = kErrInternal;
+    instance->owner = owner;
+    instance->moduleTable = static_cast<uint32_t*>(ZelAllocMem(heap, kModuleTableCapacity * sizeof(uint32_t)));
+    if (status == 0 && !instance->moduleTable) status = kErrInternal;
+    if (status != 0) {
+        Destroy(instance);
+        return status;
+    }
+    instance->dllLoad = DefaultDllLoad;
+    instance->dllGetProc = DefaultDllGetProc;
+    instance->dllFree = DefaultDllFree;
+    *out = instance;
+    return 0;
+}
+
+zelInstance::~zelInstance() {
+    Sema4Delete(&instanceLock);
+    Sema4Delete(&threadListLock);
+}
+
+void zelInstance::Destroy(zelInstance* instance) {
+    engine::ForgetInstance(instance);
+    while (instance->threads) zelThreadCore::Destroy(instance->threads);
+    RunHooksAtTermination(instance);
+    ZEL_HEAP heap = instance->DetachHeap();
+    instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
+    ZelDestroyHeap(heap);
+}
+
+void zelInstance::SetStatementCallbackCount(int16_t n) {
+    statementCount = n;
+    if (n == 0) { countingMode = 1; counterReload = 32767; }
+    else if (n == 1) { countingMode = 0; counterReload = 1; }
+    else if (n < 0) { countingMode = 0; counterReload = static_cast<int16_t>(-n); }
+    else { countingMode = 2; counterReload = 1; deadline = GetTickCount() + static_cast<uint32_t>(n); }
+}
+
+extern "C" {
+
+uint16_t ZelVersion(void) { return kVersion; }
+
+ZEL_STATUS ZelInitiateEx(ZEL_INSTANCE* out, HWND owner, uint32_t flags) {
+    if (!out) return 5;
+    zelInstance* instance = nullptr;
+    int16_t status = zelInstance::Create(owner, flags, &instance);
+    if (status != 0) return status;
+    *out = reinterpret_cast<ZEL_INSTANCE>(instance);
+    engine::SetCurrent(instance, nullptr);
+    return 0;
+}
+
+ZEL_STATUS ZelInitiate(ZEL_INSTANCE* out, HWND owner) { return ZelInitiateEx(out, owner, 0); }
+
+ZEL_STATUS ZelTerminate(ZEL_INSTANCE handle) {
+    if (!handle) return 5;
+    zelInstance::Destroy(InstanceOf(handle));
+    return 0;
+}
+
+ZEL_STATUS ZelReset(ZEL_INSTANCE) { return 0; }
+
+HWND ZelGetOwnerWnd(ZEL_INSTANCE handle) { return InstanceOf(handle)->owner; }
+
+ZEL_STATUS ZelGetCurrentInstance(ZEL_INSTANCE* out) {
+    if (out) *out = reinterpret_cast<ZEL_INSTANCE>(static_cast<zelInstance*>(engine::CurrentInstance()));
+    return 0;
+}
+
+uint32_t ZelGetInstanceFlags(ZEL_INSTANCE handle) { return CoreOf(handle)->hostFlags; }
+ZEL_STATUS ZelSetInstanceFlags(ZEL_INSTANCE handle, uint32_t flags) { CoreOf(handle)->hostFlags = flags; return 0; }
+
+ZEL_STATUS ZelGetClientInstanceData(ZEL_INSTANCE handle, uint32_t* out) { return CoreOf(handle)->GetLong(kClientDataLong, out); }
+ZEL_STATUS ZelSetClientInstanceData(ZEL_INSTANCE handle, uint32_t value) { return CoreOf(handle)->SetLong(kClientDataLong, value); }
+
+ZEL_STATUS ZelSetSourcePath(ZEL_INSTANCE h, const char* path) { return SetPath(InstanceOf(h), &InstanceOf(h)->sourcePath, path); }
+ZEL_STATUS ZelSetBinaryPath(ZEL_INSTANCE h, const char* path) { return SetPath(InstanceOf(h), &InstanceOf(h)->binaryPath, path); }
+ZEL_STATUS ZelGetSourcePath(ZEL_INSTANCE h, char* buffer, int16_t size) { return GetPath(InstanceOf(h)->sourcePath, buffer, size); }
+ZEL_STATUS ZelGetBinaryPath(ZEL_INSTANCE h, char* buffer, int16_t size) { return GetPath(InstanceOf(h)->binaryPath, buffer, size); }
+
+ZEL_STATUS ZelSetCallBackEx(ZEL_INSTANCE h, ZEL_STATEMENT_CALLBACK fn, int16_t count, uint16_t flags) {
+    zelInstance* instance = InstanceOf(h);
+    instance->statementCallback = fn;
+    instance->SetStatementCallbackCount(fn ? count : 0);
+    instance->callbackFlags = flags;
+    return 0;
+}
+
+ZEL_STATUS ZelSetCallBack(ZEL_INSTANCE h, ZEL_STATEMENT_CALLBACK fn, int16_t count) { return ZelSetCallBackEx(h, fn, count, 0); }
+
+ZEL_STATUS ZelGetCallBackEx(ZEL_INSTANCE h, ZEL_STATEMENT_CALLBACK* fn, int16_t* count, uint16_t* flags) {
+    zelInstance* instance = InstanceOf(h);
+    if (fn) *fn = instance->statementCallback;
+    if (count) *count = instance->statementCount;
+    if (flags) *flags = instance->callbackFlags;
+    return 0;
+}
+
+ZEL_STATUS ZelGetCallBack(ZEL_INSTANCE h, ZEL_STATEMENT_CALLBACK* fn, int16_t* count) {
+    if (InstanceOf(h)->callbackFlags != 0) return kErrFlagsNotZero;
+    return ZelGetCallBackEx(h, fn, count, nullptr);
+}
+
+ZEL_STATUS ZelSetSecurityCallBack(ZEL_INSTANCE h, ZEL_SECURITY_CALLBACK fn) { InstanceOf(h)->securityCallback = fn; return 0; }
+ZEL_STATUS ZelGetSecurityCallBack(ZEL_INSTANCE h, ZEL_SECURITY_CALLBACK* out) { if (out) *out = InstanceOf(h)->securityCallback; return 0; }
+
+int16_t ZelDoSecurityCallBack(ZEL_CONTEXT context, int32_t code) {
+    zelContext* c = context;
+    auto* instance = c ? static_cast<zelInstance*>(c->GetInstance()) : nullptr;
+    if (!instance || !instance->securityCallback) return -1;
+    if (static_cast<int16_t>(instance->securityCallback(context, code)) != 0) return -1;
+    if (c->ReadCode(false) != 0) return 0;
+    uint16_t securityCode = kErrSecurity;
+    ZelContext(context, 2, &securityCode);
+    ZelContext(context, 3, const_cast<char*>("Security violation"));
+    return 0;
+}
+
+ZEL_STATUS ZelSetErrorTextCallBack(ZEL_INSTANCE h, ZEL_ERRORTEXT_CALLBACK fn) { CoreOf(h)->errorTextCallback = fn; return 0; }
+ZEL_STATUS ZelGetErrorTextCallBack(ZEL_INSTANCE h, ZEL_ERRORTEXT_CALLBACK* out) { if (out) *out = CoreOf(h)->errorTextCallback; return 0; }
+
+ZEL_STATUS ZelSetUserIOCallBackEx(ZEL_INSTANCE h, ZEL_USERIO_CALLBACK fn, uint16_t flags) {
+    InstanceOf(h)->userIOCallback = fn;
+    InstanceOf(h)->userIOFlags = flags;
+    return 0;
+}
+ZEL_STATUS ZelSetUserIOCallBack(ZEL_INSTANCE h, ZEL_USERIO_CALLBACK fn) { return ZelSetUserIOCallBackEx(h, fn, 0); }
+ZEL_STATUS ZelGetUserIOCallBackEx(ZEL_INSTANCE h, ZEL_USERIO_CALLBACK* out, uint16_t* flags) {
+    if (out) *out = InstanceOf(h)->userIOCallback;
+    if (flags) *flags = InstanceOf(h)->userIOFlags;
+    return 0;
+}
+ZEL_STATUS ZelGetUserIOCallBack(ZEL_INSTANCE h, ZEL_USERIO_CALLBACK* out) {
+    if (InstanceOf(h)->userIOFlags != 0) return kErrFlagsNotZero;
+    return ZelGetUserIOCallBackEx(h, out, nullptr);
+}
+
+ZEL_STATUS ZelSetEmitCallBack(ZEL_INSTANCE h, ZEL_EMIT_CALLBACK fn) { InstanceOf(h)->emitCallback = fn; return 0; }
+ZEL_STATUS ZelGetEmitCallBack(ZEL_INSTANCE h, ZEL_EMIT_CALLBACK* out) { if (out) *out = InstanceOf(h)->emitCallback; return 0; }
+
+void ZelSetDLLFuncs(ZEL_INSTANCE h, ZEL_DLL_LOAD load, ZEL_DLL_GETPROC getProc, ZEL_DLL_FREE free) {
+    zelInstance* instance = InstanceOf(h);
+    instance->dllLoad = load;
+    instance->dllGetProc = getProc;
+    instance->dllFree = free;
+}
+
+void ZelGetDLLFuncs(ZEL_INSTANCE h, ZEL_DLL_LOAD* load, ZEL_DLL_GETPROC* getProc, ZEL_DLL_FREE* free) {
+    zelInstance* instance = InstanceOf(h);
+    if (load) *load = instance->dllLoad;
+    if (getProc) *getProc = instance->dllGetProc;
+    if (free) *free = instance->dllFree;
+}
+
+ZEL_STATUS ZelCallingConventionMap(ZEL_INSTANCE h, int32_t count, const ZEL_CONVENTION_PAIR* pairs, uint32_t* badIndex) {
+    zelInstance* instance = InstanceOf(h);
+    for (int32_t i = 0; i < count; ++i) {
+        const ZEL_CONVENTION_PAIR& p = pairs[i];
+        int16_t status = 0;
+        if (p.from >= kConventionCodes) status = kErrTargetConvention;   // no slot for it in the map
+        else if (IsInternalConvention(p.from)) status = p.to == p.from ? 0 : kErrInternalRemap;
+        else if (!IsTargetConvention(p.to)) status = kErrTargetConvention;
+        if (status == 0) continue;
+        if (badIndex) *badIndex = static_cast<uint32_t>(i);
+        return status;
+    }
+    for (int32_t i = 0; i < count; ++i) instance->conventionMap[pairs[i].from] = pairs[i].to;
+    return 0;
+}
+
+ZEL_CONTEXT ZelGetInstanceContext(ZEL_INSTANCE h) { return h ? CoreOf(h)->context : nullptr; }
+
+}  // extern "C"

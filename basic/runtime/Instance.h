@@ -1,0 +1,49 @@
+// The engine instance of the host interface: one independent Basic world with its heap,
+// registrations, settings and the callbacks through which the host serves it.
+#pragma once
+#include "Context.h"
+#include "EngineObjects.h"
+#include "Sema4.h"
+
+constexpr uint16_t kModuleTableCapacity = 255;
+constexpr uint16_t kConventionCodes = 30;
+constexpr uint32_t kInstanceHeapBlock = 57344;
+
+class zelInstance : public zelInstanceCore {
+public:
+    static int16_t Create(HWND owner, uint32_t flags, zelInstance** out);
+    static void Destroy(zelInstance* instance);
+
+    zelInstanceContext ownContext{this};
+    ZEL_STATEMENT_CALLBACK statementCallback = nullptr;
+    uint16_t callbackFlags = 0;
+    int16_t statementCount = 0;
+    uint32_t deadline = 0;
+    int16_t counterReload = 32767;
+    uint16_t countingMode = 1;
+    ZEL_SECURITY_CALLBACK securityCallback = nullptr;
+    ZEL_USERIO_CALLBACK userIOCallback = nullptr;
+    uint16_t userIOFlags = 0;
+    ZEL_EMIT_CALLBACK emitCallback = nullptr;
+    Sema4 instanceLock;
+    uint32_t* moduleTable = nullptr;   // engine addresses of module records
+    Sema4 threadListLock;
+    char* sourcePath = nullptr;
+    char* binaryPath = nullptr;
+    HWND owner = nullptr;
+    uint32_t conventionMap[kConventionCodes] = {};
+    ZEL_DLL_LOAD dllLoad = nullptr;
+    ZEL_DLL_GETPROC dllGetProc = nullptr;
+    ZEL_DLL_FREE dllFree = nullptr;
+
+    void SetStatementCallbackCount(int16_t n);
+private:
+    zelInstance() { context = &ownContext; }
+    ~zelInstance() override;
+    ZEL_HEAP DetachHeap() { ZEL_HEAP h = heap_; heap_ = nullptr; return h; }
+};
+
+inline zelInstanceCore* CoreOf(ZEL_INSTANCE handle) { return reinterpret_cast<zelInstance*>(handle); }
+inline zelInstance* InstanceOf(ZEL_INSTANCE handle) { return reinterpret_cast<zelInstance*>(handle); }
+
+int16_t NotifyHostCallbacks(uint32_t kind, zelContext* context);
