@@ -116,31 +116,31 @@ uint32_t MappedConvention(const zelClassTypeSymbol* cls, uint32_t convention) {
 
 ProcRecordSpec SpecFor(const ZEL_METHOD_DESC& d, zelClassTypeSymbol* cls, const MethodParts& parts, const char* name,
                        int permanent) {
-    ProcRecordSpec spec;
-    spec.permanent = permanent && !(d.flags & kMethodTemporary);
-    spec.convention = MappedConvention(cls, d.convention);
-    spec.count = d.paramCount;
-    spec.flags = static_cast<uint16_t>((parts.retval ? kProcRetval : 0) | (cls ? kProcClassMember : 0) |
-                                       (spec.permanent ? 0 : kProcTemporary));
-    spec.invokeKind = d.invokeKind;
-    spec.resultType = parts.resultType;
-    spec.binding = d.binding;
-    spec.types = parts.types;
-    spec.names = parts.names;
-    spec.slot = d.slot;
-    spec.address = reinterpret_cast<uintptr_t>(d.binding == kBindFunctionPointer ? d.function : d.address);
-    spec.hiddenObject = cls != nullptr;
-    spec.classType = cls ? cls->type : 0;
+    ProcRecordSpec shape;
+    shape.permanent = permanent && !(d.flags & kMethodTemporary);
+    shape.convention = MappedConvention(cls, d.convention);
+    shape.count = d.paramCount;
+    shape.flags = static_cast<uint16_t>((parts.retval ? kProcRetval : 0) | (cls ? kProcClassMember : 0) |
+                                       (shape.permanent ? 0 : kProcTemporary));
+    shape.invokeKind = d.invokeKind;
+    shape.resultType = parts.resultType;
+    shape.binding = d.binding;
+    shape.types = parts.types;
+    shape.names = parts.names;
+    shape.slot = d.slot;
+    shape.address = reinterpret_cast<uintptr_t>(d.binding == kBindFunctionPointer ? d.function : d.address);
+    shape.hiddenObject = cls != nullptr;
+    shape.classType = cls ? cls->type : 0;
     if (d.dll) {
-        spec.library = d.dll->library;
-        spec.entry = d.dll->entry;
-        spec.ordinal = d.dll->ordinal;
+        shape.library = d.dll->library;
+        shape.entry = d.dll->entry;
+        shape.ordinal = d.dll->ordinal;
     }
     if (d.binding == kBindDllByName) {
-        spec.convention = kConventionDllByName;
-        if (!spec.entry || !*spec.entry) spec.entry = name;
+        shape.convention = kConventionDllByName;
+        if (!shape.entry || !*shape.entry) shape.entry = name;
     }
-    return spec;
+    return shape;
 }
 
 int16_t AttachGlobal(zelInstanceCore* instance, int permanent, const char* name, ZelProcRecord* record) {

@@ -9,9 +9,9 @@ constexpr uint32_t kRecordHeader = 40;
 
 bool IsDllBinding(uint32_t binding) { return binding == kBindDll || binding == kBindDllByName; }
 
-uint32_t AdjustedParamType(uint32_t type, const ProcRecordSpec& spec) {
-    if (spec.binding == kBindDllByName || spec.binding == kBindBuiltin) return type;
-    bool internal = spec.convention >= 12 && spec.convention <= 15;
+uint32_t AdjustedParamType(uint32_t type, const ProcRecordSpec& shape) {
+    if (shape.binding == kBindDllByName || shape.binding == kBindBuiltin) return type;
+    bool internal = shape.convention >= 12 && shape.convention <= 15;
     if (!internal && (type & 0xFFFF) == kDtClass && !(type & kDtByValue))
         return (type & 0xFFFF0000u) | kDtForeignObject;
     return type;
@@ -21,46 +21,46 @@ char* NamesArea(ZelProcRecord* r) { return reinterpret_cast<char*>(&r->types[r->
 
 }  // namespace
 
-ZelProcRecord* CreateProcedureRecord(zelInstanceCore* instance, const ProcRecordSpec& spec, int16_t* status) {
-    uint16_t count = static_cast<uint16_t>(spec.count + (spec.hiddenObject ? 1 : 0));
-    bool dll = IsDllBinding(spec.binding);
-    size_t libraryLength = dll && spec.library ? strlen(spec.library) : 0;
-    size_t entryLength = dll && spec.entry ? strlen(spec.entry) : 0;
+ZelProcRecord* CreateProcedureRecord(zelInstanceCore* instance, const ProcRecordSpec& shape, int16_t* status) {
+    uint16_t count = static_cast<uint16_t>(shape.count + (shape.hiddenObject ? 1 : 0));
+    bool dll = IsDllBinding(shape.binding);
+    size_t libraryLength = dll && shape.library ? strlen(shape.library) : 0;
+    size_t entryLength = dll && shape.entry ? strlen(shape.entry) : 0;
     if (libraryLength > 255) { *status = -1; return nullptr; }
     size_t size = offsetof(ZelProcRecord, types) + sizeof(uint32_t) * (count ? count : 1) + (dll ? libraryLength + entryLength + 2 : 0);
-    auto* r = static_cast<ZelProcRecord*>(AllocSymbolMemory(size, instance, spec.permanent));
+    auto* r = static_cast<ZelProcRecord*>(AllocSymbolMemory(size, instance, shape.permanent));
     if (!r) { *status = 7; return nullptr; }
     memset(r, 0, size);
-    r->resultType = spec.resultType;
-    r->convention = spec.convention;
+    r->resultType = shape.resultType;
+    r->convention = shape.convention;
     r->paramCount = count;
-    r->flags = spec.flags;
-    if ((spec.resultType & 0xFFFF) == kDtAdt && instance && (static_cast<zelInstanceCore*>(instance)->HostFlags() & 0x20))
+    r->flags = shape.flags;
+    if ((shape.resultType & 0xFFFF) == kDtAdt && instance && (static_cast<zelInstanceCore*>(instance)->HostFlags() & 0x20))
         r->flags |= kProcAdtResult;
-    r->invokeKind = spec.invokeKind;
-    r->binding = spec.binding;
+    r->invokeKind = shape.invokeKind;
+    r->binding = shape.binding;
     r->compileIndex = 0xFFFF;
     r->functionIndex = 0xFFFF;
-    r->paramNames = spec.names;
-    r->classType = spec.classType;
+    r->paramNames = shape.names;
+    r->classType = shape.classType;
     uint16_t first = 0;
-    if (spec.hiddenObject) {
+    if (shape.hiddenObject) {
         r->flags |= kProcHiddenObject;
         r->types[first++] = kHiddenObjectType;
     }
-    for (uint16_t i = 0; i < spec.count; ++i) r->types[first + i] = AdjustedParamType(spec.types[i], spec);
-    switch (spec.binding) {
-    case kBindVirtual: case 1: r->bindingValue = spec.slot; break;
-    case kBindDirect: case kBindDirect3: case kBindFunctionPointer: r->bindingValue = spec.address; break;
+    for (uint16_t i = 0; i < shape.count; ++i) r->types[first + i] = AdjustedParamType(shape.types[i], shape);
+    switch (shape.binding) {
+    case kBindVirtual: case 1: r->bindingValue = shape.slot; break;
+    case kBindDirect: case kBindDirect3: case kBindFunctionPointer: r->bindingValue = shape.address; break;
     default: break;
     }
     if (dll) {
         char* names = NamesArea(r);
         r->libraryLength = static_cast<uint8_t>(libraryLength);
-        if (libraryLength) memcpy(names, spec.library, libraryLength);
+        if (libraryLength) memcpy(names, shape.library, libraryLength);
         names[libraryLength] = 0;
-        r->ordinal = spec.entry ? kNoOrdinal : spec.ordinal;
-        if (spec.entry) memcpy(names + libraryLength + 1, spec.entry, entryLength + 1);
+        r->ordinal = shape.entry ? kNoOrdinal : shape.ordinal;
+        if (shape.entry) memcpy(names + libraryLength + 1, shape.entry, entryLength + 1);
     }
     *status = 0;
     return r;

@@ -56,7 +56,7 @@ struct ProcRecordSpec {
     uint32_t classType = 0;
 };
 
-ZelProcRecord* CreateProcedureRecord(zelInstanceCore* instance, const ProcRecordSpec& spec, int16_t* status);
+ZelProcRecord* CreateProcedureRecord(zelInstanceCore* instance, const ProcRecordSpec& shape, int16_t* status);
 void GetProcRecordDllEntry(const ZelProcRecord* record, const char** library, const char** entry, uint16_t* ordinal);
 uint32_t GetProcRecordSize(const ZelProcRecord* record);
 void FreeProcRecordList(ZelProcRecord* head);

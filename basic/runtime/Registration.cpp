@@ -67,30 +67,30 @@ int16_t RegisterDllProcedure(zelInstanceCore* instance, uint16_t flags, const ch
                              const uint32_t* types, const char* library, uintptr_t entry, const char* alias) {
     if (!instance || !text || !types) return 5;
     CleanPendingUnregistrations(instance);
-    ProcRecordSpec spec;
-    if (int16_t status = MapDllFlags(flags, &spec.flags, &spec.convention, &spec.binding)) return status;
+    ProcRecordSpec shape;
+    if (int16_t status = MapDllFlags(flags, &shape.flags, &shape.convention, &shape.binding)) return status;
     int permanent = IsPermanentRegistration(instance, 0);
     char name[256];
-    if (int16_t status = SplitProcedureName(instance, permanent, text, name, sizeof name, &spec.names)) return status;
+    if (int16_t status = SplitProcedureName(instance, permanent, text, name, sizeof name, &shape.names)) return status;
     zelSymbolTable* table = instance->Dictionary(permanent ? kPermanentSymbols : kTemporarySymbols);
     zelSymbol* existing = table ? table->Find(name) : nullptr;
     if (!table || (existing && existing->kind != kSymbolProcedure)) {
-        ZelFreeMem(spec.names);
+        ZelFreeMem(shape.names);
         return table ? kErrIllegalRedefinition : kErrOutOfMemory;
     }
-    spec.permanent = permanent;
-    spec.count = count;
-    spec.resultType = types[0];
-    spec.types = types + 1;
-    spec.library = library ? library : "";
-    if (spec.binding == kBindDllByName) spec.entry = alias && *alias ? alias : name;
-    else if (spec.binding == kBindDirect) spec.address = entry;
-    else if (entry > 0xFFFF) spec.entry = reinterpret_cast<const char*>(entry);
-    else if (alias && *alias) spec.entry = alias;
-    else spec.ordinal = static_cast<uint16_t>(entry);
+    shape.permanent = permanent;
+    shape.count = count;
+    shape.resultType = types[0];
+    shape.types = types + 1;
+    shape.library = library ? library : "";
+    if (shape.binding == kBindDllByName) shape.entry = alias && *alias ? alias : name;
+    else if (shape.binding == kBindDirect) shape.address = entry;
+    else if (entry > 0xFFFF) shape.entry = reinterpret_cast<const char*>(entry);
+    else if (alias && *alias) shape.entry = alias;
+    else shape.ordinal = static_cast<uint16_t>(entry);
     int16_t status = 0;
-    ZelProcRecord* record = CreateProcedureRecord(instance, spec, &status);
-    if (!record) { ZelFreeMem(spec.names); return status; }
+    ZelProcRecord* record = CreateProcedureRecord(instance, shape, &status);
+    if (!record) { ZelFreeMem(shape.names); return status; }
     auto* symbol = static_cast<zelBuiltinSymbol*>(existing);
     if (!symbol) {
         symbol = new (instance, permanent) zelBuiltinSymbol(instance, permanent, name);
