@@ -39,6 +39,8 @@ bool SendAll(SOCKET socket, const Bytes& data, int milliseconds) {
     return true;
 }
 
+// Waits for one frame while the thread's messages keep being dispatched: the answer may
+// come from a serving WinSocket on this same thread.
 bool ReceiveFrameWithin(SOCKET socket, FrameReader* reader, Frame* out, int milliseconds) {
     DWORD deadline = GetTickCount() + static_cast<DWORD>(milliseconds);
     char buffer[4096];
@@ -46,11 +48,20 @@ bool ReceiveFrameWithin(SOCKET socket, FrameReader* reader, Frame* out, int mill
         FrameReader::Result result = reader->Next(out);
         if (result == FrameReader::Ready) return true;
         if (result == FrameReader::Malformed) return false;
-        int left = static_cast<int>(deadline - GetTickCount());
-        if (left <= 0 || !WaitFor(socket, false, left)) return false;
         int got = recv(socket, buffer, sizeof buffer, 0);
-        if (got <= 0) return false;
-        reader->Append(reinterpret_cast<uint8_t*>(buffer), static_cast<size_t>(got));
+        if (got > 0) {
+            reader->Append(reinterpret_cast<uint8_t*>(buffer), static_cast<size_t>(got));
+            continue;
+        }
+        if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return false;
+        int left = static_cast<int>(deadline - GetTickCount());
+        if (left <= 0) return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(left, 10)), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
     }
 }
 }
