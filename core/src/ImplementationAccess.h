@@ -26,7 +26,7 @@ public:
     KV_RESERVED_SLOT(31) KV_RESERVED_SLOT(32) KV_RESERVED_SLOT(33) KV_RESERVED_SLOT(34)
     KV_RESERVED_SLOT(35) KV_RESERVED_SLOT(36) KV_RESERVED_SLOT(37) KV_RESERVED_SLOT(38)
     KV_RESERVED_SLOT(39) KV_RESERVED_SLOT(40)
-    virtual KvStatus Init(int16_t mode) = 0;                              // 41 (0: client)
+    virtual KvStatus Init(int32_t mode) = 0;                              // 41 (0: client)
 };
 
 class Transport : public KvComponent {

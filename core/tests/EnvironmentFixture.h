@@ -87,7 +87,7 @@ public:
     static inline KvStatus initStatus = 0;
     static inline KvStatus invokeStatus = 0;
     static inline std::vector<std::string> requests;
-    KvStatus Init(int16_t mode) override { requests.push_back("Init " + std::to_string(mode)); return initStatus; }
+    KvStatus Init(int32_t mode) override { requests.push_back("Init " + std::to_string(mode)); return initStatus; }
     KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void*) override {
         std::string request = "Invoke " + std::to_string(kind);
         char* text = nullptr;
