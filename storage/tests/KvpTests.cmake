@@ -16,3 +16,10 @@ set_tests_properties(kvp_sample_write PROPERTIES FIXTURES_SETUP kvp_sample)
 add_test(NAME kvp_olefile_check
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/kvp_olefile_check.py ${CMAKE_CURRENT_BINARY_DIR}/sample.kvp Demo 300)
 set_tests_properties(kvp_olefile_check PROPERTIES FIXTURES_REQUIRED kvp_sample)
+
+# KVFILE driven through its interface, with KVCORE's components.
+elvane_test(file_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileComponentTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DepStorageFixture.cpp
+  LIBS elvane_framework elvane_test_support)
+target_include_directories(file_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+add_dependencies(file_tests KVCORE KVDEPSTG KVFILE)
