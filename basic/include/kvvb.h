@@ -290,6 +290,46 @@ KVVB_API int16_t ZelUnregisterMethod(ZEL_INSTANCE instance, uint32_t classType, 
 KVVB_API int16_t ZelUnregisterClean(ZEL_INSTANCE instance, ZEL_UNREGISTER_CALLBACK callback);
 KVVB_API int16_t ZelRegisterCallbacks(ZEL_INSTANCE instance, uint16_t count, const ZEL_CALLBACK_PAIR* pairs);
 
+// Modules: loading, lookup and enumeration. A module handle is (slot << 16) | serial.
+#pragma pack(push, 1)
+typedef struct ZEL_PROC_INFO {
+    uint32_t module;
+    uint16_t number;
+    uint16_t kind;
+    char name[41];
+    uint16_t firstLine;
+    uint16_t lineWord;
+} ZEL_PROC_INFO;
+
+typedef struct ZEL_MODULE_INFO {
+    uint32_t module;
+    uint16_t dataFlag;   // 1: module-level data declared but no block held
+    char name[41];
+} ZEL_MODULE_INFO;
+#pragma pack(pop)
+
+KVVB_API ZEL_STATUS ZelLoad(ZEL_INSTANCE instance, const char* path, uint32_t* out);
+KVVB_API ZEL_STATUS ZelUnload(ZEL_INSTANCE instance, uint32_t module);
+KVVB_API ZEL_STATUS ZelUnloadByName(ZEL_INSTANCE instance, const char* name);
+KVVB_API ZEL_STATUS ZelFindModule(ZEL_INSTANCE instance, const char* name, uint32_t* out);
+KVVB_API ZEL_STATUS ZelGetModuleName(ZEL_INSTANCE instance, uint32_t module, char* out);
+KVVB_API ZEL_STATUS ZelFindProc(ZEL_INSTANCE instance, uint32_t module, const char* name, uint16_t* out);
+KVVB_API ZEL_STATUS ZelGetProcName(ZEL_INSTANCE instance, uint32_t module, uint16_t number, char* out);
+KVVB_API ZEL_STATUS ZelGetProcLine(ZEL_INSTANCE instance, uint32_t module, uint16_t number, uint16_t* out);
+KVVB_API ZEL_STATUS ZelGetParameterNames(ZEL_INSTANCE instance, uint32_t module, uint16_t number, char* buffer,
+                                         uint16_t size);
+KVVB_API int16_t ZelGetProcPrototype(ZEL_INSTANCE instance, uint32_t module, uint16_t number, uint32_t* types,
+                                     int16_t capacity);
+KVVB_API ZEL_STATUS ZelBeginEnumProc(ZEL_INSTANCE instance, uint32_t module, void** out);
+KVVB_API ZEL_STATUS ZelGetNextProc(void* handle, ZEL_PROC_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelEndEnumProc(void* handle);
+KVVB_API ZEL_STATUS ZelBeginEnumModule(ZEL_INSTANCE instance, void** out);
+KVVB_API ZEL_STATUS ZelGetNextModule(void* handle, ZEL_MODULE_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelEndEnumModule(void* handle);
+KVVB_API ZEL_STATUS ZelRun(void* thread, const char* path, const char* command);
+KVVB_API ZEL_STATUS ZelRunObject(void* thread, const char* path, const char* command, void* object);
+KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
+
 #ifdef __cplusplus
 }
 

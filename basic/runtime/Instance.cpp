@@ -1,4 +1,5 @@
 #include "Instance.h"
+#include "ModuleTable.h"
 #include <cstring>
 #include <new>
 #include "BasicStrings.h"
@@ -99,6 +100,7 @@ void zelInstance::Destroy(zelInstance* instance) {
     engine::ForgetInstance(instance);
     while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
+    modules::UnloadAll(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);

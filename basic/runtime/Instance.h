@@ -27,6 +27,7 @@ public:
     ZEL_EMIT_CALLBACK emitCallback = nullptr;
     Sema4 instanceLock;
     uint32_t* moduleTable = nullptr;   // engine addresses of module records
+    uint16_t loadCounter = 0;          // serial of the last module loaded, never 0 once used
     Sema4 threadListLock;
     char* sourcePath = nullptr;
     char* binaryPath = nullptr;

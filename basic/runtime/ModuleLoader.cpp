@@ -1,0 +1,242 @@
+// Loading a compiled module into an instance: the file is found, read whole, verified,
+// and its libraries bound before the module takes a slot of the instance's table.
+#include <cstring>
+#include <new>
+#include "EngineAddress.h"
+#include "ModuleTable.h"
+
+namespace modules {
+namespace {
+
+constexpr uint32_t kMaxImageBytes = 64u << 20;
+
+LoadedModule* SlotRecord(zelInstance* instance, uint16_t slot) {
+    if (!instance->moduleTable || slot >= kModuleTableCapacity || !instance->moduleTable[slot]) return nullptr;
+    return engine::At<LoadedModule>(instance->moduleTable[slot]);
+}
+
+int16_t FindFile(zelInstance* instance, const char* path, char* found) {
+    char* filePart = nullptr;
+    DWORD length = SearchPathA(instance->binaryPath, path, ".ZEX", MAX_PATH, found, &filePart);
+    if (length == 0 || length >= MAX_PATH) {
+        instance->RaiseErrorText(kErrFileNotFound, path);
+        return kErrFileNotFound;
+    }
+    return 0;
+}
+
+int16_t ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return image::kErrIoError;
+    LARGE_INTEGER size{};
+    int16_t status = 0;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > kMaxImageBytes) status = image::kErrBadFormat;
+    DWORD read = 0;
+    if (status == 0) {
+        bytes->resize(static_cast<size_t>(size.QuadPart));
+        if (!ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) || read != bytes->size())
+            status = image::kErrIoError;
+    }
+    CloseHandle(file);
+    return status;
+}
+
+// Parts whose binding needs services this engine does not have yet are refused, so a
+// module never runs with globals, classes or host procedures left unbound.
+int16_t CheckSupported(const image::ModuleImage& m) {
+    if (!m.globals.empty() || m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
+    for (const auto& record : m.typeRecords)
+        if (record[0] == 2) return kErrNotAvailable;   // abstract data types need their handlers called
+    return 0;
+}
+
+int16_t BindLibraries(zelInstance* instance, LoadedModule* module) {
+    for (const auto& library : module->image.dllLibraries) {
+        void* handle = instance->dllLoad ? instance->dllLoad(instance->context, library.c_str()) : nullptr;
+        if (!handle) {
+            instance->RaiseErrorText(kErrDllNotLoaded, library.c_str());
+            return kErrDllNotLoaded;
+        }
+        module->libraries.push_back(handle);
+    }
+    return 0;
+}
+
+int16_t BindDllProcedure(zelInstance* instance, LoadedModule* module, size_t index) {
+    const image::DllProcedure& d = module->image.dllProcedures[index];
+    const auto& m = module->image;
+    if (d.library >= module->libraries.size() || (!d.byOrdinal && d.ordinalOrName >= m.dllEntryNames.size()))
+        return image::kErrBadFormat;
+    const char* entry = d.byOrdinal ? reinterpret_cast<const char*>(static_cast<uintptr_t>(d.ordinalOrName))
+                                    : m.dllEntryNames[d.ordinalOrName].c_str();
+    void* address = instance->dllGetProc(instance->context, module->libraries[d.library], entry);
+    if (address) { module->dllAddresses[index] = address; return 0; }
+    std::string text = d.byOrdinal ? "@" + std::to_string(d.ordinalOrName) : m.dllEntryNames[d.ordinalOrName];
+    text.resize(std::min<size_t>(text.size(), 20));
+    text += "' in DLL '" + m.dllLibraries[d.library].substr(0, 40);
+    instance->RaiseErrorText(kErrDllProcNotFound, text.c_str());
+    return kErrDllProcNotFound;
+}
+
+int16_t BindDll(zelInstance* instance, LoadedModule* module) {
+    int16_t status = BindLibraries(instance, module);
+    module->dllAddresses.assign(module->image.dllProcedures.size(), nullptr);
+    for (size_t i = 0; status == 0 && i < module->image.dllProcedures.size(); ++i)
+        status = BindDllProcedure(instance, module, i);
+    return status;
+}
+
+void Release(zelInstance* instance, LoadedModule* module) {
+    for (void* library : module->libraries)
+        if (instance->dllFree) instance->dllFree(instance->context, library);
+    if (module->codeHeap) ZelDestroyHeap(module->codeHeap);
+    ZelFreeMem(module->moduleData);
+    module->~LoadedModule();
+    ZelFreeMem(module);
+}
+
+int16_t FreeSlot(zelInstance* instance, uint16_t* slot) {
+    for (uint16_t i = 0; i < kModuleTableCapacity; ++i)
+        if (!instance->moduleTable[i]) { *slot = i; return 0; }
+    return kErrTooManyModules;
+}
+
+uint32_t NextHandle(zelInstance* instance, uint16_t slot) {
+    if (++instance->loadCounter == 0) instance->loadCounter = 1;
+    return static_cast<uint32_t>(slot) << 16 | instance->loadCounter;
+}
+
+int16_t NewRecord(zelInstance* instance, image::ModuleImage&& parsed, const char* name, LoadedModule** out) {
+    void* memory = ZelAllocMem(instance->GetHeap(), sizeof(LoadedModule));
+    if (!memory) return 7;
+    auto* module = new (memory) LoadedModule();
+    std::strcpy(module->name, name);
+    module->image = std::move(parsed);
+    module->code.assign(module->image.procedures.size(), nullptr);
+    module->externalHandles.assign(module->image.externalModuleNames.size(), 0xFFFFFFFF);
+    *out = module;
+    return 0;
+}
+
+// Module-level variables start zeroed: numbers 0, strings and arrays empty descriptors.
+int16_t SetUpModuleData(zelInstance* instance, LoadedModule* module) {
+    if (module->moduleData || module->image.classIndex != 0 || module->image.moduleStorageSize == 0) return 0;
+    module->moduleData = ZelAllocMem(instance->GetHeap(), module->image.moduleStorageSize);
+    return module->moduleData ? 0 : 7;
+}
+
+}  // namespace
+
+LoadedModule* BySlot(zelInstance* instance, uint32_t handle) { return SlotRecord(instance, handle >> 16); }
+
+LoadedModule* ByHandle(zelInstance* instance, uint32_t handle) {
+    LoadedModule* module = BySlot(instance, handle);
+    return module && module->handle == handle ? module : nullptr;
+}
+
+LoadedModule* ByName(zelInstance* instance, const char* name) {
+    for (uint16_t slot = 0; name && slot < kModuleTableCapacity; ++slot) {
+        LoadedModule* module = SlotRecord(instance, slot);
+        if (module && lstrcmpiA(module->name, name) == 0) return module;
+    }
+    return nullptr;
+}
+
+int16_t BaseName(const char* path, char* name) {
+    if (!path) return kErrBadFileName;
+    const char* start = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') start = p + 1;
+    const char* dot = std::strchr(start, '.');
+    size_t length = dot ? static_cast<size_t>(dot - start) : std::strlen(start);
+    if (length == 0 || length > kModuleNameMax) return kErrBadFileName;
+    std::memcpy(name, start, length);
+    name[length] = 0;
+    return 0;
+}
+
+int16_t ReadModule(zelInstance* instance, const char* path, const char* name, uint32_t* handle) {
+    if (!name || std::strlen(name) > kModuleNameMax) return kErrBadFileName;
+    uint16_t slot = 0;
+    int16_t status = FreeSlot(instance, &slot);
+    if (status != 0) return status;
+    uint32_t newHandle = NextHandle(instance, slot);
+    if (!path) { instance->RaiseErrorText(kErrFileNotFound, ""); return kErrFileNotFound; }
+    char found[MAX_PATH];
+    std::vector<uint8_t> bytes;
+    image::ModuleImage parsed;
+    if ((status = FindFile(instance, path, found)) != 0) return status;
+    if ((status = ReadWholeFile(found, &bytes)) != 0) return status;
+    if ((status = image::ReadModuleImage(bytes.data(), bytes.size(), &parsed)) != 0) return status;
+    if ((status = CheckSupported(parsed)) != 0) return status;
+    LoadedModule* module = nullptr;
+    if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
+    module->handle = newHandle;
+    if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
+    instance->moduleTable[slot] = engine::AddressOf(module);
+    *handle = newHandle;
+    return 0;
+}
+
+int16_t LoadByName(zelInstance* instance, const char* path, const char* name, uint32_t* handle) {
+    Sema4Take(&instance->instanceLock, GetCurrentThreadId());
+    LoadedModule* module = ByName(instance, name);
+    bool readNow = !module;
+    int16_t status = 0;
+    if (readNow) {
+        status = ReadModule(instance, path, name, handle);
+        module = status == 0 ? ByHandle(instance, *handle) : nullptr;
+    } else {
+        *handle = module->handle;
+    }
+    bool hadData = module && module->moduleData;
+    if (module) status = SetUpModuleData(instance, module);
+    if (status != 0 && module) {
+        instance->moduleTable[module->handle >> 16] = 0;
+        Release(instance, module);
+    } else if (module && (readNow || !hadData)) {
+        NotifyHostCallbacks(3, instance->context);
+    }
+    Sema4Give(&instance->instanceLock);
+    return status;
+}
+
+int16_t LoadProcedureCode(zelInstance* instance, LoadedModule* module, uint16_t number, const uint8_t** code) {
+    if (number >= module->code.size()) return kErrProcNotFound;
+    if (!module->codeHeap && !(module->codeHeap = ZelCreateHeap(7))) return 7;
+    if (!module->code[number]) {
+        const std::vector<uint8_t>& bytes = module->image.procedures[number].code;
+        void* block = ZelAllocMem(module->codeHeap, static_cast<uint32_t>(bytes.size() ? bytes.size() : 1));
+        if (!block) return 7;
+        if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+        module->code[number] = block;
+    }
+    *code = static_cast<const uint8_t*>(module->code[number]);
+    return 0;
+}
+
+int16_t Unload(zelInstance* instance, uint32_t handle) {
+    Sema4Take(&instance->instanceLock, GetCurrentThreadId());
+    LoadedModule* module = ByHandle(instance, handle);
+    int16_t status = !module ? kErrModuleNotFound : module->busy ? kErrModuleBusy : 0;
+    if (status == 0) {
+        NotifyHostCallbacks(4, instance->context);
+        instance->moduleTable[handle >> 16] = 0;
+        for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot)
+            if (LoadedModule* other = SlotRecord(instance, slot))
+                for (auto& h : other->externalHandles) if (h == handle) h = 0xFFFFFFFF;
+        Release(instance, module);
+    }
+    Sema4Give(&instance->instanceLock);
+    return status;
+}
+
+void UnloadAll(zelInstance* instance) {
+    for (uint16_t slot = 0; instance->moduleTable && slot < kModuleTableCapacity; ++slot)
+        if (LoadedModule* module = SlotRecord(instance, slot)) {
+            instance->moduleTable[slot] = 0;
+            Release(instance, module);
+        }
+}
+
+}  // namespace modules

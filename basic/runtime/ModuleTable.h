@@ -1,0 +1,64 @@
+// Modules loaded into an instance: the record kept per module, the instance's table of
+// them (255 slots) and the handles that name them: (slot << 16) | load serial.
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "Instance.h"
+#include "ModuleImage.h"
+
+constexpr uint16_t kModuleNameMax = 40;
+constexpr uint16_t kModuleLoadedByHost = 0x8000;
+
+enum : int16_t {
+    kErrBadFileName = 64,
+    kErrFileNotFound = 53,
+    kErrDllNotLoaded = 48,
+    kErrDllProcNotFound = 35,
+    kErrNotAvailable = 911,
+    kErrTooManyModules = -1015,
+    kErrModuleNotFound = -1016,
+    kErrProcNotFound = -1017,
+    kErrModuleBusy = -1018,
+    kErrBadThread = -1020,
+    kErrBadModuleHandle = -1053,
+    kErrEnumerationCompleted = -1072,
+    kErrProcInfoSize = -1047,
+    kErrModuleInfoSize = -1054,
+    kErrTypeBufferSmall = -1070,
+    kErrBufferTooSmall = -1090,
+};
+
+struct LoadedModule {
+    char name[kModuleNameMax + 1] = "";
+    uint32_t handle = 0;
+    uint16_t flags = 0;
+    uint16_t busy = 0;
+    image::ModuleImage image;
+    std::vector<void*> code;             // per procedure, on the code heap once read
+    ZEL_HEAP codeHeap = nullptr;
+    void* moduleData = nullptr;          // module-level variables, on the instance heap
+    std::vector<void*> libraries;        // DLLs of Declare statements
+    std::vector<void*> dllAddresses;     // per DLL-procedure entry
+    std::vector<uint32_t> externalHandles;
+};
+
+namespace modules {
+
+// The record in the slot of `handle` (slot only), or null.
+LoadedModule* BySlot(zelInstance* instance, uint32_t handle);
+// The record when the slot holds that very handle, or null.
+LoadedModule* ByHandle(zelInstance* instance, uint32_t handle);
+LoadedModule* ByName(zelInstance* instance, const char* name);
+// Reads, verifies and places a module image; the module's base name is `name`.
+int16_t ReadModule(zelInstance* instance, const char* path, const char* name, uint32_t* handle);
+int16_t LoadByName(zelInstance* instance, const char* path, const char* name, uint32_t* handle);
+// The p-code of procedure `number`, copied to the module's code heap on first use.
+int16_t LoadProcedureCode(zelInstance* instance, LoadedModule* module, uint16_t number, const uint8_t** code);
+int16_t Unload(zelInstance* instance, uint32_t handle);
+// Unloads every module of an ending instance.
+void UnloadAll(zelInstance* instance);
+// Splits a module path into its base name (no folder, no extension); 64 when it has none
+// or it is longer than a module name may be.
+int16_t BaseName(const char* path, char* name);
+
+}  // namespace modules

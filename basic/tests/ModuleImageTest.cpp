@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include "ImageFixtures.h"
+
+using fixtures::Hex;
+
+namespace {
+
+std::vector<uint8_t> Written(const image::ModuleImage& m) {
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(image::WriteModuleImage(m, &bytes), 0);
+    return bytes;
+}
+
+TEST(ModuleImageWriter, SmallModuleHasTheDocumentedBytes) {
+    const std::vector<uint8_t> expected = Hex(
+        // header: mark, 7 unused, shared 125, debug 157, no class use, no prototypes
+        "03 00 00 00 00 00 00 00  7D 00 00 00 9D 00 00 00  00 00 00 00 00 00 00 00"
+        // magic, version, L 120, constants at 68 (2 bytes), storage 8, 0 slots, procedures 72, names 104
+        "ED FE 13 04 78 00 44 00  02 00 08 00 00 00 48 00  68 00"
+        // no externals, references or DLL procedures; load data 8 bytes at 112; shared 32, debug 4
+        "00 00 00 00 00 00 00 00  00 00 08 00 70 00 20 00  04 00 00 00 00 00 00 00 00 00"
+        // constant data, padded
+        "48 69 00 00"
+        // procedure table: one entry, code at 120, crc, no locals, line 1, 5 bytes of code
+        "01 00 00 00  78 00 00 00 44 33 22 11 00 00 00 00 00 00 00 00 00 00 01 00 00 00 05 00 00 00 00 00"
+        // procedure names
+        "4D 41 49 4E 00 00 00 00"
+        // load data directory, all empty
+        "00 00 00 00 00 00 00 00"
+        // code: STATEMENT_B 0, HALT
+        "06 00 00 00 00"
+        // shared data: variables at 12, names at 24, signatures at 28, no types
+        "0C 00 18 00 00 00 00 00 1C 00 00 00"
+        "01 00 00 00 0E 00 00 00 00 00 00 00"
+        "5F 00 00 00"
+        "00 00 00 00"
+        // debug data
+        "00 00 00 00");
+    EXPECT_EQ(Written(fixtures::SmallModule()), expected);
+}
+
+TEST(ModuleImageWriter, PiecesStartOnFourByteBoundariesOfTheirBlock) {
+    std::vector<uint8_t> bytes = Written(fixtures::FullModule());
+    auto word = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+    for (size_t field : {30, 38, 40, 42, 44, 46, 48, 50, 54}) EXPECT_EQ(word(field) % 4, 0) << field;
+    size_t shared = word(8);
+    for (size_t field : {0, 2, 8, 10}) EXPECT_EQ(word(shared + field) % 4, 0) << field;
+    EXPECT_EQ(word(62 + 0) > 0, true);
+    size_t prototypes = bytes[20] | bytes[21] << 8;
+    EXPECT_EQ(word(prototypes), 3) << "the prototype list starts with the number of entries plus one";
+}
+
+TEST(ModuleImageWriter, LimitsAreReportedWithTheirCodes) {
+    struct Case { const char* what; void (*change)(image::ModuleImage&); int16_t code; };
+    const Case cases[] = {
+        {"constant data", [](image::ModuleImage& m) { m.constantData.assign(20481, 1); }, -2153},
+        {"procedures", [](image::ModuleImage& m) {
+             m.procedures.resize(513); m.procedureNames.resize(513); }, -2154},
+        {"DLL libraries", [](image::ModuleImage& m) { m.dllLibraries.assign(129, "A.DLL"); }, -2151},
+        {"module variables", [](image::ModuleImage& m) { m.moduleVariables.resize(1025); }, -2159},
+        {"locals", [](image::ModuleImage& m) { m.procedures[0].hasLocals = true; m.procedures[0].locals.resize(1025); }, -2161},
+        {"globals", [](image::ModuleImage& m) { m.globals.resize(1025); }, -2162},
+        {"type records", [](image::ModuleImage& m) { m.typeRecords.assign(513, fixtures::TypeRecord("T")); }, -2150},
+        {"load part", [](image::ModuleImage& m) { m.dllEntryNames.assign(800, std::string(90, 'x')); }, -2155},
+    };
+    for (const auto& c : cases) {
+        image::ModuleImage m = fixtures::SmallModule();
+        c.change(m);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(image::WriteModuleImage(m, &bytes), c.code) << c.what;
+        EXPECT_TRUE(bytes.empty()) << c.what;
+    }
+}
+
+TEST(ModuleImageWriter, LoadPartReaching65536WithTheRunTimeAreaIsRefused) {
+    // One DLL entry name of n characters takes n + 2 bytes, rounded up to 4.
+    auto loadEnd = [](size_t nameLength, int16_t* status) {
+        image::ModuleImage m;
+        m.dllEntryNames = {std::string(nameLength, 'n')};
+        std::vector<uint8_t> bytes;
+        *status = image::WriteModuleImage(m, &bytes);
+        return bytes.size() < 30 ? 0u : static_cast<uint32_t>(bytes[28] | bytes[29] << 8);
+    };
+    int16_t status = 0;
+    uint32_t base = loadEnd(2, &status) - 4;
+    size_t fits = 65360 - base - 2;                          // load part ends at 65360: 65532 with the area
+    EXPECT_EQ(loadEnd(fits, &status) + 172, 65532u);
+    EXPECT_EQ(status, 0);
+    loadEnd(fits + 4, &status);                              // 65364 + 172 = 65536
+    EXPECT_EQ(status, -2157);
+}
+
+TEST(ModuleImageReader, RoundTripGivesTheSameBytesAndTheSameModule) {
+    for (const image::ModuleImage& original : {fixtures::SmallModule(), fixtures::FullModule(), image::ModuleImage{}}) {
+        std::vector<uint8_t> first = Written(original);
+        image::ModuleImage read;
+        ASSERT_EQ(image::ReadModuleImage(first.data(), first.size(), &read), 0);
+        EXPECT_EQ(Written(read), first);
+        EXPECT_EQ(read.procedureNames, original.procedureNames);
+        EXPECT_EQ(read.constantData, original.constantData);
+        EXPECT_EQ(read.dllDeclaredNames, original.dllDeclaredNames);
+        EXPECT_EQ(read.classUse.size(), original.classUse.size());
+    }
+    image::ModuleImage full;
+    std::vector<uint8_t> bytes = Written(fixtures::FullModule());
+    ASSERT_EQ(image::ReadModuleImage(bytes.data(), bytes.size(), &full), 0);
+    EXPECT_EQ(full.procedures[1].localNames, (image::NameList{"i", "s"}));
+    EXPECT_EQ(full.procedures[1].locals[0].offset, 0xFFF8);
+    EXPECT_EQ(full.signatures[1].types, (std::vector<uint32_t>{2, 8}));
+    EXPECT_TRUE(full.dllProcedures[0].byOrdinal);
+    EXPECT_EQ(full.dllProcedures[0].ordinalOrName, 12);
+    EXPECT_EQ(full.globals[0].typeCrc, 0xABCDEF01u);
+    EXPECT_EQ(full.prototypes[1].record, std::vector<uint8_t>{9});
+}
+
+TEST(ModuleImageReader, EveryTruncationIsRefused) {
+    std::vector<uint8_t> bytes = Written(fixtures::FullModule());
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + n);   // own buffer: no byte beyond n
+        image::ModuleImage m;
+        int16_t status = image::ReadModuleImage(cut.data(), cut.size(), &m);
+        EXPECT_TRUE(status == -1012 || status == -1013) << n << " bytes gave " << status;
+    }
+}
+
+TEST(ModuleImageReader, HeaderChecksGiveTheirCodes) {
+    std::vector<uint8_t> bytes = Written(fixtures::SmallModule());
+    const struct { size_t at; uint16_t value; int16_t code; } cases[] = {
+        {24, 0xFEEE, -1013}, {26, 0x0412, -1013}, {28, 0xFF54, -2157}, {28, 0x0044 - 4, -1013},
+        {28, 0xFF53, -1012},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> changed = bytes;
+        changed[c.at] = static_cast<uint8_t>(c.value);
+        changed[c.at + 1] = static_cast<uint8_t>(c.value >> 8);
+        image::ModuleImage m;
+        EXPECT_EQ(image::ReadModuleImage(changed.data(), changed.size(), &m), c.code) << c.at;
+    }
+}
+
+TEST(ModuleImageReader, BitFlipsNeverCrashAndEveryFlipOfAnOffsetOrSizeIsRefused) {
+    std::vector<uint8_t> bytes = Written(fixtures::FullModule());
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::vector<uint8_t> changed = bytes;
+            changed[at] ^= static_cast<uint8_t>(1 << bit);
+            image::ModuleImage m;
+            int16_t status = image::ReadModuleImage(changed.data(), changed.size(), &m);
+            bool offsetOrSize = at >= 8 && at < 64 && !(at >= 34 && at < 38);
+            if (offsetOrSize) EXPECT_NE(status, 0) << "flip at " << at << " bit " << bit;
+            bool unread = at < 8 || at == 66 || at == 67;
+            if (unread) EXPECT_EQ(status, 0) << "the reader ignores byte " << at;
+        }
+    }
+}
+
+}  // namespace

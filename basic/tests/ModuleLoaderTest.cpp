@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <fstream>
+#include <string>
+#include "ImageFixtures.h"
+#include "kvvb.h"
+
+namespace {
+
+class ModuleLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder_ = std::string(temp) + "kvvb_modules_" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        ASSERT_EQ(ZelInitiate(&instance_, nullptr), 0);
+    }
+    void TearDown() override {
+        ZelTerminate(instance_);
+        for (const auto& f : files_) DeleteFileA(f.c_str());
+        RemoveDirectoryA(folder_.c_str());
+    }
+    std::string Save(const std::string& file, const std::vector<uint8_t>& bytes) {
+        std::string path = folder_ + file;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        files_.push_back(path);
+        return path;
+    }
+    std::string Save(const std::string& file, const image::ModuleImage& m) {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(image::WriteModuleImage(m, &bytes), 0);
+        return Save(file, bytes);
+    }
+    std::string folder_;
+    std::vector<std::string> files_;
+    ZEL_INSTANCE instance_ = nullptr;
+};
+
+image::ModuleImage TwoProcedures() {
+    image::ModuleImage m = fixtures::FullModule();
+    m.globals.clear(); m.globalNames.clear();
+    m.hasClassUse = false; m.classUse.clear(); m.prototypes.clear();
+    m.classIndex = 0;
+    m.dllProcedures = {{0, false, 0}};
+    m.dllDeclaredNames = {"Beep"};
+    return m;
+}
+
+TEST_F(ModuleLoaderTest, LoadFindAndUnloadThroughTheExports) {
+    std::string path = Save("forms.zex", TwoProcedures());
+    std::string withoutExtension = path.substr(0, path.size() - 4);
+    uint32_t handle = 0, again = 0, found = 0;
+    ASSERT_EQ(ZelLoad(instance_, withoutExtension.c_str(), &handle), 0);
+    EXPECT_NE(handle & 0xFFFF, 0u);
+    EXPECT_EQ(ZelLoad(instance_, path.c_str(), &again), 0);
+    EXPECT_EQ(again, handle) << "a loaded module is found by its base name";
+    EXPECT_EQ(ZelFindModule(instance_, "FORMS", &found), 0);
+    EXPECT_EQ(found, handle);
+    char name[41];
+    EXPECT_EQ(ZelGetModuleName(instance_, handle, name), 0);
+    EXPECT_STREQ(name, "forms");
+    uint16_t number = 0, line = 0;
+    EXPECT_EQ(ZelFindProc(instance_, handle, "second", &number), 0);
+    EXPECT_EQ(number, 1);
+    EXPECT_EQ(ZelFindProc(instance_, handle, "", &number), -1017);
+    EXPECT_EQ(ZelFindProc(instance_, handle, "Nothing", &number), -1017);
+    EXPECT_EQ(ZelGetProcLine(instance_, handle, 1, &line), 0);
+    EXPECT_EQ(line, 10);
+    EXPECT_EQ(ZelGetProcName(instance_, handle, 2, name), -1017);
+    EXPECT_EQ(ZelUnload(instance_, handle), 0);
+    EXPECT_EQ(ZelUnload(instance_, handle), -1016);
+    EXPECT_EQ(ZelFindModule(instance_, "forms", &found), -1016);
+    EXPECT_EQ(ZelUnloadByName(instance_, "forms"), 0) << "a name that is not loaded gives 0";
+}
+
+TEST_F(ModuleLoaderTest, PrototypesAndParameterNames) {
+    uint32_t handle = 0;
+    ASSERT_EQ(ZelLoad(instance_, Save("proto.zex", TwoProcedures()).c_str(), &handle), 0);
+    uint32_t types[2] = {};
+    EXPECT_EQ(ZelGetProcPrototype(instance_, handle, 1, types, 2), 1) << "capacity = parameters + 1";
+    EXPECT_EQ(types[0], 2u);
+    EXPECT_EQ(types[1], 8u);
+    EXPECT_EQ(ZelGetProcPrototype(instance_, handle, 1, types, 1), -1070);
+    EXPECT_EQ(ZelGetProcPrototype(instance_, handle, 9, types, 2), -1017);
+    EXPECT_EQ(ZelGetProcPrototype(instance_, 0x00FE0001, 1, types, 2), -1053);
+    char names[16];
+    EXPECT_EQ(ZelGetParameterNames(instance_, handle, 1, names, sizeof names), 0);
+    EXPECT_EQ(std::string(names, 6), std::string("text\0\0", 6));
+    EXPECT_EQ(ZelGetParameterNames(instance_, handle, 1, names, 5), -1090);
+}
+
+TEST_F(ModuleLoaderTest, EnumerationsOfProceduresAndModules) {
+    uint32_t a = 0, b = 0;
+    ASSERT_EQ(ZelLoad(instance_, Save("a.zex", TwoProcedures()).c_str(), &a), 0);
+    ASSERT_EQ(ZelLoad(instance_, Save("b.zex", fixtures::SmallModule()).c_str(), &b), 0);
+    void* e = nullptr;
+    ASSERT_EQ(ZelBeginEnumProc(instance_, a, &e), 0);
+    ZEL_PROC_INFO info{};
+    EXPECT_EQ(ZelGetNextProc(e, &info, 52), -1047);
+    ASSERT_EQ(ZelGetNextProc(e, &info, sizeof info), 0);
+    EXPECT_STREQ(info.name, "MAIN");
+    ASSERT_EQ(ZelGetNextProc(e, &info, sizeof info), 0);
+    EXPECT_STREQ(info.name, "Second");
+    EXPECT_EQ(info.kind, 2);
+    EXPECT_EQ(info.lineWord, 3);
+    EXPECT_EQ(ZelGetNextProc(e, &info, sizeof info), -1072);
+    ZelEndEnumProc(e);
+    ASSERT_EQ(ZelBeginEnumModule(instance_, &e), 0);
+    ZEL_MODULE_INFO module{};
+    EXPECT_EQ(ZelGetNextModule(e, &module, 46), -1054);
+    std::vector<std::string> seen;
+    while (ZelGetNextModule(e, &module, sizeof module) == 0) seen.push_back(module.name);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    ZelEndEnumModule(e);
+}
+
+TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image::WriteModuleImage(fixtures::SmallModule(), &bytes), 0);
+    std::vector<uint8_t> oldVersion = bytes;
+    oldVersion[26] = 0x12;
+    image::ModuleImage withGlobals = fixtures::SmallModule();
+    withGlobals.globals = {{3, 0, 0, 1, 4}};
+    withGlobals.globalNames = {"G"};
+    image::ModuleImage missingOrdinal = fixtures::SmallModule();
+    missingOrdinal.dllLibraries = {"KERNEL32.DLL"};
+    missingOrdinal.dllProcedures = {{0, true, 65000}};
+    missingOrdinal.dllDeclaredNames = {"Nope"};
+    const struct { std::string path; int16_t code; } cases[] = {
+        {Save("oldversion.zex", oldVersion), -1013},
+        {Save("short.zex", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), -1012},
+        {Save("globals.zex", withGlobals), 911},
+        {Save("ordinal.zex", missingOrdinal), 35},
+        {folder_ + "absent.zex", 53},
+        {folder_ + std::string(41, 'n') + ".zex", 64},
+    };
+    for (const auto& c : cases) {
+        uint32_t handle = 0;
+        EXPECT_EQ(ZelLoad(instance_, c.path.c_str(), &handle), c.code) << c.path;
+    }
+    int16_t code = 0;
+    char text[200];
+    ZelGetInstanceError(instance_, &code, text, sizeof text);
+    void* e = nullptr;
+    ZEL_MODULE_INFO module{};
+    ASSERT_EQ(ZelBeginEnumModule(instance_, &e), 0);
+    EXPECT_EQ(ZelGetNextModule(e, &module, sizeof module), -1072) << "no failed load kept a slot";
+    ZelEndEnumModule(e);
+}
+
+TEST_F(ModuleLoaderTest, RunningNeedsTheInterpreterAndSaysSo) {
+    EXPECT_EQ(ZelRun(nullptr, "x", ""), -1020);
+    int dummy = 0;
+    EXPECT_EQ(ZelRunObject(&dummy, "x", "", nullptr), -1020);
+}
+
+}  // namespace
