@@ -107,6 +107,7 @@ TEST_F(ZelVariantTest, RefusedValuesLeaveTheValue) {
 }
 
 TEST_F(ZelVariantTest, TextsAreEngineStringsFreedByTheEngine) {
+    ZelFreeString(ZelAllocString("warm"));   // the engine makes its string heap on first use
     int64_t before = EngineBlocksInUse();
     {
         ZelVariant* own = libs.Create<ZelVariant>("ZelVariant");
