@@ -64,11 +64,4 @@ KvStatus CommonUIComponent::ShowSecurityPreferences(HWND owner, int16_t useOwner
     return KvOk;
 }
 
-KvStatus CommonUIComponent::InsertComponent(HWND, CompDesc** out, int16_t* outLinkRoot, Project*, int16_t) {
-    if (out) *out = nullptr;
-    if (outLinkRoot) *outLinkRoot = 0;
-    return KvFail;
-}
-
-KvStatus CommonUIComponent::EditRelations(HWND, CompDesc*) { return KvFail; }
 }

@@ -11,9 +11,11 @@ constexpr int PictureSize = 17;
 bool RegisterTreeControlClass() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXA existing{sizeof existing};
+    WNDCLASSEXA existing{};
+    existing.cbSize = sizeof existing;
     if (GetClassInfoExA(LibraryModule(), TreeClassName, &existing)) return true;
-    WNDCLASSEXA tree{sizeof tree};
+    WNDCLASSEXA tree{};
+    tree.cbSize = sizeof tree;
     if (!GetClassInfoExA(nullptr, WC_TREEVIEWA, &tree)) return false;
     // Same window procedure and class data as the tree view: only the name and the
     // owning module differ, so no code of this library runs inside the control.
