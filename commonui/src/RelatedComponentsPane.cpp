@@ -201,7 +201,7 @@ KvStatus RelatedComponentsPane::AddRelationEntry(CompDesc* target, const std::st
 
 // Every relation found at any depth becomes a direct relation of the description.
 KvStatus RelatedComponentsPane::BuildRelations() {
-    if (!tree_.Window()) return KvFail;   // never shown: keep the relations as they are
+    if (!IsWindow(tree_.Window())) return KvFail;   // never shown: keep the relations as they are
     CompDesc* target = description_;
     if (!target) {
         KvComponent* found = nullptr;

@@ -166,9 +166,16 @@ void WizardFrame::ShowCurrentPane() {
     pane->SetInitialFocus();
 }
 
+// Detached panes outlive the frame's window, so their owner can still read them (the
+// relations tree, for one) after the wizard closed; each pane destroys its own window.
 void WizardFrame::DetachPanes() {
-    for (WizardPane* pane : panes_)
-        if (pane->Window()) ShowWindow(pane->Window(), SW_HIDE);
+    for (WizardPane* pane : panes_) DetachPane(pane);
+}
+
+void WizardFrame::DetachPane(WizardPane* pane) {
+    if (!pane->Window()) return;
+    ShowWindow(pane->Window(), SW_HIDE);
+    SetParent(pane->Window(), nullptr);
 }
 
 void WizardFrame::Finish() {
@@ -187,12 +194,12 @@ void WizardFrame::Cancel() {
 void WizardFrame::AddPane(WizardPane* pane) {
     panes_.push_back(pane);
     if (window_ && !pane->Window()) pane->CreatePane(this);
+    else if (window_) SetParent(pane->Window(), window_);
 }
 
 void WizardFrame::RemovePane(int index) {
     if (index < 0 || index >= PaneCount()) return;
-    WizardPane* pane = panes_[static_cast<size_t>(index)];
-    if (pane->Window()) ShowWindow(pane->Window(), SW_HIDE);
+    DetachPane(panes_[static_cast<size_t>(index)]);
     panes_.erase(panes_.begin() + index);
 }
 

@@ -74,6 +74,7 @@ private:
     void ShowCurrentPane();
     void HideCurrentPane();
     void DetachPanes();
+    static void DetachPane(WizardPane* pane);
     void SetButton(int id, bool enabled, bool makeDefault);
     WizardPane* Current() const;
 
