@@ -3,6 +3,8 @@
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
 #include "HelpServiceImpl.h"
+#include "SecurityPrefsDialog.h"
+#include "kv/Loader.h"
 
 namespace commonui {
 CommonUIComponent::CommonUIComponent(KvFactory* factory) {
@@ -54,14 +56,12 @@ KvStatus CommonUIComponent::SetWaitCursor(int16_t on) {
     return KvOk;
 }
 
-// The dialogs below are not part of this library yet: they refuse loudly.
-KvStatus CommonUIComponent::ShowSecurityPreferences(HWND, int16_t) { return KvFail; }
-
-KvStatus CommonUIComponent::InsertComponent(HWND, CompDesc** out, int16_t* outLinkRoot, Project*, int16_t) {
-    if (out) *out = nullptr;
-    if (outLinkRoot) *outLinkRoot = 0;
-    return KvFail;
+// Whatever the user did in the dialog, the call itself succeeded.
+KvStatus CommonUIComponent::ShowSecurityPreferences(HWND owner, int16_t useOwner) {
+    HWND dialogOwner = useOwner && IsWindow(owner) ? owner : nullptr;
+    SecurityPrefsDialog dialog(dialogOwner, useOwner, environment_, static_cast<Loader*>(loader_));
+    dialog.Run();
+    return KvOk;
 }
 
-KvStatus CommonUIComponent::EditRelations(HWND, CompDesc*) { return KvFail; }
 }

@@ -60,12 +60,21 @@ TEST_F(CommonUITest, BoxThatCannotOpenRefusesTheActionAndReportsFailure) {
     EXPECT_EQ(ui->MessageBoxPlain("lost", "c"), -1);
 }
 
-TEST_F(CommonUITest, DialogsNotBuiltYetRefuseAndAnswerNothing) {
+TEST_F(CommonUITest, DialogsAnswerAsSpecifiedHoweverTheyAreClosed) {
     CompDesc* chosen = reinterpret_cast<CompDesc*>(0x1);
     int16_t linkRoot = 7;
-    EXPECT_EQ(ui->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1), -1);
+    {
+        BoxPresser cancel(1012);   // the wizard's Cancel
+        EXPECT_EQ(ui->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1), -1);
+        EXPECT_TRUE(cancel.seen.shown);
+        EXPECT_EQ(cancel.seen.caption, "Insert Elvane Component");
+    }
     EXPECT_EQ(chosen, nullptr);
     EXPECT_EQ(linkRoot, 0);
-    EXPECT_EQ(ui->EditRelations(nullptr, nullptr), -1);
-    EXPECT_EQ(ui->ShowSecurityPreferences(nullptr, 0), -1);
+    EXPECT_EQ(ui->EditRelations(nullptr, nullptr), -1);   // nothing to edit: no dialog
+    for (int button : {IDOK, IDCANCEL}) {
+        BoxPresser press(button);
+        EXPECT_EQ(ui->ShowSecurityPreferences(nullptr, 1), 0);
+        EXPECT_EQ(press.seen.caption, "Elvane Client Security Preferences");
+    }
 }

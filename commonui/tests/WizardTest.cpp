@@ -1,0 +1,225 @@
+// The insert-component wizard and the relations editor, driven as a user would, over a
+// real environment holding a project built in memory.
+#include <windows.h>
+#include <commctrl.h>
+#include "DialogDriver.h"
+#include "EnvironmentFixture.h"
+#include "../src/DialogIds.h"
+#include "kv/CompDesc.h"
+#include "kv/Project.h"
+
+namespace {
+using Rows = std::vector<std::string>;
+const char* const WizardCaption = "Insert Elvane Component";
+
+HWND FindTree(HWND frame) {
+    HWND found = nullptr;
+    EnumChildWindows(frame, [](HWND child, LPARAM out) {
+        char name[32] = "";
+        GetClassNameA(child, name, sizeof name);
+        if (lstrcmpiA(name, "PCTREE") != 0 || !IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = child;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string ItemText(HWND tree, HTREEITEM item) {
+    char text[256] = "";
+    TVITEMA record{};
+    record.mask = TVIF_TEXT;
+    record.hItem = item;
+    record.pszText = text;
+    record.cchTextMax = sizeof text;
+    TreeView_GetItem(tree, &record);
+    return text;
+}
+
+Rows Children(HWND tree, HTREEITEM parent) {
+    Rows texts;
+    for (HTREEITEM item = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); item;
+         item = TreeView_GetNextSibling(tree, item))
+        texts.push_back(ItemText(tree, item));
+    return texts;
+}
+
+HTREEITEM ChildNamed(HWND tree, HTREEITEM parent, const std::string& text) {
+    for (HTREEITEM item = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); item;
+         item = TreeView_GetNextSibling(tree, item))
+        if (ItemText(tree, item) == text) return item;
+    return nullptr;
+}
+
+void Activate(HWND tree, HTREEITEM item) {
+    TreeView_SelectItem(tree, item);
+    NMHDR header{tree, static_cast<UINT_PTR>(GetDlgCtrlID(tree)), static_cast<UINT>(NM_DBLCLK)};
+    SendMessageA(GetParent(tree), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+bool Enabled(HWND frame, int id) { return IsWindowEnabled(GetDlgItem(frame, id)) != FALSE; }
+
+struct Wizard : ::testing::Test {
+    RealEnvironment environment{""};
+    Project* project = nullptr;
+    DialogDriver driver;
+
+    void SetUp() override {
+        ASSERT_TRUE(environment.Ready());
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("Project", &object), 0);
+        project = static_cast<Project*>(object);
+        project->SetName("Shop", 0);
+        ASSERT_EQ(project->NewComponent("Forms"), 0);
+        ASSERT_EQ(project->NewComponent("Code"), 0);
+        AddMember("Forms", "Main", "Form", "The main form");
+        AddMember("Forms", "Helper", "Module", "");
+        AddMember("Code", "Basket", "Form", "");
+        AddMember("Code", "Prices", "Module", "");
+        ASSERT_EQ(environment.cache->AddProject(project), 0);
+    }
+    void TearDown() override {
+        if (project) {
+            environment.cache->RemoveProject(project);
+            project->Release();
+        }
+    }
+    void AddMember(const char* group, const char* name, const char* classText, const char* comment) {
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &object), 0);
+        auto* member = static_cast<CompDesc*>(object);
+        member->SetName(name, 0);
+        member->SetClassText(classText);
+        member->SetComment(comment, 0);
+        ASSERT_EQ(project->AddComponentDesc(group, member), 0);
+        member->Release();
+    }
+    CompDesc* Member(const char* path) {
+        KvComponent* found = nullptr;
+        environment.cache->FindByPath(path, &found, 1);
+        return static_cast<CompDesc*>(found);
+    }
+    void Relate(const char* from, const char* name, const char* comment) {
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &object), 0);
+        auto* link = static_cast<CompDesc*>(object);
+        link->SetClassText("Relation");
+        link->SetName(name, 0);
+        link->SetComment(comment, 0);
+        CompDesc* owner = Member(from);
+        ASSERT_NE(owner, nullptr);
+        owner->AddRelation(link);
+        owner->Release();
+        link->Release();
+    }
+};
+
+std::string NameOf(KvObject* object) {
+    const char* name = nullptr;
+    return object && object->GetName(&name, 0) == 0 && name ? name : "";
+}
+}
+
+TEST_F(Wizard, PickerAloneListsOnlyFormsAndFinishesWithTheChosenMember) {
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Forms", "Code"}));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_FINISHED));
+        HTREEITEM forms = ChildNamed(tree, nullptr, "Forms");
+        Activate(tree, forms);
+        EXPECT_EQ(Children(tree, forms), (Rows{"Main"}));   // Helper is no form
+        TreeView_SelectItem(tree, ChildNamed(tree, forms, "Main"));
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(GetParent(tree), IDC_PICKER_DESCRIPTION)), "The main form");
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(GetParent(tree), IDC_PICKER_PROJECT_NAME)), "Shop");
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Start();
+    CompDesc* chosen = nullptr;
+    int16_t linkRoot = 7;
+    ASSERT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, project, 0), 0);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(NameOf(chosen), "Main");
+    EXPECT_EQ(linkRoot, 0);
+    if (chosen) chosen->Release();
+}
+
+TEST_F(Wizard, EscapeCancelsAndHandsOutNothing) {
+    driver.Then(WizardCaption, [](HWND frame) { DialogDriver::Press(frame, IDCANCEL); });
+    driver.Start();
+    CompDesc* chosen = reinterpret_cast<CompDesc*>(1);
+    int16_t linkRoot = 7;
+    EXPECT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, project, 0), -1);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(chosen, nullptr);
+    EXPECT_EQ(linkRoot, 0);
+}
+
+TEST_F(Wizard, ADefaultFormThatResolvesEndsTheWizardAtOnce) {
+    project->SetDefaultForm("Basket");
+    driver.Then(WizardCaption, [](HWND frame) { DialogDriver::Press(frame, IDCANCEL); });
+    driver.Start();
+    CompDesc* chosen = nullptr;
+    int16_t linkRoot = 0;
+    ASSERT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, project, 0), 0);
+    EXPECT_EQ(driver.StepsDone(), 0u);   // nothing was shown
+    EXPECT_EQ(NameOf(chosen), "Basket");
+    if (chosen) chosen->Release();
+}
+
+TEST_F(Wizard, RelationsEditorShowsEachRelationOnceAndWritesLinksAndEmbeddedCopies) {
+    Relate("Shop|Main", "Basket", "Shop|Basket");
+    Relate("Shop|Main", "Prices", "");
+    Relate("Shop|Basket", "Main", "Shop|Main");      // back to the root: ends that level
+    Relate("Shop|Basket", "Prices", "Shop|Prices");  // reached twice: shown, not walked again
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Prices"}));
+        HTREEITEM basket = ChildNamed(tree, nullptr, "Basket");
+        EXPECT_EQ(Children(tree, basket), Rows{});   // Main is the root: the walk stops there
+        HWND pane = GetParent(tree);
+        Activate(tree, ChildNamed(tree, nullptr, "Prices"));
+        Activate(tree, ChildNamed(tree, nullptr, "Prices"));
+        EXPECT_EQ(DialogDriver::Rows(pane, IDC_EMBED_LIST), (Rows{"Prices"}));
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Start();
+    ASSERT_EQ(environment.ui->EditRelations(nullptr, main), 0);
+    EXPECT_TRUE(driver.Finished());
+    int16_t count = 0;
+    main->GetRelationCount(&count);
+    ASSERT_EQ(count, 2);
+    KvComponent* relation = nullptr;
+    ASSERT_EQ(main->GetRelation(0, &relation, 0), 0);
+    const char* text = nullptr;
+    static_cast<CompDesc*>(relation)->GetClassText(&text);
+    EXPECT_STREQ(text, "Relation");
+    static_cast<CompDesc*>(relation)->GetComment(&text);
+    EXPECT_STREQ(text, "Shop|Basket");
+    EXPECT_EQ(NameOf(relation), "Basket");
+    relation->Release();
+    ASSERT_EQ(main->GetRelation(1, &relation, 0), 0);
+    static_cast<CompDesc*>(relation)->GetClassText(&text);
+    EXPECT_STREQ(text, "Module");                    // an embedded copy of Prices
+    EXPECT_EQ(NameOf(relation), "Prices");
+    relation->Release();
+    main->Release();
+}
+
+TEST_F(Wizard, CancelledRelationsEditorLeavesTheRelationsAsTheyWere) {
+    Relate("Shop|Main", "Basket", "Shop|Basket");
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    driver.Then(WizardCaption, [](HWND frame) { DialogDriver::Press(frame, IDC_WIZARD_CANCEL); });
+    driver.Start();
+    EXPECT_EQ(environment.ui->EditRelations(nullptr, main), -1);
+    int16_t count = 0;
+    main->GetRelationCount(&count);
+    EXPECT_EQ(count, 1);
+    main->Release();
+}
