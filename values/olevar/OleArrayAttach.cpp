@@ -96,6 +96,6 @@ const StaticClassDesc oleArrayTable = {
     "Array", "Array", "", 0, 0, 0, 0, 0x20, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 OleArrayFactory oleArrayFactory("OleArray", &oleArrayTable);
-FactoryRegistration registration("OleArray", &oleArrayFactory);
+FactoryRegistration registration(&oleArrayFactory);
 }
 }

@@ -1,34 +1,19 @@
 #include "OleFactories.h"
-#include <vector>
+#include "kv/KvClassTable.h"
 
 namespace olevar {
 namespace {
-struct Entry {
-    const char* className;
-    KvFactory* factory;
-};
-
-std::vector<Entry>& Registered() {
-    static std::vector<Entry> entries;   // filled during static initialisation
-    return entries;
+// Made on first use, so class modules can register during static initialisation in any
+// order.
+KvClassTable& Classes() {
+    static KvClassTable table{"OleVariant", "OleString", "OleArray"};
+    return table;
 }
 }
 
-FactoryRegistration::FactoryRegistration(const char* className, KvFactory* factory) {
-    Registered().push_back(Entry{className, factory});
-}
+FactoryRegistration::FactoryRegistration(KvFactory* factory) { Classes().Register(factory); }
 
-// Names compare in the library's fixed order: OleVariant, OleString, OleArray.
-KvFactory* FindFactory(const char* className) {
-    if (!className) return nullptr;
-    KvString name(className);
-    for (const char* candidate : {"OleVariant", "OleString", "OleArray"}) {
-        if (name != candidate) continue;
-        for (const Entry& entry : Registered())
-            if (KvString(entry.className) == candidate) return entry.factory;
-    }
-    return nullptr;
-}
+KvFactory* FindFactory(const char* className) { return Classes().Find(className); }
 }
 
 KV_EXPORT KvFactory* GetDllFactory(const char* className) { return olevar::FindFactory(className); }

@@ -6,7 +6,7 @@
 
 namespace olevar {
 struct FactoryRegistration {
-    FactoryRegistration(const char* className, KvFactory* factory);
+    explicit FactoryRegistration(KvFactory* factory);
 };
 KvFactory* FindFactory(const char* className);
 }

@@ -74,5 +74,5 @@ KvStatus OleStringImpl::GetLength(int16_t* out) {
 }
 
 KvSimpleFactory<OleStringImpl> oleStringFactory("OleString");
-olevar::FactoryRegistration registration("OleString", &oleStringFactory);
+olevar::FactoryRegistration registration(&oleStringFactory);
 }

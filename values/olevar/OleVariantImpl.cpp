@@ -183,5 +183,5 @@ const StaticClassDesc oleVariantTable = {
     "Variant", "Variant", "", 0, 0, 0, 0, 0x20, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 KvDescribedFactory<OleVariantImpl> oleVariantFactory("OleVariant", &oleVariantTable);
-olevar::FactoryRegistration registration("OleVariant", &oleVariantFactory);
+olevar::FactoryRegistration registration(&oleVariantFactory);
 }

@@ -302,6 +302,6 @@ const StaticClassDesc zelArrayTable = {
     "Array", "Array", "", 0, 0, 0, 0, 0x20, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 ZelArrayFactory zelArrayFactory("ZelArray", &zelArrayTable);
-FactoryRegistration registration("ZelArray", &zelArrayFactory);
+FactoryRegistration registration(&zelArrayFactory);
 }
 }

@@ -196,5 +196,5 @@ const StaticClassDesc zelVariantTable = {
     "Variant", "Variant", "", 0, 0, 0, 0, 0x20, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 KvDescribedFactory<ZelVariantImpl> zelVariantFactory("ZelVariant", &zelVariantTable);
-zelvar::FactoryRegistration registration("ZelVariant", &zelVariantFactory);
+zelvar::FactoryRegistration registration(&zelVariantFactory);
 }
