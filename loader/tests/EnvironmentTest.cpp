@@ -2,7 +2,7 @@
 // kv.ini, the Loader created through KVLOADER's factory, the environment made from the
 // written class map, components created by class name, and a clean shutdown.
 #include <fstream>
-#include "LoaderFixture.h"
+#include "ProjectRoad.h"
 #include "kv/Collection.h"
 #include "kv/CompDesc.h"
 #include "kv/KvValue.h"
@@ -83,15 +83,6 @@ std::string NameOf(KvObject* object) {
     object->GetName(&name, 0);
     return name ? name : "";
 }
-
-// Starts an environment in the folder and hands out its cache (the Loader stays owned).
-ProjectCache* Start(LoaderFolder& folder, Loader** loader) {
-    *loader = folder.NewLoader();
-    if (!*loader || (*loader)->Init(0, 0) != 0) return nullptr;
-    KvComponent* cache = nullptr;
-    (*loader)->GetProjectCache(&cache);
-    return static_cast<ProjectCache*>(cache);
-}
 }
 
 TEST(Environment, ProjectSavesToKvdAndReopensWithMembersLoadedOnDemand) {
@@ -99,7 +90,7 @@ TEST(Environment, ProjectSavesToKvdAndReopensWithMembersLoadedOnDemand) {
     const std::string path = folder.Path("Greeting.kvd");
     {
         Loader* loader = nullptr;
-        ProjectCache* cache = Start(folder, &loader);
+        ProjectCache* cache = StartEnvironment(folder, &loader);
         ASSERT_NE(cache, nullptr);
         KvObject* object = nullptr;
         ASSERT_EQ(cache->CreateComponent("Project", &object), 0);
@@ -111,21 +102,7 @@ TEST(Environment, ProjectSavesToKvdAndReopensWithMembersLoadedOnDemand) {
         ASSERT_EQ(project->SetDescriptionAndStorage(root, storage), 0);
         root->Release();
         storage->Release();
-        ASSERT_EQ(project->NewComponent("Forms"), 0);
-        for (const char* name : {"Main", "About"}) {
-            ASSERT_EQ(cache->CreateComponent("CompDesc", &object), 0);
-            auto* member = static_cast<CompDesc*>(object);
-            member->SetName(name, 0);
-            member->SetClassText("Form");
-            Stream* data = nullptr;
-            ASSERT_EQ(member->GetStream(&data), 0);
-            data->WriteString(name);
-            data->Release();
-            ASSERT_EQ(project->AddComponentDesc("Forms", member), 0);
-            member->Release();
-        }
-        project->SetLongName("The greeting");
-        project->SetDefaultForm("Main");
+        ASSERT_NO_FATAL_FAILURE(AddGreetingForms(cache, project));
         ASSERT_EQ(cache->SaveProject(path.c_str(), project), 0);
         EXPECT_EQ(NameOf(project), "Greeting");
         project->Release();
@@ -134,7 +111,7 @@ TEST(Environment, ProjectSavesToKvdAndReopensWithMembersLoadedOnDemand) {
     }
     {
         Loader* loader = nullptr;
-        ProjectCache* cache = Start(folder, &loader);
+        ProjectCache* cache = StartEnvironment(folder, &loader);
         ASSERT_NE(cache, nullptr);
         KvComponent* component = nullptr;
         ASSERT_EQ(cache->OpenProject(path.c_str(), &component), 0);
@@ -175,7 +152,7 @@ TEST(Environment, ProjectSavesToKvdAndReopensWithMembersLoadedOnDemand) {
     }
     {
         Loader* loader = nullptr;
-        ProjectCache* cache = Start(folder, &loader);
+        ProjectCache* cache = StartEnvironment(folder, &loader);
         KvComponent* component = nullptr;
         ASSERT_EQ(cache->OpenProject(path.c_str(), &component), 0);
         CompDesc* member = nullptr;
@@ -198,7 +175,7 @@ TEST(Environment, DamagedKvdIsRefusedWithoutACrash) {
     const std::string path = folder.Path("Broken.kvd");
     std::ofstream(path, std::ios::binary) << std::string("KVD\x01\x00 this is no project file", 30);
     Loader* loader = nullptr;
-    ProjectCache* cache = Start(folder, &loader);
+    ProjectCache* cache = StartEnvironment(folder, &loader);
     ASSERT_NE(cache, nullptr);
     KvComponent* project = reinterpret_cast<KvComponent*>(1);
     EXPECT_EQ(cache->OpenProject(path.c_str(), &project), -1);

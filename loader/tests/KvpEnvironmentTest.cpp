@@ -1,22 +1,10 @@
 // A project saved to .kvp and reopened through the whole environment, and a compound
 // file named .kvd, which the cache opens through Storage once DepStorage refuses it.
-#include "LoaderFixture.h"
-#include "kv/CompDesc.h"
-#include "kv/ProjectCache.h"
-#include "kv/Project.h"
-#include "kv/Stream.h"
+#include "ProjectRoad.h"
 
 namespace {
 const std::vector<std::string> Libraries = {"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll",
                                             "KVDEPSTG.dll", "KVSTORE.dll"};
-
-ProjectCache* StartEnvironment(LoaderFolder& folder, Loader** loader) {
-    *loader = folder.NewLoader();
-    if (!*loader || (*loader)->Init(0, 0) != 0) return nullptr;
-    KvComponent* cache = nullptr;
-    (*loader)->GetProjectCache(&cache);
-    return static_cast<ProjectCache*>(cache);
-}
 
 // A new project (its storage a "Storage", as the Project makes for itself) with two
 // forms, each carrying its name in its embedded stream, saved to path.
@@ -24,21 +12,7 @@ void SaveNewProject(ProjectCache* cache, const std::string& path) {
     KvObject* object = nullptr;
     ASSERT_EQ(cache->CreateComponent("Project", &object), 0);
     auto* project = static_cast<Project*>(object);
-    ASSERT_EQ(project->NewComponent("Forms"), 0);
-    for (const char* name : {"Main", "About"}) {
-        ASSERT_EQ(cache->CreateComponent("CompDesc", &object), 0);
-        auto* member = static_cast<CompDesc*>(object);
-        member->SetName(name, 0);
-        member->SetClassText("Form");
-        Stream* data = nullptr;
-        ASSERT_EQ(member->GetStream(&data), 0);
-        data->WriteString(name);
-        data->Release();
-        ASSERT_EQ(project->AddComponentDesc("Forms", member), 0);
-        member->Release();
-    }
-    project->SetLongName("The greeting");
-    project->SetDefaultForm("Main");
+    ASSERT_NO_FATAL_FAILURE(AddGreetingForms(cache, project));
     ASSERT_EQ(cache->SaveProject(path.c_str(), project), 0);
     project->Release();
 }
