@@ -8,7 +8,7 @@ export WINEPREFIX := $(PREFIX)
 export WINEDEBUG  ?= -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
 
-.PHONY: all setup configure build prefix test run clean
+.PHONY: all setup configure build prefix test run bench clean
 
 all: build
 
@@ -37,6 +37,12 @@ test: build prefix
 run: build prefix
 	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
 	(cd $(BUILD)/bin && /usr/lib/wine/wine64 elvane-console.exe) || status=$$?; \
+	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
+
+bench: build prefix
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
+	sh cmake/run-benchmarks.sh $(BUILD)/bin || status=$$?; \
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
 clean:

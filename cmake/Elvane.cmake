@@ -37,3 +37,15 @@ function(elvane_test name)
     DISCOVERY_TIMEOUT 60
     ${properties})
 endfunction()
+
+# A benchmark executable: built by the "benchmarks" target only (never by the plain build)
+# and run by `make bench`, which runs every *_bench.exe in the output folder under Wine.
+# A benchmark prints its figures beside a checksum of its result and exits non-zero when the
+# checksum is wrong.
+function(elvane_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  elvane_static_runtime(${name})
+  add_dependencies(benchmarks ${name})
+endfunction()

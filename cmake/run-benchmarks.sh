@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs every benchmark executable of the output folder under Wine, from that folder, so
+# each finds the libraries beside itself. Fails when any benchmark fails (a wrong checksum).
+bin=${1:?usage: run-benchmarks.sh BINDIR}
+cd "$bin" || exit 1
+status=0
+found=0
+for b in *_bench.exe; do
+  [ -e "$b" ] || continue
+  found=1
+  echo "== $b"
+  /usr/lib/wine/wine64 "$b" || { echo "$b failed"; status=1; }
+done
+[ "$found" = 1 ] || { echo "no benchmarks were built"; exit 1; }
+exit $status
