@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr int kMaxSteps = 20;
+// Newton needs more than twenty steps from the usual guess for long loans (360 periods).
+constexpr int kMaxSteps = 100;
 
 // The elements of a one-dimensional Double array from the lower bound up; false after raising.
 bool ArrayValues(zelContext* context, ZEL_ARRAY_DESCR* array, std::vector<double>* values) {
@@ -43,6 +44,16 @@ bool ZeroPowerQuotient(zelContext* context, double rate, double fv, double f, do
     return true;
 }
 
+// The balance of a loan after n periods, in closed form: the interest of a period is
+// the rate times the balance before it. Carrying the balance forward period by period
+// instead loses every digit over a few hundred periods at high rates.
+double FutureBalance(double rate, int n, double pmt, double pv, bool due) {
+    if (rate == 0) return -pv - pmt * n;
+    double f = std::pow(1 + rate, n);
+    if (!due) return -pmt * (f - 1) / rate - pv * f;
+    return -pmt * (f - 1) * (1 + rate) / rate - pv * f;
+}
+
 // IPMT and PPMT: the interest and principal of period per. False after raising, or when
 // the power's domain error ends the call with 0.
 bool Amortise(zelContext* context, double rate, double per, double nper, double pv, double fv, double due, bool principal,
@@ -68,12 +79,11 @@ bool Amortise(zelContext* context, double rate, double per, double nper, double 
             payment = PaymentFormula(rate, nper, pv, fv, due, f);
         }
     }
-    double interest = due == 0 ? rate * -pv : 0;
-    double balance = -pv - (payment - interest);
-    for (int k = 2; k <= static_cast<int>(per); ++k) {
-        interest = rate * balance;
-        balance -= payment - interest;
-    }
+    int period = static_cast<int>(per);
+    double interest;
+    if (period == 1) interest = due == 0 ? rate * -pv : 0;
+    else if (due == 0) interest = rate * FutureBalance(rate, period - 1, payment, pv, false);
+    else interest = rate * (FutureBalance(rate, period - 2, payment, pv, true) - payment);
     *out = principal ? payment - interest : interest;
     return true;
 }
