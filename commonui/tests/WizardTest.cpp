@@ -7,6 +7,7 @@
 #include "../src/DialogIds.h"
 #include "kv/CompDesc.h"
 #include "kv/Project.h"
+#include "kv/ProjectStorage.h"
 
 namespace {
 using Rows = std::vector<std::string>;
@@ -58,6 +59,77 @@ void Activate(HWND tree, HTREEITEM item) {
 
 bool Enabled(HWND frame, int id) { return IsWindowEnabled(GetDlgItem(frame, id)) != FALSE; }
 
+// The shown pane of the frame that holds the control `id`.
+HWND PaneWith(HWND frame, int id) {
+    struct Search { int id; HWND pane; } search{id, nullptr};
+    EnumChildWindows(frame, [](HWND child, LPARAM context) {
+        auto* search = reinterpret_cast<Search*>(context);
+        if (GetDlgCtrlID(child) != search->id || !IsWindowVisible(child)) return TRUE;
+        search->pane = GetParent(child);
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.pane;
+}
+
+// The text a message box shows.
+std::string BoxText(HWND box) {
+    std::string text;
+    EnumChildWindows(box, [](HWND child, LPARAM out) {
+        char name[16] = "";
+        GetClassNameA(child, name, sizeof name);
+        std::string shown = DialogDriver::Text(child);
+        if (lstrcmpiA(name, "Static") == 0 && !shown.empty()) *reinterpret_cast<std::string*>(out) = shown;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+std::string NameOf(KvObject* object) {
+    const char* name = nullptr;
+    return object && object->GetName(&name, 0) == 0 && name ? name : "";
+}
+
+// Each relation as "class name comment".
+Rows RelationsOf(CompDesc* description) {
+    Rows relations;
+    int16_t count = 0;
+    description->GetRelationCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* relation = nullptr;
+        if (description->GetRelation(i, &relation, 0) != 0 || !relation) return relations;
+        const char* classText = nullptr;
+        const char* comment = nullptr;
+        static_cast<CompDesc*>(relation)->GetClassText(&classText);
+        static_cast<CompDesc*>(relation)->GetComment(&comment);
+        relations.push_back(std::string(classText ? classText : "") + " " + NameOf(relation) + " " + (comment ? comment : ""));
+        relation->Release();
+    }
+    return relations;
+}
+
+CompDesc* NewDescription(ProjectCache* cache, const char* name, const char* classText, const char* comment) {
+    KvObject* object = nullptr;
+    if (cache->CreateComponent("CompDesc", &object) != 0 || !object) return nullptr;
+    auto* description = static_cast<CompDesc*>(object);
+    description->SetName(name, 0);
+    description->SetClassText(classText);
+    description->SetComment(comment, 0);
+    return description;
+}
+
+// A project storage whose members are read again at every lookup (it never marks them
+// loaded) and that refuses once told to, as when a project's file goes away.
+class FailingStorage : public ProjectStorage {
+public:
+    bool refuse = false;
+    KvStatus LoadFromSource(ProjectStorageSource*, CompDesc**) override { return -1; }
+    KvStatus Load(const char*, CompDesc**) override { return -1; }
+    KvStatus SaveToSource(ProjectStorageSource*, CompDesc*) override { return -1; }
+    KvStatus SaveAs(const char*, CompDesc*) override { return -1; }
+    KvStatus LoadComponent(KvComponent*) override { return refuse ? -1 : 0; }
+    KvStatus GetFileName(char**) override { return -1; }
+};
+
 struct Wizard : ::testing::Test {
     RealEnvironment environment{""};
     Project* project = nullptr;
@@ -84,12 +156,8 @@ struct Wizard : ::testing::Test {
         }
     }
     void AddMember(const char* group, const char* name, const char* classText, const char* comment) {
-        KvObject* object = nullptr;
-        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &object), 0);
-        auto* member = static_cast<CompDesc*>(object);
-        member->SetName(name, 0);
-        member->SetClassText(classText);
-        member->SetComment(comment, 0);
+        CompDesc* member = NewDescription(environment.cache, name, classText, comment);
+        ASSERT_NE(member, nullptr);
         ASSERT_EQ(project->AddComponentDesc(group, member), 0);
         member->Release();
     }
@@ -99,12 +167,8 @@ struct Wizard : ::testing::Test {
         return static_cast<CompDesc*>(found);
     }
     void Relate(const char* from, const char* name, const char* comment) {
-        KvObject* object = nullptr;
-        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &object), 0);
-        auto* link = static_cast<CompDesc*>(object);
-        link->SetClassText("Relation");
-        link->SetName(name, 0);
-        link->SetComment(comment, 0);
+        CompDesc* link = NewDescription(environment.cache, name, "Relation", comment);
+        ASSERT_NE(link, nullptr);
         CompDesc* owner = Member(from);
         ASSERT_NE(owner, nullptr);
         owner->AddRelation(link);
@@ -112,11 +176,6 @@ struct Wizard : ::testing::Test {
         link->Release();
     }
 };
-
-std::string NameOf(KvObject* object) {
-    const char* name = nullptr;
-    return object && object->GetName(&name, 0) == 0 && name ? name : "";
-}
 }
 
 TEST_F(Wizard, PickerAloneListsOnlyFormsAndFinishesWithTheChosenMember) {
@@ -221,5 +280,86 @@ TEST_F(Wizard, CancelledRelationsEditorLeavesTheRelationsAsTheyWere) {
     int16_t count = 0;
     main->GetRelationCount(&count);
     EXPECT_EQ(count, 1);
+    main->Release();
+}
+
+// The store's file goes away after the user chose to embed its shelf: the relations
+// cannot all be written, and the description keeps every one it had.
+TEST_F(Wizard, RelationsThatCannotAllBeWrittenStayAsTheyWere) {
+    auto* storage = new FailingStorage;
+    storage->AddRef();
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("Project", &object), 0);
+    auto* store = static_cast<Project*>(object);
+    CompDesc* root = nullptr;
+    ASSERT_EQ(store->GetDescription(&root), 0);
+    ASSERT_EQ(store->SetDescriptionAndStorage(root, storage), 0);
+    root->Release();
+    store->SetName("Store", 0);
+    ASSERT_EQ(store->NewComponent("Stock"), 0);
+    CompDesc* shelf = NewDescription(environment.cache, "Shelf", "Module", "");
+    ASSERT_EQ(store->AddComponentDesc("Stock", shelf), 0);
+    shelf->SetFlag(FlagLoaded, 0);   // read through the storage
+    shelf->Release();
+    ASSERT_EQ(environment.cache->AddProject(store), 0);
+    Relate("Shop|Main", "Basket", "Shop|Basket");
+    Relate("Shop|Main", "Shelf", "Store|Shelf");
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    const Rows before = RelationsOf(main);
+    ASSERT_EQ(before, (Rows{"Relation Basket Shop|Basket", "Relation Shelf Store|Shelf"}));
+
+    std::string shownError;
+    driver.Then(WizardCaption, [storage](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Shelf"}));
+        Activate(tree, ChildNamed(tree, nullptr, "Shelf"));
+        EXPECT_EQ(DialogDriver::Rows(GetParent(tree), IDC_EMBED_LIST), (Rows{"Shelf"}));
+        storage->refuse = true;
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Then("", [&shownError](HWND box) {
+        shownError = BoxText(box);
+        DialogDriver::Press(box, IDOK);
+    });
+    driver.Start();
+    EXPECT_EQ(environment.ui->EditRelations(nullptr, main), -1);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(shownError, "Error building relation information");
+    EXPECT_EQ(RelationsOf(main), before);
+    main->Release();
+    environment.cache->RemoveProject(store);
+    store->Release();
+    storage->Release();
+}
+
+// Basket is reached from Main and again through Helper: the second entry of the same name
+// is refused by the description, which then gets back the relations it had.
+TEST_F(Wizard, ARefusedRelationEntryBringsBackTheOldList) {
+    Relate("Shop|Main", "Basket", "");
+    Relate("Shop|Main", "Helper", "Shop|Helper");
+    Relate("Shop|Helper", "Basket", "Shop|Basket");
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    const Rows before = RelationsOf(main);
+    std::string shownError;
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Helper"}));
+        EXPECT_EQ(Children(tree, ChildNamed(tree, nullptr, "Helper")), (Rows{"Basket"}));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Then("", [&shownError](HWND box) {
+        shownError = BoxText(box);
+        DialogDriver::Press(box, IDOK);
+    });
+    driver.Start();
+    EXPECT_EQ(environment.ui->EditRelations(nullptr, main), -1);
+    EXPECT_TRUE(driver.Finished());
+    EXPECT_EQ(shownError, "Error building relation information");
+    EXPECT_EQ(RelationsOf(main), before);
+    EXPECT_EQ(before, (Rows{"Relation Basket ", "Relation Helper Shop|Helper"}));
     main->Release();
 }
