@@ -334,6 +334,108 @@ TEST_F(Wizard, RelationsThatCannotAllBeWrittenStayAsTheyWere) {
     storage->Release();
 }
 
+// The full wizard as a user meets it: a project file typed in, a member chosen in the
+// picker, a related component embedded.
+struct WizardWithProjectFile : ::testing::Test {
+    RealEnvironment environment{"", {"KVDEPSTG.dll"}};
+    std::string path;
+    DialogDriver driver;
+
+    // "Depot.kvd": group Forms with Order (related to Stock), Plain and Stock.
+    void SetUp() override {
+        ASSERT_TRUE(environment.Ready());
+        path = environment.Folder().Path("Depot.kvd");
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("Project", &object), 0);
+        auto* project = static_cast<Project*>(object);
+        KvObject* storage = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("DepStorage", &storage), 0);
+        CompDesc* root = nullptr;
+        project->GetDescription(&root);
+        ASSERT_EQ(project->SetDescriptionAndStorage(root, storage), 0);
+        root->Release();
+        storage->Release();
+        ASSERT_EQ(project->NewComponent("Forms"), 0);
+        CompDesc* order = NewDescription(environment.cache, "Order", "Form", "Takes orders");
+        CompDesc* link = NewDescription(environment.cache, "Stock", "Relation", "Depot|Stock");
+        ASSERT_EQ(order->AddRelation(link), 0);
+        link->Release();
+        for (CompDesc* member : {order, NewDescription(environment.cache, "Plain", "Form", ""),
+                                 NewDescription(environment.cache, "Stock", "Module", "Counts the stock")}) {
+            ASSERT_EQ(project->AddComponentDesc("Forms", member), 0);
+            member->Release();
+        }
+        ASSERT_EQ(environment.cache->SaveProject(path.c_str(), project), 0);
+        project->Release();
+    }
+    void TearDown() override {
+        KvComponent* opened = nullptr;
+        if (environment.cache && environment.cache->GetProjectByName("Depot", &opened) == 0 && opened) {
+            environment.cache->RemoveProject(opened);
+            opened->Release();
+        }
+    }
+};
+
+TEST_F(WizardWithProjectFile, PathThenMemberThenRelatedComponents) {
+    const std::string file = path;
+    driver.Then(WizardCaption, [file](HWND frame) {
+        HWND pane = PaneWith(frame, IDC_PROJECT_PATH);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_BACK));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Type(pane, IDC_PROJECT_PATH, (file + ".gone").c_str());
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT)) << "no such file";
+        DialogDriver::Type(pane, IDC_PROJECT_PATH, file.c_str());
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_NEXT));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_FINISHED));
+        for (UINT state : {BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED}) {   // the related pane out, in, still once
+            CheckDlgButton(pane, IDC_LINK_ROOT, state);
+            DialogDriver::Click(pane, IDC_LINK_ROOT);
+        }
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        HWND picker = GetParent(tree);
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(picker, IDC_PICKER_PROJECT_NAME)), "Depot");
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Forms"}));
+        HTREEITEM forms = ChildNamed(tree, nullptr, "Forms");
+        Activate(tree, forms);
+        EXPECT_EQ(Children(tree, forms), (Rows{"Order", "Plain", "Stock"})) << "every member with the related pane on";
+        TreeView_SelectItem(tree, ChildNamed(tree, forms, "Plain"));   // no relations: the picker is last
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        TreeView_SelectItem(tree, ChildNamed(tree, forms, "Order"));
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(picker, IDC_PICKER_DESCRIPTION)), "Takes orders");
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_NEXT));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_FINISHED));
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(PaneWith(frame, IDC_EMBED_LIST), nullptr) << "the related components are shown";
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Stock"}));
+        Activate(tree, ChildNamed(tree, nullptr, "Stock"));
+        EXPECT_EQ(DialogDriver::Rows(GetParent(tree), IDC_EMBED_LIST), (Rows{"Stock"}));
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED)) << "the related pane is the last one";
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Start();
+    CompDesc* chosen = nullptr;
+    int16_t linkRoot = 7;
+    ASSERT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1), 0);
+    EXPECT_TRUE(driver.Finished());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(NameOf(chosen), "Order");
+    EXPECT_EQ(linkRoot, 0);
+    EXPECT_EQ(RelationsOf(chosen), (Rows{"Module Stock Counts the stock"})) << "an embedded copy of Stock";
+    chosen->Release();
+}
+
 // Basket is reached from Main and again through Helper: the second entry of the same name
 // is refused by the description, which then gets back the relations it had.
 TEST_F(Wizard, ARefusedRelationEntryBringsBackTheOldList) {
