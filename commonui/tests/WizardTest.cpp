@@ -161,6 +161,22 @@ struct Wizard : ::testing::Test {
         ASSERT_EQ(project->AddComponentDesc(group, member), 0);
         member->Release();
     }
+    // The user's steps on the relations editor end with Finished; writing the relations
+    // fails, the user acknowledges the error box, and the description keeps what it had.
+    void ExpectFailedEditKeepsTheRelations(CompDesc* description, DialogDriver::Action onWizard) {
+        const Rows before = RelationsOf(description);
+        std::string shownError;
+        driver.Then(WizardCaption, std::move(onWizard));
+        driver.Then("", [&shownError](HWND box) {
+            shownError = BoxText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        driver.Start();
+        EXPECT_EQ(environment.ui->EditRelations(nullptr, description), -1);
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(shownError, "Error building relation information");
+        EXPECT_EQ(RelationsOf(description), before);
+    }
     CompDesc* Member(const char* path) {
         KvComponent* found = nullptr;
         environment.cache->FindByPath(path, &found, 1);
@@ -306,11 +322,8 @@ TEST_F(Wizard, RelationsThatCannotAllBeWrittenStayAsTheyWere) {
     Relate("Shop|Main", "Shelf", "Store|Shelf");
     CompDesc* main = Member("Shop|Main");
     ASSERT_NE(main, nullptr);
-    const Rows before = RelationsOf(main);
-    ASSERT_EQ(before, (Rows{"Relation Basket Shop|Basket", "Relation Shelf Store|Shelf"}));
-
-    std::string shownError;
-    driver.Then(WizardCaption, [storage](HWND frame) {
+    ASSERT_EQ(RelationsOf(main), (Rows{"Relation Basket Shop|Basket", "Relation Shelf Store|Shelf"}));
+    ExpectFailedEditKeepsTheRelations(main, [storage](HWND frame) {
         HWND tree = FindTree(frame);
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Shelf"}));
@@ -319,19 +332,29 @@ TEST_F(Wizard, RelationsThatCannotAllBeWrittenStayAsTheyWere) {
         storage->refuse = true;
         DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
     });
-    driver.Then("", [&shownError](HWND box) {
-        shownError = BoxText(box);
-        DialogDriver::Press(box, IDOK);
-    });
-    driver.Start();
-    EXPECT_EQ(environment.ui->EditRelations(nullptr, main), -1);
-    EXPECT_TRUE(driver.Finished());
-    EXPECT_EQ(shownError, "Error building relation information");
-    EXPECT_EQ(RelationsOf(main), before);
     main->Release();
     environment.cache->RemoveProject(store);
     store->Release();
     storage->Release();
+}
+
+// Basket is reached from Main and again through Helper: the second entry of the same name
+// is refused by the description, which then gets back the relations it had.
+TEST_F(Wizard, ARefusedRelationEntryBringsBackTheOldList) {
+    Relate("Shop|Main", "Basket", "");
+    Relate("Shop|Main", "Helper", "Shop|Helper");
+    Relate("Shop|Helper", "Basket", "Shop|Basket");
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(RelationsOf(main), (Rows{"Relation Basket ", "Relation Helper Shop|Helper"}));
+    ExpectFailedEditKeepsTheRelations(main, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Helper"}));
+        EXPECT_EQ(Children(tree, ChildNamed(tree, nullptr, "Helper")), (Rows{"Basket"}));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    main->Release();
 }
 
 // The full wizard as a user meets it: a project file typed in, a member chosen in the
@@ -436,32 +459,3 @@ TEST_F(WizardWithProjectFile, PathThenMemberThenRelatedComponents) {
     chosen->Release();
 }
 
-// Basket is reached from Main and again through Helper: the second entry of the same name
-// is refused by the description, which then gets back the relations it had.
-TEST_F(Wizard, ARefusedRelationEntryBringsBackTheOldList) {
-    Relate("Shop|Main", "Basket", "");
-    Relate("Shop|Main", "Helper", "Shop|Helper");
-    Relate("Shop|Helper", "Basket", "Shop|Basket");
-    CompDesc* main = Member("Shop|Main");
-    ASSERT_NE(main, nullptr);
-    const Rows before = RelationsOf(main);
-    std::string shownError;
-    driver.Then(WizardCaption, [](HWND frame) {
-        HWND tree = FindTree(frame);
-        ASSERT_NE(tree, nullptr);
-        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Helper"}));
-        EXPECT_EQ(Children(tree, ChildNamed(tree, nullptr, "Helper")), (Rows{"Basket"}));
-        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
-    });
-    driver.Then("", [&shownError](HWND box) {
-        shownError = BoxText(box);
-        DialogDriver::Press(box, IDOK);
-    });
-    driver.Start();
-    EXPECT_EQ(environment.ui->EditRelations(nullptr, main), -1);
-    EXPECT_TRUE(driver.Finished());
-    EXPECT_EQ(shownError, "Error building relation information");
-    EXPECT_EQ(RelationsOf(main), before);
-    EXPECT_EQ(before, (Rows{"Relation Basket ", "Relation Helper Shop|Helper"}));
-    main->Release();
-}
