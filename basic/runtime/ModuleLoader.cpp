@@ -89,8 +89,10 @@ int16_t BindDll(zelInstance* instance, LoadedModule* module) {
 void Release(zelInstance* instance, LoadedModule* module) {
     for (void* library : module->libraries)
         if (instance->dllFree) instance->dllFree(instance->context, library);
+    modules::FreeModuleVariables(instance, module);
     if (module->codeHeap) ZelDestroyHeap(module->codeHeap);
     ZelFreeMem(module->moduleData);
+    ZelFreeMem(module->descriptorArea);
     module->~LoadedModule();
     ZelFreeMem(module);
 }
@@ -118,11 +120,12 @@ int16_t NewRecord(zelInstance* instance, image::ModuleImage&& parsed, const char
     return 0;
 }
 
-// Module-level variables start zeroed: numbers 0, strings and arrays empty descriptors.
+// Module-level variables start zeroed, then the layout walker gives dynamic arrays their
+// empty blocks and lock variables their locks.
 int16_t SetUpModuleData(zelInstance* instance, LoadedModule* module) {
     if (module->moduleData || module->image.classIndex != 0 || module->image.moduleStorageSize == 0) return 0;
     module->moduleData = ZelAllocMem(instance->GetHeap(), module->image.moduleStorageSize);
-    return module->moduleData ? 0 : 7;
+    return module->moduleData ? InitialiseModuleVariables(instance, module) : 7;
 }
 
 }  // namespace
