@@ -887,6 +887,32 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
         case OPC_ERASE: SYNC(); CHECK(EraseArray(t, &sp)); break;
 
+        case OPC_BUILTIN_B: case OPC_BUILTIN_W: {
+            uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
+            pc += op == OPC_BUILTIN_B ? 1 : 2;
+            SYNC();
+            uint8_t* top = sp;
+            int16_t status = CallBuiltin(t, id, &top);
+            if (t->suspendFlags & kSuspendSuspended) {
+                // The built-in suspended the thread: it runs again, arguments and all, on resumption.
+                pc = at;
+                SYNC();
+                Put<uint16_t>(fp + frame::kStatement, t->statementOffset);
+                t->runState = kRunSuspended;
+                return kErrProcedureInterrupted;
+            }
+            CHECK(status);
+            CHECK_RAISED();
+            if (int16_t pending = static_cast<int16_t>(t->context.code)) {
+                t->context.ReadCode(true);
+                if (t->context.text[0]) CopyErrorText(t, t->context.text);
+                t->context.text[0] = 0;
+                RAISE(pending);
+            }
+            sp = top;
+            break;
+        }
+
         case OPC_ME: PUSH32(t->objectData); break;
 
         default:

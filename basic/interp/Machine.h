@@ -78,6 +78,9 @@ void ClearError(zelThread* t);
 uint8_t* PushVariant(uint8_t* sp, const ZEL_VARIANT& v);
 uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v);
 
+// Built-ins (BUILTIN_B/W): 0 or the error to raise.
+int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
+
 // Arrays.
 int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);
 int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserve);
