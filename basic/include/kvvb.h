@@ -388,6 +388,14 @@ KVVB_API ZEL_STATUS ZelGetErrorInfo(void* thread, ZEL_ERROR_INFO* info, uint16_t
 KVVB_API ZEL_STATUS ZelGetCurrentThread(void** out);
 KVVB_API ZEL_STATUS ZelSetCommandLine(void* thread, const char* text);
 KVVB_API ZEL_STATUS ZelGetCommandLine(void* thread, char* buffer, uint16_t size);
+
+// ---- Globals shared between the modules of an instance -------------------------------
+KVVB_API ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE instance, const char* name, uint32_t type, void* value,
+                                      uint16_t flags);
+KVVB_API ZEL_STATUS ZelCreateGlobal(ZEL_INSTANCE instance, const char* name, uint32_t type, void* value,
+                                    uint16_t byValue);
+KVVB_API ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE instance, const char* name);
+KVVB_API ZEL_STATUS ZelFreeAllGlobals(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
 
 #ifdef __cplusplus

@@ -160,6 +160,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define POPD() ({ HAVE(8); sp -= 8; Get<double>(sp); })
 #define POPVAR(v) do { HAVE(4); uint32_t b_ = VariantValueBytes(Get<uint16_t>(sp - 4)); HAVE(4 + b_); sp = PopVariant(sp, (v)); } while (0)
 #define PUSHVAR(v) do { NEED(16); sp = PushVariant(sp, (v)); } while (0)
+#define GLB(i, off, n) ({ uint32_t i_ = (i), o_ = (off); LoadedModule* m_ = t->moduleRecord; \
+        if (i_ >= m_->globalData.size() || o_ + (n) > m_->globalSizes[i_]) { RAISE(kErrBadAddress); } m_->globalData[i_] + o_; })
 #define DESCR_AT(a) reinterpret_cast<ZEL_STRING_DESCR*>(PTR((a), 8))
 #define BIN_I(expr) do { HAVE(8); int16_t b = Get<int16_t>(sp - 4); int16_t a = Get<int16_t>(sp - 8); sp -= 4; \
         int32_t r_ = (expr); Put<int32_t>(sp - 4, r_); } while (0)
@@ -331,6 +333,34 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(AddrOf(area + o));
             break;
         }
+
+        // ---- globals (operand: the module's global number, MEM forms a member offset) ----
+        case OPC_PUSH_GLOBAL1_B: case OPC_PUSH_GLOBAL2_B: case OPC_PUSH_GLOBAL4_B: case OPC_PUSH_GLOBAL8_B:
+        case OPC_PUSH_GLOBAL1_W: case OPC_PUSH_GLOBAL2_W: case OPC_PUSH_GLOBAL4_W: case OPC_PUSH_GLOBAL8_W:
+        case OPC_PUSH_GLOBAL1_MEM_B: case OPC_PUSH_GLOBAL2_MEM_B: case OPC_PUSH_GLOBAL4_MEM_B: case OPC_PUSH_GLOBAL8_MEM_B:
+        case OPC_PUSH_GLOBAL1_MEM_W: case OPC_PUSH_GLOBAL2_MEM_W: case OPC_PUSH_GLOBAL4_MEM_W: case OPC_PUSH_GLOBAL8_MEM_W: {
+            int width;
+            uint32_t index, member = 0;
+            if (op <= OPC_PUSH_GLOBAL8_B) { width = op - OPC_PUSH_GLOBAL1_B; index = OPB(0); pc += 1; }
+            else if (op <= OPC_PUSH_GLOBAL8_W) { width = op - OPC_PUSH_GLOBAL1_W; index = OPW(0); pc += 2; }
+            else if (op <= OPC_PUSH_GLOBAL8_MEM_B) { width = op - OPC_PUSH_GLOBAL1_MEM_B; index = OPB(0); member = OPB(1); pc += 2; }
+            else { width = op - OPC_PUSH_GLOBAL1_MEM_W; index = OPW(0); member = OPW(2); pc += 4; }
+            switch (width) {
+            case 0: PUSH32(*GLB(index, member, 1)); break;
+            case 1: PUSH32(Get<int16_t>(GLB(index, member, 2))); break;
+            case 2: PUSH32(Get<int32_t>(GLB(index, member, 4))); break;
+            default: PUSH64(Get<int64_t>(GLB(index, member, 8))); break;
+            }
+            break;
+        }
+        case OPC_PUSH_GLOBAL_V_B: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPB(0), 0, 16))); pc += 1; break;
+        case OPC_PUSH_GLOBAL_V_W: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPW(0), 0, 16))); pc += 2; break;
+        case OPC_PUSH_GLOBALV_MEM_B: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPB(0), OPB(1), 16))); pc += 2; break;
+        case OPC_PUSH_GLOBALV_MEM_W: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPW(0), OPW(2), 16))); pc += 4; break;
+        case OPC_PUSHA_GLOBAL_B: case OPC_PUSHA_GLOBAL_DESCR_B: PUSH32(AddrOf(GLB(OPB(0), 0, 0))); pc += 1; break;
+        case OPC_PUSHA_GLOBAL_W: case OPC_PUSHA_GLOBAL_DESCR_W: PUSH32(AddrOf(GLB(OPW(0), 0, 0))); pc += 2; break;
+        case OPC_PUSHA_GLOBAL_MEM_B: PUSH32(AddrOf(GLB(OPB(0), OPB(1), 0))); pc += 2; break;
+        case OPC_PUSHA_GLOBAL_MEM_W: PUSH32(AddrOf(GLB(OPW(0), OPW(2), 0))); pc += 4; break;
 
         case OPC_PUSH_PARAM1_B: case OPC_PUSH_PARAM1_W: case OPC_PUSH_PARAM2_B: case OPC_PUSH_PARAM2_W:
         case OPC_PUSH_PARAM4_B: case OPC_PUSH_PARAM4_W: case OPC_PUSH_PARAM8_B: case OPC_PUSH_PARAM8_W:
@@ -747,9 +777,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             break;
         }
 
-        // ---- loops ----
+        // ---- loops (operands: limit and step temporaries, lock selector, target) ----
         case OPC_FOR_ENTER_I: case OPC_FOR_ENTER_L: case OPC_FOR_ENTER_D: case OPC_FOR_ENTER_F: {
-            int16_t stepOfs = OPSW(0), limitOfs = OPSW(2), jump = OPSW(6);
+            int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
             pc += 8;
             bool exits;
             if (op == OPC_FOR_ENTER_I || op == OPC_FOR_ENTER_L) {
@@ -778,7 +808,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             break;
         }
         case OPC_FOR_NEXT_I: case OPC_FOR_NEXT_L: case OPC_FOR_NEXT_D: case OPC_FOR_NEXT_F: {
-            int16_t slotOfs = OPSW(0), stepOfs = OPSW(2), limitOfs = OPSW(4), jump = OPSW(8);
+            int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
             pc += 10;
             uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
             if (counter == 0) break;

@@ -4,6 +4,7 @@
 #include <new>
 #include "EngineAddress.h"
 #include "ModuleTable.h"
+#include "GlobalStore.h"
 
 namespace modules {
 namespace {
@@ -42,9 +43,9 @@ int16_t ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
 }
 
 // Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with globals, classes or host procedures left unbound.
+// module never runs with classes or host procedures left unbound.
 int16_t CheckSupported(const image::ModuleImage& m) {
-    if (!m.globals.empty() || m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
+    if (m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
     for (const auto& record : m.typeRecords)
         if (record[0] == 2) return kErrNotAvailable;   // abstract data types need their handlers called
     return 0;
@@ -176,6 +177,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
     module->handle = newHandle;
     if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
+    if ((status = globals::MatchModuleGlobals(instance, module)) != 0) { Release(instance, module); return status; }
     instance->moduleTable[slot] = engine::AddressOf(module);
     *handle = newHandle;
     return 0;

@@ -38,6 +38,8 @@ struct LoadedModule {
     std::vector<uint8_t> codeChecked;    // per procedure: 1 once its code passed the verifier
     void* constants = nullptr;           // constant data on the code heap, for the machine
     void* descriptorArea = nullptr;      // module-level descriptor slots, on the instance heap
+    std::vector<uint8_t*> globalData;    // per global of the module: the shared storage
+    std::vector<uint32_t> globalSizes;
     ZEL_HEAP codeHeap = nullptr;
     void* moduleData = nullptr;          // module-level variables, on the instance heap
     std::vector<void*> libraries;        // DLLs of Declare statements

@@ -71,10 +71,10 @@ Code SumTo() {
     c.Op(OPC_PUSHZ4).Op(OPC_STORE_LOC4).SW(16);
     c.Op(OPC_PUSHA_LOC_B).SB(12).Op(OPC_PUSHA_LOC_B).SB(0);
     c.Op(OPC_PUSHI_1).Op(OPC_CVT_I_L).Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_PUSHI_1).Op(OPC_CVT_I_L);
-    c.Op(OPC_FOR_ENTER_L).W(4).W(8).W(253).TargetW("done", 0);
+    c.Op(OPC_FOR_ENTER_L).W(8).W(4).W(253).TargetW("done", 0);
     c.Label("body").Statement(1);
     c.Op(OPC_PUSH_LOC4_B).SB(16).Op(OPC_PUSH_LOC4_B).SB(0).Op(OPC_ADD_L).Op(OPC_STORE_LOC4).SW(16);
-    c.Op(OPC_FOR_NEXT_L).W(12).W(4).W(8).W(253).TargetW("body", 0);
+    c.Op(OPC_FOR_NEXT_L).W(12).W(8).W(4).W(253).TargetW("body", 0);
     c.Label("done").Statement(2);
     c.Op(OPC_PUSH_LOC4_B).SB(16).Op(OPC_STORE_LOC4).SW(-56).Leave();
     return c;
@@ -449,6 +449,54 @@ TEST_F(InterpreterTest, ThreadHandlesStateAndHostValues) {
     int dummy = 0;
     EXPECT_EQ(ZelThreadHalt(&dummy), -1020);
     EXPECT_EQ(ZelCallProc(nullptr, 0, 0, nullptr), -1020);
+}
+
+}  // namespace
+
+namespace {
+
+image::ModuleImage WithGlobal(const char* name, uint32_t type, uint32_t signature, const Code& code,
+                              std::vector<uint32_t> types) {
+    image::ModuleImage m;
+    m.globals = {{type, 0, 0, signature, 2}};
+    m.globalNames = {name};
+    pasm::AddProcedure(&m, "Proc", code, std::move(types));
+    return m;
+}
+
+TEST_F(InterpreterTest, GlobalsAreSharedBetweenModulesAndCheckedByType) {
+    Code set;   // SetX(ByVal v%): X = v
+    set.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHA_GLOBAL_B).B(0).Op(OPC_STORE2).Leave();
+    Code get;   // GetX%: GetX = X
+    get.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_GLOBAL2_B).B(0).Op(OPC_STORE_LOC2).SW(-52).Leave();
+    uint32_t setter = Load("setx.zex", WithGlobal("X", kInt, 0x1111, set, {kVoid, kInt | kByVal}));
+    uint32_t getter = Load("getx.zex", WithGlobal("x", kInt, 0x1111, get, {kInt}));
+
+    uintptr_t setArgs[] = {0, 1234};
+    EXPECT_EQ(ZelCallProc(thread_, setter, 0, setArgs), 0);
+    int16_t value = 0;
+    uintptr_t getArgs[] = {reinterpret_cast<uintptr_t>(&value)};
+    EXPECT_EQ(ZelCallProc(thread_, getter, 0, getArgs), 0);
+    EXPECT_EQ(value, 1234) << "both modules use one storage";
+
+    std::string path = folder_.Save("longx.zex", WithGlobal("X", kLong, 0x2222, get, {kInt}));
+    uint32_t refused = 0;
+    EXPECT_EQ(ZelLoad(instance_, path.c_str(), &refused), 904);
+    EXPECT_EQ(ZelCallProc(thread_, getter, 0, getArgs), 0);
+    EXPECT_EQ(value, 1234) << "the refused module changed nothing";
+
+    int16_t hostValue = 77;
+    EXPECT_EQ(ZelCreateGlobal(instance_, "Count", kInt, &hostValue, 1), 0);
+    EXPECT_EQ(ZelCreateGlobalEx(instance_, "When", 0x85, &hostValue, 0), -1043);
+    uint32_t counter = Load("count.zex", WithGlobal("COUNT", kInt, 0x3333, get, {kInt}));
+    EXPECT_EQ(ZelCallProc(thread_, counter, 0, getArgs), 0);
+    EXPECT_EQ(value, 77) << "a module attaches to the host's global";
+
+    EXPECT_EQ(ZelFreeGlobal(instance_, "x"), 1) << "a loaded module still uses it";
+    EXPECT_EQ(ZelFreeGlobal(instance_, "Nothing"), -1045);
+    EXPECT_EQ(ZelUnload(instance_, setter), 0);
+    EXPECT_EQ(ZelUnload(instance_, getter), 0);
+    EXPECT_EQ(ZelFreeGlobal(instance_, "x"), 0);
 }
 
 }  // namespace

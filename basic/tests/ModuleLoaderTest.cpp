@@ -123,6 +123,8 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     image::ModuleImage withGlobals = fixtures::SmallModule();
     withGlobals.globals = {{3, 0, 0, 1, 4}};
     withGlobals.globalNames = {"G"};
+    int16_t hostValue = 1;
+    ASSERT_EQ(ZelCreateGlobal(instance_, "G", 0x80, &hostValue, 1), 0);   // G is an Integer already
     image::ModuleImage missingOrdinal = fixtures::SmallModule();
     missingOrdinal.dllLibraries = {"KERNEL32.DLL"};
     missingOrdinal.dllProcedures = {{0, true, 65000}};
@@ -130,7 +132,7 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     const struct { std::string path; int16_t code; } cases[] = {
         {Save("oldversion.zex", oldVersion), -1013},
         {Save("short.zex", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), -1012},
-        {Save("globals.zex", withGlobals), 911},
+        {Save("globals.zex", withGlobals), 904},
         {Save("ordinal.zex", missingOrdinal), 35},
         {folder_ + "absent.zex", 53},
         {folder_ + std::string(41, 'n') + ".zex", 64},
@@ -149,7 +151,7 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     ZelEndEnumModule(e);
 }
 
-TEST_F(ModuleLoaderTest, RunningNeedsTheInterpreterAndSaysSo) {
+TEST_F(ModuleLoaderTest, RunningNeedsABasicThread) {
     EXPECT_EQ(ZelRun(nullptr, "x", ""), -1020);
     int dummy = 0;
     EXPECT_EQ(ZelRunObject(&dummy, "x", "", nullptr), -1020);
