@@ -130,12 +130,7 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
     uint16_t bytes = Get<uint16_t>(t->fp + frame::kTempBytes);
     uint8_t* list = bytes >= 4 ? TemporariesOf(t->fp) : nullptr;
     uint32_t count = list ? Get<uint32_t>(list) : 0;
-    if (!list || 4 + (count + 1) * 8u > bytes) {
-        // No room: release at once rather than leak (the value is still in use only when
-        // the frame was compiled without room, which the compiler never does).
-        ReleaseTemporary(t, pointer, aux, kind);
-        return kErrBadAddress;
-    }
+    if (!list || 4 + (count + 1) * 8u > bytes) return kErrBadAddress;   // the caller still owns the value
     uint8_t* entry = list + 4 + count * 8;
     Put<uint32_t>(entry, pointer);
     Put<uint16_t>(entry + 4, aux);

@@ -7,6 +7,7 @@
 #include <limits>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "LockList.h"
 #include "Machine.h"
 #include "Variant.h"
 #include "VariantOperatorRows.h"
@@ -639,7 +640,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
             ZEL_BSTR copy = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
             if (d->length && !copy) RAISE(kErrOutOfMemory);
-            if (copy) { SYNC(); AddTemporary(t, engine::AddressOf(copy), 0, 16); }
+            if (copy) {
+                SYNC();
+                if (int16_t status = AddTemporary(t, engine::AddressOf(copy), 0, 16)) { ZelFreeString(copy); RAISE(status); }
+            }
             PUSH32(engine::AddressOf(copy));
             PUSH32(kVtString);
             break;
@@ -719,7 +723,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             CHECK_RAISED();
             if (result == &own && own.type == kVtString && own.value.bstr) {
                 SYNC();
-                AddTemporary(t, own.value.bstr, 0, 16);
+                if (int16_t status = AddTemporary(t, own.value.bstr, 0, 16)) { ClearVariant(t, &own); RAISE(status); }
             }
             PUSHVAR(*result);
             break;
@@ -944,6 +948,135 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         case OPC_ME: PUSH32(t->objectData); break;
+
+        // ---- objects held in slots ----
+        case OPC_STORE_OBJ_B: case OPC_STORE_OBJ_W: {
+            uint16_t cls = op == OPC_STORE_OBJ_B ? OPB(0) : OPW(0);
+            pc += op == OPC_STORE_OBJ_B ? 1 : 2;
+            uint8_t* slot = PTR(POPU32(), 4);
+            uint32_t object = POPU32();
+            uint32_t old = Get<uint32_t>(slot);
+            SYNC();
+            if (object) ClassAddRef(t, object, cls);
+            if (old) ClassDecRef(t, old, cls);
+            Put<uint32_t>(slot, object);
+            CHECK_RAISED();
+            break;
+        }
+        case OPC_PUSH4_NONULL_LOC_B: case OPC_PUSH4_NONULL_LOC_W: case OPC_PUSH4_NONULL_MD_B: case OPC_PUSH4_NONULL_MD_W:
+        case OPC_PUSH4_NEW_LOC_B: case OPC_PUSH4_NEW_LOC_W: case OPC_PUSH4_NEW_MD_B: case OPC_PUSH4_NEW_MD_W:
+        case OPC_DEREF_NONULL: case OPC_PUSH4_NEW_DEREF: {
+            uint8_t* slot;
+            switch (op) {
+            case OPC_PUSH4_NONULL_LOC_B: case OPC_PUSH4_NEW_LOC_B: slot = LOC(OPSB(0), 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_LOC_W: case OPC_PUSH4_NEW_LOC_W: slot = LOC(OPSW(0), 8); pc += 2; break;
+            case OPC_PUSH4_NONULL_MD_B: case OPC_PUSH4_NEW_MD_B: slot = MDP(OPB(0), 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_MD_W: case OPC_PUSH4_NEW_MD_W: slot = MDP(OPW(0), 8); pc += 2; break;
+            default: slot = PTR(POPU32(), 8); break;
+            }
+            uint32_t object = Get<uint32_t>(slot);
+            bool nonull = op == OPC_DEREF_NONULL || op == OPC_PUSH4_NONULL_LOC_B || op == OPC_PUSH4_NONULL_LOC_W ||
+                          op == OPC_PUSH4_NONULL_MD_B || op == OPC_PUSH4_NONULL_MD_W;
+            if (!object && (Get<uint16_t>(slot + 4) & 0x8000)) RAISE(kErrNotBuilt);   // auto-instancing: not yet
+            if (!object && nonull) RAISE(91);
+            PUSH32(object);
+            break;
+        }
+        case OPC_CVT_OBJ2V: pc += 2; PUSH32(OPW(-2)); PUSH32(kVtObject); break;
+
+        // ---- variants by reference and by value ----
+        case OPC_CVT_BYREF_V: {
+            pc += 2;
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            if (v.type & kVtByRef) {
+                uint16_t base = v.type & ~kVtByRef;
+                if (base == kVtVariant) {
+                    v = Get<ZEL_VARIANT>(PTR(v.value.ref, 16));
+                } else {
+                    uint32_t bytes = base == kVtInteger ? 2 : base == kVtString ? 4 : VariantValueBytes(base);
+                    if (base == kVtObject) bytes = 6;
+                    uint8_t* from = PTR(v.value.ref, bytes);
+                    ZEL_VARIANT value{};
+                    value.type = base;
+                    if (base == kVtString) {
+                        // A String variable by reference is a descriptor: the variant gets a copy.
+                        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(PTR(v.value.ref, 8));
+                        ZEL_BSTR copy = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
+                        if (d->length && !copy) RAISE(kErrOutOfMemory);
+                        if (copy) {
+                            SYNC();
+                            if (int16_t status = AddTemporary(t, engine::AddressOf(copy), 0, 16)) { ZelFreeString(copy); RAISE(status); }
+                        }
+                        value.value.bstr = engine::AddressOf(copy);
+                    } else if (base == kVtObject) {
+                        value.value.ref = Get<uint32_t>(from);
+                        value.classIndex = Get<uint16_t>(from + 4);
+                    } else if (bytes) {
+                        memcpy(&value.value, from, bytes);
+                    }
+                    v = value;
+                }
+            }
+            PUSHVAR(v);
+            break;
+        }
+        case OPC_DEREF_BYVAL_V: {
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            NEED(16);
+            Put<ZEL_VARIANT>(sp, v);
+            sp += 16;
+            break;
+        }
+        case OPC_LIKE_V: case OPC_LIKE_V_BIN: {
+            ZEL_VARIANT pattern, text;
+            POPVAR(&pattern);
+            POPVAR(&text);
+            ZEL_VARIANT result{};
+            if (pattern.type == kVtNull || text.type == kVtNull) {
+                result.type = kVtNull;
+            } else {
+                ZEL_VARIANT a{}, b{};
+                CHECK(ConvertVariant(t, text, kVtString, &a, true));
+                int16_t status = ConvertVariant(t, pattern, kVtString, &b, true);
+                if (status != 0) { ClearVariant(t, &a); RAISE(status); }
+                auto* textChars = static_cast<const char*>(engine::PointerAt(a.value.bstr));
+                auto* patternChars = static_cast<const char*>(engine::PointerAt(b.value.bstr));
+                int16_t match = op == OPC_LIKE_V ? LikeText(t, textChars, patternChars) : LikeBinary(t, textChars, patternChars);
+                ClearVariant(t, &a);
+                ClearVariant(t, &b);
+                if (match > 0) RAISE(match);
+                result.type = kVtInteger;
+                result.value.i2 = match;
+            }
+            PUSHVAR(result);
+            break;
+        }
+
+        // ---- Lock statements: up to two locks, taken in ascending address order ----
+        case OPC_LOCK_MODULEVAR: case OPC_LOCK_GLOBALVAR: case OPC_LOCK_TWO_B: {
+            uint8_t selectors[2] = {253, 253};
+            if (op == OPC_LOCK_MODULEVAR) selectors[0] = 254;
+            else if (op == OPC_LOCK_GLOBALVAR) selectors[0] = 255;
+            else { selectors[0] = OPB(0); selectors[1] = OPB(1); pc += 2; }
+            Sema4* locks[2] = {nullptr, nullptr};
+            for (int i = 0; i < 2; ++i) {
+                if (selectors[i] == 255) locks[i] = &t->Inst()->instanceLock;
+                else if (selectors[i] == 254) {
+                    const auto& vars = t->moduleRecord->image.moduleVariables;
+                    bool hasLock = !vars.empty() && (vars[0].type & 0xFFFF) == kDtLock && vars[0].offset == 0;
+                    if (!hasLock) RAISE(kErrBadAddress);
+                    locks[i] = reinterpret_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(MDP(0, 4))));
+                    if (!locks[i]) RAISE(kErrBadAddress);
+                } else if (selectors[i] != 253) {
+                    RAISE(kErrNotBuilt);   // the frame's lock table (by-reference arguments) is not built yet
+                }
+            }
+            LockListTakeTwo(&t->lockList->list, locks[0], locks[1], GetCurrentThreadId());
+            break;
+        }
+        case OPC_UNLOCK: LockListGiveTwo(&t->lockList->list); break;
 
         default:
             // A valid instruction this machine does not execute yet: a clear error.

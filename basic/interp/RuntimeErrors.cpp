@@ -1,6 +1,7 @@
 // Run-time errors of Basic threads: recording the error, finding an On Error handler in
 // the frames, Resume and Resume Next, and stepping to the next statement.
 #include <cstring>
+#include "LockList.h"
 #include "Machine.h"
 #include "pcode/OpcodeTables.h"
 
@@ -60,6 +61,8 @@ int16_t SkipToNextStatement(zelThread* t) {
 
 int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->raised = 0;
+    // No lock taken by a Lock statement stays held by an unwound statement.
+    LockListGiveTwo(&t->lockList->list);
     if (t->depth == 0) {
         // The first frame could not be built: there is nothing to unwind or resume.
         t->error = ThreadErrorRecord{t->module, t->procedure, 0, static_cast<uint16_t>(e), 0, 0};

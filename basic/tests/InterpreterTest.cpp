@@ -500,3 +500,46 @@ TEST_F(InterpreterTest, GlobalsAreSharedBetweenModulesAndCheckedByType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, LocksPatternsReferencesAndEmptyObjects) {
+    image::ModuleImage m;
+    m.moduleStorageSize = 8;
+    m.moduleVariables = {{14, 0, 0}};   // the module's hidden lock
+    m.moduleVariableNames = {"_"};
+    Code locked;  // Lock module data: r = 5: Unlock
+    locked.Enter(0, 0, 0, 0).Statement(0).Op(OPC_LOCK_MODULEVAR).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52);
+    locked.Op(OPC_UNLOCK).Leave();
+    pasm::AddProcedure(&m, "Locked", locked, {kInt});
+    m.constantData = {3, 0, 'a', 'B', 'c', 0, 3, 0, 'A', '*', '?'};
+    Code like;    // r = "aBc" Like "A*?" (text comparison)
+    like.Enter(0, 40, 0, 20).Statement(0);   // two string copies in the temporaries list
+    like.Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_CVT_STR_V).W(0);
+    like.Op(OPC_CONST_STRING_B).SB(8).B(6).Op(OPC_CVT_STR_V).W(0);
+    like.Op(OPC_LIKE_V).Op(OPC_CVT_V_I).Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Like", like, {kInt});
+    Code byRef;   // a variant referring to a Long variable becomes its value
+    byRef.Enter(0, 8, 0, 0).Statement(0).Op(OPC_PUSHI4).L(123456).Op(OPC_STORE_LOC4).SW(0);
+    byRef.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(3 | 0x4000).Op(OPC_CVT_BYREF_V).W(0);
+    byRef.Op(OPC_CVT_V_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "ByRef", byRef, {kLong});
+    Code nothing;  // using an object variable that is Nothing
+    nothing.Enter(0, 8, 0, 0).Statement(0).Op(OPC_PUSH4_NONULL_LOC_B).SB(0).Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "Nothing", nothing);
+    uint32_t module = Load("misc.zex", m);
+
+    int32_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(int16_t(r), 5);
+    r = 0;
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, args), 0);
+    EXPECT_EQ(int16_t(r), -1);
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, args), 0);
+    EXPECT_EQ(r, 123456);
+    EXPECT_EQ(ZelCallProc(thread_, module, 3, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 91);
+}
+
+}  // namespace
