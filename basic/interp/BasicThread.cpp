@@ -47,6 +47,7 @@ zelThread::zelThread(zelInstance* instance) : zelThreadCore(instance) {
 
 zelThread::~zelThread() {
     if (stackBase) engine::FreeRegion(stackBase);
+    DeleteBuiltinThreadState(builtinState);
     if (commandLine) ZelFreeMem(commandLine);
     while (suspendTop) {
         SuspendDataEntry* next = suspendTop->next;
@@ -67,6 +68,14 @@ int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out
         ZelFreeMem(memory);
         return 7;
     }
+    thread->builtinState = NewBuiltinThreadState();
+    if (!thread->builtinState) {
+        engine::FreeRegion(thread->stackBase);
+        thread->stackBase = nullptr;
+        thread->~zelThread();
+        ZelFreeMem(memory);
+        return 7;
+    }
     thread->stackLimit = thread->stackBase + kInterpreterStackBytes;
     thread->sp = thread->fp = thread->stackBase;
     thread->context.priority = kNoPriority;
@@ -81,11 +90,15 @@ zelThread* zelThread::FromHandle(void* handle) {
     return engine::ThreadFromHandle(handle) ? static_cast<zelThread*>(handle) : nullptr;
 }
 
+// Routines called from p-code record the error and return; the machine raises it when
+// the routine is back.
 void zelThread::RaiseError(int32_t code, uint32_t) {
+    failed = 1;
     if (raised == 0) raised = static_cast<int16_t>(code);
 }
 
 void zelThread::RaiseErrorText(int32_t code, const char* text) {
+    failed = 1;
     if (raised != 0) return;
     raised = static_cast<int16_t>(code);
     CopyErrorText(this, text);

@@ -9,6 +9,7 @@
 #include "Sema4.h"
 
 struct LoadedModule;
+struct BuiltinThreadState;
 class zelThread;
 
 // Run states of a Basic thread.
@@ -150,6 +151,7 @@ public:
     uint8_t resuming = 0;
 
     ThreadErrorRecord error;
+    BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread
     char errorText[kInstanceErrorTextMax] = "";
     uint8_t trappable = 1;
     int16_t raised = 0;                   // error raised by a routine called from p-code
@@ -164,6 +166,13 @@ private:
     explicit zelThread(zelInstance* instance);
     ~zelThread() override;
 };
+
+// The built-ins' state of a thread: made and freed with it; the error number and line
+// are handed over around every built-in call (Err and Erl read them, Err = n writes).
+BuiltinThreadState* NewBuiltinThreadState();
+void DeleteBuiltinThreadState(BuiltinThreadState* state);
+void ShareErrorWithBuiltins(zelThread* t);
+void TakeErrorFromBuiltins(zelThread* t);
 
 // The current Basic thread as a zelThread, or null.
 zelThread* CurrentBasicThread();

@@ -6,13 +6,28 @@
 #include "EngineAddress.h"
 #include "Machine.h"
 #include "NativeCall.h"
+#include "BuiltinTable.h"
 #include "Variant.h"
 
 namespace {
 
-BuiltinResolver g_resolver = nullptr;
+// The engine's built-in table answers by default.
+bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
+    const BuiltinRecord* r = FindBuiltinRecord(id);
+    if (!r || !r->entry || !r->machineArgs) return false;
+    uint8_t count = 0;
+    while (r->machineArgs[count] != 0 && count < 40) ++count;
+    const uint32_t* formals = r->formals ? r->formals + 1 : nullptr;
+    uint32_t formalCount = r->formals ? r->formals[0] : 0;
+    if (formals && formalCount > 0 && formals[0] == kFormalContext) { ++formals; --formalCount; }
+    *out = {reinterpret_cast<const void*>(r->entry), r->resultType, r->argumentBytes, r->machineArgs, count,
+            formals, static_cast<uint8_t>(formalCount > 255 ? 255 : formalCount), r->securityCode};
+    return true;
+}
 
-constexpr uint8_t kMachineDouble = 0x87, kMachineSingle = 0x88, kMachineCurrency = 0x89;
+BuiltinResolver g_resolver = ResolveFromTable;
+
+
 constexpr int16_t kErrSecurity = 70;
 
 uint32_t StackBytes(uint8_t machine) {
@@ -56,7 +71,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         else if (machine == kMachineSingle) slot = Get<uint32_t>(cursor);   // the float's bits, low half of XMM
         else {
             uint32_t word = Get<uint32_t>(cursor);
-            bool byValue = i > 0 && call.formalTypes && (call.formalTypes[i - 1] & kDtByValue);
+            bool byValue = i > 0 && call.formalTypes && i - 1 < call.formalCount && (call.formalTypes[i - 1] & kDtByValue);
             // Addresses become native pointers (a host variable's handle its pointer).
             slot = byValue || i == 0 ? word : reinterpret_cast<uintptr_t>(engine::PointerAt(word));
         }
@@ -72,9 +87,12 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
             return static_cast<int16_t>(code);
         }
     }
+    // Err and Erl read, and the Err statement writes, the thread's error record.
+    ShareErrorWithBuiltins(t);
     t->GiveLock();
     NativeResult r = CallNative(call.entry, slots, count);
     t->TakeLock();
+    TakeErrorFromBuiltins(t);
     engine::SetCurrent(t->Instance(), t);
     if (t->raised) return 0;   // the caller raises it; no result is stored
     uint8_t* top = resultPlace;

@@ -23,7 +23,8 @@ struct BuiltinCall {
     uint16_t argumentBytes;         // taken from the evaluation stack, context included
     const uint8_t* machineArguments;  // one byte per argument, context first
     uint8_t machineArgumentCount;
-    const uint32_t* formalTypes;    // per parameter after the context (by-value bit 0x100), or null
+    const uint32_t* formalTypes;    // per machine argument after the context (by-value bit 0x100), or null
+    uint8_t formalCount;
     uint32_t securityCode;          // 0: no check
 };
 

@@ -61,6 +61,7 @@ int16_t SkipToNextStatement(zelThread* t) {
 
 int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->raised = 0;
+    t->failed = 0;
     // No lock taken by a Lock statement stays held by an unwound statement.
     LockListGiveTwo(&t->lockList->list);
     if (t->depth == 0) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "BasicStrings.h"
+#include "BuiltinTable.h"
 #include "EngineLibrary.h"
 #include "NameLookup.h"
 
@@ -88,6 +89,11 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
     instance->dllLoad = DefaultDllLoad;
     instance->dllGetProc = DefaultDllGetProc;
     instance->dllFree = DefaultDllFree;
+    // Built-in names resolve like registered procedures from the first compile on.
+    if (int16_t registered = RegisterBuiltins(instance)) {
+        Destroy(instance);
+        return registered;
+    }
     *out = instance;
     return 0;
 }

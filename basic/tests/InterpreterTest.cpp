@@ -223,11 +223,14 @@ TEST_F(InterpreterTest, OnErrorHandlersResumeAndCatchAcrossProcedures) {
     pasm::AddProcedure(&m, "SafeDivide", divide, {kInt, kInt | kByVal, kInt | kByVal});
     Code inner;    // Inner: Error 5
     inner.Enter(0, 0, 0, 0).Statement(1).Op(OPC_PUSHI_5).Op(OPC_ERROR).Statement(2).Leave();
-    pasm::AddProcedure(&m, "Inner", inner);
+    pasm::AddProcedure(&m, "Inner", inner, {kVoid}, 3);   // its failing statement is line 4
     Code outer;    // Outer%: On Error GoTo h: Inner: Exit; h: Outer = 77: Resume Next
     outer.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("h", 0);
     outer.Statement(1).Op(OPC_CALL_B).B(1).Statement(2).Leave();
-    outer.Label("h").Statement(3).Op(OPC_PUSHI2).W(77).Op(OPC_STORE_LOC2).SW(-52).Op(OPC_RESUME_NEXT);
+    // h: Outer = Err * 10 + Erl (the built-ins ERR, id 63, and ERL, id 62)
+    outer.Label("h").Statement(3).Op(OPC_PUSHZ4).Op(OPC_PUSH_CONTEXT).Op(OPC_BUILTIN_B).B(63).Op(OPC_PUSHI_10).Op(OPC_MUL_I);
+    outer.Op(OPC_PUSHZ4).Op(OPC_PUSH_CONTEXT).Op(OPC_BUILTIN_B).B(62).Op(OPC_CVT_L_I).Op(OPC_ADD_I);
+    outer.Op(OPC_STORE_LOC2).SW(-52).Op(OPC_RESUME_NEXT);
     pasm::AddProcedure(&m, "Outer", outer, {kInt});
     Code asserts;  // On Error Resume Next does not catch an engine code
     asserts.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).W(0x7FFE).Statement(1).Op(OPC_PUSHI_0).Op(OPC_ASSERT).Statement(2).Leave();
@@ -253,7 +256,7 @@ TEST_F(InterpreterTest, OnErrorHandlersResumeAndCatchAcrossProcedures) {
 
     uintptr_t resultOnly[] = {reinterpret_cast<uintptr_t>(&r)};
     EXPECT_EQ(ZelCallProc(thread_, module, 2, resultOnly), 0);
-    EXPECT_EQ(r, 77) << "the caller's handler takes the callee's error";
+    EXPECT_EQ(r, 54) << "the caller's handler takes the callee's error, with Err 5 and Erl 4";
     EXPECT_EQ(ZelCallProc(thread_, module, 4, resultOnly), 0);
     EXPECT_EQ(r, 5);
 

@@ -71,11 +71,11 @@ bool TestTable(uint16_t id, BuiltinCall* out) {
     static const uint32_t byValue[] = {0x181, 0x181, 0x181, 0x181, 0x181};
     static const uint32_t byReference[] = {4};
     switch (id) {
-    case 1: *out = {reinterpret_cast<const void*>(AddLongs), 0x81, 12, addArgs, 3, byValue, 0}; return true;
-    case 2: *out = {reinterpret_cast<const void*>(Scale), 0x83, 32, scaleArgs, 6, byValue, 0}; return true;
-    case 3: *out = {reinterpret_cast<const void*>(Half), 0x82, 8, halfArgs, 2, byValue, 0}; return true;
-    case 4: *out = {reinterpret_cast<const void*>(Fails), 0x81, 4, contextOnly, 1, nullptr, 0}; return true;
-    case 5: *out = {reinterpret_cast<const void*>(Doubled), 4, 8, stringArgs, 2, byReference, 0}; return true;
+    case 1: *out = {reinterpret_cast<const void*>(AddLongs), 0x81, 12, addArgs, 3, byValue, 2, 0}; return true;
+    case 2: *out = {reinterpret_cast<const void*>(Scale), 0x83, 32, scaleArgs, 6, byValue, 5, 0}; return true;
+    case 3: *out = {reinterpret_cast<const void*>(Half), 0x82, 8, halfArgs, 2, byValue, 1, 0}; return true;
+    case 4: *out = {reinterpret_cast<const void*>(Fails), 0x81, 4, contextOnly, 1, nullptr, 0, 0}; return true;
+    case 5: *out = {reinterpret_cast<const void*>(Doubled), 4, 8, stringArgs, 2, byReference, 1, 0}; return true;
     default: return false;
     }
 }
