@@ -1,4 +1,5 @@
 #include "Instance.h"
+#include "GlobalStore.h"
 #include "ModuleTable.h"
 #include <cstring>
 #include <new>
@@ -107,6 +108,7 @@ void zelInstance::Destroy(zelInstance* instance) {
     while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
     modules::UnloadAll(instance);
+    globals::FreeStore(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);

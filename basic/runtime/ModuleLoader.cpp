@@ -5,6 +5,7 @@
 #include "EngineAddress.h"
 #include "ErrorText.h"
 #include "ModuleTable.h"
+#include "GlobalStore.h"
 
 namespace modules {
 namespace {
@@ -43,9 +44,9 @@ int16_t ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
 }
 
 // Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with globals, classes or host procedures left unbound.
+// module never runs with classes or host procedures left unbound.
 int16_t CheckSupported(const image::ModuleImage& m) {
-    if (!m.globals.empty() || m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
+    if (m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
     for (const auto& record : m.typeRecords)
         if (record[0] == 2) return kErrNotAvailable;   // abstract data types need their handlers called
     return 0;
@@ -88,8 +89,10 @@ int16_t BindDll(zelInstance* instance, LoadedModule* module) {
 void Release(zelInstance* instance, LoadedModule* module) {
     for (void* library : module->libraries)
         if (instance->dllFree) instance->dllFree(instance->context, library);
+    modules::FreeModuleVariables(instance, module);
     if (module->codeHeap) ZelDestroyHeap(module->codeHeap);
     ZelFreeMem(module->moduleData);
+    ZelFreeMem(module->descriptorArea);
     module->~LoadedModule();
     ZelFreeMem(module);
 }
@@ -139,11 +142,12 @@ void NotifyWithCurrentModule(zelInstance* instance, uint32_t kind, uint32_t hand
     instance->ownContext.currentModule = outer;
 }
 
-// Module-level variables start zeroed: numbers 0, strings and arrays empty descriptors.
+// Module-level variables start zeroed, then the layout walker gives dynamic arrays their
+// empty blocks and lock variables their locks.
 int16_t SetUpModuleData(zelInstance* instance, LoadedModule* module) {
     if (module->moduleData || module->image.classIndex != 0 || module->image.moduleStorageSize == 0) return 0;
     module->moduleData = ZelAllocMem(instance->GetHeap(), module->image.moduleStorageSize);
-    return module->moduleData ? 0 : 7;
+    return module->moduleData ? InitialiseModuleVariables(instance, module) : 7;
 }
 
 }  // namespace
@@ -194,6 +198,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
     module->handle = newHandle;
     if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
+    if ((status = globals::MatchModuleGlobals(instance, module)) != 0) { Release(instance, module); return status; }
     instance->moduleTable[slot] = engine::AddressOf(module);
     *handle = newHandle;
     return 0;

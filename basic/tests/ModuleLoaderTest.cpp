@@ -123,6 +123,8 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     image::ModuleImage withGlobals = fixtures::SmallModule();
     withGlobals.globals = {{3, 0, 0, 1, 4}};
     withGlobals.globalNames = {"G"};
+    int16_t hostValue = 1;
+    ASSERT_EQ(ZelCreateGlobal(instance_, "G", 0x80, &hostValue, 1), 0);   // G is an Integer already
     image::ModuleImage missingOrdinal = fixtures::SmallModule();
     missingOrdinal.dllLibraries = {"KERNEL32.DLL"};
     missingOrdinal.dllProcedures = {{0, true, 65000}};
@@ -132,7 +134,7 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     const struct { std::string path; int16_t code; std::string text; } cases[] = {
         {Save("oldversion.zex", oldVersion), -1013, ""},
         {Save("short.zex", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), -1012, ""},
-        {Save("globals.zex", withGlobals), 911, ""},
+        {Save("globals.zex", withGlobals), 904, "Global variable 'G' type mismatch"},
         {Save("ordinal.zex", missingOrdinal), 35, "Sub or Function '@65000' in DLL 'KERNEL32.DLL' not found"},
         {absent, 53, "File '" + absent.substr(0, 40) + "' not found"},
         {folder_ + std::string(41, 'n') + ".zex", 64, ""},
@@ -195,7 +197,7 @@ TEST_F(ModuleLoaderTest, ModuleCallbacksSeeTheirModuleAsCurrent) {
     EXPECT_EQ(ZelTerminate(other), 0);
 }
 
-TEST_F(ModuleLoaderTest, RunningNeedsTheInterpreterAndSaysSo) {
+TEST_F(ModuleLoaderTest, RunningNeedsABasicThread) {
     EXPECT_EQ(ZelRun(nullptr, "x", ""), -1020);
     int dummy = 0;
     EXPECT_EQ(ZelRunObject(&dummy, "x", "", nullptr), -1020);
