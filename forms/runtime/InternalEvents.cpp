@@ -61,11 +61,24 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
     case 401: if (form) FormActivated(instance, form); break;
     case 407: TRRaiseMessage(handle, form, 31, 0, 0, 0); break;
     case 409:
+        // Every form not already disabled waits while the debugger holds this one.
+        for (int slot = 1; slot < instance->formCapacity; ++slot)
+            if (TRForm* other = instance->forms[slot])
+                if (!other->disabledBy && !other->disabledByDebugger) {
+                    EnableWindow(FORMGetFrameWindow(other), FALSE);
+                    other->disabledByDebugger = form;
+                }
         instance->debuggerForm = form;
         instance->inDebugger = 1;
         TRRaiseMessage(handle, form, 34, 0, 0, 0);
         break;
     case 410:
+        for (int slot = 1; slot < instance->formCapacity; ++slot)
+            if (TRForm* other = instance->forms[slot])
+                if (other->disabledByDebugger == form) {
+                    EnableWindow(FORMGetFrameWindow(other), TRUE);
+                    other->disabledByDebugger = nullptr;
+                }
         instance->debuggerForm = nullptr;
         instance->inDebugger = 0;
         TRRaiseMessage(handle, form, 35, 0, 0, 0);

@@ -161,6 +161,23 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
     case WM_PAINT: Paint(form, formObject, window, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_PRINTCLIENT: Paint(form, formObject, window, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR: {
+        if (design) {
+            SetCursor(form->designerCursor ? form->designerCursor : LoadCursorA(nullptr, IDC_ARROW));
+            return 1;
+        }
+        POINT point;
+        GetCursorPos(&point);
+        ScreenToClient(window, &point);
+        int handle = 0;
+        IObject* under = IOBJFindObject(form, point, &handle);
+        if (under && !under->mousePointer) return 0;
+        if (form->dragInProgress) return 1;
+        IObject* shown = under ? under : formObject;
+        if (!(shown->flags & OBJ_VISIBLE)) return 0;
+        IOBJChangeCursor(shown);
+        return 1;
+    }
     case WM_MOUSEACTIVATE:
         TRRaiseMessage(form->instance, form, 26, TRGetActiveForm(form->instance), 0, 0);
         break;

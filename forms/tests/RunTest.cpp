@@ -197,3 +197,38 @@ TEST_F(ShownForm, ReEnablingEveryModallyDisabledFormThroughTheInstance) {
     EXPECT_TRUE(IsWindowEnabled(Record(form)->container));
     TRDeleteForm(instance, other);
 }
+
+TEST_F(ShownForm, AControlClickFiresClickOnlyWhenReleasedOverIt) {
+    HCTL button = Add(form, "KVTestButton");
+    Place(button, 200, 150, 80, 30);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    POINT inside = {10, 10}, outside = {-50, -50};
+    ClientToScreen(button->window, &inside);
+    ClientToScreen(button->window, &outside);
+    host.messages.clear();
+    SetCursorPos(inside.x, inside.y);
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    std::vector<std::string> events = EventNames(host);
+    events.erase(std::remove(events.begin(), events.end(), "GotFocus"), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"MouseDown", "MouseUp", "Click"}));
+    host.messages.clear();
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SetCursorPos(outside.x, outside.y);
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
+    EXPECT_EQ(EventNames(host), (std::vector<std::string>{"MouseDown", "MouseUp"}));
+    TRFormAttrSet(instance, form, 3, 2);
+}
+
+TEST_F(ShownForm, TheDebuggerStopDisablesTheOtherFormsUntilItResumes) {
+    UINT other = NewForm(WS_POPUP);
+    ShowWindow(Record(other)->container, SW_SHOWNA);
+    TRInternalCallback(instance, Record(form), 409, 0);
+    EXPECT_FALSE(IsWindowEnabled(Record(other)->container));
+    EXPECT_EQ(host.Count(34), 1);
+    TRInternalCallback(instance, Record(form), 410, 0);
+    EXPECT_TRUE(IsWindowEnabled(Record(other)->container));
+    EXPECT_TRUE(IsWindowEnabled(Record(form)->container));
+    EXPECT_EQ(host.Count(35), 1);
+    TRDeleteForm(instance, other);
+}
