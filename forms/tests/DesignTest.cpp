@@ -203,3 +203,20 @@ TEST_F(EngineTest, WindowsOfNoObjectAreNotLookedUp) {
     EXPECT_EQ(IDSGNLookup(nullptr, nullptr), nullptr);
     DestroyWindow(foreign);
 }
+
+TEST_F(EngineTest, AControlThatCannotTakeTheFocusHandsItBack) {
+    LoadControls();
+    UINT form = NewForm(WS_POPUP);
+    TRMoveForm(instance, form, 0, 0, 300, 200);
+    ShowWindow(Record(form)->container, SW_SHOWNORMAL);
+    HCTL button = Add(form, "KVTestButton");
+    HCTL label = Add(form, "TestLabel");
+    Place(button, 10, 10, 80, 30);
+    Place(label, 10, 60, 80, 30);
+    SetFocus(button->window);
+    ASSERT_EQ(GetFocus(), button->window);
+    SetFocus(label->window);
+    EXPECT_EQ(GetFocus(), button->window);
+    EXPECT_EQ(Record(form)->focusObject, button);
+    TRDeleteForm(instance, form);
+}
