@@ -46,10 +46,8 @@ TEST_F(EngineTest, GeneratedNamesFillGapsAndCountOtherFormsAsTaken) {
 
 TEST_F(EngineTest, SelectionShowsEightHandlesAroundTheAnchor) {
     LoadControls();
-    UINT form = NewForm();
+    UINT form = ShownForm(400, 300);
     TRForm* record = Record(form);
-    TRMoveForm(instance, form, 0, 0, 400, 300);
-    ShowWindow(record->container, SW_SHOWNA);
     HCTL first = Add(form, "KVTestButton");
     HCTL second = Add(form, "KVTestButton");
     Place(first, 10, 10, 80, 30);
@@ -181,9 +179,7 @@ TEST_F(EngineTest, StagedScriptsRefuseIndexesOutsideTheirTable) {
 
 TEST_F(EngineTest, ADesignClickSelectsTheControlWithoutPressingIt) {
     LoadControls();
-    UINT form = NewForm(WS_POPUP);
-    TRMoveForm(instance, form, 0, 0, 300, 200);
-    ShowWindow(Record(form)->container, SW_SHOWNA);
+    UINT form = ShownForm(300, 200);
     HCTL button = Add(form, "KVTestButton");
     Place(button, 20, 20, 80, 30);
     SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -206,9 +202,7 @@ TEST_F(EngineTest, WindowsOfNoObjectAreNotLookedUp) {
 
 TEST_F(EngineTest, AControlThatCannotTakeTheFocusHandsItBack) {
     LoadControls();
-    UINT form = NewForm(WS_POPUP);
-    TRMoveForm(instance, form, 0, 0, 300, 200);
-    ShowWindow(Record(form)->container, SW_SHOWNORMAL);
+    UINT form = ShownForm(300, 200, SW_SHOWNORMAL);
     HCTL button = Add(form, "KVTestButton");
     HCTL label = Add(form, "TestLabel");
     Place(button, 10, 10, 80, 30);

@@ -78,6 +78,14 @@ protected:
         return form;
     }
 
+    // A shown borderless form of the given size, as a user would see it.
+    UINT ShownForm(int width, int height, int show = SW_SHOWNA) {
+        UINT form = NewForm(WS_POPUP);
+        TRMoveForm(instance, form, 0, 0, width, height);
+        ShowWindow(Record(form)->container, show);
+        return form;
+    }
+
     TRForm* Record(UINT form) { return TRFormFromHandle(TRSystemFromHandle(instance), form); }
 
     HCTL Add(UINT form, const char* className, HCTL parent = nullptr) {

@@ -39,9 +39,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         LoadControls();
-        form = NewForm(WS_POPUP);
-        TRMoveForm(instance, form, 0, 0, 320, 240);
-        ShowWindow(Record(form)->container, SW_SHOWNA);
+        form = EngineTest::ShownForm(320, 240);
         frame = Add(form, "KVTestFrame");
         Place(frame, 20, 20, 100, 80);
         label = Add(form, "TestLabel", frame);
