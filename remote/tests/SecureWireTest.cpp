@@ -169,6 +169,8 @@ TEST_F(RemoteTest, SpoiledSealedFramesEndTheConnectionWithAnEntry) {
             EXPECT_EQ(attached, -1) << c.entry;
         }
         EXPECT_EQ(LastError(), c.entry);
-        if (c.spoil != Spoil::Replay) EXPECT_EQ(calc.requests, before) << c.entry;   // nothing spoiled was served
+        if (c.spoil != Spoil::Replay) {
+            EXPECT_EQ(calc.requests, before) << c.entry;   // nothing spoiled was served
+        }
     }
 }
