@@ -31,7 +31,7 @@ prefix: setup
 
 test: build prefix
 	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 120 --repeat until-pass:2 || status=$$?; \
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 120 || status=$$?; \
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
 run: build prefix

@@ -128,13 +128,16 @@ typedef struct zelContext* ZEL_CONTEXT;     // the context handed to host routin
 #define ZEL_DT_NOT_A_CLASS 0xFFFE2008u
 #define ZEL_TYPE_FAILED(code) ((((uint32_t)(uint16_t)(int16_t)(code)) << 16) | 15u)
 
-// Array block information: dimension count, element count, element size, first element.
+// Array block information: dimension count, element count, element size, and the engine
+// address of the first element; 10 bytes, the size ZelGetArrayInfo checks and writes.
+#pragma pack(push, 2)
 typedef struct ZEL_ARRAY_INFO {
     uint16_t dimensions;
     uint16_t count;
     uint16_t elementSize;
-    void* first;
+    ZEL_ADDR first;
 } ZEL_ARRAY_INFO;
+#pragma pack(pop)
 
 KVVB_API ZEL_VARIANT* ZelVariantInit(ZEL_VARIANT* v);
 KVVB_API ZEL_STATUS ZelVariantClear(ZEL_VARIANT* v);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include "EngineAddress.h"
+#include "ErrorText.h"
 #include "ModuleTable.h"
 
 namespace modules {
@@ -19,7 +20,7 @@ int16_t FindFile(zelInstance* instance, const char* path, char* found) {
     char* filePart = nullptr;
     DWORD length = SearchPathA(instance->binaryPath, path, ".ZEX", MAX_PATH, found, &filePart);
     if (length == 0 || length >= MAX_PATH) {
-        instance->RaiseErrorText(kErrFileNotFound, path);
+        ReportMessage(instance, kErrFileNotFound, path);
         return kErrFileNotFound;
     }
     return 0;
@@ -54,7 +55,7 @@ int16_t BindLibraries(zelInstance* instance, LoadedModule* module) {
     for (const auto& library : module->image.dllLibraries) {
         void* handle = instance->dllLoad ? instance->dllLoad(instance->context, library.c_str()) : nullptr;
         if (!handle) {
-            instance->RaiseErrorText(kErrDllNotLoaded, library.c_str());
+            ReportMessage(instance, kErrDllNotLoaded, library.c_str());
             return kErrDllNotLoaded;
         }
         module->libraries.push_back(handle);
@@ -71,10 +72,8 @@ int16_t BindDllProcedure(zelInstance* instance, LoadedModule* module, size_t ind
                                     : m.dllEntryNames[d.ordinalOrName].c_str();
     void* address = instance->dllGetProc(instance->context, module->libraries[d.library], entry);
     if (address) { module->dllAddresses[index] = address; return 0; }
-    std::string text = d.byOrdinal ? "@" + std::to_string(d.ordinalOrName) : m.dllEntryNames[d.ordinalOrName];
-    text.resize(std::min<size_t>(text.size(), 20));
-    text += "' in DLL '" + m.dllLibraries[d.library].substr(0, 40);
-    instance->RaiseErrorText(kErrDllProcNotFound, text.c_str());
+    std::string procedure = d.byOrdinal ? "@" + std::to_string(d.ordinalOrName) : m.dllEntryNames[d.ordinalOrName];
+    ReportMessage(instance, kErrDllProcNotFound, procedure.c_str(), m.dllLibraries[d.library].c_str());
     return kErrDllProcNotFound;
 }
 
@@ -116,6 +115,28 @@ int16_t NewRecord(zelInstance* instance, image::ModuleImage&& parsed, const char
     module->externalHandles.assign(module->image.externalModuleNames.size(), 0xFFFFFFFF);
     *out = module;
     return 0;
+}
+
+// The instance is the current one while a module is loaded or unloaded, and the one it
+// replaced is current again afterwards.
+class CurrentInstanceScope {
+public:
+    explicit CurrentInstanceScope(zelInstance* instance) : saved_(engine::CurrentInstance()) {
+        engine::SetCurrent(instance, engine::CurrentThread());
+    }
+    ~CurrentInstanceScope() { engine::SetCurrent(saved_, engine::CurrentThread()); }
+private:
+    zelInstanceCore* saved_;
+};
+
+// The module-loaded and module-unloading callbacks see the module as the instance's
+// current one (ZelContext request 5); a load made from inside a callback gives the
+// outer module back when it ends.
+void NotifyWithCurrentModule(zelInstance* instance, uint32_t kind, uint32_t handle) {
+    int32_t outer = instance->ownContext.currentModule;
+    instance->ownContext.currentModule = static_cast<int32_t>(handle);
+    NotifyHostCallbacks(kind, instance->context);
+    instance->ownContext.currentModule = outer;
 }
 
 // Module-level variables start zeroed: numbers 0, strings and arrays empty descriptors.
@@ -161,7 +182,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     int16_t status = FreeSlot(instance, &slot);
     if (status != 0) return status;
     uint32_t newHandle = NextHandle(instance, slot);
-    if (!path) { instance->RaiseErrorText(kErrFileNotFound, ""); return kErrFileNotFound; }
+    if (!path) { ReportMessage(instance, kErrFileNotFound, ""); return kErrFileNotFound; }
     char found[MAX_PATH];
     std::vector<uint8_t> bytes;
     image::ModuleImage parsed;
@@ -180,6 +201,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
 
 int16_t LoadByName(zelInstance* instance, const char* path, const char* name, uint32_t* handle) {
     Sema4Take(&instance->instanceLock, GetCurrentThreadId());
+    CurrentInstanceScope current(instance);
     LoadedModule* module = ByName(instance, name);
     bool readNow = !module;
     int16_t status = 0;
@@ -195,7 +217,7 @@ int16_t LoadByName(zelInstance* instance, const char* path, const char* name, ui
         instance->moduleTable[module->handle >> 16] = 0;
         Release(instance, module);
     } else if (module && (readNow || !hadData)) {
-        NotifyHostCallbacks(3, instance->context);
+        NotifyWithCurrentModule(instance, 3, module->handle);
     }
     Sema4Give(&instance->instanceLock);
     return status;
@@ -220,7 +242,8 @@ int16_t Unload(zelInstance* instance, uint32_t handle) {
     LoadedModule* module = ByHandle(instance, handle);
     int16_t status = !module ? kErrModuleNotFound : module->busy ? kErrModuleBusy : 0;
     if (status == 0) {
-        NotifyHostCallbacks(4, instance->context);
+        CurrentInstanceScope current(instance);
+        NotifyWithCurrentModule(instance, 4, handle);
         instance->moduleTable[handle >> 16] = 0;
         for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot)
             if (LoadedModule* other = SlotRecord(instance, slot))
