@@ -221,3 +221,24 @@ TEST_F(MathBuiltins, BoundsOfEachDimension) {
 }
 
 }  // namespace
+
+#include "InputText.h"
+
+namespace {
+
+TEST_F(MathBuiltins, InputItemsTakeTheNarrowestType) {
+    struct Case { const char* text; uint16_t type; };
+    const Case cases[] = {{"123", kVtInteger}, {"40000", kVtLong}, {"1.25", kVtCurrency}, {"1.23456", kVtDouble},
+                          {"12%", kVtInteger}, {"1.5%", kVtString}, {"2.5!", kVtSingle}, {"#NULL#", kVtNull},
+                          {"#1995-01-02#", kVtDate}, {"#1/2/95#", kVtString}, {"abc", kVtString}, {"", kVtEmpty}};
+    for (const Case& c : cases) {
+        ZEL_VARIANT v;
+        InputTextToVariant(Ctx(), &v, c.text);
+        EXPECT_EQ(v.type, c.type) << c.text;
+        if (c.type == kVtString) EXPECT_EQ(Text(&v), c.text);
+        ZelVariantClear(&v);
+    }
+    EXPECT_EQ(Raised(), 0);
+}
+
+}  // namespace
