@@ -42,6 +42,10 @@ bool SerialOf(zelContext* context, const ZEL_VARIANT* argument, double* serial) 
         return false;
     }
     *serial = d.value.r8;
+    if (v.type == kVtCurrency && !(*serial >= kFirstSerialOfYear100 && *serial < kFirstSerialOfYear10000)) {
+        RaiseError(context, kErrOverflow);   // an amount too large to be a date
+        return false;
+    }
     return true;
 }
 

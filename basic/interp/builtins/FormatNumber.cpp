@@ -128,12 +128,15 @@ bool ValueDigits(const ZEL_VARIANT& v, bool exponent, Digits* d) {
     }
 }
 
-// Scaling, rounding and (with an exponent) the exponent for a section.
-int Prepare(const Section& s, Digits& d) {
+// Scaling, rounding and (with an exponent) the exponent for a section. A Single shows
+// at most eight significant digits when the section has more than seven placeholders.
+int Prepare(const Section& s, Digits& d, bool single) {
     d.point += 2 * s.percents - 3 * s.thousandsDivisions;
     if (d.digits.empty()) d.point = 0;
     if (!s.exponent) {
-        RoundAt(d, d.point + s.decimalPlaces);
+        int decimals = s.decimalPlaces;
+        if (single && s.integerPlaces + s.decimalPlaces > 7) decimals = std::min(decimals, std::max(0, 8 - std::max(d.point, 0)));
+        RoundAt(d, d.point + decimals);
         return 0;
     }
     if (d.digits.empty()) return 0;
@@ -254,11 +257,12 @@ int16_t FormatNumber(const ZEL_VARIANT& value, const std::string& format, std::s
     int chosen = ChooseSection(texts, digits, &minus);
     if (sections[chosen].exponent) ValueDigits(v, true, &digits);
     Digits prepared = digits;
-    int exponent = Prepare(sections[chosen], prepared);
+    bool single = v.type == kVtSingle;
+    int exponent = Prepare(sections[chosen], prepared, single);
     if (prepared.digits.empty() && !digits.digits.empty()) {   // rounds to zero: formatted as zero
         int zero = ChooseSection(texts, Digits{}, &minus);
         minus = false;
-        if (zero != chosen) { chosen = zero; prepared = Digits{}; exponent = Prepare(sections[chosen], prepared); }
+        if (zero != chosen) { chosen = zero; prepared = Digits{}; exponent = Prepare(sections[chosen], prepared, single); }
     }
     *out = (minus ? "-" : "") + Walk(sections[chosen], prepared, exponent);
     return 0;

@@ -16,4 +16,5 @@ DateParts DissectDate(double serial);
 // The calendar year of the current local time.
 int CurrentYear();
 
+constexpr double kFirstSerialOfYear100 = -657434;
 constexpr double kFirstSerialOfYear10000 = 2958466;

@@ -350,11 +350,13 @@ ZEL_VARIANT* InstrFrom(ZEL_VARIANT* r, zelContext* c, int32_t start, ZEL_VARIANT
 
 void LSet(zelContext*, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
     uint32_t t = 0;
-    Pad(TextOf(source), DescrTarget(target, &t), t, false);
+    char* text = DescrTarget(target, &t);
+    Pad(TextOf(source), text, t, false);
 }
 void RSet(zelContext*, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
     uint32_t t = 0;
-    Pad(TextOf(source), DescrTarget(target, &t), t, true);
+    char* text = DescrTarget(target, &t);
+    Pad(TextOf(source), text, t, true);
 }
 void LSetFixed(zelContext*, ZEL_STRING_DESCR* source, int32_t length, char* target) {
     Pad(TextOf(source), target, Unsigned16(length), false);
