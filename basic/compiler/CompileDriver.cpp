@@ -27,12 +27,11 @@ constexpr uint16_t kKindWarning = 20;
 constexpr int32_t kWarningLimit = -9000;
 constexpr int16_t kErrBadClassKind = -2454;
 
+// Made on first use, in place (a critical section must not be copied).
 Sema4& CompileLock() {
-    static Sema4 lock = [] {
-        Sema4 s{};
-        Sema4Init(&s);
-        return s;
-    }();
+    static Sema4 lock;
+    static bool made = (Sema4Init(&lock), true);
+    (void)made;
     return lock;
 }
 

@@ -136,6 +136,7 @@ simple_type
     | K_CURRENCY { $$.suffixType = kDtCurrency; }
     | K_DOUBLE { $$.suffixType = kDtDouble; }
     | K_INTEGER { $$.suffixType = kDtInteger; }
+    | K_DATE { $$.suffixType = kDtDate; }
     ;
 
 /* Statement lists */

@@ -544,27 +544,29 @@ void Scanner::Metacommand(const std::string& text) {
     std::string word = text.substr(0, end);
     std::string argument = end == std::string::npos ? std::string() : text.substr(end);
     for (auto& ch : word) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    auto trimmed = [](std::string s) {
+    auto blanksCut = [](const std::string& s) {
         size_t a = s.find_first_not_of(" \t");
         if (a == std::string::npos) return std::string();
-        size_t comment = s.find('\'', a);
-        s = s.substr(a, comment == std::string::npos ? std::string::npos : comment - a);
-        size_t b = s.find_last_not_of(" \t");
-        return s.substr(0, b + 1);
+        return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+    };
+    // The argument without blanks around it and without a trailing comment.
+    auto trimmed = [&](const std::string& s) {
+        size_t comment = s.find('\'');
+        return blanksCut(s.substr(0, comment));
     };
     if (word == "include" || word == "include:") {
         if (sources_.size() > kIncludeDepth) {
             compiler_.Report(-2240, std::to_string(kIncludeDepth));
             throw CompileAbort{-2240};
         }
-        std::string arg = trimmed(argument);
-        if (arg.size() < 2 || (arg[0] != '\'' && arg[0] != '"')) throw CompileAbort{64};
-        size_t close = arg.find(arg[0], 1);
-        if (close == std::string::npos || close + 1 != arg.size()) {
+        std::string arg = blanksCut(argument);
+        size_t close = arg.size() < 2 || (arg[0] != '\'' && arg[0] != '"') ? std::string::npos : arg.find(arg[0], 1);
+        std::string after = close == std::string::npos ? std::string() : blanksCut(arg.substr(close + 1));
+        if (close == std::string::npos || (!after.empty() && after[0] != '\'')) {
             compiler_.Report(64, arg);
             throw CompileAbort{64};
         }
-        std::string name = trimmed(arg.substr(1, close - 1));
+        std::string name = blanksCut(arg.substr(1, close - 1));
         if (name.empty()) {
             compiler_.Report(64, name);
             throw CompileAbort{64};
