@@ -244,9 +244,9 @@ public:
     void FinishModule();
 
     std::vector<std::string> stringPool;   // String constants by index
-    std::vector<std::vector<Argument>> argumentLists;   // owned lists the parse values point to
+    std::deque<std::vector<Argument>> argumentLists;   // owned lists the parse values point to (stable)
     std::vector<std::vector<Parameter>> parameterLists;
-    std::vector<std::vector<std::string>> nameLists;
+    std::deque<std::vector<std::string>> nameLists;
 
 private:
     void ParseOptions(const char* options);
