@@ -1,5 +1,8 @@
 // Compile errors and warnings: each with its code, text and line, and no image after an
 // error.
+#include <atomic>
+#include <float.h>
+#include <thread>
 #include "CompileFixture.h"
 
 namespace {
@@ -192,6 +195,40 @@ TEST_F(CompilerMessages, IncludeFilesNestAndCountTheirOwnLines) {
     EXPECT_EQ(collected[0].line, 2u) << "line 2 of inc2.zel";
     EXPECT_EQ(collected[1].line, 3u) << "line 3 of the main source";
     EXPECT_EQ(Compile("'$include: 'missing.zel'\r\n"), -2241);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> insideCompiles{0};
+std::atomic<bool> overlapped{false};
+
+void HoldTheCompile() {
+    if (++insideCompiles > 1) overlapped = true;
+    Sleep(150);
+    --insideCompiles;
+}
+
+TEST_F(CompilerMessages, CompilesOnTwoThreadsTakeTurns) {
+    std::string source = Write("m.bas", "Sub T\r\nEnd Sub\r\n");
+    auto run = [&] {
+        EXPECT_EQ(ZelCompile(instance, source.c_str(), nullptr, nullptr, nullptr, nullptr,
+                             reinterpret_cast<void*>(&HoldTheCompile)), 0);
+    };
+    std::thread a(run), b(run);
+    a.join();
+    b.join();
+    EXPECT_FALSE(overlapped);
+}
+
+TEST_F(CompilerMessages, TheCallersFloatingPointModeIsKept) {
+    unsigned int before = _controlfp(0, 0);
+    _controlfp(_RC_DOWN, _MCW_RC);
+    unsigned int changed = _controlfp(0, 0);
+    EXPECT_EQ(Compile("Sub T\r\nDim d As Double\r\nd = 1 / 3\r\nEnd Sub\r\n"), 0);
+    EXPECT_EQ(_controlfp(0, 0), changed);
+    _controlfp(before, 0xFFFFFFFF);
 }
 
 }  // namespace
