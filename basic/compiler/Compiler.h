@@ -288,6 +288,7 @@ private:
     image::NameList localNames_;
     std::deque<std::string> referenceNames_;
     image::ModuleImage module_;
+    std::map<std::string, uint32_t> constantTexts_;   // String constants already in the constant data
     std::vector<uint8_t> image_;   // the written image (kept in memory without an output name)
     std::vector<std::shared_ptr<Procedure>> procedures_;
 

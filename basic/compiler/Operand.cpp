@@ -71,15 +71,22 @@ void Compiler::Materialize(Operand* op) {
         if (text.empty()) {
             Emit(OPC_NULL_STRING);
         } else {
-            // The text in the constant data: u16 length, the characters, a NUL.
-            auto& data = module_.constantData;
-            while (data.size() % 2) data.push_back(0);
-            uint32_t at = static_cast<uint32_t>(data.size());
-            uint16_t length = static_cast<uint16_t>(text.size());
-            data.push_back(static_cast<uint8_t>(length));
-            data.push_back(static_cast<uint8_t>(length >> 8));
-            data.insert(data.end(), text.begin(), text.end());
-            data.push_back(0);
+            // The text in the constant data, once per text: u16 length, the characters, a NUL.
+            auto pooled = constantTexts_.find(text);
+            uint32_t at;
+            if (pooled != constantTexts_.end()) {
+                at = pooled->second;
+            } else {
+                auto& data = module_.constantData;
+                while (data.size() % 2) data.push_back(0);
+                at = static_cast<uint32_t>(data.size());
+                uint16_t length = static_cast<uint16_t>(text.size());
+                data.push_back(static_cast<uint8_t>(length));
+                data.push_back(static_cast<uint8_t>(length >> 8));
+                data.insert(data.end(), text.begin(), text.end());
+                data.push_back(0);
+                constantTexts_[text] = at;
+            }
             int32_t slot = TakeStringTemp();
             Emit(OPC_CONST_STRING_W);
             EmitWord(static_cast<uint16_t>(slot));
