@@ -3,7 +3,7 @@
 BUILD   ?= build
 PREFIX  := $(abspath $(BUILD))/wineprefix
 JOBS    ?= $(shell nproc)
-PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile
+PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison
 export WINEPREFIX := $(PREFIX)
 export WINEDEBUG  ?= -all
 export WINEDLLOVERRIDES := mscoree,mshtml=

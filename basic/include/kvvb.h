@@ -311,6 +311,22 @@ typedef struct ZEL_MODULE_INFO {
 } ZEL_MODULE_INFO;
 #pragma pack(pop)
 
+// Compiles a Basic source file into a module image (output null: kept in memory).
+// Callbacks: message (kind, code, line, source, text) -> 0 go on; unknown procedure
+// (name) -> 10 accept, 20 accept with a warning, else an error; pre-compile (). With
+// flags bit 0 each callback takes the compile context first. 0, the number of errors,
+// or the code that ended the compile.
+KVVB_API ZEL_STATUS ZelCompile(ZEL_INSTANCE instance, const char* source, const char* output, void* messageCallback,
+                               void* unknownProcCallback, const char* options, void* preCompileCallback);
+KVVB_API ZEL_STATUS ZelCompileEx(ZEL_INSTANCE instance, const char* source, const char* output, void* messageCallback,
+                                 void* unknownProcCallback, const char* options, void* preCompileCallback,
+                                 uint16_t flags);
+KVVB_API ZEL_STATUS ZelCompileClass(ZEL_INSTANCE instance, const char* source, const char* output,
+                                    void* messageCallback, void* unknownProcCallback, const char* options,
+                                    void* preCompileCallback, uint32_t classKind);
+KVVB_API ZEL_STATUS ZelCompileClassEx(ZEL_INSTANCE instance, const char* source, const char* output,
+                                      void* messageCallback, void* unknownProcCallback, const char* options,
+                                      void* preCompileCallback, uint32_t classKind, uint16_t flags);
 KVVB_API ZEL_STATUS ZelLoad(ZEL_INSTANCE instance, const char* path, uint32_t* out);
 KVVB_API ZEL_STATUS ZelUnload(ZEL_INSTANCE instance, uint32_t module);
 KVVB_API ZEL_STATUS ZelUnloadByName(ZEL_INSTANCE instance, const char* name);
