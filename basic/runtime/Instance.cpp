@@ -5,6 +5,7 @@
 #include "BasicStrings.h"
 #include "BuiltinTable.h"
 #include "EngineLibrary.h"
+#include "FileTableLifetime.h"
 #include "NameLookup.h"
 
 namespace {
@@ -107,6 +108,8 @@ void zelInstance::Destroy(zelInstance* instance) {
     while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
     modules::UnloadAll(instance);
+    CloseAllFiles(instance);
+    DestroyFileTable(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);
