@@ -145,7 +145,10 @@ ZEL_STATUS ZelTerminate(ZEL_INSTANCE handle) {
     return 0;
 }
 
-ZEL_STATUS ZelReset(ZEL_INSTANCE) { return 0; }
+ZEL_STATUS ZelReset(ZEL_INSTANCE handle) {
+    if (handle) CloseAllFiles(InstanceOf(handle));   // a reset instance keeps no file numbers open
+    return 0;
+}
 
 HWND ZelGetOwnerWnd(ZEL_INSTANCE handle) { return InstanceOf(handle)->owner; }
 

@@ -138,4 +138,13 @@ TEST_F(FileStatements, FreeFileWidthAndLockRanges) {
     EXPECT_EQ(Raised(), 0);
 }
 
+TEST_F(FileStatements, AResetInstanceClosesEveryFileNumber) {
+    ASSERT_EQ(Open("one.txt", kOutput, 1), 0);
+    ASSERT_EQ(Open("two.bin", kBinary, 200), 0);
+    EXPECT_EQ(ZelReset(handle), 0);
+    EXPECT_EQ(FreeFile(Ctx()), 1);
+    EXPECT_EQ(File(200), nullptr);
+    EXPECT_TRUE(DeleteFileA((folder / "two.bin").c_str())) << "the handle was closed";
+}
+
 }  // namespace

@@ -68,3 +68,40 @@ TEST_F(SystemBuiltins, DoEventsWaitsWhenNothingIsWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's user input/output callback: records the prompt and answers with a reply.
+std::string shownPrompt;
+zelThreadCore* replyThread = nullptr;
+int16_t AnswerInput(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* reply, ZEL_CONTEXT) {
+    shownPrompt = text ? std::string(TextOf(text)) : std::string();
+    if (reply) *reply = ZelCreateStringDescr(replyThread, "7, \"two words\"", 15);
+    return 0;
+}
+
+TEST_F(SystemBuiltins, ScreenInputReadsTheHostsReplyAndMissingFieldsAreEmpty) {
+    replyThread = thread;
+    ZelSetUserIOCallBack(handle, AnswerInput);
+    ZEL_STRING_DESCR prompt = Descr("Count?");
+    UserInputInit(Ctx(), &prompt);
+    ZelFreeDescr(&prompt);
+    int16_t count = 0, beyond = 5;
+    ZEL_STRING_DESCR words{}, more{};
+    ZEL_VARIANT rest = VInt(3);
+    InputInteger(Ctx(), &count);
+    InputStringField(Ctx(), &words);
+    InputInteger(Ctx(), &beyond);
+    InputStringField(Ctx(), &more);
+    InputVariant(Ctx(), &rest);
+    InputTerm(Ctx());
+    EXPECT_EQ(Raised(), 0);
+    EXPECT_EQ(shownPrompt, "Count?");
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(Take(words), "two words");
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(Take(more), "");
+    EXPECT_EQ(rest.type, kVtEmpty);
+}
+
+}  // namespace
