@@ -417,6 +417,69 @@ KVVB_API ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE instance, const char* name);
 KVVB_API ZEL_STATUS ZelFreeAllGlobals(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
 
+// The host file-system table: the eight routines through which the engine reads and
+// writes its own source and module files. Handles are 16-bit; 0xFFFF is a failure. The
+// Ex form takes the instance as an extra first argument.
+typedef int16_t (*ZEL_FS_SEARCH)(uint16_t mode, const char* pathList, const char* fileName, uint16_t extCount,
+                                 const char** extList, char* out, uint16_t outSize);
+typedef uint16_t (*ZEL_FS_OPEN)(const char* name, int16_t mode);
+typedef uint16_t (*ZEL_FS_CREATE)(const char* name, int16_t attributes, uint32_t unused);
+typedef uint16_t (*ZEL_FS_CLOSE)(uint16_t handle);
+typedef int32_t (*ZEL_FS_SEEK)(uint16_t handle, int32_t offset, int16_t origin);
+typedef uint16_t (*ZEL_FS_READ)(uint16_t handle, void* buffer, uint16_t count);
+typedef uint16_t (*ZEL_FS_WRITE)(uint16_t handle, const void* buffer, uint16_t count);
+typedef uint32_t (*ZEL_FS_DATETIME)(const char* name);
+typedef struct ZEL_FILE_SYSTEM {
+    ZEL_FS_SEARCH search;
+    ZEL_FS_OPEN open;
+    ZEL_FS_CREATE create;
+    ZEL_FS_CLOSE close;
+    ZEL_FS_SEEK seek;
+    ZEL_FS_READ read;
+    ZEL_FS_WRITE write;
+    ZEL_FS_DATETIME dateTime;   // may be left out: a table of the first seven is accepted
+} ZEL_FILE_SYSTEM;
+typedef int16_t (*ZEL_FS_SEARCH_EX)(ZEL_INSTANCE, uint16_t mode, const char* pathList, const char* fileName,
+                                    uint16_t extCount, const char** extList, char* out, uint16_t outSize);
+typedef uint16_t (*ZEL_FS_OPEN_EX)(ZEL_INSTANCE, const char* name, int16_t mode);
+typedef uint16_t (*ZEL_FS_CREATE_EX)(ZEL_INSTANCE, const char* name, int16_t attributes, uint32_t unused);
+typedef uint16_t (*ZEL_FS_CLOSE_EX)(ZEL_INSTANCE, uint16_t handle);
+typedef int32_t (*ZEL_FS_SEEK_EX)(ZEL_INSTANCE, uint16_t handle, int32_t offset, int16_t origin);
+typedef uint16_t (*ZEL_FS_READ_EX)(ZEL_INSTANCE, uint16_t handle, void* buffer, uint16_t count);
+typedef uint16_t (*ZEL_FS_WRITE_EX)(ZEL_INSTANCE, uint16_t handle, const void* buffer, uint16_t count);
+typedef uint32_t (*ZEL_FS_DATETIME_EX)(ZEL_INSTANCE, const char* name);
+typedef struct ZEL_FILE_SYSTEM_EX {
+    ZEL_FS_SEARCH_EX search;
+    ZEL_FS_OPEN_EX open;
+    ZEL_FS_CREATE_EX create;
+    ZEL_FS_CLOSE_EX close;
+    ZEL_FS_SEEK_EX seek;
+    ZEL_FS_READ_EX read;
+    ZEL_FS_WRITE_EX write;
+    ZEL_FS_DATETIME_EX dateTime;
+} ZEL_FILE_SYSTEM_EX;
+// The accepted table sizes: all eight routines, or the seven without the date/time one.
+#define ZEL_FILE_SYSTEM_SIZE ((uint16_t)sizeof(ZEL_FILE_SYSTEM))
+#define ZEL_FILE_SYSTEM_SIZE_NO_DATE ((uint16_t)(sizeof(ZEL_FILE_SYSTEM) - sizeof(void*)))
+typedef struct ZelBufferedFile* ZEL_FS_FILE;
+
+KVVB_API ZEL_STATUS ZelSetFileSystem(ZEL_INSTANCE instance, const ZEL_FILE_SYSTEM* table, uint16_t size);
+KVVB_API ZEL_STATUS ZelSetFileSystemEx(ZEL_INSTANCE instance, const ZEL_FILE_SYSTEM_EX* table, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetFileSystem(ZEL_INSTANCE instance, ZEL_FILE_SYSTEM* out, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetFileSystemEx(ZEL_INSTANCE instance, ZEL_FILE_SYSTEM_EX* out, uint16_t size);
+KVVB_API int16_t ZelSearchPath(uint16_t mode, const char* pathList, const char* fileName, uint16_t extCount,
+                               const char** extList, char* out, uint16_t outSize);
+KVVB_API uint32_t ZelFileDateTime(const char* name);
+KVVB_API int16_t ZelFSSearchPath(ZEL_INSTANCE instance, uint16_t mode, const char* pathList, const char* fileName,
+                                 uint16_t extCount, const char** extList, char* out, uint16_t outSize);
+KVVB_API ZEL_FS_FILE ZelFSOpenFile(ZEL_INSTANCE instance, const char* name, int16_t mode);
+KVVB_API ZEL_FS_FILE ZelFSCreatFile(ZEL_INSTANCE instance, const char* name, int16_t attributes, uint32_t extra);
+KVVB_API uint16_t ZelFSCloseFile(ZEL_FS_FILE file);
+KVVB_API int32_t ZelFSLseekFile(ZEL_FS_FILE file, int32_t offset, int16_t origin);
+KVVB_API uint16_t ZelFSReadFile(ZEL_FS_FILE file, void* buffer, uint16_t count);
+KVVB_API uint16_t ZelFSWriteFile(ZEL_FS_FILE file, const void* buffer, uint16_t count);
+KVVB_API uint32_t ZelFSFileDateTime(ZEL_INSTANCE instance, const char* name);
+
 #ifdef __cplusplus
 }
 

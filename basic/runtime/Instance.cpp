@@ -6,6 +6,7 @@
 #include "BasicStrings.h"
 #include "BuiltinTable.h"
 #include "EngineLibrary.h"
+#include "FileTableLifetime.h"
 #include "NameLookup.h"
 
 namespace {
@@ -109,6 +110,8 @@ void zelInstance::Destroy(zelInstance* instance) {
     RunHooksAtTermination(instance);
     modules::UnloadAll(instance);
     globals::FreeStore(instance);
+    CloseAllFiles(instance);
+    DestroyFileTable(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);
@@ -144,7 +147,10 @@ ZEL_STATUS ZelTerminate(ZEL_INSTANCE handle) {
     return 0;
 }
 
-ZEL_STATUS ZelReset(ZEL_INSTANCE) { return 0; }
+ZEL_STATUS ZelReset(ZEL_INSTANCE handle) {
+    if (handle) CloseAllFiles(InstanceOf(handle));   // a reset instance keeps no file numbers open
+    return 0;
+}
 
 HWND ZelGetOwnerWnd(ZEL_INSTANCE handle) { return InstanceOf(handle)->owner; }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "Context.h"
 #include "EngineObjects.h"
+#include "FileSystemTable.h"
 #include "Sema4.h"
 
 constexpr uint16_t kModuleTableCapacity = 255;
@@ -37,6 +38,8 @@ public:
     ZEL_DLL_GETPROC dllGetProc = nullptr;
     ZEL_DLL_FREE dllFree = nullptr;
     struct GlobalStore* globalStore = nullptr;   // globals shared by the instance's modules
+    FileSystemTable fileSystem;
+    struct FileTable* fileTable = nullptr;   // Basic file numbers, made on first use
 
     void SetStatementCallbackCount(int16_t n);
 private:

@@ -1,5 +1,6 @@
 // Loading a compiled module into an instance: the file is found, read whole, verified,
 // and its libraries bound before the module takes a slot of the instance's table.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include "EngineAddress.h"
@@ -11,35 +12,40 @@ namespace modules {
 namespace {
 
 constexpr uint32_t kMaxImageBytes = 64u << 20;
+constexpr uint16_t kFoundPathMax = 255;
+constexpr uint16_t kReadChunk = 16 * 2048;
 
 LoadedModule* SlotRecord(zelInstance* instance, uint16_t slot) {
     if (!instance->moduleTable || slot >= kModuleTableCapacity || !instance->moduleTable[slot]) return nullptr;
     return engine::At<LoadedModule>(instance->moduleTable[slot]);
 }
 
+// Modules are found and read through the instance's file-system table, so a host that
+// installed one can serve them from wherever it keeps them.
 int16_t FindFile(zelInstance* instance, const char* path, char* found) {
-    char* filePart = nullptr;
-    DWORD length = SearchPathA(instance->binaryPath, path, ".ZEX", MAX_PATH, found, &filePart);
-    if (length == 0 || length >= MAX_PATH) {
-        ReportMessage(instance, kErrFileNotFound, path);
-        return kErrFileNotFound;
-    }
-    return 0;
+    const char* extensions[] = {"ZEX"};
+    uint16_t mode = instance->binaryPath ? 3 : 1;
+    int16_t status = filesystem::Search(instance, mode, instance->binaryPath, path, 1, extensions, found, kFoundPathMax);
+    if (status == 0) return 0;
+    ReportMessage(instance, status, path);
+    return status;
 }
 
-int16_t ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return image::kErrIoError;
-    LARGE_INTEGER size{};
+int16_t ReadWholeFile(zelInstance* instance, const char* path, std::vector<uint8_t>* bytes) {
+    ZEL_FS_FILE file = ZelFSOpenFile(reinterpret_cast<ZEL_INSTANCE>(instance), path, OF_READ | OF_SHARE_DENY_WRITE);
+    if (!file) return image::kErrIoError;
+    int32_t size = ZelFSLseekFile(file, 0, 2);
     int16_t status = 0;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart > kMaxImageBytes) status = image::kErrBadFormat;
-    DWORD read = 0;
+    if (size < 0 || uint32_t(size) > kMaxImageBytes || ZelFSLseekFile(file, 0, 0) != 0) status = image::kErrBadFormat;
     if (status == 0) {
-        bytes->resize(static_cast<size_t>(size.QuadPart));
-        if (!ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &read, nullptr) || read != bytes->size())
-            status = image::kErrIoError;
+        bytes->resize(static_cast<size_t>(size));
+        for (size_t done = 0; done < bytes->size() && status == 0;) {
+            auto part = static_cast<uint16_t>(std::min<size_t>(bytes->size() - done, kReadChunk));
+            if (ZelFSReadFile(file, bytes->data() + done, part) != part) status = image::kErrIoError;
+            done += part;
+        }
     }
-    CloseHandle(file);
+    ZelFSCloseFile(file);
     return status;
 }
 
@@ -187,11 +193,11 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if (status != 0) return status;
     uint32_t newHandle = NextHandle(instance, slot);
     if (!path) { ReportMessage(instance, kErrFileNotFound, ""); return kErrFileNotFound; }
-    char found[MAX_PATH];
+    char found[kFoundPathMax + 1];
     std::vector<uint8_t> bytes;
     image::ModuleImage parsed;
     if ((status = FindFile(instance, path, found)) != 0) return status;
-    if ((status = ReadWholeFile(found, &bytes)) != 0) return status;
+    if ((status = ReadWholeFile(instance, found, &bytes)) != 0) return status;
     if ((status = image::ReadModuleImage(bytes.data(), bytes.size(), &parsed)) != 0) return status;
     if ((status = CheckSupported(parsed)) != 0) return status;
     LoadedModule* module = nullptr;

@@ -3,8 +3,11 @@
 // random generator).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include "Context.h"
+#include "FileSearch.h"
+#include "InputState.h"
 #include "OutputChannel.h"
 #include "kvvb.h"
 
@@ -20,6 +23,9 @@ struct BuiltinThreadState {
     float lastRandom = 0;
     bool randomUsed = false;
     OutputChannels output;
+    InputState input;
+    FindRecord dirSearch;   // the Dir search of the thread
+    std::string commandLine;   // set by the host for the thread, read by Command
 };
 using ThreadStateLocator = BuiltinThreadState* (*)(zelContext* context);
 void SetThreadStateLocator(ThreadStateLocator locator);

@@ -2,12 +2,14 @@
 // and the hand-over to the host.
 #include "OutputChannel.h"
 #include <windows.h>
+#include <algorithm>
 #include "BasicStrings.h"
 #include "BuiltinEntries.h"
 #include "DataTypes.h"
 #include "Format.h"
 #include "Instance.h"
 #include "NumberText.h"
+#include "PrintFile.h"
 #include "VariantArguments.h"
 
 namespace {
@@ -20,8 +22,50 @@ OutputChannel* Current(zelContext* context) {
     return open.empty() ? nullptr : &open.back();
 }
 
-// Appends to the statement's text; false after raising (no channel, or text too long).
-bool Append(zelContext* context, std::string_view text) {
+// The column the next character goes to: the file's, or the screen text's length.
+size_t ColumnOf(zelContext* context, const OutputChannel& channel, uint16_t* width) {
+    *width = 0;
+    if (channel.fileNumber <= 0) return channel.text.size();
+    uint16_t column = 0;
+    FileColumnAndWidth(context, channel.fileNumber, &column, width);
+    return column;
+}
+
+void ApplySeparator(zelContext* context, int32_t widened) {
+    auto separator = static_cast<int16_t>(widened);
+    OutputChannel* channel = Current(context);
+    if (!channel) return;
+    if (separator == kSeparatorZone) {
+        uint16_t width = 0;
+        size_t spaces = kZoneWidth - ColumnOf(context, *channel, &width) % kZoneWidth;
+        if (channel->fileNumber > 0) {
+            WrapBeforeItem(context, spaces);
+            if (ColumnOf(context, *channel, &width) == 0) return;
+        }
+        OutputAppend(context, std::string(spaces, ' '));
+    } else if (separator == kSeparatorLineEnd) {
+        OutputAppend(context, "\r\n");
+    }
+}
+
+void NumberItem(zelContext* context, const std::string& text, int32_t separator) {
+    WrapBeforeItem(context, text.size() + (text[0] == '-' ? 1 : 2));
+    if (text[0] != '-' && !OutputAppend(context, " ")) return;
+    if (OutputAppend(context, text) && OutputAppend(context, " ")) ApplySeparator(context, separator);
+}
+
+void TextItem(zelContext* context, std::string_view text, int32_t separator) {
+    WrapBeforeItem(context, text.size());
+    if (OutputAppend(context, text)) ApplySeparator(context, separator);
+}
+
+zelInstance* InstanceOf(zelContext* context) {
+    return context ? static_cast<zelInstance*>(context->GetInstance()) : nullptr;
+}
+
+}  // namespace
+
+bool OutputAppend(zelContext* context, std::string_view text) {
     OutputChannel* channel = Current(context);
     if (!channel) { RaiseError(context, kErrIllegalCall); return false; }
     if (channel->text.size() + text.size() > kOutputTextMax) {
@@ -30,31 +74,18 @@ bool Append(zelContext* context, std::string_view text) {
         return false;
     }
     channel->text.append(text);
+    if (channel->fileNumber > 0) AddToFileColumn(context, channel->fileNumber, text.size());
     return true;
 }
 
-void ApplySeparator(zelContext* context, int32_t widened) {
-    auto separator = static_cast<int16_t>(widened);
+void WrapBeforeItem(zelContext* context, size_t n) {
     OutputChannel* channel = Current(context);
-    if (!channel) return;
-    if (separator == kSeparatorZone) Append(context, std::string(kZoneWidth - channel->text.size() % kZoneWidth, ' '));
-    else if (separator == kSeparatorLineEnd) Append(context, "\r\n");
+    if (!channel || channel->fileNumber <= 0) return;
+    uint16_t width = 0;
+    size_t column = ColumnOf(context, *channel, &width);
+    if (width == 0 || column == 0 || column + n <= width) return;
+    if (OutputAppend(context, "\r\n")) ResetFileColumn(context, channel->fileNumber);
 }
-
-void NumberItem(zelContext* context, const std::string& text, int32_t separator) {
-    if (text[0] != '-' && !Append(context, " ")) return;
-    if (Append(context, text) && Append(context, " ")) ApplySeparator(context, separator);
-}
-
-void TextItem(zelContext* context, std::string_view text, int32_t separator) {
-    if (Append(context, text)) ApplySeparator(context, separator);
-}
-
-zelInstance* InstanceOf(zelContext* context) {
-    return context ? static_cast<zelInstance*>(context->GetInstance()) : nullptr;
-}
-
-}  // namespace
 
 std::string UserIO(zelContext* context, const std::string* text, uint16_t flags) {
     OutputChannels& state = ThreadStateOf(context).output;
@@ -78,12 +109,18 @@ std::string UserIO(zelContext* context, const std::string* text, uint16_t flags)
     return reply;
 }
 
-void EndOutput(zelContext* context, uint16_t flags, bool) {
+void EndOutput(zelContext* context, uint16_t flags, bool quiet) {
     OutputChannels& state = ThreadStateOf(context).output;
     if (state.open.empty()) return;
     OutputChannel channel = std::move(state.open.back());
     state.open.pop_back();
     if (state.userIOInProgress) { state.userIOInProgress = false; return; }
+    if (channel.fileNumber > 0) {
+        int16_t error = FlushFileChannel(context, channel);
+        if (error && !quiet) RaiseError(context, error);
+        return;
+    }
+    if (channel.flags & kChannelEmit) flags |= kUserIOEmit;
     zelInstance* instance = InstanceOf(context);
     bool keepLineEnd = instance && instance->userIOCallback && (instance->HostFlags() & kInstanceKeepsLineEnds);
     std::string& text = channel.text;
@@ -126,7 +163,19 @@ void PrintVariant(zelContext* context, ZEL_VARIANT* value, int32_t sep) {
 
 void Spc(zelContext* context, int32_t widened) {
     auto n = static_cast<int16_t>(widened);
-    if (n > 0) Append(context, std::string(n, ' '));
+    OutputChannel* channel = Current(context);
+    if (n <= 0 || !channel) return;
+    uint16_t w = 0;
+    size_t c = ColumnOf(context, *channel, &w);
+    if (w != 0 && n + c > w) {
+        if (n > w) n = static_cast<int16_t>(n % w);
+        if (n + c > w) {
+            if (!OutputAppend(context, "\r\n")) return;
+            ResetFileColumn(context, channel->fileNumber);
+            n = static_cast<int16_t>(n - (w - c));
+        }
+    }
+    if (n > 0) OutputAppend(context, std::string(n, ' '));
 }
 
 void Tab(zelContext* context, int32_t widened) {
@@ -134,7 +183,11 @@ void Tab(zelContext* context, int32_t widened) {
     if (t < 1) t = 1;
     OutputChannel* channel = Current(context);
     if (!channel) { RaiseError(context, kErrIllegalCall); return; }
-    size_t c = channel->text.size();
-    if (c < size_t(t)) Append(context, std::string(t - c - 1, ' '));
-    else Append(context, "\r\n" + std::string(t - 1, ' '));
+    uint16_t w = 0;
+    size_t c = ColumnOf(context, *channel, &w);
+    if (w != 0 && t > w) t = std::max<int16_t>(1, static_cast<int16_t>(t % w));
+    if (c < size_t(t)) { OutputAppend(context, std::string(t - c - 1, ' ')); return; }
+    if (!OutputAppend(context, "\r\n")) return;
+    if (channel->fileNumber > 0) ResetFileColumn(context, channel->fileNumber);
+    OutputAppend(context, std::string(t - 1, ' '));
 }

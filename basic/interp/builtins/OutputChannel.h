@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class zelContext;
@@ -11,7 +12,10 @@ class zelContext;
 struct OutputChannel {
     int16_t fileNumber = 0;   // 0: the screen
     std::string text;
+    uint16_t flags = 0;       // kChannelWriteItem, kChannelEmit
 };
+
+enum OutputChannelFlags : uint16_t { kChannelWriteItem = 2, kChannelEmit = 4 };
 
 // The channels of a thread's statements in progress, innermost last: a statement whose
 // items call a procedure that prints gets its own channel.
@@ -25,6 +29,11 @@ constexpr uint16_t kUserIOInput = 0x10;
 constexpr uint16_t kUserIOEmit = 0x20;
 constexpr uint32_t kInstanceKeepsLineEnds = 0x80;
 
+// Appends to the innermost channel (and to its file's column); false after raising.
+bool OutputAppend(zelContext* context, std::string_view text);
+// Before an item of n characters to a file with a line width: a line end when it would
+// not fit on the line begun.
+void WrapBeforeItem(zelContext* context, size_t n);
 // Flushes the innermost channel: quiet when the interpreter ends a statement that an
 // error or a return left open (errors of the flush are then not raised).
 void EndOutput(zelContext* context, uint16_t flags, bool quiet);

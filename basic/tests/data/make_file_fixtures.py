@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Writes the expectations of the Basic file tests with Python's own csv, struct and
+zipfile modules, independently of the engine's code:
+
+  write-records.csv  the bytes Write # makes of the rows below; csv reads them back as
+                     these values (strings quoted, numbers bare, CR LF line ends)
+  put-binary.bin     Put of Integer, Long, Single, Double, Currency, a String (no length
+                     prefix in Binary files) and Variants of Long, String, Double and Date
+  put-random.bin     Put #1, 1 of a String and Put #1, 3 of a Long and an Integer with
+                     record length 16: a String has its 16-bit length, the unused bytes of
+                     a record keep what the file number's record buffer held before
+  dos-times.txt      year month day hour minute second -> MS-DOS date and time as zipfile
+                     stores them in a local file header
+
+Run: python3 make_file_fixtures.py  (writes the files beside it), or
+     python3 make_file_fixtures.py --check  to confirm the committed files are its output."""
+import csv
+import io
+import os
+import struct
+import sys
+import zipfile
+
+WRITE_ROWS = [
+    [1, "x", 2.5],
+    [-32768, 2147483647, "a b", -1.25],
+    ["", 1000000.5, "comma, inside"],
+]
+
+DOS_TIMES = [
+    (1999, 12, 31, 23, 59, 58),
+    (2000, 2, 29, 12, 0, 0),
+    (2024, 7, 4, 6, 30, 14),
+    (1980, 1, 1, 0, 0, 0),
+]
+
+
+def write_records():
+    out = io.StringIO(newline="")
+    csv.writer(out, quoting=csv.QUOTE_NONNUMERIC, lineterminator="\r\n").writerows(WRITE_ROWS)
+    data = out.getvalue().encode("ascii")
+    back = list(csv.reader(io.StringIO(data.decode("ascii"), newline=""), quoting=csv.QUOTE_NONNUMERIC))
+    assert back == [[float(v) if isinstance(v, (int, float)) else v for v in row] for row in WRITE_ROWS]
+    return data
+
+
+def put_binary():
+    return (struct.pack("<hifdq", -2, 100000, 1.5, -0.125, 123456) + b"abc"
+            + struct.pack("<Hi", 3, 7) + struct.pack("<HH", 8, 2) + b"hi"
+            + struct.pack("<Hd", 5, 2.5) + struct.pack("<Hd", 7, 36526.5))
+
+
+def put_random():
+    record1 = struct.pack("<H", 11) + b"hello world" + bytes(3)
+    record3 = struct.pack("<ih", 7, 9) + record1[6:]   # the rest as the buffer held it
+    return record1 + bytes(16) + record3
+
+
+def dos_times():
+    rows = []
+    for t in DOS_TIMES:
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w") as z:
+            z.writestr(zipfile.ZipInfo("x", date_time=t), b"")
+        header = buffer.getvalue()
+        time, date = struct.unpack_from("<HH", header, 10)
+        rows.append(" ".join(str(v) for v in t) + " %d %d" % (date, time))
+    return ("\n".join(rows) + "\n").encode("ascii")
+
+
+def files():
+    return {"write-records.csv": write_records(), "put-binary.bin": put_binary(),
+            "put-random.bin": put_random(), "dos-times.txt": dos_times()}
+
+
+if __name__ == "__main__":
+    here = os.path.dirname(os.path.abspath(__file__))
+    check = sys.argv[1:] == ["--check"]
+    for name, data in files().items():
+        path = os.path.join(here, name)
+        if check:
+            with open(path, "rb") as f:
+                if f.read() != data:
+                    sys.exit("%s is not the output of make_file_fixtures.py" % name)
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
