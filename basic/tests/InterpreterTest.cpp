@@ -546,3 +546,79 @@ TEST_F(InterpreterTest, LocksPatternsReferencesAndEmptyObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Currency values on the stack are 64-bit integers scaled by 10000.
+Code& PushCurrency(Code& c, int64_t scaled) {
+    return c.Op(OPC_PUSHI8).L(int32_t(uint64_t(scaled))).L(int32_t(uint64_t(scaled) >> 32));
+}
+
+// A procedure whose Currency expression `body` is converted to its Long result.
+Code CurrencyToLong(void (*body)(Code&)) {
+    Code c;
+    c.Enter(0, 8, 0, 0).Statement(0);
+    body(c);
+    c.Op(OPC_CVT_C_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    return c;
+}
+
+TEST_F(InterpreterTest, CurrencyArithmeticConversionsAndLoops) {
+    struct Case { const char* what; void (*body)(Code&); int16_t error; int32_t expected; };
+    const Case cases[] = {
+        {"2.5 * 1.5 * 10000", [](Code& c) { PushCurrency(c, 25000); PushCurrency(c, 15000); c.Op(OPC_MUL_C);
+             PushCurrency(c, 100000000); c.Op(OPC_MUL_C); }, 0, 37500},
+        {"-(1.2345) + 0.0001 - 3 as ten-thousandths", [](Code& c) { PushCurrency(c, 12345); c.Op(OPC_MINUS_C);
+             PushCurrency(c, 1); c.Op(OPC_ADD_C); PushCurrency(c, 30000); c.Op(OPC_SUB_C);
+             PushCurrency(c, 100000000); c.Op(OPC_MUL_C); }, 0, -42344},
+        {"CLng(2.5) rounds halves to even", [](Code& c) { PushCurrency(c, 25000); }, 0, 2},
+        {"CLng(3.5) rounds halves to even", [](Code& c) { PushCurrency(c, 35000); }, 0, 4},
+        {"CCur(1.23456#) keeps four decimals", [](Code& c) { c.Op(OPC_PUSHI8).D(1.23456).Op(OPC_CVT_D_C);
+             PushCurrency(c, 100000000); c.Op(OPC_MUL_C); }, 0, 12346},
+        {"CCur(CSng(-7)) through Single", [](Code& c) { c.Op(OPC_PUSHI1N).B(0xF9).Op(OPC_CVT_I_F).Op(OPC_CVT_F_C); }, 0, -7},
+        {"CInt(CCur(40000)) overflows", [](Code& c) { c.Op(OPC_PUSHI4).L(40000).Op(OPC_CVT_L_C).Op(OPC_CVT_C_I).Op(OPC_CVT_I_C); }, 6, 0},
+        {"the largest Currency plus 0.0001 overflows", [](Code& c) { PushCurrency(c, INT64_MAX); PushCurrency(c, 1);
+             c.Op(OPC_ADD_C); }, 6, 0},
+        {"-(the smallest Currency) overflows", [](Code& c) { PushCurrency(c, INT64_MIN); c.Op(OPC_MINUS_C); }, 6, 0},
+        {"CCur(1E300) overflows", [](Code& c) { c.Op(OPC_PUSHI8).D(1e300).Op(OPC_CVT_D_C); }, 6, 0},
+    };
+    image::ModuleImage m;
+    for (const Case& k : cases) pasm::AddProcedure(&m, "C" + std::to_string(m.procedures.size()), CurrencyToLong(k.body), {kLong});
+    // For c@ = 0.5 To 2 Step 0.5: s@ = s@ + c@: Next; result CLng(s@ * 10).
+    Code loop;   // counter 0, counter slot 8, step 16, limit 24, sum 32
+    loop.Enter(0, 40, 0, 0).Statement(0);
+    PushCurrency(loop, 0).Op(OPC_PUSHA_LOC_B).SB(32).Op(OPC_STORE8);
+    loop.Op(OPC_PUSHA_LOC_B).SB(8).Op(OPC_PUSHA_LOC_B).SB(0);
+    PushCurrency(loop, 5000);
+    PushCurrency(loop, 20000);
+    PushCurrency(loop, 5000);
+    loop.Op(OPC_FOR_ENTER_C).W(24).W(16).W(253).TargetW("done", 0);
+    loop.Label("body").Statement(1);
+    loop.Op(OPC_PUSH_LOC8_B).SB(32).Op(OPC_PUSH_LOC8_B).SB(0).Op(OPC_ADD_C).Op(OPC_PUSHA_LOC_B).SB(32).Op(OPC_STORE8);
+    loop.Op(OPC_FOR_NEXT_C).W(8).W(24).W(16).W(253).TargetW("body", 0);
+    loop.Label("done").Statement(2);
+    loop.Op(OPC_PUSH_LOC8_B).SB(32);
+    PushCurrency(loop, 100000).Op(OPC_MUL_C).Op(OPC_CVT_C_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    uint16_t loopProc = pasm::AddProcedure(&m, "Loop", loop, {kLong});
+    uint32_t module = Load("currency.zex", m);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        int32_t r = -1;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+        int16_t status = ZelCallProc(thread_, module, uint16_t(i), args);
+        if (cases[i].error) {
+            EXPECT_EQ(status, -1003) << cases[i].what;
+            EXPECT_EQ(ErrorInfo().code, cases[i].error) << cases[i].what;
+            EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        } else {
+            EXPECT_EQ(status, 0) << cases[i].what;
+            EXPECT_EQ(r, cases[i].expected) << cases[i].what;
+        }
+    }
+    int32_t r = -1;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, loopProc, args), 0);
+    EXPECT_EQ(r, 50) << "0.5 + 1 + 1.5 + 2, the limit itself included";
+}
+
+}  // namespace
