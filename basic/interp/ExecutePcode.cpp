@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
 #include "LockList.h"
@@ -477,6 +478,25 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += 2;
             uint32_t to = POPU32(); uint32_t from = POPU32();
             memmove(PTR(to, size), PTR(from, size), size);
+            break;
+        }
+        case OPC_COPY_RECSTR_W: {
+            // A record holding strings, variants or objects: the target's old values are
+            // released, the bytes copied and the copy given its own strings and references.
+            uint16_t type = OPW(0);
+            pc += 2;
+            const image::ModuleImage* types = &t->moduleRecord->image;
+            uint32_t size = RecordSize(types, type);
+            if (size == 0) RAISE(kErrBadAddress);
+            uint32_t to = POPU32(); uint32_t from = POPU32();
+            uint8_t* target = PTR(to, size);
+            uint8_t* source = PTR(from, size);
+            if (target == source) break;
+            SYNC();
+            WalkRecords(t, types, type, target, 1, kOpFree);
+            memmove(target, source, size);
+            CHECK(WalkRecords(t, types, type, target, 1, kOpDuplicate));
+            CHECK_RAISED();
             break;
         }
         case OPC_STORE_FIXED_B: case OPC_STORE_FIXED_W: {

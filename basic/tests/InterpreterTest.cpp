@@ -3,6 +3,7 @@
 // suspension and halting, and images the machine must refuse.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <tuple>
 #include "PcodeAssembler.h"
 #include "kvvb.h"
 
@@ -619,6 +620,98 @@ TEST_F(InterpreterTest, CurrencyArithmeticConversionsAndLoops) {
     uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
     EXPECT_EQ(ZelCallProc(thread_, module, loopProc, args), 0);
     EXPECT_EQ(r, 50) << "0.5 + 1 + 1.5 + 2, the limit itself included";
+}
+
+}  // namespace
+
+namespace {
+
+// A record type of the module's type table: {data type, offset, size} members, then the
+// member names and the type's name.
+std::vector<uint8_t> RecordType(uint16_t size, const std::vector<std::tuple<uint32_t, uint16_t, uint16_t>>& members) {
+    std::vector<uint8_t> r(20, 0);
+    r[12] = uint8_t(size); r[13] = uint8_t(size >> 8);
+    r[14] = uint8_t(members.size());
+    for (auto [type, offset, bytes] : members)
+        for (uint8_t b : {uint8_t(type), uint8_t(type >> 8), uint8_t(type >> 16), uint8_t(type >> 24),
+                          uint8_t(offset), uint8_t(offset >> 8), uint8_t(bytes), uint8_t(bytes >> 8)}) r.push_back(b);
+    for (size_t i = 0; i <= members.size(); ++i) { r.push_back('M'); r.push_back(0); }
+    r.push_back(0);
+    while (r.size() % 4) r.push_back(0);
+    r[2] = uint8_t(r.size()); r[3] = uint8_t(r.size() >> 8);
+    return r;
+}
+
+// A fixed-size array's template: element type and size, {lower, upper} per dimension.
+std::vector<uint8_t> ArrayTemplate(uint32_t elementType, uint16_t elementSize, const std::vector<std::pair<int16_t, int16_t>>& bounds) {
+    std::vector<uint8_t> r(12, 0);
+    r[0] = 1;
+    memcpy(&r[4], &elementType, 4);
+    r[8] = uint8_t(bounds.size());
+    memcpy(&r[10], &elementSize, 2);
+    for (auto [lower, upper] : bounds) {
+        r.push_back(uint8_t(lower)); r.push_back(uint8_t(uint16_t(lower) >> 8));
+        r.push_back(uint8_t(upper)); r.push_back(uint8_t(uint16_t(upper) >> 8));
+    }
+    r[2] = uint8_t(r.size());
+    return r;
+}
+
+TEST_F(InterpreterTest, RecordsWithStringsAreCopiedIntoOwnStringsAndFixedArraysComeFromTheirTemplates) {
+    // Type R: s As String (0), n As Long (8), t As String (16); Dim r1 As R, r2 As R, a(1 To 3) As R.
+    constexpr uint32_t kRecordR = 0x2000, kArrayOfR = 0x00016000;
+    image::ModuleImage m;
+    m.typeRecords = {RecordType(24, {{kString, 0, 8}, {kLong, 8, 4}, {kString, 16, 8}}),
+                     ArrayTemplate(kRecordR, 24, {{1, 3}})};
+    m.moduleStorageSize = 56;
+    m.moduleVariables = {{kRecordR, 0, 0}, {kRecordR, 24, 0}, {kArrayOfR, 48, 0}};
+    m.moduleVariableNames = {"r1", "r2", "a"};
+    Code copy;   // Copy(s$, other$) As String: fill r1, r2 = r1, a(2) = r2, r2 = r2, r1.s = other;
+                 // result a(2).s & r2.t & r1.s
+    copy.Enter(2, 16, 8, 0).Statement(0);
+    copy.Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STORE_DESCR);
+    copy.Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_PUSHA_MD_B).B(16).Op(OPC_STORE_DESCR);
+    copy.Op(OPC_PUSHI_7).Op(OPC_CVT_I_L).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_STORE4);
+    copy.Statement(1).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHA_MD_B).B(24).Op(OPC_COPY_RECSTR_W).W(0);
+    copy.Op(OPC_PUSHA_MD_B).B(24).Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_COPY_RECSTR_W).W(0);
+    copy.Op(OPC_PUSHA_MD_B).B(24).Op(OPC_PUSHA_MD_B).B(24).Op(OPC_COPY_RECSTR_W).W(0);
+    copy.Statement(2).Op(OPC_PUSH_LOC4_B).SB(-56).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STORE_DESCR);
+    copy.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_PUSHA_MD_B).B(40).Op(OPC_STRCAT_B).B(0);
+    copy.Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STRCAT_B).B(8).Op(OPC_PUSH_LOC4_B).SB(-60).Op(OPC_STORE_DESCR).Leave();
+    pasm::AddProcedure(&m, "Copy", copy, {kString, kString, kString});
+    Code count;   // a(2).n + a(1).n + r2.n
+    count.Enter(0, 0, 0, 0).Statement(0);
+    count.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_PUSHI_8).Op(OPC_CVT_I_L).Op(OPC_ADD_L).Op(OPC_DEREF4);
+    count.Op(OPC_PUSHI_1).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_PUSHI_8).Op(OPC_CVT_I_L).Op(OPC_ADD_L).Op(OPC_DEREF4);
+    count.Op(OPC_ADD_L).Op(OPC_PUSHA_MD_B).B(32).Op(OPC_DEREF4).Op(OPC_ADD_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Count", count, {kLong});
+    Code outside;   // a(4) lies outside the template's bounds
+    outside.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI_4).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "Outside", outside);
+    Code unknown;   // a record type the module does not have
+    unknown.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHA_MD_B).B(24).Op(OPC_COPY_RECSTR_W).W(5).Leave();
+    pasm::AddProcedure(&m, "Unknown", unknown);
+    uint32_t module = Load("records.zex", m);
+
+    ZEL_STRING_DESCR s = ZelCreateStringDescr(thread_, "ab", 2), other = ZelCreateStringDescr(thread_, "Z", 1);
+    ZEL_STRING_DESCR result{};
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result), reinterpret_cast<uintptr_t>(&s), reinterpret_cast<uintptr_t>(&other)};
+    ASSERT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    ASSERT_EQ(result.length, 5);
+    EXPECT_EQ(std::string(ZelDescrText(result), 5), "ababZ") << "the copies keep their texts when r1.s changes";
+    int32_t total = 0;
+    uintptr_t countArgs[] = {reinterpret_cast<uintptr_t>(&total)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, countArgs), 0);
+    EXPECT_EQ(total, 14) << "a(2).n = 7, a(1).n = 0, r2.n = 7";
+    for (auto [proc, error] : {std::pair<uint16_t, int16_t>{2, 9}, {3, 51}}) {
+        EXPECT_EQ(ZelCallProc(thread_, module, proc, nullptr), -1003) << proc;
+        EXPECT_EQ(ErrorInfo().code, error) << proc;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    }
+    EXPECT_EQ(ZelUnload(instance_, module), 0) << "the module data's records and array are freed";
+    ZelFreeDescr(&s);
+    ZelFreeDescr(&other);
+    ZelFreeDescr(&result);
 }
 
 }  // namespace
