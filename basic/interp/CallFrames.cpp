@@ -111,7 +111,7 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     t->moduleRecord->busy++;
     t->statementOffset = static_cast<uint16_t>(t->pc - t->codeBase);
     const image::Procedure& p = t->moduleRecord->image.procedures[t->procedure];
-    if (b != 0 && p.hasLocals) return WalkVariables(t->Instance(), p.locals, fp, b, VariableWalk::Initialise);
+    if (b != 0 && p.hasLocals) return WalkVariables(t->Instance(), p.locals, fp, b, VariableWalk::Initialise, &t->moduleRecord->image);
     return 0;
 }
 
@@ -148,7 +148,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     if (module) {
         const image::Procedure& p = module->image.procedures[t->procedure];
         uint32_t dataBytes = PtrOf(U32At(fp, frame::kEvalBase)) - fp;
-        if (p.hasLocals) status = WalkVariables(t->Instance(), p.locals, fp, dataBytes, VariableWalk::Free);
+        if (p.hasLocals) status = WalkVariables(t->Instance(), p.locals, fp, dataBytes, VariableWalk::Free, &module->image);
         if (module->busy) module->busy--;
     }
     FreeDescriptorSlots(fp);

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
 #include "LockList.h"
 #include "Machine.h"
+#include "OperatorRoutines.h"
 #include "Variant.h"
 #include "VariantOperatorRows.h"
 #include "pcode/OpcodeTables.h"
@@ -172,6 +174,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         double r_ = (expr); CHECK(CheckFloat(r_)); Put<double>(sp - 8, r_); } while (0)
 #define BIN_F(expr) do { HAVE(8); double b = Get<float>(sp - 4); double a = Get<float>(sp - 8); sp -= 4; \
         float r_ = static_cast<float>(expr); CHECK(CheckFloat(r_)); Put<float>(sp - 4, r_); } while (0)
+// Currency: 8-byte scaled integers, through the operator table's Currency routines.
+#define BIN_C(fn) do { HAVE(16); CHECK(fn(t, sp - 16, sp - 16, sp - 8)); sp -= 8; } while (0)
+#define CVT_FROM_C(To) do { HAVE(8); To r_{}; CHECK((ops::Convert<Currency, To>(t, &r_, sp - 8, nullptr))); sp -= 8; \
+        Put<To>(sp, r_); sp += 4; } while (0)
+#define CVT_TO_C(From, bytes) do { HAVE(bytes); From v_ = Get<From>(sp - (bytes)); sp -= (bytes); int64_t r_ = 0; \
+        CHECK((ops::Convert<From, Currency>(t, &r_, &v_, nullptr))); PUSH64(r_); } while (0)
 #define CMP_I(rel) do { HAVE(8); int16_t b = Get<int16_t>(sp - 4); int16_t a = Get<int16_t>(sp - 8); sp -= 4; \
         Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
 #define CMP_L(rel) do { HAVE(8); int32_t b = Get<int32_t>(sp - 4); int32_t a = Get<int32_t>(sp - 8); sp -= 4; \
@@ -472,6 +480,25 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             memmove(PTR(to, size), PTR(from, size), size);
             break;
         }
+        case OPC_COPY_RECSTR_W: {
+            // A record holding strings, variants or objects: the target's old values are
+            // released, the bytes copied and the copy given its own strings and references.
+            uint16_t type = OPW(0);
+            pc += 2;
+            const image::ModuleImage* types = &t->moduleRecord->image;
+            uint32_t size = RecordSize(types, type);
+            if (size == 0) RAISE(kErrBadAddress);
+            uint32_t to = POPU32(); uint32_t from = POPU32();
+            uint8_t* target = PTR(to, size);
+            uint8_t* source = PTR(from, size);
+            if (target == source) break;
+            SYNC();
+            WalkRecords(t, types, type, target, 1, kOpFree);
+            memmove(target, source, size);
+            CHECK(WalkRecords(t, types, type, target, 1, kOpDuplicate));
+            CHECK_RAISED();
+            break;
+        }
         case OPC_STORE_FIXED_B: case OPC_STORE_FIXED_W: {
             uint32_t length = op == OPC_STORE_FIXED_B ? OPB(0) : OPW(0);
             pc += op == OPC_STORE_FIXED_B ? 1 : 2;
@@ -531,6 +558,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_MINUS_L: { HAVE(4); int32_t a = Get<int32_t>(sp - 4); if (a == INT32_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); break; }
         case OPC_MINUS_F: HAVE(4); Put<float>(sp - 4, -Get<float>(sp - 4)); break;
         case OPC_MINUS_D: HAVE(8); Put<double>(sp - 8, -Get<double>(sp - 8)); break;
+        case OPC_MINUS_C: HAVE(8); CHECK(ops::CurrencyNeg(t, sp - 8, sp - 8, nullptr)); break;
+        case OPC_ADD_C: BIN_C(ops::CurrencyAdd); break;
+        case OPC_SUB_C: BIN_C(ops::CurrencySub); break;
+        case OPC_MUL_C: BIN_C(ops::CurrencyMul); break;
         case OPC_ADD_D: BIN_D(a + b); break;
         case OPC_SUB_D: BIN_D(a - b); break;
         case OPC_MUL_D: BIN_D(a * b); break;
@@ -626,6 +657,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_CVT_I_C: { int16_t v = POPI(); PUSH64(int64_t(v) * 10000); break; }
         case OPC_CVT_L_C: { int32_t v = POP32(); PUSH64(int64_t(v) * 10000); break; }
         case OPC_CVT_C_D: case OPC_CVT_C_DT: { int64_t v = POP64(); PUSHD(double(v) / 10000.0); break; }
+        case OPC_CVT_C_I: { HAVE(8); int16_t r = 0; CHECK((ops::Convert<Currency, int16_t>(t, &r, sp - 8, nullptr))); sp -= 8; PUSH32(r); break; }
+        case OPC_CVT_C_L: CVT_FROM_C(int32_t); break;
+        case OPC_CVT_C_F: CVT_FROM_C(float); break;
+        case OPC_CVT_F_C: CVT_TO_C(float, 4); break;
+        case OPC_CVT_D_C: case OPC_CVT_DT_C: CVT_TO_C(double, 8); break;
 
         // Conversions through variants: the typed value becomes a variant and the engine's
         // variant conversion (the operator table's conversion rows) gives the target.
@@ -782,6 +818,29 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- loops (operands: limit and step temporaries, lock selector, target) ----
+        case OPC_FOR_ENTER_C: {
+            int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
+            pc += 8;
+            int64_t step = POP64(), lim = POP64(), start = POP64();
+            uint32_t counter = POPU32(), slot = POPU32();
+            Put<uint32_t>(PTR(slot, 4), counter);
+            Put<int64_t>(PTR(counter, 8), start);
+            Put<int64_t>(LOC(stepOfs, 8), step);
+            Put<int64_t>(LOC(limitOfs, 8), lim);
+            if (!LoopContinues(start, lim, step)) pc += jump;
+            break;
+        }
+        case OPC_FOR_NEXT_C: {
+            int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
+            pc += 10;
+            uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
+            if (counter == 0) break;
+            int64_t step = Get<int64_t>(LOC(stepOfs, 8)), lim = Get<int64_t>(LOC(limitOfs, 8));
+            uint8_t* c = PTR(counter, 8);
+            CHECK(ops::CurrencyAdd(t, c, c, &step));
+            if (LoopContinues(Get<int64_t>(c), lim, step)) pc += jump;
+            break;
+        }
         case OPC_FOR_ENTER_I: case OPC_FOR_ENTER_L: case OPC_FOR_ENTER_D: case OPC_FOR_ENTER_F: {
             int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
             pc += 8;

@@ -88,5 +88,15 @@ int16_t EraseArray(zelThread* t, uint8_t** sp);
 
 // Variables of a frame or module block described by a variable list.
 enum class VariableWalk { Initialise, Free };
+// `types` is the module whose type table describes records and fixed-size arrays (none:
+// such variables are left alone).
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
-                      uint32_t limit, VariableWalk operation);
+                      uint32_t limit, VariableWalk operation, const image::ModuleImage* types = nullptr);
+// Record values of a module's type: their size (0 for no such record type), the walk of
+// `count` consecutive values with the variable operations, and the block of a fixed-size
+// array built from its template into a descriptor slot.
+uint32_t RecordSize(const image::ModuleImage* types, uint16_t typeIndex);
+int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first,
+                    uint32_t count, uint16_t operations, int depth = 0);
+int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8_t* slot, uint16_t operations, int depth = 0);
+int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);

@@ -21,13 +21,17 @@ uint16_t ElementSize(uint32_t type) {
 }
 
 // Bytes the variable itself occupies in its block.
-uint32_t SlotSize(uint32_t type) {
+uint32_t SlotSize(uint32_t type, const image::ModuleImage* types) {
     if (type & (kDtArray | kDtDynamicArray)) return sizeof(ZEL_ARRAY_DESCR);
+    if ((type & kDtKindMask) == kDtRecord) return RecordSize(types, TypeIndexOf(type));
     if ((type & 0xFFFF) == kDtLock) return 4;
     return ElementSize(type);
 }
 
-int16_t InitialiseVariable(zelInstanceCore* owner, uint32_t type, uint8_t* slot) {
+int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+    if ((type & kDtArray) && !(type & kDtDynamicArray)) return types ? MakeFixedArray(owner, types, type, slot) : 0;
+    if ((type & kDtKindMask) == kDtRecord && !(type & kDtDynamicArray))
+        return WalkRecords(owner, types, TypeIndexOf(type), slot, 1, kOpInitialise);
     if (type & kDtDynamicArray) {
         uint16_t size = ElementSize(type & ~uint32_t(kDtArray | kDtDynamicArray));
         auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), kArrayHeader + 4));
@@ -47,15 +51,14 @@ int16_t InitialiseVariable(zelInstanceCore* owner, uint32_t type, uint8_t* slot)
     return 0;
 }
 
-void FreeVariable(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
+void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
     if (type & (kDtArray | kDtDynamicArray)) {
-        ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(slot);
-        if (!d.block) return;
-        WalkArrayElements(sink, &d, kOpFree);
-        if (type & kDtDynamicArray) {
-            ZelFreeMem(engine::PointerAt(d.block));
-            Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{});
-        }
+        // Dynamic arrays and the blocks fixed-size arrays got from their templates.
+        WalkArraySlot(sink, types, slot, kOpFree);
+        return;
+    }
+    if ((type & kDtKindMask) == kDtRecord) {
+        WalkRecords(sink, types, TypeIndexOf(type), slot, 1, kOpFree);
         return;
     }
     if ((type & 0xFFFF) == kDtLock) {
@@ -80,18 +83,18 @@ void FreeVariable(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
 }  // namespace
 
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
-                      uint32_t limit, VariableWalk operation) {
+                      uint32_t limit, VariableWalk operation, const image::ModuleImage* types) {
     int16_t status = 0;
     for (const image::Variable& v : list) {
-        uint32_t size = SlotSize(v.type);
+        uint32_t size = SlotSize(v.type, types);
         // Arguments (negative offsets) belong to the caller; a slot outside the block is
         // a damaged layout and is never touched.
         if (size == 0 || int16_t(v.offset) < 0 || uint32_t(v.offset) + size > limit) continue;
         uint8_t* slot = base + v.offset;
         if (operation == VariableWalk::Initialise) {
-            if (int16_t s = InitialiseVariable(owner, v.type, slot)) return s;
+            if (int16_t s = InitialiseVariable(owner, types, v.type, slot)) return s;
         } else {
-            FreeVariable(owner, v.type, slot);
+            FreeVariable(owner, types, v.type, slot);
         }
     }
     return status;
@@ -101,15 +104,15 @@ namespace modules {
 
 int16_t InitialiseModuleVariables(zelInstance* instance, LoadedModule* module) {
     return WalkVariables(instance, module->image.moduleVariables, static_cast<uint8_t*>(module->moduleData),
-                         module->image.moduleStorageSize, VariableWalk::Initialise);
+                         module->image.moduleStorageSize, VariableWalk::Initialise, &module->image);
 }
 
 void FreeModuleVariables(zelInstance* instance, LoadedModule* module) {
     if (!module->moduleData) return;
     for (const image::Variable& v : module->image.moduleVariables) {
-        uint32_t size = SlotSize(v.type);
+        uint32_t size = SlotSize(v.type, &module->image);
         if (size == 0 || uint32_t(v.offset) + size > module->image.moduleStorageSize) continue;
-        FreeVariable(instance, v.type, static_cast<uint8_t*>(module->moduleData) + v.offset);
+        FreeVariable(instance, &module->image, v.type, static_cast<uint8_t*>(module->moduleData) + v.offset);
     }
     if (auto* area = static_cast<ZEL_STRING_DESCR*>(module->descriptorArea))
         for (uint16_t i = 0; i < module->image.descriptorSlots; ++i) ZelFreeDescr(area + i);

@@ -3,6 +3,7 @@
 // suspension and halting, and images the machine must refuse.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <tuple>
 #include "PcodeAssembler.h"
 #include "kvvb.h"
 
@@ -543,6 +544,174 @@ TEST_F(InterpreterTest, LocksPatternsReferencesAndEmptyObjects) {
     EXPECT_EQ(r, 123456);
     EXPECT_EQ(ZelCallProc(thread_, module, 3, nullptr), -1003);
     EXPECT_EQ(ErrorInfo().code, 91);
+}
+
+}  // namespace
+
+namespace {
+
+// Currency values on the stack are 64-bit integers scaled by 10000.
+Code& PushCurrency(Code& c, int64_t scaled) {
+    return c.Op(OPC_PUSHI8).L(int32_t(uint64_t(scaled))).L(int32_t(uint64_t(scaled) >> 32));
+}
+
+// A procedure whose Currency expression `body` is converted to its Long result.
+Code CurrencyToLong(void (*body)(Code&)) {
+    Code c;
+    c.Enter(0, 8, 0, 0).Statement(0);
+    body(c);
+    c.Op(OPC_CVT_C_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    return c;
+}
+
+TEST_F(InterpreterTest, CurrencyArithmeticConversionsAndLoops) {
+    struct Case { const char* what; void (*body)(Code&); int16_t error; int32_t expected; };
+    const Case cases[] = {
+        {"2.5 * 1.5 * 10000", [](Code& c) { PushCurrency(c, 25000); PushCurrency(c, 15000); c.Op(OPC_MUL_C);
+             PushCurrency(c, 100000000); c.Op(OPC_MUL_C); }, 0, 37500},
+        {"-(1.2345) + 0.0001 - 3 as ten-thousandths", [](Code& c) { PushCurrency(c, 12345); c.Op(OPC_MINUS_C);
+             PushCurrency(c, 1); c.Op(OPC_ADD_C); PushCurrency(c, 30000); c.Op(OPC_SUB_C);
+             PushCurrency(c, 100000000); c.Op(OPC_MUL_C); }, 0, -42344},
+        {"CLng(2.5) rounds halves to even", [](Code& c) { PushCurrency(c, 25000); }, 0, 2},
+        {"CLng(3.5) rounds halves to even", [](Code& c) { PushCurrency(c, 35000); }, 0, 4},
+        {"CCur(1.23456#) keeps four decimals", [](Code& c) { c.Op(OPC_PUSHI8).D(1.23456).Op(OPC_CVT_D_C);
+             PushCurrency(c, 100000000); c.Op(OPC_MUL_C); }, 0, 12346},
+        {"CCur(CSng(-7)) through Single", [](Code& c) { c.Op(OPC_PUSHI1N).B(0xF9).Op(OPC_CVT_I_F).Op(OPC_CVT_F_C); }, 0, -7},
+        {"CInt(CCur(40000)) overflows", [](Code& c) { c.Op(OPC_PUSHI4).L(40000).Op(OPC_CVT_L_C).Op(OPC_CVT_C_I).Op(OPC_CVT_I_C); }, 6, 0},
+        {"the largest Currency plus 0.0001 overflows", [](Code& c) { PushCurrency(c, INT64_MAX); PushCurrency(c, 1);
+             c.Op(OPC_ADD_C); }, 6, 0},
+        {"-(the smallest Currency) overflows", [](Code& c) { PushCurrency(c, INT64_MIN); c.Op(OPC_MINUS_C); }, 6, 0},
+        {"CCur(1E300) overflows", [](Code& c) { c.Op(OPC_PUSHI8).D(1e300).Op(OPC_CVT_D_C); }, 6, 0},
+    };
+    image::ModuleImage m;
+    for (const Case& k : cases) pasm::AddProcedure(&m, "C" + std::to_string(m.procedures.size()), CurrencyToLong(k.body), {kLong});
+    // For c@ = 0.5 To 2 Step 0.5: s@ = s@ + c@: Next; result CLng(s@ * 10).
+    Code loop;   // counter 0, counter slot 8, step 16, limit 24, sum 32
+    loop.Enter(0, 40, 0, 0).Statement(0);
+    PushCurrency(loop, 0).Op(OPC_PUSHA_LOC_B).SB(32).Op(OPC_STORE8);
+    loop.Op(OPC_PUSHA_LOC_B).SB(8).Op(OPC_PUSHA_LOC_B).SB(0);
+    PushCurrency(loop, 5000);
+    PushCurrency(loop, 20000);
+    PushCurrency(loop, 5000);
+    loop.Op(OPC_FOR_ENTER_C).W(24).W(16).W(253).TargetW("done", 0);
+    loop.Label("body").Statement(1);
+    loop.Op(OPC_PUSH_LOC8_B).SB(32).Op(OPC_PUSH_LOC8_B).SB(0).Op(OPC_ADD_C).Op(OPC_PUSHA_LOC_B).SB(32).Op(OPC_STORE8);
+    loop.Op(OPC_FOR_NEXT_C).W(8).W(24).W(16).W(253).TargetW("body", 0);
+    loop.Label("done").Statement(2);
+    loop.Op(OPC_PUSH_LOC8_B).SB(32);
+    PushCurrency(loop, 100000).Op(OPC_MUL_C).Op(OPC_CVT_C_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    uint16_t loopProc = pasm::AddProcedure(&m, "Loop", loop, {kLong});
+    uint32_t module = Load("currency.zex", m);
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        int32_t r = -1;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+        int16_t status = ZelCallProc(thread_, module, uint16_t(i), args);
+        if (cases[i].error) {
+            EXPECT_EQ(status, -1003) << cases[i].what;
+            EXPECT_EQ(ErrorInfo().code, cases[i].error) << cases[i].what;
+            EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        } else {
+            EXPECT_EQ(status, 0) << cases[i].what;
+            EXPECT_EQ(r, cases[i].expected) << cases[i].what;
+        }
+    }
+    int32_t r = -1;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, loopProc, args), 0);
+    EXPECT_EQ(r, 50) << "0.5 + 1 + 1.5 + 2, the limit itself included";
+}
+
+}  // namespace
+
+namespace {
+
+// A record type of the module's type table: {data type, offset, size} members, then the
+// member names and the type's name.
+std::vector<uint8_t> RecordType(uint16_t size, const std::vector<std::tuple<uint32_t, uint16_t, uint16_t>>& members) {
+    std::vector<uint8_t> r(20, 0);
+    r[12] = uint8_t(size); r[13] = uint8_t(size >> 8);
+    r[14] = uint8_t(members.size());
+    for (auto [type, offset, bytes] : members)
+        for (uint8_t b : {uint8_t(type), uint8_t(type >> 8), uint8_t(type >> 16), uint8_t(type >> 24),
+                          uint8_t(offset), uint8_t(offset >> 8), uint8_t(bytes), uint8_t(bytes >> 8)}) r.push_back(b);
+    for (size_t i = 0; i <= members.size(); ++i) { r.push_back('M'); r.push_back(0); }
+    r.push_back(0);
+    while (r.size() % 4) r.push_back(0);
+    r[2] = uint8_t(r.size()); r[3] = uint8_t(r.size() >> 8);
+    return r;
+}
+
+// A fixed-size array's template: element type and size, {lower, upper} per dimension.
+std::vector<uint8_t> ArrayTemplate(uint32_t elementType, uint16_t elementSize, const std::vector<std::pair<int16_t, int16_t>>& bounds) {
+    std::vector<uint8_t> r(12, 0);
+    r[0] = 1;
+    memcpy(&r[4], &elementType, 4);
+    r[8] = uint8_t(bounds.size());
+    memcpy(&r[10], &elementSize, 2);
+    for (auto [lower, upper] : bounds) {
+        r.push_back(uint8_t(lower)); r.push_back(uint8_t(uint16_t(lower) >> 8));
+        r.push_back(uint8_t(upper)); r.push_back(uint8_t(uint16_t(upper) >> 8));
+    }
+    r[2] = uint8_t(r.size());
+    return r;
+}
+
+TEST_F(InterpreterTest, RecordsWithStringsAreCopiedIntoOwnStringsAndFixedArraysComeFromTheirTemplates) {
+    // Type R: s As String (0), n As Long (8), t As String (16); Dim r1 As R, r2 As R, a(1 To 3) As R.
+    constexpr uint32_t kRecordR = 0x2000, kArrayOfR = 0x00016000;
+    image::ModuleImage m;
+    m.typeRecords = {RecordType(24, {{kString, 0, 8}, {kLong, 8, 4}, {kString, 16, 8}}),
+                     ArrayTemplate(kRecordR, 24, {{1, 3}})};
+    m.moduleStorageSize = 56;
+    m.moduleVariables = {{kRecordR, 0, 0}, {kRecordR, 24, 0}, {kArrayOfR, 48, 0}};
+    m.moduleVariableNames = {"r1", "r2", "a"};
+    Code copy;   // Copy(s$, other$) As String: fill r1, r2 = r1, a(2) = r2, r2 = r2, r1.s = other;
+                 // result a(2).s & r2.t & r1.s
+    copy.Enter(2, 16, 8, 0).Statement(0);
+    copy.Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STORE_DESCR);
+    copy.Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_PUSHA_MD_B).B(16).Op(OPC_STORE_DESCR);
+    copy.Op(OPC_PUSHI_7).Op(OPC_CVT_I_L).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_STORE4);
+    copy.Statement(1).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHA_MD_B).B(24).Op(OPC_COPY_RECSTR_W).W(0);
+    copy.Op(OPC_PUSHA_MD_B).B(24).Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_COPY_RECSTR_W).W(0);
+    copy.Op(OPC_PUSHA_MD_B).B(24).Op(OPC_PUSHA_MD_B).B(24).Op(OPC_COPY_RECSTR_W).W(0);
+    copy.Statement(2).Op(OPC_PUSH_LOC4_B).SB(-56).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STORE_DESCR);
+    copy.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_PUSHA_MD_B).B(40).Op(OPC_STRCAT_B).B(0);
+    copy.Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STRCAT_B).B(8).Op(OPC_PUSH_LOC4_B).SB(-60).Op(OPC_STORE_DESCR).Leave();
+    pasm::AddProcedure(&m, "Copy", copy, {kString, kString, kString});
+    Code count;   // a(2).n + a(1).n + r2.n
+    count.Enter(0, 0, 0, 0).Statement(0);
+    count.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_PUSHI_8).Op(OPC_CVT_I_L).Op(OPC_ADD_L).Op(OPC_DEREF4);
+    count.Op(OPC_PUSHI_1).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_PUSHI_8).Op(OPC_CVT_I_L).Op(OPC_ADD_L).Op(OPC_DEREF4);
+    count.Op(OPC_ADD_L).Op(OPC_PUSHA_MD_B).B(32).Op(OPC_DEREF4).Op(OPC_ADD_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Count", count, {kLong});
+    Code outside;   // a(4) lies outside the template's bounds
+    outside.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI_4).Op(OPC_PUSHA_MD_B).B(48).Op(OPC_ARRAY_INDEX).Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "Outside", outside);
+    Code unknown;   // a record type the module does not have
+    unknown.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHA_MD_B).B(24).Op(OPC_COPY_RECSTR_W).W(5).Leave();
+    pasm::AddProcedure(&m, "Unknown", unknown);
+    uint32_t module = Load("records.zex", m);
+
+    ZEL_STRING_DESCR s = ZelCreateStringDescr(thread_, "ab", 2), other = ZelCreateStringDescr(thread_, "Z", 1);
+    ZEL_STRING_DESCR result{};
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result), reinterpret_cast<uintptr_t>(&s), reinterpret_cast<uintptr_t>(&other)};
+    ASSERT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    ASSERT_EQ(result.length, 5);
+    EXPECT_EQ(std::string(ZelDescrText(result), 5), "ababZ") << "the copies keep their texts when r1.s changes";
+    int32_t total = 0;
+    uintptr_t countArgs[] = {reinterpret_cast<uintptr_t>(&total)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, countArgs), 0);
+    EXPECT_EQ(total, 14) << "a(2).n = 7, a(1).n = 0, r2.n = 7";
+    for (auto [proc, error] : {std::pair<uint16_t, int16_t>{2, 9}, {3, 51}}) {
+        EXPECT_EQ(ZelCallProc(thread_, module, proc, nullptr), -1003) << proc;
+        EXPECT_EQ(ErrorInfo().code, error) << proc;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    }
+    EXPECT_EQ(ZelUnload(instance_, module), 0) << "the module data's records and array are freed";
+    ZelFreeDescr(&s);
+    ZelFreeDescr(&other);
+    ZelFreeDescr(&result);
 }
 
 }  // namespace

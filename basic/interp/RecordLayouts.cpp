@@ -1,0 +1,150 @@
+// Records and fixed-size arrays described by a module's type table: the walk over the
+// members of record values (initialise, free, duplicate after a block copy) and the
+// array blocks that fixed-size arrays get from their templates.
+//
+// Type records as loaded: byte kind at +0 and the type record's own size at +2.
+// Kind 0, a record: u16 value size at +12, u16 member count at +14, members of
+// {u32 data type, u16 offset, u16 size} from +20. Kind 1, an array template: u32
+// element type at +4, byte dimension count at +8, u16 element size at +10, then one
+// {i16 lower, i16 upper} pair per dimension from +12. The reader checked that the
+// members and pairs lie inside the record; offsets inside the value are checked here.
+#include "Arrays.h"
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "Machine.h"
+#include "Variant.h"
+
+namespace {
+
+constexpr int kMaxRecordDepth = 16;   // nesting deeper than this is a damaged type table
+constexpr uint8_t kKindRecord = 0, kKindArrayTemplate = 1;
+
+const std::vector<uint8_t>* TypeRecordAt(const image::ModuleImage* types, uint16_t index, uint8_t kind) {
+    if (!types || index >= types->typeRecords.size()) return nullptr;
+    const std::vector<uint8_t>& r = types->typeRecords[index];
+    return !r.empty() && r[0] == kind ? &r : nullptr;
+}
+
+// Bytes an elementary member occupies inside a record.
+uint32_t MemberSlotSize(uint32_t type) {
+    if (type & (kDtArray | kDtDynamicArray)) return sizeof(ZEL_ARRAY_DESCR);
+    switch (type & kDtKindMask) {
+    case kDtString: return 8;
+    case kDtVariant: return 16;
+    case kDtLock: return 4;
+    default: return IsObjectGroup(type) ? 6 : 0;
+    }
+}
+
+zelInstanceCore* OwnerOf(zelErrorSink* sink) {
+    return sink ? static_cast<zelInstanceCore*>(sink->GetInstance()) : nullptr;
+}
+
+// A copied object slot holds one more reference.
+void DuplicateObject(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
+    uint32_t object = Get<uint32_t>(slot);
+    if (object) ClassAddRef(sink, object, TypeIndexOf(type));
+}
+
+int16_t WalkMember(zelErrorSink* sink, const image::ModuleImage* types, uint32_t type, uint8_t* slot,
+                   uint16_t operations, int depth) {
+    if ((type & kDtArray) && !(type & kDtDynamicArray) && (operations & kOpInitialise))
+        return OwnerOf(sink) ? MakeFixedArray(OwnerOf(sink), types, type, slot) : kErrBadAddress;
+    if (type & (kDtArray | kDtDynamicArray)) return WalkArraySlot(sink, types, slot, operations, depth);
+    if ((type & kDtKindMask) == kDtRecord) return WalkRecords(sink, types, TypeIndexOf(type), slot, 1, operations, depth + 1);
+    if (IsObjectGroup(type) && (operations & kOpDuplicate)) { DuplicateObject(sink, type, slot); return 0; }
+    return WalkElements(sink, type, slot, static_cast<uint16_t>(MemberSlotSize(type)), 1, operations);
+}
+
+}  // namespace
+
+// The elements of an array take part in every operation; a copied descriptor gets its
+// own block, and a freed one releases it.
+int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8_t* slot, uint16_t operations, int depth) {
+    ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(slot);
+    ArrayBlock* block = BlockOf(&d);
+    if (!block) return 0;
+    if (operations & kOpDuplicate) {
+        uint32_t bytes = kArrayHeader + 4u * block->dimensions + uint32_t(block->elementSize) * d.count;
+        auto* copy = OwnerOf(sink) ? static_cast<ArrayBlock*>(ZelAllocMem(OwnerOf(sink)->GetHeap(), bytes)) : nullptr;
+        if (!copy) { Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{}); return kErrOutOfMemory; }
+        memcpy(copy, block, bytes);
+        d.block = engine::AddressOf(copy);
+        Put<ZEL_ARRAY_DESCR>(slot, d);
+        block = copy;
+    }
+    int16_t status = 0;
+    if ((block->elementType & kDtKindMask) == kDtRecord) {
+        const auto* r = TypeRecordAt(types, TypeIndexOf(block->elementType), kKindRecord);
+        if (r && Get<uint16_t>(r->data() + 12) == block->elementSize)
+            status = WalkRecords(sink, types, TypeIndexOf(block->elementType), ElementsOf(block), d.count, operations, depth + 1);
+    } else if (operations & kOpDuplicate) {
+        if (IsObjectGroup(block->elementType))
+            for (uint32_t i = 0; i < d.count; ++i) DuplicateObject(sink, block->elementType, ElementsOf(block) + i * block->elementSize);
+        else
+            status = WalkElements(sink, block->elementType, ElementsOf(block), block->elementSize, d.count, kOpDuplicate);
+    } else {
+        status = WalkArrayElements(sink, &d, operations);
+    }
+    if (operations & kOpFree) {
+        ZelFreeMem(block);
+        Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{});
+    }
+    return status;
+}
+
+uint32_t RecordSize(const image::ModuleImage* types, uint16_t typeIndex) {
+    const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
+    return r ? Get<uint16_t>(r->data() + 12) : 0;
+}
+
+int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first,
+                    uint32_t count, uint16_t operations, int depth) {
+    const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
+    if (!r || depth > kMaxRecordDepth) return kErrBadAddress;
+    uint16_t size = Get<uint16_t>(r->data() + 12), members = Get<uint16_t>(r->data() + 14);
+    int16_t status = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* value = first + size_t(i) * size;
+        for (uint16_t m = 0; m < members; ++m) {
+            const uint8_t* item = r->data() + 20 + 8u * m;
+            uint32_t type = Get<uint32_t>(item);
+            uint16_t offset = Get<uint16_t>(item + 4);
+            uint32_t slotSize = (type & kDtKindMask) == kDtRecord && !(type & (kDtArray | kDtDynamicArray))
+                                    ? RecordSize(types, TypeIndexOf(type)) : MemberSlotSize(type);
+            // Numbers need nothing; a member reaching past the value is never touched.
+            if (slotSize == 0 || uint32_t(offset) + slotSize > size) continue;
+            if (int16_t s = WalkMember(sink, types, type, value + offset, operations, depth)) status = s;
+        }
+    }
+    return status;
+}
+
+int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+    const auto* t = TypeRecordAt(types, TypeIndexOf(type), kKindArrayTemplate);
+    if (!t || t->size() < 12) return kErrBadAddress;
+    uint32_t elementType = Get<uint32_t>(t->data() + 4);
+    uint8_t dimensions = (*t)[8];
+    uint16_t elementSize = Get<uint16_t>(t->data() + 10);
+    if (t->size() < 12u + 4u * dimensions) return kErrBadAddress;
+    uint32_t count = dimensions ? 1 : 0;
+    for (uint8_t i = 0; i < dimensions; ++i) {
+        int32_t lower = Get<int16_t>(t->data() + 12 + 4 * i), upper = Get<int16_t>(t->data() + 14 + 4 * i);
+        if (upper < lower) return kErrBadAddress;
+        count *= uint32_t(upper - lower + 1);
+        if (count >= 65535) return kErrBadAddress;
+    }
+    if ((elementType & kDtKindMask) == kDtRecord && RecordSize(types, TypeIndexOf(elementType)) != elementSize)
+        return kErrBadAddress;
+    uint32_t bytes = kArrayHeader + 4u * dimensions + uint32_t(elementSize) * count;
+    auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), bytes));
+    if (!block) return kErrOutOfMemory;
+    memset(block, 0, bytes);
+    *block = {0xFFFFFFFFu, elementSize, 0, dimensions, elementType};
+    memcpy(BoundsOf(block), t->data() + 12, 4u * dimensions);
+    uint16_t flags = static_cast<uint16_t>(kArrayDescrFlags | kArrayFreed | (count ? 0 : kArrayDynamic));
+    Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{flags, static_cast<uint16_t>(count), engine::AddressOf(block)});
+    if ((elementType & kDtKindMask) == kDtRecord)
+        return WalkRecords(owner, types, TypeIndexOf(elementType), ElementsOf(block), count, kOpInitialise, 1);
+    return WalkElements(owner, elementType, ElementsOf(block), elementSize, count, kOpInitialise);
+}
