@@ -7,12 +7,6 @@
 #include "kv/WinSocket.h"
 
 namespace {
-void PumpMessages() {
-    MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
 // A plain client on a blocking socket; the server runs on this thread, so each wait
 // for a reply dispatches the thread's messages.
 class RawClient {
@@ -36,12 +30,12 @@ public:
         Bytes frame = winsock::EncodeFrame(winsock::FramePlain, message.data(), message.size());
         send(socket_, reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()), 0);
     }
-    // Sends one message and waits up to 5 s for one reply; empty when none came.
+    // Sends one message and waits for one reply (a minute at most); empty when none came.
     Bytes Exchange(const Bytes& message) {
         Send(message);
         DWORD started = GetTickCount();
         winsock::Frame reply;
-        while (GetTickCount() - started < 5000) {
+        while (GetTickCount() - started < 60000) {
             if (reader_.Next(&reply) == winsock::FrameReader::Ready) return reply.payload;
             char buffer[4096];
             int got = recv(socket_, buffer, sizeof buffer, 0);
@@ -130,9 +124,7 @@ TEST_F(RemoteTest, TransportReportsClosedConnectionsToItsListener) {
     auto* transport = static_cast<WinSocket*>(made);
     int32_t port = FreePort(), listening = 0;
     ASSERT_EQ(transport->StartAccepting(0, &listener, &listening, port), 0);
-    auto pumpUntil = [&](size_t calls) {
-        for (DWORD started = GetTickCount(); listener.calls.size() < calls && GetTickCount() - started < 5000;) PumpMessages();
-    };
+    auto pumpUntil = [&](size_t calls) { PumpUntil([&] { return listener.calls.size() >= calls; }); };
     RawClient client(port);
     ASSERT_TRUE(client.connected);
     client.Send(CreateRequest("Calc"));

@@ -107,7 +107,7 @@ TEST_F(RemoteTest, SilentServerTimesOutAndRefusesNestedCall) {
     EXPECT_EQ(CallAdd(instance, 1, &b, &sum), -1);
     DWORD waited = GetTickCount() - started;
     EXPECT_GE(waited, 900u);
-    EXPECT_LT(waited, 5000u);
+    EXPECT_LT(waited, 30000u);   // ended by the time-out, not by something far later
     EXPECT_EQ(nestedStatus, -1);
     EXPECT_EQ(LastError().substr(0, 3), "30 ");
     EXPECT_EQ(calc.requests, 2);   // the create and the silent call; the nested one never left

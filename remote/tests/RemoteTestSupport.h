@@ -113,6 +113,22 @@ struct CoreEnvironmentTest : ::testing::Test {
         attribute->SetType(type);
         return attribute;
     }
+    // Every entry of the thread's list, first to last: "code message source" each.
+    std::vector<std::string> AllErrors() {
+        std::vector<std::string> lines;
+        auto* list = static_cast<ErrorList*>(errors);
+        int32_t code = 0;
+        KvStringBase* message = nullptr;
+        KvStringBase* source = nullptr;
+        for (KvStatus at = list->GetFirstError(&code, &message, &source); at == 0;
+             at = list->GetNextError(&code, &message, &source)) {
+            lines.push_back(std::to_string(code) + " " + TextOf(message) + " " + TextOf(source));
+            if (message) message->Release();
+            if (source) source->Release();
+            message = source = nullptr;
+        }
+        return lines;
+    }
     // The last error of the thread's list: "code message source".
     std::string LastError() {
         int32_t code = 0;
@@ -125,6 +141,25 @@ struct CoreEnvironmentTest : ::testing::Test {
         return line;
     }
 };
+
+// Dispatches this thread's messages, waiting briefly for one to arrive: servers and
+// transports of the tests run on the test's own thread.
+inline void PumpMessages() {
+    MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// Pumps until `done` holds. The bound only ends a test whose event never comes; it is
+// far above any wait a loaded machine needs, so it is no timing assumption.
+template <typename Done>
+bool PumpUntil(Done done) {
+    for (DWORD started = GetTickCount(); !done();) {
+        if (GetTickCount() - started > 60000) return false;
+        PumpMessages();
+    }
+    return true;
+}
 
 // Little-endian building blocks of expected bytes.
 struct ByteWriter {

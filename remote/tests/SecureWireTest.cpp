@@ -167,8 +167,15 @@ TEST_F(RemoteTest, SpoiledSealedFramesEndTheConnectionWithAnEntry) {
             KvStatus attached = 0;
             Attach(RemoteDescription(relay.port, "Calc", 1), &attached);
             EXPECT_EQ(attached, -1) << c.entry;
+            // The server notices the spoiled frame on this thread's message loop, which may
+            // be after the client's call has already failed: pump, with the relay still
+            // passing bytes on, until its entry is there. Which side's entry comes last is
+            // not defined, so look among all of them.
+            EXPECT_TRUE(PumpUntil([&] {
+                std::vector<std::string> all = AllErrors();
+                return std::find(all.begin(), all.end(), std::string(c.entry)) != all.end();
+            })) << c.entry << "; last entry: " << LastError();
         }
-        EXPECT_EQ(LastError(), c.entry);
         if (c.spoil != Spoil::Replay) {
             EXPECT_EQ(calc.requests, before) << c.entry;   // nothing spoiled was served
         }
