@@ -172,6 +172,10 @@ TEST_F(DepStorageSaveTest, SectionNamesMustBeUnique) {
         Group(project, "Modules")->AddComponent(twin);
         EXPECT_EQ(SaveProject(path, project), KvFail) << name;
         ExpectOldFileIntact();
+        // The user learns which name is taken twice.
+        EXPECT_EQ(TakeLastError(), std::string("5: The project cannot be saved: more than one of its components is named ") +
+                                       name + " (names are compared without regard to case), and a project file keeps "
+                                              "one section per name.");
     }
 }
 

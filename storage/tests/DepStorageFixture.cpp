@@ -14,6 +14,29 @@ void DepStorageTest::WriteFileBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::vector<std::string> DepStorageTest::TakeErrors() {
+    auto* list = static_cast<ErrorList*>(errors);
+    std::vector<std::string> lines;
+    int32_t code = 0;
+    KvStringBase* message = nullptr;
+    KvStringBase* source = nullptr;
+    for (KvStatus status = list->GetFirstError(&code, &message, &source); status == KvOk;
+         status = list->GetNextError(&code, &message, &source)) {
+        char* text = nullptr;
+        lines.push_back(std::to_string(code) + ": " + (message && message->GetText(&text) == KvOk && text ? text : ""));
+        if (message) message->Release();
+        if (source) source->Release();
+        message = source = nullptr;
+    }
+    list->Clear();
+    return lines;
+}
+
+std::string DepStorageTest::TakeLastError() {
+    std::vector<std::string> lines = TakeErrors();
+    return lines.empty() ? "" : lines.back();
+}
+
 CompDesc* DepStorageTest::BuildProject(uint32_t embeddedBytes) {
     auto* root = Make<CompDesc>("CompDesc", "Demo");
     root->SetClassText("Project");
@@ -59,7 +82,10 @@ CompDesc* DepStorageTest::BuildProject(uint32_t embeddedBytes) {
     form1->AddLink(Make<CompDesc>("CompDesc", "Form2"));
     Stream* data = nullptr;
     form1->GetStream(&data);
-    for (uint32_t i = 0; i < embeddedBytes; ++i) data->WriteUChar(static_cast<uint8_t>((i * i) >> 3));
+    Bytes embedded(embeddedBytes);
+    for (uint32_t i = 0; i < embeddedBytes; ++i) embedded[i] = static_cast<uint8_t>((i * i) >> 3);
+    uint32_t moved = 0;
+    if (embeddedBytes) data->Write(embedded.data(), embeddedBytes, &moved);   // one write: the stream grows once
     data->Release();
     forms->AddComponent(form1);
 
