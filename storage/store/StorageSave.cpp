@@ -6,7 +6,7 @@
 using namespace kvp;
 
 namespace {
-constexpr DWORD CreateProjectFile = STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_DENY_WRITE | STGM_READWRITE;
+constexpr DWORD CreateInMemory = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD OpenForReading = STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE;
 
 std::string FolderOf(const std::string& path) {
@@ -20,6 +20,29 @@ HRESULT OpenReadOnly(const std::string& path, IStorage** out) {
     if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return STG_E_INVALIDNAME;
     return StgOpenStorage(wide, nullptr, OpenForReading, nullptr, 0, out);
 }
+
+// The compound file is built in memory and written to its file in one go: built on
+// the file itself, every element created costs the platform's storage file reads and
+// writes of its own.
+HRESULT WriteMemoryFile(ILockBytes* bytes, const char* file) {
+    STATSTG stat = {};
+    HRESULT result = bytes->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(result)) return result;
+    if (stat.cbSize.QuadPart > 0x7FFFFFFF) return STG_E_MEDIUMFULL;
+    HGLOBAL memory = nullptr;
+    if (FAILED(result = GetHGlobalFromILockBytes(bytes, &memory))) return result;
+    HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+    auto size = static_cast<DWORD>(stat.cbSize.QuadPart);
+    const void* data = GlobalLock(memory);
+    DWORD moved = 0;
+    bool written = data && WriteFile(handle, data, size, &moved, nullptr) && moved == size && FlushFileBuffers(handle);
+    result = written ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+    if (data) GlobalUnlock(memory);
+    CloseHandle(handle);
+    if (!written && SUCCEEDED(result)) result = STG_E_WRITEFAULT;   // a short write sets no error
+    return result;
+}
 }
 
 // The whole project into a new compound file beside the target; `written` names it.
@@ -28,14 +51,16 @@ KvStatus Storage::WriteNewFile(const std::string& target, CompDesc* root, std::s
     char file[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(target).c_str(), "kvp", 0, file)) return Report(HRESULT_FROM_WIN32(GetLastError()), target.c_str());
     written = file;
-    wchar_t wide[MAX_PATH];
+    ILockBytes* bytes = nullptr;
     IStorage* storage = nullptr;
-    HRESULT result = MultiByteToWideChar(CP_ACP, 0, file, -1, wide, MAX_PATH) ? S_OK : STG_E_INVALIDNAME;
-    if (SUCCEEDED(result)) result = StgCreateDocfile(wide, CreateProjectFile, 0, &storage);
+    HRESULT result = CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes);
+    if (SUCCEEDED(result)) result = StgCreateDocfileOnILockBytes(bytes, CreateInMemory, 0, &storage);
     KvStatus status = FAILED(result) ? Report(result, target.c_str()) : KvOk;
     if (status == KvOk) status = WriteComponent(root, storage, "", state, 0);
     if (status == KvOk && FAILED(result = storage->Commit(STGC_DEFAULT))) status = Report(result, target.c_str());
     if (storage) storage->Release();
+    if (status == KvOk && FAILED(result = WriteMemoryFile(bytes, file))) status = Report(result, target.c_str());
+    if (bytes) bytes->Release();
     if (status != KvOk) DeleteFileA(file);
     return status;
 }
