@@ -4,6 +4,7 @@
 // members read back hold; a wrong one fails the benchmark.
 #include <windows.h>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "FakeEnvironment.h"
@@ -64,9 +65,9 @@ template <class T> T* Create(FakeCache& cache, const char* className, const char
 uint64_t MemberSum(CompDesc* member, uint64_t hash) {
     KvComponent* attribute = nullptr;
     if (member->GetAttribute(0, &attribute, 0) == KvOk && attribute) {
-        char* text = nullptr;
-        static_cast<Attribute*>(attribute)->GetValue(&text);
-        if (text) hash = Mix(hash, text, std::strlen(text));
+        const void* value = nullptr;
+        static_cast<Attribute*>(attribute)->GetValue(&value);
+        if (value) hash = Mix(hash, value, std::strlen(static_cast<const char*>(value)));
         attribute->Release();
     }
     Stream* data = nullptr;

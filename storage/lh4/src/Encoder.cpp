@@ -52,6 +52,7 @@ void Tokenize(const uint8_t* data, size_t size, BitWriter& out) {
 }  // namespace
 
 std::vector<uint8_t> Encode(const uint8_t* source, size_t size) {
+    if (size > 0x7FFFFFFF) return {};   // the match finder counts positions in 32 bits
     BitWriter out;
     out.Reserve(size / 2 + 64);
     Tokenize(source, size, out);

@@ -25,8 +25,8 @@ int32_t Expand(const uint8_t* source, uint8_t* destination, uint32_t unpackedSiz
 // megabytes: readers check a claimed unpacked size against this before allocating.
 uint64_t MaxExpansion(uint64_t storedSize);
 
-// The complete coded stream of the input, whatever its length (Compress falls back to
-// raw storage when this is not shorter than the input).
+// The complete coded stream of the input, of any length below 2 GB (nothing beyond);
+// Compress falls back to raw storage when this is not shorter than the input.
 std::vector<uint8_t> Encode(const uint8_t* source, size_t size);
 
 // CRC-16 as LHA archives carry it (polynomial 0xA001 reflected, start 0).
