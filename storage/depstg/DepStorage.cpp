@@ -98,10 +98,10 @@ KvStatus DepStorage::ReadProject(std::unique_ptr<Source> source, const char* ori
     KvFactory* factory = GetFactory();
     KvStatus status = factory && factory->Create("CompDesc", &root) == KvOk && root ? KvOk : KvFail;
     if (status == KvOk) status = ReadSection(source->reader, ContentsSection, origin);
-    if (status == KvOk) status = root->Load(&plain_, ChildrenOnly);
+    if (status == KvOk && root->Load(&plain_, ChildrenOnly) != KvOk) status = ReportRead(kvd::Failure::Damaged, origin);
     if (status == KvOk) status = root->SetFlag(FlagModified | FlagLoaded | FlagNewDescription, 0);
     if (status == KvOk) status = ReadSection(source->reader, SectionNameOf(root), origin);
-    if (status == KvOk) status = root->Load(&plain_, AllButChildren);
+    if (status == KvOk && root->Load(&plain_, AllButChildren) != KvOk) status = ReportRead(kvd::Failure::Damaged, origin);
     plain_.ResetForFill(0);
     if (status == KvOk) {
         root->SetFlag(FlagModified, 0);
@@ -129,7 +129,7 @@ KvStatus DepStorage::LoadComponent(KvComponent* component) {
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
     KvStatus status = component->Load(&plain_, flags);
     plain_.ResetForFill(0);
-    if (status != KvOk) return KvFail;
+    if (status != KvOk) return ReportRead(kvd::Failure::Damaged, origin);
     component->SetFlag(FlagModified, 0);
     return component->SetFlag(FlagLoaded, 1);
 }

@@ -1,4 +1,5 @@
 #include "DepStorageFixture.h"
+#include <objbase.h>
 #include <fstream>
 #include <iterator>
 #include "kv/Event.h"
@@ -7,6 +8,19 @@
 Bytes DepStorageTest::ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+KvStatus DepStorageTest::OpenImage(ProjectStorage* storage, const Bytes& bytes, CompDesc** root) {
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return KvFail;
+    ULONG moved = 0;
+    if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &moved);
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ProjectStorageSource source{ProjectStorageSource::KindStream, stream};
+    KvStatus status = storage->LoadFromSource(&source, root);
+    stream->Release();
+    return status;
 }
 
 void DepStorageTest::WriteFileBytes(const std::string& path, const Bytes& bytes) {

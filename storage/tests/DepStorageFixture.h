@@ -118,6 +118,8 @@ struct DepStorageTest : ::testing::Test {
         FindClose(h);
         return names;
     }
+    // Opens the bytes as a .kvd image through an OLE stream on memory (LoadFromSource).
+    static KvStatus OpenImage(ProjectStorage* storage, const Bytes& bytes, CompDesc** root);
     static Bytes ReadFileBytes(const std::string& path);
     static void WriteFileBytes(const std::string& path, const Bytes& bytes);
 

@@ -71,20 +71,7 @@ size_t PeakWorkingSet() {
 }
 }  // namespace
 
-struct KvdLimitsTest : DepStorageTest {
-    KvStatus OpenImage(ProjectStorage* storage, const Bytes& bytes, CompDesc** root) {
-        IStream* stream = nullptr;
-        if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return KvFail;
-        ULONG moved = 0;
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &moved);
-        LARGE_INTEGER start = {};
-        stream->Seek(start, STREAM_SEEK_SET, nullptr);
-        ProjectStorageSource source{ProjectStorageSource::KindStream, stream};
-        KvStatus status = storage->LoadFromSource(&source, root);
-        stream->Release();
-        return status;
-    }
-};
+using KvdLimitsTest = DepStorageTest;
 
 TEST(SingleSymbolBlocks, DecodeToTheirFullSizeAndBoundTheMethodsExpansion) {
     Bytes stream = SingleSymbolBlocks(1);
