@@ -1,5 +1,5 @@
 // A short fuzz run of the connection's frame reader: mutants of a run of frames are fed
-// in pieces of random sizes. The reader must hand out whole frames, ask for more or call
+// in chunks of random sizes. The reader must hand out whole frames, ask for more or call
 // the bytes malformed, never crash, hang or hand out more than it was given.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -21,9 +21,9 @@ TEST(FrameFuzz, MutatedFrameRunsReadOrFailCleanly) {
         size_t fed = 0, handedOut = 0;
         bool stop = false;
         while (fed < input.size() && !stop) {
-            size_t piece = std::min(input.size() - fed, 1 + mutator.Below(12));
-            reader.Append(input.data() + fed, piece);
-            fed += piece;
+            size_t chunk = std::min(input.size() - fed, 1 + mutator.Below(12));
+            reader.Append(input.data() + fed, chunk);
+            fed += chunk;
             for (int guard = 0; guard < 64; ++guard) {
                 winsock::Frame frame;
                 winsock::FrameReader::Result result = reader.Next(&frame);
