@@ -5,7 +5,7 @@ PREFIX  := $(abspath $(BUILD))/wineprefix
 JOBS    ?= $(shell nproc)
 # Optimised with debug information; `make test BUILD_TYPE=Debug` for an unoptimised build.
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile
+PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison
 export WINEPREFIX := $(PREFIX)
 export WINEDEBUG  ?= -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
@@ -34,7 +34,7 @@ prefix: setup
 
 test: build prefix
 	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 120 --repeat until-pass:2 || status=$$?; \
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 120 || status=$$?; \
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
 run: build prefix

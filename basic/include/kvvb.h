@@ -128,13 +128,16 @@ typedef struct zelContext* ZEL_CONTEXT;     // the context handed to host routin
 #define ZEL_DT_NOT_A_CLASS 0xFFFE2008u
 #define ZEL_TYPE_FAILED(code) ((((uint32_t)(uint16_t)(int16_t)(code)) << 16) | 15u)
 
-// Array block information: dimension count, element count, element size, first element.
+// Array block information: dimension count, element count, element size, and the engine
+// address of the first element; 10 bytes, the size ZelGetArrayInfo checks and writes.
+#pragma pack(push, 2)
 typedef struct ZEL_ARRAY_INFO {
     uint16_t dimensions;
     uint16_t count;
     uint16_t elementSize;
-    void* first;
+    ZEL_ADDR first;
 } ZEL_ARRAY_INFO;
+#pragma pack(pop)
 
 KVVB_API ZEL_VARIANT* ZelVariantInit(ZEL_VARIANT* v);
 KVVB_API ZEL_STATUS ZelVariantClear(ZEL_VARIANT* v);
@@ -308,6 +311,22 @@ typedef struct ZEL_MODULE_INFO {
 } ZEL_MODULE_INFO;
 #pragma pack(pop)
 
+// Compiles a Basic source file into a module image (output null: kept in memory).
+// Callbacks: message (kind, code, line, source, text) -> 0 go on; unknown procedure
+// (name) -> 10 accept, 20 accept with a warning, else an error; pre-compile (). With
+// flags bit 0 each callback takes the compile context first. 0, the number of errors,
+// or the code that ended the compile.
+KVVB_API ZEL_STATUS ZelCompile(ZEL_INSTANCE instance, const char* source, const char* output, void* messageCallback,
+                               void* unknownProcCallback, const char* options, void* preCompileCallback);
+KVVB_API ZEL_STATUS ZelCompileEx(ZEL_INSTANCE instance, const char* source, const char* output, void* messageCallback,
+                                 void* unknownProcCallback, const char* options, void* preCompileCallback,
+                                 uint16_t flags);
+KVVB_API ZEL_STATUS ZelCompileClass(ZEL_INSTANCE instance, const char* source, const char* output,
+                                    void* messageCallback, void* unknownProcCallback, const char* options,
+                                    void* preCompileCallback, uint32_t classKind);
+KVVB_API ZEL_STATUS ZelCompileClassEx(ZEL_INSTANCE instance, const char* source, const char* output,
+                                      void* messageCallback, void* unknownProcCallback, const char* options,
+                                      void* preCompileCallback, uint32_t classKind, uint16_t flags);
 KVVB_API ZEL_STATUS ZelLoad(ZEL_INSTANCE instance, const char* path, uint32_t* out);
 KVVB_API ZEL_STATUS ZelUnload(ZEL_INSTANCE instance, uint32_t module);
 KVVB_API ZEL_STATUS ZelUnloadByName(ZEL_INSTANCE instance, const char* name);
@@ -328,6 +347,74 @@ KVVB_API ZEL_STATUS ZelGetNextModule(void* handle, ZEL_MODULE_INFO* info, uint16
 KVVB_API ZEL_STATUS ZelEndEnumModule(void* handle);
 KVVB_API ZEL_STATUS ZelRun(void* thread, const char* path, const char* command);
 KVVB_API ZEL_STATUS ZelRunObject(void* thread, const char* path, const char* command, void* object);
+
+// ---- Basic threads and calls from the host ------------------------------------------
+#pragma pack(push, 1)
+// What a Basic thread is doing (28 bytes).
+typedef struct ZEL_THREAD_INFO {
+    uint32_t module;
+    uint16_t procedure;
+    uint16_t line;            // absolute source line; 0 at a procedure's start
+    uint16_t runState;        // 0 idle, 1 running, 2 stopped on an error, 3 suspended
+    uint16_t depth;
+    uint32_t dialogOwnerThread;
+    uint32_t dialogFunctionThread;
+    uint32_t dialogWindow;
+    uint32_t functionDialogWindow;
+} ZEL_THREAD_INFO;
+
+// Where and why a Basic thread stopped; the text pointer is native (18 bytes).
+typedef struct ZEL_ERROR_INFO {
+    uint32_t module;
+    uint16_t procedure;
+    uint16_t line;
+    uint16_t code;
+    const char* text;
+} ZEL_ERROR_INFO;
+#pragma pack(pop)
+
+typedef int16_t (*ZEL_THREADSTATE_CALLBACK)(uint16_t state, ZEL_CONTEXT context, uint32_t data);
+typedef int16_t (*ZEL_SUSPEND_CLEANUP)(ZEL_CONTEXT context, uint32_t data);
+
+KVVB_API ZEL_STATUS ZelCreateThreadEx(ZEL_INSTANCE instance, void** out, uint32_t flags);
+KVVB_API ZEL_STATUS ZelCreateThread(ZEL_INSTANCE instance, void** out);
+KVVB_API ZEL_STATUS ZelKillThread(void* thread);
+KVVB_API ZEL_STATUS ZelThreadHalt(void* thread);
+KVVB_API ZEL_STATUS ZelThreadSuspend(void* thread);
+KVVB_API ZEL_STATUS ZelGetSuspend(ZEL_CONTEXT context, uint16_t* flags);
+KVVB_API ZEL_STATUS ZelClrResuming(ZEL_CONTEXT context);
+KVVB_API ZEL_STATUS ZelPushSuspendData(ZEL_CONTEXT context, uint32_t data, ZEL_SUSPEND_CLEANUP cleanup);
+KVVB_API ZEL_STATUS ZelPopSuspendData(ZEL_CONTEXT context, uint32_t* data);
+KVVB_API ZEL_STATUS ZelSetThreadStateCallBack(void* thread, ZEL_THREADSTATE_CALLBACK callback, uint32_t data,
+                                              uint16_t* code);
+KVVB_API ZEL_STATUS ZelGetThreadStateCallBack(void* thread, ZEL_THREADSTATE_CALLBACK* callback, uint32_t* data);
+KVVB_API ZEL_STATUS ZelGetClientThreadData(void* thread, uint32_t* out);
+KVVB_API ZEL_STATUS ZelSetClientThreadData(void* thread, uint32_t value);
+KVVB_API ZEL_STATUS ZelGetThreadLong(void* thread, int16_t n, uint32_t* out);
+KVVB_API ZEL_STATUS ZelSetThreadLong(void* thread, int16_t n, uint32_t value);
+KVVB_API ZEL_STATUS ZelSetHwndParent(void* thread, HWND parent);
+KVVB_API ZEL_STATUS ZelGetHwndParent(void* thread, HWND* out);
+KVVB_API ZEL_STATUS ZelThreadError(void* thread, int16_t code);
+KVVB_API void* ZelThreadAllocMem(void* thread, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetThreadContext(void* thread, ZEL_CONTEXT* out);
+// args[0]: address of the result storage; args[1..n]: by-value Integer, Long and Single
+// arguments as the value, every other argument as the address of the host's variable.
+KVVB_API ZEL_STATUS ZelCallProcObject(void* thread, uint32_t module, uint16_t proc, uintptr_t* args, void* object);
+KVVB_API ZEL_STATUS ZelCallProc(void* thread, uint32_t module, uint16_t proc, uintptr_t* args);
+KVVB_API ZEL_STATUS ZelResumeThread(void* thread, int16_t mode);
+KVVB_API ZEL_STATUS ZelGetThreadInfo(void* thread, ZEL_THREAD_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetErrorInfo(void* thread, ZEL_ERROR_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetCurrentThread(void** out);
+KVVB_API ZEL_STATUS ZelSetCommandLine(void* thread, const char* text);
+KVVB_API ZEL_STATUS ZelGetCommandLine(void* thread, char* buffer, uint16_t size);
+
+// ---- Globals shared between the modules of an instance -------------------------------
+KVVB_API ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE instance, const char* name, uint32_t type, void* value,
+                                      uint16_t flags);
+KVVB_API ZEL_STATUS ZelCreateGlobal(ZEL_INSTANCE instance, const char* name, uint32_t type, void* value,
+                                    uint16_t byValue);
+KVVB_API ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE instance, const char* name);
+KVVB_API ZEL_STATUS ZelFreeAllGlobals(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
 
 #ifdef __cplusplus

@@ -181,14 +181,16 @@ ZEL_STATUS ZelRedim(ZEL_INSTANCE instance, ZEL_ARRAY_DESCR* d, const int16_t* bo
     return freeStatus ? freeStatus : initStatus;
 }
 
+static_assert(sizeof(ZEL_ARRAY_INFO) == 10, "the record is exactly the size ZelGetArrayInfo checks");
+
 ZEL_STATUS ZelGetArrayInfo(const ZEL_ARRAY_DESCR* d, ZEL_ARRAY_INFO* info, uint16_t size) {
-    if (size != 10) return kErrBufferSize;
+    if (size != sizeof(ZEL_ARRAY_INFO)) return kErrBufferSize;
     ArrayBlock* block = BlockOf(d);
     if (!block || !info) return 5;
     info->dimensions = block->dimensions;
     info->count = d->count;
     info->elementSize = block->elementSize;
-    info->first = ElementsOf(block);
+    info->first = engine::AddressOf(ElementsOf(block));
     return 0;
 }
 

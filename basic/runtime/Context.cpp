@@ -14,23 +14,28 @@ int16_t zelContext::StoreCode(uint16_t newCode, bool clearText) {
         priority = 0;
     }
     Unlock();
-    if (status == 0) ErrorStored();
     return status;
 }
 
-void zelContext::StoreText(const char* newText) {
+int16_t zelContext::StoreText(const char* newText) {
     Lock();
-    if (!newText) newText = "";
-    strncpy(text, newText, kInstanceErrorTextMax);
-    text[kInstanceErrorTextMax] = 0;
+    int16_t status = 0;
+    if (priority >= 1) status = kErrLowerPriority;
+    else {
+        strncpy(text, newText ? newText : "", kInstanceErrorTextMax);
+        text[kInstanceErrorTextMax] = 0;
+        priority = 0;
+    }
     Unlock();
+    return status;
 }
 
+// The read-only flag does not refuse a complete record: only an error of higher priority
+// does, so a halt request can still be stored while the statement callback runs.
 int16_t zelContext::StoreRecord(const ZEL_CONTEXT_ERROR& record) {
     Lock();
     int16_t status = 0;
-    if (readOnly) status = kErrContextReadOnly;
-    else if (priority > record.priority) status = kErrLowerPriority;
+    if (priority > record.priority) status = kErrLowerPriority;
     else {
         code = record.code;
         priority = record.priority;
@@ -39,6 +44,7 @@ int16_t zelContext::StoreRecord(const ZEL_CONTEXT_ERROR& record) {
         text[kInstanceErrorTextMax] = 0;
     }
     Unlock();
+    if (status == 0) ErrorStored();
     return status;
 }
 
@@ -88,7 +94,7 @@ extern "C" ZEL_STATUS ZelContext(ZEL_CONTEXT context, int32_t request, void* dat
         return 0;
     }
     case 2: return word ? c->StoreCode(*word, true) : kErrBadRequest;
-    case 3: c->StoreText(static_cast<const char*>(data)); return 0;
+    case 3: return c->StoreText(static_cast<const char*>(data));
     case 4: return word ? c->StoreCode(*word, false) : kErrBadRequest;
     case 5: return c->GetCurrentModule(out32);
     case 6: return c->GetCurrentClass(out32);

@@ -29,7 +29,7 @@ public:
     virtual void ErrorStored() {}
 
     int16_t StoreCode(uint16_t code, bool clearText);
-    void StoreText(const char* text);
+    int16_t StoreText(const char* text);
     int16_t StoreRecord(const ZEL_CONTEXT_ERROR& record);
     uint16_t ReadCode(bool clear);
 

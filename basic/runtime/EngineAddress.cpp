@@ -14,16 +14,23 @@ constexpr uintptr_t kPreferredBase = 0x10000000;
 // The top of the range is never committed: its addresses serve as handles.
 constexpr uint32_t kHandleWindow = 16u << 20;
 constexpr uint32_t kHandleStep = 4;
+// A handle is (generation << kSlotBits | slot) steps into the window. A slot's generation
+// moves on whenever its handle is released, so a released handle never names the slot's
+// next pointer; a slot whose generations are used up is never handed out again.
+constexpr uint32_t kSlotBits = 16;
+constexpr uint32_t kSlots = 1u << kSlotBits;
+constexpr uint32_t kGenerations = kHandleWindow / kHandleStep / kSlots;
 
 struct AddressSpace {
     uintptr_t base = 0;
     uint32_t size = 0;
     std::map<uint32_t, uint32_t> freePages;   // first page -> page count
     std::map<uint32_t, uint32_t> usedPages;
-    std::vector<void*> handlePointers;        // index -> pointer (null: free)
+    std::vector<void*> handlePointers;        // slot -> pointer (null: free)
     std::vector<uint32_t> handleCounts;
+    std::vector<uint32_t> handleGenerations;
     std::vector<uint32_t> freeHandles;
-    std::unordered_map<void*, uint32_t> handleOf;
+    std::unordered_map<void*, uint32_t> handleOf;   // pointer -> slot
     Sema4 lock;
     AddressSpace() { Sema4Init(&lock); }
     ~AddressSpace() { Sema4Delete(&lock); }
@@ -60,6 +67,19 @@ void* ReserveBelow4G(uint32_t* size) {
 }
 
 uint32_t HandleBase() { return static_cast<uint32_t>(Space().base + Space().size - kHandleWindow); }
+
+ZelAddr HandleOf(const AddressSpace& s, uint32_t slot) {
+    return HandleBase() + (s.handleGenerations[slot] << kSlotBits | slot) * kHandleStep;
+}
+
+// The slot a handle names while that very handle is live; false for any other value.
+bool LiveSlot(const AddressSpace& s, ZelAddr a, uint32_t* slot) {
+    uint32_t offset = a - HandleBase();
+    if (offset % kHandleStep) return false;
+    uint32_t tag = offset / kHandleStep;
+    *slot = tag % kSlots;
+    return *slot < s.handlePointers.size() && s.handlePointers[*slot] && s.handleGenerations[*slot] == tag / kSlots;
+}
 
 }  // namespace
 
@@ -147,25 +167,26 @@ ZelAddr AddressOf(const void* p) {
     Guard g(&s.lock);
     void* key = const_cast<void*>(p);
     auto found = s.handleOf.find(key);
-    uint32_t index;
+    uint32_t slot;
     if (found != s.handleOf.end()) {
-        index = found->second;
-        ++s.handleCounts[index];
+        slot = found->second;
+        ++s.handleCounts[slot];
     } else {
         if (!s.freeHandles.empty()) {
-            index = s.freeHandles.back();
+            slot = s.freeHandles.back();
             s.freeHandles.pop_back();
         } else {
-            if (s.handlePointers.size() >= kHandleWindow / kHandleStep) return 0;
-            index = static_cast<uint32_t>(s.handlePointers.size());
+            if (s.handlePointers.size() >= kSlots) return 0;
+            slot = static_cast<uint32_t>(s.handlePointers.size());
             s.handlePointers.push_back(nullptr);
             s.handleCounts.push_back(0);
+            s.handleGenerations.push_back(0);
         }
-        s.handlePointers[index] = key;
-        s.handleCounts[index] = 1;
-        s.handleOf[key] = index;
+        s.handlePointers[slot] = key;
+        s.handleCounts[slot] = 1;
+        s.handleOf[key] = slot;
     }
-    return HandleBase() + index * kHandleStep;
+    return HandleOf(s, slot);
 }
 
 void* PointerAt(ZelAddr a) {
@@ -173,23 +194,20 @@ void* PointerAt(ZelAddr a) {
     AddressSpace& s = Space();
     if (!IsHandle(a)) return reinterpret_cast<void*>(uintptr_t(a));
     Guard g(&s.lock);
-    uint32_t offset = a - HandleBase();
-    uint32_t index = offset / kHandleStep;
-    if (offset % kHandleStep || index >= s.handlePointers.size()) return nullptr;
-    return s.handlePointers[index];
+    uint32_t slot = 0;
+    return LiveSlot(s, a, &slot) ? s.handlePointers[slot] : nullptr;
 }
 
 void ReleaseHandle(ZelAddr a) {
     AddressSpace& s = Space();
     if (!IsHandle(a)) return;
     Guard g(&s.lock);
-    uint32_t offset = a - HandleBase();
-    uint32_t index = offset / kHandleStep;
-    if (offset % kHandleStep || index >= s.handlePointers.size() || !s.handlePointers[index]) return;
-    if (--s.handleCounts[index] > 0) return;
-    s.handleOf.erase(s.handlePointers[index]);
-    s.handlePointers[index] = nullptr;
-    s.freeHandles.push_back(index);
+    uint32_t slot = 0;
+    if (!LiveSlot(s, a, &slot)) return;
+    if (--s.handleCounts[slot] > 0) return;
+    s.handleOf.erase(s.handlePointers[slot]);
+    s.handlePointers[slot] = nullptr;
+    if (++s.handleGenerations[slot] < kGenerations) s.freeHandles.push_back(slot);
 }
 
 }  // namespace engine

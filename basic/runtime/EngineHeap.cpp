@@ -271,6 +271,18 @@ void DestroyHeap(ZelAddr heap) {
 }  // namespace
 
 namespace engine {
+bool LiesInHeapChunk(const void* p, size_t size) {
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (!p || !InEngineRange(p)) return false;
+    Sema4Scope lock(HeapLock());
+    for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
+        for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
+            uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
+            if (raw >= start && raw <= end && size <= end - raw) return true;
+        }
+    return false;
+}
+
 bool IsLiveBlock(const void* p, uint32_t* usable) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize || !InEngineRange(p)) return false;

@@ -43,4 +43,6 @@ constexpr uint32_t kBlockOverhead = 16;
 namespace engine {
 // True, without any report, when p is the start of an allocated block of an engine heap.
 bool IsLiveBlock(const void* p, uint32_t* usable);
+// True when [p, p + size) lies inside the data area of one chunk of an engine heap.
+bool LiesInHeapChunk(const void* p, size_t size);
 }

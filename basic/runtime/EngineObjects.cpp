@@ -122,7 +122,11 @@ zelThreadCore* zelThreadCore::Create(zelInstanceCore* instance, uint16_t hostLon
     if (!instance) return nullptr;
     void* memory = ZelAllocMem(instance->GetHeap(), sizeof(zelThreadCore));
     if (!memory) return nullptr;
-    zelThreadCore* thread = new (memory) zelThreadCore(instance);
+    return Attach(new (memory) zelThreadCore(instance), hostLongs);
+}
+
+zelThreadCore* zelThreadCore::Attach(zelThreadCore* thread, uint16_t hostLongs) {
+    zelInstanceCore* instance = thread->Instance();
     thread->osThreadId = GetCurrentThreadId();
     thread->lockList = OsThreadLockListAttach(instance);
     if (!thread->lockList || thread->SetLongCounts(hostLongs, kThreadReservedLongs) != 0) {

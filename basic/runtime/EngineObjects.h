@@ -97,6 +97,9 @@ protected:
 class zelThreadCore : public zelLongsObject, public zelErrorSink {
 public:
     static zelThreadCore* Create(zelInstanceCore* instance, uint16_t hostLongs);
+    // Finishes a thread object constructed in instance-heap memory (host longs, lock
+    // list, instance link); null, with the object destroyed, when that fails.
+    static zelThreadCore* Attach(zelThreadCore* thread, uint16_t hostLongs);
     static void Destroy(zelThreadCore* thread);
 
     ZEL_HEAP GetHeap() const override { return instance_->GetHeap(); }

@@ -1,8 +1,10 @@
 #include "Instance.h"
+#include "GlobalStore.h"
 #include "ModuleTable.h"
 #include <cstring>
 #include <new>
 #include "BasicStrings.h"
+#include "BuiltinTable.h"
 #include "EngineLibrary.h"
 #include "NameLookup.h"
 
@@ -87,6 +89,11 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
     instance->dllLoad = DefaultDllLoad;
     instance->dllGetProc = DefaultDllGetProc;
     instance->dllFree = DefaultDllFree;
+    // Built-in names resolve like registered procedures from the first compile on.
+    if (int16_t registered = RegisterBuiltins(instance)) {
+        Destroy(instance);
+        return registered;
+    }
     *out = instance;
     return 0;
 }
@@ -101,6 +108,7 @@ void zelInstance::Destroy(zelInstance* instance) {
     while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
     modules::UnloadAll(instance);
+    globals::FreeStore(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);

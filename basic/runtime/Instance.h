@@ -36,6 +36,7 @@ public:
     ZEL_DLL_LOAD dllLoad = nullptr;
     ZEL_DLL_GETPROC dllGetProc = nullptr;
     ZEL_DLL_FREE dllFree = nullptr;
+    struct GlobalStore* globalStore = nullptr;   // globals shared by the instance's modules
 
     void SetStatementCallbackCount(int16_t n);
 private:

@@ -182,14 +182,4 @@ ZEL_STATUS ZelGetNextModule(void* handle, ZEL_MODULE_INFO* info, uint16_t size) 
     return kErrEnumerationCompleted;
 }
 
-// Running Basic code needs the interpreter, which this engine does not have yet.
-ZEL_STATUS ZelRunObject(void* thread, const char* path, const char* command, void* object) {
-    if (!engine::ThreadFromHandle(thread)) return kErrBadThread;
-    return kErrNotAvailable;
-}
-
-ZEL_STATUS ZelRun(void* thread, const char* path, const char* command) {
-    return ZelRunObject(thread, path, command, nullptr);
-}
-
 }  // extern "C"

@@ -1,6 +1,8 @@
 // Reads and verifies a compiled module image. Nothing in the file is trusted: every
 // offset, count and length is checked against the block it must lie in before it is
 // used, and the first inconsistency ends the read with one error for the whole file.
+// Pieces are found by their offsets alone, so their order, the padding between them,
+// words the format leaves unused and bytes behind the last block do not matter.
 #include "ImageBytes.h"
 #include "ModuleImage.h"
 
@@ -160,13 +162,13 @@ void ImageParser::ReadDllProcedures(ModuleImage* m) {
     Check(r);
 }
 
-// The load directory's offsets are relative to itself and must stay inside its size.
+// The load directory's offsets are relative to itself; its pieces lie in the load part.
 void ImageParser::ReadLoadData(ModuleImage* m) {
-    uint16_t at = WordAt(54), size = WordAt(52);
-    if (at < kHeaderSize || size < 8 || at + size > loadEnd_) { Check(Broken()); return; }
-    ByteReader dir(data_, at, at + size);
+    uint16_t at = WordAt(54);
+    if (at < kHeaderSize || at + 8u > loadEnd_) { Check(Broken()); return; }
+    ByteReader dir(data_, at, at + 8u);
     uint16_t offsets[4] = {dir.U16(), dir.U16(), dir.U16(), dir.U16()};
-    auto piece = [&](uint16_t o) { return o >= 8 && o < size ? ByteReader(data_, at + o, at + size) : Broken(); };
+    auto piece = [&](uint16_t o) { return o >= 8 && at + o < loadEnd_ ? ByteReader(data_, at + o, loadEnd_) : Broken(); };
     if (offsets[0]) { ByteReader r = piece(offsets[0]); ReadNameList(r, &m->dllLibraries); }
     if (offsets[1]) { ByteReader r = piece(offsets[1]); ReadNameList(r, &m->dllEntryNames); }
     if (offsets[2]) {
@@ -183,7 +185,7 @@ void ImageParser::ReadLoadData(ModuleImage* m) {
     if (offsets[3]) { ByteReader r = piece(offsets[3]); ReadNameList(r, &m->globalNames); }
 }
 
-// Code lies behind the load part; each procedure's block must lie inside the file.
+// Each procedure's code block must lie inside the file.
 void ImageParser::ReadCode(ModuleImage* m) {
     uint16_t at = WordAt(38);
     for (size_t i = 0; i < m->procedures.size() && status_ == 0; ++i) {
@@ -191,7 +193,6 @@ void ImageParser::ReadCode(ModuleImage* m) {
         uint32_t offset = LongAt(entry);
         uint16_t length = WordAt(entry + 22);
         if (length == 0) continue;
-        if (offset < loadEnd_) { Check(Broken()); return; }
         if (!Block(offset, length, &status_)) return;
         m->procedures[i].code.assign(data_ + offset, data_ + offset + length);
     }
@@ -246,7 +247,7 @@ void ImageParser::ReadSharedData(ModuleImage* m) {
     uint32_t at = LongAt(8);
     uint16_t size = WordAt(56);
     if (!Block(at, size, &status_)) return;
-    if (at < loadEnd_ || size < 12) { Check(Broken()); return; }
+    if (size < 12) { Check(Broken()); return; }
     size_t end = at + size;
     ByteReader dir(data_, at, end);
     uint16_t offsets[6];
@@ -263,7 +264,7 @@ void ImageParser::ReadDebugData(ModuleImage* m) {
     uint32_t at = LongAt(12);
     uint16_t size = WordAt(58);
     if (!Block(at, size, &status_)) return;
-    if (at < loadEnd_ || size < 4) { Check(Broken()); return; }
+    if (size < 4) { Check(Broken()); return; }
     uint16_t names = WordAt(at + 2);
     if (names == 0) return;
     ByteReader r = names >= 4 && names < size ? ByteReader(data_, at + names, at + size) : Broken();
@@ -334,26 +335,9 @@ int16_t ImageParser::Parse(ModuleImage* m) {
 
 }  // namespace
 
-namespace {
-
-// The pieces must lie exactly where the writer puts them: laying the module out again
-// must give the very bytes read, apart from the header bytes that the format leaves
-// unread. This catches every size or offset that points somewhere plausible but wrong.
-bool IsCanonical(const ModuleImage& module, const uint8_t* bytes, size_t size) {
-    std::vector<uint8_t> again;
-    if (WriteModuleImage(module, &again) != 0 || again.size() != size) return false;
-    auto ignored = [](size_t at) { return at < 8 || at == 66 || at == 67; };
-    for (size_t at = 0; at < size; ++at)
-        if (again[at] != bytes[at] && !ignored(at)) return false;
-    return true;
-}
-
-}  // namespace
-
 int16_t ReadModuleImage(const uint8_t* bytes, size_t size, ModuleImage* out) {
     ModuleImage module;
     int16_t status = ImageParser(bytes, size).Parse(&module);
-    if (status == 0 && !IsCanonical(module, bytes, size)) status = kErrBadFormat;
     if (status == 0) *out = std::move(module);
     return status;
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 #include "EngineAddress.h"
+#include "ErrorText.h"
 #include "ModuleTable.h"
+#include "GlobalStore.h"
 
 namespace modules {
 namespace {
@@ -19,7 +21,7 @@ int16_t FindFile(zelInstance* instance, const char* path, char* found) {
     char* filePart = nullptr;
     DWORD length = SearchPathA(instance->binaryPath, path, ".ZEX", MAX_PATH, found, &filePart);
     if (length == 0 || length >= MAX_PATH) {
-        instance->RaiseErrorText(kErrFileNotFound, path);
+        ReportMessage(instance, kErrFileNotFound, path);
         return kErrFileNotFound;
     }
     return 0;
@@ -42,9 +44,9 @@ int16_t ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
 }
 
 // Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with globals, classes or host procedures left unbound.
+// module never runs with classes or host procedures left unbound.
 int16_t CheckSupported(const image::ModuleImage& m) {
-    if (!m.globals.empty() || m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
+    if (m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
     for (const auto& record : m.typeRecords)
         if (record[0] == 2) return kErrNotAvailable;   // abstract data types need their handlers called
     return 0;
@@ -54,7 +56,7 @@ int16_t BindLibraries(zelInstance* instance, LoadedModule* module) {
     for (const auto& library : module->image.dllLibraries) {
         void* handle = instance->dllLoad ? instance->dllLoad(instance->context, library.c_str()) : nullptr;
         if (!handle) {
-            instance->RaiseErrorText(kErrDllNotLoaded, library.c_str());
+            ReportMessage(instance, kErrDllNotLoaded, library.c_str());
             return kErrDllNotLoaded;
         }
         module->libraries.push_back(handle);
@@ -71,10 +73,8 @@ int16_t BindDllProcedure(zelInstance* instance, LoadedModule* module, size_t ind
                                     : m.dllEntryNames[d.ordinalOrName].c_str();
     void* address = instance->dllGetProc(instance->context, module->libraries[d.library], entry);
     if (address) { module->dllAddresses[index] = address; return 0; }
-    std::string text = d.byOrdinal ? "@" + std::to_string(d.ordinalOrName) : m.dllEntryNames[d.ordinalOrName];
-    text.resize(std::min<size_t>(text.size(), 20));
-    text += "' in DLL '" + m.dllLibraries[d.library].substr(0, 40);
-    instance->RaiseErrorText(kErrDllProcNotFound, text.c_str());
+    std::string procedure = d.byOrdinal ? "@" + std::to_string(d.ordinalOrName) : m.dllEntryNames[d.ordinalOrName];
+    ReportMessage(instance, kErrDllProcNotFound, procedure.c_str(), m.dllLibraries[d.library].c_str());
     return kErrDllProcNotFound;
 }
 
@@ -89,8 +89,10 @@ int16_t BindDll(zelInstance* instance, LoadedModule* module) {
 void Release(zelInstance* instance, LoadedModule* module) {
     for (void* library : module->libraries)
         if (instance->dllFree) instance->dllFree(instance->context, library);
+    modules::FreeModuleVariables(instance, module);
     if (module->codeHeap) ZelDestroyHeap(module->codeHeap);
     ZelFreeMem(module->moduleData);
+    ZelFreeMem(module->descriptorArea);
     module->~LoadedModule();
     ZelFreeMem(module);
 }
@@ -118,11 +120,34 @@ int16_t NewRecord(zelInstance* instance, image::ModuleImage&& parsed, const char
     return 0;
 }
 
-// Module-level variables start zeroed: numbers 0, strings and arrays empty descriptors.
+// The instance is the current one while a module is loaded or unloaded, and the one it
+// replaced is current again afterwards.
+class CurrentInstanceScope {
+public:
+    explicit CurrentInstanceScope(zelInstance* instance) : saved_(engine::CurrentInstance()) {
+        engine::SetCurrent(instance, engine::CurrentThread());
+    }
+    ~CurrentInstanceScope() { engine::SetCurrent(saved_, engine::CurrentThread()); }
+private:
+    zelInstanceCore* saved_;
+};
+
+// The module-loaded and module-unloading callbacks see the module as the instance's
+// current one (ZelContext request 5); a load made from inside a callback gives the
+// outer module back when it ends.
+void NotifyWithCurrentModule(zelInstance* instance, uint32_t kind, uint32_t handle) {
+    int32_t outer = instance->ownContext.currentModule;
+    instance->ownContext.currentModule = static_cast<int32_t>(handle);
+    NotifyHostCallbacks(kind, instance->context);
+    instance->ownContext.currentModule = outer;
+}
+
+// Module-level variables start zeroed, then the layout walker gives dynamic arrays their
+// empty blocks and lock variables their locks.
 int16_t SetUpModuleData(zelInstance* instance, LoadedModule* module) {
     if (module->moduleData || module->image.classIndex != 0 || module->image.moduleStorageSize == 0) return 0;
     module->moduleData = ZelAllocMem(instance->GetHeap(), module->image.moduleStorageSize);
-    return module->moduleData ? 0 : 7;
+    return module->moduleData ? InitialiseModuleVariables(instance, module) : 7;
 }
 
 }  // namespace
@@ -161,7 +186,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     int16_t status = FreeSlot(instance, &slot);
     if (status != 0) return status;
     uint32_t newHandle = NextHandle(instance, slot);
-    if (!path) { instance->RaiseErrorText(kErrFileNotFound, ""); return kErrFileNotFound; }
+    if (!path) { ReportMessage(instance, kErrFileNotFound, ""); return kErrFileNotFound; }
     char found[MAX_PATH];
     std::vector<uint8_t> bytes;
     image::ModuleImage parsed;
@@ -173,6 +198,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
     module->handle = newHandle;
     if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
+    if ((status = globals::MatchModuleGlobals(instance, module)) != 0) { Release(instance, module); return status; }
     instance->moduleTable[slot] = engine::AddressOf(module);
     *handle = newHandle;
     return 0;
@@ -180,6 +206,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
 
 int16_t LoadByName(zelInstance* instance, const char* path, const char* name, uint32_t* handle) {
     Sema4Take(&instance->instanceLock, GetCurrentThreadId());
+    CurrentInstanceScope current(instance);
     LoadedModule* module = ByName(instance, name);
     bool readNow = !module;
     int16_t status = 0;
@@ -195,7 +222,7 @@ int16_t LoadByName(zelInstance* instance, const char* path, const char* name, ui
         instance->moduleTable[module->handle >> 16] = 0;
         Release(instance, module);
     } else if (module && (readNow || !hadData)) {
-        NotifyHostCallbacks(3, instance->context);
+        NotifyWithCurrentModule(instance, 3, module->handle);
     }
     Sema4Give(&instance->instanceLock);
     return status;
@@ -220,7 +247,8 @@ int16_t Unload(zelInstance* instance, uint32_t handle) {
     LoadedModule* module = ByHandle(instance, handle);
     int16_t status = !module ? kErrModuleNotFound : module->busy ? kErrModuleBusy : 0;
     if (status == 0) {
-        NotifyHostCallbacks(4, instance->context);
+        CurrentInstanceScope current(instance);
+        NotifyWithCurrentModule(instance, 4, handle);
         instance->moduleTable[handle >> 16] = 0;
         for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot)
             if (LoadedModule* other = SlotRecord(instance, slot))

@@ -35,6 +35,11 @@ struct LoadedModule {
     uint16_t busy = 0;
     image::ModuleImage image;
     std::vector<void*> code;             // per procedure, on the code heap once read
+    std::vector<uint8_t> codeChecked;    // per procedure: 1 once its code passed the verifier
+    void* constants = nullptr;           // constant data on the code heap, for the machine
+    void* descriptorArea = nullptr;      // module-level descriptor slots, on the instance heap
+    std::vector<uint8_t*> globalData;    // per global of the module: the shared storage
+    std::vector<uint32_t> globalSizes;
     ZEL_HEAP codeHeap = nullptr;
     void* moduleData = nullptr;          // module-level variables, on the instance heap
     std::vector<void*> libraries;        // DLLs of Declare statements
@@ -55,6 +60,11 @@ int16_t LoadByName(zelInstance* instance, const char* path, const char* name, ui
 // The p-code of procedure `number`, copied to the module's code heap on first use.
 int16_t LoadProcedureCode(zelInstance* instance, LoadedModule* module, uint16_t number, const uint8_t** code);
 int16_t Unload(zelInstance* instance, uint32_t handle);
+// Releases the strings, variants and arrays held by a module's variables (the block
+// itself stays); run before a module is released.
+void FreeModuleVariables(zelInstance* instance, LoadedModule* module);
+// Gives a new module-data block its strings' and arrays' empty values and its locks.
+int16_t InitialiseModuleVariables(zelInstance* instance, LoadedModule* module);
 // Unloads every module of an ending instance.
 void UnloadAll(zelInstance* instance);
 // Splits a module path into its base name (no folder, no extension); 64 when it has none

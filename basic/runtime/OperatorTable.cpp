@@ -2,6 +2,7 @@
 // operation types Null, Integer, Long, Single, Double, Currency, Date, String, Object,
 // Missing, (unused), Variant.
 #include "OperatorTable.h"
+#include "pcode/OpcodeTables.h"
 #include "NameList.h"
 #include "OperatorRoutines.h"
 #include "TypeRules.h"
@@ -17,24 +18,6 @@ using C = Currency;
 using DT = DateValue;
 using S = StringAddr;
 
-// Interpreter opcodes named by the table.
-enum Opcode : uint16_t {
-    LT_STR_BIN = 1, ADD_I = 66, ADD_L, ADD_F, ADD_D, SUB_I, SUB_L, SUB_F, SUB_D, MUL_I, MUL_L, MUL_F, MUL_D,
-    DIV_I, DIV_L, DIV_F, DIV_D, MOD_I, MOD_L, POW_D, AND_I, AND_L, OR_I, OR_L, XOR_I, XOR_L, EQV_I, EQV_L,
-    IMP_I, IMP_L, NOT_I, NOT_L, MINUS_I, MINUS_L, MINUS_F, MINUS_D,
-    LT_I = 110, LT_L, LT_F, LT_D, GT_I = 115, GT_L, GT_F, GT_D, LE_I = 120, LE_L, LE_F, LE_D,
-    GE_I = 125, GE_L, GE_F, GE_D, EQ_I = 130, EQ_L, EQ_F, EQ_D, NE_I = 135, NE_L, NE_F, NE_D,
-    STRCAT_W = 154,
-    CVT_I_L = 195, CVT_I_F, CVT_I_D, CVT_I_C, CVT_I_DT, CVT_I_STR, CVT_L_I, CVT_L_F, CVT_L_D, CVT_L_C, CVT_L_DT,
-    CVT_L_STR, CVT_F_I, CVT_F_L, CVT_F_D, CVT_F_C, CVT_F_DT, CVT_F_STR, CVT_D_I, CVT_D_L, CVT_D_F,
-    CVT_D_C = 217, CVT_D_DT, CVT_D_STR, CVT_C_I, CVT_C_L, CVT_C_F, CVT_C_D, CVT_C_DT = 225, CVT_C_STR,
-    CVT_STR_I, CVT_STR_L, CVT_STR_F, CVT_STR_D, CVT_STR_C, CVT_STR_DT, CVT_V_I, CVT_V_L, CVT_V_F, CVT_V_D,
-    CVT_V_C, CVT_V_DT, CVT_V_STR, CVT_I_V, CVT_L_V, CVT_F_V, CVT_D_V, CVT_C_V, CVT_DT_V, CVT_STR_V,
-    ADD_C = 247, SUB_C, MUL_C, CVT_DT_I = 262, CVT_DT_L, CVT_DT_F, CVT_DT_D, CVT_DT_C, CVT_DT_STR,
-    ADD_V = 269, SUB_V, NEG_V, MUL_V, DIV_V, IDIV_V, POW_V, MOD_V, CAT_V, NE_V, EQ_V, LT_V, LE_V, GT_V, GE_V,
-    NOT_V, AND_V, OR_V, XOR_V, IMP_V, EQV_V, MINUS_C = 291, NE_C, EQ_C, LT_C, LE_C, GT_C, GE_C,
-    GT_STR_BIN = 400, NE_STR_BIN = 433, EQ_STR_BIN, GE_STR_BIN, LE_STR_BIN,
-};
 
 constexpr uint16_t N = kNoVariantType;
 #define NO {N, 0, nullptr, 0}
@@ -58,37 +41,37 @@ constexpr uint16_t N = kNoVariantType;
      {vt, fromS, Convert<S, To>, mk}, NO, NO, NO, {vt, fromV, nullptr, mk}}
 
 OperatorEntry g_entries[kOperatorCount][kOperationTypes] = {
-    /* addition */ ARITH(Add, ADD_I, ADD_L, ADD_F, ADD_D, ADD_C, Add, CurrencyAdd, T(8, STRCAT_W, Concatenate), VT(ADD_V)),
+    /* addition */ ARITH(Add, OPC_ADD_I, OPC_ADD_L, OPC_ADD_F, OPC_ADD_D, OPC_ADD_C, Add, CurrencyAdd, T(8, OPC_STRCAT_W, Concatenate), VT(OPC_ADD_V)),
     /* "+" shares the addition entries */ {NO, NO, NO, NO, NO, NO, NO, NO, NO, NO, NO, NO},
-    /* subtraction */ ARITH(Sub, SUB_I, SUB_L, SUB_F, SUB_D, SUB_C, Sub, CurrencySub, NO, V(SUB_V)),
-    /* negation */ ARITH(Neg, MINUS_I, MINUS_L, MINUS_F, MINUS_D, MINUS_C, Neg, CurrencyNeg, NO, V(NEG_V)),
-    /* multiplication */ ARITH(Mul, MUL_I, MUL_L, MUL_F, MUL_D, MUL_C, Mul, CurrencyMul, NO, V(MUL_V)),
-    /* division */ {NO, NO, NO, E(4, DIV_F, Div<F>), E(5, DIV_D, Div<D>), NO, NO, NO, NO, NO, NO, V(DIV_V)},
-    /* integer division */ {NO, E(2, DIV_I, IntDiv<I>), E(3, DIV_L, IntDiv<L>), NO, NO, NO, NO, NO, NO, NO, NO, V(IDIV_V)},
-    /* exponentiation */ {NO, NO, NO, NO, E(5, POW_D, Pow), NO, NO, NO, NO, NO, NO, V(POW_V)},
-    /* MOD */ {NO, E(2, MOD_I, Mod<I>), E(3, MOD_L, Mod<L>), NO, NO, NO, NO, NO, NO, NO, NO, V(MOD_V)},
-    /* concatenation */ {NO, NO, NO, NO, NO, NO, NO, T(8, STRCAT_W, Concatenate), NO, NO, NO, VT(CAT_V)},
-    /* <> */ COMPARE(kNe, NE_I, NE_L, NE_F, NE_D, NE_C, NE_STR_BIN, NE_V),
-    /* = */ COMPARE(kEq, EQ_I, EQ_L, EQ_F, EQ_D, EQ_C, EQ_STR_BIN, EQ_V),
-    /* < */ COMPARE(kLt, LT_I, LT_L, LT_F, LT_D, LT_C, LT_STR_BIN, LT_V),
-    /* <= */ COMPARE(kLe, LE_I, LE_L, LE_F, LE_D, LE_C, LE_STR_BIN, LE_V),
-    /* > */ COMPARE(kGt, GT_I, GT_L, GT_F, GT_D, GT_C, GT_STR_BIN, GT_V),
-    /* >= */ COMPARE(kGe, GE_I, GE_L, GE_F, GE_D, GE_C, GE_STR_BIN, GE_V),
-    /* NOT */ BITWISE(Not, NOT_I, NOT_L, NOT_V),
-    /* AND */ BITWISE(And, AND_I, AND_L, AND_V),
-    /* OR */ BITWISE(Or, OR_I, OR_L, OR_V),
-    /* XOR */ BITWISE(Xor, XOR_I, XOR_L, XOR_V),
-    /* IMP */ BITWISE(Imp, IMP_I, IMP_L, IMP_V),
-    /* EQV */ BITWISE(Eqv, EQV_I, EQV_L, EQV_V),
+    /* subtraction */ ARITH(Sub, OPC_SUB_I, OPC_SUB_L, OPC_SUB_F, OPC_SUB_D, OPC_SUB_C, Sub, CurrencySub, NO, V(OPC_SUB_V)),
+    /* negation */ ARITH(Neg, OPC_MINUS_I, OPC_MINUS_L, OPC_MINUS_F, OPC_MINUS_D, OPC_MINUS_C, Neg, CurrencyNeg, NO, V(OPC_NEG_V)),
+    /* multiplication */ ARITH(Mul, OPC_MUL_I, OPC_MUL_L, OPC_MUL_F, OPC_MUL_D, OPC_MUL_C, Mul, CurrencyMul, NO, V(OPC_MUL_V)),
+    /* division */ {NO, NO, NO, E(4, OPC_DIV_F, Div<F>), E(5, OPC_DIV_D, Div<D>), NO, NO, NO, NO, NO, NO, V(OPC_DIV_V)},
+    /* integer division */ {NO, E(2, OPC_DIV_I, IntDiv<I>), E(3, OPC_DIV_L, IntDiv<L>), NO, NO, NO, NO, NO, NO, NO, NO, V(OPC_IDIV_V)},
+    /* exponentiation */ {NO, NO, NO, NO, E(5, OPC_POW_D, Pow), NO, NO, NO, NO, NO, NO, V(OPC_POW_V)},
+    /* MOD */ {NO, E(2, OPC_MOD_I, Mod<I>), E(3, OPC_MOD_L, Mod<L>), NO, NO, NO, NO, NO, NO, NO, NO, V(OPC_MOD_V)},
+    /* concatenation */ {NO, NO, NO, NO, NO, NO, NO, T(8, OPC_STRCAT_W, Concatenate), NO, NO, NO, VT(OPC_CAT_V)},
+    /* <> */ COMPARE(kNe, OPC_NE_I, OPC_NE_L, OPC_NE_F, OPC_NE_D, OPC_NE_C, OPC_NE_STR_BIN, OPC_NE_V),
+    /* = */ COMPARE(kEq, OPC_EQ_I, OPC_EQ_L, OPC_EQ_F, OPC_EQ_D, OPC_EQ_C, OPC_EQ_STR_BIN, OPC_EQ_V),
+    /* < */ COMPARE(kLt, OPC_LT_I, OPC_LT_L, OPC_LT_F, OPC_LT_D, OPC_LT_C, OPC_LT_STR_BIN, OPC_LT_V),
+    /* <= */ COMPARE(kLe, OPC_LE_I, OPC_LE_L, OPC_LE_F, OPC_LE_D, OPC_LE_C, OPC_LE_STR_BIN, OPC_LE_V),
+    /* > */ COMPARE(kGt, OPC_GT_I, OPC_GT_L, OPC_GT_F, OPC_GT_D, OPC_GT_C, OPC_GT_STR_BIN, OPC_GT_V),
+    /* >= */ COMPARE(kGe, OPC_GE_I, OPC_GE_L, OPC_GE_F, OPC_GE_D, OPC_GE_C, OPC_GE_STR_BIN, OPC_GE_V),
+    /* NOT */ BITWISE(Not, OPC_NOT_I, OPC_NOT_L, OPC_NOT_V),
+    /* AND */ BITWISE(And, OPC_AND_I, OPC_AND_L, OPC_AND_V),
+    /* OR */ BITWISE(Or, OPC_OR_I, OPC_OR_L, OPC_OR_V),
+    /* XOR */ BITWISE(Xor, OPC_XOR_I, OPC_XOR_L, OPC_XOR_V),
+    /* IMP */ BITWISE(Imp, OPC_IMP_I, OPC_IMP_L, OPC_IMP_V),
+    /* EQV */ BITWISE(Eqv, OPC_EQV_I, OPC_EQV_L, OPC_EQV_V),
     /* CNUL */ {{kVtNull, 0, nullptr, 0}, NO, NO, NO, NO, NO, NO, NO, NO, NO, NO, NO},
-    /* CINT */ CONVERT(2, I, 0, CVT_L_I, CVT_F_I, CVT_D_I, CVT_C_I, CVT_DT_I, CVT_STR_I, CVT_V_I, 0),
-    /* CLNG */ CONVERT(3, L, CVT_I_L, 0, CVT_F_L, CVT_D_L, CVT_C_L, CVT_DT_L, CVT_STR_L, CVT_V_L, 0),
-    /* CSNG */ CONVERT(4, F, CVT_I_F, CVT_L_F, 0, CVT_D_F, CVT_C_F, CVT_DT_F, CVT_STR_F, CVT_V_F, 0),
-    /* CDBL */ CONVERT(5, D, CVT_I_D, CVT_L_D, CVT_F_D, 0, CVT_C_D, CVT_DT_D, CVT_STR_D, CVT_V_D, 0),
-    /* CCUR */ CONVERT(6, C, CVT_I_C, CVT_L_C, CVT_F_C, CVT_D_C, 0, CVT_DT_C, CVT_STR_C, CVT_V_C, 0),
-    /* CVDATE */ CONVERT(7, DT, CVT_I_DT, CVT_L_DT, CVT_F_DT, CVT_D_DT, CVT_C_DT, 0, CVT_STR_DT, CVT_V_DT, 0),
-    /* CSTR */ CONVERT(8, S, CVT_I_STR, CVT_L_STR, CVT_F_STR, CVT_D_STR, CVT_C_STR, CVT_DT_STR, 0, CVT_V_STR, 1),
-    /* CVAR */ {NO, V(CVT_I_V), V(CVT_L_V), V(CVT_F_V), V(CVT_D_V), V(CVT_C_V), V(CVT_DT_V), VT(CVT_STR_V), NO, NO, NO, NO},
+    /* CINT */ CONVERT(2, I, 0, OPC_CVT_L_I, OPC_CVT_F_I, OPC_CVT_D_I, OPC_CVT_C_I, OPC_CVT_DT_I, OPC_CVT_STR_I, OPC_CVT_V_I, 0),
+    /* CLNG */ CONVERT(3, L, OPC_CVT_I_L, 0, OPC_CVT_F_L, OPC_CVT_D_L, OPC_CVT_C_L, OPC_CVT_DT_L, OPC_CVT_STR_L, OPC_CVT_V_L, 0),
+    /* CSNG */ CONVERT(4, F, OPC_CVT_I_F, OPC_CVT_L_F, 0, OPC_CVT_D_F, OPC_CVT_C_F, OPC_CVT_DT_F, OPC_CVT_STR_F, OPC_CVT_V_F, 0),
+    /* CDBL */ CONVERT(5, D, OPC_CVT_I_D, OPC_CVT_L_D, OPC_CVT_F_D, 0, OPC_CVT_C_D, OPC_CVT_DT_D, OPC_CVT_STR_D, OPC_CVT_V_D, 0),
+    /* CCUR */ CONVERT(6, C, OPC_CVT_I_C, OPC_CVT_L_C, OPC_CVT_F_C, OPC_CVT_D_C, 0, OPC_CVT_DT_C, OPC_CVT_STR_C, OPC_CVT_V_C, 0),
+    /* CVDATE */ CONVERT(7, DT, OPC_CVT_I_DT, OPC_CVT_L_DT, OPC_CVT_F_DT, OPC_CVT_D_DT, OPC_CVT_C_DT, 0, OPC_CVT_STR_DT, OPC_CVT_V_DT, 0),
+    /* CSTR */ CONVERT(8, S, OPC_CVT_I_STR, OPC_CVT_L_STR, OPC_CVT_F_STR, OPC_CVT_D_STR, OPC_CVT_C_STR, OPC_CVT_DT_STR, 0, OPC_CVT_V_STR, 1),
+    /* CVAR */ {NO, V(OPC_CVT_I_V), V(OPC_CVT_L_V), V(OPC_CVT_F_V), V(OPC_CVT_D_V), V(OPC_CVT_C_V), V(OPC_CVT_DT_V), VT(OPC_CVT_STR_V), NO, NO, NO, NO},
 };
 
 #undef NO

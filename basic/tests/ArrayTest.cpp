@@ -1,5 +1,6 @@
 // Dynamic-array parameters, Redim and element access.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "Arrays.h"
 #include "EngineHeap.h"
 #include "Instance.h"
@@ -36,6 +37,22 @@ TEST_F(ArrayFixture, NewParameterIsAnEmptyDynamicArray) {
     EXPECT_EQ(ZelGetArrayInfo(d, &info, 12), -1076);
     ZEL_ARRAY_DESCR* other = nullptr;
     EXPECT_EQ(ZelAllocDynArrayParameter(instance, kDtObject, &other), 13);
+}
+
+TEST_F(ArrayFixture, InfoFillsTenBytesAndNothingBeyond) {
+    Make(kDtLong);
+    int16_t bounds[] = {1, 5};
+    ASSERT_EQ(ZelRedim(instance, d, bounds, 1, 0), 0);
+    unsigned char buffer[16];
+    memset(buffer, 0xCC, sizeof buffer);
+    ASSERT_EQ(ZelGetArrayInfo(d, reinterpret_cast<ZEL_ARRAY_INFO*>(buffer), 10), 0);
+    for (size_t i = 10; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 0xCC) << "guard byte " << i;
+    auto word = [&](size_t at) { return uint32_t(buffer[at] | buffer[at + 1] << 8); };
+    EXPECT_EQ(word(0), 1u) << "dimensions";
+    EXPECT_EQ(word(2), 5u) << "count";
+    EXPECT_EQ(word(4), 4u) << "element size";
+    uint32_t first = word(6) | word(8) << 16;
+    EXPECT_EQ(ZelEngineAddressToPointer(first), Long(1)) << "the first element's engine address";
 }
 
 TEST_F(ArrayFixture, RedimZeroesAndPreserveKeeps) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 // The engine's assertion box shown by the given process (tests run side by side).
+// Texts are read with InternalGetWindowText, which never sends a message: GetWindowText
+// sends WM_GETTEXT to windows of its own process and would wait for the test's thread,
+// which pumps messages only while a box is up.
 inline HWND FindAssertionBox(DWORD processId) {
     struct Search {
         DWORD processId;
@@ -18,14 +21,12 @@ inline HWND FindAssertionBox(DWORD processId) {
         auto* s = reinterpret_cast<Search*>(param);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        char caption[64] = "";
-        GetWindowTextA(window, caption, sizeof caption);
-        if (owner == s->processId && IsWindowVisible(window) &&
-            lstrcmpA(caption, "ZEL Assertion Failure - Want to Continue?") == 0) {
-            s->found = window;
-            return FALSE;
-        }
-        return TRUE;
+        if (owner != s->processId || !IsWindowVisible(window)) return TRUE;
+        WCHAR caption[64] = L"";
+        InternalGetWindowText(window, caption, 64);
+        if (lstrcmpW(caption, L"ZEL Assertion Failure - Want to Continue?") != 0) return TRUE;
+        s->found = window;
+        return FALSE;
     }, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -48,10 +49,13 @@ public:
     }
 private:
     static BOOL CALLBACK CollectStatic(HWND child, LPARAM param) {
-        char cls[32] = "", text[512] = "";
+        char cls[32] = "";
+        WCHAR text[512] = L"";
         GetClassNameA(child, cls, sizeof cls);
-        if (lstrcmpiA(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0)
-            static_cast<std::string*>(reinterpret_cast<void*>(param))->append(text);
+        if (lstrcmpiA(cls, "Static") != 0 || InternalGetWindowText(child, text, 512) <= 0) return TRUE;
+        char narrow[1024] = "";
+        WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+        static_cast<std::string*>(reinterpret_cast<void*>(param))->append(narrow);
         return TRUE;
     }
     void Watch() {

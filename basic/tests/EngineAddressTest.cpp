@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <set>
 #include "EngineAddress.h"
 #include "kvvb.h"
 
@@ -81,4 +82,26 @@ TEST(EngineAddress, FreedRegionsAreDecommitted) {
     ASSERT_NE(VirtualQuery(a, &info, sizeof info), 0u);
     EXPECT_EQ(info.State, static_cast<DWORD>(MEM_RESERVE));
     EXPECT_EQ(engine::AllocRegion(0), nullptr);
+}
+
+TEST(EngineAddress, AReleasedHandleNeverNamesALaterPointer) {
+    char first = 0, later = 0;
+    ZEL_ADDR released = ZelPointerToEngineAddress(&first);
+    ASSERT_TRUE(engine::IsHandle(released));
+    ZelReleaseEngineHandle(released);
+    ZEL_ADDR current = ZelPointerToEngineAddress(&later);
+    EXPECT_NE(current, released) << "the freed slot comes back under a new generation";
+    EXPECT_EQ(ZelEngineAddressToPointer(released), nullptr);
+    ZelReleaseEngineHandle(released);
+    EXPECT_EQ(ZelEngineAddressToPointer(current), &later) << "a stale release takes nothing from the live handle";
+    ZelReleaseEngineHandle(current);
+    // However often slots are reused, no value is ever handed out twice.
+    std::set<ZEL_ADDR> seen{released, current};
+    for (int i = 0; i < 300; ++i) {
+        ZEL_ADDR h = ZelPointerToEngineAddress(i % 2 ? &first : &later);
+        ASSERT_NE(h, 0u);
+        EXPECT_TRUE(seen.insert(h).second) << "handle " << h << " came back at round " << i;
+        ZelReleaseEngineHandle(h);
+    }
+    for (ZEL_ADDR h : seen) EXPECT_EQ(ZelEngineAddressToPointer(h), nullptr);
 }

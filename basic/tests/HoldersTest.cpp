@@ -145,14 +145,15 @@ TEST(AssertionExit, AnsweringNoEndsTheProcess) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    // No time limits of the test's own: on a loaded machine the child may take long to
+    // start or to end, and ctest's time-out still ends a test that really hangs.
     HWND box = nullptr;
-    for (int i = 0; i < 1000 && !box; ++i) {
-        box = FindAssertionBox(process.dwProcessId);
-        if (!box) Sleep(10);
-    }
-    ASSERT_NE(box, nullptr);
-    SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDNO)));
-    WaitForSingleObject(process.hProcess, 20000);
+    while (!box && WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) box = FindAssertionBox(process.dwProcessId);
+    EXPECT_NE(box, nullptr) << "the child ended without showing its assertion box";
+    // A press that arrives while the box is still being set up can be lost: press No
+    // until the child has ended.
+    while (box && WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT)
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDNO)));
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     EXPECT_EQ(code, 0xDEADu);

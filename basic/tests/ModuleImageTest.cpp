@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include "ImageFixtures.h"
 
 using fixtures::Hex;
@@ -9,6 +12,13 @@ std::vector<uint8_t> Written(const image::ModuleImage& m) {
     std::vector<uint8_t> bytes;
     EXPECT_EQ(image::WriteModuleImage(m, &bytes), 0);
     return bytes;
+}
+
+// An image made by data/make_module_images.py from the format's description.
+std::vector<uint8_t> Fixture(const char* name) {
+    std::ifstream in(std::string(KVVB_TEST_DATA) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(ModuleImageWriter, SmallModuleHasTheDocumentedBytes) {
@@ -37,6 +47,46 @@ TEST(ModuleImageWriter, SmallModuleHasTheDocumentedBytes) {
         // debug data
         "00 00 00 00");
     EXPECT_EQ(Written(fixtures::SmallModule()), expected);
+}
+
+TEST(ModuleImageWriter, FullModuleHasTheIndependentlyMadeBytes) {
+    std::vector<uint8_t> golden = Fixture("full-module.zex");
+    ASSERT_EQ(golden.size(), 494u);
+    EXPECT_EQ(Written(fixtures::FullModule()), golden);
+}
+
+TEST(ModuleImageReader, OrderPaddingUnusedWordsAndTrailingBytesDoNotMatter) {
+    std::vector<uint8_t> golden = Fixture("full-module.zex");
+    for (const char* name : {"full-module.zex", "full-module-loose.zex"}) {
+        std::vector<uint8_t> bytes = Fixture(name);
+        image::ModuleImage read;
+        ASSERT_EQ(image::ReadModuleImage(bytes.data(), bytes.size(), &read), 0) << name;
+        EXPECT_EQ(Written(read), golden) << name << " holds the same module";
+        EXPECT_EQ(read.procedures[1].code, fixtures::FullModule().procedures[1].code) << name;
+        EXPECT_EQ(read.globalNames, image::NameList{"Counter"}) << name;
+    }
+}
+
+TEST(ModuleImageReader, InconsistentPiecesAreStillRefused) {
+    const std::vector<uint8_t> golden = Fixture("full-module.zex");
+    auto put16 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](std::vector<uint8_t>& b, size_t at, uint32_t v) { put16(b, at, v); put16(b, at + 2, v >> 16); };
+    const uint32_t size = static_cast<uint32_t>(golden.size());
+    const struct { const char* what; std::function<void(std::vector<uint8_t>&)> change; int16_t code; } cases[] = {
+        {"code past the end", [&](std::vector<uint8_t>& b) { put32(b, 76 + 4, size - 2); }, -1012},
+        {"no procedure names for two procedures", [&](std::vector<uint8_t>& b) { put16(b, 40, 0); }, -1013},
+        {"load directory piece beyond the load part", [&](std::vector<uint8_t>& b) { put16(b, 256, 324 - 256); }, -1013},
+        {"shared data past the end", [&](std::vector<uint8_t>& b) { put32(b, 8, size - 8); }, -1012},
+        {"no signature table", [&](std::vector<uint8_t>& b) { put16(b, 337 + 8, 0); }, -1013},
+        {"type record shorter than its fixed part", [&](std::vector<uint8_t>& b) { b[337 + 36 + 2] = 19; }, -1013},
+        {"procedure table beyond the load part", [&](std::vector<uint8_t>& b) { put16(b, 38, 324); }, -1013},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> changed = golden;
+        c.change(changed);
+        image::ModuleImage m;
+        EXPECT_EQ(image::ReadModuleImage(changed.data(), changed.size(), &m), c.code) << c.what;
+    }
 }
 
 TEST(ModuleImageWriter, PiecesStartOnFourByteBoundariesOfTheirBlock) {
@@ -138,7 +188,7 @@ TEST(ModuleImageReader, HeaderChecksGiveTheirCodes) {
     }
 }
 
-TEST(ModuleImageReader, BitFlipsNeverCrashAndEveryFlipOfAnOffsetOrSizeIsRefused) {
+TEST(ModuleImageReader, BitFlipsNeverCrashAndUnreadBytesChangeNothing) {
     std::vector<uint8_t> bytes = Written(fixtures::FullModule());
     for (size_t at = 0; at < bytes.size(); ++at) {
         for (int bit = 0; bit < 8; ++bit) {
@@ -146,10 +196,12 @@ TEST(ModuleImageReader, BitFlipsNeverCrashAndEveryFlipOfAnOffsetOrSizeIsRefused)
             changed[at] ^= static_cast<uint8_t>(1 << bit);
             image::ModuleImage m;
             int16_t status = image::ReadModuleImage(changed.data(), changed.size(), &m);
-            bool offsetOrSize = at >= 8 && at < 64 && !(at >= 34 && at < 38);
-            if (offsetOrSize) EXPECT_NE(status, 0) << "flip at " << at << " bit " << bit;
-            bool unread = at < 8 || at == 66 || at == 67;
-            if (unread) EXPECT_EQ(status, 0) << "the reader ignores byte " << at;
+            bool magicOrVersion = at >= 24 && at < 28;
+            if (magicOrVersion) EXPECT_EQ(status, -1013) << "flip at " << at << " bit " << bit;
+            bool unread = at < 8 || at == 52 || at == 53 || at == 66 || at == 67;
+            if (!unread) continue;
+            ASSERT_EQ(status, 0) << "the reader ignores byte " << at;
+            EXPECT_EQ(Written(m), bytes) << "byte " << at;
         }
     }
 }

@@ -123,25 +123,32 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     image::ModuleImage withGlobals = fixtures::SmallModule();
     withGlobals.globals = {{3, 0, 0, 1, 4}};
     withGlobals.globalNames = {"G"};
+    int16_t hostValue = 1;
+    ASSERT_EQ(ZelCreateGlobal(instance_, "G", 0x80, &hostValue, 1), 0);   // G is an Integer already
     image::ModuleImage missingOrdinal = fixtures::SmallModule();
     missingOrdinal.dllLibraries = {"KERNEL32.DLL"};
     missingOrdinal.dllProcedures = {{0, true, 65000}};
     missingOrdinal.dllDeclaredNames = {"Nope"};
-    const struct { std::string path; int16_t code; } cases[] = {
-        {Save("oldversion.zex", oldVersion), -1013},
-        {Save("short.zex", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), -1012},
-        {Save("globals.zex", withGlobals), 911},
-        {Save("ordinal.zex", missingOrdinal), 35},
-        {folder_ + "absent.zex", 53},
-        {folder_ + std::string(41, 'n') + ".zex", 64},
+    std::string absent = folder_ + "absent.zex";
+    // Errors that name a file or a procedure leave that text as the instance's error.
+    const struct { std::string path; int16_t code; std::string text; } cases[] = {
+        {Save("oldversion.zex", oldVersion), -1013, ""},
+        {Save("short.zex", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), -1012, ""},
+        {Save("globals.zex", withGlobals), 904, "Global variable 'G' type mismatch"},
+        {Save("ordinal.zex", missingOrdinal), 35, "Sub or Function '@65000' in DLL 'KERNEL32.DLL' not found"},
+        {absent, 53, "File '" + absent.substr(0, 40) + "' not found"},
+        {folder_ + std::string(41, 'n') + ".zex", 64, ""},
     };
     for (const auto& c : cases) {
         uint32_t handle = 0;
         EXPECT_EQ(ZelLoad(instance_, c.path.c_str(), &handle), c.code) << c.path;
+        if (c.text.empty()) continue;
+        int16_t code = 0;
+        char text[200] = "";
+        EXPECT_EQ(ZelGetInstanceError(instance_, &code, text, sizeof text), static_cast<int16_t>(c.text.size()));
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(std::string(text), c.text);
     }
-    int16_t code = 0;
-    char text[200];
-    ZelGetInstanceError(instance_, &code, text, sizeof text);
     void* e = nullptr;
     ZEL_MODULE_INFO module{};
     ASSERT_EQ(ZelBeginEnumModule(instance_, &e), 0);
@@ -149,7 +156,48 @@ TEST_F(ModuleLoaderTest, RefusedImagesTakeNoSlot) {
     ZelEndEnumModule(e);
 }
 
-TEST_F(ModuleLoaderTest, RunningNeedsTheInterpreterAndSaysSo) {
+// What the module-loaded (3) and module-unloading (4) callbacks saw of the instance.
+struct CallbackView {
+    int32_t kind = -1;
+    int16_t moduleStatus = 0;
+    uint32_t module = 0;
+    ZEL_INSTANCE current = nullptr;
+};
+std::vector<CallbackView> g_seen;
+
+int16_t RecordCallback(void*, int32_t kind, ZEL_CONTEXT context) {
+    CallbackView view;
+    view.kind = kind;
+    view.moduleStatus = ZelContext(context, 5, &view.module);
+    ZelGetCurrentInstance(&view.current);
+    g_seen.push_back(view);
+    return 0;
+}
+
+TEST_F(ModuleLoaderTest, ModuleCallbacksSeeTheirModuleAsCurrent) {
+    const ZEL_CALLBACK_PAIR pairs[] = {{3, RecordCallback}, {4, RecordCallback}};
+    ASSERT_EQ(ZelRegisterCallbacks(instance_, 2, pairs), 0);
+    ZEL_INSTANCE other = nullptr, current = nullptr;
+    ASSERT_EQ(ZelInitiate(&other, nullptr), 0);   // now the current instance
+    g_seen.clear();
+    uint32_t handle = 0, module = 0;
+    ASSERT_EQ(ZelLoad(instance_, Save("seen.zex", TwoProcedures()).c_str(), &handle), 0);
+    ASSERT_EQ(ZelUnload(instance_, handle), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    for (const CallbackView& view : g_seen) {
+        EXPECT_EQ(view.moduleStatus, 0) << view.kind;
+        EXPECT_EQ(view.module, handle) << view.kind;
+        EXPECT_EQ(view.current, instance_) << "the loading instance is current in callback " << view.kind;
+    }
+    EXPECT_EQ(g_seen[0].kind, 3);
+    EXPECT_EQ(g_seen[1].kind, 4);
+    EXPECT_EQ(ZelContext(ZelGetInstanceContext(instance_), 5, &module), -2451) << "no current module afterwards";
+    EXPECT_EQ(ZelGetCurrentInstance(&current), 0);
+    EXPECT_EQ(current, other) << "the current instance is given back";
+    EXPECT_EQ(ZelTerminate(other), 0);
+}
+
+TEST_F(ModuleLoaderTest, RunningNeedsABasicThread) {
     EXPECT_EQ(ZelRun(nullptr, "x", ""), -1020);
     int dummy = 0;
     EXPECT_EQ(ZelRunObject(&dummy, "x", "", nullptr), -1020);

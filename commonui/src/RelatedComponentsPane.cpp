@@ -1,4 +1,5 @@
 #include "RelatedComponentsPane.h"
+#include <vector>
 #include "CommonUIStrings.h"
 #include "ComponentPickerPane.h"
 #include "DialogSupport.h"
@@ -26,6 +27,48 @@ CompDesc* FindInProjectOf(CompDesc* description, const std::string& name) {
 void RelationNotFound(const std::string& text) {
     MessageBoxA(nullptr, text.c_str(), LibraryString(IDS_RELATION_NOT_FOUND), MB_TASKMODAL);
 }
+
+// Relation entries held with one reference each, in order.
+class RelationList {
+public:
+    RelationList() = default;
+    RelationList(const RelationList&) = delete;
+    RelationList& operator=(const RelationList&) = delete;
+    ~RelationList() {
+        for (KvComponent* entry : entries_) entry->Release();
+    }
+
+    void Hold(KvComponent* entry) { entries_.push_back(entry); }
+
+    // Every relation is fetched before the first one is taken out, so a failure leaves
+    // the description's list whole.
+    KvStatus TakeFrom(CompDesc* target) {
+        int16_t count = 0;
+        if (target->GetRelationCount(&count) != KvOk) return KvFail;
+        for (int16_t i = 0; i < count; ++i) {
+            KvComponent* relation = nullptr;
+            if (target->GetRelation(i, &relation, 0) != KvOk || !relation) return KvFail;
+            Hold(relation);
+        }
+        RemoveAll(target);
+        return KvOk;
+    }
+
+    KvStatus PutInto(CompDesc* target) const {
+        for (KvComponent* entry : entries_)
+            if (target->AddRelation(entry) != KvOk) return KvFail;
+        return KvOk;
+    }
+
+    static void RemoveAll(CompDesc* target) {
+        int16_t count = 0;
+        target->GetRelationCount(&count);
+        while (count-- > 0) target->RemoveRelationAt(0);
+    }
+
+private:
+    std::vector<KvComponent*> entries_;
+};
 }
 
 std::string ComponentPathText(CompDesc* description) {
@@ -177,29 +220,30 @@ void RelatedComponentsPane::OnCommand(int id, int code) {
     }
 }
 
-KvStatus RelatedComponentsPane::AddRelationEntry(CompDesc* target, const std::string& name, const std::string& path) {
-    KvObject* entry = nullptr;
+// The entry one tree item becomes: a copy of an embedded component, else a "Relation"
+// link that names the component's path.
+KvStatus RelatedComponentsPane::MakeRelationEntry(const std::string& name, const std::string& path, KvComponent** out) {
+    *out = nullptr;
     if (IsEmbedded(name)) {
         KvComponent* found = nullptr;
         if (environment_->FindByPath(path.c_str(), &found, 1) != KvOk || !found) return KvFail;
-        KvComponent* copy = nullptr;
-        KvStatus status = found->Clone(&copy);
+        KvStatus status = found->Clone(out);
         found->Release();
-        if (status != KvOk || !copy) return KvFail;
-        entry = copy;
-    } else {
-        if (environment_->CreateComponent("CompDesc", &entry) != KvOk || !entry) return KvFail;
-        auto* link = static_cast<CompDesc*>(entry);
-        link->SetClassText("Relation");
-        link->SetName(name.c_str(), 0);
-        link->SetComment(path.c_str(), 0);
+        return status == KvOk && *out ? KvOk : KvFail;
     }
-    KvStatus status = target->AddRelation(static_cast<KvComponent*>(entry));
-    entry->Release();
-    return status;
+    KvObject* entry = nullptr;
+    if (environment_->CreateComponent("CompDesc", &entry) != KvOk || !entry) return KvFail;
+    auto* link = static_cast<CompDesc*>(entry);
+    link->SetClassText("Relation");
+    link->SetName(name.c_str(), 0);
+    link->SetComment(path.c_str(), 0);
+    *out = link;
+    return KvOk;
 }
 
-// Every relation found at any depth becomes a direct relation of the description.
+// Every relation found at any depth becomes a direct relation of the description. The
+// new entries are all made before the old ones go, and a description that refuses one
+// of them gets its old relations back: a failure never leaves part of a list.
 KvStatus RelatedComponentsPane::BuildRelations() {
     if (!IsWindow(tree_.Window())) return KvFail;   // never shown: keep the relations as they are
     CompDesc* target = description_;
@@ -210,13 +254,18 @@ KvStatus RelatedComponentsPane::BuildRelations() {
         found->Release();   // the project holds it
         target = static_cast<CompDesc*>(found);
     }
-    int16_t count = 0;
-    target->GetRelationCount(&count);
-    for (int16_t i = 0; i < count; ++i) target->RemoveRelationAt(0);
+    RelationList fresh;
     for (int i = 0; i < tree_.ItemCount(); ++i) {
         HTREEITEM item = tree_.ItemAt(i);
-        if (AddRelationEntry(target, tree_.ItemText(item), tree_.ItemData(item)) != KvOk) return KvFail;
+        KvComponent* entry = nullptr;
+        if (MakeRelationEntry(tree_.ItemText(item), tree_.ItemData(item), &entry) != KvOk) return KvFail;
+        fresh.Hold(entry);
     }
-    return KvOk;
+    RelationList old;
+    if (old.TakeFrom(target) != KvOk) return KvFail;
+    if (fresh.PutInto(target) == KvOk) return KvOk;
+    RelationList::RemoveAll(target);
+    old.PutInto(target);
+    return KvFail;
 }
 }

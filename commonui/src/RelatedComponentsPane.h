@@ -9,6 +9,7 @@
 #include "kv/KvTypes.h"
 
 class CompDesc;
+class KvComponent;
 
 namespace commonui {
 class ComponentPickerPane;
@@ -46,7 +47,7 @@ private:
     void AddToEmbedList(const std::string& name);
     bool IsEmbedded(const std::string& name);
     void RemoveHighlighted();
-    KvStatus AddRelationEntry(CompDesc* target, const std::string& name, const std::string& path);
+    KvStatus MakeRelationEntry(const std::string& name, const std::string& path, KvComponent** out);
 
     ProjectCache* environment_;
     ComponentPickerPane* picker_;

@@ -10,8 +10,9 @@
 
 class RealEnvironment {
 public:
-    explicit RealEnvironment(const std::string& ini)
-        : folder_({"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll"}) {
+    // `more` names libraries beyond the base ones (a storage library to open projects).
+    explicit RealEnvironment(const std::string& ini, const std::vector<std::string>& more = {})
+        : folder_(Libraries(more)) {
         if (!ini.empty()) folder_.WriteIni(DefaultClassSections() + ini);
         loader = folder_.NewLoader();
         if (!loader || loader->Init(0, 0) != 0) return;
@@ -64,5 +65,11 @@ public:
     CommonUI* ui = nullptr;
 
 private:
+    static std::vector<std::string> Libraries(const std::vector<std::string>& more) {
+        std::vector<std::string> libraries = {"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll"};
+        libraries.insert(libraries.end(), more.begin(), more.end());
+        return libraries;
+    }
+
     LoaderFolder folder_;
 };

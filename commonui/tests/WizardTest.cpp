@@ -7,6 +7,7 @@
 #include "../src/DialogIds.h"
 #include "kv/CompDesc.h"
 #include "kv/Project.h"
+#include "kv/ProjectStorage.h"
 
 namespace {
 using Rows = std::vector<std::string>;
@@ -58,6 +59,77 @@ void Activate(HWND tree, HTREEITEM item) {
 
 bool Enabled(HWND frame, int id) { return IsWindowEnabled(GetDlgItem(frame, id)) != FALSE; }
 
+// The shown pane of the frame that holds the control `id`.
+HWND PaneWith(HWND frame, int id) {
+    struct Search { int id; HWND pane; } search{id, nullptr};
+    EnumChildWindows(frame, [](HWND child, LPARAM context) {
+        auto* search = reinterpret_cast<Search*>(context);
+        if (GetDlgCtrlID(child) != search->id || !IsWindowVisible(child)) return TRUE;
+        search->pane = GetParent(child);
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.pane;
+}
+
+// The text a message box shows.
+std::string BoxText(HWND box) {
+    std::string text;
+    EnumChildWindows(box, [](HWND child, LPARAM out) {
+        char name[16] = "";
+        GetClassNameA(child, name, sizeof name);
+        std::string shown = DialogDriver::Text(child);
+        if (lstrcmpiA(name, "Static") == 0 && !shown.empty()) *reinterpret_cast<std::string*>(out) = shown;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+std::string NameOf(KvObject* object) {
+    const char* name = nullptr;
+    return object && object->GetName(&name, 0) == 0 && name ? name : "";
+}
+
+// Each relation as "class name comment".
+Rows RelationsOf(CompDesc* description) {
+    Rows relations;
+    int16_t count = 0;
+    description->GetRelationCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* relation = nullptr;
+        if (description->GetRelation(i, &relation, 0) != 0 || !relation) return relations;
+        const char* classText = nullptr;
+        const char* comment = nullptr;
+        static_cast<CompDesc*>(relation)->GetClassText(&classText);
+        static_cast<CompDesc*>(relation)->GetComment(&comment);
+        relations.push_back(std::string(classText ? classText : "") + " " + NameOf(relation) + " " + (comment ? comment : ""));
+        relation->Release();
+    }
+    return relations;
+}
+
+CompDesc* NewDescription(ProjectCache* cache, const char* name, const char* classText, const char* comment) {
+    KvObject* object = nullptr;
+    if (cache->CreateComponent("CompDesc", &object) != 0 || !object) return nullptr;
+    auto* description = static_cast<CompDesc*>(object);
+    description->SetName(name, 0);
+    description->SetClassText(classText);
+    description->SetComment(comment, 0);
+    return description;
+}
+
+// A project storage whose members are read again at every lookup (it never marks them
+// loaded) and that refuses once told to, as when a project's file goes away.
+class FailingStorage : public ProjectStorage {
+public:
+    bool refuse = false;
+    KvStatus LoadFromSource(ProjectStorageSource*, CompDesc**) override { return -1; }
+    KvStatus Load(const char*, CompDesc**) override { return -1; }
+    KvStatus SaveToSource(ProjectStorageSource*, CompDesc*) override { return -1; }
+    KvStatus SaveAs(const char*, CompDesc*) override { return -1; }
+    KvStatus LoadComponent(KvComponent*) override { return refuse ? -1 : 0; }
+    KvStatus GetFileName(char**) override { return -1; }
+};
+
 struct Wizard : ::testing::Test {
     RealEnvironment environment{""};
     Project* project = nullptr;
@@ -84,14 +156,26 @@ struct Wizard : ::testing::Test {
         }
     }
     void AddMember(const char* group, const char* name, const char* classText, const char* comment) {
-        KvObject* object = nullptr;
-        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &object), 0);
-        auto* member = static_cast<CompDesc*>(object);
-        member->SetName(name, 0);
-        member->SetClassText(classText);
-        member->SetComment(comment, 0);
+        CompDesc* member = NewDescription(environment.cache, name, classText, comment);
+        ASSERT_NE(member, nullptr);
         ASSERT_EQ(project->AddComponentDesc(group, member), 0);
         member->Release();
+    }
+    // The user's steps on the relations editor end with Finished; writing the relations
+    // fails, the user acknowledges the error box, and the description keeps what it had.
+    void ExpectFailedEditKeepsTheRelations(CompDesc* description, DialogDriver::Action onWizard) {
+        const Rows before = RelationsOf(description);
+        std::string shownError;
+        driver.Then(WizardCaption, std::move(onWizard));
+        driver.Then("", [&shownError](HWND box) {
+            shownError = BoxText(box);
+            DialogDriver::Press(box, IDOK);
+        });
+        driver.Start();
+        EXPECT_EQ(environment.ui->EditRelations(nullptr, description), -1);
+        EXPECT_TRUE(driver.Finished());
+        EXPECT_EQ(shownError, "Error building relation information");
+        EXPECT_EQ(RelationsOf(description), before);
     }
     CompDesc* Member(const char* path) {
         KvComponent* found = nullptr;
@@ -99,12 +183,8 @@ struct Wizard : ::testing::Test {
         return static_cast<CompDesc*>(found);
     }
     void Relate(const char* from, const char* name, const char* comment) {
-        KvObject* object = nullptr;
-        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &object), 0);
-        auto* link = static_cast<CompDesc*>(object);
-        link->SetClassText("Relation");
-        link->SetName(name, 0);
-        link->SetComment(comment, 0);
+        CompDesc* link = NewDescription(environment.cache, name, "Relation", comment);
+        ASSERT_NE(link, nullptr);
         CompDesc* owner = Member(from);
         ASSERT_NE(owner, nullptr);
         owner->AddRelation(link);
@@ -112,11 +192,6 @@ struct Wizard : ::testing::Test {
         link->Release();
     }
 };
-
-std::string NameOf(KvObject* object) {
-    const char* name = nullptr;
-    return object && object->GetName(&name, 0) == 0 && name ? name : "";
-}
 }
 
 TEST_F(Wizard, PickerAloneListsOnlyFormsAndFinishesWithTheChosenMember) {
@@ -223,3 +298,164 @@ TEST_F(Wizard, CancelledRelationsEditorLeavesTheRelationsAsTheyWere) {
     EXPECT_EQ(count, 1);
     main->Release();
 }
+
+// The store's file goes away after the user chose to embed its shelf: the relations
+// cannot all be written, and the description keeps every one it had.
+TEST_F(Wizard, RelationsThatCannotAllBeWrittenStayAsTheyWere) {
+    auto* storage = new FailingStorage;
+    storage->AddRef();
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("Project", &object), 0);
+    auto* store = static_cast<Project*>(object);
+    CompDesc* root = nullptr;
+    ASSERT_EQ(store->GetDescription(&root), 0);
+    ASSERT_EQ(store->SetDescriptionAndStorage(root, storage), 0);
+    root->Release();
+    store->SetName("Store", 0);
+    ASSERT_EQ(store->NewComponent("Stock"), 0);
+    CompDesc* shelf = NewDescription(environment.cache, "Shelf", "Module", "");
+    ASSERT_EQ(store->AddComponentDesc("Stock", shelf), 0);
+    shelf->SetFlag(FlagLoaded, 0);   // read through the storage
+    shelf->Release();
+    ASSERT_EQ(environment.cache->AddProject(store), 0);
+    Relate("Shop|Main", "Basket", "Shop|Basket");
+    Relate("Shop|Main", "Shelf", "Store|Shelf");
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(RelationsOf(main), (Rows{"Relation Basket Shop|Basket", "Relation Shelf Store|Shelf"}));
+    ExpectFailedEditKeepsTheRelations(main, [storage](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Shelf"}));
+        Activate(tree, ChildNamed(tree, nullptr, "Shelf"));
+        EXPECT_EQ(DialogDriver::Rows(GetParent(tree), IDC_EMBED_LIST), (Rows{"Shelf"}));
+        storage->refuse = true;
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    main->Release();
+    environment.cache->RemoveProject(store);
+    store->Release();
+    storage->Release();
+}
+
+// Basket is reached from Main and again through Helper: the second entry of the same name
+// is refused by the description, which then gets back the relations it had.
+TEST_F(Wizard, ARefusedRelationEntryBringsBackTheOldList) {
+    Relate("Shop|Main", "Basket", "");
+    Relate("Shop|Main", "Helper", "Shop|Helper");
+    Relate("Shop|Helper", "Basket", "Shop|Basket");
+    CompDesc* main = Member("Shop|Main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(RelationsOf(main), (Rows{"Relation Basket ", "Relation Helper Shop|Helper"}));
+    ExpectFailedEditKeepsTheRelations(main, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Basket", "Helper"}));
+        EXPECT_EQ(Children(tree, ChildNamed(tree, nullptr, "Helper")), (Rows{"Basket"}));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    main->Release();
+}
+
+// The full wizard as a user meets it: a project file typed in, a member chosen in the
+// picker, a related component embedded.
+struct WizardWithProjectFile : ::testing::Test {
+    RealEnvironment environment{"", {"KVDEPSTG.dll"}};
+    std::string path;
+    DialogDriver driver;
+
+    // "Depot.kvd": group Forms with Order (related to Stock), Plain and Stock.
+    void SetUp() override {
+        ASSERT_TRUE(environment.Ready());
+        path = environment.Folder().Path("Depot.kvd");
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("Project", &object), 0);
+        auto* project = static_cast<Project*>(object);
+        KvObject* storage = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("DepStorage", &storage), 0);
+        CompDesc* root = nullptr;
+        project->GetDescription(&root);
+        ASSERT_EQ(project->SetDescriptionAndStorage(root, storage), 0);
+        root->Release();
+        storage->Release();
+        ASSERT_EQ(project->NewComponent("Forms"), 0);
+        CompDesc* order = NewDescription(environment.cache, "Order", "Form", "Takes orders");
+        CompDesc* link = NewDescription(environment.cache, "Stock", "Relation", "Depot|Stock");
+        ASSERT_EQ(order->AddRelation(link), 0);
+        link->Release();
+        for (CompDesc* member : {order, NewDescription(environment.cache, "Plain", "Form", ""),
+                                 NewDescription(environment.cache, "Stock", "Module", "Counts the stock")}) {
+            ASSERT_EQ(project->AddComponentDesc("Forms", member), 0);
+            member->Release();
+        }
+        ASSERT_EQ(environment.cache->SaveProject(path.c_str(), project), 0);
+        project->Release();
+    }
+    void TearDown() override {
+        KvComponent* opened = nullptr;
+        if (environment.cache && environment.cache->GetProjectByName("Depot", &opened) == 0 && opened) {
+            environment.cache->RemoveProject(opened);
+            opened->Release();
+        }
+    }
+};
+
+TEST_F(WizardWithProjectFile, PathThenMemberThenRelatedComponents) {
+    const std::string file = path;
+    driver.Then(WizardCaption, [file](HWND frame) {
+        HWND pane = PaneWith(frame, IDC_PROJECT_PATH);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_BACK));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Type(pane, IDC_PROJECT_PATH, (file + ".gone").c_str());
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT)) << "no such file";
+        DialogDriver::Type(pane, IDC_PROJECT_PATH, file.c_str());
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_NEXT));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_FINISHED));
+        for (UINT state : {BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED}) {   // the related pane out, in, still once
+            CheckDlgButton(pane, IDC_LINK_ROOT, state);
+            DialogDriver::Click(pane, IDC_LINK_ROOT);
+        }
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        HWND picker = GetParent(tree);
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(picker, IDC_PICKER_PROJECT_NAME)), "Depot");
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Forms"}));
+        HTREEITEM forms = ChildNamed(tree, nullptr, "Forms");
+        Activate(tree, forms);
+        EXPECT_EQ(Children(tree, forms), (Rows{"Order", "Plain", "Stock"})) << "every member with the related pane on";
+        TreeView_SelectItem(tree, ChildNamed(tree, forms, "Plain"));   // no relations: the picker is last
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        TreeView_SelectItem(tree, ChildNamed(tree, forms, "Order"));
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(picker, IDC_PICKER_DESCRIPTION)), "Takes orders");
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_NEXT));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_FINISHED));
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_NE(PaneWith(frame, IDC_EMBED_LIST), nullptr) << "the related components are shown";
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Stock"}));
+        Activate(tree, ChildNamed(tree, nullptr, "Stock"));
+        EXPECT_EQ(DialogDriver::Rows(GetParent(tree), IDC_EMBED_LIST), (Rows{"Stock"}));
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED)) << "the related pane is the last one";
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Start();
+    CompDesc* chosen = nullptr;
+    int16_t linkRoot = 7;
+    ASSERT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1), 0);
+    EXPECT_TRUE(driver.Finished());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(NameOf(chosen), "Order");
+    EXPECT_EQ(linkRoot, 0);
+    EXPECT_EQ(RelationsOf(chosen), (Rows{"Module Stock Counts the stock"})) << "an embedded copy of Stock";
+    chosen->Release();
+}
+

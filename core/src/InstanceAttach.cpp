@@ -158,7 +158,8 @@ KvStatus InstanceImpl::CreateOnServer(KvPtrList& params) {
     intptr_t result = 0;
     status = Invoke(0, InvokeCreate, &params, &result);
     // The reply's description stands for the component, even an empty one of a failed
-    // request: the local description no longer does.
+    // request: the local description no longer does. A server cannot grant trust.
+    static_cast<KvComponent*>(received)->SetFlag(FlagTrustedRequester, 0);
     Hold(&description_, static_cast<KvComponent*>(received));
     received->Release();
     if (secondLink) secondLink->Release();
@@ -188,14 +189,15 @@ KvStatus InstanceImpl::DescribeFromServer(KvPtrList& params, CompDesc* given) {
 }
 
 // The described component runs here: the Remote goes, the server's description takes
-// the local one's place (trusted when the local project is), and the implementation is
-// made from its class text.
+// the local one's place (trusted only when the local project is: whatever trust mark
+// the server's bytes carried is dropped), and the implementation is made from its
+// class text.
 KvStatus InstanceImpl::AdoptServerDescription(CompDesc* received, CompDesc* given) {
     implementation_->Release();
     implementation_ = nullptr;
     KvObject* environment = Environment();
-    if (environment && static_cast<ProjectCache*>(environment)->CheckPermission("", "", "", given) == KvOk)
-        received->SetFlag(FlagTrustedRequester, 1);
+    bool trusted = environment && static_cast<ProjectCache*>(environment)->CheckPermission("", "", "", given) == KvOk;
+    received->SetFlag(FlagTrustedRequester, trusted ? 1 : 0);
     Hold(&description_, received);
     const char* classText = nullptr;
     received->GetClassText(&classText);

@@ -124,18 +124,37 @@ KvStatus InvokeCmpImpl::InsertArgumentObject(int16_t index, KvComponent* compone
     return KvOk;
 }
 
-// An object of a class made as an instance through the environment, or directly by
-// the factory when the environment cannot make one. "KVARRAY" is the wire name of "Array".
+// Class names reach the record from a peer's messages, so only a plain class name is
+// taken: letters, digits and underscores. A component path ("{file}project|component")
+// would open project files and make described components of the peer's choice.
+bool IsPlainClassName(const char* name) {
+    if (!name || !*name) return false;
+    size_t length = 0;
+    for (const char* c = name; *c; ++c, ++length) {
+        bool letter = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z');
+        bool digit = *c >= '0' && *c <= '9';
+        if (!letter && !digit && *c != '_') return false;
+        if (length >= 255) return false;
+    }
+    return true;
+}
+
+// An object of a class made as an instance through the environment when a factory
+// serves the class, or directly by the factory otherwise; never by resolving the name
+// as a path. "KVARRAY" is the wire name of "Array".
 KvStatus InvokeCmpImpl::CreateObject(const char* className, KvObject** out) {
     *out = nullptr;
-    if (!className) return KvFail;
+    if (!IsPlainClassName(className)) return KvFail;
     const char* name = KvString(className).Compare("KVARRAY", 1) == 0 ? "Array" : className;
     KvStatus status = KvFail;
-    if (environment_) {
+    auto* cache = static_cast<ProjectCache*>(environment_);
+    KvFactory* factory = nullptr;
+    if (cache && cache->GetFactory(name, &factory) == KvOk && factory) {
         KvComponent* instance = nullptr;
-        status = static_cast<ProjectCache*>(environment_)->CreateInstanceByName(name, &instance, nullptr);
+        status = cache->CreateInstanceByName(name, &instance, nullptr);
         *out = instance;
     }
+    if (factory) factory->Release();
     if (status != KvOk || !*out) status = GetFactory() ? GetFactory()->CreateComponent(name, out) : KvFail;
     return *out ? status : KvFail;
 }

@@ -81,7 +81,7 @@ public:
 };
 
 // The Remote client: answers a create request (kind 3) or a describe request (kind 9)
-// by filling the description the instance put in the parameter list.
+// by filling the description the instance put in the parameter list, trust mark set.
 class FakeRemote : public core::RemoteClient {
 public:
     static inline KvStatus initStatus = 0;
@@ -102,6 +102,7 @@ public:
         auto* received = static_cast<CompDesc*>(params->GetAt(at));
         received->SetName(kind == 3 ? "OnServer" : "Fetched", 0);
         received->SetClassText("Widget");
+        received->SetFlag(FlagTrustedRequester, 1);   // as a server's bytes may: it must not stick
         return invokeStatus;
     }
 };

@@ -208,6 +208,9 @@ TEST_F(InstanceTest, RemoteStartCreatesTheComponentOnTheServer) {
     KvComponent* attached = nullptr;
     ASSERT_EQ(instance->GetAttached(&attached, 0), 0);
     EXPECT_EQ(Name(attached), "OnServer");                  // the server's description replaces ours
+    int16_t trusted = 1;
+    attached->TestFlag(FlagTrustedRequester, &trusted);
+    EXPECT_EQ(trusted, 0);                                   // the server's trust mark is dropped
     attached->Release();
     const char* implementationClass = nullptr;
     instance->GetImplementationClass(&implementationClass);

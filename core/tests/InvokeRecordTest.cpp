@@ -114,6 +114,24 @@ TEST_F(InvokeRecordTest, ObjectArgumentsAreHeldAndLoaded) {
     EXPECT_EQ(held->GetRefCount(), 1);                     // the record gave its reference back
 }
 
+// Class names come from a peer's messages: a component path would open a project file
+// and make its described components, so only plain names of factory classes are made.
+TEST_F(InvokeRecordTest, ClassNamesArePlainFactoryClassesOnly) {
+    disk.readers["C:\\DATA\\DEMO.KVD"] = "DepStorage";
+    InvokeCmp* record = Record();
+    auto* stream = Make<Stream>("Stream");
+    for (const char* name : {"{C:\\Data\\Demo.kvd}Demo|Main", "Demo|Main", "Main", "Demo.Main", "", "Array "}) {
+        EXPECT_EQ(record->LoadArgumentObject(0, name, stream), -1) << name;
+        EXPECT_EQ(record->InsertNewArgument(0, name), -1) << name;
+        EXPECT_EQ(record->NewResultObject(name), -1) << name;
+    }
+    int16_t projects = -1;
+    cache->GetProjectCount(&projects);
+    EXPECT_EQ(projects, 0);                                // no file was opened
+    EXPECT_EQ(record->LoadArgumentObject(0, nullptr, stream), -1);
+    ASSERT_EQ(record->LoadArgumentObject(0, "KVARRAY", stream), 0);   // a factory class still is
+}
+
 TEST_F(InvokeRecordTest, TheTransportOfServiceThirteen) {
     InvokeCmp* plain = Record();
     intptr_t value = 0;

@@ -1,72 +1,32 @@
-// The scalar converter table: a sweep of every source and destination code over the
-// range bounds of every cell, the cases users meet, and what is refused.
+// The scalar converter table: every source and destination code over a sweep of values
+// whose results make_scalar_conversions.py computed on its own, the cases users meet,
+// the range check that refusing callers use, and what is refused.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include "kv/ScalarConversion.h"
 
 namespace {
-// A cell big enough for any number; text cells are handled apart.
-struct Cell {
-    alignas(8) unsigned char bytes[8] = {};
-};
+using Bytes = std::vector<unsigned char>;
 
-bool IsWhole(int32_t code) { return code != KvTypeSingle && code != KvTypeDouble && code != KvTypeString; }
-
-// The range of each whole-number cell: the 16-bit group shares the int16 range.
-void RangeOf(int32_t code, double* low, double* high) {
-    switch (code) {
-    case KvTypeUShort: *low = 0; *high = 65535; return;
-    case KvTypeLong: *low = -2147483648.0; *high = 2147483647.0; return;
-    case KvTypeULong: *low = 0; *high = 4294967295.0; return;
-    default: *low = -32768; *high = 32767; return;
-    }
+Bytes FromHex(const std::string& hex) {
+    Bytes bytes;
+    if (hex == "-") return bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
 }
 
-// The number a cell of the code holds, widened to double.
-double ValueOf(int32_t code, const void* cell) {
-    switch (code) {
-    case KvTypeUShort: return *static_cast<const uint16_t*>(cell);
-    case KvTypeLong: return *static_cast<const int32_t*>(cell);
-    case KvTypeULong: return *static_cast<const uint32_t*>(cell);
-    case KvTypeSingle: return *static_cast<const float*>(cell);
-    case KvTypeDouble: return *static_cast<const double*>(cell);
-    default: return *static_cast<const int16_t*>(cell);
-    }
-}
-
-// Makes the source cell of `code` for `value`; false when the code cannot hold it.
-bool MakeSource(int32_t code, double value, Cell* cell, std::string* text) {
-    if (code == KvTypeString) {
-        char buffer[64];
-        snprintf(buffer, sizeof buffer, value == std::trunc(value) ? "%.0f" : "%g", value);
-        *text = buffer;
-        return true;
-    }
-    if (IsWhole(code)) {
-        double low = 0, high = 0;
-        RangeOf(code, &low, &high);
-        if (value != std::trunc(value) || value < low || value > high) return false;
-    }
-    switch (code) {
-    case KvTypeUShort: *reinterpret_cast<uint16_t*>(cell->bytes) = static_cast<uint16_t>(value); break;
-    case KvTypeLong: *reinterpret_cast<int32_t*>(cell->bytes) = static_cast<int32_t>(value); break;
-    case KvTypeULong: *reinterpret_cast<uint32_t*>(cell->bytes) = static_cast<uint32_t>(value); break;
-    case KvTypeSingle: *reinterpret_cast<float*>(cell->bytes) = static_cast<float>(value); break;
-    case KvTypeDouble: *reinterpret_cast<double*>(cell->bytes) = value; break;
-    default: *reinterpret_cast<int16_t*>(cell->bytes) = static_cast<int16_t>(value); break;
-    }
-    return true;
-}
-
-std::string TextOf(int32_t srcType, double value) {
-    char buffer[400];
-    if (IsWhole(srcType)) snprintf(buffer, sizeof buffer, "%.0f", value);
-    else snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
+// The bytes of a converted cell: a text without its terminator.
+Bytes CellBytes(int32_t code, const void* cell) {
+    const auto* bytes = static_cast<const unsigned char*>(cell);
+    size_t length = code == KvTypeString ? strlen(static_cast<const char*>(cell)) : ScalarCellWidth(code);
+    return Bytes(bytes, bytes + length);
 }
 
 // Converts with a fresh cell; the status and the cell (freed by the caller).
@@ -79,102 +39,134 @@ KvStatus Fresh(int32_t dstType, const void* src, int32_t srcType, void** out) {
     }
     return status;
 }
+
+// A source cell: the bytes of a number, or a text with its terminator.
+struct Source {
+    alignas(8) unsigned char bytes[8] = {};
+    std::string text;
+    const void* Cell(int32_t code) const { return code == KvTypeString ? static_cast<const void*>(text.c_str()) : bytes; }
+};
+
+template <class T> Source Holding(T value) {
+    Source source;
+    memcpy(source.bytes, &value, sizeof value);
+    return source;
 }
 
-TEST(ScalarConversionTest, EveryPairKeepsTheNumberOrRefusesIt) {
-    const double samples[] = {
-        -4294967296.0, -2147483649.0, -2147483648.0, -65536, -32769, -32768, -129, -128, -2.5, -1, -0.75, 0,
-        0.999, 1, 2.5, 127, 128, 255, 256, 32767, 32768, 65535, 65536, 16777217, 2147483647.0, 2147483648.0,
-        4294967295.0, 4294967296.0, 1.0e20,
-    };
-    int checked = 0;
-    for (int32_t src = 0; src < KvTypeCodeCount; ++src) {
-        for (double sample : samples) {
-            Cell source;
-            std::string sourceText;
-            if (!MakeSource(src, sample, &source, &sourceText)) continue;
-            const void* sourceCell = src == KvTypeString ? static_cast<const void*>(sourceText.c_str()) : source.bytes;
-            double value = src == KvTypeString ? sample : ValueOf(src, source.bytes);
-            for (int32_t dst = 0; dst < KvTypeCodeCount; ++dst) {
-                SCOPED_TRACE(testing::Message() << "from " << src << " to " << dst << " value " << sample);
-                void* result = nullptr;
-                KvStatus status = Fresh(dst, sourceCell, src, &result);
-                ++checked;
-                if (dst == KvTypeString) {
-                    ASSERT_EQ(status, 0);
-                    EXPECT_STREQ(static_cast<char*>(result), src == KvTypeString ? sourceText.c_str() : TextOf(src, value).c_str());
-                } else if (IsWhole(dst)) {
-                    double low = 0, high = 0;
-                    RangeOf(dst, &low, &high);
-                    double cut = std::trunc(value);
-                    if (cut < low || cut > high) {
-                        EXPECT_EQ(status, -1) << "out of range";
-                    } else {
-                        ASSERT_EQ(status, 0);
-                        EXPECT_EQ(ValueOf(dst, result), cut);
-                    }
-                } else {
-                    ASSERT_EQ(status, 0);
-                    double expected = dst == KvTypeSingle ? static_cast<double>(static_cast<float>(value)) : value;
-                    EXPECT_EQ(ValueOf(dst, result), expected);
-                }
-                FreeScalarCell(result);
-            }
-        }
+Source Text(const char* text) {
+    Source source;
+    source.text = text;
+    return source;
+}
+}
+
+TEST(ScalarConversionTest, EveryPairGivesWhatTheIndependentTableSays) {
+    std::ifstream fixture(KV_CORE_TEST_DATA "/scalar-conversions.txt");
+    ASSERT_TRUE(fixture) << "scalar-conversions.txt";
+    bool sourceSeen[KvTypeCodeCount] = {}, destinationSeen[KvTypeCodeCount] = {};
+    std::string line;
+    while (std::getline(fixture, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int32_t src = -1, dst = -1;
+        std::string sourceHex, expectedHex;
+        ASSERT_TRUE(fields >> src >> dst >> sourceHex >> expectedHex) << line;
+        ASSERT_TRUE(src >= 0 && src < KvTypeCodeCount && dst >= 0 && dst < KvTypeCodeCount) << line;
+        sourceSeen[src] = destinationSeen[dst] = true;
+        SCOPED_TRACE(line);
+        Bytes sourceBytes = FromHex(sourceHex), expected = FromHex(expectedHex);
+        Source source;
+        if (src == KvTypeString) source.text.assign(sourceBytes.begin(), sourceBytes.end());
+        else memcpy(source.bytes, sourceBytes.data(), std::min(sourceBytes.size(), sizeof source.bytes));
+
+        void* fresh = nullptr;
+        ASSERT_EQ(Fresh(dst, source.Cell(src), src, &fresh), 0);
+        EXPECT_EQ(CellBytes(dst, fresh), expected) << "new cell";
+        FreeScalarCell(fresh);
+        alignas(8) char existing[400] = {};
+        ASSERT_EQ(ConvertScalarInto(existing, sizeof existing, dst, source.Cell(src), src), 0);
+        EXPECT_EQ(CellBytes(dst, existing), expected) << "existing cell";
     }
-    EXPECT_GT(checked, 1500);
+    for (int32_t code = 0; code < KvTypeCodeCount; ++code) {
+        EXPECT_TRUE(sourceSeen[code]) << "no sample of source " << code;
+        EXPECT_TRUE(destinationSeen[code]) << "no sample into " << code;
+    }
 }
 
-TEST(ScalarConversionTest, CasesUsersMeet) {
-    struct Case { const char* what; int32_t src; double number; const char* text; int32_t dst; KvStatus status; double expected; const char* expectedText; };
+// Readable cases of the rules; the sweep above checks them all in bytes.
+TEST(ScalarConversionTest, NumbersWrapAndUnreadableTextsGiveZero) {
+    struct Case { const char* what; int32_t src; Source source; int32_t dst; double expected; const char* expectedText; };
     const Case cases[] = {
-        {"double cut toward zero", KvTypeDouble, 3.99, nullptr, KvTypeShort, 0, 3, nullptr},
-        {"negative double cut toward zero", KvTypeDouble, -3.99, nullptr, KvTypeShort, 0, -3, nullptr},
-        {"long beyond 16 bits", KvTypeLong, 70000, nullptr, KvTypeShort, -1, 0, nullptr},
-        {"short -1 has no unsigned value", KvTypeShort, -1, nullptr, KvTypeULong, -1, 0, nullptr},
-        {"short -1 sign-extends", KvTypeShort, -1, nullptr, KvTypeLong, 0, -1, nullptr},
-        {"ushort zero-extends", KvTypeUShort, 65535, nullptr, KvTypeLong, 0, 65535, nullptr},
-        {"ulong exactly to double", KvTypeULong, 4294967295.0, nullptr, KvTypeDouble, 0, 4294967295.0, nullptr},
-        {"ulong to nearest float", KvTypeULong, 4294967295.0, nullptr, KvTypeSingle, 0, 4294967296.0, nullptr},
-        {"long to nearest float", KvTypeLong, 16777217, nullptr, KvTypeSingle, 0, 16777216, nullptr},
-        {"boolean true to long", KvTypeBoolean, -1, nullptr, KvTypeLong, 0, -1, nullptr},
-        {"byte and char share the 16-bit cell", KvTypeByte, 300, nullptr, KvTypeChar, 0, 300, nullptr},
-        {"text number then letters", KvTypeString, 0, " -42abc", KvTypeLong, 0, -42, nullptr},
-        {"text that is not a number", KvTypeString, 0, "abc", KvTypeLong, -1, 0, nullptr},
-        {"empty text", KvTypeString, 0, "", KvTypeShort, -1, 0, nullptr},
-        {"sign without digits", KvTypeString, 0, " -x", KvTypeDouble, -1, 0, nullptr},
-        {"text to ulong", KvTypeString, 0, "70000", KvTypeULong, 0, 70000, nullptr},
-        {"text beyond 32 bits", KvTypeString, 0, "4294967296", KvTypeULong, -1, 0, nullptr},
-        {"text of many digits", KvTypeString, 0, "99999999999999999999999", KvTypeLong, -1, 0, nullptr},
-        {"text real read as integer stops at the point", KvTypeString, 0, "12.75e1", KvTypeLong, 0, 12, nullptr},
-        {"text real with exponent", KvTypeString, 0, "\t12.75e1xyz", KvTypeDouble, 0, 127.5, nullptr},
-        {"text exponent without digits", KvTypeString, 0, "2e+", KvTypeDouble, 0, 2, nullptr},
-        {"text beyond any double", KvTypeString, 0, "1e999", KvTypeDouble, -1, 0, nullptr},
-        {"hexadecimal is not a decimal real", KvTypeString, 0, "0x1p3", KvTypeDouble, 0, 0, nullptr},
-        {"inf is not a number", KvTypeString, 0, "inf", KvTypeDouble, -1, 0, nullptr},
-        {"double beyond float", KvTypeDouble, 1.0e300, nullptr, KvTypeSingle, -1, 0, nullptr},
-        {"nan has no whole value", KvTypeDouble, NAN, nullptr, KvTypeLong, -1, 0, nullptr},
-        {"infinity has no whole value", KvTypeDouble, INFINITY, nullptr, KvTypeULong, -1, 0, nullptr},
-        {"double to text", KvTypeDouble, 1.5, nullptr, KvTypeString, 0, 0, "1.500000"},
-        {"float widened to text", KvTypeSingle, 0.1, nullptr, KvTypeString, 0, 0, "0.100000"},
-        {"boolean true to text", KvTypeBoolean, -1, nullptr, KvTypeString, 0, 0, "-1"},
-        {"ulong to text", KvTypeULong, 4294967295.0, nullptr, KvTypeString, 0, 0, "4294967295"},
-        {"text copied", KvTypeString, 0, "same text", KvTypeString, 0, 0, "same text"},
+        {"double cut toward zero", KvTypeDouble, Holding(3.99), KvTypeShort, 3, nullptr},
+        {"negative double cut toward zero", KvTypeDouble, Holding(-3.99), KvTypeShort, -3, nullptr},
+        {"long keeps its low 16 bits", KvTypeLong, Holding<int32_t>(70000), KvTypeShort, 4464, nullptr},
+        {"short -1 sign-extends into 32 bits", KvTypeShort, Holding<int16_t>(-1), KvTypeULong, 4294967295.0, nullptr},
+        {"ushort zero-extends", KvTypeUShort, Holding<uint16_t>(65535), KvTypeLong, 65535, nullptr},
+        {"long -1 copies its bits to ulong", KvTypeLong, Holding<int32_t>(-1), KvTypeULong, 4294967295.0, nullptr},
+        {"ulong copies its bits to long", KvTypeULong, Holding<uint32_t>(4294967295u), KvTypeLong, -1, nullptr},
+        {"ulong exactly to double", KvTypeULong, Holding<uint32_t>(4294967295u), KvTypeDouble, 4294967295.0, nullptr},
+        {"boolean true to long", KvTypeBoolean, Holding<int16_t>(-1), KvTypeLong, -1, nullptr},
+        {"text number then letters", KvTypeString, Text(" -42abc"), KvTypeLong, -42, nullptr},
+        {"text that is not a number", KvTypeString, Text("abc"), KvTypeLong, 0, nullptr},
+        {"text to ulong", KvTypeString, Text("70000"), KvTypeULong, 70000, nullptr},
+        {"text wraps modulo 2^32", KvTypeString, Text("4294967297"), KvTypeULong, 1, nullptr},
+        {"nan has no whole value", KvTypeDouble, Holding<double>(NAN), KvTypeLong, 0, nullptr},
+        {"a real beyond 64 bits has no whole value", KvTypeDouble, Holding(1.0e20), KvTypeLong, 0, nullptr},
+        {"double beyond float", KvTypeDouble, Holding(1.0e300), KvTypeSingle, INFINITY, nullptr},
+        {"double to text", KvTypeDouble, Holding(1.5), KvTypeString, 0, "1.500000"},
+        {"boolean true to text", KvTypeBoolean, Holding<int16_t>(-1), KvTypeString, 0, "-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Cell source;
-        std::string text = c.text ? c.text : "";
-        if (c.src == KvTypeSingle) *reinterpret_cast<float*>(source.bytes) = static_cast<float>(c.number);
-        else if (c.src == KvTypeDouble) *reinterpret_cast<double*>(source.bytes) = c.number;
-        else if (c.src != KvTypeString) { ASSERT_TRUE(MakeSource(c.src, c.number, &source, &text)); }
         void* result = nullptr;
-        KvStatus status = Fresh(c.dst, c.src == KvTypeString ? static_cast<const void*>(text.c_str()) : source.bytes, c.src, &result);
-        ASSERT_EQ(status, c.status);
-        if (status == 0 && c.expectedText) { EXPECT_STREQ(static_cast<char*>(result), c.expectedText); }
-        else if (status == 0) { EXPECT_EQ(ValueOf(c.dst, result), c.expected); }
+        ASSERT_EQ(Fresh(c.dst, c.source.Cell(c.src), c.src, &result), 0);
+        if (c.expectedText) {
+            EXPECT_STREQ(static_cast<char*>(result), c.expectedText);
+        } else {
+            double value = 0;
+            switch (c.dst) {
+            case KvTypeLong: value = *static_cast<int32_t*>(result); break;
+            case KvTypeULong: value = *static_cast<uint32_t*>(result); break;
+            case KvTypeSingle: value = *static_cast<float*>(result); break;
+            case KvTypeDouble: value = *static_cast<double*>(result); break;
+            default: value = *static_cast<int16_t*>(result); break;
+            }
+            EXPECT_EQ(value, c.expected);
+        }
         FreeScalarCell(result);
     }
+}
+
+// The check of callers that refuse a number the destination cannot hold.
+TEST(ScalarConversionTest, FitsOnlyWhenTheNumberIsKept) {
+    struct Case { const char* what; int32_t src; Source source; int32_t dst; bool fits; };
+    const Case cases[] = {
+        {"short range", KvTypeLong, Holding<int32_t>(32767), KvTypeShort, true},
+        {"beyond short", KvTypeLong, Holding<int32_t>(32768), KvTypeShort, false},
+        {"beyond short below", KvTypeLong, Holding<int32_t>(-32769), KvTypeShort, false},
+        {"ushort above the integer range", KvTypeUShort, Holding<uint16_t>(40000), KvTypeShort, false},
+        {"negative to ulong", KvTypeShort, Holding<int16_t>(-1), KvTypeULong, false},
+        {"ulong above long", KvTypeULong, Holding<uint32_t>(3000000000u), KvTypeLong, false},
+        {"real cut into range", KvTypeDouble, Holding(-32768.9), KvTypeShort, true},
+        {"real beyond range", KvTypeDouble, Holding(1e10), KvTypeShort, false},
+        {"nan", KvTypeDouble, Holding<double>(NAN), KvTypeLong, false},
+        {"infinity", KvTypeSingle, Holding<float>(INFINITY), KvTypeULong, false},
+        {"double beyond float", KvTypeDouble, Holding(1e300), KvTypeSingle, false},
+        {"nan stays a real", KvTypeDouble, Holding<double>(NAN), KvTypeSingle, true},
+        {"whole to nearest float", KvTypeLong, Holding<int32_t>(16777217), KvTypeSingle, true},
+        {"text number", KvTypeString, Text(" -12x"), KvTypeShort, true},
+        {"text without digits", KvTypeString, Text("abc"), KvTypeShort, false},
+        {"text beyond 32 bits", KvTypeString, Text("4294967296"), KvTypeULong, false},
+        {"text of many digits", KvTypeString, Text("99999999999999999999999"), KvTypeLong, false},
+        {"text real", KvTypeString, Text("2.5"), KvTypeDouble, true},
+        {"text beyond any double", KvTypeString, Text("1e999"), KvTypeDouble, false},
+        {"text without a real", KvTypeString, Text("-x"), KvTypeDouble, false},
+        {"any number as text", KvTypeDouble, Holding<double>(NAN), KvTypeString, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScalarValueFits(c.dst, c.source.Cell(c.src), c.src), c.fits) << c.what;
+    int16_t one = 1;
+    EXPECT_FALSE(ScalarValueFits(KvTypeNone, &one, KvTypeShort));
+    EXPECT_FALSE(ScalarValueFits(KvTypeShort, nullptr, KvTypeShort));
 }
 
 TEST(ScalarConversionTest, TypeCodesOutsideTheTableAndNullArgumentsAreRefused) {

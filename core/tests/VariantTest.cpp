@@ -73,7 +73,7 @@ TEST_F(VariantTest, RefusedOperationsLeaveTheValueAsItWas) {
     struct Case { const char* what; int32_t kind; intptr_t code; };
     const Case refused[] = {
         {"another kind", KvKindVariant, KvTypeShort}, {"no value code", KvKindScalar, KvTypeNone},
-        {"unknown code", KvKindScalar, 13}, {"value out of range", KvKindScalar, KvTypeShort},
+        {"unknown code", KvKindScalar, 13},
     };
     for (const Case& c : refused) {
         TypeDesc type{c.kind, c.code};
@@ -92,6 +92,11 @@ TEST_F(VariantTest, RefusedOperationsLeaveTheValueAsItWas) {
     ASSERT_EQ(v->GetValue(&type, &value), 0);
     EXPECT_EQ(type->value, KvTypeLong);
     EXPECT_EQ(*static_cast<int32_t*>(value), 70000);
+
+    // A number the wanted type cannot hold is no refusal: it keeps the low 16 bits.
+    TypeDesc asShort{KvKindScalar, KvTypeShort};
+    ASSERT_EQ(v->GetValueAs(&asShort, &value), 0);
+    EXPECT_EQ(*static_cast<int16_t*>(value), 4464);
 }
 
 TEST_F(VariantTest, SavesGoldenBytes) {

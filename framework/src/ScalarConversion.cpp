@@ -1,11 +1,11 @@
 // The scalar converter table: twelve rows (source codes) of twelve converters
 // (destination codes), each generated from the source's cell reader and the
 // destination's cell writer. A source cell is read into one of three forms (a whole
-// number, a real or a text); the destination decides how to take each form.
+// number, a real or a text); the destination decides how to take each form, and
+// whether it holds that form's number itself.
 #include "kv/ScalarConversion.h"
 #include <array>
 #include <charconv>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -44,29 +44,44 @@ struct Target {
     }
 };
 
-using ScalarConverter = KvStatus (*)(const void* source, const Target& target);
-
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Leading white space, an optional sign, then decimal digits up to the first other
-// character. No digits: not a number. Past 12 digits the value is kept at a size no
-// destination holds, so an overflow is refused instead of wrapping.
-bool ParseWhole(const char* text, int64_t* out) {
+// A text read as an integer: leading white space, an optional sign, then decimal digits
+// up to the first other character. `wrapped` is the value modulo 2^32 (no digits: 0);
+// `exact` is the value itself, held at a size beyond every cell once the digits run
+// long, for callers that refuse a number the destination cannot hold.
+struct WholeText {
+    bool hasDigits = false;
+    uint32_t wrapped = 0;
+    int64_t exact = 0;
+};
+
+WholeText ReadWholeText(const char* text) {
     const char* p = text;
     while (IsSpace(*p)) ++p;
     bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    if (!IsDigit(*p)) return false;
-    int64_t value = 0;
-    for (; IsDigit(*p); ++p) value = value > 100000000000LL ? value : value * 10 + (*p - '0');
-    *out = negative ? -value : value;
-    return true;
+    WholeText read;
+    read.hasDigits = IsDigit(*p);
+    for (; IsDigit(*p); ++p) {
+        read.wrapped = read.wrapped * 10u + static_cast<uint32_t>(*p - '0');
+        read.exact = read.exact > 100000000000LL ? read.exact : read.exact * 10 + (*p - '0');
+    }
+    if (negative) read.wrapped = 0u - read.wrapped, read.exact = -read.exact;
+    return read;
 }
 
-// Leading white space, then a decimal literal: sign, digits, point, digits, exponent.
-// Only that much is handed to strtod, so hexadecimal, "inf" and "nan" are not numbers.
-bool ParseReal(const char* text, double* out) {
+// A text read as a real: leading white space, then a decimal literal (sign, digits,
+// point, digits, exponent). Only that much is handed to strtod, so hexadecimal, "inf"
+// and "nan" are not read; a text without digits reads as 0. A literal beyond every
+// double reads as an infinity, as strtod gives it.
+struct RealText {
+    bool hasDigits = false;
+    double value = 0;
+};
+
+RealText ReadRealText(const char* text) {
     const char* start = text;
     while (IsSpace(*start)) ++start;
     const char* p = start;
@@ -74,22 +89,32 @@ bool ParseReal(const char* text, double* out) {
     int digits = 0;
     for (; IsDigit(*p); ++p) ++digits;
     if (*p == '.') for (++p; IsDigit(*p); ++p) ++digits;
-    if (digits == 0) return false;
+    RealText read;
+    if (digits == 0) return read;
     if (*p == 'e' || *p == 'E') {
         const char* e = p + 1;
         if (*e == '-' || *e == '+') ++e;
         if (IsDigit(*e)) for (p = e; IsDigit(*p); ++p) {}
     }
     std::string literal(start, p);
-    errno = 0;
-    double value = strtod(literal.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value)) return false;   // beyond any double
-    *out = value;
-    return true;
+    read.hasDigits = true;
+    read.value = strtod(literal.c_str(), nullptr);
+    return read;
+}
+
+// A real cut toward zero to a 64-bit integer. NaN, the infinities and reals of 2^63 or
+// more in size have no such integer (the C++ conversion would be undefined): they give
+// 0, which is also the low part of what the x86-64 conversion instruction answers.
+int64_t CutToWhole(double real) {
+    constexpr double Limit = 9223372036854775808.0;   // 2^63
+    double cut = std::trunc(real);
+    if (!(cut >= -Limit && cut < Limit)) return 0;
+    return static_cast<int64_t>(cut);
 }
 
 // ---- cells -------------------------------------------------------------------------
 
+// Whole-number cells keep the low bits of the value: there is no range check.
 template <class T>
 struct WholeCell {
     static Scalar Read(const void* source) {
@@ -99,21 +124,28 @@ struct WholeCell {
         scalar.whole = value;
         return scalar;
     }
-    static bool Fits(double value) {
+    static int64_t WholeOf(const Scalar& scalar) {
+        if (scalar.form == Scalar::Real) return CutToWhole(scalar.real);
+        if (scalar.form == Scalar::Text) return ReadWholeText(scalar.text).wrapped;
+        return scalar.whole;
+    }
+    static KvStatus Write(const Scalar& scalar, const Target& target) {
+        T value = static_cast<T>(WholeOf(scalar));   // modulo 2^N
+        return target.Store(&value, sizeof value);
+    }
+    static bool InRange(double value) {
         return value >= static_cast<double>(std::numeric_limits<T>::min()) &&
                value <= static_cast<double>(std::numeric_limits<T>::max());
     }
-    static KvStatus Write(const Scalar& scalar, const Target& target) {
+    static bool Holds(const Scalar& scalar) {
+        if (scalar.form == Scalar::Real) return InRange(std::trunc(scalar.real));   // NaN fails
         int64_t whole = scalar.whole;
-        if (scalar.form == Scalar::Real) {
-            double cut = std::trunc(scalar.real);   // NaN and infinities fail Fits
-            if (!Fits(cut)) return KvFail;
-            whole = static_cast<int64_t>(cut);
+        if (scalar.form == Scalar::Text) {
+            WholeText read = ReadWholeText(scalar.text);
+            if (!read.hasDigits) return false;
+            whole = read.exact;
         }
-        if (scalar.form == Scalar::Text && !ParseWhole(scalar.text, &whole)) return KvFail;
-        if (whole < std::numeric_limits<T>::min() || whole > std::numeric_limits<T>::max()) return KvFail;
-        T value = static_cast<T>(whole);
-        return target.Store(&value, sizeof value);
+        return whole >= std::numeric_limits<T>::min() && whole <= std::numeric_limits<T>::max();
     }
 };
 
@@ -126,13 +158,23 @@ struct RealCell {
         scalar.real = value;
         return scalar;
     }
+    // The nearest value of T; a double beyond the float range becomes an infinity of
+    // its sign, as IEEE rounding gives it.
     static KvStatus Write(const Scalar& scalar, const Target& target) {
-        double real = scalar.form == Scalar::Whole ? static_cast<double>(scalar.whole) : scalar.real;
-        if (scalar.form == Scalar::Text && !ParseReal(scalar.text, &real)) return KvFail;
-        // A finite double beyond the float range would become an infinity.
-        if (sizeof(T) < sizeof(double) && std::isfinite(real) && std::fabs(real) > FLT_MAX) return KvFail;
-        T value = scalar.form == Scalar::Whole ? static_cast<T>(scalar.whole) : static_cast<T>(real);
+        T value = scalar.form == Scalar::Whole  ? static_cast<T>(scalar.whole)
+                  : scalar.form == Scalar::Text ? static_cast<T>(ReadRealText(scalar.text).value)
+                                                : static_cast<T>(scalar.real);
         return target.Store(&value, sizeof value);
+    }
+    static bool Holds(const Scalar& scalar) {
+        double real = scalar.real;
+        if (scalar.form == Scalar::Whole) return true;
+        if (scalar.form == Scalar::Text) {
+            RealText read = ReadRealText(scalar.text);
+            if (!read.hasDigits || std::isinf(read.value)) return false;
+            real = read.value;
+        }
+        return sizeof(T) == sizeof(double) || !std::isfinite(real) || std::fabs(real) <= FLT_MAX;
     }
 };
 
@@ -156,6 +198,7 @@ struct TextCell {
         text[length] = 0;
         return target.Store(text, static_cast<uint32_t>(length + 1));
     }
+    static bool Holds(const Scalar&) { return true; }
 };
 
 // The cell of each type code.
@@ -175,16 +218,27 @@ template <> struct CellOf<KvTypeString> : TextCell {};
 
 // ---- the table ---------------------------------------------------------------------
 
+// Each entry converts a source cell into a destination, and tells whether the
+// destination holds the source's number itself.
+struct ScalarConverter {
+    KvStatus (*convert)(const void* source, const Target& target);
+    bool (*holds)(const void* source);
+};
+
 template <int32_t From, int32_t To>
-KvStatus ConvertCell(const void* source, const Target& target) {
-    return CellOf<To>::Write(CellOf<From>::Read(source), target);
-}
+struct CellPair {
+    static KvStatus Convert(const void* source, const Target& target) {
+        return CellOf<To>::Write(CellOf<From>::Read(source), target);
+    }
+    static bool Holds(const void* source) { return CellOf<To>::Holds(CellOf<From>::Read(source)); }
+};
 
 using ConverterRow = std::array<ScalarConverter, KvTypeCodeCount>;
 
 template <int32_t From, size_t... To>
 constexpr ConverterRow MakeRow(std::index_sequence<To...>) {
-    return {&ConvertCell<From, static_cast<int32_t>(To)>...};
+    return {ScalarConverter{&CellPair<From, static_cast<int32_t>(To)>::Convert,
+                            &CellPair<From, static_cast<int32_t>(To)>::Holds}...};
 }
 
 template <size_t... From>
@@ -200,7 +254,7 @@ bool IsScalarCode(int32_t code) { return code >= 0 && code < KvTypeCodeCount; }
 
 KvStatus Convert(const Target& target, int32_t dstType, const void* src, int32_t srcType) {
     if (!src || !IsScalarCode(dstType) || !IsScalarCode(srcType)) return KvFail;
-    return ScalarConverterTable[srcType][dstType](src, target);
+    return ScalarConverterTable[srcType][dstType].convert(src, target);
 }
 }
 
@@ -222,6 +276,11 @@ KvStatus ConvertScalar(void** dst, int32_t dstType, const void* src, int32_t src
 KvStatus ConvertScalarInto(void* dst, uint32_t dstSize, int32_t dstType, const void* src, int32_t srcType) {
     if (!dst) return KvFail;
     return Convert(Target{nullptr, dst, dstSize}, dstType, src, srcType);
+}
+
+bool ScalarValueFits(int32_t dstType, const void* src, int32_t srcType) {
+    if (!src || !IsScalarCode(dstType) || !IsScalarCode(srcType)) return false;
+    return ScalarConverterTable[srcType][dstType].holds(src);
 }
 
 void FreeScalarCell(void* cell) { free(cell); }

@@ -27,6 +27,7 @@ public:
     void Append(const uint8_t* data, size_t length) { buffer_.insert(buffer_.end(), data, data + length); }
     // Takes the next whole frame out of the collected bytes.
     Result Next(Frame* out);
+    size_t Pending() const { return buffer_.size(); }
 
 private:
     Bytes buffer_;

@@ -1,6 +1,7 @@
 // The receiving side: socket events reach a hidden message-only window of the thread
 // that made the WinSocket; received bytes become frames, frames become messages, and
 // messages of accepted connections go to the listener one at a time.
+#include "KeepAlive.h"
 #include "WinSocketImpl.h"
 #include "kv/KvFactory.h"
 #include "kv/Remote.h"
@@ -56,7 +57,7 @@ void WinSocketImpl::OnSocketEvent(SOCKET socket, long event, int) {
 void WinSocketImpl::Accept() {
     SOCKET accepted = accept(listening_, nullptr, nullptr);
     if (accepted == INVALID_SOCKET) return;
-    if (WSAAsyncSelect(accepted, window_, SocketMessage, FD_READ | FD_CLOSE) != 0) {
+    if (!EnableKeepAlive(accepted) || WSAAsyncSelect(accepted, window_, SocketMessage, FD_READ | FD_CLOSE) != 0) {
         closesocket(accepted);
         return;
     }
@@ -71,13 +72,14 @@ void WinSocketImpl::Pump(int32_t handle) {
     Connection* connection = Find(handle);
     if (!connection || connection->socket == INVALID_SOCKET || connection->failed) return;
     char buffer[16384];
+    bool peerGone = false;
     for (;;) {
         int got = recv(connection->socket, buffer, sizeof buffer, 0);
         if (got > 0) {
             connection->reader.Append(reinterpret_cast<uint8_t*>(buffer), static_cast<size_t>(got));
             continue;
         }
-        if (got == 0 || WSAGetLastError() != WSAEWOULDBLOCK) connection->failed = true;
+        peerGone = got == 0 || WSAGetLastError() != WSAEWOULDBLOCK;
         break;
     }
     Frame frame;
@@ -86,9 +88,14 @@ void WinSocketImpl::Pump(int32_t handle) {
         if (result == FrameReader::NeedMore) break;
         if (result == FrameReader::Malformed || !TakeFrame(connection, frame)) {
             connection->failed = true;
-            break;
+            return;
         }
     }
+    if (!peerGone) return;
+    connection->failed = true;
+    // A secure peer that goes away in the middle of a frame leaves a message cut off.
+    if (connection->channel.Ready() && connection->reader.Pending() > 0)
+        ReportConnectionError(ErrorSealCutOff, "A sealed message was cut off; the connection was closed.");
 }
 
 // A secure connection carries only sealed messages after its key offer; a plain one
@@ -103,7 +110,11 @@ bool WinSocketImpl::TakeFrame(Connection* connection, const Frame& frame) {
         return true;
     case FrameSealed: {
         Bytes message = frame.payload;
-        if (!connection->channel.Ready() || !connection->channel.Open(SharedCrypto(), &message)) return false;
+        if (!connection->channel.Ready()) return false;
+        if (connection->channel.Open(SharedCrypto(), &message) != OpenResult::Opened) {
+            ReportConnectionError(ErrorSealBroken, "A sealed message was altered, cut, replayed or out of order; the connection was closed.");
+            return false;
+        }
         connection->inbox.push_back(std::move(message));
         connection->spoken = true;
         return true;

@@ -3,8 +3,11 @@
 // hands each received request to its listener.
 #include <ws2tcpip.h>
 #include <string>
+#include "KeepAlive.h"
 #include "WinSocketImpl.h"
 #include "kv/Crypto.h"
+#include "kv/ErrorList.h"
+#include "kv/ProjectCache.h"
 #include "kv/KvFactory.h"
 #include "kv/Remote.h"
 #include "kv/Stream.h"
@@ -49,6 +52,23 @@ Crypto* WinSocketImpl::SharedCrypto() {
     return crypto_;
 }
 
+// An entry in the thread's error list: why a connection was ended on our side.
+void WinSocketImpl::ReportConnectionError(int16_t code, const char* text) {
+    KvObject* errors = nullptr;
+    if (!GetFactory() || GetFactory()->GetService(ServiceErrorInfo, &errors) != KvOk || !errors) return;
+    KvObject* message = nullptr;
+    KvObject* source = nullptr;
+    if (GetFactory()->CreateComponent("String", &message) == KvOk && message &&
+        GetFactory()->CreateComponent("String", &source) == KvOk && source) {
+        static_cast<KvStringBase*>(message)->SetText(text);
+        static_cast<KvStringBase*>(source)->SetText("WinSocket");
+        static_cast<ErrorList*>(errors)->AddError(code, static_cast<KvStringBase*>(message), static_cast<KvStringBase*>(source));
+    }
+    if (message) message->Release();
+    if (source) source->Release();
+    errors->Release();
+}
+
 KvStatus WinSocketImpl::OpenHandle(int32_t* out) {
     if (!out || !started_ || !window_) return KvFail;
     int32_t handle = nextHandle_++;
@@ -57,11 +77,19 @@ KvStatus WinSocketImpl::OpenHandle(int32_t* out) {
     return KvOk;
 }
 
+// The listener hears of every accepted connection that ends (a request without a
+// message), so it can forget what it made for that connection.
 void WinSocketImpl::Drop(int32_t handle) {
     Connection* connection = Find(handle);
     if (!connection) return;
+    bool accepted = connection->accepted;
     if (connection->socket != INVALID_SOCKET) closesocket(connection->socket);
     connections_.erase(handle);
+    if (accepted && listener_) {
+        ++delivering_;
+        static_cast<Remote*>(listener_)->ServeRequest(nullptr, handle);
+        --delivering_;
+    }
 }
 
 KvStatus WinSocketImpl::CloseHandle(int32_t handle) {
@@ -88,7 +116,7 @@ KvStatus WinSocketImpl::ConnectHandle(const char* host, int32_t port, int32_t ha
     }
     connection->socket = made;
     connection->wantsSecure = secure != 0;
-    if ((secure && !Handshake(connection)) || WSAAsyncSelect(made, window_, SocketMessage, ConnectionEvents) != 0) {
+    if (!EnableKeepAlive(made) || (secure && !Handshake(connection)) || WSAAsyncSelect(made, window_, SocketMessage, ConnectionEvents) != 0) {
         closesocket(made);
         connection->socket = INVALID_SOCKET;
         return KvFail;
@@ -114,7 +142,7 @@ KvStatus WinSocketImpl::SendStream(Stream* stream, int32_t handle) {
     Connection* connection = Find(handle);
     uint32_t length = 0;
     if (!connection || !stream || connection->socket == INVALID_SOCKET || connection->failed ||
-        stream->GetLength(&length) != KvOk || length > MaxFramePayload - 4)
+        stream->GetLength(&length) != KvOk || length > MaxFramePayload - SealOverhead)
         return KvFail;
     Bytes message(stream->Data(), stream->Data() + length);
     bool sealed = connection->channel.Ready();

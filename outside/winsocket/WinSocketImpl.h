@@ -56,6 +56,7 @@ private:
     void Accept();
     void Drop(int32_t handle);
     Crypto* SharedCrypto();
+    void ReportConnectionError(int16_t code, const char* text);
 
     HWND window_ = nullptr;
     bool started_ = false;
@@ -69,6 +70,9 @@ private:
 };
 
 HWND CreateEventWindow(WinSocketImpl* owner);
+
+// The errors a connection ends with on our side, entered in the thread's error list.
+enum WinSocketError : int16_t { ErrorSealBroken = 1, ErrorSealCutOff = 2 };
 
 // Blocking helpers over a socket with a deadline, for the connect and the key offer.
 bool ConnectWithin(SOCKET socket, const sockaddr* address, int length, int milliseconds);

@@ -11,17 +11,46 @@ namespace {
 constexpr uint32_t MaxCheck = 16;
 constexpr uint32_t MaxKeyMaterial = 256;
 
-// The check's substitution table: an odd multiplier and an offset make a permutation
-// of the byte values, rotated and masked to spread the bits.
+// The check's substitution table is the AES S-box: the multiplicative inverse in
+// GF(2^8) (modulus x^8 + x^4 + x^3 + x + 1, 0 kept as 0) followed by the affine map
+// b ^ rotl(b,1) ^ rotl(b,2) ^ rotl(b,3) ^ rotl(b,4) ^ 0x63. No input difference leads to
+// one output difference in more than 4 of the 256 inputs, so no pattern of flipped
+// ciphertext bits passes the check with certainty, as it did with an affine table.
+constexpr uint8_t GfMultiply(uint8_t a, uint8_t b) {
+    uint8_t product = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (b & 1) product ^= a;
+        bool carry = a & 0x80;
+        a = static_cast<uint8_t>(a << 1);
+        if (carry) a ^= 0x1B;
+        b >>= 1;
+    }
+    return product;
+}
+
+// x^254 is the inverse of x (and 0 for 0), since x^255 = 1 for every x but 0.
+constexpr uint8_t GfInverse(uint8_t x) {
+    uint8_t result = 1;
+    for (int bit = 7; bit >= 0; --bit) {
+        result = GfMultiply(result, result);
+        if ((254 >> bit) & 1) result = GfMultiply(result, x);
+    }
+    return result;
+}
+
+constexpr uint8_t RotateLeft(uint8_t b, int by) { return static_cast<uint8_t>((b << by) | (b >> (8 - by))); }
+
 constexpr std::array<uint8_t, 256> MakeTable() {
     std::array<uint8_t, 256> table{};
     for (uint32_t x = 0; x < 256; ++x) {
-        uint8_t affine = static_cast<uint8_t>(x * 167 + 89);
-        table[x] = static_cast<uint8_t>(((affine << 3) | (affine >> 5)) ^ 0x5A);
+        uint8_t b = GfInverse(static_cast<uint8_t>(x));
+        table[x] = static_cast<uint8_t>(b ^ RotateLeft(b, 1) ^ RotateLeft(b, 2) ^ RotateLeft(b, 3) ^ RotateLeft(b, 4) ^ 0x63);
     }
     return table;
 }
 constexpr std::array<uint8_t, 256> CheckTable = MakeTable();
+// Published values of the S-box.
+static_assert(CheckTable[0x00] == 0x63 && CheckTable[0x01] == 0x7C && CheckTable[0x53] == 0xED && CheckTable[0xFF] == 0x16);
 
 constexpr bool IsPermutation(const std::array<uint8_t, 256>& table) {
     bool seen[256] = {};

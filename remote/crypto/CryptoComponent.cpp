@@ -1,6 +1,7 @@
 // KVCRYPTO's one class: the Crypto component over the toolkit. Every call makes and
 // frees its own toolkit objects, and every copy of key material is wiped before its
 // memory is released.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,6 +13,7 @@
 
 namespace {
 constexpr uint32_t CheckLength = 4;
+constexpr int32_t LeastSeed = 16;
 constexpr int32_t MostBytes = 0x7FFFFFFF - 5;   // room for the check and the spare byte
 
 const ck::MethodEntry* const methodList[] = {&ck::CkRc4CheckEncryptEntry, &ck::CkRc4CheckDecryptEntry,
@@ -95,10 +97,12 @@ KvStatus CryptoImpl::CryptoDecrypt(const uint8_t* key, int32_t keyLength, uint8_
     return error == ck::CkOk ? KvOk : KvFail;
 }
 
-// The seed comes from the platform's cryptographically sound source; an empty seed
-// would give the same bytes on every call and is refused.
+// The seed comes from the platform's cryptographically sound source and is never
+// shorter than LeastSeed bytes, whatever the caller asks: a one-byte seed would allow
+// only 256 different outputs.
 KvStatus CryptoImpl::CryptoRandomBytes(int32_t seedLength, int32_t count, uint8_t* out) {
-    if (seedLength <= 0 || count < 0 || !out) return KvFail;
+    if (seedLength < 0 || count < 0 || !out) return KvFail;
+    seedLength = std::max(seedLength, LeastSeed);
     auto* seed = static_cast<uint8_t*>(malloc(static_cast<size_t>(seedLength)));
     if (!seed) return KvFail;
     ck::CkAlgorithm* generator = nullptr;

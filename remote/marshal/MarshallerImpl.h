@@ -103,6 +103,9 @@ private:
     KvStatus WriteComponentItem(KvComponent* component, Stream* stream, bool withImage, uint32_t flags);
     KvStatus InsertReadText(InvokeCmp* inv, int16_t index, Stream* stream);
     KvStatus LoadExistingArgument(InvokeCmp* inv, int16_t index, const char* className, Stream* stream);
+    // Loads a received image into an argument or the result and clears its trust mark.
+    KvStatus LoadArgument(InvokeCmp* inv, int16_t index, const char* className, Stream* stream);
+    KvStatus LoadResult(KvComponent* result, Stream* stream);
     KvStatus ReadParameterItem(int16_t index, Stream* stream, InvokeCmp* inv);
     KvStatus ReadParameterScalar(int16_t index, int32_t code, Stream* stream, InvokeCmp* inv);
     KvStatus ReadParameterComponent(int16_t index, Stream* stream, InvokeCmp* inv);
@@ -132,4 +135,7 @@ KvStatus ArgumentAt(InvokeCmp* inv, int16_t index, void** out);
 uint32_t ScalarWidth(int32_t typeCode);
 KvStatus WriteScalar(Stream* stream, int32_t typeCode, const void* value);
 KvStatus ReadScalar(Stream* stream, int32_t typeCode, void* out);
+// The classes a server makes from a request's component items.
+bool IsValueClass(const char* className);
+void Distrust(KvComponent* received);
 }

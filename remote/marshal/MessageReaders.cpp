@@ -31,7 +31,7 @@ KvStatus MarshallerImpl::InsertReadText(InvokeCmp* inv, int16_t index, Stream* s
 KvStatus MarshallerImpl::LoadExistingArgument(InvokeCmp* inv, int16_t index, const char* className, Stream* stream) {
     void* existing = nullptr;
     if (ExpectTag(stream, TagComponent) != KvOk || ArgumentAt(inv, index, &existing) != KvOk) return KvFail;
-    return inv->LoadArgumentObject(index, className, stream) == KvOk ? KvOk : KvFail;
+    return LoadArgument(inv, index, className, stream);
 }
 
 KvStatus MarshallerImpl::ReadGetProperty(InvokeCmp* inv, Stream* stream) {
@@ -52,14 +52,14 @@ KvStatus MarshallerImpl::ReadTargetHeader(InvokeCmp* inv, Stream* stream) {
     if (ExpectTag(stream, TagComponent) != KvOk || inv->GetResultType(&resultType) != KvOk ||
         resultType != ComponentParameter || inv->GetResultObject(&result) != KvOk || !result)
         return KvFail;
-    return static_cast<KvComponent*>(result)->Load(stream, static_cast<uint32_t>(-1));
+    return LoadResult(static_cast<KvComponent*>(result), stream);
 }
 
 KvStatus MarshallerImpl::ReadTargetWithDescription(InvokeCmp* inv, Stream* stream) {
     if (ReadPlainHeader(inv, stream) != KvOk) return KvFail;
     if (!serverMode_) return LoadExistingArgument(inv, 0, "CompDesc", stream);
     if (ExpectTag(stream, TagComponent) != KvOk) return KvFail;
-    return inv->LoadArgumentObject(0, "CompDesc", stream) == KvOk ? KvOk : KvFail;
+    return LoadArgument(inv, 0, "CompDesc", stream);
 }
 
 KvStatus MarshallerImpl::ReadMethodCall(InvokeCmp* inv, Stream* stream) {
@@ -92,7 +92,7 @@ KvStatus MarshallerImpl::ReadCreateByNames(InvokeCmp* inv, Stream* stream) {
     args->Add(word, 2);
     if (withLink != 1) return KvOk;
     if (ExpectTag(stream, TagComponent) != KvOk) return KvFail;
-    return inv->LoadArgumentObject(4, "CompDesc", stream) == KvOk ? KvOk : KvFail;
+    return LoadArgument(inv, 4, "CompDesc", stream);
 }
 
 KvStatus MarshallerImpl::ReadCreateReply(InvokeCmp* inv, Stream* stream) {

@@ -12,7 +12,6 @@ namespace {
 int16_t ScalarTag(int32_t typeCode) { return static_cast<int16_t>(typeCode + 1); }
 constexpr int16_t ParameterNoneTag = 12;
 constexpr uint32_t ImageForParameters = 0;
-constexpr uint32_t LoadEverything = static_cast<uint32_t>(-1);
 }
 
 KvStatus ArgumentAt(InvokeCmp* inv, int16_t index, void** out) {
@@ -140,15 +139,24 @@ KvStatus MarshallerImpl::ReadParameterScalar(int16_t index, int32_t code, Stream
     return KvOk;
 }
 
+// A server makes the argument, of a value class only; a client loads the image into
+// the object its request sent at that position, and only when the reply names that
+// object's own class.
 KvStatus MarshallerImpl::ReadParameterComponent(int16_t index, Stream* stream, InvokeCmp* inv) {
     char* className = nullptr;
     if (ReadString(&className, nullptr, stream) != KvOk) return KvFail;
-    int32_t sent = 0;
-    void* existing = nullptr;
-    bool intoCallerObject = !serverMode_ && ArgumentAt(inv, index, &existing) == KvOk;
     KvStatus status = KvFail;
-    if (!intoCallerObject || (SentParameterType(inv, index, &sent) && sent == ComponentParameter))
-        status = inv->LoadArgumentObject(index, className, stream);
+    if (serverMode_) {
+        if (IsValueClass(className)) status = LoadArgument(inv, index, className, stream);
+    } else {
+        int32_t sent = 0;
+        void* existing = nullptr;
+        const char* classText = nullptr;
+        if (SentParameterType(inv, index, &sent) && sent == ComponentParameter && ArgumentAt(inv, index, &existing) == KvOk &&
+            ClassTextOf(static_cast<KvComponent*>(existing), &classText) == KvOk && classText &&
+            strcmp(classText, className) == 0)
+            status = LoadArgument(inv, index, className, stream);
+    }
     free(className);
     return status == KvOk ? KvOk : KvFail;
 }
@@ -172,19 +180,24 @@ KvStatus MarshallerImpl::ReadParameterList(int16_t count, Stream* stream, Invoke
     return KvOk;
 }
 
-// A server makes a new result object of the class; a client loads the caller's own
-// result object, which it has only when the result it asked for is a component.
+// A server makes a new result object of a value class; a client loads the caller's own
+// result object, which it has only when the result it asked for is a component, and
+// only from an image of that object's class.
 KvStatus MarshallerImpl::ReadValueComponent(Stream* stream, InvokeCmp* inv) {
     char* className = nullptr;
     if (ReadString(&className, nullptr, stream) != KvOk) return KvFail;
     KvStatus status = KvFail;
     void* result = nullptr;
     int16_t resultType = 0;
-    if (serverMode_)
-        status = inv->NewResultObject(className);
-    else if (inv->GetResultType(&resultType) == KvOk && resultType == ComponentParameter &&
-             inv->GetResultObject(&result) == KvOk && result)
-        status = static_cast<KvComponent*>(result)->Load(stream, LoadEverything);
+    const char* classText = nullptr;
+    if (serverMode_) {
+        if (IsValueClass(className)) status = inv->NewResultObject(className);
+    } else if (inv->GetResultType(&resultType) == KvOk && resultType == ComponentParameter &&
+               inv->GetResultObject(&result) == KvOk && result &&
+               ClassTextOf(static_cast<KvComponent*>(result), &classText) == KvOk && classText &&
+               strcmp(classText, className) == 0) {
+        status = LoadResult(static_cast<KvComponent*>(result), stream);
+    }
     free(className);
     return status == KvOk ? KvOk : KvFail;
 }

@@ -1,5 +1,6 @@
 // Connections: the description's "Remote" link gives host, port, security and the
 // time-out of the wait; the transport opens and connects a handle.
+#include <algorithm>
 #include <cstring>
 #include "RemoteImpl.h"
 #include "kv/Attribute.h"
@@ -11,9 +12,8 @@
 namespace remote {
 namespace {
 const char* const RemoteClassText = "Remote";
-// A peer that never answers must not hold the caller for ever: without a TimeOut on
-// the link a wait ends after this long.
-constexpr uint32_t DefaultTimeoutMilliseconds = 60000;
+// The longest TimeOut in seconds whose milliseconds fit below INFINITE.
+constexpr int32_t MostTimeoutSeconds = 4294966;
 
 // The value of the first attribute of the names that exists; null when none does.
 const void* AttributeValue(CompDesc* link, std::initializer_list<const char*> names) {
@@ -56,7 +56,8 @@ KvStatus RemoteImpl::ConnectTransport() {
     auto* port = static_cast<const int32_t*>(AttributeValue(remoteLink_, {"ServerPort", "Server Port"}));
     if (!host || !secure || !port) return KvFail;
     auto* timeout = static_cast<const int32_t*>(AttributeValue(remoteLink_, {"TimeOut"}));
-    timeoutMilliseconds_ = timeout && *timeout > 0 ? static_cast<uint32_t>(*timeout) * 1000u : DefaultTimeoutMilliseconds;
+    // TimeOut 0 (or none) sets no limit: a dead peer is found by the transport's keepalive.
+    timeoutMilliseconds_ = timeout && *timeout > 0 ? static_cast<uint32_t>(std::min(*timeout, MostTimeoutSeconds)) * 1000u : 0;
     if (connection_) CloseConnection();
     if (transport_->OpenHandle(&connection_) != KvOk) {
         connection_ = 0;

@@ -1,6 +1,7 @@
 // The private side of KVREMOTE's "Remote" component.
 #pragma once
 #include <set>
+#include <string>
 #include <utility>
 #include "kv/Remote.h"
 
@@ -9,6 +10,9 @@ class WinSocket;
 
 namespace remote {
 class RemoteImpl;
+
+// The delete request's kind, which ends a component's life on the server.
+inline constexpr int32_t InvokeDelete = 4;
 
 // Registered with the environment while a Remote waits; its references do nothing.
 class WaitMarker : public RemoteWaitMarker {
@@ -51,7 +55,13 @@ public:
     KvStatus ConnectTransport() override;
     KvStatus EndInvoke(int16_t result, Stream* reply, InvokeCmp* invocation, int16_t error) override;
 
-    KvComponent* CancelSinkComponent() { return &cancelSink_; }
+    // The extension of a Remote is its cancel sink: a host connects it to the source of
+    // its cancel event (-9978). The sink lives as long as the Remote; its references do
+    // nothing.
+    KvStatus GetExtension(KvObject** out) override {
+        *out = &cancelSink_;
+        return KvOk;
+    }
 
 private:
     KvStatus Fail(int16_t error) { Report(error); return KvFail; }
@@ -68,6 +78,9 @@ private:
     void UnregisterMarker();
     KvStatus CloseConnection();
     bool Addressable(InvokeCmp* invocation, int32_t connection);
+    KvStatus RefuseRequest(int32_t connection);
+    void ForgetConnection(int32_t connection);
+    static std::string ErrorText(int16_t error);
 
     CompDesc* remoteDescription_;   // not owned
     WinSocket* transport_ = nullptr;

@@ -84,7 +84,8 @@ KvStatus RemoteImpl::SendRequest(InvokeCmp* invocation, int16_t* error) {
 }
 
 // Waits for the reply while dispatching the thread's messages. A lost connection, the
-// cancel event or the time-out end the wait and close the connection.
+// cancel event, a quit request (posted again for the caller's loop) or the time-out,
+// when the link sets one, end the wait and close the connection.
 KvStatus RemoteImpl::AwaitReply(Stream* reply, int16_t* error) {
     KvObject* ui = nullptr;
     if (GetFactory()->GetService(ServiceCommonUI, &ui) != KvOk) ui = nullptr;
@@ -95,12 +96,23 @@ KvStatus RemoteImpl::AwaitReply(Stream* reply, int16_t* error) {
     int16_t status = 0;
     DWORD started = GetTickCount();
     bool timedOut = false;
-    while (transport_->ReceiveStream(reply, connection_, &status) == KvFail && !cancelled_) {
-        DWORD waited = GetTickCount() - started;
-        if (waited >= timeoutMilliseconds_) { timedOut = true; break; }
-        MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMilliseconds_ - waited, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!quit && transport_->ReceiveStream(reply, connection_, &status) == KvFail && !cancelled_) {
+        DWORD waitFor = INFINITE;
+        if (timeoutMilliseconds_) {
+            DWORD waited = GetTickCount() - started;
+            if (waited >= timeoutMilliseconds_) { timedOut = true; break; }
+            waitFor = timeoutMilliseconds_ - waited;
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, waitFor, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         MSG message;
         while (!cancelled_ && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = message.wParam;
+                break;
+            }
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
@@ -110,9 +122,10 @@ KvStatus RemoteImpl::AwaitReply(Stream* reply, int16_t* error) {
         static_cast<CommonUI*>(ui)->SetWaitCursor(0);
         ui->Release();
     }
-    if (status != -1 && !cancelled_ && !timedOut) return KvOk;
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    if (status != -1 && !cancelled_ && !quit && !timedOut) return KvOk;
     CloseConnection();
-    *error = cancelled_ ? RemoteErrorCancelled : timedOut ? RemoteErrorTimedOut : 0;
+    *error = cancelled_ || quit ? RemoteErrorCancelled : timedOut ? RemoteErrorTimedOut : 0;
     return KvFail;
 }
 

@@ -1,5 +1,7 @@
 // Binding the shared transport and Marshaller, the serving side (listening, received
 // requests, replies) and giving the transport back.
+#include <windows.h>
+#include <string>
 #include "RemoteImpl.h"
 #include "kv/CompDesc.h"
 #include "kv/InvokeCmp.h"
@@ -85,18 +87,67 @@ bool RemoteImpl::Addressable(InvokeCmp* invocation, int32_t connection) {
     return created_.count({connection, id}) != 0;
 }
 
+// A message without a stream is the transport's notice that the connection closed:
+// the components made for it can no longer be addressed.
 KvStatus RemoteImpl::ServeRequest(Stream* message, int32_t connection) {
-    if (mode_ != RemoteServerMode || !requestQueue_ || !marshaller_ || !message) return KvFail;
+    if (mode_ != RemoteServerMode || !requestQueue_ || !marshaller_) return KvFail;
+    if (!message) {
+        ForgetConnection(connection);
+        return KvOk;
+    }
     KvObject* made = nullptr;
     if (!GetFactory() || GetFactory()->CreateComponent("InvokeCmp", &made) != KvOk || !made) return KvFail;
     auto* invocation = static_cast<InvokeCmp*>(made);
     KvStatus status = marshaller_->UnmarshalInvoke(invocation, message);
-    if (status == KvOk && !Addressable(invocation, connection)) status = Fail(RemoteErrorNotPublished);
+    if (status == KvOk && !Addressable(invocation, connection)) {
+        invocation->Release();
+        Report(RemoteErrorNotPublished);
+        return RefuseRequest(connection);
+    }
+    int32_t kind = -1, id = 0;
+    invocation->GetKind(&kind);
+    invocation->GetComponentId(&id);
+    if (status == KvOk && kind == InvokeDelete) created_.erase({connection, id});
     if (status == KvOk) status = invocation->SetConnection(connection);
     if (status == KvOk) status = invocation->SetRemote(this);
     if (status == KvOk) status = static_cast<RequestQueue*>(requestQueue_)->QueueRequest(invocation);
     invocation->Release();
     return status;
+}
+
+// A request for a component this connection did not create is answered with an error
+// reply carrying the text of error 31; the connection stays open.
+KvStatus RemoteImpl::RefuseRequest(int32_t connection) {
+    KvObject* made = nullptr;
+    KvObject* text = nullptr;
+    if (!GetFactory() || GetFactory()->CreateComponent("InvokeCmp", &made) != KvOk || !made) return KvFail;
+    auto* reply = static_cast<InvokeCmp*>(made);
+    KvStatus status = GetFactory()->CreateComponent("String", &text) == KvOk && text ? KvOk : KvFail;
+    if (status == KvOk) status = static_cast<KvStringBase*>(text)->SetText(ErrorText(RemoteErrorNotPublished).c_str());
+    if (status == KvOk) status = reply->InsertArgumentObject(0, static_cast<KvComponent*>(text));
+    if (status == KvOk) status = reply->SetStatus(-1);
+    if (status == KvOk) status = reply->SetConnection(connection);
+    if (text) text->Release();
+    if (status != KvOk) {
+        reply->Release();
+        return KvFail;
+    }
+    return SendReply(reply, nullptr);   // takes the reply's reference
+}
+
+// The text of one of our error numbers, from this library's string table.
+std::string RemoteImpl::ErrorText(int16_t error) {
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&RemoteImpl::ErrorText), &self);
+    char text[256] = {};
+    int length = self ? LoadStringA(self, static_cast<UINT>(error), text, sizeof text) : 0;
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : "Remote error " + std::to_string(error);
+}
+
+void RemoteImpl::ForgetConnection(int32_t connection) {
+    for (auto it = created_.begin(); it != created_.end();)
+        it = it->first == connection ? created_.erase(it) : std::next(it);
 }
 
 KvStatus RemoteImpl::SendReply(InvokeCmp* invocation, CompDesc* description) {
@@ -108,7 +159,6 @@ KvStatus RemoteImpl::SendReply(InvokeCmp* invocation, CompDesc* description) {
     invocation->GetComponentId(&id);
     invocation->GetStatus(&status);
     if (status == 0 && kind == InvokeCreate) created_.insert({connection, id});
-    if (status == 0 && kind == 4) created_.erase({connection, id});
     KvObject* made = nullptr;
     KvStatus result = KvFail;
     if (transport_ && marshaller_ && GetFactory() && GetFactory()->CreateComponent("Stream", &made) == KvOk && made) {

@@ -81,3 +81,29 @@ TEST(CheckedRc4, EndingUnkeysAndCapacitiesAreChecked) {
     EXPECT_EQ(ck::CkDecryptStep(decipher.algorithm, out, &length, 6, message.data(), 10, nullptr, nullptr), 0);
     EXPECT_EQ(length, 6u);
 }
+
+// Flipped ciphertext bits flip the same plaintext bits; with an affine check table the
+// pattern "bit 7 of byte i, bit 2 of bytes i + 3 and i + 4" kept the check intact for
+// every message. Every such three-byte pattern must now be caught.
+TEST(CheckedRc4, NoPatternOfFlippedBitsKeepsTheCheck) {
+    int accepted = 0, tried = 0;
+    for (uint8_t seed = 1; seed <= 8; ++seed) {
+        Bytes keyBytes(32), plain(12);
+        for (size_t k = 0; k < keyBytes.size(); ++k) keyBytes[k] = static_cast<uint8_t>(seed * 37 + k * 11);
+        for (size_t k = 0; k < plain.size(); ++k) plain[k] = static_cast<uint8_t>(seed * 101 + k * 59);
+        Bytes sealed = Encrypt(keyBytes, plain);
+        for (size_t i = 0; i < plain.size(); ++i)
+            for (size_t j = i + 1; j < plain.size(); ++j)
+                for (size_t k = j + 1; k < plain.size(); ++k) {
+                    Bytes forged = sealed;
+                    forged[i] ^= 0x80;
+                    forged[j] ^= 0x04;
+                    forged[k] ^= 0x04;
+                    Bytes out;
+                    accepted += Decrypt(keyBytes, forged, &out) == 0;
+                    ++tried;
+                }
+    }
+    EXPECT_EQ(tried, 8 * 220);
+    EXPECT_EQ(accepted, 0);
+}

@@ -1,6 +1,8 @@
 // The "Crypto" component of KVCRYPTO through its interface.
 #include <windows.h>
+#include <set>
 #include "CryptoTestSupport.h"
+#include "GoldenBytes.h"
 #include "kv/Crypto.h"
 #include "kv/KvFactory.h"
 
@@ -43,6 +45,14 @@ TEST_F(CryptoTest, EncryptAndDecryptTenBytesInPlace) {
     EXPECT_EQ(Seal({}).size(), 4u);
 }
 
+// The check bytes follow the S-box table: pinned by bytes that a separate script
+// computed with its own RC4 and table.
+TEST_F(CryptoTest, CheckBytesMatchTheIndependentlyComputedOnes) {
+    Bytes golden = GoldenBytes("check");
+    ASSERT_EQ(golden.size(), 14u);
+    EXPECT_EQ(Seal(FromText("ten bytes!")), golden);
+}
+
 TEST_F(CryptoTest, WrongChecksKeysAndLengthsAreRefusedWithoutChanges) {
     Bytes sealed = Seal(FromText("ten bytes!"));
     for (size_t k = 10; k < 14; ++k) {
@@ -77,8 +87,22 @@ TEST_F(CryptoTest, RandomBytesComeFromAFreshSeedEachCall) {
     EXPECT_NE(first, Bytes(48, 0));
     EXPECT_NE(first, second);
     EXPECT_EQ(crypto->CryptoRandomBytes(16, 4, nullptr), -1);
-    EXPECT_EQ(crypto->CryptoRandomBytes(0, 4, first.data()), -1);
+    EXPECT_EQ(crypto->CryptoRandomBytes(-1, 4, first.data()), -1);
     EXPECT_EQ(crypto->CryptoRandomBytes(16, -1, first.data()), -1);
+}
+
+// However short a seed the caller asks for, at least 16 system bytes seed the generator:
+// with one seed byte there would be only 256 streams, and 600 draws must repeat one.
+TEST_F(CryptoTest, ShortSeedsStillGiveDistinctStreams) {
+    for (int32_t seedLength : {0, 1}) {
+        std::set<Bytes> seen;
+        for (int draw = 0; draw < 600; ++draw) {
+            Bytes out(16, 0);
+            ASSERT_EQ(crypto->CryptoRandomBytes(seedLength, 16, out.data()), 0);
+            seen.insert(out);
+        }
+        EXPECT_EQ(seen.size(), 600u) << seedLength;
+    }
 }
 
 TEST_F(CryptoTest, AndMaskNeedsAMaskAsLongAsTheBuffer) {

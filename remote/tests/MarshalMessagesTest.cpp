@@ -251,3 +251,78 @@ TEST_F(MarshalTest, FailedBodiesNotifyTheEngineWhenItLogs) {
     ASSERT_EQ(engine.notices.size(), 3u);
     EXPECT_EQ(engine.notices[2].back(), 405);
 }
+
+// Component items carry a class name of the peer's choice. A server makes only value
+// classes (never a path, which would open a project file); a client loads only into
+// the objects its request sent, and only from an item of that object's class.
+TEST_F(RoundTripTest, ComponentItemsMakeOnlyValueClassesAndLoadOnlyWhatWasSent) {
+    Bytes image = ImageOf(Make<CompDesc>("CompDesc", "Item"), 0);
+    auto swapRequest = [&](const char* itemClass, const char* resultClass) {
+        return ByteWriter().I16(2).I16(12).U32(3).I16(2).I16(1).I16(19).Str(itemClass, 17).Append(image)
+            .I16(19).Str(resultClass, 17).bytes;
+    };
+    EXPECT_EQ(server->UnmarshalInvoke(Invocation(8), StreamOf(swapRequest("CompDesc", "CompDesc"))), 0);
+    for (const char* hostile : {"{C:\\Data\\Demo.kvd}Demo|Main", "Calc", "Remote", "WinSocket"}) {
+        EXPECT_EQ(server->UnmarshalInvoke(Invocation(8), StreamOf(swapRequest(hostile, "CompDesc"))), -1) << hostile;
+        EXPECT_EQ(server->UnmarshalInvoke(Invocation(8), StreamOf(swapRequest("CompDesc", hostile))), -1) << hostile;
+    }
+
+    // The client sent Rename("old"): a string at 0 and nothing at 1.
+    InvokeCmp* rename = Invocation(0, 1, 3);
+    rename->InsertArgumentObject(0, Text("old"));
+    ASSERT_EQ(client->MarshalInvoke(rename, NewStream(), target), 0);
+    auto renameReply = [&](int16_t count, Bytes items) {
+        return ByteWriter().I16(2).I16(12).U32(3).I16(1).I16(count).Append(items).I16(13).Str("r", 18).bytes;
+    };
+    Bytes component = ByteWriter().I16(19).Str("CompDesc", 17).Append(image).bytes;
+    Bytes text = ByteWriter().I16(13).Str("new", 18).bytes;
+    EXPECT_EQ(client->UnmarshalInvoke(rename, StreamOf(renameReply(1, component))), -1);   // a component for the string
+    EXPECT_EQ(client->UnmarshalInvoke(rename, StreamOf(renameReply(2, ByteWriter().Append(text).Append(component).bytes))), -1);
+    KvPtrList* args = nullptr;
+    rename->GetArgumentList(&args);
+    EXPECT_EQ(args->GetCount(), 1);                        // nothing was made for position 1
+
+    // The client sent Swap(CompDesc): an item of another class does not load into it.
+    InvokeCmp* swap = Invocation(0, 2, 3);
+    auto* item = Make<CompDesc>("CompDesc", "Sent");
+    swap->InsertArgumentObject(0, item);
+    swap->SetResultObject(Make<CompDesc>("CompDesc", "Answer"));
+    ASSERT_EQ(client->MarshalInvoke(swap, NewStream(), target), 0);
+    Bytes asVariant = ByteWriter().I16(2).I16(12).U32(3).I16(2).I16(1).I16(19).Str("Variant", 17).Append(image)
+                          .I16(19).Str("CompDesc", 17).Append(image).bytes;
+    EXPECT_EQ(client->UnmarshalInvoke(swap, StreamOf(asVariant)), -1);
+    EXPECT_EQ(NameOf(item), "Sent");
+}
+
+// The trust mark of a received description and of the descriptions inside it is
+// dropped: only a local permission check grants it.
+TEST_F(RoundTripTest, ReceivedDescriptionsLoseTheTrustMark) {
+    auto* served = Make<CompDesc>("CompDesc", "Served");
+    auto* child = Make<CompDesc>("CompDesc", "Child");
+    served->AddComponent(child);
+    for (KvComponent* description : std::initializer_list<KvComponent*>{served, child})
+        description->SetFlag(FlagTrustedRequester, 1);
+    Bytes reply = ByteWriter().I16(1).I16(15).I16(0).I16(12).U32(9).I16(19).Append(ImageOf(served, 0xFFFFFFFF)).bytes;
+
+    InvokeCmp* create = Invocation(3, 0, 9);
+    auto* received = Make<CompDesc>("CompDesc");
+    KvPtrList args(10);
+    args.Add(Text("C:\\srv.kvd"));
+    args.Add(Text("Calc"));
+    args.Add(Word(0));
+    args.Add(received);
+    create->SetArgumentList(&args);
+    ASSERT_EQ(client->UnmarshalInvoke(create, StreamOf(reply)), 0);
+    EXPECT_EQ(NameOf(received), "Served");
+    int16_t trusted = 1;
+    received->TestFlag(FlagTrustedRequester, &trusted);
+    EXPECT_EQ(trusted, 0);
+    KvComponent* receivedChild = nullptr;
+    ASSERT_EQ(received->GetComponent(0, &receivedChild, 0), 0);
+    ASSERT_NE(receivedChild, nullptr);
+    trusted = 1;
+    receivedChild->TestFlag(FlagTrustedRequester, &trusted);
+    EXPECT_EQ(trusted, 0);
+    receivedChild->Release();
+    create->SetArgumentList(nullptr);
+}

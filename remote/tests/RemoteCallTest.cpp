@@ -38,6 +38,22 @@ TEST_F(RemoteTest, CreateMethodPropertyAndDeleteOverLoopback) { CallsCarryArgume
 
 TEST_F(RemoteTest, SecureConnectionCarriesTheSameCalls) { CallsCarryArgumentsAndResults(*this, 1); }
 
+// A server's description arrives without the trust mark, whatever its flag word said:
+// only a local permission check grants it.
+TEST_F(RemoteTest, ServerCannotGrantTrust) {
+    target->SetFlag(FlagTrustedRequester, 1);
+    KvStatus attached = -1;
+    Instance* instance = Attach(RemoteDescription(portEngine.port), &attached);
+    ASSERT_EQ(attached, 0) << LastError();
+    CompDesc* now = nullptr;
+    instance->GetAttached(reinterpret_cast<KvComponent**>(&now), 0);
+    ASSERT_NE(now, nullptr);
+    int16_t trusted = 1;
+    now->TestFlag(FlagTrustedRequester, &trusted);
+    EXPECT_EQ(trusted, 0);
+    now->Release();
+}
+
 TEST_F(RemoteTest, UnpublishedComponentIsRefusedWithTheServersError) {
     KvStatus attached = 0;
     Attach(RemoteDescription(portEngine.port, "Secret"), &attached);

@@ -12,13 +12,30 @@
 class CalcQueue : public RequestQueue {
 public:
     CompDesc* served = nullptr;     // the description sent back with a create
-    bool answer = true;             // false: a server that never replies
+    bool answer = true;             // false: requests are held, not answered
+    InvokeCmp* held = nullptr;      // the last request held, with a reference
     int requests = 0;
     int32_t count = 41;
+    int32_t nextId = 7;             // each create makes a component of its own
 
+    ~CalcQueue() override { if (held) held->Release(); }
     KvStatus QueueRequest(InvokeCmp* inv) override {
         ++requests;
-        if (!answer) return 0;
+        if (answer) return Answer(inv);
+        if (held) held->Release();
+        held = inv;
+        held->AddRef();
+        return 0;
+    }
+    // Answers the held request now.
+    KvStatus AnswerHeld() {
+        InvokeCmp* inv = held;
+        held = nullptr;
+        KvStatus status = inv ? Answer(inv) : -1;
+        if (inv) inv->Release();
+        return status;
+    }
+    KvStatus Answer(InvokeCmp* inv) {
         int32_t kind = -1;
         int16_t member = -1;
         inv->GetKind(&kind);
@@ -46,7 +63,7 @@ public:
             text->Release();
             return;
         }
-        inv->SetComponentId(7);
+        inv->SetComponentId(nextId++);
         replyArgs->Add(nullptr, 3);
         replyArgs->Add(served);
         inv->SetArgumentList(replyArgs);

@@ -46,7 +46,8 @@ public:
     }
 
     // Converts a value of `sourceCode` into `code` through the converter table (whose
-    // one-byte codes use 16-bit cells); false when the value does not fit.
+    // one-byte codes use 16-bit cells); false when the value does not fit, since a
+    // column setting or a stored flag must never take a wrapped number.
     bool ConvertFrom(int32_t code, const void* value, int32_t sourceCode) {
         if (sourceCode == code) return CopyFrom(code, value);
         if (!value || !IsValueCode(code) || !IsValueCode(sourceCode)) return false;
@@ -58,7 +59,7 @@ public:
             input = source;
         }
         void* cell = nullptr;
-        if (ConvertScalar(&cell, code, input, sourceCode) != 0) return false;
+        if (!ScalarValueFits(code, input, sourceCode) || ConvertScalar(&cell, code, input, sourceCode) != 0) return false;
         bool fits = ConventionWidth(code) != 1 || FitsOneByte(code, *static_cast<int16_t*>(cell));
         bool copied = fits && CopyFrom(code, cell);   // the cell's low bytes are the value
         FreeScalarCell(cell);

@@ -212,18 +212,21 @@ KvStatus TableImpl::MoveColumnsTo(int32_t row) {
     return KvOk;
 }
 
+// Member 8 + k must stay column k: the column attributes are made again after every
+// change of the columns.
 KvStatus TableImpl::InsertColumn(int16_t index, Column* column) {
     CompDesc* description = nullptr;
     if (!tableDesc_ || !column || !columns_ || column->GetColumnDescription(&description) != KvOk) return KvFail;
     KvStatus status = tableDesc_->InsertComponent(index, description);
     description->Release();
     if (status == KvOk) status = columns_->InsertAt(column, index);
-    if (status != KvOk || !rows_) return status;
-    ArrayValue* values = nullptr;
-    status = MakeValuesArray(column, &values);
-    if (status == KvOk) status = rows_->InsertAt(values, index);
-    if (values) values->Release();
-    return status;
+    if (status == KvOk && rows_) {
+        ArrayValue* values = nullptr;
+        status = MakeValuesArray(column, &values);
+        if (status == KvOk) status = rows_->InsertAt(values, index);
+        if (values) values->Release();
+    }
+    return status == KvOk ? RebuildColumnAttributes() : status;
 }
 
 KvStatus TableImpl::AddColumn(Column* column) {
@@ -237,7 +240,15 @@ KvStatus TableImpl::RemoveColumnAt(int16_t index) {
     KvStatus status = columns_->RemoveAt(index);
     if (status == KvOk && rows_) status = rows_->RemoveAt(index);
     if (status == KvOk) status = tableDesc_->RemoveComponentAt(index);
-    return status;
+    return status == KvOk ? RebuildColumnAttributes() : status;
+}
+
+KvStatus TableImpl::RebuildColumnAttributes() {
+    int16_t count = 0;
+    KvStatus status = tableDesc_->GetAttributeCount(&count);
+    for (int16_t i = static_cast<int16_t>(count - 1); status == KvOk && i >= staticAttributeCount_; --i)
+        status = tableDesc_->RemoveAttributeAt(i);
+    return status == KvOk ? AddColumnAttributes(tableDesc_) : status;
 }
 
 // The column's entries in the row storage and the description sit at its index.

@@ -98,6 +98,7 @@ private:
     KvStatus MakeColumns(CompDesc* description, Collection** out);
     KvStatus AlignAttributes(CompDesc* description);
     KvStatus AddColumnAttributes(CompDesc* description);
+    KvStatus RebuildColumnAttributes();
     KvStatus MakeValuesArray(Column* column, ArrayValue** out);
     KvStatus ColumnAt(int16_t index, Column** out);
     KvStatus ValuesAt(int16_t index, ArrayValue** out);

@@ -75,7 +75,7 @@ KvStatus WriteTypedValue(Stream* stream, int32_t code, const void* value) {
     }
 }
 
-// After a save of a table with rows the table stands at EOF.
+// A save leaves the cursor, BOF, EOF and an edit in progress as they were.
 KvStatus TableImpl::Save(Stream* stream, uint32_t flags) {
     if (!stream || !tableDesc_) return KvFail;
     if (KvComponent::Save(stream, flags) != KvOk || stream->WriteUChar(DescriptionTag) != KvOk) return KvFail;
@@ -84,22 +84,26 @@ KvStatus TableImpl::Save(Stream* stream, uint32_t flags) {
     return rowCount_ > 0 ? SaveRows(stream) : KvOk;
 }
 
+// The rows are read straight from the values arrays (elements 1 to RowCount).
 KvStatus TableImpl::SaveRows(Stream* stream) {
     int16_t count = 0;
-    if (MoveFirst() != KvOk || CountColumns(&count) != KvOk) return KvFail;
+    if (CountColumns(&count) != KvOk) return KvFail;
     for (int32_t row = 1; row <= rowCount_; ++row) {
         for (int16_t k = 0; k < count; ++k) {
             Column* column = nullptr;
+            ArrayValue* values = nullptr;
             int32_t code = 0;
             void* value = nullptr;
+            int32_t element = row;
             KvStatus status = ColumnAt(k, &column);
             if (status == KvOk) status = ValueCode(column, &code);
-            if (status == KvOk) status = column->GetValue(&value);
+            if (status == KvOk) status = column->GetArray(&values);
+            if (status == KvOk) status = values->GetElementAddress(1, &element, &value);
             if (status == KvOk) status = value ? WriteTypedValue(stream, code, value) : KvFail;
+            if (values) values->Release();
             if (column) column->Release();
             if (status != KvOk) return KvFail;
         }
-        if (MoveNext() != KvOk) return KvFail;
     }
     return KvOk;
 }

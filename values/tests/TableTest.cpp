@@ -3,6 +3,7 @@
 #include <cstring>
 #include "ValuesFixture.h"
 #include "kv/ArrayValue.h"
+#include "kv/Attribute.h"
 #include "kv/Table.h"
 
 namespace {
@@ -342,6 +343,85 @@ TEST_F(TableTest, ColumnsAddedAndRemovedAfterCreation) {
     EXPECT_EQ(table->GetColumnByName("Price", &gone), -1);
 }
 
+// Member 8 + k is column k after columns come and go: the attribute at that member
+// carries column k's name and type, and reading it gives column k's value.
+TEST_F(TableTest, ColumnAttributesFollowInsertedAndRemovedColumns) {
+    Describe(table, {{"Id", KvTypeLong}, {"Name", KvTypeString}});
+    AddRow(7, "seven");
+    CompDesc* description = nullptr;
+    ASSERT_EQ(table->GetTableDescription(&description), 0);
+    owned.push_back(description);
+    auto expectAttributesMatchColumns = [&](const std::vector<std::string>& names) {
+        int16_t attributes = 0;
+        description->GetAttributeCount(&attributes);
+        ASSERT_EQ(attributes, TableFirstColumn + static_cast<int16_t>(names.size()));
+        for (int16_t k = 0; k < static_cast<int16_t>(names.size()); ++k) {
+            KvComponent* member = nullptr;
+            Column* column = nullptr;
+            TypeDesc* columnType = nullptr;
+            int32_t attributeType = -1;
+            const char* name = nullptr;
+            ASSERT_EQ(description->GetAttribute(TableFirstColumn + k, &member, 0), 0);
+            owned.push_back(member);
+            ASSERT_EQ(table->GetColumn(k, &column), 0);
+            owned.push_back(column);
+            member->GetName(&name, 0);
+            EXPECT_EQ(std::string(name), names[k]) << k;
+            static_cast<Attribute*>(member)->GetType(&attributeType);
+            ASSERT_EQ(column->GetScalarType(&columnType), 0);
+            EXPECT_EQ(attributeType, columnType->value) << names[k];
+        }
+    };
+    Column* price = Make<Column>("Column");
+    TypeDesc type{KvKindScalar, KvTypeDouble};
+    ASSERT_EQ(price->SetScalarType(&type), 0);
+    ASSERT_EQ(price->SetColumnName("Price"), 0);
+    ASSERT_EQ(table->InsertColumn(0, price), 0);
+    expectAttributesMatchColumns({"Price", "Id", "Name"});
+    ASSERT_EQ(table->MoveFirst(), 0);
+    int16_t id = -1;
+    ASSERT_EQ(description->IndexOfAttribute("Id", &id), 0);
+    alignas(8) unsigned char value[8] = {};
+    ASSERT_EQ(table->Invoke(id, Get, nullptr, value), 0);
+    int32_t seven = 0;
+    memcpy(&seven, value, sizeof seven);
+    EXPECT_EQ(seven, 7);
+
+    ASSERT_EQ(table->RemoveColumnAt(1), 0);
+    expectAttributesMatchColumns({"Price", "Name"});
+}
+
+// Saving writes the stored rows and leaves the cursor and an edit in progress alone.
+TEST_F(TableTest, SaveKeepsThePendingEditAndTheCursor) {
+    Standard();
+    AddRow(1, "one");
+    AddRow(2, "two");
+    ASSERT_EQ(table->SetPosition(2), 0);
+    ASSERT_EQ(table->Edit(), 0);
+    ASSERT_EQ(SetText(1, "zwei"), 0);
+    Stream* stream = Make<Stream>("Stream");
+    ASSERT_EQ(table->Save(stream, 0), 0);
+    uint32_t length = 0;
+    stream->GetLength(&length);
+    const uint8_t lastRow[] = {2, 0, 0, 0, 3, 0, 't', 'w', 'o', ' ', 1, 0};   // the row, not the edit buffer
+    ASSERT_GT(length, sizeof lastRow);
+    EXPECT_EQ(memcmp(stream->Data() + length - sizeof lastRow, lastRow, sizeof lastRow), 0);
+    EXPECT_EQ(GetLong(TableAbsolutePosition), 1);
+    EXPECT_EQ(Flag(&Table::GetBOF), 0);
+    EXPECT_EQ(Flag(&Table::GetEOF), 0);
+    EXPECT_EQ(Flag(&Table::GetEditMode), 2);
+    ASSERT_EQ(table->Update(), 0);
+    EXPECT_EQ(GetText(TableFirstColumn + 1), "zwei");
+
+    ASSERT_EQ(table->AddNew(), 0);
+    int32_t three = 3;
+    ASSERT_EQ(SetColumn(0, &three), 0);
+    ASSERT_EQ(table->Save(Make<Stream>("Stream"), 0), 0);
+    ASSERT_EQ(table->Update(), 0);
+    EXPECT_EQ(GetLong(TableRowCount), 3);
+    EXPECT_EQ(GetLong(TableAbsolutePosition), 1);
+}
+
 // ---- Save format ---------------------------------------------------------------------
 
 struct TableFormatTest : TableTest {
@@ -375,7 +455,6 @@ TEST_F(TableFormatTest, RowsAreWrittenByColumnType) {
     ASSERT_EQ(SetColumn(3, &no), 0);
     ASSERT_EQ(table->Update(), 0);
     Stream* stream = Saved();
-    EXPECT_EQ(Flag(&Table::GetEOF), 1);   // a save walks the rows
     const uint8_t tail[] = {0xFE, 1, 0, 0, 0, 0xFF, 4, 3, 2, 1, 2, 0, 'A', 'b', 'B', 0, 0};
     uint32_t length = Length(stream);
     ASSERT_GT(length, sizeof tail);

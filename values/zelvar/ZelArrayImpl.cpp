@@ -153,7 +153,7 @@ KvStatus ZelArrayImpl::GetUBound(uint16_t dim, int32_t* out) { return GetBound(d
 
 KvStatus ZelArrayImpl::LockData(void** out) {
     if (!out || IsAllocated() != 1 || ReadInfo() != KvOk) return KvFail;
-    *out = info_.first;
+    *out = ZelEngineAddressToPointer(info_.first);
     return KvOk;
 }
 

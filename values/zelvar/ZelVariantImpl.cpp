@@ -84,7 +84,9 @@ KvStatus ZelVariantImpl::StoreByValue(int32_t code, const void* value) {
         if (!text) return KvFail;
         fresh.value.bstr = ZelPointerToEngineAddress(text);
     } else if (ScalarCodeOfVariantType(fresh.type, &cellCode) == KvOk) {
-        if (ConvertScalarInto(&fresh.value, ScalarCellWidth(cellCode), cellCode, value, code) != KvOk) return KvFail;
+        if (!ScalarValueFits(cellCode, value, code) ||
+            ConvertScalarInto(&fresh.value, ScalarCellWidth(cellCode), cellCode, value, code) != KvOk)
+            return KvFail;
     }
     if (!variant_) {
         variant_ = new (std::nothrow) ZEL_VARIANT;
@@ -103,6 +105,7 @@ KvStatus ZelVariantImpl::StoreByReference(int32_t code, const void* value) {
     void* storage = ReferencedStorage();
     int32_t heldCode = KvTypeNone;
     if (!storage || ScalarCodeOfVariantType(variant_->type, &heldCode) != KvOk || code == KvTypeNone) return KvFail;
+    if (!ScalarValueFits(heldCode, value, code)) return KvFail;
     KvStatus status = heldCode == KvTypeString ? ReplaceReferencedText(storage, code, value)
                                               : ConvertScalarInto(storage, ScalarCellWidth(heldCode), heldCode, value, code);
     if (status == KvOk) type_->value = heldCode;
@@ -152,11 +155,13 @@ KvStatus ZelVariantImpl::GetValue(TypeDesc** type, void** value) {
     return KvOk;
 }
 
+// A value the wanted type cannot hold is refused rather than handed out wrapped.
 KvStatus ZelVariantImpl::GetValueAs(const TypeDesc* wanted, void** value) {
     void* held = nullptr;
     if (!value || !wanted || wanted->kind != KvKindScalar || !variant_ || !type_) return KvFail;
     if (type_->kind != KvKindScalar || type_->value >= KvTypeNone || HeldValue(&held) != KvOk) return KvFail;
     if (wanted->value < 0 || wanted->value >= KvTypeNone) return KvFail;
+    if (!ScalarValueFits(static_cast<int32_t>(wanted->value), held, static_cast<int32_t>(type_->value))) return KvFail;
     FreeScalarCell(converted_);
     converted_ = nullptr;
     KvStatus status = ConvertScalar(&converted_, static_cast<int32_t>(wanted->value), held,

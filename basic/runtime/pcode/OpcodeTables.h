@@ -16,10 +16,14 @@ enum class OperandLayout : uint8_t {
     ON_GOTO, LOCKLIST
 };
 
+// windows.h defines CONST as a macro; the family name must not be replaced by it.
+#pragma push_macro("CONST")
+#undef CONST
 enum class OpcodeFamily : uint8_t {
     CONST, LOCAL, MODDATA, GLOBAL, PARAM, STACK, REF, RECORD, ARITH, VAROP, COMPARE, CONVERT,
     STRING, JUMP, CALL, CONTROL, ARRAY, OBJECT, LATEBIND, FILEREC, LOCK
 };
+#pragma pop_macro("CONST")
 
 constexpr uint16_t kOpcodeCount = 451;
 constexpr uint8_t kVariableLength = 255;

@@ -53,6 +53,8 @@ public:
     // invocation passes to this operation.
     virtual KvStatus SendReply(InvokeCmp* invocation, CompDesc* description) = 0;        // 36
     virtual KvStatus StartListening() = 0;                                               // 37
+    // One received request; no message: the connection closed, and what was made for
+    // it can no longer be addressed.
     virtual KvStatus ServeRequest(Stream* message, int32_t connection) = 0;              // 38
     virtual KvStatus ReleaseTransport() = 0;                                             // 39
     virtual KvStatus ShutdownTransport() = 0;                                            // 40

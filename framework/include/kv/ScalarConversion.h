@@ -3,10 +3,14 @@
 // int16_t, 1 a uint16_t, 6 an int32_t, 7 a uint32_t, 8 a float, 9 a double, and 11 the
 // characters of a zero-terminated text (at most 32767 of them).
 //
-// A conversion either gives the destination the same number or fails: a value outside
-// the destination's range, a real that is not finite, and a text without a number
-// answer -1. Reals go to integers by cutting toward zero; texts are read up to the
-// first character that is not part of the number.
+// No conversion fails on the value itself. Whole numbers keep the low 16 or 32 bits the
+// destination holds (70000 as a Short is 4464, a Short -1 as an Unsigned Long is
+// 4294967295; Long and Unsigned Long copy their 32 bits); reals are cut toward zero to a
+// 64-bit integer first, and NaN, the infinities and reals of 2^63 or more in size give 0.
+// Texts are read up to the first character that is not part of the number: as an
+// integer modulo 2^32, or as a decimal real; a text without digits gives 0. A double
+// beyond the float range becomes an infinity. Callers that must not store a changed
+// number ask ScalarValueFits first.
 #pragma once
 #include <cstdint>
 #include "kv/KvTypes.h"
@@ -17,12 +21,17 @@ uint32_t ScalarCellWidth(int32_t typeCode);
 
 // Converts into a new cell (malloc'd; the caller frees it with FreeScalarCell) and
 // stores its address in *dst. Answers -1, allocating nothing and leaving *dst alone,
-// for a type code outside 0 to 11, a null pointer, or a value the destination cannot
-// hold.
+// for a type code outside 0 to 11 or a null pointer.
 KvStatus ConvertScalar(void** dst, int32_t dstType, const void* src, int32_t srcType);
 
 // Converts into the existing cell `dst` of `dstSize` bytes; a result that does not fit
 // (a text and its terminator included) answers -1 and writes nothing.
 KvStatus ConvertScalarInto(void* dst, uint32_t dstSize, int32_t dstType, const void* src, int32_t srcType);
+
+// True when the conversion keeps the number itself: a whole number within the
+// destination's range (a real cut toward zero first; NaN and infinities never), a text
+// that begins with such a number, a real within the float range for a Single, a
+// readable text within the double range for a real. Every value fits a text.
+bool ScalarValueFits(int32_t dstType, const void* src, int32_t srcType);
 
 void FreeScalarCell(void* cell);

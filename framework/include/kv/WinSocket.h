@@ -13,7 +13,8 @@ class WinSocket : public KvComponent {
 public:
     KV_WINSOCKET_RESERVED(27)
     // Listens on the port; each whole message received on an accepted connection goes
-    // to listener's ServeRequest (a Remote). *out receives the listening handle.
+    // to listener's ServeRequest (a Remote), and an accepted connection that ends is
+    // reported there with no message. *out receives the listening handle.
     virtual KvStatus StartAccepting(int32_t reserved, KvComponent* listener, int32_t* out, int32_t port) = 0; // 28
     virtual KvStatus OpenHandle(int32_t* out) = 0;                                            // 29
     KV_WINSOCKET_RESERVED(30) KV_WINSOCKET_RESERVED(31)

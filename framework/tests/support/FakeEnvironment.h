@@ -57,8 +57,20 @@ public:
         auto it = factories.find(key);
         return it == factories.end() ? -1 : it->second->CreateInstance(nullptr, out);
     }
-    KvStatus RegisterObject(int16_t, KvComponent*) override { return -1; }
-    KvStatus GetLastRegistered(int16_t*, KvComponent**) override { return -1; }
+    std::vector<KvComponent*> registered;   // no references held
+    KvStatus RegisterObject(int16_t add, KvComponent* component) override {
+        if (add) { registered.push_back(component); return 0; }
+        for (auto it = registered.begin(); it != registered.end(); ++it)
+            if (*it == component) { registered.erase(it); return 0; }
+        return -1;
+    }
+    KvStatus GetLastRegistered(int16_t* count, KvComponent** out) override {
+        *count = static_cast<int16_t>(registered.size());
+        *out = registered.empty() ? nullptr : registered.back();
+        if (!*out) return -1;
+        (*out)->AddRef();
+        return 0;
+    }
     KvStatus LoadSecurityPreferences() override { return -1; }
     KvStatus SetPreference(const char*, const char*, const char*, int16_t) override { return -1; }
     KvStatus GetPreference(const char*, const char*, const char**, int16_t*) override { return -1; }

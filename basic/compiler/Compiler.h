@@ -1,0 +1,298 @@
+// The compiler driver of one compile: source input, messages, symbols of the module and
+// of the procedure being compiled, the code buffer and the module being built. The
+// parser's grammar actions call the operations declared here.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "DataTypes.h"
+#include "EngineObjects.h"
+#include "ModuleImage.h"
+#include "Operand.h"
+#include "Scanner.h"
+
+namespace compiler {
+
+uint32_t TypeSize(uint32_t type);
+uint16_t VariableFlags(uint32_t type, bool shared);
+
+enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4 };
+
+enum class SymbolKind { Variable, Constant, Procedure, Parameter, Result };
+
+struct Procedure {
+    uint16_t index = 0;           // in the module's procedure table
+    bool isFunction = false;
+    bool defined = false;         // a body was compiled
+    bool forward = false;         // declared by Declare without library
+    bool external = false;        // Declare ... Lib or BasicLib: not in this module
+    uint32_t resultType = kDtVoid;
+    std::vector<uint32_t> paramTypes;
+    std::vector<std::string> paramNames;
+    uint16_t firstLine = 0;
+};
+
+struct Symbol {
+    std::string name;
+    SymbolKind kind = SymbolKind::Variable;
+    uint32_t type = 0;
+    uint16_t storage = kStorageLocal;
+    int32_t offset = 0;           // frame offset, descriptor slot or module-data offset
+    bool inDescriptorArea = false;
+    ZEL_VARIANT value{};          // constants (a String constant holds its pool index)
+    std::shared_ptr<Procedure> procedure;
+};
+
+struct Parameter {
+    std::string name;
+    uint32_t type = 0;
+};
+
+// One call argument, its code cut out of the buffer until the call is emitted.
+struct Argument {
+    Operand operand;
+    std::vector<uint8_t> code;
+    bool omitted = false;
+};
+
+struct ForBlock {
+    Symbol* variable = nullptr;
+    uint32_t type = 0;
+    int32_t counterSlot = 0, stepSlot = 0, limitSlot = 0;
+    uint32_t exitOperand = 0xFFFF;   // FOR_ENTER's exit operand
+    uint32_t body = 0;
+    int exitBlock = 0;
+};
+
+// Blocks that a FOR may not cross: each remembers the innermost FOR when it opened.
+struct OpenBlock {
+    size_t forDepth = 0;
+    uint32_t pendingJump = 0xFFFF;
+    uint32_t top = 0;
+    int label = 0;
+    int savedDoExit = 0;
+    Symbol* selector = nullptr;
+    std::vector<uint32_t> trueJumps;
+};
+
+using MessageCallback = int16_t (*)(uint16_t kind, int32_t code, uint32_t line, const char* source, const char* text);
+using MessageCallbackEx = int16_t (*)(void* context, uint16_t kind, int32_t code, uint32_t line, const char* source,
+                                      const char* text);
+using UnknownProcCallback = int16_t (*)(const char* name);
+using UnknownProcCallbackEx = int16_t (*)(void* context, const char* name);
+using PreCompileCallback = void (*)();
+using PreCompileCallbackEx = void (*)(void* context);
+
+struct CompileArguments {
+    zelInstanceCore* instance = nullptr;
+    const char* source = nullptr;
+    const char* output = nullptr;
+    void* messageCallback = nullptr;
+    void* unknownProcCallback = nullptr;
+    const char* options = nullptr;
+    void* preCompileCallback = nullptr;
+    uint32_t classKind = 5;
+    uint16_t flags = 0;
+};
+
+// Thrown to end a compile at once (a host callback's answer, out of memory, a fatal error).
+struct CompileAbort { int16_t code; };
+
+class Compiler : public zelErrorSink {
+public:
+    explicit Compiler(zelInstanceCore* instance);
+    ~Compiler() override;
+    int16_t Compile(const CompileArguments& args);
+
+    // zelErrorSink: messages raised by engine code during the compile.
+    void* GetInstance() override { return instance_; }
+    void RaiseError(int32_t code, uint32_t argument) override;
+    void RaiseErrorText(int32_t code, const char* text) override;
+
+    // Messages: an error (code > -9000) counts; the host may abort.
+    void Report(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
+    void ReportFirst(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
+    void ReportTypeNames(int32_t code, uint32_t from, uint32_t to);
+    bool StatementFailed() const { return failed != 0; }
+    void EndOfStatement() { failed = 0; }
+    Scanner& scanner() { return *scanner_; }
+    uint32_t Line() const;
+
+    // Options and modes.
+    int warningLevel = 0;
+    bool optimize = false;
+    uint8_t debugCategories = 8;
+    bool optionExplicit = false, optionCompareSet = false, optionBaseSet = false;
+    int16_t compareMode = 0;     // 0 not set, 1 text, 2 binary
+    int optionBase = 0;
+    int openSingleIfs = 0;
+    void OptionCompare(int16_t mode);
+
+    // Code buffer and emitters.
+    uint32_t Here() const { return static_cast<uint32_t>(code_.size()); }
+    uint32_t Emit(uint16_t opcode);
+    void EmitWord(uint16_t word);
+    void EmitBytes(const void* bytes, size_t n);
+    void PatchWord(uint32_t at, uint16_t word);
+    uint32_t EmitJump(Operand* condition, uint16_t opcode, uint32_t target);
+    void PatchJump(uint32_t at, uint32_t target);
+    void EmitStatementMarker();
+    void EmitPushInteger(int16_t value);
+    std::vector<uint8_t> CutCode(uint32_t from);
+    uint32_t PasteCode(const std::vector<uint8_t>& saved);
+
+    // Labels: generated ones are "$n".
+    int NewBlockNumber() { return ++blockCounter_; }
+    void DefineLabel(const std::string& name, bool user);
+    void DefineBlockLabel(int block) { DefineLabel("$" + std::to_string(block), false); }
+    void EmitJumpToLabel(Operand* condition, uint16_t opcode, const std::string& name);
+    void EmitJumpToBlock(Operand* condition, uint16_t opcode, int block) {
+        EmitJumpToLabel(condition, opcode, "$" + std::to_string(block));
+    }
+    void AddLabelReference(uint32_t at, const std::string& name);
+    void DefineLabelAt(int block, uint32_t position);
+    uint32_t LastStatementPosition() const { return lastStatement_; }
+
+    // Operands (Operand.cpp, Operators.cpp).
+    void Materialize(Operand* op);
+    int16_t ConvertToVarType(Operand* op, uint16_t vt);
+    void Convert(Operand* op, uint32_t type, bool explicitConversion);
+    void ClearOperand(Operand* op);
+    uint16_t StaticVarType(const Operand& op) const;
+    void MakeStringConstant(Operand* op, const std::string& text);
+    const std::string& ConstantString(const Operand& op) const;
+    void ApplyBinary(Operand* result, int op, Operand* left, Operand* right);
+    void ApplyUnary(Operand* result, int op, Operand* operand);
+    void ApplyPlus(Operand* result, Operand* left, Operand* right);
+    void ApplyAmpersand(Operand* result, Operand* left, Operand* right);
+    void ApplyLike(Operand* result, Operand* left, Operand* right);
+    void ApplyComparisonToLeftType(Operand* result, int op, Operand* left, Operand* right);
+    void RequireValue(Operand* op, int32_t missingCode);
+
+    // Storage and temporaries (Storage.cpp).
+    int32_t ReserveData(uint32_t bytes);
+    int32_t ReserveDescriptor();
+    int32_t TakeStringTemp();
+    int32_t TakeDataTemp(uint32_t bytes);
+    void BeginStatementTemps();
+    void AddTempListEntry() { statementTempList_ += 8; }
+
+    // Declarations (Declarations.cpp).
+    uint32_t DefaultTypeOfName(const std::string& name);
+    void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
+    Symbol* FindSymbol(const std::string& name);
+    Symbol* FindModuleSymbol(const std::string& name);
+    Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic);
+    Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
+    void DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value);
+    Symbol* EvaluateIntoHiddenLocal(Operand* value);
+    uint16_t declarationStorage = kStorageModule;
+    bool inProcedure = false;
+
+    void AllocateVariable(Symbol* s, bool isStatic);
+    void EmitStore(uint32_t type);
+
+    // References, loads and stores (References.cpp).
+    void ResolveName(Operand* out, const std::string& name, uint32_t suffixType, std::vector<Argument>* args,
+                     bool hasParens);
+    void LoadReference(Operand* op);
+    void EmitPushAddress(const Symbol& s);
+    void CompileAssignment(Operand* target, Operand* value);
+    void CompileCallStatement(Operand* reference);
+    Argument SaveArgument(Operand* op);
+    // A call of a built-in of the instance's table; false when there is none of the name.
+    bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement);
+    void ResolveUnknownProcedure(const std::string& name);
+
+    // Procedures (Procedures.cpp).
+    Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);
+    void BeginProcedure(Symbol* procedure, bool isStatic);
+    Parameter MakeParameter(const std::string& name, uint32_t type, uint32_t suffixType, bool byVal, bool optional,
+                            bool isArray);
+    void CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType, bool declare);
+    void EndProcedure(bool isFunction);
+    void AbandonProcedure();
+    // A Declare ... Lib or BasicLib procedure: not a procedure of this module.
+    void MakeExternal(Symbol* procedure);
+    void CheckForwardDeclarations();
+    void EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
+    Symbol* currentProcedure = nullptr;
+    bool procedureIsFunction = false;
+
+    // Statements (Statements.cpp).
+    std::vector<OpenBlock> blocks;
+    std::vector<ForBlock> fors;
+    int doExit = 0;
+    OpenBlock& OpenNewBlock();
+    void CheckBlock(const OpenBlock& b);
+    void CompileFor(const std::string& name, uint32_t suffixType, Operand* start, Operand* limit, Operand* step);
+    void CompileNext(const std::string& name);
+    void ExitFor();
+    void ExitDo();
+    void ExitProcedure(bool isFunction);
+    void OnGoto(Operand* value, const std::vector<std::string>& labels);
+    void OnError(int kind, const std::string& label);
+    void Resume(int kind, const std::string& label);
+    void CompilePrintItem(Operand* item, int separator);
+    void CompileBuiltinStatement(const char* name, Operand* argument);
+    bool printTrailingSeparator = false;
+
+    // Module end: write the image when no error was reported.
+    void FinishModule();
+
+    std::vector<std::string> stringPool;   // String constants by index
+    std::deque<std::vector<Argument>> argumentLists;   // owned lists the parse values point to (stable)
+    std::vector<std::vector<Parameter>> parameterLists;
+    std::deque<std::vector<std::string>> nameLists;
+
+private:
+    void ParseOptions(const char* options);
+    int16_t CallUnknownProcedure(const char* name);
+    void FinishProcedureCode(Procedure& p, const std::string& name);
+    int16_t CallHostMessage(uint16_t kind, int32_t code, const char* text);
+
+    zelInstanceCore* instance_;
+    CompileArguments args_;
+    std::unique_ptr<Scanner> scanner_;
+    std::string sourceName_;
+    uint32_t errorCount_ = 0;
+    uint32_t lastErrorLine_ = 0;
+    int blockCounter_ = 0;
+
+    std::vector<uint8_t> code_;
+    uint32_t lastStatement_ = 0;
+
+    struct Label { int32_t position = -1; std::vector<uint32_t> fixups; bool user = false; };
+    std::map<std::string, Label> labels_;
+
+    std::map<std::string, std::unique_ptr<Symbol>> moduleSymbols_;
+    std::map<std::string, std::unique_ptr<Symbol>> localSymbols_;
+    std::vector<std::unique_ptr<Symbol>> hiddenSymbols_;
+    uint32_t defTypes_[26] = {};
+
+    // Storage of the scope being compiled.
+    uint32_t moduleDataSize_ = 0, moduleDescriptors_ = 0;
+    uint32_t localDataSize_ = 0, localDescriptors_ = 0;
+    struct TempBlock { int32_t offset = 0; uint32_t size = 0; bool inUse = false; };
+    std::vector<TempBlock> tempBlocks_;
+    uint32_t statementTempList_ = 4, procedureTempList_ = 4;
+    std::vector<int32_t> stringTemps_;
+    size_t stringTempsUsed_ = 0;
+    uint32_t procedureArgumentBytes_ = 0;
+    uint32_t resultSlotOffset_ = 0;
+
+    std::vector<image::Variable> localTable_;
+    image::NameList localNames_;
+    std::deque<std::string> referenceNames_;
+    image::ModuleImage module_;
+    std::map<std::string, uint32_t> constantTexts_;   // String constants already in the constant data
+    std::vector<uint8_t> image_;   // the written image (kept in memory without an output name)
+    std::vector<std::shared_ptr<Procedure>> procedures_;
+
+    friend struct CompilerAccess;
+};
+
+}  // namespace compiler

@@ -1,0 +1,188 @@
+// Declarations: the type of a new name (As type, suffix, DEFtype letter), variables with
+// their storage, implicit declarations, constants and hidden locals.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "Compiler.h"
+
+namespace compiler {
+
+namespace {
+
+std::string Key(const std::string& name) {
+    std::string key = name;
+    for (auto& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    return key;
+}
+
+}  // namespace
+
+uint32_t TypeSize(uint32_t type) {
+    if (type & kDtArray) return 8;
+    switch (type & 0xFFFF) {
+    case kDtInteger: return 2;
+    case kDtLong: case kDtSingle: return 4;
+    case kDtDouble: case kDtCurrency: case kDtDate: return 8;
+    case kDtVariant: return 16;
+    case kDtString: return 8;
+    case kDtFixedString: return type >> 16;
+    default: return 4;
+    }
+}
+
+uint16_t VariableFlags(uint32_t type, bool shared) {
+    uint16_t flags = shared ? 0 : 0x04;
+    if (type & kDtArray) flags |= 0x13;
+    else if ((type & 0xFFFF) == kDtString || (type & 0xFFFF) == kDtVariant) flags |= 0x12;
+    return flags;
+}
+
+uint32_t Compiler::DefaultTypeOfName(const std::string& name) {
+    int ch = name.empty() ? 'A' : toupper(static_cast<unsigned char>(name[0]));
+    if (ch < 'A' || ch > 'Z') {
+        Report(-2400);
+        return kDtSingle;
+    }
+    return defTypes_[ch - 'A'] ? defTypes_[ch - 'A'] : kDtVariant;
+}
+
+void Compiler::DefTypeRange(uint32_t type, const std::string& first, const std::string& last) {
+    std::string to = last.empty() ? first : last;
+    if (first.size() != 1 || to.size() != 1) {
+        Report(-2403, first.size() != 1 ? first : to);
+        return;
+    }
+    int a = toupper(static_cast<unsigned char>(first[0])), b = toupper(static_cast<unsigned char>(to[0]));
+    if (a < 'A' || a > 'Z' || b < 'A' || b > 'Z') {
+        Report(-2400);
+        return;
+    }
+    if (b < a) {
+        Report(-2401);
+        std::swap(a, b);
+    }
+    for (int ch = a; ch <= b; ++ch) {
+        if (defTypes_[ch - 'A']) {
+            Report(-2402);
+            return;
+        }
+    }
+    for (int ch = a; ch <= b; ++ch) defTypes_[ch - 'A'] = type;
+}
+
+Symbol* Compiler::FindSymbol(const std::string& name) {
+    std::string key = Key(name);
+    auto local = localSymbols_.find(key);
+    if (local != localSymbols_.end()) return local->second.get();
+    auto global = moduleSymbols_.find(key);
+    return global != moduleSymbols_.end() ? global->second.get() : nullptr;
+}
+
+Symbol* Compiler::FindModuleSymbol(const std::string& name) {
+    auto global = moduleSymbols_.find(Key(name));
+    return global != moduleSymbols_.end() ? global->second.get() : nullptr;
+}
+
+// Gives a variable its place: strings and arrays a descriptor slot, the rest data bytes.
+void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
+    bool moduleLevel = s->storage != kStorageLocal || isStatic;
+    bool saved = inProcedure;
+    inProcedure = !moduleLevel;
+    uint32_t kind = s->type & 0xFFFF;
+    s->inDescriptorArea = (s->type & kDtArray) || kind == kDtString;
+    s->offset = s->inDescriptorArea ? ReserveDescriptor() : ReserveData(TypeSize(s->type));
+    inProcedure = saved;
+    image::Variable v;
+    v.type = s->type;
+    v.offset = static_cast<uint16_t>(s->offset);
+    v.flags = VariableFlags(s->type, moduleLevel);
+    if (moduleLevel) {
+        s->storage = kStorageModule;
+        module_.moduleVariables.push_back(v);
+        module_.moduleVariableNames.push_back(isStatic ? "_" : s->name);
+    } else {
+        localTable_.push_back(v);
+        localNames_.push_back(s->name);
+    }
+}
+
+Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic) {
+    uint32_t type = asType ? asType : suffixType;
+    if (asType && suffixType) {
+        ReportFirst(-2109, name);
+        type = kDtVariant;
+    }
+    if (!type) type = DefaultTypeOfName(name);
+    auto& table = declarationStorage == kStorageLocal ? localSymbols_ : moduleSymbols_;
+    std::string key = Key(name);
+    if (table.count(key)) {
+        ReportFirst(-2110, name);
+        return nullptr;
+    }
+    auto symbol = std::make_unique<Symbol>();
+    symbol->name = name;
+    symbol->type = type;
+    symbol->storage = declarationStorage;
+    Symbol* s = symbol.get();
+    table[key] = std::move(symbol);
+    AllocateVariable(s, isStatic && declarationStorage == kStorageLocal);
+    return s;
+}
+
+Symbol* Compiler::DeclareImplicitVariable(const std::string& name, uint32_t suffixType) {
+    if (optionExplicit) {
+        ReportFirst(-2113, name);
+    } else if (warningLevel > 0) {
+        Report(-9002, name);
+    }
+    uint16_t saved = declarationStorage;
+    declarationStorage = inProcedure ? kStorageLocal : kStorageModule;
+    Symbol* s = DeclareVariable(name, 0, suffixType, false);
+    declarationStorage = saved;
+    return s;
+}
+
+void Compiler::DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value) {
+    if (!(value->flags & kOperandConstant)) {
+        ReportFirst(-2394, name);
+        return;
+    }
+    uint32_t type = asType ? asType : suffixType;
+    if (type && type != kDtVariant) Convert(value, type, false);
+    if (!(value->flags & kOperandConstant)) return;
+    auto& table = declarationStorage == kStorageLocal ? localSymbols_ : moduleSymbols_;
+    std::string key = Key(name);
+    if (table.count(key)) {
+        ReportFirst(-2110, name);
+        return;
+    }
+    auto symbol = std::make_unique<Symbol>();
+    symbol->name = name;
+    symbol->kind = SymbolKind::Constant;
+    symbol->value = value->constant;
+    symbol->type = value->constant.type == kVtString ? kDtString : VariantTypeEntry(value->constant.type).dataType;
+    symbol->storage = declarationStorage;
+    table[key] = std::move(symbol);
+}
+
+// The SELECT value in a hidden local of its type (a constant stays a constant).
+Symbol* Compiler::EvaluateIntoHiddenLocal(Operand* value) {
+    auto symbol = std::make_unique<Symbol>();
+    Symbol* s = symbol.get();
+    hiddenSymbols_.push_back(std::move(symbol));
+    if (value->flags & kOperandConstant) {
+        s->kind = SymbolKind::Constant;
+        s->value = value->constant;
+        s->type = value->constant.type == kVtString ? kDtString : VariantTypeEntry(value->constant.type).dataType;
+        return s;
+    }
+    Materialize(value);
+    s->name = "_";
+    s->type = value->type == kDtCondition ? kDtInteger : value->type;
+    s->storage = inProcedure ? kStorageLocal : kStorageModule;
+    AllocateVariable(s, false);
+    EmitPushAddress(*s);
+    EmitStore(s->type);
+    return s;
+}
+
+}  // namespace compiler

@@ -1,0 +1,492 @@
+/* The Basic grammar. bison makes the LALR(1) tables and the table-driven parser from it;
+   each action declares, checks or emits code through the compiler driver. */
+%code requires {
+#include "pcode/OpcodeTables.h"
+#include "Operand.h"
+namespace compiler { class Compiler; }
+}
+%code {
+#include <cstring>
+#include "Compiler.h"
+#include "GrammarSupport.h"
+#include "OperatorTable.h"
+using namespace compiler;
+using namespace compiler::grammar;
+/* The parser's stack holds at most 1500 pending symbols. */
+#define YYINITDEPTH 1500
+#define YYMAXDEPTH 1500
+int basic_lex(compiler::ParseValue* value, compiler::Compiler* c);
+void basic_error(compiler::Compiler* c, const char* message);
+}
+
+%define api.pure full
+%define api.value.type {compiler::ParseValue}
+%define api.prefix {basic_}
+%parse-param {compiler::Compiler* c}
+%lex-param {compiler::Compiler* c}
+
+%token K_ABS K_ACCESS K_ALIAS K_AND K_ANY K_APPEND K_AS K_ASSERT K_BASE K_BASICLIB K_BEGIN K_BINARY
+%token K_BUTTON K_BUTTONGROUP K_BYREF K_BYVAL K_CALL K_CANCELBUTTON K_CAPTION K_CASE K_CCUR K_CDBL
+%token K_CHECKBOX K_CINT K_CLNG K_CLOSE K_COMBOBOX K_COMPARE K_CONST K_CRTEMIT K_CSNG K_CSTR K_CURRENCY
+%token K_CVAR K_CVDATE K_DATE K_DECLARE K_DEFCUR K_DEFDBL K_DEFINT K_DEFLNG K_DEFSNG K_DEFSTR K_DEFVAR
+%token K_DIALOG K_DIM K_DO K_DOUBLE K_DROPCOMBOBOX K_DROPLISTBOX K_ELSE K_ELSEIF K_EMIT K_END K_EQV
+%token K_ERASE K_ERR K_ERROR K_EXIT K_EXPLICIT K_FOR K_FUNCTION K_GET K_GETCURVALUES K_GLOBAL K_GOSUB
+%token K_GOTO K_GROUPBOX K_IF K_IMP K_INPUT K_INSTR K_INTEGER K_IS K_LBOUND K_LEN K_LET K_LIB K_LIKE
+%token K_LINE K_LISTBOX K_LOCAL K_LOCK K_LONG K_LOOP K_LSET K_MID K_MOD K_NAME K_NEW K_NEXT K_NOECHO
+%token K_NOT K_NOTHING K_NULL K_OKBUTTON K_ON K_OPEN K_OPTION K_OPTIONAL K_OPTIONBUTTON K_OPTIONGROUP
+%token K_OR K_OUTPUT K_PARAMARRAY K_PICTURE K_PRESERVE K_PRINT K_PRIVATE K_PUT K_RANDOM K_READ
+%token K_REDIM K_RESUME K_RSET K_SEEK K_SELECT K_SET K_SHARED K_SINGLE K_SPC K_STATIC
+%token K_STATICCOMBOBOX K_STEP K_STOP K_STRCOMP K_STRING K_SUB K_TAB K_TEXT K_TEXTBOX K_THEN K_TIME
+%token K_TO K_TYPE K_TYPEOF K_UBOUND K_UNLOCK K_UNTIL K_USING K_VARIANT K_WEND K_WHILE K_WIDTH K_WITH
+%token K_WRITE K_XOR
+%token IDENT TYPENAME NUMBER STRING_LITERAL LABEL EOL END_OF_FILE MEMBER_DOT NAMED_ASSIGN LE GE NE REM
+
+%left K_IMP
+%left K_EQV
+%left K_XOR
+%left K_OR
+%left K_AND
+%precedence K_NOT
+%left '=' NE '<' '>' LE GE K_LIKE
+%left '&'
+%left '+' '-'
+%left K_MOD
+%left '\\'
+%left '*' '/'
+%left '^'
+
+%%
+
+module: module_start module_lines module_end ;
+module_start: %empty ;
+module_lines
+    : module_lines module_line
+    | module_lines error line_end { c->Report(-2100); }
+    | %empty
+    ;
+module_line: module_item line_end ;
+line_end
+    : end_of_statement
+    | END_OF_FILE { c->scanner().PushBackEndOfFile(); }
+    ;
+module_item
+    : global_declaration
+    | deftype_statement
+    | const_declaration
+    | declare_statement
+    | K_USING STRING_LITERAL { c->Report(-2102); }
+    | type_definition
+    | REM
+    | procedure_definition
+    | option_statement
+    | %empty
+    ;
+module_end: END_OF_FILE { c->CheckForwardDeclarations(); c->FinishModule(); } ;
+
+end_of_statement: separator { c->EndOfStatement(); } ;
+separator
+    : EOL { SingleIfLineEnd(c); }
+    | ':'
+    | error EOL { c->Report(-2393); yyerrok; }
+    ;
+
+/* Procedures */
+procedure_definition
+    : procedure_modifiers procedure_head parameters_opt result_type_opt
+        { Header(c, $2, $3, $4.suffixType); }
+      end_of_statement statement_list K_END sub_or_function
+        { EndProcedure(c, $2, $9.number); }
+    | procedure_modifiers procedure_head error { c->Report(-2390); c->AbandonProcedure(); }
+      skip_to_end K_END sub_or_function
+    ;
+skip_to_end: %empty | skip_to_end skip_item ;
+skip_item: EOL | IDENT | NUMBER | STRING_LITERAL | REM | ':' | '(' | ')' | ',' | '=' ;
+procedure_modifiers: K_STATIC { $$.number = 1; } | K_PRIVATE { $$.number = 0; }
+    | K_PRIVATE K_STATIC { $$.number = 1; } | K_STATIC K_PRIVATE { $$.number = 1; } | %empty { $$.number = 0; } ;
+procedure_head: sub_or_function IDENT { ProcedureHead(c, &$$, $1.number, $2, false); } ;
+sub_or_function: K_SUB { $$.number = 0; } | K_FUNCTION { $$.number = 1; } ;
+parameters_opt
+    : '(' ')' { $$.list = NewParameters(c); }
+    | '(' parameter_list ')' { $$.list = $2.list; }
+    | %empty { $$.list = NewParameters(c); }
+    ;
+parameter_list
+    : parameter { $$.list = NewParameters(c); AddParameter(c, $$.list, $1); }
+    | parameter_list ',' parameter { $$.list = $1.list; AddParameter(c, $$.list, $3); }
+    ;
+parameter: parameter_kind_opt pass_mode_opt IDENT array_mark_opt result_type_opt
+        { MakeParameter(c, &$$, $1.number, $2.number, $3, $4.number, $5.suffixType); } ;
+parameter_kind_opt: K_PARAMARRAY { $$.number = 2; } | K_OPTIONAL { $$.number = 1; } | %empty { $$.number = 0; } ;
+pass_mode_opt: K_BYREF { $$.number = 0; } | K_BYVAL { $$.number = 1; } | %empty { $$.number = 0; } ;
+array_mark_opt: '(' ')' { $$.number = 1; } | %empty { $$.number = 0; } ;
+result_type_opt: as_type { $$.suffixType = $1.suffixType; } | %empty { $$.suffixType = 0; } ;
+as_type: K_AS type_spec { $$.suffixType = $2.suffixType; } ;
+type_spec
+    : simple_type { $$.suffixType = $1.suffixType; }
+    | IDENT { $$.suffixType = RecordTypeByName(c, $1.name); }
+    | TYPENAME { $$.suffixType = RecordTypeByName(c, $1.name); }
+    | error { c->Report(-2286); $$.suffixType = kDtVariant; }
+    ;
+simple_type
+    : K_STRING { $$.suffixType = StringType(c, $1); }
+    | K_STRING '*' constant_operand { $$.suffixType = FixedStringType(c, &$3.op); }
+    | K_LONG { $$.suffixType = kDtLong; }
+    | K_SINGLE { $$.suffixType = kDtSingle; }
+    | K_VARIANT { $$.suffixType = kDtVariant; }
+    | K_CURRENCY { $$.suffixType = kDtCurrency; }
+    | K_DOUBLE { $$.suffixType = kDtDouble; }
+    | K_INTEGER { $$.suffixType = kDtInteger; }
+    | K_DATE { $$.suffixType = kDtDate; }
+    ;
+
+/* Statement lists */
+statement_list: statement_list statement_line end_of_statement | %empty ;
+statement_line
+    : marker statement
+    | dim_statement
+    | const_statement
+    | LABEL { c->DefineLabel($1.name, true); }
+    | %empty
+    | misplaced_terminator
+    ;
+marker: %empty { c->EmitStatementMarker(); } ;
+
+/* Declarations */
+global_declaration
+    : K_GLOBAL { c->declarationStorage = kStorageModule; } variable_declarations
+    | K_DIM { c->declarationStorage = kStorageModule; } variable_declarations
+    | K_DIM K_SHARED { c->declarationStorage = kStorageModule; } variable_declarations
+    ;
+dim_statement
+    : K_DIM { c->declarationStorage = kStorageLocal; Static(c) = false; } variable_declarations
+    | K_STATIC { c->declarationStorage = kStorageLocal; Static(c) = true; } variable_declarations
+    | K_DIM K_SHARED error { c->Report(-2116); }
+    ;
+variable_declarations: variable_declarations ',' variable_declaration | variable_declaration ;
+variable_declaration
+    : IDENT array_bounds_opt K_AS IDENT { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
+    | IDENT array_bounds_opt K_AS TYPENAME { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
+    | IDENT array_bounds_opt K_AS simple_type { DeclareVariable(c, $1, $2, $4.suffixType); }
+    | IDENT array_bounds_opt { DeclareVariable(c, $1, $2, 0); }
+    | error { c->ReportFirst(-2408, ""); }
+    ;
+array_bounds_opt
+    : '(' ')' { $$.number = 1; }
+    | '(' bounds ')' { $$.number = 2; }
+    | %empty { $$.number = 0; }
+    ;
+bounds: bound | bounds ',' bound ;
+bound
+    : signed_constant { Bound(c, nullptr, &$1.op); }
+    | signed_constant K_TO signed_constant { Bound(c, &$1.op, &$3.op); }
+    ;
+signed_constant
+    : '-' signed_constant { $$ = $2; NegateConstant(c, &$$.op); }
+    | constant_operand { $$ = $1; }
+    ;
+constant_operand
+    : IDENT { ConstantName(c, &$$.op, $1.name); }
+    | NUMBER { $$ = $1; }
+    ;
+const_declaration
+    : K_CONST { c->declarationStorage = kStorageModule; } constant_definitions
+    | K_GLOBAL K_CONST { c->declarationStorage = kStorageModule; } constant_definitions
+    | K_CONST error { c->Report(-2424); }
+    ;
+const_statement
+    : K_CONST { c->declarationStorage = kStorageLocal; } constant_definitions
+    | K_CONST error { c->Report(-2424); }
+    ;
+constant_definitions: constant_definitions ',' constant_definition | constant_definition ;
+constant_definition
+    : IDENT K_AS simple_type '=' value { ConstAs(c, $1, $3.suffixType, &$5.op); }
+    | IDENT '=' value { c->DeclareConstant($1.name, 0, $1.suffixType, &$3.op); }
+    ;
+deftype_statement: deftype_keyword letter_ranges ;
+deftype_keyword
+    : K_DEFVAR { DefType(c) = kDtVariant; } | K_DEFSTR { DefType(c) = kDtString; }
+    | K_DEFSNG { DefType(c) = kDtSingle; } | K_DEFLNG { DefType(c) = kDtLong; }
+    | K_DEFCUR { DefType(c) = kDtCurrency; } | K_DEFINT { DefType(c) = kDtInteger; }
+    | K_DEFDBL { DefType(c) = kDtDouble; }
+    ;
+letter_ranges: letter_ranges ',' letter_range | letter_range ;
+letter_range
+    : IDENT { c->DefTypeRange(DefType(c), $1.name, ""); }
+    | IDENT '-' IDENT { c->DefTypeRange(DefType(c), $1.name, $3.name); }
+    ;
+
+/* DECLARE */
+declare_statement
+    : K_DECLARE declared_head library_clause parameters_opt result_type_opt
+        { DeclareHeader(c, $2, $3.number, $4, $5.suffixType); }
+    | K_DECLARE error { c->Report(-2105); c->AbandonProcedure(); }
+    ;
+declared_head: sub_or_function IDENT { ProcedureHead(c, &$$, $1.number, $2, true); } ;
+library_clause
+    : K_LIB STRING_LITERAL { $$.number = 1; }
+    | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { $$.number = 1; }
+    | K_BASICLIB STRING_LITERAL { $$.number = 2; }
+    | K_LIB error { c->Report(-2283); $$.number = 1; }
+    | %empty { $$.number = 0; }
+    ;
+
+/* TYPE */
+type_definition
+    : K_TYPE IDENT { c->scanner().SetTypeMembers(true); c->Report(-2103); } end_of_statement type_members end_type
+    | K_TYPE error end_of_statement type_members end_type { c->Report(-2103); }
+    ;
+type_members: type_members type_member end_of_statement | %empty ;
+type_member: IDENT as_type | IDENT { c->Report(-2287); } | %empty ;
+end_type
+    : K_END K_TYPE { c->scanner().SetTypeMembers(false); }
+    | K_END error { c->scanner().SetTypeMembers(false); c->Report(-2306); }
+    ;
+
+/* OPTION */
+option_statement: K_OPTION { c->scanner().SetOptionWords(true); } option_body { c->scanner().SetOptionWords(false); } ;
+option_body
+    : K_EXPLICIT { OptionExplicit(c); }
+    | K_COMPARE K_TEXT { OptionCompare(c, 1); }
+    | K_COMPARE K_BINARY { OptionCompare(c, 2); }
+    | K_BASE NUMBER { OptionBase(c, &$2.op); }
+    | K_BASE error { c->Report(-2362); }
+    | STRING_LITERAL { OptionDateOrder(c, &$1.op); }
+    | error { c->Report(-2426); }
+    ;
+
+/* Statements */
+statement
+    : assignment_or_call
+    | K_CALL call_target
+    | K_CALL error { c->Report(-2300); }
+    | K_LET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
+    | K_LET error { c->Report(-2299); }
+    | K_SET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
+    | REM
+    | while_statement
+    | do_statement
+    | select_statement
+    | if_statement
+    | for_statement
+    | next_statement
+    | exit_statement
+    | goto_statement
+    | on_statement
+    | resume_statement
+    | K_STOP { c->Emit(OPC_STOP); }
+    | K_ERROR value { ErrorStatement(c, $1, &$2.op); }
+    | K_ASSERT condition_expression { c->Materialize(&$2.op); c->Emit(OPC_ASSERT); }
+    | print_statement
+    ;
+
+assignment_or_call
+    : variable '=' value { c->CompileAssignment(&$1.op, &$3.op); }
+    | variable { c->CompileCallStatement(&$1.op); }
+    | variable plain_arguments { CallWithArguments(c, &$1.op, $2.list); }
+    | variable '=' error { c->Report(-2393); }
+    ;
+call_target: variable { c->CompileCallStatement(&$1.op); } ;
+plain_arguments
+    : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
+    | plain_arguments ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    ;
+
+/* IF */
+if_statement
+    : if_head inline_statements { InlineThenEnd(c); } else_part { InlineIfEnd(c); }
+    | if_head end_of_statement statement_list if_tail
+    | K_IF error { c->Report(-2308); } end_of_statement statement_list if_error_end
+    ;
+if_head: K_IF condition_expression K_THEN { IfHead(c, &$2.op); } ;
+inline_statements: inline_statements ':' inline_statement | inline_statement ;
+inline_statement: marker statement ;
+else_part: K_ELSE { InlineElse(c); } inline_statements | %empty ;
+/* Each closing line of an IF block is taken by the block before a stray-terminator rule can. */
+if_tail
+    : K_ELSEIF { ElseIfStart(c); } condition_expression K_THEN end_of_statement { ElseIfCondition(c, &$3.op); }
+      statement_list if_tail
+    | K_ELSE end_of_statement { ElseStart(c); } statement_list K_END K_IF { EndIf(c); }
+    | K_END K_IF { EndIf(c); }
+    | K_ELSEIF error { c->Report(-2107); } end_of_statement statement_list if_tail
+    ;
+if_error_end
+    : K_ELSEIF error end_of_statement statement_list if_error_end { c->Report(-2309); }
+    | K_ELSE end_of_statement statement_list K_END error { c->Report(-2310); }
+    | K_END error { c->Report(-2310); }
+    | K_END K_IF
+    ;
+
+/* SELECT CASE */
+select_statement
+    : select_head case_clauses case_else end_select { SelectEnd(c); }
+    | K_SELECT error { c->Report(-2311); }
+    ;
+select_head: K_SELECT K_CASE value end_of_statement { SelectHead(c, &$3.op); } ;
+case_clauses: case_clauses K_CASE { CaseStart(c); } case_tests end_of_statement { CaseBody(c); } statement_list { CheckTopBlock(c); }
+    | %empty ;
+case_else: K_CASE K_ELSE end_of_statement { CaseElse(c); } statement_list { CheckTopBlock(c); } | %empty ;
+end_select: K_END K_SELECT | K_END error { c->Report(-2312); } ;
+case_tests
+    : case_test { CaseLastTest(c, &$1.op); }
+    | case_test ',' { CaseMoreTests(c, &$1.op); } case_tests
+    ;
+case_test
+    : value { CaseCompare(c, &$$.op, kOpEq, &$1.op); }
+    | value K_TO value { CaseRange(c, &$$.op, &$1.op, &$3.op); }
+    | K_IS relation value { CaseCompare(c, &$$.op, $2.number, &$3.op); }
+    | error { c->Report(-2313); ClearToFalse(c, &$$.op); }
+    ;
+relation: '=' { $$.number = kOpEq; } | NE { $$.number = kOpNe; } | '<' { $$.number = kOpLt; }
+    | '>' { $$.number = kOpGt; } | LE { $$.number = kOpLe; } | GE { $$.number = kOpGe; } ;
+
+/* FOR and NEXT */
+for_statement
+    : K_FOR IDENT '=' value K_TO value step_opt { ForStatement(c, $2, &$4.op, &$6.op, &$7.op); }
+    | K_FOR error { c->Report(-2289); ForFailed(c); }
+    ;
+step_opt: K_STEP value { $$ = $2; } | %empty { MakeInteger(&$$.op, 1); } ;
+next_statement: K_NEXT next_variables ;
+next_variables: next_variables ',' next_variable | next_variable ;
+next_variable: IDENT { c->CompileNext($1.name); } | %empty { c->CompileNext(""); } ;
+
+/* DO and WHILE */
+do_statement
+    : K_DO end_of_statement { LoopTop(c, false); } statement_list K_LOOP { LoopEndMarker(c); } loop_condition { LoopBottom(c, &$7.op, $7.number); }
+    | K_DO { LoopTop(c, true); } do_condition end_of_statement { DoCondition(c, &$3.op, $3.number); } statement_list K_LOOP { LoopEndMarker(c); LoopBottom(c, nullptr, 0); }
+    ;
+loop_condition
+    : K_UNTIL condition_expression { $$ = $2; $$.number = 1; }
+    | K_WHILE condition_expression { $$ = $2; $$.number = 2; }
+    | %empty { $$.number = 0; }
+    ;
+do_condition
+    : K_UNTIL condition_expression { $$ = $2; $$.number = 1; }
+    | K_WHILE condition_expression { $$ = $2; $$.number = 2; }
+    ;
+while_statement
+    : K_WHILE { WhileTop(c); } condition_expression end_of_statement { WhileCondition(c, &$3.op); } statement_list K_WEND { WhileEnd(c); }
+    ;
+
+/* Jumps and exits */
+exit_statement
+    : K_EXIT K_FOR { c->ExitFor(); }
+    | K_EXIT K_DO { c->ExitDo(); }
+    | K_EXIT sub_or_function { c->ExitProcedure($2.number != 0); }
+    | K_EXIT error { c->Report(-2293); }
+    ;
+goto_statement
+    : K_GOTO IDENT { c->EmitJumpToLabel(nullptr, OPC_JUMP_W, $2.name); }
+    | K_GOTO NUMBER { c->EmitJumpToLabel(nullptr, OPC_JUMP_W, NumberLabel(&$2.op)); }
+    | K_GOTO error { c->Report(-2292); }
+    ;
+on_statement
+    : K_ON value K_GOTO label_list { c->OnGoto(&$2.op, *Names($4.list)); }
+    | K_ON local_opt K_ERROR K_GOTO NUMBER { OnErrorNumber(c, $3, &$5.op); }
+    | K_ON local_opt K_ERROR K_GOTO IDENT { CheckErrorWord(c, $3); c->OnError(2, $5.name); }
+    | K_ON local_opt K_ERROR K_RESUME K_NEXT { CheckErrorWord(c, $3); c->OnError(1, ""); }
+    | K_ON error { c->Report(-2285); }
+    ;
+local_opt: K_LOCAL | %empty ;
+label_list
+    : IDENT { $$.list = NewNames(c); Names($$.list)->push_back($1.name); }
+    | label_list ',' IDENT { $$.list = $1.list; Names($$.list)->push_back($3.name); }
+    ;
+resume_statement
+    : K_RESUME { c->Resume(0, ""); }
+    | K_RESUME NUMBER { ResumeNumber(c, &$2.op); }
+    | K_RESUME IDENT { c->Resume(2, $2.name); }
+    | K_RESUME K_NEXT { c->Resume(1, ""); }
+    | K_RESUME error { c->Report(-2284); }
+    ;
+
+/* PRINT */
+print_statement: K_PRINT { PrintStart(c); } print_items { PrintEnd(c); } ;
+print_items: item_list | item_list value { c->CompilePrintItem(&$2.op, 0); } ;
+item_list: item_list print_item | %empty ;
+print_item
+    : print_separator { c->CompilePrintItem(nullptr, $1.number); }
+    | value print_separator { c->CompilePrintItem(&$1.op, 0); c->CompilePrintItem(nullptr, $2.number); }
+    ;
+print_separator: ',' { $$.number = 1; } | ';' { $$.number = 2; } ;
+
+/* Expressions */
+value: expression { $$ = $1; CheckArrayValue(c, &$$.op); } ;
+condition_expression
+    : value { $$ = $1; }
+    | %empty { c->Report(-2302); MakeInteger(&$$.op, 0); }
+    ;
+expression
+    : operand
+    | '(' value ')' { $$ = $2; }
+    | expression '+' expression { c->ApplyPlus(&$$.op, &$1.op, &$3.op); }
+    | expression '&' expression { c->ApplyAmpersand(&$$.op, &$1.op, &$3.op); }
+    | expression '-' expression { c->ApplyBinary(&$$.op, kOpSub, &$1.op, &$3.op); }
+    | expression '*' expression { c->ApplyBinary(&$$.op, kOpMul, &$1.op, &$3.op); }
+    | expression '/' expression { c->ApplyBinary(&$$.op, kOpDiv, &$1.op, &$3.op); }
+    | expression '\\' expression { c->ApplyBinary(&$$.op, kOpIntDiv, &$1.op, &$3.op); }
+    | expression K_MOD expression { c->ApplyBinary(&$$.op, kOpMod, &$1.op, &$3.op); }
+    | expression '^' expression { c->ApplyBinary(&$$.op, kOpPow, &$1.op, &$3.op); }
+    | '-' expression %prec '-' { c->ApplyUnary(&$$.op, kOpNeg, &$2.op); }
+    | '+' expression %prec '-' { $$ = $2; c->RequireValue(&$$.op, 0); }
+    | expression K_AND expression { c->ApplyBinary(&$$.op, kOpAnd, &$1.op, &$3.op); }
+    | expression K_OR expression { c->ApplyBinary(&$$.op, kOpOr, &$1.op, &$3.op); }
+    | expression K_XOR expression { c->ApplyBinary(&$$.op, kOpXor, &$1.op, &$3.op); }
+    | expression K_IMP expression { c->ApplyBinary(&$$.op, kOpImp, &$1.op, &$3.op); }
+    | expression K_EQV expression { c->ApplyBinary(&$$.op, kOpEqv, &$1.op, &$3.op); }
+    | expression '=' expression { c->ApplyBinary(&$$.op, kOpEq, &$1.op, &$3.op); }
+    | expression NE expression { c->ApplyBinary(&$$.op, kOpNe, &$1.op, &$3.op); }
+    | expression '<' expression { c->ApplyBinary(&$$.op, kOpLt, &$1.op, &$3.op); }
+    | expression '>' expression { c->ApplyBinary(&$$.op, kOpGt, &$1.op, &$3.op); }
+    | expression GE expression { c->ApplyBinary(&$$.op, kOpGe, &$1.op, &$3.op); }
+    | expression LE expression { c->ApplyBinary(&$$.op, kOpLe, &$1.op, &$3.op); }
+    | K_NOT expression { c->ApplyUnary(&$$.op, kOpNot, &$2.op); }
+    | expression K_LIKE expression { c->ApplyLike(&$$.op, &$1.op, &$3.op); }
+    | conversion '(' value ')' { c->ApplyUnary(&$$.op, $1.number, &$3.op); }
+    ;
+conversion
+    : K_CSTR { $$.number = kOpCStr; } | K_CVDATE { $$.number = kOpCVDate; } | K_CCUR { $$.number = kOpCCur; }
+    | K_CDBL { $$.number = kOpCDbl; } | K_CSNG { $$.number = kOpCSng; } | K_CLNG { $$.number = kOpCLng; }
+    | K_CINT { $$.number = kOpCInt; } | K_CVAR { $$.number = kOpCVar; }
+    ;
+operand: variable | constant ;
+constant
+    : NUMBER
+    | STRING_LITERAL
+    | K_NULL { MakeNull(&$$.op); }
+    ;
+variable
+    : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
+    | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
+    | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    ;
+argument_list
+    : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
+    | argument_list ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    ;
+
+/* Listed last, so a terminator that an open block can take goes to that block. */
+misplaced_terminator
+    : END_OF_FILE { c->Report(-2304); YYABORT; }
+    | K_LOOP { c->Report(-2307); }
+    | K_ELSEIF { c->Report(-2298); }
+    | K_ELSE { c->Report(-2297); }
+    | K_WEND { c->Report(-2294); }
+    | error { c->Report(-2107); }
+    ;
+
+%%
+
+int basic_lex(compiler::ParseValue* value, compiler::Compiler* c) {
+    int token = c->scanner().NextToken(value);
+    return token < 0 ? 0 : token;
+}
+
+// The parser's own "syntax error" is left to the error productions; anything else (its
+// stack overflowing) ends the parse with a message.
+void basic_error(compiler::Compiler* c, const char* message) {
+    if (_stricmp(message, "syntax error") != 0) c->Report(-2001, "Syntax Error");
+}
+
+namespace compiler {
+int ParseModule(Compiler* c) { return basic_parse(c); }
+}

@@ -1,0 +1,490 @@
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include "GrammarSupport.h"
+#include <cstring>
+#include "Compiler.h"
+#include "OperatorTable.h"
+
+namespace compiler {
+namespace grammar {
+
+namespace {
+constexpr uint32_t kNoJump = 0xFFFF;
+bool staticDeclaration = false;
+uint32_t defTypeOfStatement = 0;
+}
+
+// ---- Module structure and procedures ----
+
+void SingleIfLineEnd(Compiler* c) {
+    while (c->openSingleIfs > 0) {
+        // A single-line IF that a syntax error left open.
+        c->Report(-2281, "Single mode");
+        --c->openSingleIfs;
+    }
+}
+
+void ProcedureHead(Compiler* c, ParseValue* out, int isFunction, const ParseValue& name, bool declare) {
+    *out = name;
+    out->number = isFunction;
+    Symbol* s = c->DeclareProcedureName(name.name, isFunction != 0, name.suffixType, declare);
+    out->op.symbol = s;
+    if (!declare) c->BeginProcedure(s, false);
+}
+
+void* NewParameters(Compiler* c) {
+    c->parameterLists.emplace_back();
+    return reinterpret_cast<void*>(c->parameterLists.size());
+}
+
+static std::vector<Parameter>* Parameters(Compiler* c, void* list) {
+    size_t index = reinterpret_cast<size_t>(list);
+    return index ? &c->parameterLists[index - 1] : nullptr;
+}
+
+void AddParameter(Compiler* c, void* list, const ParseValue& parameter) {
+    Parameter p;
+    p.name = parameter.name;
+    p.type = parameter.suffixType;
+    Parameters(c, list)->push_back(p);
+}
+
+void MakeParameter(Compiler* c, ParseValue* out, int kind, int byVal, const ParseValue& name, int isArray,
+                   uint32_t type) {
+    Parameter p = c->MakeParameter(name.name, type, name.suffixType, byVal != 0, kind == 1, isArray != 0);
+    memset(out, 0, sizeof *out);
+    snprintf(out->name, sizeof out->name, "%s", p.name.c_str());
+    out->suffixType = p.type;
+}
+
+void Header(Compiler* c, const ParseValue& head, const ParseValue& params, uint32_t resultType) {
+    if (!head.op.symbol) return;
+    c->CompileProcedureHeader(head.op.symbol, Parameters(c, params.list), resultType, false);
+}
+
+void EndProcedure(Compiler* c, const ParseValue& head, int closingIsFunction) {
+    if (head.op.symbol) c->EndProcedure(closingIsFunction != 0);
+    else c->AbandonProcedure();
+}
+
+void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType) {
+    if (!head.op.symbol) return;
+    c->CompileProcedureHeader(head.op.symbol, Parameters(c, params.list), resultType, true);
+    if (libraryKind != 0) c->MakeExternal(head.op.symbol);
+}
+
+// ---- Types and declarations ----
+
+uint32_t RecordTypeByName(Compiler* c, const char* name) {
+    c->ReportFirst(-2125, name);
+    return kDtVariant;
+}
+
+uint32_t StringType(Compiler* c, const ParseValue& keyword) {
+    if (keyword.suffixType == kDtString) c->Report(-2350, "String$");
+    return kDtString;
+}
+
+uint32_t FixedStringType(Compiler* c, Operand* length) {
+    Operand copy = *length;
+    c->Convert(&copy, kDtInteger, false);
+    if (!(copy.flags & kOperandConstant)) {
+        c->Report(-2382);
+        return kDtFixedString | (1u << 16);
+    }
+    int16_t n = copy.constant.value.i2;
+    if (n < 1) {
+        if (!c->StatementFailed()) c->Report(-2406);
+        n = 1;
+    }
+    return kDtFixedString | (static_cast<uint32_t>(n) << 16);
+}
+
+bool& Static(Compiler*) { return staticDeclaration; }
+uint32_t& DefType(Compiler*) { return defTypeOfStatement; }
+
+void DeclareVariable(Compiler* c, const ParseValue& name, const ParseValue& bounds, uint32_t asType) {
+    if (bounds.number != 0) {
+        c->Report(-2369, name.name);
+        return;
+    }
+    bool isStatic = c->declarationStorage == kStorageLocal && staticDeclaration;
+    if (c->declarationStorage == kStorageLocal && !c->inProcedure) c->declarationStorage = kStorageModule;
+    c->DeclareVariable(name.name, asType, name.suffixType, isStatic);
+}
+
+void Bound(Compiler* c, Operand* lower, Operand* upper) {
+    (void)c;
+    (void)lower;
+    (void)upper;
+}
+
+void NegateConstant(Compiler* c, Operand* op) {
+    Operand result;
+    c->ApplyUnary(&result, kOpNeg, op);
+    *op = result;
+}
+
+void ConstantName(Compiler* c, Operand* out, const char* name) {
+    Symbol* s = c->FindSymbol(name);
+    memset(out, 0, sizeof *out);
+    if (!s) {
+        c->ReportFirst(-2113, name);
+        c->ClearOperand(out);
+        return;
+    }
+    if (s->kind != SymbolKind::Constant) {
+        c->ReportFirst(-2394, name);
+        c->ClearOperand(out);
+        return;
+    }
+    out->flags = kOperandConstant;
+    out->constant = s->value;
+    out->type = s->type;
+}
+
+void ConstAs(Compiler* c, const ParseValue& name, uint32_t type, Operand* value) {
+    if ((name.suffixType && name.suffixType != type) || (type & 0xFFFF) == kDtFixedString) c->Report(-2424);
+    if ((type & 0xFFFF) == kDtFixedString) type = kDtString;
+    c->DeclareConstant(name.name, type, 0, value);
+}
+
+void OptionExplicit(Compiler* c) {
+    if (c->optionExplicit) c->Report(-2427);
+    c->optionExplicit = true;
+}
+
+void OptionCompare(Compiler* c, int16_t mode) {
+    if (c->optionCompareSet) c->Report(-2427);
+    c->optionCompareSet = true;
+    c->OptionCompare(mode);
+}
+
+void OptionBase(Compiler* c, Operand* value) {
+    if (c->optionBaseSet) {
+        c->Report(-2361);
+        return;
+    }
+    if (value->constant.type != kVtInteger || (value->constant.value.i2 != 0 && value->constant.value.i2 != 1)) {
+        c->Report(-2362);
+        return;
+    }
+    c->optionBaseSet = true;
+    c->optionBase = value->constant.value.i2;
+}
+
+void OptionDateOrder(Compiler* c, Operand* text) {
+    const std::string& s = c->ConstantString(*text);
+    if (s.size() > 5 && s.compare(0, 4, "date") == 0) {
+        std::string order = s.substr(5);
+        if (order == "ym" || order == "yd" || order == "my" || order == "dy" || order == "restore") return;
+    }
+    c->Report(-2426);
+}
+
+// ---- Statements ----
+
+void ErrorStatement(Compiler* c, const ParseValue& keyword, Operand* value) {
+    if (keyword.suffixType == kDtString) c->Report(-2350, "Error$");
+    c->Convert(value, kDtInteger, false);
+    c->Materialize(value);
+    c->Emit(OPC_ERROR);
+}
+
+void* NewArguments(Compiler* c) {
+    c->argumentLists.emplace_back();
+    return &c->argumentLists.back();
+}
+
+void AddArgument(Compiler* c, void* list, Operand* value) {
+    static_cast<std::vector<Argument>*>(list)->push_back(c->SaveArgument(value));
+}
+
+void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
+    if (!(target->flags & kOperandReference) || target->arguments) {
+        c->Report(-2393);
+        return;
+    }
+    target->arguments = arguments;
+    c->CompileCallStatement(target);
+}
+
+std::vector<std::string>* Names(void* list) { return static_cast<std::vector<std::string>*>(list); }
+
+void* NewNames(Compiler* c) {
+    c->nameLists.emplace_back();
+    return &c->nameLists.back();
+}
+
+// IF: the pending false jump of the innermost IF block is the block's pendingJump.
+void IfHead(Compiler* c, Operand* condition) {
+    OpenBlock& b = c->OpenNewBlock();
+    b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
+    b.label = c->NewBlockNumber();
+}
+
+void InlineThenEnd(Compiler* c) { c->CheckBlock(c->blocks.back()); }
+
+void InlineElse(Compiler* c) {
+    OpenBlock& b = c->blocks.back();
+    c->EmitStatementMarker();
+    uint32_t jump = c->EmitJump(nullptr, OPC_JUMP_W, c->Here());
+    c->PatchJump(b.pendingJump, c->Here());
+    b.pendingJump = jump;
+}
+
+void InlineIfEnd(Compiler* c) {
+    OpenBlock b = c->blocks.back();
+    c->blocks.pop_back();
+    c->CheckBlock(b);
+    c->PatchJump(b.pendingJump, c->Here());
+}
+
+void CheckTopBlock(Compiler* c) {
+    if (!c->blocks.empty()) c->CheckBlock(c->blocks.back());
+}
+
+void ElseIfStart(Compiler* c) {
+    OpenBlock& b = c->blocks.back();
+    c->CheckBlock(b);
+    c->EmitStatementMarker();
+    c->EmitJumpToBlock(nullptr, OPC_JUMP_W, b.label);
+    c->EmitStatementMarker();
+    c->PatchJump(b.pendingJump, c->Here());
+    b.pendingJump = kNoJump;
+}
+
+void ElseIfCondition(Compiler* c, Operand* condition) {
+    OpenBlock& b = c->blocks.back();
+    b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
+}
+
+void ElseStart(Compiler* c) {
+    OpenBlock& b = c->blocks.back();
+    c->CheckBlock(b);
+    c->EmitStatementMarker();
+    uint32_t jump = c->EmitJump(nullptr, OPC_JUMP_W, c->Here());
+    c->PatchJump(b.pendingJump, c->Here());
+    b.pendingJump = jump;
+}
+
+void EndIf(Compiler* c) {
+    OpenBlock b = c->blocks.back();
+    c->blocks.pop_back();
+    c->CheckBlock(b);
+    c->EmitStatementMarker();
+    uint32_t end = c->Here() - 4;
+    c->PatchJump(b.pendingJump, end);
+    c->DefineLabelAt(b.label, end);
+}
+
+// SELECT CASE: the selector in a hidden local; each CASE's tests jump to the next CASE.
+void SelectHead(Compiler* c, Operand* value) {
+    OpenBlock& b = c->OpenNewBlock();
+    b.selector = c->EvaluateIntoHiddenLocal(value);
+    b.label = c->NewBlockNumber();
+    b.pendingJump = c->EmitJump(nullptr, OPC_JUMP_W, c->Here());
+}
+
+void CaseStart(Compiler* c) {
+    OpenBlock& b = c->blocks.back();
+    c->EmitStatementMarker();
+    if (b.top) c->EmitJumpToBlock(nullptr, OPC_JUMP_W, b.label);
+    c->EmitStatementMarker();
+    c->PatchJump(b.pendingJump, c->Here());
+    b.pendingJump = kNoJump;
+    b.top = 1;
+}
+
+void CaseBody(Compiler* c) {
+    OpenBlock& b = c->blocks.back();
+    for (uint32_t at : b.trueJumps) c->PatchJump(at, c->Here());
+    b.trueJumps.clear();
+}
+
+void CaseElse(Compiler* c) {
+    OpenBlock& b = c->blocks.back();
+    c->EmitStatementMarker();
+    if (b.top) c->EmitJumpToBlock(nullptr, OPC_JUMP_W, b.label);
+    c->EmitStatementMarker();
+    c->PatchJump(b.pendingJump, c->Here());
+    b.pendingJump = kNoJump;
+}
+
+void SelectEnd(Compiler* c) {
+    OpenBlock b = c->blocks.back();
+    c->blocks.pop_back();
+    c->DefineBlockLabel(b.label);
+    c->PatchJump(b.pendingJump, c->Here());
+}
+
+static Operand SelectorOperand(Compiler* c) {
+    Operand op;
+    memset(&op, 0, sizeof op);
+    Symbol* s = c->blocks.back().selector;
+    if (s && s->kind == SymbolKind::Constant) {
+        op.flags = kOperandConstant;
+        op.constant = s->value;
+        op.type = s->type;
+        return op;
+    }
+    op.flags = kOperandReference;
+    op.symbol = s;
+    op.type = s ? s->type : kDtInteger;
+    op.name = "_";
+    return op;
+}
+
+void CaseCompare(Compiler* c, Operand* out, int op, Operand* value) {
+    Operand selector = SelectorOperand(c);
+    c->ApplyComparisonToLeftType(out, op, &selector, value);
+}
+
+void CaseRange(Compiler* c, Operand* out, Operand* low, Operand* high) {
+    // The high bound's code moves behind the first comparison.
+    bool highHasCode = !(high->flags & (kOperandConstant | kOperandReference));
+    std::vector<uint8_t> saved = highHasCode ? c->CutCode(high->codeStart) : std::vector<uint8_t>();
+    Operand first, second;
+    CaseCompare(c, &first, kOpGe, low);
+    if (highHasCode) high->codeStart = c->PasteCode(saved);
+    CaseCompare(c, &second, kOpLe, high);
+    c->ApplyBinary(out, kOpAnd, &first, &second);
+}
+
+void CaseMoreTests(Compiler* c, Operand* test) {
+    uint32_t at = c->EmitJump(test, OPC_JUMPIF_TRUE_W, c->Here());
+    if (at != kNoJump) c->blocks.back().trueJumps.push_back(at);
+}
+
+void CaseLastTest(Compiler* c, Operand* test) {
+    c->blocks.back().pendingJump = c->EmitJump(test, OPC_JUMPIF_FALSE_W, c->Here());
+}
+
+void ClearToFalse(Compiler* c, Operand* op) {
+    memset(op, 0, sizeof *op);
+    c->ClearOperand(op);
+}
+
+void ForStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* limit, Operand* step) {
+    c->CompileFor(name.name, name.suffixType, start, limit, step);
+}
+
+void ForFailed(Compiler*) {}
+
+// DO: the loop top is the DO statement's marker; block n's label is the exit.
+void LoopTop(Compiler* c, bool) {
+    OpenBlock& b = c->OpenNewBlock();
+    b.top = c->LastStatementPosition();
+    b.savedDoExit = c->doExit;
+    b.label = c->NewBlockNumber();
+    c->doExit = b.label;
+}
+
+void DoCondition(Compiler* c, Operand* condition, int kind) {
+    OpenBlock& b = c->blocks.back();
+    c->EmitJumpToBlock(condition, kind == 2 ? OPC_JUMPIF_FALSE_W : OPC_JUMPIF_TRUE_W, b.label);
+}
+
+void LoopEndMarker(Compiler* c) {
+    c->CheckBlock(c->blocks.back());
+    c->EmitStatementMarker();
+}
+
+void LoopBottom(Compiler* c, Operand* condition, int kind) {
+    OpenBlock b = c->blocks.back();
+    c->blocks.pop_back();
+    uint16_t opcode = kind == 1 ? OPC_JUMPIF_FALSE_W : kind == 2 ? OPC_JUMPIF_TRUE_W : OPC_JUMP_W;
+    c->EmitJump(kind ? condition : nullptr, opcode, b.top);
+    c->DefineBlockLabel(b.label);
+    c->doExit = b.savedDoExit;
+}
+
+void WhileTop(Compiler* c) {
+    OpenBlock& b = c->OpenNewBlock();
+    b.top = c->LastStatementPosition();
+}
+
+void WhileCondition(Compiler* c, Operand* condition) {
+    OpenBlock& b = c->blocks.back();
+    b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
+}
+
+void WhileEnd(Compiler* c) {
+    OpenBlock b = c->blocks.back();
+    c->blocks.pop_back();
+    c->CheckBlock(b);
+    c->EmitStatementMarker();
+    c->EmitJump(nullptr, OPC_JUMP_W, b.top);
+    c->PatchJump(b.pendingJump, c->Here());
+}
+
+std::string NumberLabel(const Operand* number) {
+    if (number->constant.type == kVtInteger) return std::to_string(number->constant.value.i2);
+    if (number->constant.type == kVtLong) return std::to_string(number->constant.value.i4);
+    return "?";
+}
+
+void CheckErrorWord(Compiler* c, const ParseValue& keyword) {
+    if (keyword.suffixType == kDtString) c->Report(-2350, "Error$");
+}
+
+void OnErrorNumber(Compiler* c, const ParseValue& keyword, Operand* number) {
+    CheckErrorWord(c, keyword);
+    if (number->constant.type != kVtInteger || number->constant.value.i2 != 0) {
+        c->Report(-2100);
+        return;
+    }
+    c->OnError(0, "");
+}
+
+void ResumeNumber(Compiler* c, Operand* number) {
+    if (number->constant.type != kVtInteger || number->constant.value.i2 != 0) {
+        c->Report(-2415);
+        return;
+    }
+    c->Resume(0, "");
+}
+
+void PrintStart(Compiler* c) {
+    c->printTrailingSeparator = false;
+    c->CompileBuiltinStatement("_SCREENOUTPUTINIT", nullptr);
+}
+
+void PrintEnd(Compiler* c) {
+    if (c->printTrailingSeparator) {
+        Operand flags{};
+        flags.flags = kOperandConstant;
+        flags.type = kDtInteger;
+        flags.constant.type = kVtInteger;
+        flags.constant.value.i2 = 1;
+        c->CompileBuiltinStatement("_OUTPUTTERMFLAGS", &flags);
+    } else {
+        c->CompileBuiltinStatement("_OUTPUTTERM", nullptr);
+    }
+}
+
+// ---- Expressions ----
+
+void CheckArrayValue(Compiler* c, Operand* op) {
+    if (op->flags & kOperandWholeArray) {
+        c->ReportFirst(-2453);
+        c->ClearOperand(op);
+    }
+}
+
+void MakeInteger(Operand* op, int16_t value) {
+    memset(op, 0, sizeof *op);
+    op->flags = kOperandConstant;
+    op->type = kDtInteger;
+    op->constant.type = kVtInteger;
+    op->constant.value.i2 = value;
+}
+
+void MakeNull(Operand* op) {
+    memset(op, 0, sizeof *op);
+    op->flags = kOperandConstant;
+    op->type = kDtVariant;
+    op->constant.type = kVtNull;
+}
+
+}  // namespace grammar
+}  // namespace compiler

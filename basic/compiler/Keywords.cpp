@@ -1,0 +1,185 @@
+#include "Keywords.h"
+#include <cstring>
+#include "GrammarParser.h"
+
+namespace compiler {
+
+namespace {
+
+// Sorted by name; GOSUB and RETURN share one token that no rule uses, BUTTON and
+// PUSHBUTTON share one.
+const Keyword kKeywords[] = {
+    {"abs", K_ABS, kGroupAlways},
+    {"access", K_ACCESS, kGroupAlways},
+    {"alias", K_ALIAS, kGroupAlways},
+    {"and", K_AND, kGroupAlways},
+    {"any", K_ANY, kGroupAlways},
+    {"append", K_APPEND, kGroupAlways},
+    {"as", K_AS, kGroupAlways},
+    {"assert", K_ASSERT, kGroupAlways},
+    {"base", K_BASE, kGroupOption},
+    {"basiclib", K_BASICLIB, kGroupAlways},
+    {"begin", K_BEGIN, kGroupAlways},
+    {"binary", K_BINARY, kGroupAlways},
+    {"button", K_BUTTON, kGroupDialog},
+    {"buttongroup", K_BUTTONGROUP, kGroupDialog},
+    {"byref", K_BYREF, kGroupAlways},
+    {"byval", K_BYVAL, kGroupAlways},
+    {"call", K_CALL, kGroupAlways},
+    {"cancelbutton", K_CANCELBUTTON, kGroupDialog},
+    {"caption", K_CAPTION, kGroupDialog},
+    {"case", K_CASE, kGroupAlways},
+    {"ccur", K_CCUR, kGroupAlways},
+    {"cdbl", K_CDBL, kGroupAlways},
+    {"checkbox", K_CHECKBOX, kGroupDialog},
+    {"cint", K_CINT, kGroupAlways},
+    {"clng", K_CLNG, kGroupAlways},
+    {"close", K_CLOSE, kGroupAlways},
+    {"combobox", K_COMBOBOX, kGroupDialog},
+    {"compare", K_COMPARE, kGroupOption},
+    {"const", K_CONST, kGroupAlways},
+    {"crtemit", K_CRTEMIT, kGroupEmit},
+    {"csng", K_CSNG, kGroupAlways},
+    {"cstr", K_CSTR, kGroupAlways},
+    {"currency", K_CURRENCY, kGroupAlways},
+    {"cvar", K_CVAR, kGroupAlways},
+    {"cvdate", K_CVDATE, kGroupAlways},
+    {"date", K_DATE, kGroupDollar},
+    {"declare", K_DECLARE, kGroupAlways},
+    {"defcur", K_DEFCUR, kGroupAlways},
+    {"defdbl", K_DEFDBL, kGroupAlways},
+    {"defint", K_DEFINT, kGroupAlways},
+    {"deflng", K_DEFLNG, kGroupAlways},
+    {"defsng", K_DEFSNG, kGroupAlways},
+    {"defstr", K_DEFSTR, kGroupAlways},
+    {"defvar", K_DEFVAR, kGroupAlways},
+    {"dialog", K_DIALOG, kGroupAlways},
+    {"dim", K_DIM, kGroupAlways},
+    {"do", K_DO, kGroupAlways},
+    {"double", K_DOUBLE, kGroupAlways},
+    {"dropcombobox", K_DROPCOMBOBOX, kGroupDialog},
+    {"droplistbox", K_DROPLISTBOX, kGroupDialog},
+    {"else", K_ELSE, kGroupAlways},
+    {"elseif", K_ELSEIF, kGroupAlways},
+    {"emit", K_EMIT, kGroupEmit},
+    {"end", K_END, kGroupAlways},
+    {"eqv", K_EQV, kGroupAlways},
+    {"erase", K_ERASE, kGroupAlways},
+    {"err", K_ERR, kGroupAlways},
+    {"error", K_ERROR, kGroupDollar},
+    {"exit", K_EXIT, kGroupAlways},
+    {"explicit", K_EXPLICIT, kGroupOption},
+    {"for", K_FOR, kGroupAlways},
+    {"function", K_FUNCTION, kGroupAlways},
+    {"get", K_GET, kGroupAlways},
+    {"getcurvalues", K_GETCURVALUES, kGroupAlways},
+    {"global", K_GLOBAL, kGroupAlways},
+    {"gosub", K_GOSUB, kGroupAlways},
+    {"goto", K_GOTO, kGroupAlways},
+    {"groupbox", K_GROUPBOX, kGroupDialog},
+    {"if", K_IF, kGroupAlways},
+    {"imp", K_IMP, kGroupAlways},
+    {"input", K_INPUT, kGroupDollar},
+    {"instr", K_INSTR, kGroupDollar},
+    {"integer", K_INTEGER, kGroupAlways},
+    {"is", K_IS, kGroupAlways},
+    {"lbound", K_LBOUND, kGroupAlways},
+    {"len", K_LEN, kGroupAlways},
+    {"let", K_LET, kGroupAlways},
+    {"lib", K_LIB, kGroupAlways},
+    {"like", K_LIKE, kGroupAlways},
+    {"line", K_LINE, kGroupAlways},
+    {"listbox", K_LISTBOX, kGroupDialog},
+    {"local", K_LOCAL, kGroupAlways},
+    {"lock", K_LOCK, kGroupAlways},
+    {"long", K_LONG, kGroupAlways},
+    {"loop", K_LOOP, kGroupAlways},
+    {"lset", K_LSET, kGroupAlways},
+    {"mid", K_MID, kGroupDollar},
+    {"mod", K_MOD, kGroupAlways},
+    {"name", K_NAME, kGroupAlways},
+    {"new", K_NEW, kGroupAlways},
+    {"next", K_NEXT, kGroupAlways},
+    {"noecho", K_NOECHO, kGroupAlways},
+    {"not", K_NOT, kGroupAlways},
+    {"nothing", K_NOTHING, kGroupAlways},
+    {"null", K_NULL, kGroupAlways},
+    {"okbutton", K_OKBUTTON, kGroupDialog},
+    {"on", K_ON, kGroupAlways},
+    {"open", K_OPEN, kGroupAlways},
+    {"option", K_OPTION, kGroupAlways},
+    {"optional", K_OPTIONAL, kGroupAlways},
+    {"optionbutton", K_OPTIONBUTTON, kGroupDialog},
+    {"optiongroup", K_OPTIONGROUP, kGroupDialog},
+    {"or", K_OR, kGroupAlways},
+    {"output", K_OUTPUT, kGroupAlways},
+    {"paramarray", K_PARAMARRAY, kGroupAlways},
+    {"picture", K_PICTURE, kGroupDialog},
+    {"preserve", K_PRESERVE, kGroupAlways},
+    {"print", K_PRINT, kGroupAlways},
+    {"private", K_PRIVATE, kGroupAlways},
+    {"pushbutton", K_BUTTON, kGroupDialog},
+    {"put", K_PUT, kGroupAlways},
+    {"random", K_RANDOM, kGroupAlways},
+    {"read", K_READ, kGroupAlways},
+    {"redim", K_REDIM, kGroupAlways},
+    {"resume", K_RESUME, kGroupAlways},
+    {"return", K_GOSUB, kGroupAlways},
+    {"rset", K_RSET, kGroupAlways},
+    {"seek", K_SEEK, kGroupAlways},
+    {"select", K_SELECT, kGroupAlways},
+    {"set", K_SET, kGroupAlways},
+    {"shared", K_SHARED, kGroupAlways},
+    {"single", K_SINGLE, kGroupAlways},
+    {"spc", K_SPC, kGroupAlways},
+    {"static", K_STATIC, kGroupAlways},
+    {"staticcombobox", K_STATICCOMBOBOX, kGroupDialog},
+    {"step", K_STEP, kGroupAlways},
+    {"stop", K_STOP, kGroupAlways},
+    {"strcomp", K_STRCOMP, kGroupDollar},
+    {"string", K_STRING, kGroupDollar},
+    {"sub", K_SUB, kGroupAlways},
+    {"tab", K_TAB, kGroupAlways},
+    {"text", K_TEXT, kGroupDialog | kGroupOption},
+    {"textbox", K_TEXTBOX, kGroupDialog},
+    {"then", K_THEN, kGroupAlways},
+    {"time", K_TIME, kGroupDollar},
+    {"to", K_TO, kGroupAlways},
+    {"type", K_TYPE, kGroupAlways},
+    {"typeof", K_TYPEOF, kGroupAlways},
+    {"ubound", K_UBOUND, kGroupAlways},
+    {"unlock", K_UNLOCK, kGroupAlways},
+    {"until", K_UNTIL, kGroupAlways},
+    {"using", K_USING, kGroupAlways},
+    {"variant", K_VARIANT, kGroupAlways},
+    {"wend", K_WEND, kGroupAlways},
+    {"while", K_WHILE, kGroupAlways},
+    {"width", K_WIDTH, kGroupAlways},
+    {"with", K_WITH, kGroupAlways},
+    {"write", K_WRITE, kGroupAlways},
+    {"xor", K_XOR, kGroupAlways},
+};
+
+}  // namespace
+
+const Keyword* FindKeyword(const char* name, size_t length) {
+    if (length == 0 || length > 15) return nullptr;
+    char lower[16];
+    for (size_t i = 0; i < length; ++i) {
+        char ch = name[i];
+        lower[i] = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+    }
+    lower[length] = 0;
+    size_t low = 0, high = sizeof kKeywords / sizeof kKeywords[0];
+    while (low < high) {
+        size_t mid = (low + high) / 2;
+        int order = strcmp(kKeywords[mid].name, lower);
+        if (order == 0) return &kKeywords[mid];
+        if (order < 0) low = mid + 1; else high = mid;
+    }
+    return nullptr;
+}
+
+size_t KeywordCount() { return sizeof kKeywords / sizeof kKeywords[0]; }
+
+}  // namespace compiler

@@ -1,0 +1,349 @@
+// Procedures: names, parameters and frames, the end of a procedure with its code handed
+// to the module, forward declarations, and calls of the module's procedures.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "Compiler.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr size_t kMaxParameters = 32;
+constexpr int32_t kFirstParameterOffset = -52;   // parameter i at -(13 + i) * 4
+
+std::string Key(const std::string& name) {
+    std::string key = name;
+    for (auto& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    return key;
+}
+
+bool ValidResultType(uint32_t t) {
+    uint32_t kind = t & kDtKindMask;
+    return t == 0 || t == kDtVoid || (t >= kDtInteger && t <= kDtCurrency) || t == kDtString || t == kDtVariant ||
+           IsObjectGroup(kind);
+}
+
+// Bytes a result occupies in the caller's result slot.
+uint32_t ResultSlotSize(uint32_t type) {
+    uint32_t kind = type & 0xFFFF;
+    if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) return 8;
+    return 4;
+}
+
+const char* KindText(const Procedure& p) { return p.isFunction ? "function" : "subprogram"; }
+
+}  // namespace
+
+Symbol* Compiler::DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare) {
+    std::string key = Key(name);
+    auto found = moduleSymbols_.find(key);
+    if (found != moduleSymbols_.end()) {
+        Symbol* s = found->second.get();
+        if (s->kind != SymbolKind::Procedure) {
+            ReportFirst(-2408, name);
+            return nullptr;
+        }
+        if (declare) {
+            ReportFirst(-2344, name);
+            return nullptr;
+        }
+        if (suffixType && suffixType != s->procedure->resultType) {
+            ReportFirst(-2127, name);
+            return nullptr;
+        }
+        if (s->procedure->forward && !s->procedure->defined) return s;
+        ReportFirst(-2344, name);
+        return nullptr;
+    }
+    auto symbol = std::make_unique<Symbol>();
+    symbol->name = name;
+    symbol->kind = SymbolKind::Procedure;
+    symbol->storage = kStorageModule;
+    symbol->procedure = std::make_shared<Procedure>();
+    Procedure& p = *symbol->procedure;
+    p.isFunction = isFunction;
+    if (!isFunction && suffixType) Report(-2337, name);
+    p.resultType = isFunction ? suffixType : kDtVoid;
+    p.index = static_cast<uint16_t>(procedures_.size());
+    procedures_.push_back(symbol->procedure);
+    module_.procedures.emplace_back();
+    module_.signatures.emplace_back();
+    module_.procedureNames.push_back(name);
+    Symbol* s = symbol.get();
+    moduleSymbols_[key] = std::move(symbol);
+    return s;
+}
+
+Parameter Compiler::MakeParameter(const std::string& name, uint32_t type, uint32_t suffixType, bool byVal,
+                                  bool optional, bool isArray) {
+    Parameter p;
+    p.name = name;
+    if (type && suffixType) ReportFirst(-2109, name);
+    p.type = type ? type : suffixType ? suffixType : DefaultTypeOfName(name);
+    if (optional && p.type != kDtVariant) Report(-2539);
+    if (isArray) {
+        p.type |= kDtArray;
+        if (byVal) Report(-2374, name);
+        return p;
+    }
+    if (byVal) p.type |= kDtByValue;
+    if (optional) p.type |= kDtOptional;
+    return p;
+}
+
+void Compiler::BeginProcedure(Symbol* procedure, bool) {
+    currentProcedure = procedure;
+    procedureIsFunction = procedure && procedure->procedure->isFunction;
+    inProcedure = true;
+    localSymbols_.clear();
+    localDataSize_ = localDescriptors_ = 0;
+    tempBlocks_.clear();
+    stringTemps_.clear();
+    stringTempsUsed_ = 0;
+    statementTempList_ = procedureTempList_ = 4;
+    labels_.clear();
+    code_.clear();
+    fors.clear();
+    blocks.clear();
+    doExit = 0;
+    localTable_.clear();
+    localNames_.clear();
+    procedureArgumentBytes_ = 0;
+    if (procedure) procedure->procedure->firstLine = static_cast<uint16_t>(Line());
+    Emit(OPC_ENTER_W);
+    for (int i = 0; i < 4; ++i) EmitWord(0);
+}
+
+void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
+                                      bool declare) {
+    Procedure& p = *procedure->procedure;
+    if (!p.isFunction && resultType) Report(-2337, procedure->name);
+    if (p.isFunction) {
+        if (!ValidResultType(resultType)) {
+            Report(-2118);
+            resultType = 0;
+        }
+        if (!resultType) resultType = p.resultType ? p.resultType : DefaultTypeOfName(procedure->name);
+        if (p.resultType && resultType != p.resultType) ReportFirst(-2127, procedure->name);
+        p.resultType = resultType;
+    }
+    if (params->size() > kMaxParameters) {
+        Report(-2507);
+        params->resize(kMaxParameters);
+    }
+    for (auto& param : *params) {
+        if (param.type & kDtByValue) {
+            Report(-2347, param.name);
+            param.type &= ~kDtByValue;
+        }
+    }
+    if (_stricmp(procedure->name.c_str(), "main") == 0 && (p.isFunction || !params->empty())) Report(-2348);
+    std::vector<uint32_t> types;
+    for (auto& param : *params) types.push_back(param.type);
+    bool hadPrototype = p.forward;
+    if (hadPrototype && types != p.paramTypes) ReportFirst(-2345, procedure->name);
+    p.paramTypes = types;
+    p.paramNames.clear();
+    for (auto& param : *params) p.paramNames.push_back(param.name);
+    if (declare) {
+        p.forward = true;
+        return;
+    }
+    for (size_t i = 0; i < params->size(); ++i) {
+        const Parameter& param = (*params)[i];
+        std::string key = Key(param.name);
+        if (localSymbols_.count(key)) {
+            ReportFirst(-2110, param.name);
+            continue;
+        }
+        auto symbol = std::make_unique<Symbol>();
+        symbol->name = param.name;
+        symbol->kind = SymbolKind::Parameter;
+        symbol->type = param.type & ~kDtOptional;
+        symbol->storage = kStorageLocal;
+        symbol->offset = kFirstParameterOffset - 4 * static_cast<int32_t>(i);
+        localSymbols_[key] = std::move(symbol);
+    }
+    procedureArgumentBytes_ = 4 * static_cast<uint32_t>(params->size());
+    if (p.isFunction) {
+        auto symbol = std::make_unique<Symbol>();
+        symbol->name = procedure->name;
+        symbol->kind = SymbolKind::Result;
+        symbol->type = p.resultType;
+        symbol->storage = kStorageLocal;
+        symbol->offset = (-12 - static_cast<int32_t>(params->size())) * 4 - static_cast<int32_t>(ResultSlotSize(p.resultType));
+        localSymbols_[Key(procedure->name)] = std::move(symbol);
+    }
+}
+
+void Compiler::EndProcedure(bool closingIsFunction) {
+    if (!currentProcedure) return;
+    Procedure& p = *currentProcedure->procedure;
+    if (closingIsFunction != p.isFunction) Report(-2346, currentProcedure->name);
+    DefineLabel("_exit", false);
+    Emit(OPC_LEAVE);
+    EmitWord(p.isFunction && (p.resultType & 0xFFFF) == kDtVariant ? 1 : 0);
+    for (auto& f : fors) Report(-2412, f.variable ? f.variable->name : std::string("unknown"));
+    for (auto& [name, label] : labels_) {
+        if (label.position < 0 && !label.fixups.empty()) Report(-2030, name);
+    }
+    BeginStatementTemps();
+    uint32_t descriptors = localDescriptors_;
+    uint32_t frame = localDataSize_ + procedureTempList_ + 8 * descriptors;
+    PatchWord(2, static_cast<uint16_t>(descriptors));
+    PatchWord(4, static_cast<uint16_t>(frame));
+    PatchWord(6, static_cast<uint16_t>(procedureArgumentBytes_));
+    PatchWord(8, static_cast<uint16_t>(procedureTempList_));
+    p.defined = true;
+    image::Procedure& out = module_.procedures[p.index];
+    out.code = code_;
+    out.firstLine = p.firstLine;
+    out.hasLocals = !localTable_.empty();
+    out.locals = localTable_;
+    out.localNames = localNames_;
+    image::Signature& sig = module_.signatures[p.index];
+    sig.present = true;
+    sig.types.clear();
+    sig.types.push_back(p.resultType);
+    for (uint32_t t : p.paramTypes) sig.types.push_back(t);
+    sig.parameterNames = p.paramNames;
+    code_.clear();
+    currentProcedure = nullptr;
+    inProcedure = false;
+    localSymbols_.clear();
+    fors.clear();
+    blocks.clear();
+}
+
+void Compiler::AbandonProcedure() {
+    code_.clear();
+    currentProcedure = nullptr;
+    inProcedure = false;
+    localSymbols_.clear();
+    fors.clear();
+    blocks.clear();
+    labels_.clear();
+}
+
+void Compiler::CheckForwardDeclarations() {
+    for (auto& [key, symbol] : moduleSymbols_) {
+        if (symbol->kind != SymbolKind::Procedure) continue;
+        const Procedure& p = *symbol->procedure;
+        if (!p.defined) Report(-2349, p.isFunction ? "Function" : "Subprogram", symbol->name);
+    }
+}
+
+// Pushes the argument for one parameter: a variable of the parameter's type by its
+// address, anything else as a value converted to the type and passed by a reference
+// to a frame temporary.
+static void PassArgument(Compiler* c, Argument& arg, uint32_t paramType) {
+    uint32_t type = paramType & ~kDtOptional;
+    Operand& op = arg.operand;
+    if (arg.omitted) {
+        Operand missing{};
+        missing.flags = kOperandConstant;
+        missing.constant.type = (type & 0xFFFF) == kDtString ? kVtString : kVtInteger;
+        if (missing.constant.type == kVtString) c->MakeStringConstant(&missing, "");
+        op = missing;
+    }
+    if (op.flags & kOperandReference && op.symbol && op.symbol->kind != SymbolKind::Procedure &&
+        op.symbol->kind != SymbolKind::Constant && !op.arguments && (op.symbol->type == type)) {
+        c->EmitPushAddress(*op.symbol);
+        return;
+    }
+    if (!arg.code.empty()) op.codeStart = c->PasteCode(arg.code);
+    c->Convert(&op, type, false);
+    c->Materialize(&op);
+    uint32_t kind = type & 0xFFFF;
+    if (kind == kDtString) {
+        c->Emit(OPC_GENREF_DESCR_W);
+        c->EmitWord(static_cast<uint16_t>(c->TakeStringTemp()));
+    } else if (kind == kDtVariant) {
+        c->Emit(OPC_GENREF_V_W);
+        c->EmitWord(static_cast<uint16_t>(c->TakeDataTemp(16)));
+    } else if (kind == kDtInteger) {
+        c->Emit(OPC_GENREF2_W);
+        c->EmitWord(static_cast<uint16_t>(c->TakeDataTemp(2)));
+    } else if (kind == kDtLong || kind == kDtSingle) {
+        c->Emit(OPC_GENREF4_W);
+        c->EmitWord(static_cast<uint16_t>(c->TakeDataTemp(4)));
+    } else {
+        c->Emit(OPC_GENREF8_W);
+        c->EmitWord(static_cast<uint16_t>(c->TakeDataTemp(8)));
+    }
+}
+
+void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement) {
+    Procedure& p = *procedure->procedure;
+    std::vector<Argument> none;
+    std::vector<Argument>& list = args ? *args : none;
+    uint32_t start = Here();
+    memset(result, 0, sizeof *result);
+    if (!statement && !p.isFunction) {
+        Report(-2004, procedure->name);
+        ClearOperand(result);
+        return;
+    }
+    if (list.size() > p.paramTypes.size()) {
+        Report(-2330, KindText(p), procedure->name);
+        ClearOperand(result);
+        return;
+    }
+    while (list.size() < p.paramTypes.size()) {
+        if (!(p.paramTypes[list.size()] & kDtOptional)) {
+            Report(-2331, KindText(p), procedure->name);
+            ClearOperand(result);
+            return;
+        }
+        Argument omitted;
+        omitted.omitted = true;
+        list.push_back(omitted);
+    }
+    uint32_t kind = p.resultType & 0xFFFF;
+    if (p.isFunction) {
+        if (kind == kDtInteger) Emit(OPC_PUSHI_0);
+        else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_PUSHZ8);
+        else if (kind == kDtString) {
+            Emit(OPC_PUSHA_LOC_DESCR_W);
+            EmitWord(static_cast<uint16_t>(TakeStringTemp()));
+            Emit(OPC_FREE_DESCR);
+        } else if (kind == kDtVariant) {
+            Emit(OPC_PUSHA_LOC_W);
+            EmitWord(static_cast<uint16_t>(TakeDataTemp(16)));
+            Emit(OPC_CLEARV);
+            AddTempListEntry();
+        } else {
+            Emit(OPC_PUSHZ4);
+        }
+    }
+    for (size_t i = list.size(); i-- > 0;) PassArgument(this, list[i], p.paramTypes[i]);
+    Emit(OPC_CALL_W);
+    EmitWord(p.index);
+    result->codeStart = start;
+    result->type = p.isFunction ? p.resultType : kDtVoid;
+    if (!p.isFunction) return;
+    if (statement) {
+        if (kind == kDtInteger) Emit(OPC_POP);
+        else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_POP8);
+        else Emit(OPC_POP4);
+    } else if (kind == kDtVariant) {
+        Emit(OPC_DEREF_V);
+    }
+}
+
+void Compiler::ResolveUnknownProcedure(const std::string& name) {
+    int16_t answer = CallUnknownProcedure(name.c_str());
+    if (answer == 10 || answer == 20) {
+        if (answer == 20) Report(-9001, name);
+        uint16_t index = static_cast<uint16_t>(module_.externalModuleNames.size());
+        for (size_t i = 0; i < module_.externalModuleNames.size(); ++i)
+            if (_stricmp(module_.externalModuleNames[i].c_str(), name.c_str()) == 0) index = static_cast<uint16_t>(i);
+        if (index == module_.externalModuleNames.size()) module_.externalModuleNames.push_back(name);
+        Emit(OPC_RUN_IMPLICIT);
+        EmitWord(index);
+        return;
+    }
+    Report(-2002, name);
+}
+
+}  // namespace compiler

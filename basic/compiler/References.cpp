@@ -1,0 +1,196 @@
+// Names in code: a reference is resolved when it is used, as a value (load or function
+// call), as the target of an assignment (address and store) or as a call statement.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "Compiler.h"
+#include "NameLookup.h"
+
+namespace compiler {
+
+namespace {
+
+bool IsAddressSlot(const Symbol& s) {
+    // Parameters, and the String and Variant results of a function, hold an address.
+    if (s.kind == SymbolKind::Parameter) return true;
+    uint32_t kind = s.type & 0xFFFF;
+    return s.kind == SymbolKind::Result && (kind == kDtString || kind == kDtVariant);
+}
+
+}  // namespace
+
+void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffixType, std::vector<Argument>* args,
+                           bool hasParens) {
+    memset(out, 0, sizeof *out);
+    referenceNames_.push_back(name);
+    out->name = referenceNames_.back().c_str();
+    out->arguments = args;
+    out->hasParentheses = hasParens;
+    out->flags = kOperandReference;
+    Symbol* s = FindSymbol(name);
+    if (s && s->kind == SymbolKind::Result && hasParens) s = FindModuleSymbol(name);   // a recursive call
+    if (s && s->kind == SymbolKind::Constant) {
+        if (args) Report(-2422, name);
+        out->flags = kOperandConstant;
+        out->constant = s->value;
+        out->type = s->type;
+        return;
+    }
+    if (s && suffixType && s->kind != SymbolKind::Procedure && (s->type & 0xFFFF) != suffixType) {
+        ReportFirst(-2109, name);
+    }
+    out->symbol = s;
+    out->type = s ? s->type : suffixType;
+    if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
+}
+
+void Compiler::EmitStore(uint32_t type) {
+    switch (type & 0xFFFF) {
+    case kDtInteger: Emit(OPC_STORE2); break;
+    case kDtLong: case kDtSingle: Emit(OPC_STORE4); break;
+    case kDtDouble: case kDtCurrency: case kDtDate: Emit(OPC_STORE8); break;
+    case kDtString: Emit(OPC_STORE_DESCR); break;
+    case kDtVariant: Emit(OPC_STORE_V); break;
+    case kDtFixedString:
+        Emit(OPC_STORE_FIXED_W);
+        EmitWord(static_cast<uint16_t>(type >> 16));
+        break;
+    default: break;
+    }
+}
+
+void Compiler::EmitPushAddress(const Symbol& s) {
+    uint16_t offset = static_cast<uint16_t>(s.offset);
+    if (IsAddressSlot(s)) {
+        Emit(OPC_PUSH_ADDR_W);
+    } else if (s.storage == kStorageModule) {
+        Emit(s.inDescriptorArea ? OPC_PUSHA_MD_DESCR_W : OPC_PUSHA_MD_W);
+    } else {
+        Emit(s.inDescriptorArea ? OPC_PUSHA_LOC_DESCR_W : OPC_PUSHA_LOC_W);
+    }
+    EmitWord(offset);
+}
+
+// Pushes a variable's value: numbers and Variants by value, a String as the address of
+// its descriptor.
+static void EmitPushValue(Compiler* c, const Symbol& s) {
+    uint32_t kind = s.type & 0xFFFF;
+    uint16_t offset = static_cast<uint16_t>(s.offset);
+    if (kind == kDtString || (s.type & kDtArray)) {
+        c->EmitPushAddress(s);
+        return;
+    }
+    if (kind == kDtFixedString) {
+        c->EmitPushAddress(s);
+        int32_t temp = c->TakeStringTemp();
+        c->Emit(OPC_GET_FIXED_W);
+        c->EmitWord(static_cast<uint16_t>(s.type >> 16));
+        c->EmitWord(static_cast<uint16_t>(temp));
+        return;
+    }
+    int size = kind == kDtInteger ? 2 : (kind == kDtLong || kind == kDtSingle) ? 4 : kind == kDtVariant ? 16 : 8;
+    static const uint16_t local[] = {OPC_PUSH_LOC2_W, OPC_PUSH_LOC4_W, OPC_PUSH_LOC8_W, OPC_PUSH_LOC_V_W};
+    static const uint16_t module[] = {OPC_PUSH_MD2_W, OPC_PUSH_MD4_W, OPC_PUSH_MD8_W, OPC_PUSH_MD_V_W};
+    static const uint16_t param[] = {OPC_PUSH_PARAM2_W, OPC_PUSH_PARAM4_W, OPC_PUSH_PARAM8_W, OPC_PUSH_PARAMV_W};
+    int column = size == 2 ? 0 : size == 4 ? 1 : size == 8 ? 2 : 3;
+    if (IsAddressSlot(s)) c->Emit(param[column]);
+    else if (s.storage == kStorageModule) c->Emit(module[column]);
+    else c->Emit(local[column]);
+    c->EmitWord(offset);
+}
+
+// The variable a reference names, declaring an unknown name implicitly; null when the
+// reference is not a variable.
+static Symbol* VariableOf(Compiler* c, Operand* op) {
+    if (!op->symbol) {
+        if (op->hasParentheses) return nullptr;
+        op->symbol = c->DeclareImplicitVariable(op->name, op->type);
+        if (op->symbol) op->type = op->symbol->type;
+    }
+    Symbol* s = op->symbol;
+    if (!s || s->kind == SymbolKind::Procedure || s->kind == SymbolKind::Constant) return nullptr;
+    return s;
+}
+
+void Compiler::LoadReference(Operand* op) {
+    uint32_t start = Here();
+    auto* args = static_cast<std::vector<Argument>*>(op->arguments);
+    if (op->symbol && op->symbol->kind == SymbolKind::Procedure) {
+        EmitProcedureCall(op, op->symbol, args, false);
+        return;
+    }
+    if (!op->symbol && op->hasParentheses) {
+        if (!CompileBuiltinCall(op, op->name, args, false)) {
+            ReportFirst(-2422, op->name);
+            ClearOperand(op);
+        }
+        return;
+    }
+    Symbol* s = VariableOf(this, op);
+    if (!s) {
+        ClearOperand(op);
+        return;
+    }
+    if (args && !args->empty()) {
+        ReportFirst(-2422, op->name);
+        ClearOperand(op);
+        return;
+    }
+    EmitPushValue(this, *s);
+    op->codeStart = start;
+    op->type = s->type & kDtArray ? s->type : (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
+    op->flags = (s->type & kDtArray) && !op->hasParentheses ? kOperandWholeArray : 0;
+}
+
+void Compiler::CompileAssignment(Operand* target, Operand* value) {
+    if (!(target->flags & kOperandReference)) {
+        Report(-2393);
+        return;
+    }
+    if (target->symbol && target->symbol->kind == SymbolKind::Procedure) {
+        Report(-2435, target->name);
+        return;
+    }
+    Symbol* s = VariableOf(this, target);
+    if (!s || (target->arguments && !static_cast<std::vector<Argument>*>(target->arguments)->empty())) {
+        Report(-2393);
+        return;
+    }
+    if (s->type & kDtArray) {
+        ReportFirst(-2453);
+        return;
+    }
+    uint32_t type = (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
+    Convert(value, type, false);
+    Materialize(value);
+    EmitPushAddress(*s);
+    EmitStore(s->type);
+}
+
+void Compiler::CompileCallStatement(Operand* reference) {
+    if (!(reference->flags & kOperandReference)) {
+        Report(-2393);
+        return;
+    }
+    auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
+    if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
+        Operand result;
+        EmitProcedureCall(&result, reference->symbol, args, true);
+        return;
+    }
+    if (reference->symbol) {
+        Report(-2393);
+        return;
+    }
+    Operand result;
+    if (CompileBuiltinCall(&result, reference->name, args, true)) return;
+    ResolveUnknownProcedure(reference->name);
+}
+
+Argument Compiler::SaveArgument(Operand* op) {
+    Argument a;
+    a.operand = *op;
+    if (!(op->flags & (kOperandConstant | kOperandReference))) a.code = CutCode(op->codeStart);
+    return a;
+}
+
+}  // namespace compiler

@@ -1,0 +1,254 @@
+// Statement code that needs more than one grammar action: FOR and NEXT, block checks,
+// exits, ON GOTO, error handling and the calls of built-in routines (PRINT).
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "Compiler.h"
+#include "NameLookup.h"
+#include "TypeSymbols.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr uint16_t kNoLock = 253;
+constexpr uint32_t kNoJump = 0xFFFF;
+
+struct ForOpcodes { uint32_t type; uint16_t enter, next; };
+const ForOpcodes kForOpcodes[] = {
+    {kDtInteger, OPC_FOR_ENTER_I, OPC_FOR_NEXT_I}, {kDtLong, OPC_FOR_ENTER_L, OPC_FOR_NEXT_L},
+    {kDtSingle, OPC_FOR_ENTER_F, OPC_FOR_NEXT_F},  {kDtDouble, OPC_FOR_ENTER_D, OPC_FOR_NEXT_D},
+    {kDtCurrency, OPC_FOR_ENTER_C, OPC_FOR_NEXT_C}, {kDtVariant, OPC_FOR_ENTER_V, OPC_FOR_NEXT_V},
+};
+
+const ForOpcodes* ForOpcodesOf(uint32_t type) {
+    for (const auto& f : kForOpcodes)
+        if (f.type == type) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+OpenBlock& Compiler::OpenNewBlock() {
+    blocks.emplace_back();
+    blocks.back().forDepth = fors.size();
+    return blocks.back();
+}
+
+void Compiler::CheckBlock(const OpenBlock& b) {
+    if (b.forDepth != fors.size()) Report(-2413);
+}
+
+// FOR: the counter slot's address, the variable's address, start, limit and step, then
+// FOR_ENTER, whose exit operand is patched behind the loop's FOR_NEXT.
+void Compiler::CompileFor(const std::string& name, uint32_t suffixType, Operand* start, Operand* limit,
+                          Operand* step) {
+    auto hasCode = [](const Operand& o) { return !(o.flags & (kOperandConstant | kOperandReference)); };
+    std::vector<uint8_t> stepCode = hasCode(*step) ? CutCode(step->codeStart) : std::vector<uint8_t>();
+    std::vector<uint8_t> limitCode = hasCode(*limit) ? CutCode(limit->codeStart) : std::vector<uint8_t>();
+    std::vector<uint8_t> startCode = hasCode(*start) ? CutCode(start->codeStart) : std::vector<uint8_t>();
+    ForBlock block;
+    block.exitBlock = NewBlockNumber();
+    Symbol* s = FindSymbol(name);
+    if (!s) s = DeclareImplicitVariable(name, suffixType);
+    const ForOpcodes* opcodes = nullptr;
+    if (s) {
+        for (auto& f : fors) {
+            if (f.variable == s) {
+                Report(-2423);
+                s = nullptr;
+                break;
+            }
+        }
+    }
+    if (s) {
+        opcodes = (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) && !(s->type & kDtArray)
+                      ? ForOpcodesOf(s->type)
+                      : nullptr;
+        if (!opcodes) {
+            Report(-2384, name);
+            s = nullptr;
+        }
+    }
+    if (!s) {
+        fors.push_back(block);
+        EmitJumpToBlock(nullptr, OPC_JUMP_W, block.exitBlock);
+        return;
+    }
+    block.variable = s;
+    block.type = s->type;
+    uint32_t size = s->type == kDtVariant ? 16 : TypeSize(s->type);
+    block.counterSlot = ReserveData(4);
+    block.limitSlot = ReserveData(size < 4 ? 4 : size);
+    block.stepSlot = ReserveData(size < 4 ? 4 : size);
+    Emit(OPC_PUSHA_LOC_W);
+    EmitWord(static_cast<uint16_t>(block.counterSlot));
+    EmitPushAddress(*s);
+    for (auto [operand, code] : {std::make_pair(start, &startCode), std::make_pair(limit, &limitCode),
+                                 std::make_pair(step, &stepCode)}) {
+        if (!code->empty()) operand->codeStart = PasteCode(*code);
+        Convert(operand, s->type, false);
+        Materialize(operand);
+    }
+    Emit(opcodes->enter);
+    EmitWord(static_cast<uint16_t>(block.stepSlot));
+    EmitWord(static_cast<uint16_t>(block.limitSlot));
+    EmitWord(kNoLock);
+    block.exitOperand = Here();
+    EmitWord(0);
+    block.body = Here();
+    fors.push_back(block);
+}
+
+void Compiler::CompileNext(const std::string& name) {
+    if (fors.empty()) {
+        Report(-2295);
+        return;
+    }
+    ForBlock block = fors.back();
+    if (!name.empty() && (!block.variable || _stricmp(block.variable->name.c_str(), name.c_str()) != 0)) {
+        Report(-2414, name, block.variable ? block.variable->name : std::string("unknown"));
+    }
+    if (!blocks.empty() && blocks.back().forDepth == fors.size()) Report(-2413);
+    fors.pop_back();
+    if (block.variable) {
+        const ForOpcodes* opcodes = ForOpcodesOf(block.type);
+        Emit(opcodes->next);
+        EmitWord(static_cast<uint16_t>(block.counterSlot));
+        EmitWord(static_cast<uint16_t>(block.stepSlot));
+        EmitWord(static_cast<uint16_t>(block.limitSlot));
+        EmitWord(kNoLock);
+        uint32_t at = Here();
+        EmitWord(static_cast<uint16_t>(block.body - at - 2));
+        PatchJump(block.exitOperand, Here());
+    }
+    DefineBlockLabel(block.exitBlock);
+}
+
+void Compiler::ExitFor() {
+    if (fors.empty()) {
+        Report(-2323);
+        return;
+    }
+    EmitJumpToBlock(nullptr, OPC_JUMP_W, fors.back().exitBlock);
+}
+
+void Compiler::ExitDo() {
+    if (!doExit) {
+        Report(-2314);
+        return;
+    }
+    EmitJumpToBlock(nullptr, OPC_JUMP_W, doExit);
+}
+
+void Compiler::ExitProcedure(bool isFunction) {
+    if (currentProcedure && isFunction != procedureIsFunction) Report(-2346, "EXIT");
+    Emit(OPC_CLEAR_ERROR);
+    EmitJumpToLabel(nullptr, OPC_JUMP_W, "_exit");
+}
+
+void Compiler::OnGoto(Operand* value, const std::vector<std::string>& labels) {
+    Convert(value, kDtInteger, false);
+    Materialize(value);
+    Emit(OPC_ON_GOTO);
+    EmitWord(static_cast<uint16_t>(2 * labels.size() + 2));
+    for (const auto& label : labels) {
+        uint32_t at = Here();
+        EmitWord(0);
+        AddLabelReference(at, label);
+    }
+}
+
+// kind: 0 GOTO 0, 1 OPC_RESUME NEXT, 2 GOTO label.
+void Compiler::OnError(int kind, const std::string& label) {
+    Emit(OPC_ON_ERROR);
+    uint32_t at = Here();
+    EmitWord(kind == 0 ? 0x7FFF : kind == 1 ? 0x7FFE : 0);
+    if (kind == 2) AddLabelReference(at, label);
+}
+
+// kind: 0 OPC_RESUME (or OPC_RESUME 0), 1 OPC_RESUME NEXT, 2 OPC_RESUME label.
+void Compiler::Resume(int kind, const std::string& label) {
+    if (kind == 1) {
+        Emit(OPC_RESUME_NEXT);
+        return;
+    }
+    Emit(OPC_RESUME);
+    uint32_t at = Here();
+    EmitWord(kind == 0 ? 0xFFFF : 0);
+    if (kind == 2) AddLabelReference(at, label);
+}
+
+// A built-in of the instance's table, called with its arguments right to left.
+bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement) {
+    auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
+    if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
+    const ZelProcRecord* record = symbol->records;
+    std::vector<Argument> none;
+    std::vector<Argument>& list = args ? *args : none;
+    uint32_t start = Here();
+    memset(result, 0, sizeof *result);
+    for (size_t i = list.size(); i-- > 0;) {
+        Operand& op = list[i].operand;
+        if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
+        if (i < record->paramCount) Convert(&op, record->types[i] & ~(kDtOptional | kDtByValue), false);
+        Materialize(&op);
+    }
+    uint16_t id = record->functionIndex;
+    if (id <= 0xFF) {
+        Emit(OPC_BUILTIN_B);
+        code_.push_back(static_cast<uint8_t>(id));
+        code_.push_back(0);
+    } else {
+        Emit(OPC_BUILTIN_W);
+        EmitWord(id);
+    }
+    result->codeStart = start;
+    result->type = record->resultType;
+    if (statement && record->resultType != kDtVoid) {
+        uint32_t kind = record->resultType & 0xFFFF;
+        if (kind == kDtInteger) Emit(OPC_POP);
+        else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_POP8);
+        else if (kind == kDtVariant) Emit(OPC_POP_V);
+        else if (kind != 0) Emit(OPC_POP4);
+    }
+    return true;
+}
+
+void Compiler::CompileBuiltinStatement(const char* name, Operand* argument) {
+    std::vector<Argument> args;
+    if (argument) args.push_back(SaveArgument(argument));
+    Operand result;
+    if (!CompileBuiltinCall(&result, name, &args, true)) ReportFirst(-2002, name);
+}
+
+// One PRINT item: a value by its type, or a separator (1 comma, 2 semicolon).
+void Compiler::CompilePrintItem(Operand* item, int separator) {
+    if (!item) {
+        Operand code{};
+        code.flags = kOperandConstant;
+        code.type = kDtInteger;
+        code.constant.type = kVtInteger;
+        code.constant.value.i2 = static_cast<int16_t>(separator);
+        CompileBuiltinStatement("_PRINTDELIM", &code);
+        printTrailingSeparator = true;
+        return;
+    }
+    printTrailingSeparator = false;
+    Materialize(item);
+    const char* routine = nullptr;
+    switch (item->type & 0xFFFF) {
+    case kDtString: routine = "_PRINTSTR"; break;
+    case kDtVariant: case kDtDate: routine = "_PRINTVAR"; break;
+    case kDtInteger: case kDtCondition: routine = "_PRINTINT"; break;
+    case kDtLong: routine = "_PRINTLONG"; break;
+    case kDtSingle: routine = "_PRINTFLOAT"; break;
+    case kDtDouble: routine = "_PRINTDOUBLE"; break;
+    case kDtCurrency: routine = "_PRINTCUR"; break;
+    default:
+        Report(-2380);
+        return;
+    }
+    CompileBuiltinStatement(routine, item);
+}
+
+}  // namespace compiler

@@ -1,0 +1,83 @@
+// Array instructions: element addressing with bound checks, Redim and Erase.
+#include <cstring>
+#include "Arrays.h"
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "Machine.h"
+
+namespace {
+constexpr int16_t kErrSubscript = 9;
+}
+
+int16_t ArrayIndex(zelThread* t, uint8_t** spp, int dimensionCheck, uint16_t* elementNumber) {
+    uint8_t* sp = *spp;
+    if (sp - 4 < t->stackBase) return kErrBadAddress;
+    sp -= 4;
+    uint8_t* descriptor = CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR));
+    if (!descriptor) return kErrBadAddress;
+    ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
+    ArrayBlock* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
+    if (!block || block->dimensions == 0) return kErrSubscript;
+    uint8_t dims = block->dimensions;
+    if (dimensionCheck >= 0 && dimensionCheck != dims) return kErrSubscript;
+    if (sp - 4 * dims < t->stackBase) return kErrBadAddress;
+    const int16_t* bounds = BoundsOf(block);
+    uint32_t element = 0;
+    for (int i = dims - 1; i >= 0; --i) {
+        sp -= 4;
+        int16_t index = Get<int16_t>(sp);
+        int16_t lower = bounds[2 * i], upper = bounds[2 * i + 1];
+        if (index < lower || index > upper) return kErrSubscript;
+        element = element * uint32_t(upper - lower + 1) + uint32_t(index - lower);
+    }
+    if (element >= d.count) return kErrSubscript;
+    uint8_t* address = ElementsOf(block) + size_t(element) * block->elementSize;
+    Put<uint32_t>(sp, AddrOf(address));
+    *spp = sp + 4;
+    *elementNumber = static_cast<uint16_t>(element);
+    return 0;
+}
+
+int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preserve) {
+    uint8_t* sp = *spp;
+    if (dimensions == 0 || dimensions > 60) return kErrSubscript;
+    if (sp - 4 - 8 * dimensions < t->stackBase) return kErrBadAddress;
+    sp -= 4;
+    auto* d = reinterpret_cast<ZEL_ARRAY_DESCR*>(CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR)));
+    if (!d) return kErrBadAddress;
+    int16_t bounds[120];
+    for (int i = dimensions - 1; i >= 0; --i) {
+        sp -= 4;
+        bounds[2 * i + 1] = Get<int16_t>(sp);
+        sp -= 4;
+        bounds[2 * i] = Get<int16_t>(sp);
+    }
+    *spp = sp;
+    int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, preserve ? 1 : 0);
+    return status;
+}
+
+int16_t EraseArray(zelThread* t, uint8_t** spp) {
+    uint8_t* sp = *spp;
+    if (sp - 4 < t->stackBase) return kErrBadAddress;
+    sp -= 4;
+    *spp = sp;
+    auto* d = reinterpret_cast<ZEL_ARRAY_DESCR*>(CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR)));
+    if (!d) return kErrBadAddress;
+    ArrayBlock* block = BlockOf(d);
+    if (!block) return 0;
+    int16_t status = block->dimensions ? WalkArrayElements(t, d, kOpFree) : 0;
+    if (d->flags & kArrayDynamic) {
+        if (block->dimensions) {
+            auto* empty = static_cast<ArrayBlock*>(ZelAllocMem(t->GetHeap(), kArrayHeader + 4));
+            if (!empty) return kErrOutOfMemory;
+            *empty = {block->module, block->elementSize, 0, 0, block->elementType};
+            ZelFreeMem(block);
+            d->block = engine::AddressOf(empty);
+            d->count = 0;
+        }
+    } else {
+        memset(ElementsOf(block), 0, size_t(d->count) * block->elementSize);
+    }
+    return status;
+}

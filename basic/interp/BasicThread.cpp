@@ -1,0 +1,171 @@
+#include "BasicThread.h"
+#include <cstring>
+#include <new>
+#include "EngineAddress.h"
+#include "Machine.h"
+#include "ModuleTable.h"
+
+zelInstanceCore* zelThreadContext::GetInstance() { return thread_->Instance(); }
+zelThreadCore* zelThreadContext::GetThread() { return thread_; }
+void zelThreadContext::Lock() { thread_->TakeLock(); }
+void zelThreadContext::Unlock() { thread_->GiveLock(); }
+
+int16_t zelThreadContext::GetPosition(uint16_t* out) {
+    if (thread_->runState == kRunIdle) return kErrNoContextData;
+    if (out) *out = thread_->statementOffset;
+    return 0;
+}
+
+int16_t zelThreadContext::SetPosition(uint16_t) { return kErrNoContextData; }
+
+int16_t zelThreadContext::GetCallObject(uint32_t* out) {
+    if (out) *out = thread_->objectData;
+    return 0;
+}
+
+int16_t zelThreadContext::GetCurrentModule(uint32_t* out) {
+    if (thread_->runState == kRunIdle) return kErrNoContextData;
+    if (out) *out = thread_->module;
+    return 0;
+}
+
+int16_t zelThreadContext::GetCurrentClass(uint32_t* out) {
+    if (out) *out = thread_->classIndex;
+    return 0;
+}
+
+int16_t zelThreadContext::GetCurrentClassData(uint32_t* out) {
+    if (out) *out = thread_->objectData;
+    return 0;
+}
+
+void zelThreadContext::ErrorStored() { thread_->NotifyState(code == uint16_t(kErrHalted) ? 3 : 1); }
+
+zelThread::zelThread(zelInstance* instance) : zelThreadCore(instance) {
+    Sema4Init(&lock);
+}
+
+zelThread::~zelThread() {
+    if (stackBase) engine::FreeRegion(stackBase);
+    DeleteBuiltinThreadState(builtinState);
+    if (commandLine) ZelFreeMem(commandLine);
+    while (suspendTop) {
+        SuspendDataEntry* next = suspendTop->next;
+        ZelFreeMem(suspendTop);
+        suspendTop = next;
+    }
+    Sema4Delete(&lock);
+}
+
+int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out) {
+    void* memory = ZelAllocMem(instance->GetHeap(), sizeof(zelThread));
+    if (!memory) return 7;
+    zelThread* thread = new (memory) zelThread(instance);
+    // The stack lives in engine memory, so addresses of its slots fit the 32-bit machine.
+    thread->stackBase = static_cast<uint8_t*>(engine::AllocRegion(kInterpreterStackBytes));
+    if (!thread->stackBase) {
+        thread->~zelThread();
+        ZelFreeMem(memory);
+        return 7;
+    }
+    thread->builtinState = NewBuiltinThreadState();
+    if (!thread->builtinState) {
+        engine::FreeRegion(thread->stackBase);
+        thread->stackBase = nullptr;
+        thread->~zelThread();
+        ZelFreeMem(memory);
+        return 7;
+    }
+    thread->stackLimit = thread->stackBase + kInterpreterStackBytes;
+    thread->sp = thread->fp = thread->stackBase;
+    thread->context.priority = kNoPriority;
+    if (!zelThreadCore::Attach(thread, static_cast<uint16_t>(flags & 0xFFFF))) return 7;
+    NotifyHostCallbacks(2, &thread->context);
+    *out = thread;
+    return 0;
+}
+
+zelThread* zelThread::FromHandle(void* handle) {
+    if (!engine::LiesInEngineBlock(handle, sizeof(zelThread))) return nullptr;
+    return engine::ThreadFromHandle(handle) ? static_cast<zelThread*>(handle) : nullptr;
+}
+
+// Routines called from p-code record the error and return; the machine raises it when
+// the routine is back.
+void zelThread::RaiseError(int32_t code, uint32_t) {
+    failed = 1;
+    if (raised == 0) raised = static_cast<int16_t>(code);
+}
+
+void zelThread::RaiseErrorText(int32_t code, const char* text) {
+    failed = 1;
+    if (raised != 0) return;
+    raised = static_cast<int16_t>(code);
+    CopyErrorText(this, text);
+}
+
+int16_t zelThread::NotifyState(uint16_t state) {
+    return stateCallback ? stateCallback(state, &context, stateData) : 0;
+}
+
+void zelThread::Suspend(int16_t reason) {
+    suspendFlags |= kSuspendSuspended;
+    suspendReason = reason;
+    NotifyState(2);
+}
+
+int16_t zelThread::Halt() {
+    TakeLock();
+    int16_t status = 0;
+    if (runState == kRunRunning) {
+        ZEL_CONTEXT_ERROR record{static_cast<uint16_t>(kErrHalted), nullptr, 32512, 0};
+        status = context.StoreRecord(record);
+        if (status == 0) context.ErrorStored();
+    } else if (runState != kRunIdle) {
+        status = EndRun();
+    }
+    GiveLock();
+    return status;
+}
+
+int16_t zelThread::EndRun() {
+    // Oldest entry first; a cleanup that refuses keeps itself and the newer entries.
+    SuspendDataEntry* oldestFirst = nullptr;
+    while (suspendTop) {
+        SuspendDataEntry* next = suspendTop->next;
+        suspendTop->next = oldestFirst;
+        oldestFirst = suspendTop;
+        suspendTop = next;
+    }
+    while (oldestFirst) {
+        int16_t status = oldestFirst->cleanup ? oldestFirst->cleanup(&context, oldestFirst->data) : 0;
+        if (status != 0) {
+            while (oldestFirst) {
+                SuspendDataEntry* next = oldestFirst->next;
+                oldestFirst->next = suspendTop;
+                suspendTop = oldestFirst;
+                oldestFirst = next;
+            }
+            return status;
+        }
+        SuspendDataEntry* next = oldestFirst->next;
+        ZelFreeMem(oldestFirst);
+        oldestFirst = next;
+    }
+    LeaveAllFrames(this);
+    for (uint16_t i = 0; i < heldCount; ++i) engine::ReleaseHandle(heldHandles[i]);
+    heldCount = 0;
+    if (commandLine) { ZelFreeMem(commandLine); commandLine = nullptr; }
+    if (runModule) {
+        modules::Unload(Inst(), runModule);
+        runModule = 0;
+    }
+    suspendFlags = 0;
+    runState = kRunIdle;
+    return 0;
+}
+
+zelThread* CurrentBasicThread() {
+    zelThreadCore* t = engine::CurrentThread();
+    return t ? zelThread::FromHandle(t) : nullptr;
+}

@@ -1,0 +1,178 @@
+// A Basic thread: an interpreter context with its own interpreter stack, error record,
+// run state and suspension state. It runs on the OS thread that calls into it and is
+// suspended cooperatively by returning to the host.
+#pragma once
+#include <cstdint>
+#include "Context.h"
+#include "EngineObjects.h"
+#include "Instance.h"
+#include "Sema4.h"
+
+struct LoadedModule;
+struct BuiltinThreadState;
+class zelThread;
+
+// Run states of a Basic thread.
+enum RunState : uint16_t {
+    kRunIdle = 0,
+    kRunRunning = 1,
+    kRunStoppedOnError = 2,
+    kRunSuspended = 3,
+};
+
+// How ZelResumeThread continues a thread (the interpreter's RunProcedure modes).
+enum ResumeMode : int16_t {
+    kResumeFresh = 0,
+    kResumeAtStatement = 1,
+    kResumeNextStatement = 2,
+    kResumeInDialog = 3,
+};
+
+constexpr uint32_t kInterpreterStackBytes = 65536;
+constexpr uint16_t kThreadEnding = 1;          // thread flags: stop at the next statement
+constexpr uint16_t kSuspendResuming = 1;       // suspension flags
+constexpr uint16_t kSuspendSuspended = 2;
+
+enum : int16_t {
+    kErrResumeWithoutError = 20,
+    kErrNoResume = 19,
+    kErrOutOfStack = 28,
+    kErrThreadBusy = -1022,
+    kErrNotInErrorState = -1028,
+    kErrUnhandled = -1003,
+    kErrInvalidOpcode = -1004,
+    kErrHalted = -1005,
+    kErrFloatUnderflow = -1009,
+    kErrProcedureSuspended = -1082,
+    kErrProcedureInterrupted = -1083,
+    kErrNoMoreCode = -1084,
+    kErrCannotReloadCode = -1085,
+    kErrAssertion = -1098,
+    kErrBreakPoint = -1100,
+    kErrNeedsObject = -2456,
+    kErrRefusesObject = -2455,
+    kErrSuspendStackEmpty = -2542,
+};
+
+
+// The context of a Basic thread: errors stored here are raised in the thread's Basic code.
+class zelThreadContext : public zelContext {
+public:
+    explicit zelThreadContext(zelThread* thread) : thread_(thread) {}
+    zelInstanceCore* GetInstance() override;
+    zelThreadCore* GetThread() override;
+    void Lock() override;
+    void Unlock() override;
+    int16_t GetPosition(uint16_t* out) override;
+    int16_t SetPosition(uint16_t) override;
+    int16_t GetCallObject(uint32_t* out) override;
+    int16_t GetCurrentModule(uint32_t* out) override;
+    int16_t GetCurrentClass(uint32_t* out) override;
+    int16_t GetCurrentClassData(uint32_t* out) override;
+    void RaisePendingError() override {}
+    void ErrorStored() override;
+private:
+    zelThread* thread_;
+};
+
+struct SuspendDataEntry {
+    SuspendDataEntry* next;
+    uint32_t data;
+    ZEL_SUSPEND_CLEANUP cleanup;
+};
+
+// Where the thread's last error happened and why: read by ZelGetErrorInfo, used by the
+// On Error machinery (Resume goes back to the statement offset).
+struct ThreadErrorRecord {
+    uint32_t module = 0;
+    uint16_t procedure = 0;
+    uint16_t line = 0;             // absolute source line
+    uint16_t code = 0;
+    uint16_t statementOffset = 0;
+    uint8_t fromCallback = 0;
+};
+
+class zelThread : public zelThreadCore {
+public:
+    static int16_t Create(zelInstance* instance, uint32_t flags, zelThread** out);
+    // The thread behind a host handle, or null (signature and block checked).
+    static zelThread* FromHandle(void* handle);
+
+    void RaiseError(int32_t code, uint32_t argument) override;
+    void RaiseErrorText(int32_t code, const char* text) override;
+    zelContext* GetContext() override { return &context; }
+    zelInstance* Inst() const { return static_cast<zelInstance*>(instance_); }
+
+    void TakeLock() { Sema4Take(&lock, GetCurrentThreadId()); }
+    void GiveLock() { Sema4Give(&lock); }
+    int16_t NotifyState(uint16_t state);
+    // Halt: store the stop request in a running thread, end the run of a stopped one.
+    int16_t Halt();
+    // Ends a suspended or failed run: suspend-data cleanups, frames, temporaries.
+    int16_t EndRun();
+    void Suspend(int16_t reason);
+
+    zelThreadContext context{this};
+    uint16_t runState = kRunIdle;
+    uint16_t threadFlags = 0;
+    HWND parentWindow = nullptr;
+    char* commandLine = nullptr;          // on the instance heap; null when empty
+    uint16_t suspendFlags = 0;
+    int16_t suspendReason = 0;
+    int16_t resumeMode = 0;
+    SuspendDataEntry* suspendTop = nullptr;
+    ZEL_THREADSTATE_CALLBACK stateCallback = nullptr;
+    uint32_t stateData = 0;
+    uint32_t runModule = 0;               // module ZelRun loaded, unloaded when the run ends
+    uint16_t classIndex = 0;
+    Sema4 lock;
+
+    // Result of the host call in progress.
+    uint32_t resultType = kDtVoidResult;
+    void* resultAddress = nullptr;
+
+    // Interpreter state: live copies are kept in the dispatch loop while it runs.
+    uint8_t* stackBase = nullptr;         // 64 KB, engine memory
+    uint8_t* stackLimit = nullptr;
+    uint8_t* sp = nullptr;                // first free byte of the evaluation stack
+    uint8_t* fp = nullptr;                // current frame (first byte of frame data)
+    const uint8_t* codeBase = nullptr;
+    const uint8_t* pc = nullptr;
+    uint32_t codeSize = 0;
+    uint32_t module = 0;                  // module handle of the current procedure
+    uint16_t procedure = 0;
+    uint16_t line = 0;                    // relative to the procedure's first line
+    uint16_t depth = 0;
+    LoadedModule* moduleRecord = nullptr;
+    uint8_t* moduleData = nullptr;
+    uint32_t objectData = 0;
+    uint16_t statementOffset = 0;
+    int32_t countdown = 0;
+    uint8_t resuming = 0;
+
+    ThreadErrorRecord error;
+    BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread
+    char errorText[kInstanceErrorTextMax] = "";
+    uint8_t trappable = 1;
+    int16_t raised = 0;                   // error raised by a routine called from p-code
+
+    static constexpr uint32_t kDtVoidResult = 5;
+    static constexpr uint16_t kHeldHandles = 40;
+    uint32_t heldHandles[kHeldHandles] = {};   // engine handles of host pointers of the call
+    uint16_t heldCount = 0;
+    ZEL_STRING_DESCR emptyDescr = {0, 0, 0};  // the shared empty string of NULL_STRING
+    char emptyText[4] = "";
+private:
+    explicit zelThread(zelInstance* instance);
+    ~zelThread() override;
+};
+
+// The built-ins' state of a thread: made and freed with it; the error number and line
+// are handed over around every built-in call (Err and Erl read them, Err = n writes).
+BuiltinThreadState* NewBuiltinThreadState();
+void DeleteBuiltinThreadState(BuiltinThreadState* state);
+void ShareErrorWithBuiltins(zelThread* t);
+void TakeErrorFromBuiltins(zelThread* t);
+
+// The current Basic thread as a zelThread, or null.
+zelThread* CurrentBasicThread();

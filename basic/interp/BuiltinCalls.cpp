@@ -1,0 +1,119 @@
+// BUILTIN_B / BUILTIN_W: the arguments the compiler pushed (last to first, then the
+// context) are laid out for the built-in's C routine, the routine is called through the
+// native-call routine, and its result is stored in the result place below the arguments.
+#include <cstring>
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "Machine.h"
+#include "NativeCall.h"
+#include "BuiltinTable.h"
+#include "Variant.h"
+
+namespace {
+
+// The engine's built-in table answers by default.
+bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
+    const BuiltinRecord* r = FindBuiltinRecord(id);
+    if (!r || !r->entry || !r->machineArgs) return false;
+    uint8_t count = 0;
+    while (r->machineArgs[count] != 0 && count < 40) ++count;
+    const uint32_t* formals = r->formals ? r->formals + 1 : nullptr;
+    uint32_t formalCount = r->formals ? r->formals[0] : 0;
+    if (formals && formalCount > 0 && formals[0] == kFormalContext) { ++formals; --formalCount; }
+    *out = {reinterpret_cast<const void*>(r->entry), r->resultType, r->argumentBytes, r->machineArgs, count,
+            formals, static_cast<uint8_t>(formalCount > 255 ? 255 : formalCount), r->securityCode};
+    return true;
+}
+
+BuiltinResolver g_resolver = ResolveFromTable;
+
+
+constexpr int16_t kErrSecurity = 70;
+
+uint32_t StackBytes(uint8_t machine) {
+    return machine == kMachineDouble || machine == kMachineCurrency ? 8 : machine < 0x80 ? ((machine + 3u) & ~3u) : 4;
+}
+
+}  // namespace
+
+void SetBuiltinResolver(BuiltinResolver resolver) { g_resolver = resolver; }
+BuiltinResolver GetBuiltinResolver() { return g_resolver; }
+
+// Runs one built-in; `*spp` is the stack top at the call and becomes the result place's
+// top afterwards. Errors the routine raised are returned.
+int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
+    BuiltinCall call{};
+    if (!g_resolver || !g_resolver(id, &call) || !call.entry) return kErrNotBuilt;
+    if (call.machineArgumentCount == 0 || call.machineArgumentCount > 32) return image::kErrBadFormat;
+    uint8_t* sp = *spp;
+    uint64_t slots[34] = {};
+    uint32_t count = 0;
+    uint32_t resultKind = call.resultType & kDtKindMask;
+    uint8_t* cursor = sp;
+    if (uint32_t(sp - t->stackBase) < call.argumentBytes) return kErrBadAddress;
+    uint8_t* resultPlace = sp - call.argumentBytes;
+    ZEL_VARIANT* variantResult = nullptr;
+    if (resultKind == kDtVariant) {
+        if (resultPlace - 4 < t->stackBase) return kErrBadAddress;
+        variantResult = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, Get<uint32_t>(resultPlace - 4), 16));
+        if (!variantResult) return kErrBadAddress;
+        ClearVariant(t, variantResult);
+        slots[count++] = reinterpret_cast<uintptr_t>(variantResult);
+    }
+    for (uint8_t i = 0; i < call.machineArgumentCount; ++i) {
+        uint8_t machine = call.machineArguments[i];
+        uint32_t bytes = StackBytes(machine);
+        if (cursor - bytes < resultPlace) return image::kErrBadFormat;
+        cursor -= bytes;
+        uint64_t slot;
+        if (machine == 2) slot = uint64_t(int64_t(Get<int16_t>(cursor)));
+        else if (bytes == 8) slot = Get<uint64_t>(cursor);
+        else if (machine == kMachineSingle) slot = Get<uint32_t>(cursor);   // the float's bits, low half of XMM
+        else {
+            uint32_t word = Get<uint32_t>(cursor);
+            bool byValue = i > 0 && call.formalTypes && i - 1 < call.formalCount && (call.formalTypes[i - 1] & kDtByValue);
+            // Addresses become native pointers (a host variable's handle its pointer).
+            slot = byValue || i == 0 ? word : reinterpret_cast<uintptr_t>(engine::PointerAt(word));
+        }
+        slots[count++] = slot;
+    }
+    if (call.securityCode) {
+        zelInstance* instance = t->Inst();
+        if (instance->securityCallback && !instance->securityCallback(&t->context, int32_t(call.securityCode & 0xFF))) {
+            if (t->context.code == 0) { t->context.StoreCode(kErrSecurity, true); t->context.StoreText("Security violation"); }
+        }
+        if (t->context.code != 0) {
+            uint16_t code = t->context.ReadCode(true);
+            return static_cast<int16_t>(code);
+        }
+    }
+    // Err and Erl read, and the Err statement writes, the thread's error record.
+    ShareErrorWithBuiltins(t);
+    t->GiveLock();
+    NativeResult r = CallNative(call.entry, slots, count);
+    t->TakeLock();
+    TakeErrorFromBuiltins(t);
+    engine::SetCurrent(t->Instance(), t);
+    if (t->raised) return 0;   // the caller raises it; no result is stored
+    uint8_t* top = resultPlace;
+    switch (resultKind) {
+    case kDtInteger: Put<int32_t>(top - 4, int16_t(r.integer)); break;
+    case kDtLong: Put<uint32_t>(top - 4, uint32_t(r.integer)); break;
+    case kDtSingle: { float f; memcpy(&f, &r.floating, sizeof f); Put<float>(top - 4, f); break; }
+    case kDtDouble: case kDtDate: Put<double>(top - 8, r.floating); break;
+    case kDtCurrency: Put<uint64_t>(top - 8, r.integer); break;
+    case kDtString: {
+        ZEL_STRING_DESCR value;
+        memcpy(&value, &r.integer, sizeof value);
+        auto* target = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(top - 4), 8));
+        if (!target) { ZelFreeDescr(&value); return kErrBadAddress; }
+        ZelFreeDescr(target);
+        *target = value;
+        break;
+    }
+    case kDtVariant: AddTemporary(t, engine::AddressOf(variantResult), 0, 4); break;
+    default: break;
+    }
+    *spp = top;
+    return 0;
+}

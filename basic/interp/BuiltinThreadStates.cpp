@@ -1,0 +1,32 @@
+// The built-ins keep their per-thread state (Err, Erl, Rnd, Print channels) in the Basic
+// thread that calls them; the locator hands it to them through their context.
+#include <new>
+#include "BasicThread.h"
+#include "BuiltinSupport.h"
+
+namespace {
+
+BuiltinThreadState* StateOfThread(zelContext* context) {
+    zelThreadCore* core = context ? context->GetThread() : nullptr;
+    zelThread* t = core ? zelThread::FromHandle(core) : nullptr;
+    return t ? t->builtinState : nullptr;
+}
+
+struct LocatorInstaller {
+    LocatorInstaller() { SetThreadStateLocator(StateOfThread); }
+} g_locatorInstaller;
+
+}  // namespace
+
+BuiltinThreadState* NewBuiltinThreadState() { return new (std::nothrow) BuiltinThreadState; }
+void DeleteBuiltinThreadState(BuiltinThreadState* state) { delete state; }
+
+void ShareErrorWithBuiltins(zelThread* t) {
+    t->builtinState->errorNumber = static_cast<int16_t>(t->error.code);
+    t->builtinState->errorLine = t->error.line;
+}
+
+void TakeErrorFromBuiltins(zelThread* t) {
+    t->error.code = static_cast<uint16_t>(t->builtinState->errorNumber);
+    t->error.line = t->builtinState->errorLine;
+}

@@ -1,0 +1,248 @@
+// Call frames of the machine: selecting a procedure's verified code, building and
+// leaving frames, calls inside a module and to other modules, the temporaries list.
+#include <cstring>
+#include "CodeVerifier.h"
+#include "EngineAddress.h"
+#include "EngineHeap.h"
+#include "Machine.h"
+#include "Variant.h"
+
+namespace {
+
+uint16_t U16At(uint8_t* fp, int offset) { return Get<uint16_t>(fp + offset); }
+uint32_t U32At(uint8_t* fp, int offset) { return Get<uint32_t>(fp + offset); }
+
+uint8_t* TemporariesOf(uint8_t* fp) {
+    uint8_t* evalBase = PtrOf(U32At(fp, frame::kEvalBase));
+    return evalBase - U16At(fp, frame::kDescrSlots) * 8u - U16At(fp, frame::kTempBytes);
+}
+
+void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
+    switch (kind) {
+    case 0: ClassDecRef(t, pointer, aux); break;
+    case 4: if (auto* v = reinterpret_cast<ZEL_VARIANT*>(engine::PointerAt(pointer))) ClearVariant(t, v); break;
+    case 16: ZelFreeString(static_cast<ZEL_BSTR>(engine::PointerAt(pointer))); break;
+    default: break;
+    }
+}
+
+void FreeDescriptorSlots(uint8_t* fp) {
+    uint16_t slots = U16At(fp, frame::kDescrSlots);
+    uint8_t* area = PtrOf(U32At(fp, frame::kEvalBase)) - slots * 8u;
+    for (uint16_t i = 0; i < slots; ++i) ZelFreeDescr(reinterpret_cast<ZEL_STRING_DESCR*>(area + i * 8u));
+}
+
+}  // namespace
+
+uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
+    uint8_t* p = PtrOf(address);
+    if (p >= t->stackBase && p + size <= t->stackLimit && p + size >= p) return p;
+    if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::PointerAt(address));
+    if (address == 0 || !engine::InEngineRange(p)) return nullptr;
+    return engine::LiesInHeapChunk(p, size) ? p : nullptr;
+}
+
+int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
+    if (proc >= module->image.procedures.size()) return kErrProcNotFound;
+    const uint8_t* code = nullptr;
+    int16_t status = modules::LoadProcedureCode(t->Inst(), module, proc, &code);
+    if (status != 0) return status;
+    uint32_t size = static_cast<uint32_t>(module->image.procedures[proc].code.size());
+    if (module->codeChecked.size() != module->image.procedures.size())
+        module->codeChecked.assign(module->image.procedures.size(), 0);
+    if (!module->codeChecked[proc]) {
+        if ((status = VerifyProcedureCode(code, size)) != 0) return status;
+        module->codeChecked[proc] = 1;
+    }
+    t->moduleRecord = module;
+    t->module = module->handle;
+    t->procedure = proc;
+    t->codeBase = code;
+    t->codeSize = size;
+    return PrepareModuleData(t, module);
+}
+
+int16_t PrepareModuleData(zelThread* t, LoadedModule* module) {
+    const image::ModuleImage& m = module->image;
+    if (!module->constants && !m.constantData.empty()) {
+        if (!module->codeHeap && !(module->codeHeap = ZelCreateHeap(7))) return 7;
+        void* block = ZelAllocMem(module->codeHeap, static_cast<uint32_t>(m.constantData.size()));
+        if (!block) return 7;
+        memcpy(block, m.constantData.data(), m.constantData.size());
+        module->constants = block;
+    }
+    if (!module->descriptorArea && m.descriptorSlots != 0) {
+        module->descriptorArea = ZelAllocMem(t->GetHeap(), m.descriptorSlots * 8u);
+        if (!module->descriptorArea) return 7;
+    }
+    if (!module->moduleData && m.moduleStorageSize != 0) {
+        module->moduleData = ZelAllocMem(t->GetHeap(), m.moduleStorageSize);
+        if (!module->moduleData) return 7;
+        int16_t status = modules::InitialiseModuleVariables(t->Inst(), module);
+        if (status != 0) return status;
+    }
+    t->moduleData = static_cast<uint8_t*>(module->moduleData);
+    return 0;
+}
+
+uint8_t* DescriptorSlots(zelThread* t) {
+    return PtrOf(U32At(t->fp, frame::kEvalBase)) - U16At(t->fp, frame::kDescrSlots) * 8u;
+}
+
+int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+    uint64_t need = uint64_t(b) + frame::kHeader + frame::kStackReserve;
+    if (t->sp + need > t->stackLimit) return kErrOutOfStack;
+    // The descriptor slots and the temporaries list lie inside the frame data.
+    if (uint32_t(a) * 8 + d > b || (d != 0 && d < 4)) return image::kErrBadFormat;
+    uint32_t argumentBytes = c;
+    if (t->sp - t->stackBase < int64_t(argumentBytes) + frame::kRecord) return image::kErrBadFormat;
+    uint8_t* header = t->sp;
+    memset(header, 0, frame::kHeader + b);
+    uint8_t* fp = header + frame::kHeader;
+    Put<uint16_t>(fp + frame::kHandler, frame::kNoHandler);
+    Put<uint32_t>(fp + frame::kEvalBase, AddrOf(fp + b));
+    Put<uint32_t>(fp + frame::kPrevFrame, t->depth ? AddrOf(t->fp) : 0);
+    Put<uint16_t>(fp + frame::kArgBytes, c);
+    Put<uint16_t>(fp + frame::kDescrSlots, a);
+    Put<uint16_t>(fp + frame::kTempBytes, d);
+    t->fp = fp;
+    t->sp = fp + b;
+    t->depth++;
+    t->moduleRecord->busy++;
+    t->statementOffset = static_cast<uint16_t>(t->pc - t->codeBase);
+    const image::Procedure& p = t->moduleRecord->image.procedures[t->procedure];
+    if (b != 0 && p.hasLocals) return WalkVariables(t->Instance(), p.locals, fp, b, VariableWalk::Initialise);
+    return 0;
+}
+
+void ReleaseTemporaries(zelThread* t) {
+    if (Get<uint16_t>(t->fp + frame::kTempBytes) < 4) return;
+    uint8_t* list = TemporariesOf(t->fp);
+    uint32_t count = Get<uint32_t>(list);
+    Put<uint32_t>(list, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* entry = list + 4 + i * 8;
+        ReleaseTemporary(t, Get<uint32_t>(entry), Get<uint16_t>(entry + 4), Get<uint16_t>(entry + 6));
+    }
+}
+
+int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
+    uint16_t bytes = Get<uint16_t>(t->fp + frame::kTempBytes);
+    uint8_t* list = bytes >= 4 ? TemporariesOf(t->fp) : nullptr;
+    uint32_t count = list ? Get<uint32_t>(list) : 0;
+    if (!list || 4 + (count + 1) * 8u > bytes) return kErrBadAddress;   // the caller still owns the value
+    uint8_t* entry = list + 4 + count * 8;
+    Put<uint32_t>(entry, pointer);
+    Put<uint16_t>(entry + 4, aux);
+    Put<uint16_t>(entry + 6, kind);
+    Put<uint32_t>(list, count + 1);
+    return 0;
+}
+
+int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
+    uint8_t* fp = t->fp;
+    *last = false;
+    ReleaseTemporaries(t);
+    LoadedModule* module = t->moduleRecord;
+    int16_t status = 0;
+    if (module) {
+        const image::Procedure& p = module->image.procedures[t->procedure];
+        uint32_t dataBytes = PtrOf(U32At(fp, frame::kEvalBase)) - fp;
+        if (p.hasLocals) status = WalkVariables(t->Instance(), p.locals, fp, dataBytes, VariableWalk::Free);
+        if (module->busy) module->busy--;
+    }
+    FreeDescriptorSlots(fp);
+    if (reload && U16At(fp, frame::kHandlerActive)) {
+        t->error.code = 0;
+        t->error.line = 0;
+    }
+    uint32_t callerModule = U32At(fp, frame::kCallerModule);
+    uint16_t callerProc = U16At(fp, frame::kCallerProc);
+    uint16_t returnOffset = U16At(fp, frame::kReturnOffset);
+    t->line = U16At(fp, frame::kCallerLine);
+    t->objectData = U32At(fp, frame::kCallerObject);
+    t->depth--;
+    t->sp = fp + frame::kCallRecord - U16At(fp, frame::kArgBytes);
+    if (t->depth == 0) {
+        t->fp = t->stackBase;
+        *last = true;
+        return status;
+    }
+    t->fp = PtrOf(U32At(fp, frame::kPrevFrame));
+    t->statementOffset = U16At(t->fp, frame::kStatement);
+    LoadedModule* caller = modules::ByHandle(t->Inst(), callerModule);
+    if (!caller) return kErrCannotReloadCode;
+    int16_t selected = SelectProcedure(t, caller, callerProc);
+    if (selected != 0) return kErrCannotReloadCode;
+    if (returnOffset > t->codeSize) return kErrCannotReloadCode;
+    t->pc = t->codeBase + returnOffset;
+    return status;
+}
+
+void LeaveAllFrames(zelThread* t) {
+    bool last = t->depth == 0;
+    while (!last) LeaveCallFrame(t, false, &last);
+    t->sp = t->fp = t->stackBase;
+    t->depth = 0;
+}
+
+int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_t object) {
+    if (proc >= target->image.procedures.size()) return kErrProcNotFound;
+    if (t->sp + frame::kRecord + frame::kHeader + frame::kStackReserve > t->stackLimit) return kErrOutOfStack;
+    Put<uint16_t>(t->fp + frame::kStatement, t->statementOffset);
+    uint8_t* record = t->sp;
+    Put<uint32_t>(record + 0, t->objectData);
+    Put<uint32_t>(record + 4, t->module);
+    Put<uint16_t>(record + 8, t->procedure);
+    Put<uint16_t>(record + 10, static_cast<uint16_t>(t->pc - t->codeBase));
+    Put<uint16_t>(record + 12, t->line);
+    Put<uint16_t>(record + 14, 0);
+    t->sp += frame::kRecord;
+    LoadedModule* caller = t->moduleRecord;
+    uint16_t callerProc = t->procedure;
+    int16_t status = SelectProcedure(t, target, proc);
+    if (status != 0) {
+        t->sp -= frame::kRecord;
+        SelectProcedure(t, caller, callerProc);
+        return status;
+    }
+    t->pc = t->codeBase;
+    t->line = 0;
+    t->objectData = object;
+    return 0;
+}
+
+int16_t CallExternal(zelThread* t, uint16_t reference) {
+    LoadedModule* module = t->moduleRecord;
+    const image::ModuleImage& m = module->image;
+    constexpr int16_t kErrExternalNotFound = 903;
+    constexpr int16_t kErrInterfaceMismatch = 906;
+    if (reference >= m.externalProcedures.size() || reference >= m.externalProcedureNames.size())
+        return kErrExternalNotFound;
+    const image::ExternalProcedure& ref = m.externalProcedures[reference];
+    if (ref.moduleIndex >= m.externalModuleNames.size()) return kErrExternalNotFound;
+    if (module->externalHandles.size() != m.externalModuleNames.size())
+        module->externalHandles.assign(m.externalModuleNames.size(), 0xFFFFFFFF);
+    zelInstance* instance = t->Inst();
+    uint32_t& handle = module->externalHandles[ref.moduleIndex];
+    LoadedModule* target = handle != 0xFFFFFFFF ? modules::ByHandle(instance, handle) : nullptr;
+    if (!target) {
+        const char* name = m.externalModuleNames[ref.moduleIndex].c_str();
+        target = modules::ByName(instance, name);
+        if (!target) {
+            uint32_t loaded = 0;
+            int16_t status = modules::LoadByName(instance, name, name, &loaded);
+            if (status != 0) return status;
+            target = modules::ByHandle(instance, loaded);
+            if (!target) return kErrExternalNotFound;
+        }
+        handle = target->handle;
+    }
+    const std::string& procName = m.externalProcedureNames[reference];
+    uint16_t number = 0xFFFF;
+    for (size_t i = 0; i < target->image.procedureNames.size(); ++i)
+        if (_stricmp(target->image.procedureNames[i].c_str(), procName.c_str()) == 0) { number = uint16_t(i); break; }
+    if (number == 0xFFFF) return kErrExternalNotFound;
+    if (target->image.procedures[number].prototypeCrc != ref.prototypeCrc) return kErrInterfaceMismatch;
+    return CallProcedure(t, target, number, 0);
+}

@@ -1,0 +1,1101 @@
+// The fetch-and-dispatch loop. Code position, stack top and frame pointer live in locals
+// while instructions run and are written back to the thread around every routine that
+// works on frames. The switch's cases are the opcode enum generated from the one
+// instruction list; an opcode the machine does not execute stops with an error.
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "LockList.h"
+#include "Machine.h"
+#include "Variant.h"
+#include "VariantOperatorRows.h"
+#include "pcode/OpcodeTables.h"
+
+namespace {
+
+constexpr int16_t kErrOverflow = 6;
+constexpr int16_t kErrDivisionByZero = 11;
+constexpr int16_t kErrTypeMismatch = 13;
+constexpr int16_t kErrIllegalCall = 5;
+constexpr int16_t kErrIllegalNull = 94;
+
+bool Finite(double v) { return std::isfinite(v); }
+
+// Result of a floating-point operation whose operands were finite: an infinity or a NaN
+// is the Overflow the processor would have trapped.
+int16_t CheckFloat(double r) { return Finite(r) ? 0 : kErrOverflow; }
+
+int16_t DivideDouble(double a, double b, double* r) {
+    if (b == 0) { *r = 0; return a == 0 ? kErrOverflow : kErrDivisionByZero; }
+    *r = a / b;
+    return CheckFloat(*r);
+}
+
+template <typename T> int16_t IntDivide(T a, T b, T* r) {
+    if (b == 0) return kErrDivisionByZero;
+    if (b == -1 && a == std::numeric_limits<T>::min()) return kErrOverflow;
+    *r = static_cast<T>(a / b);
+    return 0;
+}
+
+template <typename T> int16_t IntModulo(T a, T b, T* r) {
+    if (b == 0) return kErrDivisionByZero;
+    *r = b == -1 ? 0 : static_cast<T>(a % b);
+    return 0;
+}
+
+template <typename T> bool LoopContinues(T counter, T limit, T step) {
+    return step >= 0 ? counter <= limit : counter >= limit;
+}
+
+// A variant of a typed value popped as the conversion source.
+int16_t ConvertVariant(zelThread* t, const ZEL_VARIANT& src, uint16_t vt, ZEL_VARIANT* out, bool nullAsEmpty) {
+    if (src.type == kVtNull && !nullAsEmpty) return kErrIllegalNull;
+    if (src.type == kVtEmpty || src.type == kVtNull) {
+        *out = ZEL_VARIANT{};
+        out->type = vt;
+        return vt == kVtString ? 0 : 0;
+    }
+    *out = ZEL_VARIANT{};
+    int16_t status = ChangeVariantType(t, out, &src, 0, vt);
+    if (status == -2430 || status == -2431) status = kErrTypeMismatch;
+    return status;
+}
+
+uint16_t VariantTypeOfConversion(uint16_t op) {
+    switch (op) {
+    case OPC_CVT_V_I: case OPC_OP_CVT_V_I_FORIF: case OPC_CVT_STR_I: return kVtInteger;
+    case OPC_CVT_V_L: case OPC_CVT_STR_L: return kVtLong;
+    case OPC_CVT_V_F: case OPC_CVT_STR_F: return kVtSingle;
+    case OPC_CVT_V_D: case OPC_CVT_STR_D: return kVtDouble;
+    case OPC_CVT_V_C: case OPC_CVT_STR_C: return kVtCurrency;
+    case OPC_CVT_V_DT: case OPC_CVT_STR_DT: return kVtDate;
+    default: return kVtEmpty;
+    }
+}
+
+// Bytes a value of variant type vt takes on the evaluation stack (without the type slot).
+uint32_t VariantValueBytes(uint16_t vt) {
+    if (vt & kVtByRef) return 4;
+    switch (vt) {
+    case kVtInteger: case kVtLong: case kVtSingle: case kVtString: return 4;
+    case kVtDouble: case kVtCurrency: case kVtDate: case kVtObject: return 8;
+    default: return 0;
+    }
+}
+
+uint8_t* PushTyped(uint8_t* sp, const ZEL_VARIANT& v) {
+    switch (v.type) {
+    case kVtInteger: Put<int32_t>(sp, v.value.i2); return sp + 4;
+    case kVtLong: case kVtSingle: case kVtString: Put<int32_t>(sp, v.value.i4); return sp + 4;
+    default: Put<int64_t>(sp, v.value.cy); return sp + 8;
+    }
+}
+
+}  // namespace
+
+uint8_t* PushVariant(uint8_t* sp, const ZEL_VARIANT& v) {
+    uint16_t vt = v.type;
+    if (vt & kVtByRef) { Put<uint32_t>(sp, v.value.ref); sp += 4; }
+    else if (vt == kVtObject) { Put<uint32_t>(sp, v.value.ref); Put<uint32_t>(sp + 4, v.classIndex); sp += 8; }
+    else if (VariantValueBytes(vt) == 4) { Put<int32_t>(sp, vt == kVtInteger ? v.value.i2 : v.value.i4); sp += 4; }
+    else if (VariantValueBytes(vt) == 8) { Put<int64_t>(sp, v.value.cy); sp += 8; }
+    Put<uint32_t>(sp, vt);
+    return sp + 4;
+}
+
+uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v) {
+    *v = ZEL_VARIANT{};
+    sp -= 4;
+    uint16_t vt = Get<uint16_t>(sp);
+    v->type = vt;
+    uint32_t bytes = VariantValueBytes(vt);
+    sp -= bytes;
+    if (vt & kVtByRef) v->value.ref = Get<uint32_t>(sp);
+    else if (vt == kVtObject) { v->value.ref = Get<uint32_t>(sp); v->classIndex = Get<uint16_t>(sp + 4); }
+    else if (vt == kVtInteger) v->value.i2 = Get<int16_t>(sp);
+    else if (bytes == 4) v->value.i4 = Get<int32_t>(sp);
+    else if (bytes == 8) v->value.cy = Get<int64_t>(sp);
+    else if (vt == kVtMissing) { v->type = kVtLong; v->value.i4 = static_cast<int32_t>(0x80020004); }
+    return sp;
+}
+
+int16_t ExecutePcode(zelThread* t, bool resuming) {
+    t->resuming = resuming ? 1 : 0;
+    uint8_t* sp; uint8_t* fp; const uint8_t* pc; const uint8_t* base;
+    uint8_t* const floor = t->stackBase;
+    uint8_t* const limit = t->stackLimit;
+    uint8_t* md; uint32_t mdSize; uint8_t* descr; uint32_t descrSize;
+    const uint8_t* constants; uint32_t constSize;
+    int16_t err = 0;
+
+#define LOAD() do { sp = t->sp; fp = t->fp; pc = t->pc; base = t->codeBase; md = t->moduleData; \
+        mdSize = t->moduleRecord->image.moduleStorageSize; \
+        constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
+        constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
+        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(t); } \
+        else { descrSize = 0; descr = nullptr; } } while (0)
+#define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
+#define RAISE(e) { err = static_cast<int16_t>(e); goto raised; }
+#define CHECK(e) do { int16_t s_ = (e); if (s_ != 0) { RAISE(s_); } } while (0)
+#define CHECK_RAISED() do { if (t->raised) { RAISE(t->raised); } } while (0)
+#define NEED(n) do { if (sp + (n) > limit) { RAISE(kErrOutOfStack); } } while (0)
+#define HAVE(n) do { if (sp - (n) < floor) { RAISE(kErrBadAddress); } } while (0)
+#define OPB(i) (pc[i])
+#define OPSB(i) (static_cast<int8_t>(pc[i]))
+#define OPW(i) (Get<uint16_t>(pc + (i)))
+#define OPSW(i) (Get<int16_t>(pc + (i)))
+#define LOC(ofs, n) ({ uint8_t* q_ = fp + (ofs); if (q_ < floor || q_ + (n) > limit) RAISE(kErrBadAddress); q_; })
+#define MDP(ofs, n) ({ uint32_t o_ = (ofs); if (!md || o_ + (n) > mdSize) RAISE(kErrBadAddress); md + o_; })
+#define DSC(ofs) ({ uint32_t o_ = (ofs); if (o_ + 8 > descrSize) RAISE(kErrBadAddress); descr + o_; })
+#define PTR(a, n) ({ uint8_t* q_ = CheckedPointer(t, (a), (n)); if (!q_) RAISE(kErrBadAddress); q_; })
+#define PUSH32(v) do { NEED(4); Put<int32_t>(sp, static_cast<int32_t>(v)); sp += 4; } while (0)
+#define PUSH64(v) do { NEED(8); Put<int64_t>(sp, (v)); sp += 8; } while (0)
+#define PUSHD(v) do { NEED(8); Put<double>(sp, (v)); sp += 8; } while (0)
+#define POP32() ({ HAVE(4); sp -= 4; Get<int32_t>(sp); })
+#define POPU32() ({ HAVE(4); sp -= 4; Get<uint32_t>(sp); })
+#define POPI() ({ HAVE(4); sp -= 4; Get<int16_t>(sp); })
+#define POP64() ({ HAVE(8); sp -= 8; Get<int64_t>(sp); })
+#define POPD() ({ HAVE(8); sp -= 8; Get<double>(sp); })
+#define POPVAR(v) do { HAVE(4); uint32_t b_ = VariantValueBytes(Get<uint16_t>(sp - 4)); HAVE(4 + b_); sp = PopVariant(sp, (v)); } while (0)
+#define PUSHVAR(v) do { NEED(16); sp = PushVariant(sp, (v)); } while (0)
+#define GLB(i, off, n) ({ uint32_t i_ = (i), o_ = (off); LoadedModule* m_ = t->moduleRecord; \
+        if (i_ >= m_->globalData.size() || o_ + (n) > m_->globalSizes[i_]) { RAISE(kErrBadAddress); } m_->globalData[i_] + o_; })
+#define DESCR_AT(a) reinterpret_cast<ZEL_STRING_DESCR*>(PTR((a), 8))
+#define BIN_I(expr) do { HAVE(8); int16_t b = Get<int16_t>(sp - 4); int16_t a = Get<int16_t>(sp - 8); sp -= 4; \
+        int32_t r_ = (expr); Put<int32_t>(sp - 4, r_); } while (0)
+#define BIN_L(expr) do { HAVE(8); int32_t b = Get<int32_t>(sp - 4); int32_t a = Get<int32_t>(sp - 8); sp -= 4; \
+        int32_t r_ = (expr); Put<int32_t>(sp - 4, r_); } while (0)
+#define BIN_D(expr) do { HAVE(16); double b = Get<double>(sp - 8); double a = Get<double>(sp - 16); sp -= 8; \
+        double r_ = (expr); CHECK(CheckFloat(r_)); Put<double>(sp - 8, r_); } while (0)
+#define BIN_F(expr) do { HAVE(8); double b = Get<float>(sp - 4); double a = Get<float>(sp - 8); sp -= 4; \
+        float r_ = static_cast<float>(expr); CHECK(CheckFloat(r_)); Put<float>(sp - 4, r_); } while (0)
+#define CMP_I(rel) do { HAVE(8); int16_t b = Get<int16_t>(sp - 4); int16_t a = Get<int16_t>(sp - 8); sp -= 4; \
+        Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
+#define CMP_L(rel) do { HAVE(8); int32_t b = Get<int32_t>(sp - 4); int32_t a = Get<int32_t>(sp - 8); sp -= 4; \
+        Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
+#define CMP_D(rel) do { HAVE(16); double b = Get<double>(sp - 8); double a = Get<double>(sp - 16); sp -= 12; \
+        if (!Finite(a) || !Finite(b)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
+#define CMP_F(rel) do { HAVE(8); float b = Get<float>(sp - 4); float a = Get<float>(sp - 8); sp -= 4; \
+        if (!Finite(a) || !Finite(b)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
+#define CMP_C(rel) do { HAVE(16); int64_t b = Get<int64_t>(sp - 8); int64_t a = Get<int64_t>(sp - 16); sp -= 12; \
+        Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
+#define CMP_S(fn, rel) do { HAVE(8); uint32_t rb = POPU32(); uint32_t ra = POPU32(); \
+        int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
+
+    uint16_t op = 0;
+    const uint8_t* at = nullptr;
+    LOAD();
+    if (int16_t pending = static_cast<int16_t>(t->context.code)) {
+        t->context.ReadCode(true);
+        RAISE(pending);
+    }
+    for (;;) {
+        op = Get<uint16_t>(pc);
+        at = pc;
+        pc += 2;
+        switch (op) {
+        // ---- control ----
+        case OPC_HALT: RAISE(kErrInvalidOpcode);
+        case OPC_NOP: break;
+        case OPC_STOP: {
+            SYNC();
+            int16_t answer = CallStatementCallback(t, kErrProcedureInterrupted);
+            if (answer != 0) { t->error.fromCallback = 0; RAISE(answer); }
+            break;
+        }
+        case OPC_STATEMENT_B: case OPC_STATEMENT_W: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
+            bool word = op == OPC_STATEMENT_W || op == OPC_BREAKPT_W;
+            uint16_t line = word ? OPW(0) : OPB(0);
+            pc += word ? 2 : 1;
+            SYNC();
+            int16_t answer = StatementMarker(t, static_cast<uint16_t>(at - base), line,
+                                             op == OPC_BREAKPT_B || op == OPC_BREAKPT_W);
+            if (answer != 0) { pc = at; RAISE(answer); }
+            break;
+        }
+        case OPC_ERROR: { int16_t e = POPI(); RAISE(e <= 0 ? kErrIllegalCall : e); }
+        case OPC_ASSERT: { int16_t v = POPI(); if (v == 0) RAISE(kErrAssertion); break; }
+        case OPC_ON_ERROR:
+            pc += 2;
+            OnError(t, OPW(-2), static_cast<uint16_t>(pc - base));
+            break;
+        case OPC_RESUME: {
+            pc += 2;
+            SYNC();
+            CHECK(Resume(t, OPW(-2), static_cast<uint16_t>(pc - base)));
+            LOAD();
+            break;
+        }
+        case OPC_RESUME_NEXT: {
+            if (!Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrResumeWithoutError);
+            SYNC();
+            int16_t status = ResumeNext(t);
+            if (status == kErrNoMoreCode) return 0;
+            if (status != 0) return status;
+            LOAD();
+            break;
+        }
+        case OPC_CLEAR_ERROR: ClearError(t); break;
+
+        // ---- constants ----
+        case OPC_PUSHI1: PUSH32(OPB(0)); pc += 1; break;
+        case OPC_PUSHI1N: PUSH32(static_cast<int16_t>(0xFF00 | OPB(0))); pc += 1; break;
+        case OPC_PUSHI2: PUSH32(OPSW(0)); pc += 2; break;
+        case OPC_PUSHI4: PUSH32(Get<int32_t>(pc)); pc += 4; break;
+        case OPC_PUSHI8: PUSH64(Get<int64_t>(pc)); pc += 8; break;
+        case OPC_PUSHI_0 ... OPC_PUSHI_31: PUSH32(op - OPC_PUSHI_0); break;
+        case OPC_PUSHZ4: PUSH32(0); break;
+        case OPC_PUSHZ8: PUSH64(0); break;
+        case OPC_PUSHZ_V: PUSH32(kVtEmpty); break;
+        case OPC_NULL: PUSH32(kVtNull); break;
+        case OPC_PUSH_CON8_B: case OPC_PUSH_CON8_W: {
+            uint32_t o = op == OPC_PUSH_CON8_B ? OPB(0) : OPW(0);
+            pc += op == OPC_PUSH_CON8_B ? 1 : 2;
+            if (!constants || o + 8 > constSize) RAISE(kErrBadAddress);
+            PUSH64(Get<int64_t>(constants + o));
+            break;
+        }
+        case OPC_PUSHA_CON_B: case OPC_PUSHA_CON_W: {
+            uint32_t o = op == OPC_PUSHA_CON_B ? OPB(0) : OPW(0);
+            pc += op == OPC_PUSHA_CON_B ? 1 : 2;
+            if (!constants || o >= constSize) RAISE(kErrBadAddress);
+            PUSH32(AddrOf(constants + o));
+            break;
+        }
+        case OPC_CONST_STRING_B: case OPC_CONST_STRING_W: {
+            bool word = op == OPC_CONST_STRING_W;
+            int32_t slot = word ? OPSW(0) : OPSB(0);
+            uint32_t o = word ? OPW(2) : OPB(1);
+            pc += word ? 4 : 2;
+            if (!constants || o + 2 > constSize) RAISE(kErrBadAddress);
+            uint16_t length = Get<uint16_t>(constants + o);
+            if (o + 2 + length > constSize) RAISE(kErrBadAddress);
+            uint8_t* d = LOC(slot, 8);
+            // The text belongs to the module's constants: the descriptor only borrows it.
+            ZEL_STRING_DESCR value{ZEL_DESCR_BORROWED_A, length, length ? AddrOf(constants + o + 2) : 0};
+            Put<ZEL_STRING_DESCR>(d, value);
+            PUSH32(AddrOf(d));
+            break;
+        }
+        case OPC_NULL_STRING: t->emptyDescr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyDescr)); break;
+
+        // ---- locals, module data, parameters ----
+        case OPC_PUSH_LOC1_B: PUSH32(*LOC(OPSB(0), 1)); pc += 1; break;
+        case OPC_PUSH_LOC1_W: PUSH32(*LOC(OPSW(0), 1)); pc += 2; break;
+        case OPC_PUSH_LOC2_B: PUSH32(Get<int16_t>(LOC(OPSB(0), 2))); pc += 1; break;
+        case OPC_PUSH_LOC2_W: PUSH32(Get<int16_t>(LOC(OPSW(0), 2))); pc += 2; break;
+        case OPC_PUSH_LOC4_B: case OPC_PUSH_ADDR_B: PUSH32(Get<int32_t>(LOC(OPSB(0), 4))); pc += 1; break;
+        case OPC_PUSH_LOC4_W: case OPC_PUSH_ADDR_W: PUSH32(Get<int32_t>(LOC(OPSW(0), 4))); pc += 2; break;
+        case OPC_PUSH_LOC8_B: PUSH64(Get<int64_t>(LOC(OPSB(0), 8))); pc += 1; break;
+        case OPC_PUSH_LOC8_W: PUSH64(Get<int64_t>(LOC(OPSW(0), 8))); pc += 2; break;
+        case OPC_PUSH_LOC_V_B: case OPC_PUSH_LOC_V_W: {
+            int32_t o = op == OPC_PUSH_LOC_V_B ? OPSB(0) : OPSW(0);
+            pc += op == OPC_PUSH_LOC_V_B ? 1 : 2;
+            PUSHVAR(Get<ZEL_VARIANT>(LOC(o, 16)));
+            break;
+        }
+        case OPC_PUSHA_LOC_B: PUSH32(AddrOf(LOC(OPSB(0), 0))); pc += 1; break;
+        case OPC_PUSHA_LOC_W: PUSH32(AddrOf(LOC(OPSW(0), 0))); pc += 2; break;
+        case OPC_PUSHA_LOC_DESCR_B: PUSH32(AddrOf(DSC(OPB(0)))); pc += 1; break;
+        case OPC_PUSHA_LOC_DESCR_W: PUSH32(AddrOf(DSC(OPW(0)))); pc += 2; break;
+        case OPC_PUSHA_TEMP_O_B: case OPC_PUSHA_TEMP_O_W: {
+            int32_t o = op == OPC_PUSHA_TEMP_O_B ? OPSB(0) : OPSW(0);
+            pc += op == OPC_PUSHA_TEMP_O_B ? 1 : 2;
+            uint8_t* slot = LOC(o, 8);
+            Put<uint32_t>(slot + 4, 0);
+            PUSH32(AddrOf(slot));
+            break;
+        }
+        case OPC_PUSH_ADDR_MEM_B: PUSH32(Get<uint32_t>(LOC(OPSB(0), 4)) + OPB(1)); pc += 2; break;
+        case OPC_PUSH_ADDR_MEM_W: PUSH32(Get<uint32_t>(LOC(OPSW(0), 4)) + OPW(2)); pc += 4; break;
+        case OPC_STORE_LOC2: { int32_t v = POP32(); Put<int16_t>(LOC(OPSW(0), 2), static_cast<int16_t>(v)); pc += 2; break; }
+        case OPC_STORE_LOC4: { int32_t v = POP32(); Put<int32_t>(LOC(OPSW(0), 4), v); pc += 2; break; }
+
+        case OPC_PUSH_MD1_B: PUSH32(*MDP(OPB(0), 1)); pc += 1; break;
+        case OPC_PUSH_MD1_W: PUSH32(*MDP(OPW(0), 1)); pc += 2; break;
+        case OPC_PUSH_MD2_B: PUSH32(Get<int16_t>(MDP(OPB(0), 2))); pc += 1; break;
+        case OPC_PUSH_MD2_W: PUSH32(Get<int16_t>(MDP(OPW(0), 2))); pc += 2; break;
+        case OPC_PUSH_MD4_B: PUSH32(Get<int32_t>(MDP(OPB(0), 4))); pc += 1; break;
+        case OPC_PUSH_MD4_W: PUSH32(Get<int32_t>(MDP(OPW(0), 4))); pc += 2; break;
+        case OPC_PUSH_MD8_B: PUSH64(Get<int64_t>(MDP(OPB(0), 8))); pc += 1; break;
+        case OPC_PUSH_MD8_W: PUSH64(Get<int64_t>(MDP(OPW(0), 8))); pc += 2; break;
+        case OPC_PUSH_MD_V_B: PUSHVAR(Get<ZEL_VARIANT>(MDP(OPB(0), 16))); pc += 1; break;
+        case OPC_PUSH_MD_V_W: PUSHVAR(Get<ZEL_VARIANT>(MDP(OPW(0), 16))); pc += 2; break;
+        case OPC_PUSHA_MD_B: PUSH32(AddrOf(MDP(OPB(0), 0))); pc += 1; break;
+        case OPC_PUSHA_MD_W: PUSH32(AddrOf(MDP(OPW(0), 0))); pc += 2; break;
+        case OPC_PUSHA_MD_DESCR_B: case OPC_PUSHA_MD_DESCR_W: {
+            uint32_t o = op == OPC_PUSHA_MD_DESCR_B ? OPB(0) : OPW(0);
+            pc += op == OPC_PUSHA_MD_DESCR_B ? 1 : 2;
+            auto* area = static_cast<uint8_t*>(t->moduleRecord->descriptorArea);
+            if (!area || o + 8 > t->moduleRecord->image.descriptorSlots * 8u) RAISE(kErrBadAddress);
+            PUSH32(AddrOf(area + o));
+            break;
+        }
+
+        // ---- globals (operand: the module's global number, MEM forms a member offset) ----
+        case OPC_PUSH_GLOBAL1_B: case OPC_PUSH_GLOBAL2_B: case OPC_PUSH_GLOBAL4_B: case OPC_PUSH_GLOBAL8_B:
+        case OPC_PUSH_GLOBAL1_W: case OPC_PUSH_GLOBAL2_W: case OPC_PUSH_GLOBAL4_W: case OPC_PUSH_GLOBAL8_W:
+        case OPC_PUSH_GLOBAL1_MEM_B: case OPC_PUSH_GLOBAL2_MEM_B: case OPC_PUSH_GLOBAL4_MEM_B: case OPC_PUSH_GLOBAL8_MEM_B:
+        case OPC_PUSH_GLOBAL1_MEM_W: case OPC_PUSH_GLOBAL2_MEM_W: case OPC_PUSH_GLOBAL4_MEM_W: case OPC_PUSH_GLOBAL8_MEM_W: {
+            int width;
+            uint32_t index, member = 0;
+            if (op <= OPC_PUSH_GLOBAL8_B) { width = op - OPC_PUSH_GLOBAL1_B; index = OPB(0); pc += 1; }
+            else if (op <= OPC_PUSH_GLOBAL8_W) { width = op - OPC_PUSH_GLOBAL1_W; index = OPW(0); pc += 2; }
+            else if (op <= OPC_PUSH_GLOBAL8_MEM_B) { width = op - OPC_PUSH_GLOBAL1_MEM_B; index = OPB(0); member = OPB(1); pc += 2; }
+            else { width = op - OPC_PUSH_GLOBAL1_MEM_W; index = OPW(0); member = OPW(2); pc += 4; }
+            switch (width) {
+            case 0: PUSH32(*GLB(index, member, 1)); break;
+            case 1: PUSH32(Get<int16_t>(GLB(index, member, 2))); break;
+            case 2: PUSH32(Get<int32_t>(GLB(index, member, 4))); break;
+            default: PUSH64(Get<int64_t>(GLB(index, member, 8))); break;
+            }
+            break;
+        }
+        case OPC_PUSH_GLOBAL_V_B: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPB(0), 0, 16))); pc += 1; break;
+        case OPC_PUSH_GLOBAL_V_W: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPW(0), 0, 16))); pc += 2; break;
+        case OPC_PUSH_GLOBALV_MEM_B: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPB(0), OPB(1), 16))); pc += 2; break;
+        case OPC_PUSH_GLOBALV_MEM_W: PUSHVAR(Get<ZEL_VARIANT>(GLB(OPW(0), OPW(2), 16))); pc += 4; break;
+        case OPC_PUSHA_GLOBAL_B: case OPC_PUSHA_GLOBAL_DESCR_B: PUSH32(AddrOf(GLB(OPB(0), 0, 0))); pc += 1; break;
+        case OPC_PUSHA_GLOBAL_W: case OPC_PUSHA_GLOBAL_DESCR_W: PUSH32(AddrOf(GLB(OPW(0), 0, 0))); pc += 2; break;
+        case OPC_PUSHA_GLOBAL_MEM_B: PUSH32(AddrOf(GLB(OPB(0), OPB(1), 0))); pc += 2; break;
+        case OPC_PUSHA_GLOBAL_MEM_W: PUSH32(AddrOf(GLB(OPW(0), OPW(2), 0))); pc += 4; break;
+
+        case OPC_PUSH_PARAM1_B: case OPC_PUSH_PARAM1_W: case OPC_PUSH_PARAM2_B: case OPC_PUSH_PARAM2_W:
+        case OPC_PUSH_PARAM4_B: case OPC_PUSH_PARAM4_W: case OPC_PUSH_PARAM8_B: case OPC_PUSH_PARAM8_W:
+        case OPC_PUSH_PARAMV_B: case OPC_PUSH_PARAMV_W: {
+            bool word = op >= OPC_PUSH_PARAM1_W;
+            int32_t o = word ? OPSW(0) : OPSB(0);
+            pc += word ? 2 : 1;
+            uint32_t address = Get<uint32_t>(LOC(o, 4));
+            switch (word ? op - OPC_PUSH_PARAM1_W : op - OPC_PUSH_PARAM1_B) {
+            case 0: PUSH32(*PTR(address, 1)); break;
+            case 1: PUSH32(Get<int16_t>(PTR(address, 2))); break;
+            case 2: PUSH32(Get<int32_t>(PTR(address, 4))); break;
+            case 3: PUSH64(Get<int64_t>(PTR(address, 8))); break;
+            default: PUSHVAR(Get<ZEL_VARIANT>(PTR(address, 16))); break;
+            }
+            break;
+        }
+
+        // ---- stores, pops, dereferences, stack utilities ----
+        case OPC_STORE1: { uint32_t a = POPU32(); int32_t v = POP32(); *PTR(a, 1) = static_cast<uint8_t>(v); break; }
+        case OPC_STORE2: { uint32_t a = POPU32(); int32_t v = POP32(); Put<int16_t>(PTR(a, 2), static_cast<int16_t>(v)); break; }
+        case OPC_STORE4: { uint32_t a = POPU32(); int32_t v = POP32(); Put<int32_t>(PTR(a, 4), v); break; }
+        case OPC_STORE8: { uint32_t a = POPU32(); int64_t v = POP64(); Put<int64_t>(PTR(a, 8), v); break; }
+        case OPC_STORE_V: {
+            uint32_t a = POPU32();
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            auto* target = reinterpret_cast<ZEL_VARIANT*>(PTR(a, 16));
+            SYNC();
+            CHECK(CopyVariant(t, target, &v));
+            CHECK_RAISED();
+            break;
+        }
+        case OPC_POP: case OPC_POP4: HAVE(4); sp -= 4; break;
+        case OPC_POP8: HAVE(8); sp -= 8; break;
+        case OPC_POP_V: { ZEL_VARIANT v; POPVAR(&v); break; }
+        case OPC_DEREF1: { uint32_t a = POPU32(); PUSH32(*PTR(a, 1)); break; }
+        case OPC_DEREF2: { uint32_t a = POPU32(); PUSH32(Get<int16_t>(PTR(a, 2))); break; }
+        case OPC_DEREF4: { uint32_t a = POPU32(); PUSH32(Get<int32_t>(PTR(a, 4))); break; }
+        case OPC_DEREF8: { uint32_t a = POPU32(); PUSH64(Get<int64_t>(PTR(a, 8))); break; }
+        case OPC_DEREF_V: { uint32_t a = POPU32(); PUSHVAR(Get<ZEL_VARIANT>(PTR(a, 16))); break; }
+        case OPC_PUSH_DEREFED: { HAVE(4); uint32_t a = Get<uint32_t>(sp - 4); PUSH32(Get<int32_t>(PTR(a, 4))); break; }
+        case OPC_DEREF_DESCR: {
+            uint32_t a = POPU32();
+            ZEL_STRING_DESCR* d = DESCR_AT(a);
+            t->emptyText[0] = 0;
+            PUSH32(d->text ? d->text : AddrOf(t->emptyText));
+            break;
+        }
+        case OPC_PUSH_CONTEXT: PUSH32(AddrOf(&t->context)); break;
+        case OPC_DUPA: { HAVE(4); int32_t v = Get<int32_t>(sp - 4); PUSH32(v); break; }
+        case OPC_DUP2: { HAVE(4); int32_t v = Get<int16_t>(sp - 4); PUSH32(v); break; }
+        case OPC_ADDL_CONST_B: HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSB(0)); pc += 1; break;
+        case OPC_ADDL_CONST_W: HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSW(0)); pc += 2; break;
+        case OPC_OP_NOPOP_2_B: HAVE(4); Put<int16_t>(LOC(OPSB(0), 2), Get<int16_t>(sp - 4)); pc += 1; break;
+        case OPC_OP_NOPOP_2_W: HAVE(4); Put<int16_t>(LOC(OPSW(0), 2), Get<int16_t>(sp - 4)); pc += 2; break;
+        case OPC_OP_NOPOP_4_B: HAVE(4); Put<int32_t>(LOC(OPSB(0), 4), Get<int32_t>(sp - 4)); pc += 1; break;
+        case OPC_OP_NOPOP_4_W: HAVE(4); Put<int32_t>(LOC(OPSW(0), 4), Get<int32_t>(sp - 4)); pc += 2; break;
+        case OPC_OP_NOPOP_8_B: HAVE(8); Put<int64_t>(LOC(OPSB(0), 8), Get<int64_t>(sp - 8)); pc += 1; break;
+        case OPC_OP_NOPOP_8_W: HAVE(8); Put<int64_t>(LOC(OPSW(0), 8), Get<int64_t>(sp - 8)); pc += 2; break;
+        case OPC_CLEARA: { HAVE(4); Put<int32_t>(PTR(Get<uint32_t>(sp - 4), 4), 0); break; }
+        case OPC_CLEARV: {
+            HAVE(4);
+            auto* v = reinterpret_cast<ZEL_VARIANT*>(PTR(Get<uint32_t>(sp - 4), 16));
+            ClearVariant(t, v);
+            break;
+        }
+
+        // ---- references ----
+        case OPC_GENREF1_B: case OPC_GENREF2_B: case OPC_GENREF4_B: case OPC_GENREF8_B:
+        case OPC_GENREF1_W: case OPC_GENREF2_W: case OPC_GENREF4_W: case OPC_GENREF8_W: {
+            bool word = op >= OPC_GENREF1_W;
+            int32_t o = word ? OPSW(0) : OPSB(0);
+            pc += word ? 2 : 1;
+            int kind = word ? op - OPC_GENREF1_W : op - OPC_GENREF1_B;
+            uint8_t* slot;
+            if (kind == 3) { int64_t v = POP64(); slot = LOC(o, 8); Put<int64_t>(slot, v); }
+            else { int32_t v = POP32(); slot = LOC(o, 4); if (kind == 0) *slot = uint8_t(v); else if (kind == 1) Put<int16_t>(slot, int16_t(v)); else Put<int32_t>(slot, v); }
+            PUSH32(AddrOf(slot));
+            break;
+        }
+        case OPC_GENREF_DESCR_B: case OPC_GENREF_DESCR_W: {
+            uint32_t o = op == OPC_GENREF_DESCR_B ? OPB(0) : OPW(0);
+            pc += op == OPC_GENREF_DESCR_B ? 1 : 2;
+            ZEL_STRING_DESCR* source = DESCR_AT(POPU32());
+            auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
+            if (slot != source) AssignStringDescr(t, t, slot, ZelDescrText(*source), source->length);
+            CHECK_RAISED();
+            PUSH32(AddrOf(slot));
+            break;
+        }
+        case OPC_GENREF_V_B: case OPC_GENREF_V_W: {
+            int32_t o = op == OPC_GENREF_V_B ? OPSB(0) : OPSW(0);
+            pc += op == OPC_GENREF_V_B ? 1 : 2;
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            auto* slot = reinterpret_cast<ZEL_VARIANT*>(LOC(o, 16));
+            CHECK(CopyVariant(t, slot, &v));
+            PUSH32(AddrOf(slot));
+            break;
+        }
+
+        // ---- records ----
+        case OPC_COPY_REC_W: {
+            uint32_t size = OPW(0);
+            pc += 2;
+            uint32_t to = POPU32(); uint32_t from = POPU32();
+            memmove(PTR(to, size), PTR(from, size), size);
+            break;
+        }
+        case OPC_STORE_FIXED_B: case OPC_STORE_FIXED_W: {
+            uint32_t length = op == OPC_STORE_FIXED_B ? OPB(0) : OPW(0);
+            pc += op == OPC_STORE_FIXED_B ? 1 : 2;
+            uint8_t* buffer = PTR(POPU32(), length);
+            ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            uint32_t n = d->length < length ? d->length : length;
+            if (n) memcpy(buffer, ZelDescrText(*d), n);
+            memset(buffer + n, ' ', length - n);
+            break;
+        }
+        case OPC_GET_FIXED_B: case OPC_GET_FIXED_W: {
+            bool word = op == OPC_GET_FIXED_W;
+            uint32_t length = word ? OPW(0) : OPB(0);
+            uint32_t o = word ? OPW(2) : OPB(1);
+            pc += word ? 4 : 2;
+            uint8_t* buffer = PTR(POPU32(), length);
+            auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
+            ZelFreeDescr(slot);
+            *slot = MakeStringDescr(t, reinterpret_cast<char*>(buffer), static_cast<uint16_t>(length));
+            if (length && slot->length != length) RAISE(kErrOutOfMemory);
+            PUSH32(AddrOf(slot));
+            break;
+        }
+
+        // ---- typed arithmetic ----
+        case OPC_ADD_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
+            if (__builtin_add_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_SUB_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
+            if (__builtin_sub_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_MUL_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
+            if (__builtin_mul_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_ADD_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
+            if (__builtin_add_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_SUB_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
+            if (__builtin_sub_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_MUL_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
+            if (__builtin_mul_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_INC_I: { HAVE(4); int16_t a = Get<int16_t>(sp - 4), r;
+            if (__builtin_add_overflow(a, int16_t(1), &r)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, r); break; }
+        case OPC_DIV_I: case OPC_MOD_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r = 0;
+            CHECK(op == OPC_DIV_I ? IntDivide(a, b, &r) : IntModulo(a, b, &r)); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_DIV_L: case OPC_MOD_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r = 0;
+            CHECK(op == OPC_DIV_L ? IntDivide(a, b, &r) : IntModulo(a, b, &r)); sp -= 4; Put<int32_t>(sp - 4, r); break; }
+        case OPC_AND_I: BIN_I(int16_t(a & b)); break;
+        case OPC_OR_I: BIN_I(int16_t(a | b)); break;
+        case OPC_XOR_I: BIN_I(int16_t(a ^ b)); break;
+        case OPC_EQV_I: BIN_I(int16_t(~(a ^ b))); break;
+        case OPC_IMP_I: BIN_I(int16_t(~a | b)); break;
+        case OPC_AND_L: BIN_L(a & b); break;
+        case OPC_OR_L: BIN_L(a | b); break;
+        case OPC_XOR_L: BIN_L(a ^ b); break;
+        case OPC_EQV_L: BIN_L(~(a ^ b)); break;
+        case OPC_IMP_L: BIN_L(~a | b); break;
+        case OPC_NOT_I: HAVE(4); Put<int32_t>(sp - 4, int16_t(~Get<int16_t>(sp - 4))); break;
+        case OPC_NOT_L: HAVE(4); Put<int32_t>(sp - 4, ~Get<int32_t>(sp - 4)); break;
+        case OPC_MINUS_I: { HAVE(4); int16_t a = Get<int16_t>(sp - 4); if (a == INT16_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); break; }
+        case OPC_MINUS_L: { HAVE(4); int32_t a = Get<int32_t>(sp - 4); if (a == INT32_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); break; }
+        case OPC_MINUS_F: HAVE(4); Put<float>(sp - 4, -Get<float>(sp - 4)); break;
+        case OPC_MINUS_D: HAVE(8); Put<double>(sp - 8, -Get<double>(sp - 8)); break;
+        case OPC_ADD_D: BIN_D(a + b); break;
+        case OPC_SUB_D: BIN_D(a - b); break;
+        case OPC_MUL_D: BIN_D(a * b); break;
+        case OPC_DIV_D: { HAVE(16); double b = Get<double>(sp - 8), a = Get<double>(sp - 16), r;
+            CHECK(DivideDouble(a, b, &r)); sp -= 8; Put<double>(sp - 8, r); break; }
+        case OPC_ADD_F: BIN_F(a + b); break;
+        case OPC_SUB_F: BIN_F(a - b); break;
+        case OPC_MUL_F: BIN_F(a * b); break;
+        case OPC_DIV_F: { HAVE(8); double b = Get<float>(sp - 4), a = Get<float>(sp - 8), r;
+            CHECK(DivideDouble(a, b, &r)); float f = static_cast<float>(r); CHECK(CheckFloat(f));
+            sp -= 4; Put<float>(sp - 4, f); break; }
+        case OPC_POW_D: {
+            HAVE(16);
+            double b = Get<double>(sp - 8), a = Get<double>(sp - 16), r;
+            if (!Finite(a)) r = a;
+            else if (!Finite(b)) r = b;
+            else if ((a < 0 && b != std::floor(b)) || (a == 0 && b < 0)) { RAISE(kErrIllegalCall) }
+            else { r = std::pow(a, b); CHECK(CheckFloat(r)); }
+            sp -= 8;
+            Put<double>(sp - 8, r);
+            break;
+        }
+
+        // ---- comparisons ----
+        case OPC_LT_I: CMP_I(<); break;
+        case OPC_GT_I: CMP_I(>); break;
+        case OPC_LE_I: CMP_I(<=); break;
+        case OPC_GE_I: CMP_I(>=); break;
+        case OPC_EQ_I: CMP_I(==); break;
+        case OPC_NE_I: CMP_I(!=); break;
+        case OPC_LT_L: CMP_L(<); break;
+        case OPC_GT_L: CMP_L(>); break;
+        case OPC_LE_L: CMP_L(<=); break;
+        case OPC_GE_L: CMP_L(>=); break;
+        case OPC_EQ_L: CMP_L(==); break;
+        case OPC_NE_L: CMP_L(!=); break;
+        case OPC_LT_F: CMP_F(<); break;
+        case OPC_GT_F: CMP_F(>); break;
+        case OPC_LE_F: CMP_F(<=); break;
+        case OPC_GE_F: CMP_F(>=); break;
+        case OPC_EQ_F: CMP_F(==); break;
+        case OPC_NE_F: CMP_F(!=); break;
+        case OPC_LT_D: CMP_D(<); break;
+        case OPC_GT_D: CMP_D(>); break;
+        case OPC_LE_D: CMP_D(<=); break;
+        case OPC_GE_D: CMP_D(>=); break;
+        case OPC_EQ_D: CMP_D(==); break;
+        case OPC_NE_D: CMP_D(!=); break;
+        case OPC_LT_C: CMP_C(<); break;
+        case OPC_GT_C: CMP_C(>); break;
+        case OPC_LE_C: CMP_C(<=); break;
+        case OPC_GE_C: CMP_C(>=); break;
+        case OPC_EQ_C: CMP_C(==); break;
+        case OPC_NE_C: CMP_C(!=); break;
+        case OPC_LT_STR: CMP_S(CompareDescrText, <); break;
+        case OPC_GT_STR: CMP_S(CompareDescrText, >); break;
+        case OPC_LE_STR: CMP_S(CompareDescrText, <=); break;
+        case OPC_GE_STR: CMP_S(CompareDescrText, >=); break;
+        case OPC_EQ_STR: CMP_S(CompareDescrText, ==); break;
+        case OPC_NE_STR: CMP_S(CompareDescrText, !=); break;
+        case OPC_LT_STR_BIN: CMP_S(CompareDescrBinary, <); break;
+        case OPC_GT_STR_BIN: CMP_S(CompareDescrBinary, >); break;
+        case OPC_LE_STR_BIN: CMP_S(CompareDescrBinary, <=); break;
+        case OPC_GE_STR_BIN: CMP_S(CompareDescrBinary, >=); break;
+        case OPC_EQ_STR_BIN: CMP_S(CompareDescrBinary, ==); break;
+        case OPC_NE_STR_BIN: CMP_S(CompareDescrBinary, !=); break;
+
+        // ---- conversions between the typed forms ----
+        case OPC_CVT_I_L: break;
+        case OPC_CVT_I_F: HAVE(4); Put<float>(sp - 4, float(Get<int16_t>(sp - 4))); break;
+        case OPC_CVT_I_D: case OPC_CVT_I_DT: { int16_t v = POPI(); PUSHD(v); break; }
+        case OPC_CVT_L_I: { HAVE(4); int32_t v = Get<int32_t>(sp - 4); if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow); break; }
+        case OPC_CVT_L_F: HAVE(4); Put<float>(sp - 4, float(Get<int32_t>(sp - 4))); break;
+        case OPC_CVT_L_D: case OPC_CVT_L_DT: { int32_t v = POP32(); PUSHD(v); break; }
+        case OPC_CVT_F_D: case OPC_CVT_F_DT: { HAVE(4); sp -= 4; float v = Get<float>(sp); PUSHD(v); break; }
+        case OPC_CVT_D_F: case OPC_CVT_DT_F: {
+            double v = POPD();
+            if (!Finite(v) || std::fabs(v) > 3.4028234663852886e38) RAISE(kErrOverflow);
+            NEED(4); Put<float>(sp, float(v)); sp += 4; break;
+        }
+        case OPC_CVT_D_DT: case OPC_CVT_DT_D: break;
+        case OPC_CVT_F_I: case OPC_CVT_F_L: case OPC_CVT_D_I: case OPC_CVT_D_L: case OPC_CVT_DT_I: case OPC_CVT_DT_L: {
+            double v;
+            if (op == OPC_CVT_F_I || op == OPC_CVT_F_L) { HAVE(4); sp -= 4; v = Get<float>(sp); }
+            else v = POPD();
+            if (!Finite(v)) RAISE(kErrOverflow);
+            double r = std::nearbyint(v);   // the default rounding: halves to even
+            bool toInteger = op == OPC_CVT_F_I || op == OPC_CVT_D_I || op == OPC_CVT_DT_I;
+            if (toInteger ? (r < INT16_MIN || r > INT16_MAX) : (r < INT32_MIN || r > INT32_MAX)) RAISE(kErrOverflow);
+            PUSH32(static_cast<int32_t>(r));
+            break;
+        }
+        case OPC_CVT_I_C: { int16_t v = POPI(); PUSH64(int64_t(v) * 10000); break; }
+        case OPC_CVT_L_C: { int32_t v = POP32(); PUSH64(int64_t(v) * 10000); break; }
+        case OPC_CVT_C_D: case OPC_CVT_C_DT: { int64_t v = POP64(); PUSHD(double(v) / 10000.0); break; }
+
+        // Conversions through variants: the typed value becomes a variant and the engine's
+        // variant conversion (the operator table's conversion rows) gives the target.
+        case OPC_CVT_I_V: NEED(4); PUSH32(kVtInteger); break;
+        case OPC_CVT_L_V: NEED(4); PUSH32(kVtLong); break;
+        case OPC_CVT_F_V: NEED(4); PUSH32(kVtSingle); break;
+        case OPC_CVT_D_V: NEED(4); PUSH32(kVtDouble); break;
+        case OPC_CVT_C_V: NEED(4); PUSH32(kVtCurrency); break;
+        case OPC_CVT_DT_V: NEED(4); PUSH32(kVtDate); break;
+        case OPC_CVT_STR_V: {
+            pc += 2;
+            ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            ZEL_BSTR copy = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
+            if (d->length && !copy) RAISE(kErrOutOfMemory);
+            if (copy) {
+                SYNC();
+                if (int16_t status = AddTemporary(t, engine::AddressOf(copy), 0, 16)) { ZelFreeString(copy); RAISE(status); }
+            }
+            PUSH32(engine::AddressOf(copy));
+            PUSH32(kVtString);
+            break;
+        }
+        case OPC_CVT_V_I: case OPC_CVT_V_L: case OPC_CVT_V_F: case OPC_CVT_V_D: case OPC_CVT_V_C:
+        case OPC_CVT_V_DT: case OPC_OP_CVT_V_I_FORIF: {
+            ZEL_VARIANT v, r;
+            POPVAR(&v);
+            CHECK(ConvertVariant(t, v, VariantTypeOfConversion(op), &r, op == OPC_OP_CVT_V_I_FORIF));
+            NEED(8);
+            sp = PushTyped(sp, r);
+            break;
+        }
+        case OPC_CVT_STR_I: case OPC_CVT_STR_L: case OPC_CVT_STR_F: case OPC_CVT_STR_D: case OPC_CVT_STR_C:
+        case OPC_CVT_STR_DT: {
+            ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            ZEL_VARIANT v{}, r;
+            v.type = kVtString;
+            ZEL_BSTR text = ZelAllocStringLen(ZelDescrText(*d), d->length);
+            v.value.bstr = engine::AddressOf(text);
+            int16_t status = d->length == 0 ? 0 : ConvertVariant(t, v, VariantTypeOfConversion(op), &r, false);
+            if (d->length == 0) { r = ZEL_VARIANT{}; r.type = VariantTypeOfConversion(op); }
+            ZelFreeString(text);
+            CHECK(status);
+            NEED(8);
+            sp = PushTyped(sp, r);
+            break;
+        }
+        case OPC_CVT_I_STR: case OPC_CVT_L_STR: case OPC_CVT_F_STR: case OPC_CVT_D_STR: case OPC_CVT_C_STR:
+        case OPC_CVT_DT_STR: case OPC_CVT_V_STR: {
+            uint32_t o = OPW(0);
+            pc += 2;
+            ZEL_VARIANT v{};
+            switch (op) {
+            case OPC_CVT_I_STR: v.type = kVtInteger; v.value.i2 = POPI(); break;
+            case OPC_CVT_L_STR: v.type = kVtLong; v.value.i4 = POP32(); break;
+            case OPC_CVT_F_STR: v.type = kVtSingle; v.value.i4 = POP32(); break;
+            case OPC_CVT_D_STR: v.type = kVtDouble; v.value.cy = POP64(); break;
+            case OPC_CVT_C_STR: v.type = kVtCurrency; v.value.cy = POP64(); break;
+            case OPC_CVT_DT_STR: v.type = kVtDate; v.value.cy = POP64(); break;
+            default: POPVAR(&v); if (v.type == kVtNull) RAISE(kErrIllegalNull); break;
+            }
+            auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
+            ZelFreeDescr(slot);
+            if (v.type != kVtEmpty) {
+                ZEL_VARIANT s{};
+                CHECK(ConvertVariant(t, v, kVtString, &s, false));
+                auto* text = static_cast<char*>(engine::PointerAt(s.value.bstr));
+                uint32_t length = ZelStringLen(text);
+                AssignStringDescr(t, t, slot, text, static_cast<uint16_t>(length > kDescrMaxLength ? kDescrMaxLength : length));
+                ZelFreeString(text);
+                CHECK_RAISED();
+            }
+            PUSH32(AddrOf(slot));
+            break;
+        }
+
+        // ---- variant operators ----
+        case OPC_ADD_V: case OPC_SUB_V: case OPC_MUL_V: case OPC_DIV_V: case OPC_IDIV_V: case OPC_POW_V:
+        case OPC_MOD_V: case OPC_CAT_V: case OPC_NE_V: case OPC_EQ_V: case OPC_LT_V: case OPC_LE_V: case OPC_GT_V:
+        case OPC_GE_V: case OPC_AND_V: case OPC_OR_V: case OPC_XOR_V: case OPC_IMP_V: case OPC_EQV_V: {
+            ZEL_VARIANT* result;
+            ZEL_VARIANT own{};
+            if (op == OPC_ADD_V || op == OPC_CAT_V) {
+                result = reinterpret_cast<ZEL_VARIANT*>(LOC(OPSW(0), 16));
+                pc += 2;
+                ClearVariant(t, result);
+            } else {
+                result = &own;
+            }
+            ZEL_VARIANT a, b;
+            POPVAR(&b);
+            POPVAR(&a);
+            int16_t status = ApplyBinaryVariantOp(t, OperatorRowForOpcode(op), result, &a, &b);
+            if (status == -2430 || status == -2431) status = kErrTypeMismatch;
+            CHECK(status);
+            CHECK_RAISED();
+            if (result == &own && own.type == kVtString && own.value.bstr) {
+                SYNC();
+                if (int16_t status = AddTemporary(t, own.value.bstr, 0, 16)) { ClearVariant(t, &own); RAISE(status); }
+            }
+            PUSHVAR(*result);
+            break;
+        }
+        case OPC_NOT_V: case OPC_NEG_V: {
+            ZEL_VARIANT a, r{};
+            POPVAR(&a);
+            int16_t status = ApplyUnaryVariantOp(t, OperatorRowForOpcode(op), &r, &a);
+            if (status == -2430 || status == -2431) status = kErrTypeMismatch;
+            CHECK(status);
+            PUSHVAR(r);
+            break;
+        }
+
+        // ---- strings ----
+        case OPC_STRCAT_B: case OPC_STRCAT_W: {
+            uint32_t o = op == OPC_STRCAT_B ? OPB(0) : OPW(0);
+            pc += op == OPC_STRCAT_B ? 1 : 2;
+            ZEL_STRING_DESCR* right = DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* left = DESCR_AT(POPU32());
+            auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
+            if (uint32_t(left->length) + right->length > kDescrMaxLength) RAISE(kErrOutOfStringSpace);
+            ConcatStringDescr(slot, left, right, t, t);
+            CHECK_RAISED();
+            PUSH32(AddrOf(slot));
+            break;
+        }
+        case OPC_STORE_DESCR: {
+            ZEL_STRING_DESCR* to = DESCR_AT(POPU32());
+            uint32_t fromAddress = POPU32();
+            if (fromAddress) {
+                ZEL_STRING_DESCR* from = DESCR_AT(fromAddress);
+                if (from != to) AssignStringDescr(t, t, to, ZelDescrText(*from), from->length);
+                CHECK_RAISED();
+            }
+            break;
+        }
+        case OPC_FREE_DESCR: { HAVE(4); ZelFreeDescr(DESCR_AT(Get<uint32_t>(sp - 4))); break; }
+
+        // ---- jumps ----
+        case OPC_JUMP_B: pc += 1 + OPB(0); break;
+        case OPC_JUMP_W: pc += 2 + OPSW(0); break;
+        case OPC_JUMPIF_TRUE_B: { int16_t v = POPI(); pc += 1 + (v ? OPB(0) : 0); break; }
+        case OPC_JUMPIF_TRUE_W: { int16_t v = POPI(); pc += 2 + (v ? OPSW(0) : 0); break; }
+        case OPC_JUMPIF_FALSE_B: { int16_t v = POPI(); pc += 1 + (v ? 0 : OPB(0)); break; }
+        case OPC_JUMPIF_FALSE_W: { int16_t v = POPI(); pc += 2 + (v ? 0 : OPSW(0)); break; }
+        case OPC_ON_GOTO: {
+            uint16_t length = OPW(0);
+            uint32_t entries = (length - 2u) / 2u;
+            int16_t i = POPI();
+            if (i < 0 || i > 255) RAISE(kErrIllegalCall);
+            if (i == 0 || uint32_t(i) > entries) { pc += length; break; }
+            const uint8_t* entryEnd = pc + 2 + 2 * i;
+            pc = entryEnd + Get<int16_t>(entryEnd - 2);
+            break;
+        }
+
+        // ---- loops (operands: limit and step temporaries, lock selector, target) ----
+        case OPC_FOR_ENTER_I: case OPC_FOR_ENTER_L: case OPC_FOR_ENTER_D: case OPC_FOR_ENTER_F: {
+            int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
+            pc += 8;
+            bool exits;
+            if (op == OPC_FOR_ENTER_I || op == OPC_FOR_ENTER_L) {
+                bool wide = op == OPC_FOR_ENTER_L;
+                int32_t step = POP32(), lim = POP32(), start = POP32();
+                uint32_t counter = POPU32(), slot = POPU32();
+                if (!wide) { step = int16_t(step); lim = int16_t(lim); start = int16_t(start); }
+                Put<uint32_t>(PTR(slot, 4), counter);
+                if (wide) Put<int32_t>(PTR(counter, 4), start); else Put<int16_t>(PTR(counter, 2), int16_t(start));
+                if (wide) { Put<int32_t>(LOC(stepOfs, 4), step); Put<int32_t>(LOC(limitOfs, 4), lim); }
+                else { Put<int16_t>(LOC(stepOfs, 2), int16_t(step)); Put<int16_t>(LOC(limitOfs, 2), int16_t(lim)); }
+                exits = !LoopContinues(start, lim, step);
+            } else {
+                bool single = op == OPC_FOR_ENTER_F;
+                double step, lim, start;
+                if (single) { HAVE(12); sp -= 4; step = Get<float>(sp); sp -= 4; lim = Get<float>(sp); sp -= 4; start = Get<float>(sp); }
+                else { step = POPD(); lim = POPD(); start = POPD(); }
+                uint32_t counter = POPU32(), slot = POPU32();
+                if (!Finite(step) || !Finite(lim) || !Finite(start)) RAISE(kErrOverflow);
+                Put<uint32_t>(PTR(slot, 4), counter);
+                if (single) { Put<float>(PTR(counter, 4), float(start)); Put<float>(LOC(stepOfs, 4), float(step)); Put<float>(LOC(limitOfs, 4), float(lim)); }
+                else { Put<double>(PTR(counter, 8), start); Put<double>(LOC(stepOfs, 8), step); Put<double>(LOC(limitOfs, 8), lim); }
+                exits = !LoopContinues(start, lim, step);
+            }
+            if (exits) pc += jump;
+            break;
+        }
+        case OPC_FOR_NEXT_I: case OPC_FOR_NEXT_L: case OPC_FOR_NEXT_D: case OPC_FOR_NEXT_F: {
+            int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
+            pc += 10;
+            uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
+            if (counter == 0) break;
+            bool again;
+            if (op == OPC_FOR_NEXT_I) {
+                int16_t step = Get<int16_t>(LOC(stepOfs, 2)), lim = Get<int16_t>(LOC(limitOfs, 2));
+                uint8_t* c = PTR(counter, 2);
+                int16_t value;
+                if (__builtin_add_overflow(Get<int16_t>(c), step, &value)) RAISE(kErrOverflow);
+                Put<int16_t>(c, value);
+                again = LoopContinues(value, lim, step);
+            } else if (op == OPC_FOR_NEXT_L) {
+                int32_t step = Get<int32_t>(LOC(stepOfs, 4)), lim = Get<int32_t>(LOC(limitOfs, 4));
+                uint8_t* c = PTR(counter, 4);
+                int32_t value;
+                if (__builtin_add_overflow(Get<int32_t>(c), step, &value)) RAISE(kErrOverflow);
+                Put<int32_t>(c, value);
+                again = LoopContinues(value, lim, step);
+            } else if (op == OPC_FOR_NEXT_D) {
+                double step = Get<double>(LOC(stepOfs, 8)), lim = Get<double>(LOC(limitOfs, 8));
+                uint8_t* c = PTR(counter, 8);
+                double value = Get<double>(c) + step;
+                CHECK(CheckFloat(value));
+                Put<double>(c, value);
+                again = LoopContinues(value, lim, step);
+            } else {
+                float step = Get<float>(LOC(stepOfs, 4)), lim = Get<float>(LOC(limitOfs, 4));
+                uint8_t* c = PTR(counter, 4);
+                float value = Get<float>(c) + step;
+                CHECK(CheckFloat(value));
+                Put<float>(c, value);
+                again = LoopContinues(value, lim, step);
+            }
+            if (again) pc += jump;
+            break;
+        }
+
+        // ---- calls and frames ----
+        case OPC_ENTER_B: case OPC_ENTER_W: {
+            bool word = op == OPC_ENTER_W;
+            uint16_t a = word ? OPW(0) : OPB(0), b = word ? OPW(2) : OPB(1);
+            uint16_t c = word ? OPW(4) : OPB(2), d = word ? OPW(6) : OPB(3);
+            pc += word ? 8 : 4;
+            SYNC();
+            CHECK(EnterFrame(t, a, b, c, d));
+            LOAD();
+            break;
+        }
+        case OPC_LEAVE: {
+            uint16_t releaseResult = OPW(0);
+            pc += 2;
+            if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
+            SYNC();
+            bool last = false;
+            int16_t status = LeaveCallFrame(t, true, &last);
+            if (last) return status;
+            LOAD();
+            if (status != 0) RAISE(status);
+            if (releaseResult == 1 && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0)
+                AddTemporary(t, Get<uint32_t>(sp - 4), 0, 4);
+            break;
+        }
+        case OPC_CALL_B: case OPC_CALL_W: {
+            uint16_t n = op == OPC_CALL_B ? OPB(0) : OPW(0);
+            pc += op == OPC_CALL_B ? 1 : 2;
+            SYNC();
+            CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
+            LOAD();
+            break;
+        }
+        case OPC_CALLX_B: case OPC_CALLX_W: {
+            uint16_t n = op == OPC_CALLX_B ? OPB(0) : OPW(0);
+            pc += op == OPC_CALLX_B ? 1 : 2;
+            SYNC();
+            int16_t status = CallExternal(t, n);
+            LOAD();
+            CHECK(status);
+            break;
+        }
+
+        // ---- arrays ----
+        case OPC_ARRAY_INDEX: case OPC_DYNARRAY_INDEX: case OPC_ARRAY_INDEX_SAVE_B: case OPC_ARRAY_INDEX_SAVE_W:
+        case OPC_DYNARRAY_INDEX_SAVE_B: case OPC_DYNARRAY_INDEX_SAVE_W: {
+            int dims = -1;
+            int32_t saveOfs = INT32_MIN;
+            switch (op) {
+            case OPC_DYNARRAY_INDEX: dims = OPW(0) & 0xFF; pc += 2; break;
+            case OPC_ARRAY_INDEX_SAVE_B: saveOfs = OPB(0); pc += 1; break;
+            case OPC_ARRAY_INDEX_SAVE_W: saveOfs = OPSW(0); pc += 2; break;
+            case OPC_DYNARRAY_INDEX_SAVE_B: dims = OPB(0); saveOfs = OPB(1); pc += 2; break;
+            case OPC_DYNARRAY_INDEX_SAVE_W: dims = OPW(0) & 0xFF; saveOfs = OPSW(2); pc += 4; break;
+            default: break;
+            }
+            uint16_t element = 0;
+            SYNC();
+            CHECK(ArrayIndex(t, &sp, dims, &element));
+            if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
+            break;
+        }
+        case OPC_REDIM: case OPC_REDIM_PRESERVE: {
+            uint16_t dims = OPW(0);
+            pc += 2;
+            SYNC();
+            CHECK(RedimArray(t, &sp, dims, op == OPC_REDIM_PRESERVE));
+            break;
+        }
+        case OPC_ERASE: SYNC(); CHECK(EraseArray(t, &sp)); break;
+
+        case OPC_BUILTIN_B: case OPC_BUILTIN_W: {
+            uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
+            pc += op == OPC_BUILTIN_B ? 1 : 2;
+            SYNC();
+            uint8_t* top = sp;
+            int16_t status = CallBuiltin(t, id, &top);
+            if (t->suspendFlags & kSuspendSuspended) {
+                // The built-in suspended the thread: it runs again, arguments and all, on resumption.
+                pc = at;
+                SYNC();
+                Put<uint16_t>(fp + frame::kStatement, t->statementOffset);
+                t->runState = kRunSuspended;
+                return kErrProcedureInterrupted;
+            }
+            CHECK(status);
+            CHECK_RAISED();
+            if (int16_t pending = static_cast<int16_t>(t->context.code)) {
+                t->context.ReadCode(true);
+                if (t->context.text[0]) CopyErrorText(t, t->context.text);
+                t->context.text[0] = 0;
+                RAISE(pending);
+            }
+            sp = top;
+            break;
+        }
+
+        case OPC_ME: PUSH32(t->objectData); break;
+
+        // ---- objects held in slots ----
+        case OPC_STORE_OBJ_B: case OPC_STORE_OBJ_W: {
+            uint16_t cls = op == OPC_STORE_OBJ_B ? OPB(0) : OPW(0);
+            pc += op == OPC_STORE_OBJ_B ? 1 : 2;
+            uint8_t* slot = PTR(POPU32(), 4);
+            uint32_t object = POPU32();
+            uint32_t old = Get<uint32_t>(slot);
+            SYNC();
+            if (object) ClassAddRef(t, object, cls);
+            if (old) ClassDecRef(t, old, cls);
+            Put<uint32_t>(slot, object);
+            CHECK_RAISED();
+            break;
+        }
+        case OPC_PUSH4_NONULL_LOC_B: case OPC_PUSH4_NONULL_LOC_W: case OPC_PUSH4_NONULL_MD_B: case OPC_PUSH4_NONULL_MD_W:
+        case OPC_PUSH4_NEW_LOC_B: case OPC_PUSH4_NEW_LOC_W: case OPC_PUSH4_NEW_MD_B: case OPC_PUSH4_NEW_MD_W:
+        case OPC_DEREF_NONULL: case OPC_PUSH4_NEW_DEREF: {
+            uint8_t* slot;
+            switch (op) {
+            case OPC_PUSH4_NONULL_LOC_B: case OPC_PUSH4_NEW_LOC_B: slot = LOC(OPSB(0), 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_LOC_W: case OPC_PUSH4_NEW_LOC_W: slot = LOC(OPSW(0), 8); pc += 2; break;
+            case OPC_PUSH4_NONULL_MD_B: case OPC_PUSH4_NEW_MD_B: slot = MDP(OPB(0), 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_MD_W: case OPC_PUSH4_NEW_MD_W: slot = MDP(OPW(0), 8); pc += 2; break;
+            default: slot = PTR(POPU32(), 8); break;
+            }
+            uint32_t object = Get<uint32_t>(slot);
+            bool nonull = op == OPC_DEREF_NONULL || op == OPC_PUSH4_NONULL_LOC_B || op == OPC_PUSH4_NONULL_LOC_W ||
+                          op == OPC_PUSH4_NONULL_MD_B || op == OPC_PUSH4_NONULL_MD_W;
+            if (!object && (Get<uint16_t>(slot + 4) & 0x8000)) RAISE(kErrNotBuilt);   // auto-instancing: not yet
+            if (!object && nonull) RAISE(91);
+            PUSH32(object);
+            break;
+        }
+        case OPC_CVT_OBJ2V: pc += 2; PUSH32(OPW(-2)); PUSH32(kVtObject); break;
+
+        // ---- variants by reference and by value ----
+        case OPC_CVT_BYREF_V: {
+            pc += 2;
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            if (v.type & kVtByRef) {
+                uint16_t base = v.type & ~kVtByRef;
+                if (base == kVtVariant) {
+                    v = Get<ZEL_VARIANT>(PTR(v.value.ref, 16));
+                } else {
+                    uint32_t bytes = base == kVtInteger ? 2 : base == kVtString ? 4 : VariantValueBytes(base);
+                    if (base == kVtObject) bytes = 6;
+                    uint8_t* from = PTR(v.value.ref, bytes);
+                    ZEL_VARIANT value{};
+                    value.type = base;
+                    if (base == kVtString) {
+                        // A String variable by reference is a descriptor: the variant gets a copy.
+                        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(PTR(v.value.ref, 8));
+                        ZEL_BSTR copy = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
+                        if (d->length && !copy) RAISE(kErrOutOfMemory);
+                        if (copy) {
+                            SYNC();
+                            if (int16_t status = AddTemporary(t, engine::AddressOf(copy), 0, 16)) { ZelFreeString(copy); RAISE(status); }
+                        }
+                        value.value.bstr = engine::AddressOf(copy);
+                    } else if (base == kVtObject) {
+                        value.value.ref = Get<uint32_t>(from);
+                        value.classIndex = Get<uint16_t>(from + 4);
+                    } else if (bytes) {
+                        memcpy(&value.value, from, bytes);
+                    }
+                    v = value;
+                }
+            }
+            PUSHVAR(v);
+            break;
+        }
+        case OPC_DEREF_BYVAL_V: {
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            NEED(16);
+            Put<ZEL_VARIANT>(sp, v);
+            sp += 16;
+            break;
+        }
+        case OPC_LIKE_V: case OPC_LIKE_V_BIN: {
+            ZEL_VARIANT pattern, text;
+            POPVAR(&pattern);
+            POPVAR(&text);
+            ZEL_VARIANT result{};
+            if (pattern.type == kVtNull || text.type == kVtNull) {
+                result.type = kVtNull;
+            } else {
+                ZEL_VARIANT a{}, b{};
+                CHECK(ConvertVariant(t, text, kVtString, &a, true));
+                int16_t status = ConvertVariant(t, pattern, kVtString, &b, true);
+                if (status != 0) { ClearVariant(t, &a); RAISE(status); }
+                auto* textChars = static_cast<const char*>(engine::PointerAt(a.value.bstr));
+                auto* patternChars = static_cast<const char*>(engine::PointerAt(b.value.bstr));
+                int16_t match = op == OPC_LIKE_V ? LikeText(t, textChars, patternChars) : LikeBinary(t, textChars, patternChars);
+                ClearVariant(t, &a);
+                ClearVariant(t, &b);
+                if (match > 0) RAISE(match);
+                result.type = kVtInteger;
+                result.value.i2 = match;
+            }
+            PUSHVAR(result);
+            break;
+        }
+
+        // ---- Lock statements: up to two locks, taken in ascending address order ----
+        case OPC_LOCK_MODULEVAR: case OPC_LOCK_GLOBALVAR: case OPC_LOCK_TWO_B: {
+            uint8_t selectors[2] = {253, 253};
+            if (op == OPC_LOCK_MODULEVAR) selectors[0] = 254;
+            else if (op == OPC_LOCK_GLOBALVAR) selectors[0] = 255;
+            else { selectors[0] = OPB(0); selectors[1] = OPB(1); pc += 2; }
+            Sema4* locks[2] = {nullptr, nullptr};
+            for (int i = 0; i < 2; ++i) {
+                if (selectors[i] == 255) locks[i] = &t->Inst()->instanceLock;
+                else if (selectors[i] == 254) {
+                    const auto& vars = t->moduleRecord->image.moduleVariables;
+                    bool hasLock = !vars.empty() && (vars[0].type & 0xFFFF) == kDtLock && vars[0].offset == 0;
+                    if (!hasLock) RAISE(kErrBadAddress);
+                    locks[i] = reinterpret_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(MDP(0, 4))));
+                    if (!locks[i]) RAISE(kErrBadAddress);
+                } else if (selectors[i] != 253) {
+                    RAISE(kErrNotBuilt);   // the frame's lock table (by-reference arguments) is not built yet
+                }
+            }
+            LockListTakeTwo(&t->lockList->list, locks[0], locks[1], GetCurrentThreadId());
+            break;
+        }
+        case OPC_UNLOCK: LockListGiveTwo(&t->lockList->list); break;
+
+        default:
+            // A valid instruction this machine does not execute yet: a clear error.
+            RAISE(kErrNotBuilt);
+        }
+        continue;
+
+    raised:
+        SYNC();
+        t->raised = 0;
+        t->trappable = err != kErrUnhandled;
+        {
+            int16_t status = HandleRuntimeError(t, err);
+            if (status == kErrNoMoreCode) return 0;
+            if (status != 0) return status > 0 ? static_cast<int16_t>(kErrUnhandled) : status;
+            LOAD();
+        }
+    }
+}
+
+#undef LOAD
+#undef SYNC

@@ -1,0 +1,209 @@
+#include "GlobalStore.h"
+#include <cstring>
+#include <string>
+#include <vector>
+#include "BasicStrings.h"
+#include "DataTypes.h"
+#include "Variant.h"
+#include "ErrorText.h"
+#include "Machine.h"
+
+namespace {
+
+constexpr int16_t kErrGlobalMismatch = 904;
+constexpr int16_t kErrVariableNotFound = -1045;
+constexpr int16_t kErrBadArgumentType = -1043;
+
+std::string Upper(const char* name) {
+    std::string s(name ? name : "");
+    if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
+// Each global's storage is its own block of the instance heap, so its address never
+// moves while modules hold it.
+uint32_t StorageSize(uint32_t type, uint32_t declared) {
+    if (type & (kDtArray | kDtDynamicArray)) return 8;
+    switch (type & kDtKindMask) {
+    case kDtInteger: return 2;
+    case kDtLong: case kDtSingle: return 4;
+    case kDtDouble: case kDtCurrency: case kDtDate: case kDtString: return 8;
+    case kDtVariant: return 16;
+    default: return IsObjectGroup(type) ? 8 : declared;
+    }
+}
+
+}  // namespace
+
+struct GlobalStore {
+    struct Entry {
+        std::string name;
+        uint32_t type;
+        uint32_t signature;
+        bool fromHost;          // the host made it: modules match it by type, not signature
+        uint32_t size;
+        uint8_t* data;
+    };
+    std::vector<Entry> entries;
+    Entry* Find(const std::string& upper) {
+        for (Entry& e : entries) if (e.name == upper) return &e;
+        return nullptr;
+    }
+};
+
+namespace {
+
+GlobalStore* StoreOf(zelInstance* instance, bool make) {
+    if (!instance->globalStore && make) instance->globalStore = new (std::nothrow) GlobalStore;
+    return instance->globalStore;
+}
+
+bool Matches(const GlobalStore::Entry& e, const image::GlobalVariable& g) {
+    return e.fromHost ? (e.type & 0xFFFF) == (g.type & 0xFFFF) : e.signature == g.typeCrc && e.type == g.type;
+}
+
+int16_t Create(zelInstance* instance, const std::string& upper, uint32_t type, uint32_t signature, uint32_t size,
+               bool fromHost, GlobalStore::Entry** out) {
+    GlobalStore* store = StoreOf(instance, true);
+    if (!store) return kErrOutOfMemory;
+    uint32_t bytes = StorageSize(type, size);
+    if (bytes == 0) return kErrBadArgumentType;
+    auto* data = static_cast<uint8_t*>(ZelAllocMem(instance->GetHeap(), bytes));
+    if (!data) return kErrOutOfMemory;
+    std::vector<image::Variable> one{{type, 0, 0}};
+    if (int16_t status = WalkVariables(instance, one, data, bytes, VariableWalk::Initialise)) {
+        ZelFreeMem(data);
+        return status;
+    }
+    store->entries.push_back({upper, type, signature, fromHost, bytes, data});
+    *out = &store->entries.back();
+    return 0;
+}
+
+void FreeEntry(zelInstance* instance, GlobalStore::Entry& e) {
+    std::vector<image::Variable> one{{e.type, 0, 0}};
+    WalkVariables(instance, one, e.data, e.size, VariableWalk::Free);
+    ZelFreeMem(e.data);
+    e.data = nullptr;
+}
+
+bool UsedByAModule(zelInstance* instance, const std::string& upper) {
+    for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot) {
+        LoadedModule* m = modules::BySlot(instance, uint32_t(slot) << 16);
+        if (!m) continue;
+        for (const std::string& name : m->image.globalNames)
+            if (Upper(name.c_str()) == upper) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace globals {
+
+int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module) {
+    const image::ModuleImage& m = module->image;
+    if (m.globals.empty()) return 0;
+    if (m.globalNames.size() != m.globals.size()) return image::kErrBadFormat;
+    GlobalStore* store = StoreOf(instance, false);
+    for (size_t i = 0; store && i < m.globals.size(); ++i) {
+        const GlobalStore::Entry* e = store->Find(Upper(m.globalNames[i].c_str()));
+        if (e && !Matches(*e, m.globals[i])) {
+            FormatInstanceError(instance, kErrGlobalMismatch, m.globalNames[i].c_str());
+            return kErrGlobalMismatch;
+        }
+    }
+    module->globalData.assign(m.globals.size(), nullptr);
+    module->globalSizes.assign(m.globals.size(), 0);
+    for (size_t i = 0; i < m.globals.size(); ++i) {
+        std::string upper = Upper(m.globalNames[i].c_str());
+        store = StoreOf(instance, true);
+        if (!store) return kErrOutOfMemory;
+        GlobalStore::Entry* e = store->Find(upper);
+        if (!e) {
+            const image::GlobalVariable& g = m.globals[i];
+            if (int16_t status = Create(instance, upper, g.type, g.typeCrc, g.size, false, &e)) return status;
+        }
+        module->globalData[i] = e->data;
+        module->globalSizes[i] = e->size;
+    }
+    return 0;
+}
+
+void FreeStore(zelInstance* instance) {
+    GlobalStore* store = instance->globalStore;
+    if (!store) return;
+    for (GlobalStore::Entry& e : store->entries) if (e.data) FreeEntry(instance, e);
+    delete store;
+    instance->globalStore = nullptr;
+}
+
+}  // namespace globals
+
+extern "C" {
+
+ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE handle, const char* name, uint32_t type, void* value, uint16_t flags) {
+    zelInstance* instance = InstanceOf(handle);
+    if (!instance || !name || !*name) return 5;
+    uint32_t kind = type & 0xFFFF;
+    if (kind == kDtAdt) return 0;
+    bool raw = kind == kDtFixedString;
+    if (!raw && kind != kDtInteger && kind != kDtLong && kind != kDtSingle && kind != kDtDouble &&
+        kind != kDtCurrency && kind != kDtString && kind != kDtVariant && kind != kDtClass)
+        return kErrBadArgumentType;
+    std::string upper = Upper(name);
+    GlobalStore* store = StoreOf(instance, false);
+    GlobalStore::Entry* e = store ? store->Find(upper) : nullptr;
+    if (e && (e->type & 0xFFFF) != kind) return kErrGlobalMismatch;
+    uint32_t rawSize = raw ? type >> 16 : 0;
+    if (!e) {
+        int16_t status = Create(instance, upper, raw ? kDtFixedString : type, 0, rawSize, true, &e);
+        if (status != 0) return status;
+    }
+    (void)flags;
+    if (!value) return 0;
+    switch (kind) {
+    case kDtString: {
+        auto* source = static_cast<const ZEL_STRING_DESCR*>(value);
+        AssignStringDescr(instance, instance, reinterpret_cast<ZEL_STRING_DESCR*>(e->data), ZelDescrText(*source),
+                          source->length);
+        return 0;
+    }
+    case kDtVariant:
+        return CopyVariant(instance, reinterpret_cast<ZEL_VARIANT*>(e->data), static_cast<const ZEL_VARIANT*>(value));
+    case kDtClass:
+        memcpy(e->data, value, 4);
+        Put<uint16_t>(e->data + 4, static_cast<uint16_t>(type >> 16));
+        return 0;
+    default:
+        memcpy(e->data, value, raw ? rawSize : StorageSize(type, 0));
+        return 0;
+    }
+}
+
+ZEL_STATUS ZelCreateGlobal(ZEL_INSTANCE instance, const char* name, uint32_t type, void* value, uint16_t byValue) {
+    return ZelCreateGlobalEx(instance, name, type, value, byValue ? 1 : 0);
+}
+
+ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE handle, const char* name) {
+    zelInstance* instance = InstanceOf(handle);
+    GlobalStore* store = instance ? StoreOf(instance, false) : nullptr;
+    std::string upper = Upper(name);
+    GlobalStore::Entry* e = store ? store->Find(upper) : nullptr;
+    if (!e) return kErrVariableNotFound;
+    if (UsedByAModule(instance, upper)) return 1;
+    FreeEntry(instance, *e);
+    store->entries.erase(store->entries.begin() + (e - store->entries.data()));
+    return 0;
+}
+
+ZEL_STATUS ZelFreeAllGlobals(ZEL_INSTANCE handle) {
+    zelInstance* instance = InstanceOf(handle);
+    GlobalStore* store = instance ? StoreOf(instance, false) : nullptr;
+    if (!store) return 0;
+    for (const GlobalStore::Entry& e : store->entries) if (UsedByAModule(instance, e.name)) return 1;
+    globals::FreeStore(instance);
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,18 @@
+// Global variables shared between the modules of an instance: the first module (or the
+// host) that declares a global creates its storage, later modules attach to it, and a
+// module whose declaration differs is refused when it loads.
+#pragma once
+#include <cstdint>
+
+class zelInstance;
+struct LoadedModule;
+
+namespace globals {
+
+// Checks every global the module declares against the store (904 on a type mismatch,
+// nothing bound then), then binds them: module->globalData gets each one's storage.
+int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module);
+// Frees every global's contents and storage; the instance is ending.
+void FreeStore(zelInstance* instance);
+
+}  // namespace globals

@@ -1,0 +1,92 @@
+// The p-code machine's internal interface: running a procedure, frames and calls,
+// statement markers, run-time errors and the value helpers the instruction families
+// share. Everything here runs on the OS thread that drives the Basic thread.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include "BasicThread.h"
+#include "ModuleTable.h"
+
+// Frame layout, offsets from the frame pointer (first byte of frame data).
+namespace frame {
+constexpr int kCallRecord = -48;      // 16 bytes written by a call
+constexpr int kCallerObject = -48;    // u32
+constexpr int kCallerModule = -44;    // u32
+constexpr int kCallerProc = -40;      // u16
+constexpr int kReturnOffset = -38;    // u16
+constexpr int kCallerLine = -36;      // u16
+constexpr int kHandler = -32;         // u16: 0x7FFF none, 0x7FFE resume next, else code offset
+constexpr int kStatement = -30;       // u16: statement current when the frame called out or failed
+constexpr int kHandlerActive = -28;   // u16
+constexpr int kEvalBase = -24;        // u32 address: end of the frame data
+constexpr int kPrevFrame = -16;       // u32 address
+constexpr int kArgBytes = -8;         // u16 C
+constexpr int kDescrSlots = -6;       // u16 A
+constexpr int kTempBytes = -4;        // u16 D
+constexpr uint32_t kHeader = 32;
+constexpr uint32_t kRecord = 16;
+constexpr uint16_t kNoHandler = 0x7FFF;
+constexpr uint16_t kResumeNext = 0x7FFE;
+constexpr uint32_t kStackReserve = 256;
+}
+
+template <typename T> inline T Get(const void* p) { T v; memcpy(&v, p, sizeof v); return v; }
+template <typename T> inline void Put(void* p, T v) { memcpy(p, &v, sizeof v); }
+inline uint32_t AddrOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint8_t* PtrOf(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(a)); }
+
+constexpr int16_t kErrBadAddress = 51;       // "Internal error": code addressed memory it may not
+constexpr int16_t kErrNotBuilt = 911;
+
+// Engine address (or handle) -> pointer to at least `size` readable bytes: the thread's
+// stack, a live engine heap block, or a host pointer behind a handle; null otherwise.
+uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size);
+
+// Loads, verifies (once) and selects the code of procedure `proc` of `module`.
+int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc);
+// The module data and descriptor area of a module, made on first use.
+int16_t PrepareModuleData(zelThread* t, LoadedModule* module);
+
+// Interpreter entry: mode 0 fresh, 2 after the failing statement, 1/3 at the stored position.
+int16_t RunProcedure(zelThread* t, uint32_t module, uint16_t proc, int16_t mode);
+int16_t ExecutePcode(zelThread* t, bool resuming);
+
+// Frames (t->sp, t->fp, t->pc are current while these run).
+int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+// Leaves the current frame; *last is set when it was the run's outermost frame.
+int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);
+void LeaveAllFrames(zelThread* t);
+int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_t object);
+int16_t CallExternal(zelThread* t, uint16_t reference);
+void ReleaseTemporaries(zelThread* t);
+// Adds an entry to the frame's temporaries list (released at the next statement).
+int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
+uint8_t* DescriptorSlots(zelThread* t);
+
+// Statements and errors.
+int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);
+int16_t CallStatementCallback(zelThread* t, int16_t code);
+int16_t HandleRuntimeError(zelThread* t, int16_t error);
+int16_t SkipToNextStatement(zelThread* t);
+void CopyErrorText(zelThread* t, const char* text);
+int16_t OnError(zelThread* t, uint16_t operand, uint16_t nextOffset);
+int16_t Resume(zelThread* t, uint16_t operand, uint16_t nextOffset);
+int16_t ResumeNext(zelThread* t);
+void ClearError(zelThread* t);
+
+// Variants on the evaluation stack.
+uint8_t* PushVariant(uint8_t* sp, const ZEL_VARIANT& v);
+uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v);
+
+// Built-ins (BUILTIN_B/W): 0 or the error to raise.
+int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
+
+// Arrays.
+int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);
+int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserve);
+int16_t EraseArray(zelThread* t, uint8_t** sp);
+
+// Variables of a frame or module block described by a variable list.
+enum class VariableWalk { Initialise, Free };
+int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
+                      uint32_t limit, VariableWalk operation);

@@ -1,0 +1,34 @@
+// Calls into native code from p-code: the x64 call routine and the built-in call of the
+// BUILTIN instructions, under the built-ins' calling contract (context first, a pointer
+// to the caller's Variant before it for a Variant result).
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t kNativeRegisterSlots = 4;
+
+extern "C" uint64_t ZelNativeCallThunk(const void* entry, const uint64_t* slots, uint32_t count, double* xmm0);
+
+struct NativeResult {
+    uint64_t integer;   // RAX
+    double floating;    // XMM0
+};
+
+// Calls entry with `count` 64-bit argument slots.
+NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count);
+
+// What the machine needs to know of a built-in to call it.
+struct BuiltinCall {
+    const void* entry;
+    uint32_t resultType;            // ZEL_DT: 128..132, 4 String, 7 Variant, 5 none
+    uint16_t argumentBytes;         // taken from the evaluation stack, context included
+    const uint8_t* machineArguments;  // one byte per argument, context first
+    uint8_t machineArgumentCount;
+    const uint32_t* formalTypes;    // per machine argument after the context (by-value bit 0x100), or null
+    uint8_t formalCount;
+    uint32_t securityCode;          // 0: no check
+};
+
+// The built-in table answers for an id; false for an id it does not have.
+using BuiltinResolver = bool (*)(uint16_t id, BuiltinCall* out);
+void SetBuiltinResolver(BuiltinResolver resolver);
+BuiltinResolver GetBuiltinResolver();

@@ -1,0 +1,153 @@
+// Run-time errors of Basic threads: recording the error, finding an On Error handler in
+// the frames, Resume and Resume Next, and stepping to the next statement.
+#include <cstring>
+#include "LockList.h"
+#include "Machine.h"
+#include "pcode/OpcodeTables.h"
+
+namespace {
+
+bool IsStatementOpcode(uint16_t op) {
+    return op == OPC_STATEMENT_B || op == OPC_STATEMENT_W || op == OPC_BREAKPT_B || op == OPC_BREAKPT_W;
+}
+
+uint16_t FirstLine(zelThread* t) {
+    const auto& procs = t->moduleRecord->image.procedures;
+    return t->procedure < procs.size() ? procs[t->procedure].firstLine : 0;
+}
+
+// The frame whose handler takes a trappable error, walking from the current frame
+// towards the first; null when none will.
+uint8_t* FindErrorHandlerFrame(zelThread* t) {
+    uint8_t* fp = t->fp;
+    for (uint16_t i = 0; i < t->depth && fp; ++i) {
+        uint16_t handler = Get<uint16_t>(fp + frame::kHandler);
+        if (handler == frame::kResumeNext) return fp;
+        if (handler != frame::kNoHandler && Get<uint16_t>(fp + frame::kHandlerActive) == 0) return fp;
+        fp = PtrOf(Get<uint32_t>(fp + frame::kPrevFrame));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CopyErrorText(zelThread* t, const char* text) {
+    // At most 1023 characters and the terminator; the cut never splits the buffer's end.
+    if (!text) { t->errorText[0] = 0; return; }
+    size_t n = strnlen(text, sizeof t->errorText - 1);
+    memcpy(t->errorText, text, n);
+    t->errorText[n] = 0;
+}
+
+int16_t SkipToNextStatement(zelThread* t) {
+    uint32_t at = static_cast<uint32_t>(t->pc - t->codeBase);
+    uint32_t length = MeasureInstruction(t->codeBase, t->codeSize, at);
+    at += length ? length : t->codeSize;
+    while (at < t->codeSize) {
+        uint16_t op = Get<uint16_t>(t->codeBase + at);
+        if (IsStatementOpcode(op)) {
+            t->pc = t->codeBase + at;
+            return 0;
+        }
+        length = MeasureInstruction(t->codeBase, t->codeSize, at);
+        if (length == 0) break;
+        at += length;
+    }
+    bool last = false;
+    int16_t status = LeaveCallFrame(t, true, &last);
+    if (status != 0) return status;
+    return last ? kErrNoMoreCode : 0;
+}
+
+int16_t HandleRuntimeError(zelThread* t, int16_t e) {
+    t->raised = 0;
+    t->failed = 0;
+    // No lock taken by a Lock statement stays held by an unwound statement.
+    LockListGiveTwo(&t->lockList->list);
+    if (t->depth == 0) {
+        // The first frame could not be built: there is nothing to unwind or resume.
+        t->error = ThreadErrorRecord{t->module, t->procedure, 0, static_cast<uint16_t>(e), 0, 0};
+        t->runState = kRunStoppedOnError;
+        return e;
+    }
+    Put<uint16_t>(t->fp + frame::kStatement, t->statementOffset);
+    // Where it happened: kept even when a caller's handler takes the error.
+    uint32_t failModule = t->module;
+    uint16_t failProc = t->procedure;
+    uint16_t failLine = t->line ? static_cast<uint16_t>(FirstLine(t) + t->line) : 0;
+    uint8_t fromCallback = t->error.fromCallback;
+    t->raised = 0;
+    uint8_t* handlerFrame = nullptr;
+    if (t->trappable && e > 0) {
+        handlerFrame = FindErrorHandlerFrame(t);
+        while (handlerFrame && t->fp != handlerFrame) {
+            bool last = false;
+            if (LeaveCallFrame(t, true, &last) != 0 || last) return kErrCannotReloadCode;
+            fromCallback = 0;
+        }
+    }
+    int16_t status = e;
+    if (e == kErrProcedureSuspended) {
+        t->runState = kRunSuspended;
+        status = kErrProcedureInterrupted;
+    } else {
+        t->error.module = failModule;
+        t->error.procedure = failProc;
+        t->error.code = static_cast<uint16_t>(e);
+        t->error.line = failLine;
+        t->runState = kRunStoppedOnError;
+    }
+    t->error.statementOffset = t->statementOffset;
+    t->error.fromCallback = fromCallback;
+    t->sp = PtrOf(Get<uint32_t>(t->fp + frame::kEvalBase));
+    t->pc = t->codeBase + t->statementOffset;
+    if (!handlerFrame) return status;
+    t->runState = kRunRunning;
+    uint16_t handler = Get<uint16_t>(t->fp + frame::kHandler);
+    if (handler == frame::kResumeNext) {
+        if (fromCallback) return 0;
+        int16_t step = SkipToNextStatement(t);
+        return step;
+    }
+    Put<uint16_t>(t->fp + frame::kHandlerActive, 1);
+    t->pc = t->codeBase + handler;
+    return 0;
+}
+
+int16_t OnError(zelThread* t, uint16_t operand, uint16_t nextOffset) {
+    t->error.code = 0;
+    t->error.line = 0;
+    uint16_t handler = operand >= 0x7FF9 && operand <= 0x7FFF
+                           ? operand
+                           : static_cast<uint16_t>(nextOffset + static_cast<int16_t>(operand));
+    Put<uint16_t>(t->fp + frame::kHandler, handler);
+    return 0;
+}
+
+void ClearError(zelThread* t) {
+    if (!Get<uint16_t>(t->fp + frame::kHandlerActive)) return;
+    t->error.code = 0;
+    t->error.line = 0;
+    Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
+}
+
+int16_t Resume(zelThread* t, uint16_t operand, uint16_t nextOffset) {
+    if (!Get<uint16_t>(t->fp + frame::kHandlerActive)) return kErrResumeWithoutError;
+    t->pc = operand == 0xFFFF ? t->codeBase + t->error.statementOffset
+                              : t->codeBase + static_cast<uint16_t>(nextOffset + static_cast<int16_t>(operand));
+    t->error.code = 0;
+    t->error.line = 0;
+    Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
+    t->resuming = operand == 0xFFFF && t->error.fromCallback;
+    return 0;
+}
+
+int16_t ResumeNext(zelThread* t) {
+    if (!Get<uint16_t>(t->fp + frame::kHandlerActive)) return kErrResumeWithoutError;
+    t->pc = t->codeBase + t->error.statementOffset;
+    t->error.code = 0;
+    t->error.line = 0;
+    Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
+    if (t->error.fromCallback) return 0;
+    return SkipToNextStatement(t);
+}

@@ -1,0 +1,77 @@
+// Statement markers: releasing the statement's temporaries, letting other OS threads in,
+// raising errors the host stored for the thread, and the host's statement callback.
+#include "Machine.h"
+#include "pcode/OpcodeTables.h"
+
+namespace {
+
+// The error the host (or a native routine) stored in the thread's context, or 0.
+int16_t PendingContextError(zelThread* t) {
+    if (t->context.code == 0) return 0;
+    zelContext& c = t->context;
+    uint16_t code = c.ReadCode(true);
+    if (c.text[0]) CopyErrorText(t, c.text);
+    c.text[0] = 0;
+    return static_cast<int16_t>(code);
+}
+
+}  // namespace
+
+int16_t CallStatementCallback(zelThread* t, int16_t code) {
+    zelInstance* instance = t->Inst();
+    if ((instance->state & 1) || (t->threadFlags & kThreadEnding)) {
+        t->runState = kRunSuspended;
+        return kErrHalted;
+    }
+    if (!instance->statementCallback) return code;
+    Put<uint16_t>(t->fp + frame::kStatement, t->statementOffset);
+    int16_t answer = instance->statementCallback(&t->context);
+    engine::SetCurrent(instance, t);
+    if (answer == kErrProcedureInterrupted && code != kErrProcedureInterrupted) answer = kErrProcedureSuspended;
+    return answer;
+}
+
+int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
+    t->statementOffset = offset;
+    t->line = line;
+    t->error.fromCallback = 0;
+    ReleaseTemporaries(t);
+    t->GiveLock();
+    t->TakeLock();
+    if (int16_t pending = PendingContextError(t)) {
+        t->error.fromCallback = 1;
+        return pending;
+    }
+    bool resuming = t->resuming != 0;
+    t->resuming = 0;
+    zelInstance* instance = t->Inst();
+    if ((instance->state & 1) || (t->threadFlags & kThreadEnding)) return kErrHalted;
+    if (breakpoint) {
+        if (resuming) return 0;
+        int16_t answer = CallStatementCallback(t, kErrBreakPoint);
+        if (answer != 0) t->error.fromCallback = 1;
+        return answer;
+    }
+    if (--t->countdown > 0) return 0;
+    int16_t answer = 0;
+    switch (instance->countingMode) {
+    case 1:
+        t->countdown = 32767;
+        return 0;
+    case 0:
+        t->countdown = instance->counterReload;
+        if (!resuming) answer = CallStatementCallback(t, 0);
+        break;
+    default: {
+        t->countdown = 1;
+        uint32_t now = GetTickCount();
+        if (static_cast<int32_t>(now - instance->deadline) >= 0) {
+            if (!resuming) answer = CallStatementCallback(t, 0);
+            instance->deadline = GetTickCount() + static_cast<uint32_t>(instance->statementCount);
+        }
+        break;
+    }
+    }
+    if (answer != 0) t->error.fromCallback = 1;
+    return answer;
+}

@@ -1,0 +1,118 @@
+// The variable-layout walker: initialises and frees the strings, variants, objects,
+// dynamic arrays and module locks of a frame or a module-data block from its variable
+// list. Numbers need nothing (blocks start zero-filled).
+#include <new>
+#include "Arrays.h"
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "Machine.h"
+#include "Variant.h"
+
+namespace {
+
+uint16_t ElementSize(uint32_t type) {
+    switch (type & kDtKindMask) {
+    case kDtInteger: return 2;
+    case kDtLong: case kDtSingle: return 4;
+    case kDtDouble: case kDtCurrency: case kDtDate: case kDtString: return 8;
+    case kDtVariant: return 16;
+    default: return IsObjectGroup(type) ? 8 : 0;
+    }
+}
+
+// Bytes the variable itself occupies in its block.
+uint32_t SlotSize(uint32_t type) {
+    if (type & (kDtArray | kDtDynamicArray)) return sizeof(ZEL_ARRAY_DESCR);
+    if ((type & 0xFFFF) == kDtLock) return 4;
+    return ElementSize(type);
+}
+
+int16_t InitialiseVariable(zelInstanceCore* owner, uint32_t type, uint8_t* slot) {
+    if (type & kDtDynamicArray) {
+        uint16_t size = ElementSize(type & ~uint32_t(kDtArray | kDtDynamicArray));
+        auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), kArrayHeader + 4));
+        if (!block) return kErrOutOfMemory;
+        *block = {0xFFFFFFFFu, size, 0, 0, type & ~uint32_t(kDtArray | kDtDynamicArray)};
+        ZEL_ARRAY_DESCR d{static_cast<uint16_t>(kArrayDescrFlags | kArrayDynamic), 0, engine::AddressOf(block)};
+        Put<ZEL_ARRAY_DESCR>(slot, d);
+        return 0;
+    }
+    if ((type & 0xFFFF) == kDtLock) {
+        // The module's hidden lock variable: Lock statements on module data take it.
+        auto* lock = static_cast<Sema4*>(ZelAllocMem(owner->GetHeap(), sizeof(Sema4)));
+        if (!lock) return kErrOutOfMemory;
+        Sema4Init(lock);
+        Put<uint32_t>(slot, engine::AddressOf(lock));
+    }
+    return 0;
+}
+
+void FreeVariable(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
+    if (type & (kDtArray | kDtDynamicArray)) {
+        ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(slot);
+        if (!d.block) return;
+        WalkArrayElements(sink, &d, kOpFree);
+        if (type & kDtDynamicArray) {
+            ZelFreeMem(engine::PointerAt(d.block));
+            Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{});
+        }
+        return;
+    }
+    if ((type & 0xFFFF) == kDtLock) {
+        auto* lock = static_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(slot)));
+        if (lock) { Sema4Delete(lock); ZelFreeMem(lock); }
+        Put<uint32_t>(slot, 0);
+        return;
+    }
+    switch (type & kDtKindMask) {
+    case kDtString: ZelFreeDescr(reinterpret_cast<ZEL_STRING_DESCR*>(slot)); return;
+    case kDtVariant: ClearVariant(sink, reinterpret_cast<ZEL_VARIANT*>(slot)); return;
+    default:
+        if (IsObjectGroup(type)) {
+            uint32_t object = Get<uint32_t>(slot);
+            if (object) ClassDecRef(sink, object, Get<uint16_t>(slot + 4) & 0x7FFF);
+            Put<uint32_t>(slot, 0);
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
+                      uint32_t limit, VariableWalk operation) {
+    int16_t status = 0;
+    for (const image::Variable& v : list) {
+        uint32_t size = SlotSize(v.type);
+        // Arguments (negative offsets) belong to the caller; a slot outside the block is
+        // a damaged layout and is never touched.
+        if (size == 0 || int16_t(v.offset) < 0 || uint32_t(v.offset) + size > limit) continue;
+        uint8_t* slot = base + v.offset;
+        if (operation == VariableWalk::Initialise) {
+            if (int16_t s = InitialiseVariable(owner, v.type, slot)) return s;
+        } else {
+            FreeVariable(owner, v.type, slot);
+        }
+    }
+    return status;
+}
+
+namespace modules {
+
+int16_t InitialiseModuleVariables(zelInstance* instance, LoadedModule* module) {
+    return WalkVariables(instance, module->image.moduleVariables, static_cast<uint8_t*>(module->moduleData),
+                         module->image.moduleStorageSize, VariableWalk::Initialise);
+}
+
+void FreeModuleVariables(zelInstance* instance, LoadedModule* module) {
+    if (!module->moduleData) return;
+    for (const image::Variable& v : module->image.moduleVariables) {
+        uint32_t size = SlotSize(v.type);
+        if (size == 0 || uint32_t(v.offset) + size > module->image.moduleStorageSize) continue;
+        FreeVariable(instance, v.type, static_cast<uint8_t*>(module->moduleData) + v.offset);
+    }
+    if (auto* area = static_cast<ZEL_STRING_DESCR*>(module->descriptorArea))
+        for (uint16_t i = 0; i < module->image.descriptorSlots; ++i) ZelFreeDescr(area + i);
+}
+
+}  // namespace modules

@@ -1,0 +1,29 @@
+// The operator row behind a variant operator instruction, found in the operator table
+// itself (its Variant entries name their opcodes), so no second opcode list exists.
+#include <mutex>
+#include "OperatorTable.h"
+#include "VariantOperatorRows.h"
+#include "pcode/OpcodeTables.h"
+
+const OperatorDescriptor& OperatorRowForOpcode(uint16_t opcode) {
+    static int8_t rowOf[kOpcodeCount];
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        for (auto& r : rowOf) r = -1;
+        for (int id = 0; id < kOperatorCount; ++id) {
+            const OperatorEntry* e = OperatorEntryFor(OperatorRow(OperatorId(id)), kVtVariant);
+            if (e && e->opcode && e->opcode < kOpcodeCount && rowOf[e->opcode] < 0) rowOf[e->opcode] = int8_t(id);
+        }
+    });
+    int row = opcode < kOpcodeCount ? rowOf[opcode] : -1;
+    return OperatorRow(row >= 0 ? OperatorId(row) : kOpAdd);
+}
+
+bool IsVariantOperatorOpcode(uint16_t opcode) {
+    OperatorRowForOpcode(opcode);
+    for (int id = 0; id < kOperatorCount; ++id) {
+        const OperatorEntry* e = OperatorEntryFor(OperatorRow(OperatorId(id)), kVtVariant);
+        if (e && e->opcode == opcode) return true;
+    }
+    return false;
+}

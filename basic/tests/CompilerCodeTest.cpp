@@ -1,0 +1,166 @@
+// The code the compiler generates, checked through the disassembler, and the images it
+// writes, checked by the module loader.
+#include "CompileFixture.h"
+
+std::vector<CompileMessage>* CompileFixture::messages = nullptr;
+int16_t CompileFixture::answer = 0;
+
+namespace {
+
+using CompilerCode = CompileFixture;
+
+// The listing of Sub T's statements (ENTER and LEAVE left out) for a body.
+std::string Body(CompileFixture* f, const std::string& declarations, const std::string& body) {
+    std::string source = declarations + "Sub T\r\n" + body + "End Sub\r\n";
+    int16_t result = f->Compile(source);
+    EXPECT_EQ(result, 0) << f->MessagesText();
+    std::string listing = f->Listing("T");
+    size_t first = listing.find('\n');
+    size_t leave = listing.rfind("LEAVE");
+    if (first == std::string::npos || leave == std::string::npos) return listing;
+    leave = listing.rfind('\n', leave);
+    return listing.substr(first + 1, leave - first);
+}
+
+TEST_F(CompilerCode, ConstantsArePushedInTheirShortestForm) {
+    EXPECT_EQ(Body(this, "", "Dim i As Integer, l As Long, d As Double\r\n"
+                             "i = 31\r\ni = 32\r\ni = -1\r\nl = 0\r\nd = 0\r\nl = 32767 + 1\r\n"),
+              "10  STATEMENT_W (7) 2\n14  PUSHI_31 (432)\n16  PUSHA_LOC_W (24) 0\n20  STORE2 (56)\n"
+              "22  STATEMENT_W (7) 3\n26  PUSHI2 (10) 32\n30  PUSHA_LOC_W (24) 0\n34  STORE2 (56)\n"
+              "36  STATEMENT_W (7) 4\n40  PUSHI2 (10) 65535\n44  PUSHA_LOC_W (24) 0\n48  STORE2 (56)\n"
+              "50  STATEMENT_W (7) 5\n54  PUSHZ4 (13)\n56  PUSHA_LOC_W (24) 4\n60  STORE4 (57)\n"
+              "62  STATEMENT_W (7) 6\n66  PUSHZ8 (14)\n68  PUSHA_LOC_W (24) 8\n72  STORE8 (58)\n"
+              "74  STATEMENT_W (7) 7\n78  PUSHI4 (11) 32768\n84  PUSHA_LOC_W (24) 4\n88  STORE4 (57)\n");
+}
+
+TEST_F(CompilerCode, OperatorsChooseTheirOperationType) {
+    const struct { const char* expression; const char* code; } cases[] = {
+        {"b = l < f", "PUSH_LOC4_W (21) 4\nCVT_L_F (202)\nPUSH_LOC4_W (21) 8\nLT_F (112)\n"},
+        {"d = l + f", "PUSH_LOC4_W (21) 4\nCVT_L_D (203)\nPUSH_LOC4_W (21) 8\nCVT_F_D (209)\nADD_D (69)\n"},
+        {"c = b * c", "PUSH_LOC2_W (20) 0\nCVT_I_C (198)\nPUSH_LOC8_W (22) 20\nMUL_C (249)\n"},
+        {"f = b / b", "PUSH_LOC2_W (20) 0\nCVT_I_F (196)\nPUSH_LOC2_W (20) 0\nCVT_I_F (196)\nDIV_F (80)\n"},
+        {"b = b \\ b", "PUSH_LOC2_W (20) 0\nPUSH_LOC2_W (20) 0\nDIV_I (78)\n"},
+        {"d = b ^ b", "PUSH_LOC2_W (20) 0\nCVT_I_D (197)\nPUSH_LOC2_W (20) 0\nCVT_I_D (197)\nPOW_D (84)\n"},
+        {"s = s + s", "PUSHA_LOC_DESCR_W (26) 0\nPUSHA_LOC_DESCR_W (26) 0\nSTRCAT_W (154) 8\n"},
+        {"v = s & b", "PUSHA_LOC_DESCR_W (26) 0\nCVT_STR_V (246) 44\nPUSH_LOC2_W (20) 0\nCVT_I_V (240)\nCAT_V (277) 60\n"},
+        {"b = -b * b", "PUSH_LOC2_W (20) 0\nPUSH_LOC2_W (20) 0\nMUL_I (74)\nMINUS_I (97)\n"},
+    };
+    const char* declarations = "Dim b As Integer, l As Long, f As Single, d As Double, c As Currency, s As String, "
+                               "v As Variant\r\n";
+    for (const auto& c : cases) {
+        std::string listing = Body(this, "", std::string(declarations) + c.expression + "\r\n");
+        std::string code;
+        std::istringstream lines(listing);
+        std::string line;
+        std::getline(lines, line);   // the statement marker
+        while (std::getline(lines, line)) code += line.substr(line.find(' ') + 2) + "\n";
+        size_t store = code.rfind("PUSHA_LOC");
+        EXPECT_EQ(code.substr(0, store), c.code) << c.expression;
+    }
+}
+
+TEST_F(CompilerCode, BlockIfJumpsToTheEndIfMarker) {
+    EXPECT_EQ(Body(this, "", "Dim b As Integer\r\nIf b Then\r\nb = 1\r\nElseIf b > 2 Then\r\nb = 2\r\nElse\r\nb = 3\r\n"
+                             "End If\r\n"),
+              "10  STATEMENT_W (7) 2\n14  PUSH_LOC2_W (20) 0\n18  JUMPIF_FALSE_W (145) [46 ]\n"
+              "22  STATEMENT_W (7) 3\n26  PUSHI_1 (402)\n28  PUSHA_LOC_W (24) 0\n32  STORE2 (56)\n"
+              "34  STATEMENT_W (7) 4\n38  JUMP_W (141) [90 ]\n42  STATEMENT_W (7) 4\n"
+              "46  PUSH_LOC2_W (20) 0\n50  PUSHI_2 (403)\n52  GT_I (115)\n54  JUMPIF_FALSE_W (145) [78 ]\n"
+              "58  STATEMENT_W (7) 5\n62  PUSHI_2 (403)\n64  PUSHA_LOC_W (24) 0\n68  STORE2 (56)\n"
+              "70  STATEMENT_W (7) 6\n74  JUMP_W (141) [90 ]\n78  STATEMENT_W (7) 7\n82  PUSHI_3 (404)\n"
+              "84  PUSHA_LOC_W (24) 0\n88  STORE2 (56)\n90  STATEMENT_W (7) 8\n");
+}
+
+// The listing of Sub T with the offsets left out, one instruction a line.
+std::string Code(CompileFixture* f, const std::string& declarations, const std::string& body) {
+    std::istringstream lines(Body(f, declarations, body));
+    std::string line, code;
+    while (std::getline(lines, line)) code += line.substr(line.find(' ') + 2) + "\n";
+    return code;
+}
+
+TEST_F(CompilerCode, SelectCaseTestsEachListInOrder) {
+    EXPECT_EQ(Code(this, "", "Dim x As Integer\r\nSelect Case x\r\nCase 1, 3 To 5\r\nx = 0\r\nCase Is > 10\r\n"
+                             "x = 1\r\nCase Else\r\nx = 2\r\nEnd Select\r\n"),
+              "STATEMENT_W (7) 2\nPUSH_LOC2_W (20) 0\nPUSHA_LOC_W (24) 4\nSTORE2 (56)\nJUMP_W (141) [36 ]\n"
+              "STATEMENT_W (7) 3\nSTATEMENT_W (7) 3\n"
+              "PUSH_LOC2_W (20) 4\nPUSHI_1 (402)\nEQ_I (130)\nJUMPIF_TRUE_W (143) [70 ]\n"
+              "PUSH_LOC2_W (20) 4\nPUSHI_3 (404)\nGE_I (125)\nPUSH_LOC2_W (20) 4\nPUSHI_5 (406)\nLE_I (120)\n"
+              "AND_I (85)\nJUMPIF_FALSE_W (145) [94 ]\n"
+              "STATEMENT_W (7) 4\nPUSHI_0 (401)\nPUSHA_LOC_W (24) 0\nSTORE2 (56)\n"
+              "STATEMENT_W (7) 5\nJUMP_W (141) [142 ]\nSTATEMENT_W (7) 5\n"
+              "PUSH_LOC2_W (20) 4\nPUSHI_10 (411)\nGT_I (115)\nJUMPIF_FALSE_W (145) [130 ]\n"
+              "STATEMENT_W (7) 6\nPUSHI_1 (402)\nPUSHA_LOC_W (24) 0\nSTORE2 (56)\n"
+              "STATEMENT_W (7) 7\nJUMP_W (141) [142 ]\nSTATEMENT_W (7) 7\n"
+              "STATEMENT_W (7) 8\nPUSHI_2 (403)\nPUSHA_LOC_W (24) 0\nSTORE2 (56)\n");
+}
+
+TEST_F(CompilerCode, LoopsJumpBackToTheirFirstStatement) {
+    EXPECT_EQ(Code(this, "", "Dim x As Integer\r\nDo\r\nWhile x\r\nExit Do\r\nWend\r\nLoop Until x\r\n"),
+              "STATEMENT_W (7) 2\n"
+              "STATEMENT_W (7) 3\nPUSH_LOC2_W (20) 0\nJUMPIF_FALSE_W (145) [42 ]\n"
+              "STATEMENT_W (7) 4\nJUMP_W (141) [54 ]\n"
+              "STATEMENT_W (7) 5\nJUMP_W (141) [14 ]\n"
+              "STATEMENT_W (7) 6\nPUSH_LOC2_W (20) 0\nJUMPIF_FALSE_W (145) [10 ]\n");
+}
+
+TEST_F(CompilerCode, JumpsErrorHandlersAndExits) {
+    EXPECT_EQ(Code(this, "", "Dim n As Integer\r\nOn n GoTo a, b, c\r\na:\r\nb:\r\nc:\r\nOn Error GoTo 0\r\n"
+                             "On Error Resume Next\r\nOn Error GoTo a\r\nResume\r\nResume Next\r\nResume 0\r\n"
+                             "Stop\r\nExit Sub\r\n"),
+              "STATEMENT_W (7) 2\nPUSH_LOC2_W (20) 0\nON_GOTO (268) 8 [28 ] [28 ] [28 ]\n"
+              "STATEMENT_W (7) 6\nON_ERROR (160) 32767\nSTATEMENT_W (7) 7\nON_ERROR (160) 32766\n"
+              "STATEMENT_W (7) 8\nON_ERROR (160) 65512\nSTATEMENT_W (7) 9\nRESUME (161) 65535\n"
+              "STATEMENT_W (7) 10\nRESUME_NEXT (162)\nSTATEMENT_W (7) 11\nRESUME (161) 65535\n"
+              "STATEMENT_W (7) 12\nSTOP (3)\nSTATEMENT_W (7) 13\nCLEAR_ERROR (308)\nJUMP_W (141) [90 ]\n");
+}
+
+TEST_F(CompilerCode, CallsPushTheResultSlotThenTheArgumentsRightToLeft) {
+    std::string source =
+        "Function J(a As String, n As Long) As String\r\n  J = a\r\nEnd Function\r\n"
+        "Sub T\r\nDim s As String, l As Long\r\ns = J(s, l + 1)\r\nJ \"x\", l\r\nEnd Sub\r\n";
+    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    EXPECT_EQ(Listing("J"),
+              "0  ENTER_W (151) 0 4 8 4\n10  STATEMENT_W (7) 1\n14  PUSH_ADDR_W (164) 65484\n"
+              "18  PUSH_ADDR_W (164) 65476\n22  STORE_DESCR (156)\n24  LEAVE (152) 0\n");
+    EXPECT_EQ(Listing("T"),
+              "0  ENTER_W (151) 4 44 0 4\n10  STATEMENT_W (7) 2\n"
+              "14  PUSHA_LOC_DESCR_W (26) 8\n18  FREE_DESCR (155)\n"
+              "20  PUSH_LOC4_W (21) 0\n24  PUSHI4 (11) 1\n30  ADD_L (67)\n"
+              "32  GENREF4_W (172) 4\n36  PUSHA_LOC_DESCR_W (26) 0\n40  CALL_W (147) 0\n"
+              "44  PUSHA_LOC_DESCR_W (26) 0\n48  STORE_DESCR (156)\n50  STATEMENT_W (7) 3\n"
+              "54  PUSHA_LOC_DESCR_W (26) 8\n58  FREE_DESCR (155)\n60  PUSHA_LOC_W (24) 0\n"
+              "64  CONST_STRING_W (310) 16 0\n70  GENREF_DESCR_W (174) 24\n74  CALL_W (147) 0\n78  POP4 (60)\n"
+              "80  LEAVE (152) 0\n");
+}
+
+TEST_F(CompilerCode, TheLoaderAcceptsTheImage) {
+    std::string source =
+        "Option Compare Text\r\nDefInt I-N\r\nConst Greeting = \"Hello\"\r\nDim counter As Long, nm$\r\n"
+        "Declare Function Fib(n As Integer) As Long\r\n"
+        "Function Fib(n As Integer) As Long\r\n  If n < 2 Then Fib = n Else Fib = Fib(n - 1) + Fib(n - 2)\r\n"
+        "End Function\r\n"
+        "Sub Main\r\n  Dim total As Double, v As Variant\r\n  For i = 10 To 1 Step -1\r\n"
+        "    total = total + Fib(i) * 1.5\r\n  Next\r\n  v = Greeting & total\r\n"
+        "  Do While counter < 3: counter = counter + 1: Loop\r\n  nm$ = UCaseName(Greeting)\r\nEnd Sub\r\n"
+        "Function UCaseName(s As String) As String\r\n  Select Case s\r\n  Case \"hello\": UCaseName = \"HELLO\"\r\n"
+        "  Case Else: UCaseName = s\r\n  End Select\r\nEnd Function\r\n";
+    EXPECT_EQ(Compile(source), 1) << "UCaseName is used before it is declared";
+    source.insert(source.find("Sub Main"), "Declare Function UCaseName(s As String) As String\r\n");
+    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t number = 0;
+    EXPECT_EQ(ZelFindProc(instance, module, "Fib", &number), 0);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(ZelFindProc(instance, module, "UCaseName", &number), 0);
+    uint16_t line = 0;
+    EXPECT_EQ(ZelGetProcLine(instance, module, number, &line), 0);
+    EXPECT_EQ(line, 19);
+    uint32_t types[4] = {};
+    EXPECT_EQ(ZelGetProcPrototype(instance, module, 0, types, 4), 1);
+    EXPECT_EQ(types[0], 0x81u);
+    EXPECT_EQ(types[1], 0x80u);
+}
+
+}  // namespace

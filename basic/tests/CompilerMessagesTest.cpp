@@ -1,0 +1,234 @@
+// Compile errors and warnings: each with its code, text and line, and no image after an
+// error.
+#include <atomic>
+#include <float.h>
+#include <thread>
+#include "CompileFixture.h"
+
+namespace {
+
+using CompilerMessages = CompileFixture;
+
+struct ErrorCase {
+    const char* source;
+    int32_t code;
+    uint32_t line;
+    const char* text;
+};
+
+TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
+    const ErrorCase cases[] = {
+        {"Sub p\r\nEnd Function\r\n", -2346, 2, "p SUB/FUNCTION does not match header"},
+        {"Sub T\r\nLoop\r\nx = 1\r\nEnd Sub\r\n", -2307, 2, "LOOP without DO"},
+        {"Sub T\r\nWend\r\nEnd Sub\r\n", -2294, 2, "WEND without WHILE"},
+        {"Sub T\r\nElse\r\nEnd Sub\r\n", -2297, 2, "ELSE without IF"},
+        {"Sub T\r\nElseIf\r\nEnd Sub\r\n", -2298, 2, "ELSEIF without IF"},
+        {"DefInt A-C\r\nDefInt B\r\n", -2402, 2, "Duplicate DEFtype statement"},
+        {"DefInt C-A\r\n", -2401, 1, "DEFtype range must be in order"},
+        {"DefInt AB\r\n", -2403, 1, "DEFtype expects letters ('AB')"},
+        {"Option Base 2\r\n", -2362, 1, "Option Base must be 0 or 1"},
+        {"Option Explicit\r\nOption Explicit\r\n", -2427, 2, "Duplicate OPTION statement"},
+        {"Option Base 1\r\nOption Base 0\r\n", -2361, 2, "Option Base must be before any array definition"},
+        {"Sub T\r\nGoSub 10\r\nEnd Sub\r\n", -2107, 2, "Illegal statement"},
+        {"GoSub\r\n", -2100, 1, "Error in statement"},
+        {"Sub T\r\nx =\r\nEnd Sub\r\n", -2393, 2, "Syntax error"},
+        {"Sub T\r\nExit Do\r\nEnd Sub\r\n", -2314, 2, "EXIT DO without DO"},
+        {"Sub T\r\nExit For\r\nEnd Sub\r\n", -2323, 2, "EXIT FOR without FOR"},
+        {"Sub T\r\nFor i = 1 To 2\r\nIf i Then\r\nNext i\r\nEnd If\r\nEnd Sub\r\n", -2413, 4,
+         "FOR and NEXT statments must be in same block"},
+        {"Sub T\r\nOn Error GoTo 5\r\nEnd Sub\r\n", -2100, 2, "Error in statement"},
+        {"Sub T\r\nNext\r\nEnd Sub\r\n", -2295, 2, "NEXT without FOR"},
+        {"Sub T\r\nFor i = 1 To 2\r\nNext j\r\nEnd Sub\r\n", -2414, 3, "NEXT j does not match FOR i"},
+        {"Sub T\r\nFor i = 1 To 2\r\nEnd Sub\r\n", -2412, 3, "FOR i is missing NEXT statement"},
+        {"Sub T\r\nGoTo nowhere\r\nEnd Sub\r\n", -2030, 3, "Label 'nowhere' is missing"},
+        {"Sub T\r\nL1:\r\nL1:\r\nEnd Sub\r\n", -2122, 3, "Label L1 redefinition"},
+        {"Sub Main(x)\r\nEnd Sub\r\n", -2348, 1, "Invalid definition for 'sub main'"},
+        {"Sub S() As Integer\r\nEnd Sub\r\n", -2337, 1, "Subroutines have no type"},
+        {"Function F() As Date\r\nEnd Function\r\n", -2118, 1, "Invalid function type"},
+        {"Function F()\r\nEnd Function\r\nFunction F()\r\nEnd Function\r\n", -2344, 3,
+         "Redefinition of procedure 'F'"},
+        {"Declare Function F(a As Integer)\r\nFunction F(a As Long)\r\nEnd Function\r\n", -2345, 2,
+         "'F' differs from its prototype"},
+        {"Declare Sub F\r\n", -2349, 2, "Subprogram 'F' is forward-declared but never provided"},
+        {"Sub S(ByVal x)\r\nEnd Sub\r\n", -2347, 1, "BYVAL is only supported in external functions (argument 'x')"},
+        {"Sub S(Optional x As Integer)\r\nEnd Sub\r\n", -2539, 1, "Only variant parameters may be optional"},
+        {"Sub T\r\nDim x\r\nConst C = x\r\nEnd Sub\r\n", -2394, 3, "Value for C is not constant"},
+        {"Option Explicit\r\nSub T\r\ny = 1\r\nEnd Sub\r\n", -2113, 3, "Variable y undefined"},
+        {"Sub T\r\nDim x% As Long\r\nEnd Sub\r\n", -2109, 2, "Variable 'x' type conflict"},
+        {"Sub T\r\nDim i As Integer\r\ni = 40000\r\nEnd Sub\r\n", 6, 3, "Overflow"},
+        {"Sub T\r\nDim s As String\r\ns = Not s\r\nEnd Sub\r\n", -2430, 3, "Illegal arguments to NOT"},
+        {"Sub T\r\nDim s As String, i As Integer\r\ni = s + i\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Sub T\r\nx = 1 ?\r\nEnd Sub\r\n", -2091, 2, "Unknown character '?'"},
+        {"Sub T\r\nx = 32768%\r\nEnd Sub\r\n", -2000, 2, "Illegal Number"},
+        {"Sub T\r\nx = \"open\r\nEnd Sub\r\n", -2377, 2, "Missing quote at end of string open"},
+        {"Sub T\r\nIf Then\r\nEnd If\r\nEnd Sub\r\n", -2302, 2, "Invalid conditional expression"},
+        {"Sub T\r\nFor i = 1\r\nNext\r\nEnd Sub\r\n", -2289, 2, "FOR syntax error"},
+        {"Sub T\r\nSelect Case 1\r\nCase 1\r\nEnd Sub\r\n", -2312, 4, "Missing END SELECT"},
+        {"Sub T\r\nUnknownProc 1\r\nEnd Sub\r\n", -2002, 2, "Unknown function: UnknownProc"},
+        {"Sub T\r\nS 1\r\nEnd Sub\r\nSub S\r\nEnd Sub\r\n", -2002, 2, "Unknown function: S"},
+        {"Sub S(a As Integer)\r\nEnd Sub\r\nSub T\r\nS 1, 2\r\nEnd Sub\r\n", -2330, 4,
+         "Too many arguments to subprogram 'S'"},
+        {"Sub S(a As Integer)\r\nEnd Sub\r\nSub T\r\nS\r\nEnd Sub\r\n", -2331, 4, "Too few arguments to subprogram 'S'"},
+        {"Sub S\r\nEnd Sub\r\nSub T\r\nx = S\r\nEnd Sub\r\n", -2004, 4, "Subprogram 'S' used incorrectly as a function"},
+        {"Using \"x\"\r\n", -2102, 1, "USING not implemented yet"},
+        {"'$foo\r\n", -2090, 1, "Invalid metacommand"},
+    };
+    for (const auto& c : cases) {
+        int16_t result = Compile(c.source);
+        EXPECT_GT(result, 0) << c.source;
+        EXPECT_FALSE(ImageWritten()) << c.source;
+        bool found = false;
+        for (const auto& m : collected) {
+            if (m.code != c.code) continue;
+            found = true;
+            EXPECT_EQ(m.kind, 30) << c.source;
+            EXPECT_EQ(m.line, c.line) << c.source;
+            EXPECT_EQ(m.text, c.text) << c.source;
+            break;
+        }
+        EXPECT_TRUE(found) << c.source << "\n" << MessagesText();
+    }
+}
+
+TEST_F(CompilerMessages, AMissingEndSubStopsAtTheEndOfTheFile) {
+    EXPECT_GT(Compile("Sub T\r\nx = 1\r\n"), 0);
+    ASSERT_FALSE(collected.empty());
+    EXPECT_EQ(collected.back().code, -2304);
+    EXPECT_EQ(collected.back().text, "Unexpected end of file");
+    EXPECT_FALSE(ImageWritten());
+}
+
+TEST_F(CompilerMessages, TooDeeplyNestedExpressionsOverflowTheParserStack) {
+    std::string source = "Sub T\r\nx = " + std::string(1600, '(') + "1" + std::string(1600, ')') + "\r\nEnd Sub\r\n";
+    EXPECT_GT(Compile(source), 0);
+    bool found = false;
+    for (const auto& m : collected)
+        if (m.code == -2001 && m.text == "Parsing error: Syntax Error") found = true;
+    EXPECT_TRUE(found) << MessagesText();
+    EXPECT_FALSE(ImageWritten());
+}
+
+TEST_F(CompilerMessages, WarningsReachTheHostAsKind20AndLeaveTheResultZero) {
+    EXPECT_EQ(Compile("Sub T\r\nx = 1\r\nEnd Sub\r\n", "-w1"), 0);
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0].kind, 20);
+    EXPECT_EQ(collected[0].code, -9002);
+    EXPECT_EQ(collected[0].text, "No DIM statement for Variable 'x'");
+    EXPECT_TRUE(ImageWritten());
+    EXPECT_EQ(Compile("Sub T\r\nx = 1\r\nEnd Sub\r\n", "-w7"), 0);
+    EXPECT_TRUE(collected.empty()) << "a level other than 0 or 1 is level 0";
+}
+
+TEST_F(CompilerMessages, ANonZeroCallbackAnswerAbortsWithThatValue) {
+    answer = 42;
+    EXPECT_EQ(Compile("Sub T\r\nx =\r\ny =\r\nEnd Sub\r\n"), 42);
+    EXPECT_EQ(collected.size(), 1u);
+    EXPECT_FALSE(ImageWritten());
+}
+
+TEST_F(CompilerMessages, AFailedCompileLeavesTheEarlierImageAlone) {
+    ASSERT_EQ(Compile("Sub T\r\nx = 1\r\nEnd Sub\r\n"), 0);
+    std::ifstream before(output, std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    before.close();
+    EXPECT_GT(Compile("Sub T\r\nx = \r\nEnd Sub\r\n"), 0);
+    std::ifstream after(output, std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, good);
+}
+
+TEST_F(CompilerMessages, LineEndsOfEveryKindCountAlike) {
+    EXPECT_GT(Compile("Sub T\rx = 1\nDim y\r\ny =\rEnd Sub\n"), 0);
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0].code, -2393);
+    EXPECT_EQ(collected[0].line, 4u);
+}
+
+TEST_F(CompilerMessages, TheSourceMustExist) {
+    collected.clear();
+    std::string missing = folder + "missing.bas";
+    EXPECT_EQ(ZelCompile(instance, missing.c_str(), (folder + "m.zex").c_str(), reinterpret_cast<void*>(&Collect),
+                         nullptr, nullptr, nullptr), 53);
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0].code, 53);
+}
+
+TEST_F(CompilerMessages, AClassKindWithoutItsClassIsRefusedBeforeAnyMessage) {
+    std::string source = Write("m.bas", "Sub T\r\nx =\r\nEnd Sub\r\n");
+    collected.clear();
+    EXPECT_EQ(ZelCompileClass(instance, source.c_str(), nullptr, reinterpret_cast<void*>(&Collect), nullptr, nullptr,
+                              nullptr, (77u << 16) | 0x2008), -2454);
+    EXPECT_EQ(ZelCompileClass(instance, source.c_str(), nullptr, reinterpret_cast<void*>(&Collect), nullptr, nullptr,
+                              nullptr, 6), -2454);
+    EXPECT_TRUE(collected.empty());
+}
+
+int16_t unknownAnswer = 30;
+int16_t AnswerUnknown(const char*) { return unknownAnswer; }
+
+TEST_F(CompilerMessages, TheUnknownProcedureCallbackDecides) {
+    std::string source = Write("m.bas", "Sub T\r\nOther\r\nEnd Sub\r\n");
+    for (int16_t a : {10, 20, 30}) {
+        unknownAnswer = a;
+        collected.clear();
+        int16_t result = ZelCompile(instance, source.c_str(), nullptr, reinterpret_cast<void*>(&Collect),
+                                    reinterpret_cast<void*>(&AnswerUnknown), nullptr, nullptr);
+        EXPECT_EQ(result, a == 30 ? 1 : 0);
+        int32_t expected = a == 10 ? 0 : a == 20 ? -9001 : -2002;
+        if (expected == 0) {
+            EXPECT_TRUE(collected.empty());
+        } else {
+            ASSERT_EQ(collected.size(), 1u);
+            EXPECT_EQ(collected[0].code, expected);
+        }
+    }
+}
+
+TEST_F(CompilerMessages, IncludeFilesNestAndCountTheirOwnLines) {
+    Write("inc2.zel", "Sub B\r\ny =\r\nEnd Sub\r\n");
+    Write("inc1.zel", "'$include: 'inc2.zel'\r\nSub A\r\nEnd Sub\r\n");
+    std::string main = "'$include: '" + folder + "inc1.zel'\r\nSub T\r\nz =\r\nEnd Sub\r\n";
+    std::string inc1 = folder + "inc1.zel";
+    Write("inc1.zel", "'$include: '" + folder + "inc2.zel'\r\nSub A\r\nEnd Sub\r\n");
+    EXPECT_EQ(Compile(main), 2);
+    ASSERT_EQ(collected.size(), 2u) << MessagesText();
+    EXPECT_EQ(collected[0].line, 2u) << "line 2 of inc2.zel";
+    EXPECT_EQ(collected[1].line, 3u) << "line 3 of the main source";
+    EXPECT_EQ(Compile("'$include: 'missing.zel'\r\n"), -2241);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> insideCompiles{0};
+std::atomic<bool> overlapped{false};
+
+void HoldTheCompile() {
+    if (++insideCompiles > 1) overlapped = true;
+    Sleep(150);
+    --insideCompiles;
+}
+
+TEST_F(CompilerMessages, CompilesOnTwoThreadsTakeTurns) {
+    std::string source = Write("m.bas", "Sub T\r\nEnd Sub\r\n");
+    auto run = [&] {
+        EXPECT_EQ(ZelCompile(instance, source.c_str(), nullptr, nullptr, nullptr, nullptr,
+                             reinterpret_cast<void*>(&HoldTheCompile)), 0);
+    };
+    std::thread a(run), b(run);
+    a.join();
+    b.join();
+    EXPECT_FALSE(overlapped);
+}
+
+TEST_F(CompilerMessages, TheCallersFloatingPointModeIsKept) {
+    unsigned int before = _controlfp(0, 0);
+    _controlfp(_RC_DOWN, _MCW_RC);
+    unsigned int changed = _controlfp(0, 0);
+    EXPECT_EQ(Compile("Sub T\r\nDim d As Double\r\nd = 1 / 3\r\nEnd Sub\r\n"), 0);
+    EXPECT_EQ(_controlfp(0, 0), changed);
+    _controlfp(before, 0xFFFFFFFF);
+}
+
+}  // namespace

@@ -1,0 +1,548 @@
+// Basic threads running assembled p-code through the host exports: calls with arguments
+// and results, loops, recursion, strings, arrays, calls between modules, On Error,
+// suspension and halting, and images the machine must refuse.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "PcodeAssembler.h"
+#include "kvvb.h"
+
+namespace {
+
+using pasm::Code;
+constexpr uint32_t kInt = 0x80, kLong = 0x81, kString = 4, kVoid = 5, kByVal = 0x100;
+
+class InterpreterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(ZelInitiate(&instance_, nullptr), 0);
+        ASSERT_EQ(ZelCreateThread(instance_, &thread_), 0);
+    }
+    void TearDown() override {
+        ZelSetCallBackEx(instance_, nullptr, 0, 0);
+        ZelTerminate(instance_);
+    }
+    uint32_t Load(const std::string& file, const image::ModuleImage& m) {
+        std::string path = folder_.Save(file, m);
+        uint32_t handle = 0;
+        EXPECT_EQ(ZelLoad(instance_, path.c_str(), &handle), 0);
+        return handle;
+    }
+    ZEL_ERROR_INFO ErrorInfo() {
+        ZEL_ERROR_INFO info{};
+        EXPECT_EQ(ZelGetErrorInfo(thread_, &info, sizeof info), 0);
+        return info;
+    }
+    ZEL_THREAD_INFO ThreadInfo() {
+        ZEL_THREAD_INFO info{};
+        EXPECT_EQ(ZelGetThreadInfo(thread_, &info, sizeof info), 0);
+        return info;
+    }
+    pasm::ModuleFolder folder_;
+    ZEL_INSTANCE instance_ = nullptr;
+    void* thread_ = nullptr;
+};
+
+// AddInts(ByVal a%, ByVal b%) As Integer.
+Code AddInts() {
+    Code c;
+    c.Enter(0, 0, 8, 0).Statement(0);
+    c.Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSH_LOC2_B).SB(-56).Op(OPC_ADD_I);
+    c.Op(OPC_STORE_LOC2).SW(-60).Leave();
+    return c;
+}
+
+// Factorial(n&) As Long, recursive, n passed by reference through a frame temporary.
+Code Factorial(uint8_t self) {
+    Code c;
+    c.Enter(0, 4, 4, 0).Statement(0);
+    c.Op(OPC_PUSH_PARAM4_B).SB(-52).Op(OPC_PUSHI_1).Op(OPC_CVT_I_L).Op(OPC_LE_L).JumpW(OPC_JUMPIF_FALSE_W, "recurse");
+    c.Op(OPC_PUSHI_1).Op(OPC_CVT_I_L).Op(OPC_STORE_LOC4).SW(-56).Leave();
+    c.Label("recurse").Statement(1);
+    c.Op(OPC_PUSH_PARAM4_B).SB(-52).Op(OPC_PUSHZ4);
+    c.Op(OPC_PUSH_PARAM4_B).SB(-52).Op(OPC_PUSHI_1).Op(OPC_CVT_I_L).Op(OPC_SUB_L).Op(OPC_GENREF4_B).SB(0);
+    c.Op(OPC_CALL_B).B(self).Op(OPC_MUL_L).Op(OPC_STORE_LOC4).SW(-56).Leave();
+    return c;
+}
+
+// SumTo(ByVal n&) As Long: For i = 1 To n: s = s + i: Next.
+Code SumTo() {
+    Code c;
+    c.Enter(0, 20, 4, 0).Statement(0);
+    c.Op(OPC_PUSHZ4).Op(OPC_STORE_LOC4).SW(16);
+    c.Op(OPC_PUSHA_LOC_B).SB(12).Op(OPC_PUSHA_LOC_B).SB(0);
+    c.Op(OPC_PUSHI_1).Op(OPC_CVT_I_L).Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_PUSHI_1).Op(OPC_CVT_I_L);
+    c.Op(OPC_FOR_ENTER_L).W(8).W(4).W(253).TargetW("done", 0);
+    c.Label("body").Statement(1);
+    c.Op(OPC_PUSH_LOC4_B).SB(16).Op(OPC_PUSH_LOC4_B).SB(0).Op(OPC_ADD_L).Op(OPC_STORE_LOC4).SW(16);
+    c.Op(OPC_FOR_NEXT_L).W(12).W(8).W(4).W(253).TargetW("body", 0);
+    c.Label("done").Statement(2);
+    c.Op(OPC_PUSH_LOC4_B).SB(16).Op(OPC_STORE_LOC4).SW(-56).Leave();
+    return c;
+}
+
+TEST_F(InterpreterTest, CallsWithValuesReferencesAndResults) {
+    image::ModuleImage m;
+    pasm::AddProcedure(&m, "AddInts", AddInts(), {kInt, kInt | kByVal, kInt | kByVal});
+    pasm::AddProcedure(&m, "Factorial", Factorial(1), {kLong, kLong});
+    pasm::AddProcedure(&m, "SumTo", SumTo(), {kLong, kLong | kByVal});
+    uint32_t module = Load("calls.zex", m);
+
+    uint16_t proc = 0;
+    ASSERT_EQ(ZelFindProc(instance_, module, "addints", &proc), 0);
+    int16_t sum = 0;
+    uintptr_t addArgs[] = {reinterpret_cast<uintptr_t>(&sum), 20, 22};
+    EXPECT_EQ(ZelCallProc(thread_, module, proc, addArgs), 0);
+    EXPECT_EQ(sum, 42);
+    uintptr_t negative[] = {reinterpret_cast<uintptr_t>(&sum), uintptr_t(-7) & 0xFFFF, 3};
+    EXPECT_EQ(ZelCallProc(thread_, module, proc, negative), 0);
+    EXPECT_EQ(sum, -4);
+
+    int32_t n = 10, factorial = 0;
+    uintptr_t factArgs[] = {reinterpret_cast<uintptr_t>(&factorial), reinterpret_cast<uintptr_t>(&n)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, factArgs), 0);
+    EXPECT_EQ(factorial, 3628800);
+    EXPECT_EQ(n, 10) << "the argument variable is read through its address, not changed";
+
+    for (auto [limit, expected] : {std::pair<int32_t, int32_t>{100, 5050}, {1, 1}, {0, 0}, {-5, 0}}) {
+        int32_t total = -1;
+        uintptr_t sumArgs[] = {reinterpret_cast<uintptr_t>(&total), uintptr_t(uint32_t(limit))};
+        EXPECT_EQ(ZelCallProc(thread_, module, 2, sumArgs), 0);
+        EXPECT_EQ(total, expected) << limit;
+    }
+    EXPECT_EQ(ThreadInfo().runState, 0);
+}
+
+TEST_F(InterpreterTest, OverflowAndStackExhaustionStopTheThreadWithTheirErrors) {
+    image::ModuleImage m;
+    pasm::AddProcedure(&m, "AddInts", AddInts(), {kInt, kInt | kByVal, kInt | kByVal}, 1);
+    pasm::AddProcedure(&m, "Factorial", Factorial(1), {kLong, kLong}, 20);
+    Code deep;
+    deep.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(2).Leave();
+    pasm::AddProcedure(&m, "Deep", deep, {kVoid}, 40);
+    uint32_t module = Load("overflow.zex", m);
+
+    int16_t sum = 0;
+    uintptr_t addArgs[] = {reinterpret_cast<uintptr_t>(&sum), 32767, 1};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, addArgs), -1003);
+    ZEL_ERROR_INFO info = ErrorInfo();
+    EXPECT_EQ(info.code, 6);
+    EXPECT_STREQ(info.text, "Overflow");
+    EXPECT_EQ(ThreadInfo().runState, 2);
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, addArgs), -1022) << "a stopped thread is not idle";
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ThreadInfo().runState, 0);
+
+    int32_t n = 13, factorial = 0;
+    uintptr_t factArgs[] = {reinterpret_cast<uintptr_t>(&factorial), reinterpret_cast<uintptr_t>(&n)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, factArgs), -1003);
+    info = ErrorInfo();
+    EXPECT_EQ(info.code, 6);
+    EXPECT_EQ(info.procedure, 1);
+    EXPECT_EQ(info.line, 21) << "the recursing statement, relative line 1 of a procedure starting at line 20";
+    EXPECT_EQ(ThreadInfo().depth, 1) << "13 * 12! overflows in the outermost call, after the recursion returned";
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 28);
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ThreadInfo().depth, 0);
+}
+
+TEST_F(InterpreterTest, StringsAreJoinedIntoTheHostsResult) {
+    image::ModuleImage m;
+    m.constantData = {7, 0, 'H', 'e', 'l', 'l', 'o', ',', ' '};
+    Code greet;
+    greet.Enter(2, 24, 4, 0).Statement(0);
+    greet.Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_STRCAT_B).B(0);
+    greet.Op(OPC_PUSH_LOC4_B).SB(-56).Op(OPC_STORE_DESCR).Leave();
+    pasm::AddProcedure(&m, "Greet", greet, {kString, kString});
+    Code same;   // IsHello(s$) As Integer: s = "Hello, " (text comparison)
+    same.Enter(0, 8, 4, 0).Statement(0);
+    same.Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_EQ_STR);
+    same.Op(OPC_STORE_LOC2).SW(-56).Leave();
+    pasm::AddProcedure(&m, "IsHello", same, {kInt, kString});
+    uint32_t module = Load("strings.zex", m);
+
+    ZEL_STRING_DESCR name = ZelCreateStringDescr(thread_, "World", 5);
+    ZEL_STRING_DESCR result = ZelCreateStringDescr(thread_, "old text", 8);
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result), reinterpret_cast<uintptr_t>(&name)};
+    ASSERT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    ASSERT_EQ(result.length, 12);
+    EXPECT_EQ(std::string(ZelDescrText(result), 12), "Hello, World");
+    EXPECT_EQ(std::string(ZelDescrText(name), 5), "World");
+
+    int16_t truth = 0;
+    ZEL_STRING_DESCR hello = ZelCreateStringDescr(thread_, "HELLO, ", 7);
+    uintptr_t compareArgs[] = {reinterpret_cast<uintptr_t>(&truth), reinterpret_cast<uintptr_t>(&hello)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, compareArgs), 0);
+    EXPECT_EQ(truth, -1);
+    compareArgs[1] = reinterpret_cast<uintptr_t>(&name);
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, compareArgs), 0);
+    EXPECT_EQ(truth, 0);
+    ZelFreeDescr(&hello);
+    ZelFreeDescr(&name);
+    ZelFreeDescr(&result);
+}
+
+TEST_F(InterpreterTest, DynamicArraysOfModuleDataAreBoundChecked) {
+    image::ModuleImage m;
+    m.moduleStorageSize = 8;
+    m.moduleVariables = {{kInt | 0x400, 0, 0}};
+    m.moduleVariableNames = {"squares"};
+    Code c;   // ReDim squares(1 To 10): squares(7) = 49: Element = squares(i)
+    c.Enter(0, 0, 4, 0).Statement(0);
+    c.Op(OPC_PUSHI_1).Op(OPC_PUSHI_10).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_REDIM).W(1);
+    c.Op(OPC_PUSHI2).W(49).Op(OPC_PUSHI_7).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_ARRAY_INDEX).Op(OPC_STORE2);
+    c.Statement(1).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_ARRAY_INDEX).Op(OPC_DEREF2);
+    c.Op(OPC_STORE_LOC2).SW(-56).Leave();
+    pasm::AddProcedure(&m, "Element", c, {kInt, kInt | kByVal});
+    uint32_t module = Load("arrays.zex", m);
+
+    int16_t value = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value), 7};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(value, 49);
+    args[1] = 3;
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(value, 0);
+    for (uintptr_t outside : {uintptr_t(0), uintptr_t(11)}) {
+        args[1] = outside;
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003);
+        EXPECT_EQ(ErrorInfo().code, 9) << outside;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    }
+}
+
+TEST_F(InterpreterTest, OnErrorHandlersResumeAndCatchAcrossProcedures) {
+    image::ModuleImage m;
+    Code divide;   // SafeDivide(a%, b%): On Error GoTo h: r = a \ b: Exit; h: r = 99: Resume Next
+    divide.Enter(0, 0, 8, 0).Op(OPC_ON_ERROR).TargetW("h", 0);
+    divide.Statement(1).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSH_LOC2_B).SB(-56).Op(OPC_DIV_I).Op(OPC_STORE_LOC2).SW(-60);
+    divide.Statement(2).Leave();
+    divide.Label("h").Statement(3).Op(OPC_PUSHI2).W(99).Op(OPC_STORE_LOC2).SW(-60).Op(OPC_RESUME_NEXT);
+    pasm::AddProcedure(&m, "SafeDivide", divide, {kInt, kInt | kByVal, kInt | kByVal});
+    Code inner;    // Inner: Error 5
+    inner.Enter(0, 0, 0, 0).Statement(1).Op(OPC_PUSHI_5).Op(OPC_ERROR).Statement(2).Leave();
+    pasm::AddProcedure(&m, "Inner", inner, {kVoid}, 3);   // its failing statement is line 4
+    Code outer;    // Outer%: On Error GoTo h: Inner: Exit; h: Outer = 77: Resume Next
+    outer.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("h", 0);
+    outer.Statement(1).Op(OPC_CALL_B).B(1).Statement(2).Leave();
+    // h: Outer = Err * 10 + Erl (the built-ins ERR, id 63, and ERL, id 62)
+    outer.Label("h").Statement(3).Op(OPC_PUSHZ4).Op(OPC_PUSH_CONTEXT).Op(OPC_BUILTIN_B).B(63).Op(OPC_PUSHI_10).Op(OPC_MUL_I);
+    outer.Op(OPC_PUSHZ4).Op(OPC_PUSH_CONTEXT).Op(OPC_BUILTIN_B).B(62).Op(OPC_CVT_L_I).Op(OPC_ADD_I);
+    outer.Op(OPC_STORE_LOC2).SW(-52).Op(OPC_RESUME_NEXT);
+    pasm::AddProcedure(&m, "Outer", outer, {kInt});
+    Code asserts;  // On Error Resume Next does not catch an engine code
+    asserts.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).W(0x7FFE).Statement(1).Op(OPC_PUSHI_0).Op(OPC_ASSERT).Statement(2).Leave();
+    pasm::AddProcedure(&m, "Asserts", asserts);
+    Code resumeNext;  // On Error Resume Next: 1 \ 0: r = 5
+    resumeNext.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).W(0x7FFE);
+    resumeNext.Statement(1).Op(OPC_PUSHI_1).Op(OPC_PUSHI_0).Op(OPC_DIV_I).Op(OPC_STORE_LOC2).SW(-52);
+    resumeNext.Statement(2).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "ResumeNext", resumeNext, {kInt});
+    Code noResume;  // a handler that leaves without Resume: error 19
+    noResume.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("h", 0).Statement(1).Op(OPC_PUSHI_5).Op(OPC_ERROR);
+    noResume.Label("h").Statement(2).Leave();
+    pasm::AddProcedure(&m, "NoResume", noResume);
+    uint32_t module = Load("errors.zex", m);
+
+    int16_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r), 7, 2};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(r, 3);
+    args[2] = 0;
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(r, 99);
+
+    uintptr_t resultOnly[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, resultOnly), 0);
+    EXPECT_EQ(r, 54) << "the caller's handler takes the callee's error, with Err 5 and Erl 4";
+    EXPECT_EQ(ZelCallProc(thread_, module, 4, resultOnly), 0);
+    EXPECT_EQ(r, 5);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 3, nullptr), -1098);
+    EXPECT_EQ(ErrorInfo().code, uint16_t(-1098));
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ZelCallProc(thread_, module, 5, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 19);
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+}
+
+TEST_F(InterpreterTest, AStoppedThreadResumesAfterTheFailingStatement) {
+    image::ModuleImage m;
+    Code c;   // r = 1 \ 0: r = 5
+    c.Enter(0, 0, 0, 0).Statement(1).Op(OPC_PUSHI_1).Op(OPC_PUSHI_0).Op(OPC_DIV_I).Op(OPC_STORE_LOC2).SW(-52);
+    c.Statement(2).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Fails", c, {kInt}, 10);
+    uint32_t module = Load("resume.zex", m);
+
+    EXPECT_EQ(ZelResumeThread(thread_, 2), 20) << "an idle thread has nothing to resume";
+    EXPECT_EQ(ZelGetErrorInfo(thread_, nullptr, 0), -1028);
+    int16_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003);
+    ZEL_ERROR_INFO info{};
+    EXPECT_EQ(ZelGetErrorInfo(thread_, &info, 10), 0);
+    EXPECT_EQ(info.code, 11);
+    EXPECT_EQ(info.line, 11);
+    EXPECT_EQ(info.text, nullptr) << "a 10-byte buffer receives module, procedure, line and code only";
+    EXPECT_STREQ(ErrorInfo().text, "Division by zero");
+    EXPECT_EQ(ZelResumeThread(thread_, 2), 0);
+    EXPECT_EQ(r, 5);
+    EXPECT_EQ(ThreadInfo().runState, 0);
+}
+
+int g_statements = 0;
+int16_t g_suspendAt = 0;
+void* g_haltThread = nullptr;
+int16_t __stdcall CountingCallback(ZEL_CONTEXT) {
+    ++g_statements;
+    if (g_haltThread && g_statements == 2) ZelThreadHalt(g_haltThread);
+    return g_statements == g_suspendAt ? -1083 : 0;
+}
+
+TEST_F(InterpreterTest, TheStatementCallbackSuspendsAndTheHostResumesOrHalts) {
+    image::ModuleImage m;
+    Code c;   // r = 1: r = r + 1: r = r + 1
+    c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI_1).Op(OPC_STORE_LOC2).SW(-52);
+    for (uint8_t line = 1; line <= 2; ++line)
+        c.Statement(line).Op(OPC_PUSH_LOC2_W).SW(-52).Op(OPC_INC_I).Op(OPC_STORE_LOC2).SW(-52);
+    c.Leave();
+    pasm::AddProcedure(&m, "Counts", c, {kInt}, 5);
+    uint32_t module = Load("suspend.zex", m);
+    ASSERT_EQ(ZelSetCallBackEx(instance_, CountingCallback, 1, 0), 0);
+
+    g_statements = 0;
+    g_suspendAt = 2;
+    int16_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1083);
+    ZEL_THREAD_INFO info = ThreadInfo();
+    EXPECT_EQ(info.runState, 3);
+    EXPECT_EQ(info.line, 6) << "suspended at relative line 1";
+    EXPECT_EQ(info.depth, 1);
+    EXPECT_EQ(ZelResumeThread(thread_, 1), 0);
+    EXPECT_EQ(r, 3) << "the result reaches the address given to the call";
+    EXPECT_EQ(g_statements, 3) << "the statement where the thread stopped does not call the host again";
+
+    g_statements = 0;
+    g_suspendAt = 0;
+    g_haltThread = thread_;
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1005);
+    g_haltThread = nullptr;
+    EXPECT_EQ(ThreadInfo().runState, 0);
+    EXPECT_EQ(ThreadInfo().depth, 0);
+}
+
+TEST_F(InterpreterTest, MalformedCodeIsRefusedBeforeItRuns) {
+    struct Case { const char* what; std::vector<uint8_t> code; int16_t status; };
+    auto enter = std::vector<uint8_t>{0x96, 0, 0, 0, 0, 0};   // ENTER_B 0, 0, 0, 0
+    auto with = [&](std::vector<uint8_t> tail) { std::vector<uint8_t> c = enter; c.insert(c.end(), tail.begin(), tail.end()); return c; };
+    const Case cases[] = {
+        {"unknown opcode", with({0xFF, 0x01, 0x98, 0x00, 0x00, 0x00}), -1013},
+        {"jump out of the procedure", with({0x8D, 0x00, 0x40, 0x00, 0x98, 0x00, 0x00, 0x00}), -1013},
+        {"jump into an operand", with({0x8D, 0x00, 0x01, 0x00, 0x98, 0x00, 0x00, 0x00}), -1013},
+        {"no ENTER first", {0x06, 0x00, 0x00, 0x98, 0x00, 0x00, 0x00}, -1013},
+        {"cut instruction", with({0x0B, 0x00, 0x01, 0x02}), -1013},
+        {"falls off the end", with({0x06, 0x00, 0x00}), -1013},
+        {"HALT", with({0x00, 0x00}), -1004},
+        {"frame offset outside the stack", with({0x15, 0x00, 0x00, 0x80, 0x98, 0x00, 0x00, 0x00}), -1003},
+        {"address that is no variable", with({0x0B, 0x00, 0x10, 0x00, 0x00, 0x70, 0x40, 0x00, 0x98, 0x00, 0x00, 0x00}), -1003},
+        {"call of a missing procedure", with({0x92, 0x00, 0x30, 0x98, 0x00, 0x00, 0x00}), -1017},
+        {"frame larger than its data", {0x96, 0x00, 0x04, 0x08, 0x00, 0x00, 0x98, 0x00, 0x00, 0x00}, -1013},
+    };
+    image::ModuleImage m;
+    for (const Case& c : cases) {
+        image::Procedure p;
+        p.code = c.code;
+        m.procedures.push_back(p);
+        m.procedureNames.push_back("P" + std::to_string(m.procedures.size()));
+    }
+    uint32_t module = Load("bad.zex", m);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(ZelCallProc(thread_, module, uint16_t(i), nullptr), cases[i].status) << cases[i].what;
+        if (cases[i].status == -1003) { EXPECT_EQ(ErrorInfo().code, 51) << cases[i].what; }
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().runState, 0) << cases[i].what;
+    }
+}
+
+TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
+    image::ModuleImage lib;
+    Code twice;
+    twice.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHI_2).Op(OPC_MUL_I);
+    twice.Op(OPC_STORE_LOC2).SW(-56).Leave();
+    pasm::AddProcedure(&lib, "Twice", twice, {kInt, kInt | kByVal});
+    lib.procedures[0].prototypeCrc = 0x5EED;
+    Load("libmod.zex", lib);
+
+    auto app = [](uint32_t crc) {
+        image::ModuleImage m;
+        Code c;
+        c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI2).W(21).Op(OPC_CALLX_B).B(0);
+        c.Op(OPC_STORE_LOC2).SW(-52).Leave();
+        pasm::AddProcedure(&m, "Run", c, {kInt});
+        m.externalProcedures = {{crc, 0}};
+        m.externalModuleNames = {"LIBMOD"};
+        m.externalProcedureNames = {"twice"};
+        return m;
+    };
+    uint32_t good = Load("app.zex", app(0x5EED));
+    int16_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, good, 0, args), 0);
+    EXPECT_EQ(r, 42);
+    uint32_t stale = Load("stale.zex", app(0xBAD));
+    EXPECT_EQ(ZelCallProc(thread_, stale, 0, args), -1003);
+    EXPECT_EQ(ErrorInfo().code, 906);
+}
+
+TEST_F(InterpreterTest, RunStartsMainAndUnloadsTheModuleAfterwards) {
+    image::ModuleImage m;
+    Code main;
+    main.Enter(0, 0, 0, 0).Statement(0).Leave();
+    pasm::AddProcedure(&m, "Main", main);
+    std::string path = folder_.Save("runme.zex", m);
+    uint32_t found = 0;
+    EXPECT_EQ(ZelRun(thread_, path.c_str(), "a b"), 0);
+    EXPECT_EQ(ZelFindModule(instance_, "RUNME", &found), -1016);
+
+    image::ModuleImage noMain;
+    pasm::AddProcedure(&noMain, "Other", main);
+    std::string other = folder_.Save("nomain.zex", noMain);
+    EXPECT_EQ(ZelRun(thread_, other.c_str(), ""), -1017);
+    EXPECT_EQ(ZelFindModule(instance_, "NOMAIN", &found), -1016);
+    int dummy = 0;
+    EXPECT_EQ(ZelRun(&dummy, path.c_str(), ""), -1020);
+}
+
+int16_t __stdcall Cleanup(ZEL_CONTEXT, uint32_t data) { return data == 5 ? 5 : 0; }
+
+TEST_F(InterpreterTest, ThreadHandlesStateAndHostValues) {
+    void* second = nullptr;
+    ASSERT_EQ(ZelCreateThreadEx(instance_, &second, 2), 0);
+    EXPECT_EQ(ZelSetThreadLong(second, 1, 77), 0);
+    uint32_t value = 0;
+    EXPECT_EQ(ZelGetThreadLong(second, 1, &value), 0);
+    EXPECT_EQ(value, 77u);
+    EXPECT_EQ(ZelGetThreadLong(second, 2, &value), -2497);
+    EXPECT_EQ(ZelSetClientThreadData(second, 9), 0);
+    EXPECT_EQ(ZelGetClientThreadData(second, &value), 0);
+    EXPECT_EQ(value, 9u);
+
+    ZEL_CONTEXT context = nullptr;
+    ASSERT_EQ(ZelGetThreadContext(second, &context), 0);
+    EXPECT_EQ(ZelPopSuspendData(context, &value), -2542);
+    EXPECT_EQ(ZelPushSuspendData(context, 11, Cleanup), 0);
+    EXPECT_EQ(ZelPopSuspendData(context, &value), 0);
+    EXPECT_EQ(value, 11u);
+
+    EXPECT_EQ(ZelSetCommandLine(second, "abcdef"), 0);
+    char buffer[10];
+    EXPECT_EQ(ZelGetCommandLine(second, buffer, 4), 0);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(ZelGetCommandLine(second, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "abcdef");
+
+    void* current = &value;
+    EXPECT_EQ(ZelGetCurrentThread(&current), -1020);
+    EXPECT_EQ(current, nullptr);
+    EXPECT_EQ(ZelKillThread(second), 0);
+    EXPECT_EQ(ZelGetThreadInfo(second, nullptr, 0), -1020) << "a killed thread's handle is refused";
+    int dummy = 0;
+    EXPECT_EQ(ZelThreadHalt(&dummy), -1020);
+    EXPECT_EQ(ZelCallProc(nullptr, 0, 0, nullptr), -1020);
+}
+
+}  // namespace
+
+namespace {
+
+image::ModuleImage WithGlobal(const char* name, uint32_t type, uint32_t signature, const Code& code,
+                              std::vector<uint32_t> types) {
+    image::ModuleImage m;
+    m.globals = {{type, 0, 0, signature, 2}};
+    m.globalNames = {name};
+    pasm::AddProcedure(&m, "Proc", code, std::move(types));
+    return m;
+}
+
+TEST_F(InterpreterTest, GlobalsAreSharedBetweenModulesAndCheckedByType) {
+    Code set;   // SetX(ByVal v%): X = v
+    set.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHA_GLOBAL_B).B(0).Op(OPC_STORE2).Leave();
+    Code get;   // GetX%: GetX = X
+    get.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_GLOBAL2_B).B(0).Op(OPC_STORE_LOC2).SW(-52).Leave();
+    uint32_t setter = Load("setx.zex", WithGlobal("X", kInt, 0x1111, set, {kVoid, kInt | kByVal}));
+    uint32_t getter = Load("getx.zex", WithGlobal("x", kInt, 0x1111, get, {kInt}));
+
+    uintptr_t setArgs[] = {0, 1234};
+    EXPECT_EQ(ZelCallProc(thread_, setter, 0, setArgs), 0);
+    int16_t value = 0;
+    uintptr_t getArgs[] = {reinterpret_cast<uintptr_t>(&value)};
+    EXPECT_EQ(ZelCallProc(thread_, getter, 0, getArgs), 0);
+    EXPECT_EQ(value, 1234) << "both modules use one storage";
+
+    std::string path = folder_.Save("longx.zex", WithGlobal("X", kLong, 0x2222, get, {kInt}));
+    uint32_t refused = 0;
+    EXPECT_EQ(ZelLoad(instance_, path.c_str(), &refused), 904);
+    EXPECT_EQ(ZelCallProc(thread_, getter, 0, getArgs), 0);
+    EXPECT_EQ(value, 1234) << "the refused module changed nothing";
+
+    int16_t hostValue = 77;
+    EXPECT_EQ(ZelCreateGlobal(instance_, "Count", kInt, &hostValue, 1), 0);
+    EXPECT_EQ(ZelCreateGlobalEx(instance_, "When", 0x85, &hostValue, 0), -1043);
+    uint32_t counter = Load("count.zex", WithGlobal("COUNT", kInt, 0x3333, get, {kInt}));
+    EXPECT_EQ(ZelCallProc(thread_, counter, 0, getArgs), 0);
+    EXPECT_EQ(value, 77) << "a module attaches to the host's global";
+
+    EXPECT_EQ(ZelFreeGlobal(instance_, "x"), 1) << "a loaded module still uses it";
+    EXPECT_EQ(ZelFreeGlobal(instance_, "Nothing"), -1045);
+    EXPECT_EQ(ZelUnload(instance_, setter), 0);
+    EXPECT_EQ(ZelUnload(instance_, getter), 0);
+    EXPECT_EQ(ZelFreeGlobal(instance_, "x"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, LocksPatternsReferencesAndEmptyObjects) {
+    image::ModuleImage m;
+    m.moduleStorageSize = 8;
+    m.moduleVariables = {{14, 0, 0}};   // the module's hidden lock
+    m.moduleVariableNames = {"_"};
+    Code locked;  // Lock module data: r = 5: Unlock
+    locked.Enter(0, 0, 0, 0).Statement(0).Op(OPC_LOCK_MODULEVAR).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52);
+    locked.Op(OPC_UNLOCK).Leave();
+    pasm::AddProcedure(&m, "Locked", locked, {kInt});
+    m.constantData = {3, 0, 'a', 'B', 'c', 0, 3, 0, 'A', '*', '?'};
+    Code like;    // r = "aBc" Like "A*?" (text comparison)
+    like.Enter(0, 40, 0, 20).Statement(0);   // two string copies in the temporaries list
+    like.Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_CVT_STR_V).W(0);
+    like.Op(OPC_CONST_STRING_B).SB(8).B(6).Op(OPC_CVT_STR_V).W(0);
+    like.Op(OPC_LIKE_V).Op(OPC_CVT_V_I).Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Like", like, {kInt});
+    Code byRef;   // a variant referring to a Long variable becomes its value
+    byRef.Enter(0, 8, 0, 0).Statement(0).Op(OPC_PUSHI4).L(123456).Op(OPC_STORE_LOC4).SW(0);
+    byRef.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(3 | 0x4000).Op(OPC_CVT_BYREF_V).W(0);
+    byRef.Op(OPC_CVT_V_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "ByRef", byRef, {kLong});
+    Code nothing;  // using an object variable that is Nothing
+    nothing.Enter(0, 8, 0, 0).Statement(0).Op(OPC_PUSH4_NONULL_LOC_B).SB(0).Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "Nothing", nothing);
+    uint32_t module = Load("misc.zex", m);
+
+    int32_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(int16_t(r), 5);
+    r = 0;
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, args), 0);
+    EXPECT_EQ(int16_t(r), -1);
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, args), 0);
+    EXPECT_EQ(r, 123456);
+    EXPECT_EQ(ZelCallProc(thread_, module, 3, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 91);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// TRControlWindowProc: the one window procedure of every control window. It binds a new
+// window to its object, keeps the object's rectangle equal to the window's place, and at
+// design time takes the mouse from the control for the designer; every other message
+// reaches the control's procedure.
+#include "Engine.h"
+
+namespace {
+
+constexpr WORD kClassMark = 0x2812;
+
+bool g_hitTestGuard = false;
+bool g_keyHandled = false;
+bool g_buttonDown = false;
+
+int ClassExtra(HWND window) { return int(GetClassLongPtrA(window, GCL_CBCLSEXTRA)); }
+int WindowExtra(HWND window) { return int(GetClassLongPtrA(window, GCL_CBWNDEXTRA)); }
+
+void Bind(HWND window, IObject* object) {
+    object->window = window;
+    int windowExtra = WindowExtra(window), classExtra = ClassExtra(window);
+    if (windowExtra >= int(sizeof(LONG_PTR)))
+        SetWindowLongPtrA(window, windowExtra - int(sizeof(LONG_PTR)), reinterpret_cast<LONG_PTR>(object));
+    if (classExtra >= 2) SetClassWord(window, classExtra - 2, kClassMark);
+}
+
+bool IsDesign(IObject* object) { return object->form && object->form->mode == kModeDesign && !object->form->runInPlace; }
+
+LRESULT ToSurface(IObject* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    MapWindowPoints(window, object->form->surface, &point, 1);
+    return GuiWindowProc(object->form->surface, message, wParam, MAKELPARAM(point.x, point.y));
+}
+
+LRESULT NonClientMouse(IObject* object, UINT message, WPARAM, LPARAM lParam) {
+    WPARAM keys = 0;
+    if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+    if (GetKeyState(VK_MBUTTON) < 0) keys |= MK_MBUTTON;
+    if (GetKeyState(VK_RBUTTON) < 0) keys |= MK_RBUTTON;
+    if (message == WM_NCMOUSEMOVE && GetKeyState(VK_LBUTTON) < 0) keys |= MK_LBUTTON;
+    POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    ScreenToClient(object->form->surface, &point);
+    UINT client = message == WM_NCMOUSEMOVE     ? WM_MOUSEMOVE
+                  : message == WM_NCLBUTTONDOWN ? WM_LBUTTONDOWN
+                  : message == WM_NCLBUTTONUP   ? WM_LBUTTONUP
+                                                : WM_LBUTTONDBLCLK;
+    return GuiWindowProc(object->form->surface, client, keys, MAKELPARAM(point.x, point.y));
+}
+
+LRESULT Paint(IObject* object, HWND window, WPARAM wParam, LPARAM lParam, bool design) {
+    if (IsGraphicalClass(object->cls)) {
+        PAINTSTRUCT ps;
+        HDC dc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(window, &ps);
+        RECT client;
+        GetClientRect(window, &client);
+        TRSendControlMsg(object, 0x1014, WPARAM(dc), reinterpret_cast<LPARAM>(&client));
+        if (!wParam) EndPaint(window, &ps);
+    }
+    LRESULT answer = TRSendControlMsg(object, WM_PAINT, wParam, lParam);
+    if (object->flags & OBJ_VISIBLE) {
+        HDC dc = GetDC(window);
+        IOBJPaintIndentedBorders(object, dc);
+        ReleaseDC(window, dc);
+    }
+    if (design) IOBJRenderHandles(object);
+    return answer;
+}
+
+void StoreRectangle(IObject* object, HWND window) {
+    RECT place;
+    GetWindowRect(window, &place);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    if (object->borderStyle == 2) InflateRect(&place, 2, 2);
+    object->rect = place;
+}
+
+// The focus stays with controls that can take it: a control without the focus flag
+// hands it back to the control of the same form that had it.
+LRESULT SetFocusMessage(IObject* object, HWND window, WPARAM wParam, LPARAM lParam) {
+    TRSetActiveSystem(object->form->instance, 1, 0);
+    HWND surface = object->form->surface;
+    if (!(object->cls->model.flags & MODEL_FOCUS)) {
+        IObject* previous = IDSGNLookup(nullptr, reinterpret_cast<HWND>(wParam));
+        if (previous && previous != object && previous->form == object->form &&
+            (previous->cls->model.flags & MODEL_FOCUS)) {
+            object->form->focusObject = previous;
+            PostMessageA(surface, 0x1301, 1, reinterpret_cast<LPARAM>(previous));
+            SetFocus(previous->window);
+            return 0;
+        }
+    } else {
+        PostMessageA(surface, 0x1301, 1, reinterpret_cast<LPARAM>(object));
+        object->form->focusObject = object;
+    }
+    return TRSendControlMsg(object, WM_SETFOCUS, wParam, lParam);
+}
+
+LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool design = IsDesign(object);
+    switch (message) {
+    case WM_ERASEBKGND:
+        if (IsGraphicalClass(object->cls)) {
+            RECT client;
+            GetClientRect(window, &client);
+            TRSendControlMsg(object, 0x1014, wParam, reinterpret_cast<LPARAM>(&client));
+        } else {
+            TRSendControlMsg(object, WM_ERASEBKGND, wParam, lParam);
+        }
+        return 1;
+    case WM_SETFOCUS: return SetFocusMessage(object, window, wParam, lParam);
+    case WM_SETTEXT:
+        FormStringReplace(object->form, &object->textCache, lParam ? reinterpret_cast<const char*>(lParam) : "");
+        break;
+    case WM_PAINT: return Paint(object, window, wParam, lParam, design);
+    case WM_NCHITTEST:
+        if (design) {
+            if (g_hitTestGuard) return HTCLIENT;
+            g_hitTestGuard = true;
+        }
+        break;
+    case WM_WINDOWPOSCHANGING:
+        if (object->borderStyle == 2) {
+            RECT area = object->rect;
+            InflateRect(&area, 4, 4);
+            InvalidateRect(GetParent(window), &area, TRUE);
+        }
+        break;
+    case WM_WINDOWPOSCHANGED: StoreRectangle(object, window); break;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_NCMOUSEMOVE: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONUP: case WM_NCLBUTTONDBLCLK:
+        if (design) return NonClientMouse(object, message, wParam, lParam);
+        break;
+    case WM_MOUSEMOVE:
+        g_hitTestGuard = false;
+        if (design && !(object->cls->model.flags & MODEL_DESIGNMOUSE))
+            return IDSGNControlProc(object, window, message, wParam, lParam);
+        break;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: g_keyHandled = false; break;
+    case WM_CHAR: case WM_SYSCHAR:
+        if (g_keyHandled) {
+            g_keyHandled = false;
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+        if (design) return ToSurface(object, window, message, wParam, lParam);
+        if (message == WM_LBUTTONDOWN) g_buttonDown = true;
+        break;
+    case WM_RBUTTONDOWN:
+        if (design && (object->cls->model.flags & MODEL_DESIGNMOUSE)) {
+            if (!(object->flags & OBJ_SELECTED)) {
+                for (int i = 1; i < object->form->objectCount; ++i)
+                    if (object->form->objects[i] != object) IOBJSetSelected(object->form->objects[i], FALSE);
+                IOBJSetSelected(object, TRUE);
+            }
+            g_buttonDown = true;
+        }
+        break;
+    case WM_RBUTTONUP:
+        if (design && (object->cls->model.flags & MODEL_DESIGNMOUSE)) g_buttonDown = false;
+        break;
+    default: break;
+    }
+    return TRSendControlMsg(object, message, wParam, lParam);
+}
+
+}  // namespace
+
+extern "C" {
+
+HCTL IDSGNLookup(void*, HWND window) {
+    if (!window) return nullptr;
+    int classExtra = ClassExtra(window), windowExtra = WindowExtra(window);
+    if (classExtra < 2 || windowExtra < int(sizeof(LONG_PTR))) return nullptr;
+    if (WORD(GetClassWord(window, classExtra - 2)) != kClassMark) return nullptr;
+    auto value = GetWindowLongPtrA(window, windowExtra - int(sizeof(LONG_PTR)));
+    return UINT_PTR(value) >= 0x10000 ? reinterpret_cast<HCTL>(value) : nullptr;
+}
+
+LRESULT CALLBACK TRControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    IObject* object = IDSGNLookup(nullptr, window);
+    if (!object && CreatingObject()) {
+        object = CreatingObject();
+        if (message == WM_NCCREATE) Bind(window, object);
+        else object->window = window;
+        return TRSendControlMsg(object, message, wParam, lParam);
+    }
+    if (!object) {
+        char name[256] = "";
+        GetClassNameA(window, name, sizeof name);
+        MessageBoxA(nullptr, name, "Bad child window", MB_OK | MB_TASKMODAL);
+        return 0;
+    }
+    if (object->cls->model.flags & MODEL_ALLMESSAGES) return TRSendControlMsg(object, message, wParam, lParam);
+    return Dispatch(object, window, message, wParam, lParam);
+}
+
+LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool design = IsDesign(object);
+    switch (message) {
+    case WM_SETFOCUS: TRSetActiveSystem(object->form->instance, 1, 0); break;
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        IObject* owner = item ? IDSGNLookup(nullptr, item->hwndItem) : nullptr;
+        return owner ? TRSendControlMsg(owner, 0x202B, wParam, lParam) : 1;
+    }
+    case WM_CANCELMODE: TRSendControlMsg(object, 0x1012, wParam, lParam); break;
+    case WM_SETCURSOR:
+        if (design) {
+            SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+            return 1;
+        }
+        if (!object->mousePointer) {
+            IOBJChangeCursor(FormObject(object->form));
+            return 0;
+        }
+        IOBJChangeCursor(LOWORD(lParam) == HTCLIENT ? object : nullptr);
+        return 1;
+    case WM_NCHITTEST:
+        if (design) return HTCLIENT;
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if (design && object->form->anchor == object) IOBJSetHandles(object, TRUE);
+        break;
+    case WM_NCLBUTTONDOWN: g_buttonDown = true; break;
+    case WM_KEYDOWN: case WM_KEYUP: case WM_CHAR: case WM_DEADCHAR: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+        if (design) return GuiWindowProc(object->form->surface, message, wParam, lParam);
+        break;
+    case WM_COMMAND: case WM_HSCROLL: case WM_VSCROLL:
+        if (!design && lParam) {
+            IObject* child = IDSGNLookup(nullptr, reinterpret_cast<HWND>(lParam));
+            if (child) return TRSendControlMsg(child, message == WM_COMMAND ? 0x2111 : message == WM_HSCROLL ? 0x2114 : 0x2115,
+                                               wParam, lParam);
+        }
+        break;
+    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: {
+        IObject* child = IDSGNLookup(nullptr, reinterpret_cast<HWND>(lParam));
+        if (child) return LRESULT(GUIProcessCTLCOLOR(child, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+        break;
+    }
+    case WM_LBUTTONUP:
+        if (g_buttonDown) {
+            TRSendControlMsg(object, 0x1012, WPARAM(window), 0);
+            g_buttonDown = false;
+            ReleaseCapture();
+        }
+        break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: return 0;
+    case WM_PARENTNOTIFY: {
+        UINT event = LOWORD(wParam);
+        HWND child = (event == WM_CREATE || event == WM_DESTROY)
+                         ? reinterpret_cast<HWND>(lParam)
+                         : ChildWindowFromPoint(window, POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
+        if (IObject* owner = IDSGNLookup(nullptr, child)) TRSendControlMsg(owner, 0x2210, wParam, lParam);
+        break;
+    }
+    default: break;
+    }
+    if (!window || message >= 0x1000) return 0;
+    if (object->cls->parentProc) return CallWindowProcA(object->cls->parentProc, window, message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void IOBJDrawIndentedBorder(HDC context, const RECT* rectangle, BOOL combo) {
+    RECT r = *rectangle;
+    InflateRect(&r, combo ? -2 : -1, combo ? -2 : -1);
+    auto edge = [context](const RECT& box, int topLeft, int bottomRight) {
+        HPEN first = CreatePen(PS_SOLID, 1, GetSysColor(topLeft));
+        HPEN second = CreatePen(PS_SOLID, 1, GetSysColor(bottomRight));
+        HGDIOBJ old = SelectObject(context, first);
+        MoveToEx(context, box.left, box.bottom, nullptr);
+        LineTo(context, box.left, box.top);
+        LineTo(context, box.right, box.top);
+        SelectObject(context, second);
+        LineTo(context, box.right, box.bottom);
+        LineTo(context, box.left, box.bottom);
+        SelectObject(context, old);
+        DeleteObject(first);
+        DeleteObject(second);
+    };
+    edge(r, COLOR_WINDOWFRAME, COLOR_3DFACE);
+    InflateRect(&r, 1, 1);
+    edge(r, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+}
+
+void IOBJPaintIndentedBorders(HCTL container, HDC context) {
+    if (!container || !container->form) return;
+    TRForm* form = container->form;
+    for (int i = form->objectCount - 1; i >= 1; --i) {
+        IObject* child = form->objects[i];
+        if (child->parent != container || child->borderStyle != 2) continue;
+        if (!(child->flags & OBJ_VISIBLE) && !FormIsDesign(form)) continue;
+        RECT r = child->rect;
+        --r.right;
+        --r.bottom;
+        IOBJDrawIndentedBorder(context, &r, lstrcmpiA(child->cls->model.parentClass, "combobox") == 0);
+    }
+}
+
+}  // extern "C"

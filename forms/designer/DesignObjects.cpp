@@ -1,0 +1,372 @@
+// The life cycle of object records: begun, given a window, finished, deleted; and the
+// per-object event scripts.
+#include <cstdio>
+#include <cstring>
+#include "Engine.h"
+
+namespace {
+
+uint16_t g_nextChildId = 1;
+
+bool Grow(TRForm* form) {
+    if (form->objectCount < form->objectCapacity) return true;
+    auto** grown = static_cast<IObject**>(
+        MEMReAlloc(form->objects, UINT((form->objectCapacity + 4) * sizeof(IObject*))));
+    if (!grown) return false;
+    form->objects = grown;
+    form->objectCapacity += 4;
+    return true;
+}
+
+SCRIPTENTRY* NewScriptTable(TRForm* form, UINT count) {
+    return count ? static_cast<SCRIPTENTRY*>(MEMAlloc(form->heap, UINT(count * sizeof(SCRIPTENTRY)))) : nullptr;
+}
+
+void FreeScriptEntry(SCRIPTENTRY& entry) {
+    MEMFree(entry.text);
+    MEMFree(entry.name);
+    MEMFree(entry.lineMask);
+    entry = SCRIPTENTRY();
+}
+
+void FreeScriptTable(SCRIPTENTRY*& table, UINT count) {
+    if (!table) return;
+    for (UINT i = 0; i < count; ++i) FreeScriptEntry(table[i]);
+    MEMFree(table);
+    table = nullptr;
+}
+
+UINT StagedCapacity(HCTL object) { return object->storedEventCount ? object->storedEventCount : 50; }
+
+void InitialValues(TRForm* form, IObject* object, TRClass* cls, UINT classIndex) {
+    object->form = form;
+    object->cls = cls;
+    object->heap = form->objectHeap;
+    for (char** field : {&object->name, &object->textCache, &object->tag, &object->dropData, &object->dataSource,
+                         &object->dataField})
+        *field = FormString(form, "");
+    object->flags = (cls->model.flags & MODEL_INVISIBLE) ? OBJ_ENABLED : OBJ_ENABLED | OBJ_VISIBLE;
+    object->borderStyle = cls->defaultBorder ? 1 : 0;
+    object->fontName = FormString(form, "MS Sans Serif");
+    object->fontSize = 8;
+    object->backColor = classIndex == kClassForm ? 0x8000000F : 0x80000005;
+    object->foreColor = 0x80000008;
+    if (!form->loading) {
+        object->scripts = NewScriptTable(form, IOBJGetEventCount(object));
+        if (classIndex == kClassMenuBar) {
+            FormStringReplace(form, &object->name, cls->model.defaultName);
+        } else {
+            char name[300];
+            IDSGNGetUniqueName(form, cls->model.defaultName, name);
+            FormStringReplace(form, &object->name, name);
+        }
+    }
+}
+
+void WireContainer(TRForm* form, IObject* object, IObject* container, UINT classIndex) {
+    if (classIndex == kClassForm) {
+        object->containerId = -1;
+        return;
+    }
+    IObject* formObject = FormObject(form);
+    if (container && container != formObject) {
+        object->container = container;
+        object->parent = container;
+    } else {
+        object->parent = formObject;
+    }
+    object->containerId = object->parent ? object->parent->objectId : -1;
+    if (object->parent && IOBJHasWindow(object)) object->zPosition = ++object->parent->childCount;
+}
+
+void RemoveFromTable(TRForm* form, IObject* object) {
+    for (int i = 0; i < form->objectCount; ++i)
+        if (form->objects[i] == object) {
+            memmove(&form->objects[i], &form->objects[i + 1], (form->objectCount - i - 1) * sizeof(IObject*));
+            --form->objectCount;
+            return;
+        }
+}
+
+// Tab indexes above the deleted object's move down one place.
+void CloseTabGap(TRForm* form, IObject* object) {
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->tabIndex > object->tabIndex) --form->objects[i]->tabIndex;
+}
+
+void ForgetReferences(TRForm* form, IObject* object) {
+    TRInstance* instance = form->instanceRecord;
+    if (instance->focusObject == object) instance->focusObject = nullptr;
+    for (IObject** field : {&form->focusObject, &form->pressedObject, &form->activeOleObject, &form->designatedObject,
+                            &form->pendingMouseDown, &form->replayedButtonUp, &form->anchor})
+        if (*field == object) *field = nullptr;
+    if (CreatingObject() == object) TRVBX_CreatingObject(nullptr);
+}
+
+void FreeObjectRecord(TRForm* form, IObject* object) {
+    IOBJFreeStrings(object);
+    FreeScriptTable(object->scripts, IOBJGetEventCount(object));
+    FreeScriptTable(object->stagedScripts, StagedCapacity(object));
+    if (object->font) DeleteObject(object->font);
+    HeapFree(form->objectHeap, 0, object);
+}
+
+// Highest tab index in use plus one.
+void SetNewTabIndex(TRForm* form, IObject* object) {
+    int next = 0;
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i] != object && form->objects[i]->tabIndex + 1 > next) next = form->objects[i]->tabIndex + 1;
+    object->tabIndex = uint16_t(next);
+}
+
+}  // namespace
+
+void IOBJFreeStrings(HCTL object) {
+    for (char** field : {&object->name, &object->textCache, &object->tag, &object->dropData, &object->dataSource,
+                         &object->dataField, &object->fontName}) {
+        MEMFree(*field);
+        *field = nullptr;
+    }
+}
+
+void IDSGNDiscardNewObject(TRForm* form) {
+    if (form->objectCount == 0) return;
+    IObject* object = form->objects[--form->objectCount];
+    if (object->parent && object->zPosition && object->parent->childCount) --object->parent->childCount;
+    ForgetReferences(form, object);
+    FreeObjectRecord(form, object);
+}
+
+extern "C" {
+
+HCTL IDSGNBeginNewObject(void* formArgument, UINT classIndex, HCTL container) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    TRClass* cls = ClassByIndex(form->instanceRecord, classIndex);
+    if (!cls) return nullptr;
+    if (classIndex == kClassMenuBar && form->menuBar) return form->menuBar;
+    if (!form->objectHeap) {
+        DebugOutput(0x4000, "IDSGNBeginNewObject() null heap!");
+        return nullptr;
+    }
+    bool menuBar = classIndex == kClassMenuBar;
+    if (!menuBar && !Grow(form)) return nullptr;
+    auto* object = static_cast<IObject*>(HeapAlloc(form->objectHeap, HEAP_ZERO_MEMORY,
+                                                   sizeof(IObject) + cls->model.dataSize + 2));
+    if (!object) {
+        DebugOutput(0x4000, "IDSGNBeginNewObject() malloc failure");
+        return nullptr;
+    }
+    InitialValues(form, object, cls, classIndex);
+    if (menuBar) {
+        object->containerId = -1;
+        form->menuBar = object;
+        return object;
+    }
+    form->objects[form->objectCount++] = object;
+    WireContainer(form, object, container, classIndex);
+    TRVBX_Initialize(object);
+    return object;
+}
+
+void IOBJCreateWindow(HCTL object, const char* className, const char* caption, HWND parent) {
+    if (!object || !IOBJHasWindow(object)) return;
+    TRClass* cls = object->cls;
+    DWORD style = cls->model.windowStyle;
+    CREATESTRUCTA parameters = {};
+    TRSendControlMsg(object, 0x1200, 0, reinterpret_cast<LPARAM>(&parameters));
+    if (parameters.style) style = DWORD(parameters.style);
+    if (cls->model.flags & MODEL_CONTAINER) style |= WS_CLIPCHILDREN;
+    style |= WS_CLIPSIBLINGS | WS_CHILD;
+    if (cls->hasBorderStyle) style = object->borderStyle == 1 ? style | WS_BORDER : style & ~WS_BORDER;
+    style &= ~WS_VISIBLE;
+    if (g_nextChildId >= 65535) g_nextChildId = 1;
+    char windowClass[300] = "Ziduvud";
+    if (IsGraphicalClass(cls)) {
+        strcpy(windowClass, "ThunderTRGraphical");
+        WNDCLASSA wc = {};
+        if (!GetClassInfoA(GUIGetInstance(), windowClass, &wc)) {
+            wc.style = CS_DBLCLKS;
+            wc.lpfnWndProc = TRControlWindowProc;
+            wc.cbClsExtra = 2;
+            wc.cbWndExtra = sizeof(LONG_PTR);
+            wc.hInstance = GUIGetInstance();
+            wc.lpszClassName = windowClass;
+            RegisterClassA(&wc);
+        }
+    } else {
+        lstrcpynA(windowClass + 7, className, sizeof windowClass - 7);
+    }
+    TRVBX_CreatingObject(object);
+    HWND window = CreateWindowExA(0, windowClass, caption ? caption : "", style, 0, 0, 0, 0, parent,
+                                  reinterpret_cast<HMENU>(UINT_PTR(g_nextChildId++)), GUIGetInstance(),
+                                  reinterpret_cast<LPVOID>(UINT_PTR(object->form->instance)));
+    object->window = window;
+    TRVBX_CreatingObject(nullptr);
+    if (window) return;
+    DebugOutput(0x4000, "\nIOBJCreateWindow() - CreateWindow() failed 0x%8.8lx", GetLastError());
+    DebugOutput(0x4000, "\n.... _ChildId=%d  Inst=0x%p Class='%s'\n", g_nextChildId, GUIGetInstance(), windowClass);
+    MessageBoxA(nullptr, className, "Error creating window", MB_SYSTEMMODAL | MB_OK);
+}
+
+int IOBJAssignNewId(HCTL object) {
+    TRForm* form = object->form;
+    int largest = 0;
+    for (int i = 0; i < form->objectCount; ++i)
+        if (form->objects[i] != object && form->objects[i]->objectId > largest) largest = form->objects[i]->objectId;
+    object->objectId = largest + 1;
+    // Children made before this object knew its id keep naming their parent.
+    return object->objectId;
+}
+
+LRESULT IDSGNFinishNewObject(void* formArgument, HCTL object) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (ObjectClassIndex(object) != kClassMenuBar) IOBJAssignNewId(object);
+    if (object->parent) object->containerId = object->parent->objectId;
+    object->flags |= OBJ_TABSTOP;
+    if (ObjectClassIndex(object) > kClassMenuItem) SetNewTabIndex(form, object);
+    IOBJSetDefault(object);
+    char fontName[132];
+    MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
+    IOBJSetFontName(object, fontName);
+    IOBJDesignerMode(object, 1);
+    TRInternalCallback(form->instance, form, 402, 0);
+    return TRVBX_CreatedObject(object);
+}
+
+int IOBJDeleteObject(HCTL object) {
+    if (!object) return 0;
+    TRForm* form = object->form;
+    object->deleting = 1;
+    IDSGNSetScriptModified(form);
+    if (object->flags & OBJ_SELECTED) IOBJSetSelected(object, FALSE);
+    IOBJInvalidate(object);
+    ForgetReferences(form, object);
+    UINT classIndex = ObjectClassIndex(object);
+    if (object->window && IOBJHasWindow(object)) DestroyWindow(object->window);
+    object->window = nullptr;
+    if (classIndex == kClassMenuBar) {
+        form->menuBar = nullptr;
+        FreeObjectRecord(form, object);
+        return 0;
+    }
+    RemoveFromTable(form, object);
+    CloseTabGap(form, object);
+    IObject* parent = object->parent;
+    if (parent && object->zPosition && parent->childCount) {
+        --parent->childCount;
+        IOBJEnumChildren(parent);
+    }
+    int align = object->align;
+    FreeObjectRecord(form, object);
+    if ((align == 1 || align == 2) && FormObject(form)) {
+        if (align == 1) form->alignedTop = 0;
+        else form->alignedBottom = FormObject(form)->height;
+        IOBJRealignObjects(form, align);
+    }
+    return 0;
+}
+
+int IOBJDelete(HCTL object) {
+    if (IOBJIsParent(object)) IOBJForEachObject(object, 8, IOBJObjectAction, TRUE, 5, 0, 0);
+    return IOBJDeleteObject(object);
+}
+
+int IDSGNDeleteSelection(void* formArgument) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (!FormIsDesign(form)) return 0;
+    while (IObject* selected = IDSGNGetSelected(form)) {
+        IOBJDelete(selected);
+        TRInternalCallback(form->instance, form, 417, reinterpret_cast<LPARAM>(selected));
+    }
+    return 1;
+}
+
+const char* IOBJGetScript(HCTL object, const char* eventName) {
+    int index = IOBJGetEventNumber(object, eventName);
+    if (!object->scripts || index < 0 || !object->scripts[index].text) return "";
+    return object->scripts[index].text;
+}
+
+// An event the object does not have changes nothing: its script must not land on
+// another event's entry.
+int IOBJSetScript(HCTL object, const char* eventName, const char* text, BOOL notify) {
+    int index = IOBJGetEventNumber(object, eventName);
+    if (index < 0 || (IsOleContainerClass(object->cls) && !IOBJGetEvent(object, UINT(index)))) return -1;
+    TRForm* form = object->form;
+    IDSGNSetScriptModified(form);
+    if (notify && !form->loading)
+        TRRaiseMessage(form->instance, form, 53, reinterpret_cast<LPARAM>(object), index,
+                       reinterpret_cast<LPARAM>(text ? text : ""));
+    if (!object->scripts) return 0;
+    SCRIPTENTRY& entry = object->scripts[index];
+    MEMFree(entry.text);
+    MEMFree(entry.name);
+    entry.text = entry.name = nullptr;
+    if (text) {
+        entry.text = FormString(form, text);
+    } else {
+        entry.firstLine = entry.lastLine = 0;
+        entry.markChanged = 0;
+    }
+    return 0;
+}
+
+int IOBJSetScriptByName(HCTL object, const char* eventName, const char* text, int index) {
+    if (!text || !eventName || !IsOleContainerClass(object->cls)) return -1;
+    UINT capacity = StagedCapacity(object);
+    if (index < 0 || UINT(index) >= capacity) return -1;
+    TRForm* form = object->form;
+    if (!object->stagedScripts) object->stagedScripts = NewScriptTable(form, capacity);
+    if (!object->stagedScripts) return -1;
+    SCRIPTENTRY& entry = object->stagedScripts[index];
+    FreeScriptEntry(entry);
+    entry.text = FormString(form, text);
+    entry.name = FormString(form, eventName);
+    if (UINT(index) + 1 > object->stagedScriptCount) object->stagedScriptCount = UINT(index) + 1;
+    return 0;
+}
+
+int IOBJInitOleScripts(HCTL object) {
+    if (!IsOleContainerClass(object->cls)) return -1;
+    TRForm* form = object->form;
+    if (!object->stagedScripts) {
+        UINT count = IOBJGetEventCount(object);
+        if (!count || object->scripts) return -1;
+        object->scripts = NewScriptTable(form, count);
+        return object->scripts ? 0 : -1;
+    }
+    if (!object->scripts) object->scripts = NewScriptTable(form, IOBJGetEventCount(object));
+    for (UINT i = 0; i < object->stagedScriptCount; ++i)
+        if (object->stagedScripts[i].text && object->stagedScripts[i].name)
+            IOBJSetScript(object, object->stagedScripts[i].name, object->stagedScripts[i].text, TRUE);
+    FreeScriptTable(object->stagedScripts, StagedCapacity(object));
+    object->stagedScriptCount = 0;
+    return 0;
+}
+
+int IDSGNSetModifyFlag(void* formArgument, BOOL flag) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (!form || form->loading || form->mode == kModeRun) return 0;
+    form->modified = UINT(flag);
+    TRRaiseMessage(form->instance, form, 2, 0, 0, 0);
+    return 0;
+}
+
+int IDSGNSetScriptModified(void* formArgument) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    form->scriptsModified = 1;
+    return IDSGNSetModifyFlag(form, TRUE);
+}
+
+BOOL IDSGNInvalidateRect(HWND window, const RECT* rectangle) { return InvalidateRect(window, rectangle, TRUE); }
+
+int IOBJGetZOrder(void* formArgument, HCTL object) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    for (int i = 0; i < form->objectCount; ++i)
+        if (form->objects[i] == object) return i;
+    return -1;
+}
+
+int IOBJSupportsFormat(LPARAM) { return 0; }
+
+}  // extern "C"

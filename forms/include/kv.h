@@ -1,0 +1,459 @@
+// Public interface of the forms engine KV: the records that cross between the engine,
+// its hosts and the control modules, and the engine's exported functions.
+//
+// The records keep the field order of the control-module convention; every field that
+// holds a pointer, handle or function is pointer-sized (native 64-bit records).
+#ifndef KV_H
+#define KV_H
+
+#include <stdint.h>
+#include <windows.h>
+
+#if defined(KV_BUILDING)
+#define KV_API
+#else
+#define KV_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct IObject IObject;
+typedef IObject* HCTL;
+typedef struct TRClass TRClass;
+
+// Result codes of the engine's exports.
+enum {
+    TRE_OK = 0,
+    TRE_MAXINSTANCES = -100,
+    TRE_NOMEMORY = -102,
+    TRE_BADINSTANCE = -103,
+    TRE_BADFORM = -104,
+    TRE_BADVALUE = -105,
+    TRE_BADATTRIBUTE = -106,
+    TRE_BADTOOLWINDOW = -107,
+    TRE_WRONGMODE = -108,
+    TRE_LOADFAILED = -109,
+};
+
+// Instance flags (argument 4 of TRCreateEx).
+enum {
+    TRF_EVENTS = 0x01,
+    TRF_DESIGN = 0x02,
+    TRF_RUN = 0x04,
+    TRF_NOBUILTINCLASSES = 0x08,
+    TRF_DECLAREOBJECTS = 0x10,
+};
+
+// The host callback: (instance, form handle or 0, message id, p1, p2, p3) -> answer.
+typedef LPARAM(CALLBACK* TRHOSTCALLBACK)(UINT instance, UINT form, UINT id, LPARAM p1, LPARAM p2, LPARAM p3);
+
+// A control procedure: (object, window, message, wParam, lParam) -> result.
+typedef LRESULT(CALLBACK* TRCTLPROC)(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Host property and event callbacks installed per class.
+typedef LRESULT(CALLBACK* TREVENTCALLBACK)(HCTL object, UINT eventIndex, void** parameters);
+typedef LRESULT(CALLBACK* TRPROPCALLBACK)(HCTL object, UINT message, WPARAM index, LPARAM value);
+
+// An entry of a property or event list: the address of a record, or ~n for standard
+// record n (every bit above the low 16 set); ~0xFFF names nothing; 0 ends the list.
+typedef UINT_PTR TRLISTENTRY;
+#define TR_STDENTRY(n) (~(TRLISTENTRY)(n))
+#define TR_NOENTRY (~(TRLISTENTRY)0xFFF)
+
+// One property of a class.
+typedef struct PROPINFO {
+    const char* name;
+    uint32_t flags;            // low byte the data type, higher bits behaviour
+    uint8_t dataOffset;        // where the value lives in the per-control data
+    uint8_t bitInfo;           // 0 whole field; low nibble position, high nibble mask
+    int32_t defaultValue;
+    const char* enumTexts;     // "n - text\0" ... "\0", or null
+    uint8_t largestEnum;
+} PROPINFO;
+
+// Data types of PROPINFO.flags (low byte).
+enum {
+    TRDATA_HSZ = 1, TRDATA_SHORT = 2, TRDATA_LONG = 3, TRDATA_BOOL = 4, TRDATA_COLOR = 5,
+    TRDATA_ENUM = 6, TRDATA_REAL = 7, TRDATA_XPOS = 8, TRDATA_XSIZE = 9, TRDATA_YPOS = 10,
+    TRDATA_YSIZE = 11, TRDATA_PICTURE = 12, TRDATA_HLSTR = 13, TRDATA_OBJECT = 0x20,
+    TRDATA_CURSOR = 0x80,
+};
+
+// One event of a class.
+typedef struct EVENTINFO {
+    const char* name;
+    uint16_t parameterCount;
+    uint16_t blockSize;          // bytes, 2 per 16-bit parameter
+    const uint16_t* parameterTypes;
+    const char* profile;         // "X As Integer, Y As Integer"
+    uint32_t flags;
+} EVENTINFO;
+
+// One method of a class; a table ends with a record whose name is null.
+typedef struct METHODINFO {
+    const char* name;
+    uint16_t parameterCount;
+    uint16_t parameterWords;
+    const uint16_t* parameterTypes;
+    uint32_t returnsValue;
+    uint16_t reserved;
+    const char* fileName;
+    const char* exportName;
+    uint16_t ordinal;
+} METHODINFO;
+
+// A class description handed in by a control module.
+typedef struct MODEL {
+    uint16_t version;            // 0x300
+    uint32_t flags;              // class flags (MODEL_*)
+    TRCTLPROC controlProc;
+    uint32_t classStyle;         // window-class style bits
+    uint32_t windowStyle;        // default window style
+    uint16_t dataSize;           // per-control data bytes
+    uint16_t bitmapId;
+    const char* defaultName;     // prefix of new objects' names
+    const char* className;
+    const char* parentClass;     // superclassed system class, or null/""
+    const TRLISTENTRY* properties;
+    const TRLISTENTRY* events;
+    uint8_t defaultProperty;
+    uint8_t defaultEvent;
+    uint8_t valueProperty;
+    uint16_t controlVersion;
+} MODEL;
+
+enum {
+    MODEL_ARROWS = 0x0001, MODEL_FOCUS = 0x0002, MODEL_MNEMONIC = 0x0004, MODEL_CONTAINER = 0x0008,
+    MODEL_INITMSG = 0x0010, MODEL_LOADMSG = 0x0020, MODEL_DESIGNMOUSE = 0x0040,
+    MODEL_INVISIBLE = 0x0080, MODEL_GRAPHICAL = 0x0100, MODEL_ALLMESSAGES = 0x0200,
+    MODEL_RUNNOTICE = 0x0400, MODEL_NODATABINDING = 0x0800,
+};
+
+// The engine's class record: a copy of the MODEL followed by the engine's fields.
+struct TRClass {
+    MODEL model;                 // names and lists are the engine's own copies
+    uint16_t moduleMark;         // 123 for module classes, 0 for built-in ones
+    HMODULE module;
+    const METHODINFO* methods;
+    char fileTitle[13];
+    UINT instance;
+    TRCTLPROC hook;              // TRSubClassModel
+    UINT classIndex;             // from 1
+    UINT helpContext;
+    UINT propertyCount;
+    UINT eventCount;
+    uint8_t reserved92;
+    char* scriptClassName;
+    WNDPROC parentProc;          // superclassed window procedure, or null
+    UINT parentWindowExtra;
+    UINT parentClassExtra;
+    TRPROPCALLBACK propertyCallback;
+    TREVENTCALLBACK eventCallback;
+    UINT_PTR scriptClass;
+    uint32_t engineFlags;        // 0x002 module, 0x100 "TR"/"KV" prefix, 0x200 OLE container
+    const MODEL* staticModel;    // built-in classes only
+    uint8_t defaultBorder;       // new objects get BorderStyle 1
+    uint8_t hasBorderStyle;
+    uint8_t listsVisible;
+    uint8_t listsCaption;
+    uint8_t* propertyBytes;      // one byte per property-list entry
+    uint16_t registeredPropertyCount;
+};
+
+// Instances and instance attributes.
+KV_API int TRCreateEx(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags, UINT scriptOption);
+KV_API int TRCreate(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags);
+KV_API int TRDestroy(UINT handle);
+KV_API int TRAttrSet(UINT handle, UINT id, LPARAM value);
+KV_API int TRAttrGet(UINT handle, UINT id, LPARAM* value);
+KV_API int TRVersion(UINT* version);
+KV_API void TRVersionEx(UINT* major, UINT* minor, UINT* reserved, UINT* features, const char** date);
+KV_API int TRLanguage(char* buffer, UINT size);
+KV_API int TRGetIniFileName(UINT handle, char* buffer, UINT size);
+KV_API UINT TRObjectSetFlags(UINT handle, UINT mask, UINT value);
+KV_API int TREnableVBXSupport(LPARAM a, LPARAM b, LPARAM c);
+KV_API int TRTranslateMessage(UINT handle, MSG* message);
+KV_API UINT TREnableTaskWindows(UINT handle, BOOL enable);
+KV_API UINT TRSetActiveSystem(UINT handle, UINT kind, LPARAM reserved);
+KV_API int16_t TRGetActiveSystem(UINT handle);
+KV_API BOOL TRDisplayHelp(HWND window, UINT command, ULONG_PTR data);
+KV_API HWND TRTopWindow(UINT handle);
+KV_API void* IDSGNGetMacroHandle(UINT handle);
+KV_API HINSTANCE GUIGetInstance(void);
+KV_API void TRAppendEvent(TRClass* cls, const EVENTINFO* event);
+KV_API void TRAppendProperty(TRClass* cls, const PROPINFO* property);
+KV_API int TRSubClassModel(TRClass* cls, TRCTLPROC hook);
+KV_API int TRSetMacroClassHandle(TRClass* cls, UINT_PTR scriptClass);
+KV_API LRESULT TRCallControlMsg(HCTL object, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Engine memory over the Basic engine's heaps; heaps are handles, 0 the default heap.
+KV_API int MEMInit(void);
+KV_API int MEMTerm(void);
+KV_API int MEMCreateHeap(UINT_PTR* heap);
+KV_API int MEMDeleteHeap(UINT_PTR heap);
+KV_API void* MEMAlloc(UINT_PTR heap, UINT size);
+KV_API int MEMFree(void* block);
+KV_API void* MEMReAlloc(void* block, UINT size);
+KV_API const char* MEMTally(void);
+KV_API char* MEMAllocString(UINT_PTR heap, uint16_t length);
+KV_API void MEMFreeString(char* string);
+KV_API const char* MEMStringOrEmpty(const char* string);
+KV_API int MEMReplaceString(char** field, const char* text);
+KV_API void MEMCopyStringN(char* destination, const char* source, UINT size);
+
+// Doubly linked lists of user-data blocks.
+typedef struct TRList TRList;
+typedef void(CALLBACK* TRLISTFREE)(void* data);
+KV_API TRList* LISTCreate(UINT_PTR heap);
+KV_API void LISTDestroy(TRList* list, TRLISTFREE function);
+KV_API void* LISTAllocNode(UINT_PTR heap, UINT size);
+KV_API void LISTFreeNode(void* data);
+KV_API void LISTInsertAfter(TRList* list, void* data, void* after);
+KV_API void* LISTRemove(TRList* list, void* data);
+KV_API void* LISTRemoveNext(TRList* list, void* data);
+KV_API void* LISTFirst(TRList* list);
+KV_API void* LISTLast(TRList* list);
+KV_API void* LISTNext(void* data);
+KV_API void* LISTPrev(void* data);
+KV_API UINT LISTCount(TRList* list);
+KV_API void* LISTHeadData(TRList* list);
+
+// Host callback hub.
+KV_API int TRRegisterCallback(UINT instance, TRHOSTCALLBACK callback, LPARAM hostData);
+KV_API int TRInternalCallback(UINT instance, void* form, UINT id, LPARAM argument);
+KV_API int TRSendClientMsg(HCTL object, UINT id, LPARAM p1, LPARAM p2, LPARAM p3);
+KV_API void TRDebugString(const char* text);
+KV_API void DebugOutput(UINT category, const char* format, ...);
+
+// Forms.
+KV_API int TRCreateForm(UINT instance, UINT* form, const char* caption, DWORD style, HWND parent, LPARAM clientData);
+KV_API int TRDeleteForm(UINT instance, UINT form);
+KV_API int TROpenForm(UINT instance, const char* fileName, UINT* form, HWND* window);
+KV_API int TRMoveForm(UINT instance, UINT form, int x, int y, int width, int height);
+KV_API UINT TRGetFirstForm(UINT instance);
+KV_API UINT TRGetNextForm(UINT instance, UINT form);
+KV_API UINT TRGetActiveForm(UINT instance);
+KV_API int TRIsFormActive(UINT instance, UINT form);
+KV_API HCTL TRGetFormControl(UINT instance, UINT form);
+KV_API UINT TRControlGetForm(HCTL object);
+KV_API int TRFormGetSelectedControl(UINT instance, UINT form, HCTL* object, int* count);
+KV_API int TRFormAddControl(UINT instance, UINT form, const char* className, HCTL parent, HCTL* object);
+KV_API int TRFormAddKVOCX(UINT instance, UINT form, LPARAM first, LPARAM second, HCTL parent, HCTL* object);
+KV_API int TRFormDeleteControl(HCTL object);
+KV_API int TRFormAttrSet(UINT instance, UINT form, UINT id, LPARAM value);
+KV_API int TRFormAttrGet(UINT instance, UINT form, UINT id, LPARAM* value);
+KV_API int TRFormEnterModalLoop(UINT instance, UINT form, UINT focusForm);
+KV_API int TRFormGetMacroErrorCount(UINT instance, UINT form, uint16_t* count);
+KV_API int TRFormGetMacroErrorInfo(UINT instance, UINT form, int index, uint16_t* number, char* buffer, UINT size);
+KV_API int TRAddRunError(UINT instance, UINT form, int line, const char* text);
+KV_API int TRSetFormMacroClassHandle(UINT instance, UINT form, UINT_PTR scriptClass);
+KV_API int TRFormRender(UINT instance, UINT form, HDC context, LPARAM reserved, const RECT* target);
+
+// Window procedures and window helpers.
+KV_API LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API LRESULT CALLBACK TRContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API LRESULT CALLBACK TROpenFormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API LRESULT CALLBACK TRHandleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API LRESULT CALLBACK TRControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API HBRUSH GUIProcessCTLCOLOR(HCTL object, HDC context, HWND child);
+KV_API HBRUSH GUIGetCachedBrush(COLORREF colour);
+KV_API void GUIRefreshBrushCache(void);
+KV_API void GUIFlushBrushCache(void);
+KV_API UINT GUIMouseButtonState(void);
+KV_API UINT GUIShiftState(void);
+KV_API void GUISetRectSize(RECT* rectangle, int left, int top, int width, int height);
+KV_API void GUINormalizeRect(RECT* rectangle);
+KV_API int GUIPtInRect(const RECT* rectangle, POINT point);
+KV_API void GUIOffsetRect(RECT* rectangle, int dx, int dy);
+KV_API void GUIBeep(void);
+KV_API void GUIEnableWindowChain(HWND window, BOOL enable);
+
+// Object tree.
+typedef int(CALLBACK* TROBJECTFUNC)(HCTL object, int action, LPARAM first, LPARAM second);
+KV_API int IOBJForEachObject(HCTL root, int mode, TROBJECTFUNC function, BOOL recursive, int action,
+                             LPARAM first, LPARAM second);
+KV_API int CALLBACK IOBJObjectAction(HCTL object, int action, LPARAM first, LPARAM second);
+KV_API int IOBJEnumChildren(HCTL container);
+KV_API int IOBJConnectParent(HCTL object, HCTL defaultParent, void* pasteSet);
+KV_API HCTL IOBJGetFirst(void* form);
+KV_API HCTL IOBJFindParentById(void* form, int objectId, void* pasteSet);
+KV_API HCTL IOBJFindDesignatedObject(HCTL object, BOOL recursive);
+KV_API int IOBJSendActivation(HCTL formObject, HWND window, BOOL deactivate);
+KV_API void IDSGNDeleteAllObjects(void* form);
+
+// Classes and models.
+KV_API int TRRegisterModel(HMODULE module, const MODEL* model);
+KV_API int TRRegisterModel32(UINT instance, const MODEL* model);
+KV_API int TRRegisterWindowClass(TRClass* cls, WNDPROC windowProc);
+KV_API int TRCommitNewObjectClass(UINT instance);
+KV_API void TRCommitAllClasses(void);
+KV_API UINT TRIndexFromClass(UINT instance, const char* className);
+KV_API TRClass* TRGetModel(UINT instance, const char* className);
+KV_API TRClass* TRGetFirstModel(UINT instance);
+KV_API TRClass* TRGetNextModel(UINT instance, const char* className);
+KV_API TRClass* TRGetControlModel32(HCTL object);
+KV_API const MODEL* TRGetControlModel(HCTL object);
+KV_API uint16_t TRGetPropertyCount(const TRClass* cls);
+KV_API uint16_t TRGetEventCount(const TRClass* cls);
+KV_API const PROPINFO* TRGetProperty(const TRClass* cls, UINT index);
+KV_API const EVENTINFO* TRGetEvent(const TRClass* cls, UINT index);
+KV_API int TRModelSetPropertyList32(TRClass* cls, const TRLISTENTRY* properties);
+KV_API int TRSetPropertyCallback(TRClass* cls, TRPROPCALLBACK callback);
+KV_API int TRSetEventCallback(TRClass* cls, TREVENTCALLBACK callback);
+KV_API uint16_t TRGetVersion(void);
+KV_API const char* IOBJGetType(HCTL object);
+KV_API const char* IOBJGetClassName(HCTL object);
+KV_API const char* IOBJGetParentClassName(HCTL object);
+KV_API const char* IOBJGetDefName(HCTL object);
+KV_API const char* IOBJGetVBXFileName(HCTL object);
+KV_API UINT IDSGNGetObjectHelpId(HCTL object);
+KV_API int IOBJIsParent(HCTL object);
+KV_API int IOBJGetTypeFromClassName(void* form, const char* className);
+KV_API DWORD IOBJGetClassWndStyle(UINT instance, UINT classIndex);
+KV_API UINT IOBJGetClassExtraBytes(UINT instance, UINT classIndex);
+KV_API UINT IOBJNumProps(HCTL object);
+KV_API const PROPINFO* IOBJGetProperty(HCTL object, UINT index);
+KV_API const PROPINFO* IOBJGetPropertyFromModel(UINT instance, UINT classIndex, UINT index);
+KV_API const PROPINFO* IOBJFindPropertyByName(HCTL object, const char* name, int* index);
+KV_API const PROPINFO* IOBJPropInfoFromEntry(TRLISTENTRY entry);
+KV_API int IOBJIsStdPropEntry(TRLISTENTRY entry);
+KV_API int IOBJGetStdPropNumber(HCTL object, UINT index);
+KV_API int IOBJFindStdProp(HCTL object, UINT n);
+KV_API UINT IOBJGetEventCount(HCTL object);
+KV_API const EVENTINFO* IOBJGetEvent(HCTL object, UINT index);
+KV_API const char* IOBJGetEventName(HCTL object, UINT index);
+KV_API int IOBJGetEventNumber(HCTL object, const char* name);
+KV_API const char* IOBJGetEventParms(HCTL object, UINT index);
+KV_API int IOBJGetStdEventIndex(HCTL object, UINT n);
+KV_API int IOBJHasStdEvent(HCTL object, UINT n);
+KV_API UINT IOBJFindStdEventByName(const char* name);
+KV_API int TRGetControlEventArgTypes(HCTL object, UINT eventId, const uint16_t** types);
+
+// Control modules.
+KV_API int TRRegisterModelFile(UINT instance, const char* fileName);
+KV_API int TRUnRegisterModelFile(UINT instance, const char* fileTitle);
+KV_API int TRCanUnRegisterModelFile(UINT instance, const char* fileTitle);
+KV_API void TRVBX_Terminate(UINT instance);
+KV_API const char* VBXTally(void);
+KV_API void VBXAppendFile(const char* path, const char* text);
+KV_API BOOL VBXClearFile(const char* path);
+
+// Control messages (the part the object life cycle needs).
+KV_API LRESULT TRSendControlMsg(HCTL object, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API LRESULT CALLBACK TRDefControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API LRESULT TRSuperControlProc(HCTL object, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API int16_t TRGetMode(void);
+KV_API int16_t TRFireEvent(HCTL object, UINT eventIndex, void** parameters);
+KV_API void* TRDerefControl(HCTL object);
+KV_API LPARAM TRControlGetClientData(HCTL object);
+KV_API void TRControlSetClientData(HCTL object, LPARAM data);
+
+// Object records and operations.
+KV_API void IOBJGetPosition(HCTL object, RECT* rectangle);
+KV_API void TRGetRectInContainer(HCTL object, RECT* rectangle);
+KV_API void TRGetClientRect(HCTL object, RECT* rectangle);
+KV_API void TRGetControlRect(HCTL object, RECT* rectangle);
+KV_API void IOBJSetPosition(HCTL object, const RECT* rectangle);
+KV_API void TRMoveControl(HCTL object, const RECT* rectangle, BOOL repaint);
+KV_API void IOBJSetMinSize(HCTL object);
+KV_API int IOBJGetBorderDelta(void);
+KV_API void IOBJMapObjectToForm(HCTL object, RECT* rectangle);
+KV_API void IOBJMapFormToObject(HCTL object, RECT* out, const RECT* rectangle);
+KV_API int IOBJInRect(HCTL object, POINT point);
+KV_API int IOBJPtInObject(HCTL object, POINT point);
+KV_API HCTL IOBJFindChildAtPoint(void* form, HCTL object, POINT point, int* handle);
+KV_API HCTL IOBJFindObject(void* form, POINT point, int* handle);
+KV_API HWND IOBJGetParentWindowHandle(HCTL object);
+KV_API void* IOBJFindOwnerFromWindow(HWND window);
+KV_API int IOBJGetObjectSubSet(HCTL object, HCTL* list, int listCount, HCTL** out);
+KV_API int IOBJIsChild(HCTL object);
+KV_API int IOBJHasWindow(HCTL object);
+KV_API const char* IOBJGetName(HCTL object);
+KV_API void IOBJSetName(HCTL object, const char* text);
+KV_API const char* IOBJGetText(HCTL object);
+KV_API void IOBJSetText(HCTL object, const char* text);
+KV_API void IOBJSetForeColor(HCTL object, COLORREF colour);
+KV_API void IOBJSetBackColor(HCTL object, COLORREF colour);
+KV_API COLORREF IOBJGetForeColor(HCTL object);
+KV_API COLORREF IOBJGetBackColor(HCTL object);
+KV_API void IOBJSetHelpId(HCTL object, UINT id);
+KV_API UINT IOBJGetHelpId(HCTL object);
+KV_API void IOBJSetTag(HCTL object, const char* text);
+KV_API const char* IOBJGetTag(HCTL object);
+KV_API void IOBJSetDropData(HCTL object, const char* text);
+KV_API const char* IOBJGetDropData(HCTL object);
+KV_API void IOBJSetDragMode(HCTL object, int mode);
+KV_API int IOBJGetDragMode(HCTL object);
+KV_API int IOBJGetAlign(HCTL object);
+KV_API int IOBJGetTabIndex(HCTL object);
+KV_API void IOBJSetTabStop(HCTL object, BOOL on);
+KV_API int IOBJGetTabStop(HCTL object);
+KV_API int IOBJIsSelected(HCTL object);
+KV_API int IOBJGetEnabled(HCTL object);
+KV_API int IOBJGetVisible(HCTL object);
+KV_API void IOBJChangeFont(HCTL object);
+KV_API void IOBJSetFontName(HCTL object, const char* name);
+KV_API void IOBJSetFontSize(HCTL object, UINT size);
+KV_API void IOBJSetFontStyle(HCTL object, BOOL on, UINT style);
+KV_API const char* IOBJGetFontName(HCTL object);
+KV_API UINT IOBJGetFontSize(HCTL object);
+KV_API HFONT IOBJGetFontHandle(HCTL object);
+KV_API int IOBJGetFontStyle(HCTL object, UINT style);
+KV_API void IOBJSetEnabled(HCTL object, BOOL on);
+KV_API void IOBJSetVisible(HCTL object, BOOL on);
+KV_API void IOBJChangeCursor(HCTL object);
+KV_API void IOBJSetBorderStyle(HCTL object, int style);
+KV_API void IOBJSetDefault(HCTL object);
+KV_API void IOBJRecreateWindow(HCTL object);
+KV_API int TRRecreateControlHwnd(HCTL object);
+KV_API void IOBJZOrder(HCTL object, BOOL toBottom);
+KV_API void TRZOrder(HCTL object, int position);
+KV_API int IOBJChangeParent(HCTL object, HCTL newParent);
+KV_API void IOBJSetAlign(HCTL object, int align);
+KV_API void IOBJRealignObjects(void* form, int mode);
+KV_API int IOBJRefreshSelectionHandles(void* form);
+KV_API void IOBJSetSelected(HCTL object, BOOL on);
+KV_API void IOBJSetHandles(HCTL object, BOOL show);
+KV_API void IOBJMoveObjects(void* form, int dx, int dy);
+KV_API void IOBJInvalidateHandles(HCTL object);
+KV_API void IOBJRenderHandles(HCTL object);
+KV_API void IOBJInvalidate(HCTL object);
+KV_API int IOBJDesignerMode(HCTL object, int mode);
+KV_API int IDSGNGetSubEventFromLine(void* form, int line, HCTL* object, const char** eventName, int* offset);
+KV_API int IOBJFormatProperty(HCTL object, char* text, UINT size, UINT index);
+KV_API void IOBJDraw(HCTL object);
+
+// Design-time objects, control windows and names.
+KV_API HCTL IDSGNBeginNewObject(void* form, UINT classIndex, HCTL container);
+KV_API void IOBJCreateWindow(HCTL object, const char* className, const char* caption, HWND parent);
+KV_API int IOBJAssignNewId(HCTL object);
+KV_API LRESULT IDSGNFinishNewObject(void* form, HCTL object);
+KV_API int IOBJDeleteObject(HCTL object);
+KV_API int IOBJDelete(HCTL object);
+KV_API int IDSGNDeleteSelection(void* form);
+KV_API const char* IOBJGetScript(HCTL object, const char* eventName);
+KV_API int IOBJSetScript(HCTL object, const char* eventName, const char* text, BOOL notify);
+KV_API int IOBJSetScriptByName(HCTL object, const char* eventName, const char* text, int index);
+KV_API int IOBJInitOleScripts(HCTL object);
+KV_API int IDSGNSetModifyFlag(void* form, BOOL flag);
+KV_API int IDSGNSetScriptModified(void* form);
+KV_API BOOL IDSGNInvalidateRect(HWND window, const RECT* rectangle);
+KV_API int IOBJGetZOrder(void* form, HCTL object);
+KV_API int IOBJSupportsFormat(LPARAM any);
+KV_API HCTL IDSGNLookup(void* form, HWND window);
+KV_API LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KV_API void IOBJPaintIndentedBorders(HCTL container, HDC context);
+KV_API void IOBJDrawIndentedBorder(HDC context, const RECT* rectangle, BOOL combo);
+KV_API int IDSGNIsNameUnique(void* form, const char* name);
+KV_API int IDSGNGetUniqueName(void* form, const char* prefix, char* buffer);
+KV_API HCTL IDSGNFindObjectByName(void* form, const char* name);
+KV_API HCTL IDSGNGetDuplicateObject(void* form, const char* name);
+KV_API HCTL IDSGNGetSelected(void* form);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

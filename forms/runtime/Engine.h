@@ -1,0 +1,285 @@
+// The engine's own records (instance, form, object) and the internal operations its
+// files share. Records are native: pointer and handle fields are pointer-sized.
+#pragma once
+#include <initializer_list>
+#include <new>
+#include <utility>
+#include "kv.h"
+
+struct TRForm;
+
+// Placement and look of one tool window (script editor, property window, variable window).
+struct TRStyleBlock {
+    int left = -1, top = 0, width = 0, height = 0;
+    DWORD style[3] = {0, 0, 0};
+    char caption[64] = "";
+};
+
+// Fonts, brushes and pens of the engine's painting; kept inside the instance record.
+struct TRPaintInfo {
+    HBRUSH windowBrush;
+    HFONT defaultFont;
+};
+
+struct TRInstance {
+    UINT handle;
+    IObject* focusObject;
+    TRForm** forms;
+    int formCapacity;
+    TRForm* debuggerForm;
+    UINT hostFileIO;
+    void* scriptEditor;
+    TRStyleBlock* scriptStyle;
+    UINT scriptClosed;
+    void* variableWindow;
+    TRStyleBlock* variableStyle;
+    UINT variableClosed;
+    void* propertyWindow;
+    TRStyleBlock* propertyStyle;
+    UINT propertyClosed;
+    TRHOSTCALLBACK callback;
+    LPARAM hostData;
+    TRForm* currentForm;
+    UINT activeKind;
+    UINT inDebugger;
+    char clipboardFile[256];
+    TRPaintInfo paint;
+    UINT modalClose;
+    UINT oleInitialised;
+    TRClass** classes;
+    int classCount;
+    int builtinClassCount;
+    int classCapacity;
+    UINT_PTR classHeap;
+    void* scriptSupport;
+    char iniFile[256];
+    HWND hostWindow;
+    HMODULE controlModule;
+    int handleSize;
+    COLORREF handleColour;
+    UINT flags;
+    TRForm* haltedForm;
+    UINT taskWindowsEnabled;
+    FARPROC dataEntries[4];
+};
+
+enum { kFormSignature = 0x1234, kMaxErrors = 32 };
+enum FormMode : UINT { kModeDesign = 1, kModeRun = 2 };
+
+struct TRForm {
+    HWND container;
+    HWND parent;
+    UINT signature;
+    HWND surface;
+    UINT_PTR heap;
+    HINSTANCE module;
+    HCURSOR designerCursor;
+    void* scriptModule;
+    UINT mode;
+    UINT stopped;
+    TRForm* disabledByDebugger;
+    UINT resumeCommand;
+    UINT reloadRequested;
+    UINT unloadRequested;
+    UINT shownByScript;
+    int objectCount;
+    int objectCapacity;
+    IObject** objects;
+    UINT showGrid, snapToGrid;
+    int gridWidth, gridHeight;
+    IObject* anchor;            // the selected object that carries the handle windows
+    UINT debugFlag;
+    UINT modified;
+    UINT scriptsModified;
+    UINT pointerMode;
+    UINT instance;
+    LPARAM clientData;
+    UINT dragInProgress;
+    int selectedCount;
+    RECT formRect;
+    UINT destroying;
+    UINT compileNeeded;
+    char* errorTexts[kMaxErrors];
+    UINT errorLines[kMaxErrors];
+    uint16_t errorNumbers[kMaxErrors];
+    int errorCount;
+    UINT loading;
+    char helpFile[256];
+    char undoFile[256];
+    IObject* designatedObject;
+    char reloadFile[256];
+    TRForm* loadedBy;
+    TRForm* disabledBy;
+    UINT destroyedWhileStopped;
+    UINT menuVisible;
+    IObject* menuBar;
+    void* menu;
+    char name[256];
+    UINT handle;
+    UINT runInPlace;
+    UINT copying;
+    UINT embedded;
+    HWND savedSurface;
+    HWND* handles;              // the eight "TRHandle" windows, or null
+    UINT timerActive;
+    HANDLE objectHeap;
+    UINT instanceData;
+    UINT_PTR scriptClass;
+    TRInstance* instanceRecord;
+    int alignedTop, alignedBottom;
+    IObject* pressedObject;
+    IObject* focusObject;
+    IObject* activeOleObject;
+    UINT formFlags;
+    char* objectFile;
+    char* componentDescription;
+    UINT suppressMessages;
+    UINT modeSwitchFailed;
+    IObject* pendingMouseDown;
+    IObject* replayedButtonUp;
+};
+
+// One event script of an object.
+struct SCRIPTENTRY {
+    char* text;
+    int firstLine, lastLine;
+    void* lineMask;
+    UINT markChanged;
+    uint8_t anyMark;
+    char* name;
+};
+
+// Object flags.
+enum {
+    OBJ_SELECTED = 0x02, OBJ_ENABLED = 0x04, OBJ_VISIBLE = 0x08, OBJ_TABSTOP = 0x10,
+    OBJ_SETTINGTEXT = 0x20, OBJ_REPAINT = 0x40,
+};
+
+struct IObject {
+    TRForm* form;
+    TRClass* cls;
+    HWND window;
+    IObject* container;
+    IObject* parent;
+    UINT controlFlags;
+    HANDLE heap;
+    LPARAM clientData;
+    RECT fileRect;
+    HFONT font;
+    UINT fontSize;
+    uint16_t fontStyle;
+    char* fontName;
+    UINT hasCaption, minButton, maxButton, sysMenu;
+    uint16_t picture, icon;
+    UINT tiled;
+    uint16_t windowState;
+    int left, top, width, height;
+    SCRIPTENTRY* scripts;
+    uint8_t dragMode;
+    uint8_t align;
+    uint8_t borderStyle;
+    uint16_t childCount;
+    uint16_t savedWord;
+    uint16_t zPosition;
+    uint16_t tabIndex;
+    COLORREF backColor;
+    COLORREF foreColor;
+    UINT helpContext;
+    int objectId;
+    int containerId;
+    UINT flags;
+    char* tag;
+    char* name;
+    char* dropData;
+    char* textCache;
+    void* dragCursor;
+    void* dragOverCursor;
+    void* mousePointer;
+    char* dataSource;
+    char* dataField;
+    RECT rect;
+    IObject* designCounterpart;
+    UINT deleting;
+    UINT storedEventCount;
+    UINT stagedScriptCount;
+    UINT objectEventCount;
+    EVENTINFO* objectEvents;
+    UINT* objectEventIds;
+    SCRIPTENTRY* stagedScripts;
+    // the per-control data area follows
+};
+
+// Class indexes of the built-in classes.
+enum { kClassForm = 1, kClassMenuBar = 2, kClassMenuItem = 3 };
+
+// Instances (Instances.cpp); exported for hosts that hold the records.
+extern "C" KV_API TRInstance* TRSystemFromHandle(UINT handle);
+extern "C" KV_API TRForm* TRFormFromHandle(TRInstance* instance, UINT form);
+UINT TRClassTableAdd(UINT handle, TRClass* cls);
+UINT_PTR EngineHeap();
+int InstanceCount();
+HMODULE EngineModule();
+void LoadEngineString(UINT id, char* buffer, int size);
+
+// Host messages (CallbackHub.cpp). The answer is cut to 16 bits, as hosts expect;
+// TRRaiseMessageWide keeps it whole for the answers that are handles.
+int TRRaiseMessage(UINT instance, TRForm* form, UINT id, LPARAM p1, LPARAM p2, LPARAM p3);
+LPARAM TRRaiseMessageWide(UINT instance, TRForm* form, UINT id, LPARAM p1, LPARAM p2, LPARAM p3);
+
+// Window classes (WindowClasses.cpp).
+void GUIInitClasses();
+void GUITermClasses();
+
+// Forms (Forms.cpp and friends).
+void FORMTearDown(TRForm* form);
+HWND FORMGetFrameWindow(TRForm* form);
+extern "C" KV_API void TRModalDisableForms(TRInstance* instance, TRForm* form, BOOL enable, BOOL all);
+void FORMArrangeContainer(TRForm* form);
+int FORMDesignMenuBarHeight(TRForm* form);
+void FORMGetFrameSize(TRForm* form, RECT* rectangle);
+int FORMSwitchMode(TRForm* form, UINT value);
+int IDSGNDesignerMode(TRForm* form, int target);
+void TRArmNewObjects(TRInstance* instance, UINT classIndex);
+IObject* FormObject(TRForm* form);
+BOOL FormIsDesign(TRForm* form);
+
+// Classes (ClassRegistry.cpp, BuiltinClasses.cpp, StdTables.cpp).
+void TRInitializeObjectClasses(UINT handle, void* unused, TRInstance* instance);
+void TRFreeObjectClasses(TRInstance* instance);
+void FreeClassRecord(TRClass* cls);
+const PROPINFO* StdProperty(UINT n);
+const EVENTINFO* StdEvent(UINT n);
+UINT StdPropertyCount();
+UINT StdEventCount();
+TRClass* ClassByIndex(TRInstance* instance, UINT classIndex);
+int StdNumberOfEntry(TRLISTENTRY entry);
+
+// Control modules (ControlModules.cpp): the load in progress.
+struct ModuleLoad {
+    UINT instance;
+    HMODULE module;
+    const char* fileName;
+};
+const ModuleLoad& CurrentModuleLoad();
+
+// Objects.
+int IOBJGetObjectSubSetOf(HCTL object, IObject** table, int count, IObject*** out);
+void TRVBX_Initialize(HCTL object);
+LRESULT TRVBX_CreatedObject(HCTL object);
+void TRVBX_CreatingObject(HCTL object);
+HCTL CreatingObject();
+void IOBJCreateHandles(HCTL object);
+void IOBJDestroyHandles(TRForm* form);
+void IDSGNDiscardNewObject(TRForm* form);
+void IOBJFreeStrings(HCTL object);
+int IOBJFireStdEvent(HCTL object, UINT n);
+int IOBJFireStdEventV(HCTL object, UINT n, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
+int IOBJFireStdEvent2(HCTL object, UINT n, LPARAM a, LPARAM b);
+int IOBJFireStdEvent1(HCTL object, UINT n, LPARAM a);
+char* FormString(TRForm* form, const char* text);
+void FormStringReplace(TRForm* form, char** field, const char* text);
+BOOL IsOleContainerClass(const TRClass* cls);
+BOOL IsGraphicalClass(const TRClass* cls);
+UINT ObjectClassIndex(HCTL object);
+char* EngineText(const char* text);
+HWND ObjectContainerWindow(HCTL object);

@@ -1,0 +1,245 @@
+// GuiWindowProc: the surface in which a form's objects live. At run time window messages
+// become the form object's standard events; at design time they go to the designer.
+#include "Engine.h"
+
+namespace {
+
+bool g_doubleClickSeen = false;
+
+TRForm* FormOfSurface(HWND window) { return reinterpret_cast<TRForm*>(GetWindowLongPtrA(window, 0)); }
+
+IObject* ObjectOfChild(HWND child) { return IDSGNLookup(nullptr, child); }
+
+LPARAM Point(LPARAM lParam) { return LPARAM(uint32_t(lParam)); }
+
+void Paint(TRForm* form, IObject* formObject, HWND window, HDC given) {
+    PAINTSTRUCT ps = {};
+    HDC dc = given ? given : BeginPaint(window, &ps);
+    RECT area = ps.rcPaint;
+    if (given || IsRectEmpty(&area)) GetClientRect(window, &area);
+    COLORREF back = formObject->backColor;
+    if (back & 0x80000000) back = GetSysColor(int(back & 0xFF));
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+    // Children that meet the painted area repaint themselves.
+    bool design = FormIsDesign(form);
+    for (int i = 1; !given && i < form->objectCount; ++i) {
+        IObject* child = form->objects[i];
+        if (child->parent != formObject || !child->window || !(design || (child->flags & OBJ_VISIBLE))) continue;
+        RECT meet;
+        if (IntersectRect(&meet, &child->rect, &area) && !GetUpdateRect(child->window, nullptr, FALSE))
+            InvalidateRect(child->window, nullptr, TRUE);
+    }
+    IOBJPaintIndentedBorders(formObject, dc);
+    if (!given) EndPaint(window, &ps);
+}
+
+// The designer's minimal click handling: the object under the point becomes the only
+// selected object; a click on the bare surface deselects everything.
+void DesignMouseDown(TRForm* form, LPARAM lParam) {
+    POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    int handle = 0;
+    IObject* hit = IOBJFindObject(form, point, &handle);
+    if (handle) return;
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i] != hit && (form->objects[i]->flags & OBJ_SELECTED)) IOBJSetSelected(form->objects[i], FALSE);
+    if (hit && hit != FormObject(form) && !(hit->flags & OBJ_SELECTED)) IOBJSetSelected(hit, TRUE);
+}
+
+LRESULT Size(TRForm* form, IObject* formObject, HWND window, WPARAM wParam, LPARAM lParam) {
+    formObject->width = LOWORD(lParam);
+    formObject->height = HIWORD(lParam);
+    if (!FormIsDesign(form)) {
+        // Right edge as RightSide and bottom edge as BottomSide, as the parameter names say.
+        IOBJFireStdEventV(formObject, 20, formObject->left, formObject->top, formObject->left + formObject->width,
+                          formObject->top + formObject->height);
+    }
+    form->alignedTop = 0;
+    form->alignedBottom = formObject->height;
+    IOBJRealignObjects(form, 1);
+    IOBJRealignObjects(form, 2);
+    return DefWindowProcA(window, WM_SIZE, wParam, lParam);
+}
+
+LRESULT ButtonDown(TRForm* form, IObject* formObject, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (FormIsDesign(form)) {
+        g_doubleClickSeen = false;
+        if (message == WM_LBUTTONDOWN) DesignMouseDown(form, lParam);
+        PostMessageA(window, 0x1301, 0, 0);
+        return 0;
+    }
+    form->pressedObject = formObject;
+    PostMessageA(window, 0x1301, 1, 0);
+    UINT button = message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4;
+    IOBJFireStdEventV(formObject, 9, button, GUIShiftState(), short(LOWORD(lParam)), short(HIWORD(lParam)));
+    form->pressedObject = formObject;
+    SetFocus(window);
+    return 0;
+}
+
+LRESULT ButtonUp(TRForm* form, IObject* formObject, HWND window, UINT message, LPARAM lParam) {
+    IObject* pressed = form->pressedObject;
+    form->pressedObject = nullptr;
+    if (!FormIsDesign(form)) {
+        UINT button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
+        IOBJFireStdEventV(formObject, 11, button, GUIShiftState(), short(LOWORD(lParam)), short(HIWORD(lParam)));
+        if (message == WM_LBUTTONUP && pressed == formObject) IOBJFireStdEvent(formObject, 0);
+        return 0;
+    }
+    if (!g_doubleClickSeen) SetFocus(window);
+    g_doubleClickSeen = false;
+    return 0;
+}
+
+void ActiveOleObject(TRForm* form, HWND window, WPARAM wParam, LPARAM lParam) {
+    auto* object = reinterpret_cast<IObject*>(lParam);
+    if (wParam == 1) {
+        if (!object || object == form->activeOleObject) return;
+        if (object->cls->model.flags & MODEL_FOCUS) TRSendControlMsg(object, 0x1214, 1, 1);
+        if (form->activeOleObject && form->activeOleObject->cls) TRSendControlMsg(form->activeOleObject, 0x1214, 0, 1);
+        form->activeOleObject = object;
+        return;
+    }
+    MSG waiting;
+    if (PeekMessageA(&waiting, window, 0x1301, 0x1301, PM_NOREMOVE)) return;
+    IObject* active = form->activeOleObject;
+    if (!active || !(active->cls->model.flags & MODEL_FOCUS) || active->form != form) return;
+    TRSendControlMsg(active, 0x1214, 0, 1);
+    form->activeOleObject = nullptr;
+}
+
+LRESULT Reflect(HWND child, UINT code, WPARAM wParam, LPARAM lParam) {
+    IObject* object = ObjectOfChild(child);
+    return object ? TRSendControlMsg(object, code, wParam, lParam) : 0;
+}
+
+int ReflectItem(TRForm* form, UINT code, WPARAM wParam, LPARAM lParam, UINT controlId) {
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->window && UINT(GetDlgCtrlID(form->objects[i]->window)) == controlId) {
+            TRSendControlMsg(form->objects[i], code, wParam, lParam);
+            return 1;
+        }
+    return 0;
+}
+
+HWND ParentNotifyChild(IObject* formObject, WPARAM wParam, LPARAM lParam) {
+    UINT event = LOWORD(wParam);
+    if (event == WM_CREATE || event == WM_DESTROY) return reinterpret_cast<HWND>(lParam);
+    POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    return ChildWindowFromPoint(formObject->window, point);
+}
+
+}  // namespace
+
+extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    TRForm* form = FormOfSurface(window);
+    IObject* formObject = FormObject(form);
+    if (!form || !formObject) return DefWindowProcA(window, message, wParam, lParam);
+    bool design = FormIsDesign(form);
+    switch (message) {
+    case WM_DESTROY: FORMTearDown(form); return 0;
+    case WM_SIZE: return Size(form, formObject, window, wParam, lParam);
+    case WM_ACTIVATE:
+        if (design && LOWORD(wParam) != WA_INACTIVE) TRInternalCallback(form->instance, form, 401, 0);
+        IOBJSendActivation(formObject, window, LOWORD(wParam) == WA_INACTIVE);
+        break;
+    case WM_SETFOCUS:
+        TRSetActiveSystem(form->instance, 1, 0);
+        if (!design) {
+            if (!form->focusObject && form->instanceRecord->focusObject != formObject) {
+                form->instanceRecord->focusObject = formObject;
+                IOBJFireStdEvent(formObject, 4);
+            } else if (form->focusObject && form->focusObject->window) {
+                SetFocus(form->focusObject->window);
+            }
+        }
+        break;
+    case WM_KILLFOCUS:
+        if (!design && !form->focusObject) IOBJFireStdEvent(formObject, 8);
+        break;
+    case WM_PAINT: Paint(form, formObject, window, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PRINTCLIENT: Paint(form, formObject, window, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR: {
+        if (design) {
+            SetCursor(form->designerCursor ? form->designerCursor : LoadCursorA(nullptr, IDC_ARROW));
+            return 1;
+        }
+        POINT point;
+        GetCursorPos(&point);
+        ScreenToClient(window, &point);
+        int handle = 0;
+        IObject* under = IOBJFindObject(form, point, &handle);
+        if (under && !under->mousePointer) return 0;
+        if (form->dragInProgress) return 1;
+        IObject* shown = under ? under : formObject;
+        if (!(shown->flags & OBJ_VISIBLE)) return 0;
+        IOBJChangeCursor(shown);
+        return 1;
+    }
+    case WM_MOUSEACTIVATE:
+        TRRaiseMessage(form->instance, form, 26, TRGetActiveForm(form->instance), 0, 0);
+        break;
+    case WM_DRAWITEM:
+        if (auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) Reflect(item->hwndItem, 0x202B, wParam, lParam);
+        return 1;
+    case WM_MEASUREITEM:
+        return ReflectItem(form, 0x202C, wParam, lParam, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID);
+    case WM_DELETEITEM:
+        return ReflectItem(form, 0x202D, wParam, lParam, reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->CtlID);
+    case WM_COMPAREITEM:
+        return ReflectItem(form, 0x2039, wParam, lParam, reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->CtlID);
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (!design) IOBJFireStdEvent2(formObject, 5, wParam, GUIShiftState());
+        break;
+    case WM_KEYUP:
+        if (!design) IOBJFireStdEvent2(formObject, 7, wParam, GUIShiftState());
+        break;
+    case WM_CHAR:
+        if (!design) IOBJFireStdEvent1(formObject, 6, wParam);
+        return 0;
+    case WM_COMMAND:
+        if (!design && lParam) return Reflect(reinterpret_cast<HWND>(lParam), 0x2111, wParam, lParam);
+        break;
+    case WM_HSCROLL: case WM_VSCROLL:
+        Reflect(reinterpret_cast<HWND>(lParam), message == WM_HSCROLL ? 0x2114 : 0x2115, wParam, lParam);
+        return 1;
+    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: {
+        IObject* object = ObjectOfChild(reinterpret_cast<HWND>(lParam));
+        return object ? LRESULT(GUIProcessCTLCOLOR(object, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam))) : 0;
+    }
+    case WM_MOUSEMOVE:
+        if (!design && IOBJHasStdEvent(formObject, 10))
+            IOBJFireStdEventV(formObject, 10, GUIMouseButtonState(), GUIShiftState(), short(LOWORD(lParam)),
+                              short(HIWORD(lParam)));
+        return 0;
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+        return ButtonDown(form, formObject, window, message, wParam, Point(lParam));
+    case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
+        return ButtonUp(form, formObject, window, message, Point(lParam));
+    case WM_LBUTTONDBLCLK:
+        if (design) {
+            LRESULT answer = DefWindowProcA(window, message, wParam, lParam);
+            g_doubleClickSeen = true;
+            return answer;
+        }
+        IOBJFireStdEvent(formObject, 1);
+        return 0;
+    case WM_PARENTNOTIFY:
+        Reflect(ParentNotifyChild(formObject, wParam, lParam), 0x2210, wParam, lParam);
+        return 0;
+    case 0x0400: TRInternalCallback(form->instance, form, 413, LPARAM(wParam)); break;
+    case WM_PALETTECHANGED:
+        IOBJSendActivation(formObject, window, TRUE);
+        return 0;
+    case 0x1218:
+        TRSendControlMsg(reinterpret_cast<IObject*>(lParam), 0x1218, 0, 0);
+        return 0;
+    case 0x1301: ActiveOleObject(form, window, wParam, lParam); return 0;
+    default: break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

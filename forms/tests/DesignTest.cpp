@@ -1,0 +1,216 @@
+// Design-time pieces: object names, selection and its handle windows, Align stacking,
+// scripts and the control window procedure.
+#include "EngineFixture.h"
+
+namespace {
+int CountHandles(HWND parent) {
+    int count = 0;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[16] = "";
+        GetClassNameA(child, name, sizeof name);
+        count += strcmp(name, "TRHandle") == 0;
+    }
+    return count;
+}
+}  // namespace
+
+TEST_F(EngineTest, GeneratedNamesFillGapsAndCountOtherFormsAsTaken) {
+    LoadControls();
+    UINT form = NewForm(), other = NewForm();
+    TRForm* record = Record(form);
+    HCTL one = Add(form, "KVTestButton");
+    HCTL two = Add(form, "KVTestButton");
+    HCTL three = Add(form, "KVTestButton");
+    EXPECT_STREQ(IOBJGetName(three), "button3");
+    TRFormDeleteControl(two);
+    EXPECT_STREQ(IOBJGetName(Add(form, "KVTestButton")), "button2");
+    IOBJSetName(TRGetFormControl(instance, other), "Button4");
+    EXPECT_EQ(IDSGNIsNameUnique(record, "BUTTON4"), 0);
+    EXPECT_STREQ(IOBJGetName(Add(form, "KVTestButton")), "button5");
+    EXPECT_EQ(IDSGNIsNameUnique(record, "BUTTON1"), 0);
+    EXPECT_EQ(IDSGNIsNameUnique(record, "menubar"), 1);  // the menu bar took no name while the form was made
+    EXPECT_EQ(IDSGNFindObjectByName(record, "button1"), one);
+    EXPECT_EQ(IDSGNFindObjectByName(record, "Button1"), nullptr);
+    EXPECT_EQ(IDSGNGetDuplicateObject(record, "button1"), one);
+    EXPECT_EQ(IDSGNGetDuplicateObject(record, "button4"), TRGetFormControl(instance, other));
+    EXPECT_EQ(IDSGNGetDuplicateObject(record, "nothing"), nullptr);
+    char name[256];
+    IDSGNGetUniqueName(record, "frame", name);
+    EXPECT_STREQ(name, "frame1");
+    EXPECT_STREQ(IOBJGetName(nullptr), "NULL");
+    EXPECT_STREQ(IOBJGetName(reinterpret_cast<HCTL>(INT_PTR(-1))), "");
+    EXPECT_STREQ(IOBJGetText(nullptr), "NULL");
+    TRDeleteForm(instance, form);
+    TRDeleteForm(instance, other);
+}
+
+TEST_F(EngineTest, SelectionShowsEightHandlesAroundTheAnchor) {
+    LoadControls();
+    UINT form = ShownForm(400, 300);
+    TRForm* record = Record(form);
+    HCTL first = Add(form, "KVTestButton");
+    HCTL second = Add(form, "KVTestButton");
+    Place(first, 10, 10, 80, 30);
+    Place(second, 100, 10, 80, 30);
+    IOBJSetSelected(first, TRUE);
+    EXPECT_EQ(record->anchor, first);
+    EXPECT_EQ(CountHandles(record->surface), 8);
+    RECT handle;
+    GetWindowRect(record->handles[5], &handle);  // id 6: middle of the right edge
+    MapWindowPoints(nullptr, record->surface, reinterpret_cast<POINT*>(&handle), 2);
+    EXPECT_EQ((handle.left + handle.right) / 2, 90);
+    EXPECT_EQ((handle.top + handle.bottom) / 2, 25);
+    EXPECT_EQ(GetDlgCtrlID(record->handles[5]), 6);
+    SetCursorPos(0, 0);
+    SendMessageA(record->handles[5], WM_SETCURSOR, WPARAM(record->handles[5]), HTCLIENT);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZEWE));
+    int hit = 0;
+    POINT onHandle = {90, 25};
+    IOBJFindObject(record, onHandle, &hit);
+    EXPECT_EQ(hit, 6);
+
+    IOBJSetSelected(second, TRUE);
+    HCTL selected = nullptr;
+    int count = 0;
+    TRFormGetSelectedControl(instance, form, &selected, &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(selected, reinterpret_cast<HCTL>(INT_PTR(-1)));
+    IOBJMoveObjects(record, 5, 7);
+    EXPECT_EQ(first->rect.left * 1000 + first->rect.top, 15017);
+    EXPECT_EQ(second->rect.left * 1000 + second->rect.top, 105017);
+
+    IOBJSetSelected(first, FALSE);
+    EXPECT_EQ(record->anchor, second);
+    TRFormGetSelectedControl(instance, form, &selected, &count);
+    EXPECT_EQ(selected, second);
+    IOBJSetSelected(second, FALSE);
+    EXPECT_EQ(record->handles, nullptr);
+    EXPECT_EQ(CountHandles(record->surface), 0);
+    TRFormGetSelectedControl(instance, form, &selected, &count);
+    EXPECT_EQ(selected, TRGetFormControl(instance, form));
+    EXPECT_EQ(count, 1);
+    TRDeleteForm(instance, form);
+}
+
+TEST_F(EngineTest, AlignStacksObjectsAtTheTopAndBottom) {
+    LoadControls();
+    UINT form = NewForm(WS_POPUP);
+    TRMoveForm(instance, form, 0, 0, 300, 200);
+    HCTL formObject = TRGetFormControl(instance, form);
+    HCTL top1 = Add(form, "KVTestFrame"), top2 = Add(form, "KVTestFrame"), bottom = Add(form, "KVTestFrame");
+    Place(top1, 30, 50, 50, 20);
+    Place(top2, 40, 60, 50, 30);
+    Place(bottom, 0, 0, 50, 25);
+    IOBJSetAlign(top1, 1);
+    IOBJSetAlign(top2, 1);
+    IOBJSetAlign(bottom, 2);
+    RECT r;
+    IOBJGetPosition(top1, &r);
+    EXPECT_EQ(r.left * 1000 + r.top, 0);
+    EXPECT_EQ(r.right, formObject->width);
+    IOBJGetPosition(top2, &r);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.bottom, 50);
+    IOBJGetPosition(bottom, &r);
+    EXPECT_EQ(r.bottom, formObject->height);
+    EXPECT_EQ(r.top, formObject->height - 25);
+    // Resizing the form stacks the bands again.
+    TRMoveForm(instance, form, 0, 0, 360, 260);
+    IOBJGetPosition(bottom, &r);
+    EXPECT_EQ(r.bottom, formObject->height);
+    EXPECT_EQ(r.right, formObject->width);
+    // Deleting a top object moves the one below it up.
+    TRFormDeleteControl(top1);
+    IOBJGetPosition(top2, &r);
+    EXPECT_EQ(r.top, 0);
+    // With no free band left nothing moves.
+    Record(form)->alignedTop = Record(form)->alignedBottom;
+    HCTL late = Add(form, "KVTestFrame");
+    Place(late, 7, 8, 10, 10);
+    IOBJSetAlign(late, 1);
+    IOBJGetPosition(late, &r);
+    EXPECT_EQ(r.left * 1000 + r.top, 7008);
+    TRDeleteForm(instance, form);
+}
+
+TEST_F(EngineTest, ScriptsBelongToTheirEventsOnly) {
+    LoadControls();
+    UINT form = NewForm();
+    HCTL button = Add(form, "KVTestButton");
+    EXPECT_EQ(IOBJSetScript(button, "Click", "Beep", TRUE), 0);
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "Beep");
+    EXPECT_EQ(host.Last(53)->p2, 0);
+    EXPECT_EQ(IOBJSetScript(button, "NoSuchEvent", "Lost", TRUE), -1);
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "Beep");
+    EXPECT_STREQ(IOBJGetScript(button, "MouseUp"), "");
+    EXPECT_EQ(IOBJSetScript(button, "Click", nullptr, FALSE), 0);
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "");
+    EXPECT_TRUE(Record(form)->scriptsModified);
+    EXPECT_EQ(IOBJSetScriptByName(button, "Click", "x", 0), -1);  // not an OLE container
+    EXPECT_EQ(IOBJInitOleScripts(button), -1);
+    HCTL object = nullptr;
+    const char* event = nullptr;
+    int offset = -1;
+    EXPECT_EQ(IDSGNGetSubEventFromLine(Record(form), 12, &object, &event, &offset), 1);
+    EXPECT_EQ(object, TRGetFormControl(instance, form));
+    EXPECT_STREQ(event, "Common");
+    EXPECT_EQ(offset, 0);
+    TRDeleteForm(instance, form);
+}
+
+TEST_F(EngineTest, StagedScriptsRefuseIndexesOutsideTheirTable) {
+    LoadControls();
+    UINT form = NewForm();
+    HCTL button = Add(form, "KVTestButton");
+    // Staging is for OLE container objects; a record of that class stands in here.
+    TRClass ole = *button->cls;
+    ole.model.className = "KVOleCT";
+    TRClass* real = button->cls;
+    button->cls = &ole;
+    EXPECT_EQ(IOBJSetScriptByName(button, "Go", nullptr, 0), -1);
+    EXPECT_EQ(IOBJSetScriptByName(button, "Go", "text", 50), -1);
+    EXPECT_EQ(IOBJSetScriptByName(button, "Go", "text", -1), -1);
+    EXPECT_EQ(IOBJSetScriptByName(button, "Go", "text", 49), 0);
+    EXPECT_EQ(IOBJInitOleScripts(button), 0);  // no event is named "Go": nothing lands anywhere
+    EXPECT_EQ(button->stagedScripts, nullptr);
+    button->cls = real;
+    TRDeleteForm(instance, form);
+}
+
+TEST_F(EngineTest, ADesignClickSelectsTheControlWithoutPressingIt) {
+    LoadControls();
+    UINT form = ShownForm(300, 200);
+    HCTL button = Add(form, "KVTestButton");
+    Place(button, 20, 20, 80, 30);
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(IOBJIsSelected(button), 1);
+    EXPECT_EQ(SendMessageA(button->window, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+    EXPECT_EQ(Record(form)->anchor, button);
+    // A click on the bare surface deselects it again.
+    SendMessageA(Record(form)->surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
+    EXPECT_EQ(IOBJIsSelected(button), 0);
+    TRDeleteForm(instance, form);
+}
+
+TEST_F(EngineTest, WindowsOfNoObjectAreNotLookedUp) {
+    HWND foreign = CreateWindowExA(0, "BUTTON", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(IDSGNLookup(nullptr, foreign), nullptr);
+    EXPECT_EQ(IDSGNLookup(nullptr, nullptr), nullptr);
+    DestroyWindow(foreign);
+}
+
+TEST_F(EngineTest, AControlThatCannotTakeTheFocusHandsItBack) {
+    LoadControls();
+    UINT form = ShownForm(300, 200, SW_SHOWNORMAL);
+    HCTL button = Add(form, "KVTestButton");
+    HCTL label = Add(form, "TestLabel");
+    Place(button, 10, 10, 80, 30);
+    Place(label, 10, 60, 80, 30);
+    SetFocus(button->window);
+    ASSERT_EQ(GetFocus(), button->window);
+    SetFocus(label->window);
+    EXPECT_EQ(GetFocus(), button->window);
+    EXPECT_EQ(Record(form)->focusObject, button);
+    TRDeleteForm(instance, form);
+}

@@ -1,0 +1,75 @@
+// Control modules: loading by file name, VBINITCC and VBTERMCC, and unloading, which is
+// refused while objects of the module's classes exist.
+#include "EngineFixture.h"
+
+namespace {
+template <typename Function>
+Function TestExport(const char* name) {
+    return reinterpret_cast<Function>(GetProcAddress(GetModuleHandleA("TESTCTL.KVX"), name));
+}
+}  // namespace
+
+TEST_F(EngineTest, LoadFailuresAnswerTheirStep) {
+    EXPECT_EQ(TRRegisterModelFile(30, "TESTCTL.KVX"), 1);
+    EXPECT_EQ(TRRegisterModelFile(instance, nullptr), 2);
+    EXPECT_EQ(host.Last(19)->p1, 5002);
+    size_t before = host.messages.size();
+    EXPECT_EQ(TRRegisterModelFile(instance, "NOSUCH.KVX"), 3);
+    EXPECT_EQ(host.messages.size(), before);  // a missing module raises no message
+    // Only bare names inside the engine's folder are loaded.
+    for (const char* name : {"..\\bin\\TESTCTL.KVX", "C:\\windows\\system32\\user32.dll", "sub/TESTCTL.KVX", ""})
+        EXPECT_EQ(TRRegisterModelFile(instance, name), 3) << name;
+    // A library without VBINITCC is no control module.
+    EXPECT_EQ(TRRegisterModelFile(instance, "kvvb.dll"), 4);
+    EXPECT_EQ(host.Last(19)->p1, 5004);
+    EXPECT_STREQ(reinterpret_cast<const char*>(host.Last(19)->p2), "kvvb.dll");
+}
+
+TEST_F(EngineTest, InitGetsVersionAndRunFlagAndUnloadWaitsForObjects) {
+    LoadControls();
+    HMODULE pin = LoadLibraryA("TESTCTL.KVX");  // keeps the counters readable after the unload
+    int version = 0;
+    EXPECT_EQ(TestExport<int (*)(int*)>("TestControlsLastInit")(&version), 0);  // a design instance
+    EXPECT_EQ(version, 768);
+    auto termCount = TestExport<int (*)()>("TestControlsTermCount");
+    int terms = termCount();
+
+    UINT form = NewForm();
+    HCTL button = Add(form, "KVTestButton");
+    EXPECT_EQ(TRCanUnRegisterModelFile(instance, "testctl.kvx"), 0);
+    EXPECT_EQ(TRUnRegisterModelFile(instance, "testctl.kvx"), -1);
+    EXPECT_NE(TRGetModel(instance, "KVTestButton"), nullptr);
+    EXPECT_EQ(TRFormDeleteControl(button), 0);
+    EXPECT_EQ(TRCanUnRegisterModelFile(instance, "TESTCTL.KVX"), 1);
+    EXPECT_EQ(TRUnRegisterModelFile(instance, "TESTCTL.KVX"), 0);
+    EXPECT_EQ(host.Count(47), 5);
+    EXPECT_EQ(TRGetModel(instance, "KVTestButton"), nullptr);
+    EXPECT_EQ(termCount(), terms + 1);
+    WNDCLASSA wc;
+    EXPECT_FALSE(GetClassInfoA(GUIGetInstance(), "ZiduvudKVTestButton", &wc));  // last instance
+    EXPECT_EQ(TRUnRegisterModelFile(instance, "TESTCTL.KVX"), -1);
+    EXPECT_EQ(TRUnRegisterModelFile(instance, "OTHER.KVX"), -1);
+    // The freed slots are taken again by the next load; built-in indexes never move.
+    LoadControls();
+    EXPECT_EQ(TRIndexFromClass(instance, "KVTestButton"), 4u);
+    EXPECT_EQ(TRIndexFromClass(instance, "KVForm"), 1u);
+    TRDeleteForm(instance, form);
+    FreeLibrary(pin);
+}
+
+TEST(Modules, RunInstancesInitAsRunTimeAndEndTheirModules) {
+    UINT handle = 0;
+    ASSERT_EQ(TRCreate(&handle, nullptr, EngineModuleHandle(), TRF_RUN | TRF_EVENTS), 0);
+    ASSERT_EQ(TRRegisterModelFile(handle, "TESTCTL.KVX"), 0);
+    HMODULE module = GetModuleHandleA("TESTCTL.KVX");
+    int version = 0;
+    auto lastInit = reinterpret_cast<int (*)(int*)>(GetProcAddress(module, "TestControlsLastInit"));
+    EXPECT_EQ(lastInit(&version), 1);
+    auto termCount = reinterpret_cast<int (*)()>(GetProcAddress(module, "TestControlsTermCount"));
+    int terms = termCount();
+    // Keep the library mapped so its counter can be read after the instance ends it.
+    HMODULE pin = LoadLibraryA("TESTCTL.KVX");
+    EXPECT_EQ(TRDestroy(handle), 0);
+    EXPECT_EQ(termCount(), terms + 1);
+    FreeLibrary(pin);
+}

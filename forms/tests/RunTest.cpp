@@ -1,0 +1,232 @@
+// Forms on screen: rendering into a bitmap, the run mode's events and the modal loop.
+#include "EngineFixture.h"
+
+namespace {
+
+struct Bitmap {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    Bitmap(int width, int height) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT all = {0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~Bitmap() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+std::vector<std::string> EventNames(const RecordingHost& host) {
+    std::vector<std::string> names;
+    for (const HostMessage& m : host.messages)
+        if (m.id == 95) names.push_back(reinterpret_cast<const char*>(m.p2));
+    return names;
+}
+
+class ShownForm : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        LoadControls();
+        form = EngineTest::ShownForm(320, 240);
+        frame = Add(form, "KVTestFrame");
+        Place(frame, 20, 20, 100, 80);
+        label = Add(form, "TestLabel", frame);
+        Place(label, 10, 10, 30, 20);
+        shape = Add(form, "KVTestShape");
+        Place(shape, 150, 20, 40, 40);
+    }
+    void TearDown() override {
+        TRDeleteForm(instance, form);
+        EngineTest::TearDown();
+    }
+    UINT form = 0;
+    HCTL frame = nullptr, label = nullptr, shape = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShownForm, RenderedFormShowsItsControlsWherePlaced) {
+    Bitmap image(320, 240);
+    RECT target = {0, 0, 320, 240};
+    ASSERT_EQ(TRFormRender(instance, form, image.dc, 0, &target), 0);
+    EXPECT_EQ(image.At(100, 90), RGB(0, 0, 255));   // the frame
+    EXPECT_EQ(image.At(40, 40), RGB(0, 255, 0));    // the label inside it, 10,10 into the frame
+    EXPECT_EQ(image.At(170, 40), RGB(255, 0, 0));   // the graphical shape
+    EXPECT_EQ(image.At(250, 200), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);  // the form's BackColor
+    EXPECT_EQ(image.At(125, 40), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);   // between frame and shape
+
+    Bitmap half(160, 120);
+    RECT small = {0, 0, 160, 120};
+    ASSERT_EQ(TRFormRender(instance, form, half.dc, 0, &small), 0);
+    EXPECT_EQ(half.At(20, 20), RGB(0, 255, 0));
+    EXPECT_EQ(half.At(85, 20), RGB(255, 0, 0));
+    EXPECT_EQ(half.At(50, 45), RGB(0, 0, 255));
+    EXPECT_EQ(TRFormRender(instance, 99, half.dc, 0, &small), TRE_BADFORM);
+}
+
+TEST_F(ShownForm, PrintingAControlWindowPaintsItIntoTheGivenContext) {
+    Bitmap image(100, 80);
+    SendMessageA(frame->window, WM_PRINT, WPARAM(image.dc), PRF_CLIENT);
+    EXPECT_EQ(image.At(50, 70), RGB(0, 0, 255));
+    SendMessageA(Record(form)->surface, WM_PRINTCLIENT, WPARAM(image.dc), PRF_CLIENT);
+    EXPECT_EQ(image.At(50, 70), GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
+}
+
+TEST(Rendering, AFormWithoutSizeDrawsNothing) {
+    UINT handle = 0;
+    ASSERT_EQ(TRCreate(&handle, nullptr, EngineModuleHandle(), TRF_DESIGN), 0);
+    UINT form = 0;
+    ASSERT_EQ(TRCreateForm(handle, &form, "", WS_POPUP, nullptr, 0), 0);
+    Bitmap image(10, 10);
+    RECT target = {0, 0, 10, 10};
+    EXPECT_EQ(TRFormRender(handle, form, image.dc, 0, &target), 0);
+    EXPECT_EQ(image.At(5, 5), RGB(255, 255, 255));
+    TRDestroy(handle);
+}
+
+TEST_F(ShownForm, RunInPlaceFiresMouseFocusAndClickEventsOnTheFormObject) {
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 5), TRE_BADVALUE);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    LPARAM mode = 0;
+    TRFormAttrGet(instance, form, 3, &mode);
+    EXPECT_EQ(mode, 43);
+    EXPECT_EQ(Record(form)->mode, 2u);
+    EXPECT_EQ(host.Last(18)->p1 * 10 + host.Last(18)->p2, 23);
+    HWND surface = Record(form)->surface;
+    host.messages.clear();
+    SendMessageA(surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 200));
+    SendMessageA(surface, WM_LBUTTONUP, 0, MAKELPARAM(250, 200));
+    SendMessageA(surface, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(250, 200));
+    SendMessageA(surface, WM_RBUTTONUP, 0, MAKELPARAM(250, 200));
+    EXPECT_EQ(EventNames(host),
+              (std::vector<std::string>{"MouseDown", "GotFocus", "MouseUp", "Click", "MouseDown", "MouseUp"}));
+    EXPECT_EQ(host.Count(96), 6);
+
+    // The class's host event callback sees each event with its parameters, last first.
+    static std::vector<std::pair<UINT, LPARAM>> seen;
+    seen.clear();
+    TRSetEventCallback(TRGetModel(instance, "KVForm"), [](HCTL, UINT index, void** parameters) -> LRESULT {
+        seen.push_back({index, parameters ? *static_cast<LPARAM*>(parameters[3]) : -1});
+        return 0;
+    });
+    SendMessageA(surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 200));
+    TRSetEventCallback(TRGetModel(instance, "KVForm"), nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, 1u);   // MouseDown is the form's event 1
+    EXPECT_EQ(seen[0].second, 1);   // its first parameter, the left button
+
+    // No event reaches anyone while the instance has events off, nor at design time.
+    TRSystemFromHandle(instance)->flags &= ~TRF_EVENTS;
+    host.messages.clear();
+    SendMessageA(surface, WM_LBUTTONUP, 0, MAKELPARAM(250, 200));
+    EXPECT_EQ(host.Count(95), 0);
+    TRSystemFromHandle(instance)->flags |= TRF_EVENTS;
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(Record(form)->mode, 1u);
+    SendMessageA(surface, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(250, 200));
+    EXPECT_EQ(host.Count(95), 0);
+}
+
+TEST_F(ShownForm, ARunNeedsTheRunFlagAndARunCopyIsNotAvailable) {
+    host.answer = [](const HostMessage& m) -> LPARAM { return m.id == 89 ? 7 : 0; };
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 3), 7);  // a run copy needs the form-file writer
+    EXPECT_EQ(Record(form)->mode, 1u);
+    TRObjectSetFlags(instance, TRF_RUN, 0);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 43), 7);
+    EXPECT_EQ(host.Count(89), 2);
+    EXPECT_EQ(Record(form)->mode, 1u);
+}
+
+namespace {
+struct ModalWatch {
+    HWND otherFrame = nullptr;
+    HWND modalContainer = nullptr;
+    bool otherWasDisabled = false;
+    int ticks = 0;
+};
+ModalWatch g_watch;
+void CALLBACK CloseModalForm(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (++g_watch.ticks < 2) return;
+    KillTimer(nullptr, timer);
+    g_watch.otherWasDisabled = !IsWindowEnabled(g_watch.otherFrame);
+    DestroyWindow(g_watch.modalContainer);  // as a user closing the form would
+}
+}  // namespace
+
+TEST_F(ShownForm, TheModalLoopDisablesTheOtherFormsUntilItsFormCloses) {
+    UINT modal = NewForm(WS_POPUP);
+    TRMoveForm(instance, modal, 50, 50, 100, 100);
+    ShowWindow(Record(modal)->container, SW_SHOWNA);
+    EXPECT_EQ(TRFormEnterModalLoop(instance, modal, form), TRE_WRONGMODE);  // design forms do not loop
+    EXPECT_EQ(TRFormEnterModalLoop(instance, 99, form), TRE_BADFORM);
+    EXPECT_EQ(TRFormEnterModalLoop(30, modal, form), TRE_BADINSTANCE);
+    ASSERT_EQ(TRFormAttrSet(instance, modal, 3, 43), 0);
+    g_watch = ModalWatch{Record(form)->container, Record(modal)->container, false, 0};
+    SetTimer(nullptr, 0, 10, CloseModalForm);
+    EXPECT_EQ(TRFormEnterModalLoop(instance, modal, form), 0);
+    EXPECT_TRUE(g_watch.otherWasDisabled);
+    EXPECT_TRUE(IsWindowEnabled(Record(form)->container));
+    EXPECT_EQ(Record(form)->disabledBy, nullptr);
+    EXPECT_EQ(host.Count(72), 1);
+    EXPECT_EQ(host.Count(73), 1);
+    EXPECT_GE(host.Count(1), 2);
+    EXPECT_EQ(TRFormFromHandle(TRSystemFromHandle(instance), modal), nullptr);
+    EXPECT_EQ(TRSystemFromHandle(instance)->modalClose, 0u);
+}
+
+TEST_F(ShownForm, ReEnablingEveryModallyDisabledFormThroughTheInstance) {
+    UINT other = NewForm(WS_POPUP);
+    ShowWindow(Record(other)->container, SW_SHOWNA);
+    TRModalDisableForms(TRSystemFromHandle(instance), Record(other), FALSE, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(Record(form)->container));
+    EXPECT_EQ(TRAttrSet(instance, 116, 0), 0);
+    EXPECT_TRUE(IsWindowEnabled(Record(form)->container));
+    TRDeleteForm(instance, other);
+}
+
+TEST_F(ShownForm, AControlClickFiresClickOnlyWhenReleasedOverIt) {
+    HCTL button = Add(form, "KVTestButton");
+    Place(button, 200, 150, 80, 30);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    POINT inside = {10, 10}, outside = {-50, -50};
+    ClientToScreen(button->window, &inside);
+    ClientToScreen(button->window, &outside);
+    host.messages.clear();
+    SetCursorPos(inside.x, inside.y);
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    std::vector<std::string> events = EventNames(host);
+    events.erase(std::remove(events.begin(), events.end(), "GotFocus"), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"MouseDown", "MouseUp", "Click"}));
+    host.messages.clear();
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SetCursorPos(outside.x, outside.y);
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(-50, -50));
+    EXPECT_EQ(EventNames(host), (std::vector<std::string>{"MouseDown", "MouseUp"}));
+    TRFormAttrSet(instance, form, 3, 2);
+}
+
+TEST_F(ShownForm, TheDebuggerStopDisablesTheOtherFormsUntilItResumes) {
+    UINT other = NewForm(WS_POPUP);
+    ShowWindow(Record(other)->container, SW_SHOWNA);
+    TRInternalCallback(instance, Record(form), 409, 0);
+    EXPECT_FALSE(IsWindowEnabled(Record(other)->container));
+    EXPECT_EQ(host.Count(34), 1);
+    TRInternalCallback(instance, Record(form), 410, 0);
+    EXPECT_TRUE(IsWindowEnabled(Record(other)->container));
+    EXPECT_TRUE(IsWindowEnabled(Record(form)->container));
+    EXPECT_EQ(host.Count(35), 1);
+    TRDeleteForm(instance, other);
+}

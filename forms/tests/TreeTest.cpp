@@ -1,0 +1,136 @@
+// The object tree: walks in every mode, early ends, z positions from the windows, parent
+// links and the designated object.
+#include "EngineFixture.h"
+
+namespace {
+
+struct Visit {
+    std::vector<std::string> names;
+    std::string stopAt;
+};
+
+int CALLBACK Note(HCTL object, int, LPARAM first, LPARAM) {
+    auto* visit = reinterpret_cast<Visit*>(first);
+    visit->names.push_back(IOBJGetName(object));
+    return visit->names.back() == visit->stopAt ? 0 : 1;
+}
+
+// form: a (z1), frame (z2) { b (z1), c (z2) }, d (z3); frame and c selected.
+class TreeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        LoadControls();
+        form = NewForm();
+        root = TRGetFormControl(instance, form);
+        Named(Add(form, "TestLabel"), "a");
+        frame = Named(Add(form, "KVTestFrame"), "frame");
+        Named(Add(form, "TestLabel", frame), "b");
+        c = Named(Add(form, "TestLabel", frame), "c");
+        Named(Add(form, "TestLabel"), "d");
+        frame->flags |= OBJ_SELECTED;
+        c->flags |= OBJ_SELECTED;
+    }
+    void TearDown() override {
+        frame->flags &= ~OBJ_SELECTED;
+        c->flags &= ~OBJ_SELECTED;
+        TRDeleteForm(instance, form);
+        EngineTest::TearDown();
+    }
+    static HCTL Named(HCTL object, const char* name) {
+        IOBJSetName(object, name);
+        return object;
+    }
+    std::vector<std::string> Walk(int mode, BOOL recursive, const std::string& stopAt = "") {
+        Visit visit{{}, stopAt};
+        IOBJForEachObject(root, mode, Note, recursive, 0, reinterpret_cast<LPARAM>(&visit), 0);
+        return visit.names;
+    }
+    UINT form = 0;
+    HCTL root = nullptr, frame = nullptr, c = nullptr;
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(TreeTest, EveryModeVisitsAsItSays) {
+    struct Case {
+        int mode;
+        BOOL recursive;
+        Names expected;
+    } cases[] = {
+        {0, TRUE, {"a", "frame", "b", "c", "d"}},
+        {2, FALSE, {"a", "frame", "d"}},
+        {1, TRUE, {}},
+        {3, TRUE, {}},
+        {4, TRUE, {}},
+        {5, TRUE, {"frame", "b", "c"}},  // selected ones, then every descent in mode 0
+        {5, FALSE, {"frame"}},
+        {6, TRUE, {}},                    // no run copy: the saved design table is empty
+        {7, TRUE, {"frame", "b", "c", "c"}},
+        {7, FALSE, {"frame", "c"}},
+        {8, TRUE, {"a", "b", "c", "frame", "d"}},
+        {9, TRUE, {"d", "c", "b", "frame", "a"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Walk(c.mode, c.recursive), c.expected) << "mode " << c.mode << " recursive " << c.recursive;
+}
+
+TEST_F(TreeTest, AZeroEndsOnlyTheListBeingWalked) {
+    EXPECT_EQ(Walk(0, TRUE, "frame"), (Names{"a", "frame"}));
+    EXPECT_EQ(Walk(0, TRUE, "b"), (Names{"a", "frame", "b", "d"}));
+    EXPECT_EQ(Walk(8, TRUE, "b"), (Names{"a", "b", "frame", "d"}));
+    EXPECT_EQ(Walk(9, TRUE, "c"), (Names{"d", "c", "frame", "a"}));
+}
+
+TEST_F(TreeTest, ZPositionsFollowTheWindowsAndStayAPermutation) {
+    HCTL a = IDSGNFindObjectByName(Record(form), "a");
+    IOBJZOrder(a, FALSE);  // to the top
+    EXPECT_EQ(a->zPosition, 3);
+    EXPECT_EQ(Walk(2, FALSE), (Names{"frame", "d", "a"}));
+    TRZOrder(a, 1);  // to the bottom
+    EXPECT_EQ(a->zPosition, 1);
+    IOBJForEachObject(root, 0, IOBJObjectAction, FALSE, 7, 0, 34);  // everything to the top in turn
+    std::vector<int> positions;
+    for (int i = 1; i < Record(form)->objectCount; ++i)
+        if (Record(form)->objects[i]->parent == root) positions.push_back(Record(form)->objects[i]->zPosition);
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(TreeTest, ConnectingAReadObjectFollowsItsContainerId) {
+    HCTL b = IDSGNFindObjectByName(Record(form), "b");
+    HCTL d = IDSGNFindObjectByName(Record(form), "d");
+    b->containerId = d->objectId;  // names a label, which holds nothing
+    EXPECT_EQ(IOBJConnectParent(b, root, nullptr), 0);
+    EXPECT_EQ(b->parent, frame);
+    b->containerId = frame->objectId;
+    EXPECT_EQ(IOBJConnectParent(b, root, nullptr), 1);
+    EXPECT_EQ(b->container, frame);
+    b->containerId = 9999;  // unknown: the default parent, the form object, keeps the container
+    EXPECT_EQ(IOBJConnectParent(b, root, nullptr), 1);
+    EXPECT_EQ(b->parent, root);
+    EXPECT_EQ(b->container, frame);
+    b->parent = frame;
+    EXPECT_EQ(IOBJFindParentById(Record(form), frame->objectId, nullptr), frame);
+    EXPECT_EQ(IOBJFindParentById(Record(form), d->objectId, nullptr), nullptr);
+}
+
+TEST_F(TreeTest, TheDesignatedObjectIsTheTopmostFlaggedOneAndGetsTheActivationNotice) {
+    HCTL a = IDSGNFindObjectByName(Record(form), "a");
+    HCTL b = IDSGNFindObjectByName(Record(form), "b");
+    a->controlFlags |= 0x01;
+    frame->controlFlags |= 0x01;
+    b->controlFlags |= 0x01;
+    EXPECT_EQ(IOBJFindDesignatedObject(root, FALSE), frame);
+    EXPECT_EQ(IOBJFindDesignatedObject(root, TRUE), b);
+    auto clear = reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("TESTCTL.KVX"), "TestControlsClearMessages"));
+    auto read = reinterpret_cast<int (*)(UINT*, int)>(GetProcAddress(GetModuleHandleA("TESTCTL.KVX"), "TestControlsMessages"));
+    clear();
+    IOBJSendActivation(root, Record(form)->surface, FALSE);
+    EXPECT_EQ(Record(form)->designatedObject, b);
+    UINT seen[8];
+    EXPECT_EQ(read(seen, 8), 3);  // one realize-palette notice per flagged object
+    EXPECT_EQ(seen[0], 0x101Bu);
+}
