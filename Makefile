@@ -3,6 +3,8 @@
 BUILD   ?= build
 PREFIX  := $(abspath $(BUILD))/wineprefix
 JOBS    ?= $(shell nproc)
+# Optimised with debug information; `make test BUILD_TYPE=Debug` for an unoptimised build.
+BUILD_TYPE ?= RelWithDebInfo
 PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison
 export WINEPREFIX := $(PREFIX)
 export WINEDEBUG  ?= -all
@@ -20,8 +22,9 @@ setup:
 	fi
 
 configure: setup
-	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Debug
+	@[ -f $(BUILD)/build.ninja ] && grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

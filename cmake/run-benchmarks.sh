@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs every benchmark executable of the output folder under Wine, from that folder, so
-# each finds the libraries beside itself. Fails when any benchmark fails (a wrong checksum).
+# each finds the libraries beside itself, then every *_bench.sh there natively. Fails
+# when any benchmark fails (a wrong checksum).
 bin=${1:?usage: run-benchmarks.sh BINDIR}
 cd "$bin" || exit 1
 status=0
@@ -10,6 +11,12 @@ for b in *_bench.exe; do
   found=1
   echo "== $b"
   /usr/lib/wine/wine64 "$b" || { echo "$b failed"; status=1; }
+done
+# Native halves of benchmarks (an outside tool timed on what an executable left behind).
+for b in *_bench.sh; do
+  [ -e "$b" ] || continue
+  echo "== $b"
+  sh "$b" || { echo "$b failed"; status=1; }
 done
 [ "$found" = 1 ] || { echo "no benchmarks were built"; exit 1; }
 exit $status

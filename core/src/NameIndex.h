@@ -1,5 +1,5 @@
-// KvNameTree and KvNameIndex: an unbalanced binary search tree of objects keyed by
-// name, serving a collection's name lookups once it has grown past 12 members.
+// KvNameTree and KvNameIndex: a balanced binary search tree of objects keyed by name,
+// serving a collection's name lookups once it has grown past 12 members.
 #pragma once
 #include "kv/KvObject.h"
 
@@ -13,6 +13,8 @@ public:
     KvStatus Insert(const char* key, KvObject* item);   // -1 for a key that is present
     KvObject* Find(const char* key) const;
     KvStatus Remove(const char* key);                   // -1 when absent
+    // The number of nodes on the longest path from the root: about log2 of the count.
+    int Depth() const;
 
 protected:
     // Negative descends left, positive right, zero is a match.
@@ -21,12 +23,19 @@ protected:
 private:
     struct Node {
         KvObject* item;
-        Node* parent;
         Node* left;
         Node* right;
+        int height;   // of the subtree rooted here; a leaf is 1
     };
-    Node* FindNode(const char* key) const;
-    void Unlink(Node* node);   // takes out a node with at most one child
+    static void Destroy(Node* node);
+    static int Height(const Node* node);
+    static void Update(Node* node);
+    static Node* RotateLeft(Node* node);
+    static Node* RotateRight(Node* node);
+    static Node* Balance(Node* node);
+    static Node* TakeLeftmost(Node* node, Node*& taken);
+    Node* Insert(Node* node, const char* key, KvObject* item, bool& added);
+    Node* Remove(Node* node, const char* key, bool& removed);
 
     Node* root_ = nullptr;
 };

@@ -38,6 +38,12 @@ const char* StorageClassFor(const char* path) {
     return nullptr;
 }
 
+// The other format's storage class: a file may hold either format whatever its name
+// says (a project read from ".kvd" and saved under a ".kvp" name is written as ".kvd").
+const char* OtherStorageClass(const char* storageClass) {
+    return KvString(storageClass) == "DepStorage" ? "Storage" : "DepStorage";
+}
+
 void ReleaseAll(std::initializer_list<KvObject*> objects) {
     for (KvObject* object : objects)
         if (object) object->Release();
@@ -55,25 +61,21 @@ KvStatus ProjectCacheImpl::MakeByFactory(const char* className, KvObject** out) 
     return status;
 }
 
-// Loads the file through the storage of its extension; a ".kvd" file that DepStorage
-// cannot read is tried once more as a compound file through "Storage".
+// Loads the file through the storage of its extension; a file that storage cannot read
+// is tried once more through the other format's storage.
 KvStatus ProjectCacheImpl::LoadProjectFile(const char* path, KvObject** storage, CompDesc** root) {
     const char* storageClass = StorageClassFor(path);
     if (!storageClass) return KvFail;
-    KvStatus status = MakeByFactory(storageClass, storage);
-    if (status != KvOk) return status;
-    status = static_cast<ProjectStorage*>(*storage)->Load(path, root);
-    if (status == KvOk && *root) return KvOk;
-    ReleaseAll({*root, *storage});
-    *root = nullptr;
-    *storage = nullptr;
-    if (KvString(storageClass) != "DepStorage") return status != KvOk ? status : KvFail;
-    if ((status = MakeByFactory("Storage", storage)) != KvOk) return status;
-    status = static_cast<ProjectStorage*>(*storage)->Load(path, root);
-    if (status == KvOk && *root) return KvOk;
-    ReleaseAll({*root, *storage});
-    *root = nullptr;
-    *storage = nullptr;
+    KvStatus status = KvFail;
+    for (const char* className : {storageClass, OtherStorageClass(storageClass)}) {
+        status = MakeByFactory(className, storage);
+        if (status != KvOk) return status;
+        status = static_cast<ProjectStorage*>(*storage)->Load(path, root);
+        if (status == KvOk && *root) return KvOk;
+        ReleaseAll({*root, *storage});
+        *root = nullptr;
+        *storage = nullptr;
+    }
     return status != KvOk ? status : KvFail;
 }
 

@@ -61,6 +61,19 @@ TEST_F(ProjectFilesTest, OpenPicksTheStorageByExtension) {
     member->Release();
 }
 
+// A project read from ".kvd" and saved under a ".kvp" name is written as ".kvd"; such a
+// file opens again, as a compound file under a ".kvd" name does.
+TEST_F(ProjectFilesTest, EachExtensionFallsBackToTheOtherFormat) {
+    disk.readers["C:\\OUT\\COPY.KVP"] = "DepStorage";
+    Project* copy = Open("C:\\Out\\Copy.kvp");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Name(copy), "Copy");
+    disk.readers["C:\\OUT\\PACKED.KVD"] = "Storage";
+    ASSERT_NE(Open("C:\\Out\\Packed.kvd"), nullptr);
+    Open("C:\\Out\\Neither.kvp", -1);
+    EXPECT_EQ(ProjectCount(), 2);
+}
+
 TEST_F(ProjectFilesTest, SaveWritesInTheProjectsOwnFormat) {
     disk.readers["C:\\DATA\\DEMO.KVD"] = "DepStorage";
     Project* demo = Open("C:\\Data\\Demo.kvd");

@@ -179,8 +179,7 @@ TEST(Loader, ReadOnlyIniIsWarnedAboutOnlyWhenAsked) {
     {
         Loader* loader = folder.NewLoader();
         ModalWatcher watcher("Elvane Warning", IDOK);
-        loader->Init(0, 0);
-        Sleep(100);
+        loader->Init(0, 0);   // a box would be modal inside Init, so none can come later
         EXPECT_FALSE(watcher.Seen());
         loader->Release();
     }

@@ -32,6 +32,13 @@ const KindEntry* EntryOfKind(int32_t kind) {
     return nullptr;
 }
 
+// A client reads only the reply to the kind of request it sent: another kind's body
+// would load into arguments the caller laid out for a different message.
+bool Answers(InvokeCmp* inv, int32_t kind) {
+    int32_t sent = -1;
+    return inv->GetKind(&sent) == KvOk && sent == kind;
+}
+
 const KindEntry* EntryOfTag(int16_t tag) {
     for (const KindEntry& entry : kinds)
         if (entry.tag == tag) return &entry;
@@ -148,7 +155,7 @@ KvStatus MarshallerImpl::UnmarshalInvoke(InvokeCmp* inv, Stream* stream) {
     if (tag == TagError) {
         status = ReadErrorReply(inv, stream);
     } else if (const KindEntry* entry = EntryOfTag(tag)) {
-        status = ReadBody(tag, inv, stream);
+        status = serverMode_ || Answers(inv, entry->kind) ? ReadBody(tag, inv, stream) : KvFail;
         if (status == KvOk) status = inv->SetKind(entry->kind);
         else SendNotice(entry->notice);
     }

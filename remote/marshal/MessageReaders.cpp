@@ -9,11 +9,17 @@ constexpr uint32_t ModeRequest = 1;
 constexpr uint32_t ModeReply = 2;
 }
 
+// A reply names the member its request called; a client refuses any other, so a reply
+// never turns the call into a call of another member.
 KvStatus MarshallerImpl::ReadPlainHeader(InvokeCmp* inv, Stream* stream) {
     int32_t id = 0;
     int16_t member = 0;
     if (ExpectTag(stream, TagId) != KvOk || ReadId(&id, stream) != KvOk || stream->ReadShort(&member) != KvOk)
         return KvFail;
+    if (!serverMode_) {
+        int16_t called = 0;
+        if (inv->GetMember(&called) != KvOk || called != member) return KvFail;
+    }
     if (inv->SetComponentId(id) != KvOk) return KvFail;
     return inv->SetMember(member);
 }
@@ -73,7 +79,8 @@ KvStatus MarshallerImpl::ReadCreate(InvokeCmp* inv, Stream* stream) {
     int16_t tag = 0;
     if (stream->ReadShort(&tag) != KvOk) return KvFail;
     if (tag == TagStatus) return ReadCreateReply(inv, stream);
-    return tag == TagString ? ReadCreateByNames(inv, stream) : KvFail;
+    // The request form inserts arguments: a client's list holds the caller's own objects.
+    return tag == TagString && serverMode_ ? ReadCreateByNames(inv, stream) : KvFail;
 }
 
 // After the first tag 13: two texts, the link flag word (kept twice, as the value
@@ -125,6 +132,7 @@ KvStatus MarshallerImpl::ReadStatus(InvokeCmp* inv, Stream* stream) {
 KvStatus MarshallerImpl::ReadConnectInfo(InvokeCmp* inv, Stream* stream) {
     uint32_t mode = 0;
     if (ExpectTag(stream, TagId) != KvOk || stream->ReadULong(&mode) != KvOk) return KvFail;
+    if (mode == ModeRequest && !serverMode_) return KvFail;   // a request's texts never go into a caller's list
     if (mode == ModeRequest)
         return InsertReadText(inv, 0, stream) == KvOk ? InsertReadText(inv, 1, stream) : KvFail;
     return mode == ModeReply ? LoadExistingArgument(inv, 2, "CompDesc", stream) : KvOk;
@@ -135,6 +143,7 @@ KvStatus MarshallerImpl::ReadDescription(InvokeCmp* inv, Stream* stream) {
     if (ExpectTag(stream, TagId) != KvOk || stream->ReadULong(&mode) != KvOk) return KvFail;
     if (mode == ModeReply) return LoadExistingArgument(inv, 4, "CompDesc", stream);
     if (mode != ModeRequest) return KvOk;
+    if (!serverMode_) return KvFail;   // a request's texts never go into a caller's list
     for (int16_t i = 0; i < 4; ++i)
         if (InsertReadText(inv, i, stream) != KvOk) return KvFail;
     return KvOk;

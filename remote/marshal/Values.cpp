@@ -208,10 +208,12 @@ KvStatus MarshallerImpl::ReadValue(Stream* stream, InvokeCmp* inv) {
     int16_t tag = 0;
     if (stream->ReadShort(&tag) != KvOk) return KvFail;
     if (tag == TagComponent) return ReadValueComponent(stream, inv);
-    int32_t code = tag == TagNoValue ? KvTypeNone : tag == TagString ? KvTypeString : tag - 1;
+    // Tag 12 (an id word) is a None value as well: on a client it must meet a None result,
+    // or its copy would replace the caller's result object.
+    int32_t code = tag == TagNoValue || tag == TagId ? KvTypeNone : tag == TagString ? KvTypeString : tag - 1;
     if (tag < 1 || (tag > TagString && tag != TagNoValue)) return KvFail;
     int16_t expected = 0;
-    if (!serverMode_ && tag != TagId && (inv->GetResultType(&expected) != KvOk || expected != code)) return KvFail;
+    if (!serverMode_ && (inv->GetResultType(&expected) != KvOk || expected != code)) return KvFail;
     if (tag == TagNoValue) return KvOk;
     if (tag == TagString) {
         char* text = nullptr;
@@ -220,7 +222,6 @@ KvStatus MarshallerImpl::ReadValue(Stream* stream, InvokeCmp* inv) {
         free(text);
         return status == KvOk ? KvOk : KvFail;
     }
-    if (tag == TagId) code = KvTypeNone;
     alignas(8) uint8_t value[8] = {};
     if (ReadScalar(stream, code, value) != KvOk) return KvFail;
     return inv->SetResult(value, code) == KvOk ? KvOk : KvFail;

@@ -102,3 +102,92 @@ TEST_F(MalformedTest, GoodTagsWithTheirValuesStillRead) {
     ASSERT_EQ(server->UnmarshalInvoke(get, StreamOf(getId)), 0);
     EXPECT_EQ(*static_cast<uint32_t*>(Result(get)), 77u);
 }
+
+// A reply comes from a server that may be hostile: one that does not answer the call
+// (another kind, another member, a request's form, an id word for a component result)
+// is refused and leaves the call as it was, so the call can be used again.
+TEST_F(MalformedTest, RepliesThatDoNotAnswerTheCallLeaveItAsItWas) {
+    Marshaller* client = Client();
+    Marshaller* server = Server();
+    int16_t a = 5;
+    int32_t b = 10;
+    double sum = 0;
+    KvPtrList scalars(10);
+    scalars.Add(&a);
+    scalars.Add(&b);
+    InvokeCmp* add = Invocation(0, 0, 3);
+    add->SetArgumentList(&scalars);
+    add->SetResultObject(&sum);
+    InvokeCmp* swap = Invocation(0, 2, 3);
+    swap->InsertArgumentObject(0, Make<CompDesc>("CompDesc", "Item"));
+    CompDesc* answer = Make<CompDesc>("CompDesc", "Answer");
+    swap->SetResultObject(answer);
+    InvokeCmp* create = Invocation(3);
+    KvPtrList createArgs(10);
+    for (void* argument : {static_cast<void*>(Text("C:\\p.kvd")), static_cast<void*>(Text("Calc")), Word(0),
+                           static_cast<void*>(Make<CompDesc>("CompDesc"))})
+        createArgs.Add(argument);
+    create->SetArgumentList(&createArgs);
+    InvokeCmp* connect = Invocation(5);
+    KvPtrList connectArgs(10);
+    for (void* argument : {static_cast<void*>(Text("P")), static_cast<void*>(Text("C")),
+                           static_cast<void*>(Make<CompDesc>("CompDesc")), Word(1)})
+        connectArgs.Add(argument);
+    connect->SetArgumentList(&connectArgs);
+    InvokeCmp* describe = Invocation(9);
+    KvPtrList describeArgs(10);
+    for (const char* text : {"P", "C", "M", "x"}) describeArgs.Add(Text(text));
+    describeArgs.Add(Make<CompDesc>("CompDesc"));
+    describeArgs.Add(Word(1));
+    describe->SetArgumentList(&describeArgs);
+
+    const Bytes two = ByteWriter().U32(0).U32(0x40000000).bytes;   // the Double 2.0
+    struct Case { const char* what; InvokeCmp* call; Bytes reply; } cases[] = {
+        {"an id word for a component result", swap, ByteWriter().I16(2).I16(12).U32(3).I16(2).I16(0).I16(12).U32(7).bytes},
+        {"a create reply to a method call", add, ByteWriter().I16(1).I16(15).I16(0).I16(12).U32(5).I16(19).bytes},
+        {"another member's reply", add,
+         ByteWriter().I16(2).I16(12).U32(3).I16(3).I16(2).I16(1).I16(5).I16(7).U32(15).I16(10).Append(two).bytes},
+        {"a create request", create, ByteWriter().I16(1).I16(13).Str("p", 18).I16(13).Str("c", 18).I16(12).U32(0).bytes},
+        {"a connection request", connect, ByteWriter().I16(6).I16(12).U32(1).I16(13).Str("p", 18).I16(13).Str("c", 18).bytes},
+        {"a description request", describe,
+         ByteWriter().I16(7).I16(12).U32(1).I16(13).Str("p", 18).I16(13).Str("c", 18).I16(13).Str("m", 18)
+             .I16(13).Str("x", 18).bytes},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(client->MarshalInvoke(c.call, NewStream(), target), 0) << c.what;
+        int32_t kindBefore = 0, kindAfter = -1;
+        int16_t memberBefore = 0, memberAfter = -1;
+        KvPtrList* args = nullptr;
+        c.call->GetKind(&kindBefore);
+        c.call->GetMember(&memberBefore);
+        c.call->GetArgumentList(&args);
+        std::vector<void*> before;
+        for (int16_t i = 0; i < args->GetCount(); ++i) before.push_back(args->GetAt(i));
+        void* result = Result(c.call);
+
+        EXPECT_EQ(client->UnmarshalInvoke(c.call, StreamOf(c.reply)), -1) << c.what;
+        c.call->GetKind(&kindAfter);
+        c.call->GetMember(&memberAfter);
+        std::vector<void*> after;
+        for (int16_t i = 0; i < args->GetCount(); ++i) after.push_back(args->GetAt(i));
+        EXPECT_EQ(kindAfter, kindBefore) << c.what;
+        EXPECT_EQ(memberAfter, memberBefore) << c.what;
+        EXPECT_EQ(after, before) << c.what;
+        EXPECT_EQ(Result(c.call), result) << c.what;
+    }
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 10);
+
+    // The refused swap call is sent again and takes its genuine reply into the caller's result.
+    Stream* request = NewStream();
+    ASSERT_EQ(client->MarshalInvoke(swap, request, target), 0);
+    InvokeCmp* served = Invocation(8);
+    ASSERT_EQ(server->UnmarshalInvoke(served, request), 0);
+    static_cast<KvObject*>(Result(served))->SetName("FromServer", 0);
+    EXPECT_EQ(client->UnmarshalInvoke(swap, StreamOf(Send(server, served))), 0);
+    EXPECT_EQ(NameOf(answer), "FromServer");
+    add->SetArgumentList(nullptr);
+    create->SetArgumentList(nullptr);
+    connect->SetArgumentList(nullptr);
+    describe->SetArgumentList(nullptr);
+}

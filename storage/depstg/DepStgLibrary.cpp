@@ -3,13 +3,11 @@
 #include "kv/KvFactory.h"
 
 namespace {
-// The codec keeps no state to set up or shut down, and the class has no resources of
-// its own, so Initialize and Terminate have nothing to do.
+// The codec keeps no state to set up or shut down; the framework's Initialize gives the
+// factory the library's own messages.
 class DepStorageFactory : public KvSimpleFactory<DepStorage> {
 public:
     DepStorageFactory() : KvSimpleFactory<DepStorage>("DepStorage") {}
-    KvStatus Initialize() override { return KvOk; }
-    KvStatus Terminate() override { return KvOk; }
 };
 
 DepStorageFactory depStorageFactory;

@@ -1,5 +1,6 @@
 #include "DepStorage.h"
 #include <vector>
+#include "DepStorageMessages.h"
 #include "DepStorageSections.h"
 #include "ProjectTree.h"
 #include "kv/CompDesc.h"
@@ -7,7 +8,13 @@
 
 using namespace depstg;
 
-DepStorage::~DepStorage() { reader_.Close(); }
+namespace {
+// What a project read from an OLE stream is called in messages.
+constexpr const char* StreamOrigin = "(OLE stream)";
+}
+
+DepStorage::DepStorage() = default;
+DepStorage::~DepStorage() = default;
 
 KvStatus DepStorage::GetFileName(char** out) {
     if (!out) return KvFail;
@@ -15,13 +22,33 @@ KvStatus DepStorage::GetFileName(char** out) {
     return KvOk;
 }
 
+KvStatus DepStorage::Report(int16_t code, const char* text, uint32_t number) {
+    if (GetFactory()) GetFactory()->ReportError(0, code, text ? text : "", number);
+    return KvFail;
+}
+
+KvStatus DepStorage::ReportRead(kvd::Failure why, const char* origin, const char* section) {
+    switch (why) {
+    case kvd::Failure::NoSuchSection:
+        if (GetFactory()) GetFactory()->ReportError(0, MessageNoSuchSection, origin, section ? section : "");
+        return KvFail;
+    case kvd::Failure::SectionTooLarge: return Report(MessageSectionTooLarge, origin, kvd::MaxSectionSize);
+    case kvd::Failure::ProjectTooLarge:
+        return Report(MessageProjectTooLarge, origin, static_cast<uint32_t>(kvd::MaxProjectSize));
+    case kvd::Failure::Unreadable: return Report(MessageUnreadable, origin);
+    default: return Report(MessageDamaged, origin);
+    }
+}
+
 KvStatus DepStorage::Load(const char* path, CompDesc** root) {
     if (!root) return KvFail;
     *root = nullptr;
-    if (!path || reader_.OpenFile(path) != KvOk) return KvFail;
-    sourceImage_.Reserve(0);
+    if (!path) return KvFail;
+    auto source = std::make_unique<Source>();
+    if (source->reader.OpenFile(path) != KvOk) return ReportRead(source->reader.LastFailure(), path);
+    if (ReadProject(std::move(source), path, root) != KvOk) return KvFail;
     KvObject::SetName(path, 0);
-    return ReadProject(root);
+    return KvOk;
 }
 
 KvStatus DepStorage::LoadFromSource(ProjectStorageSource* source, CompDesc** root) {
@@ -31,69 +58,78 @@ KvStatus DepStorage::LoadFromSource(ProjectStorageSource* source, CompDesc** roo
     IStream* stream = nullptr;
     if (FAILED(source->object->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream))) || !stream)
         return KvFail;
-    KvStatus status = ReadSourceImage(stream);
+    auto image = std::make_unique<Source>();
+    KvStatus status = ReadSourceImage(stream, image->image);
     stream->Release();
-    return status == KvOk ? ReadProject(root) : KvFail;
+    if (status != KvOk) return Report(MessageUnreadable, StreamOrigin);
+    if (image->reader.OpenImage(&image->image) != KvOk) return ReportRead(image->reader.LastFailure(), StreamOrigin);
+    return ReadProject(std::move(image), StreamOrigin, root);
 }
 
-// The stream's bytes from its current position, as far as its size reaches, become the
-// image the storage works from.
-KvStatus DepStorage::ReadSourceImage(IStream* stream) {
+// The stream's bytes from its current position, as far as its size reaches, straight
+// into the image the storage works from.
+KvStatus DepStorage::ReadSourceImage(IStream* stream, StorageStream& image) {
     STATSTG stat = {};
     if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > kvd::MaxFileSize) return KvFail;
-    std::vector<uint8_t> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+    auto size = static_cast<ULONG>(stat.cbSize.QuadPart);
+    uint8_t* bytes = image.ResetForFill(size);
+    if (!bytes) return KvFail;
     ULONG total = 0;
-    while (total < bytes.size()) {
+    while (total < size) {
         ULONG moved = 0;
-        HRESULT result = stream->Read(bytes.data() + total, static_cast<ULONG>(bytes.size() - total), &moved);
+        HRESULT result = stream->Read(bytes + total, size - total, &moved);
         if (FAILED(result)) return KvFail;
         if (moved == 0) break;
         total += moved;
     }
-    reader_.Close();
-    sourceImage_.SeekWrite(0, Stream::SeekStart, nullptr);
-    if (sourceImage_.Write(bytes.data(), total, nullptr) != KvOk) return KvFail;
-    return reader_.OpenImage(&sourceImage_);
+    return image.SeekWrite(static_cast<int32_t>(total), Stream::SeekStart, nullptr);
 }
 
-// Builds the tree from the open image: the skeleton from "Contents", the root's own
-// section, and every member marked as not loaded yet. A failure leaves nothing open.
-KvStatus DepStorage::ReadProject(CompDesc** out) {
+KvStatus DepStorage::ReadSection(KvdReader& reader, const char* section, const char* origin) {
+    KvStatus status = reader.ReadSection(section, plain_, packed_);
+    return status == KvOk ? KvOk : ReportRead(reader.LastFailure(), origin, section);
+}
+
+// Builds the tree from the source: the skeleton from "Contents", the root's own section,
+// and every member marked as not loaded yet. Only a complete tree makes the source the
+// storage's own; a failure leaves the storage reading what it read before.
+KvStatus DepStorage::ReadProject(std::unique_ptr<Source> source, const char* origin, CompDesc** out) {
     CompDesc* root = nullptr;
     KvFactory* factory = GetFactory();
     KvStatus status = factory && factory->Create("CompDesc", &root) == KvOk && root ? KvOk : KvFail;
-    if (status == KvOk) status = ReadContents(root);
+    if (status == KvOk) status = ReadSection(source->reader, ContentsSection, origin);
+    if (status == KvOk && root->Load(&plain_, ChildrenOnly) != KvOk) status = ReportRead(kvd::Failure::Damaged, origin);
+    if (status == KvOk) status = root->SetFlag(FlagModified | FlagLoaded | FlagNewDescription, 0);
+    if (status == KvOk) status = ReadSection(source->reader, SectionNameOf(root), origin);
+    if (status == KvOk && root->Load(&plain_, AllButChildren) != KvOk) status = ReportRead(kvd::Failure::Damaged, origin);
+    plain_.ResetForFill(0);
     if (status == KvOk) {
-        root_ = root;
-        status = LoadComponent(root);
-    }
-    if (status == KvOk) {
+        root->SetFlag(FlagModified, 0);
+        root->SetFlag(FlagLoaded, 1);
         root->SetFlag(FlagNewDescription, 0);
         status = ForEachMember(root, [](KvComponent* member) { return member->SetFlag(FlagLoaded, 0); });
     }
-    if (status == KvOk) {
-        *out = root;
-        return KvOk;
+    if (status != KvOk) {
+        if (root) root->Release();
+        return KvFail;
     }
-    if (root) root->Release();
-    root_ = nullptr;
-    reader_.Close();
-    return KvFail;
-}
-
-KvStatus DepStorage::ReadContents(CompDesc* root) {
-    if (reader_.ReadSection(ContentsSection, plain_, packed_) != KvOk) return KvFail;
-    if (root->Load(&plain_, ChildrenOnly) != KvOk) return KvFail;
-    return root->SetFlag(FlagModified | FlagLoaded | FlagNewDescription, 0);
+    source_ = std::move(source);
+    root_ = root;
+    *out = root;
+    return KvOk;
 }
 
 // A component read from its section is complete and unchanged: it is marked loaded, so
-// it is not read again over edits made since, and not modified.
+// it is not read again over edits made since, and not modified. The section's bytes
+// are let go once the component holds what it needs of them.
 KvStatus DepStorage::LoadComponent(KvComponent* component) {
-    if (!component || !reader_.IsOpen()) return KvFail;
-    if (reader_.ReadSection(SectionNameOf(component), plain_, packed_) != KvOk) return KvFail;
+    if (!component || !source_) return KvFail;
+    const char* origin = source_->reader.IsImage() ? StreamOrigin : name_.GetBuffer();
+    if (ReadSection(source_->reader, SectionNameOf(component), origin) != KvOk) return KvFail;
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
-    if (component->Load(&plain_, flags) != KvOk) return KvFail;
+    KvStatus status = component->Load(&plain_, flags);
+    plain_.ResetForFill(0);
+    if (status != KvOk) return ReportRead(kvd::Failure::Damaged, origin);
     component->SetFlag(FlagModified, 0);
     return component->SetFlag(FlagLoaded, 1);
 }

@@ -1,5 +1,6 @@
 #include <vector>
 #include "DepStorage.h"
+#include "DepStorageMessages.h"
 #include "DepStorageSections.h"
 #include "ProjectTree.h"
 #include "kv/CompDesc.h"
@@ -7,6 +8,8 @@
 using namespace depstg;
 
 namespace {
+constexpr const char* StreamTarget = "(OLE stream)";
+
 // A whole file's bytes; false when it cannot be read completely.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -33,36 +36,47 @@ KvStatus DepStorage::LoadUnloadedMembers(CompDesc* root) {
 }
 
 // Two sections of one name would share one directory entry and lose the earlier one's
-// data, so a repeated name fails the save.
-KvStatus DepStorage::WriteSection(KvdWriter& writer, const char* section, KvComponent* component, uint32_t flags) {
-    if (writer.Sections().Find(section)) return KvFail;
+// data, so a repeated name fails the save, naming the component.
+KvStatus DepStorage::WriteSection(KvdWriter& writer, const char* section, KvComponent* component, uint32_t flags,
+                                  const char* target) {
+    if (writer.Sections().Find(section)) return Report(MessageNamesAlike, section);
     plain_.SeekWrite(0, Stream::SeekStart, nullptr);
     packed_.SeekWrite(0, Stream::SeekStart, nullptr);
-    if (component->Save(&plain_, flags) != KvOk) return KvFail;
-    return writer.WriteSection(section, plain_, packed_);
+    KvStatus status = component->Save(&plain_, flags);
+    if (status == KvOk) status = writer.WriteSection(section, plain_, packed_);
+    plain_.ResetForFill(0);
+    packed_.ResetForFill(0);
+    if (status == KvOk) return KvOk;
+    switch (writer.LastFailure()) {
+    case kvd::Failure::SectionTooLarge: return Report(MessageSaveSectionTooLarge, target, kvd::MaxSectionSize);
+    case kvd::Failure::ProjectTooLarge:
+        return Report(MessageSaveProjectTooLarge, target, static_cast<uint32_t>(kvd::MaxProjectSize));
+    default: return Report(MessageCannotSave, target);
+    }
 }
 
-KvStatus DepStorage::WriteProject(KvdWriter& writer, CompDesc* root) {
-    if (WriteSection(writer, ContentsSection, root, ChildrenOnly) != KvOk) return KvFail;
-    if (WriteSection(writer, SectionNameOf(root), root, AllButChildren) != KvOk) return KvFail;
+KvStatus DepStorage::WriteProject(KvdWriter& writer, CompDesc* root, const char* target) {
+    if (WriteSection(writer, ContentsSection, root, ChildrenOnly, target) != KvOk) return KvFail;
+    if (WriteSection(writer, SectionNameOf(root), root, AllButChildren, target) != KvOk) return KvFail;
     return ForEachMember(root, [&](KvComponent* member) {
-        return WriteSection(writer, SectionNameOf(member), member, Everything);
+        return WriteSection(writer, SectionNameOf(member), member, Everything, target);
     });
 }
 
 // The reader lets go of its file while the new one takes its place (a file still open
 // cannot be replaced), then reads from whichever file is now the project's.
 KvStatus DepStorage::Commit(KvdWriter& writer, const char* path) {
-    bool readingFile = reader_.IsOpen() && !reader_.IsImage();
+    bool readingFile = source_ && !source_->reader.IsImage();
     KvString previous = name_;
-    if (readingFile) reader_.Close();
+    if (readingFile) source_->reader.Close();
     if (writer.Commit() != KvOk) {
-        if (readingFile) reader_.OpenFile(previous);
-        return KvFail;
+        if (readingFile) source_->reader.OpenFile(previous);
+        return Report(MessageCannotSave, path);
     }
     KvObject::SetName(path, 0);
-    reader_.OpenFile(path);
-    sourceImage_.Reserve(0);
+    auto written = std::make_unique<Source>();
+    if (written->reader.OpenFile(path) == KvOk) source_ = std::move(written);
+    else source_.reset();
     return KvOk;
 }
 
@@ -70,7 +84,8 @@ KvStatus DepStorage::SaveAs(const char* path, CompDesc* root) {
     if (!path || !root) return KvFail;
     if (LoadUnloadedMembers(root) != KvOk) return KvFail;
     KvdWriter writer;
-    if (writer.Begin(path) != KvOk || WriteProject(writer, root) != KvOk) return KvFail;
+    if (writer.Begin(path) != KvOk) return Report(MessageCannotSave, path);
+    if (WriteProject(writer, root, path) != KvOk) return KvFail;
     if (Commit(writer, path) != KvOk) return KvFail;
     root_ = root;
     return KvOk;
@@ -96,8 +111,8 @@ KvStatus DepStorage::WriteImage(IStream* stream, CompDesc* root) {
     if (length == 0 || length >= MAX_PATH || !GetTempFileNameA(folder, "kvi", 0, path)) return KvFail;
     KvdWriter writer;
     std::vector<uint8_t> image;
-    bool built = writer.Begin(path) == KvOk && WriteProject(writer, root) == KvOk && writer.Commit() == KvOk &&
-                 ReadWholeFile(path, image);
+    bool built = writer.Begin(path) == KvOk && WriteProject(writer, root, StreamTarget) == KvOk &&
+                 writer.Commit() == KvOk && ReadWholeFile(path, image);
     DeleteFileA(path);
     ULONG moved = 0;
     if (!built || FAILED(stream->Write(image.data(), static_cast<ULONG>(image.size()), &moved))) return KvFail;

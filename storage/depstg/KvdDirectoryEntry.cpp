@@ -23,8 +23,6 @@ KvStatus KvdDirectoryEntry::Assign(const uint8_t record[kvd::EntrySize]) {
     int32_t stored = kvd::GetInt32(record + 4);
     int32_t offset = kvd::GetInt32(record + 76);
     if (unpacked < 0 || stored < 0 || offset < static_cast<int32_t>(kvd::HeaderSize)) return KvFail;
-    if (static_cast<uint32_t>(unpacked) > kvd::MaxSectionSize || static_cast<uint32_t>(stored) > kvd::MaxSectionSize)
-        return KvFail;
     char name[kvd::NameUnits + 1] = {};
     for (int i = 0; i < kvd::NameUnits; ++i) {
         name[i] = static_cast<char>(record[8 + 2 * i]);   // the low byte of each unit

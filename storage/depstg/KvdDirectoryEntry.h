@@ -8,7 +8,8 @@ class KvdDirectoryEntry : public KvComponent {
 public:
     // A new entry with one reference; null for a name longer than kvd::MaxNameLength.
     static KvdDirectoryEntry* Make(const char* name, int32_t unpackedSize, int32_t storedSize, int32_t offset);
-    // An entry read from its record; null for negative or implausible sizes or offsets.
+    // An entry read from its record; null for negative sizes or an offset inside the
+    // header. The reader checks the sizes against the file and the limits.
     static KvdDirectoryEntry* FromRecord(const uint8_t record[kvd::EntrySize]);
     void ToRecord(uint8_t record[kvd::EntrySize]) const;
 

@@ -12,10 +12,25 @@ inline constexpr int NameUnits = 34;        // 16-bit units, the last one always
 inline constexpr int MaxNameLength = NameUnits - 1;
 // The section table counts in 16 signed bits.
 inline constexpr uint32_t MaxEntries = 32767;
-// Sections larger than this are taken for corrupt sizes rather than allocated.
-inline constexpr uint32_t MaxSectionSize = 256u << 20;
+// Limits on what a project may unpack, checked against the directory before any
+// section is read, so a small hostile file cannot make the reader take memory it does
+// not need. Real projects stay far below them: a section holds one description, whose
+// largest parts are form files and embedded pictures (a full-screen 32-bit bitmap at
+// 2560 x 1600 is 16 MB); a whole project holds a few such members.
+inline constexpr uint32_t MaxSectionSize = 64u << 20;    // one section, unpacked
+inline constexpr uint64_t MaxProjectSize = 128u << 20;   // all sections of a file, unpacked
 // Offsets and sizes are signed 32-bit fields.
 inline constexpr uint64_t MaxFileSize = 0x7FFFFFFF;
+
+// Why a file could not be read, for the message the user sees.
+enum class Failure {
+    None,
+    Unreadable,        // the file cannot be opened or read
+    Damaged,           // header, directory or a section is not what the format allows
+    SectionTooLarge,   // a section unpacks to more than MaxSectionSize
+    ProjectTooLarge,   // the sections unpack to more than MaxProjectSize in all
+    NoSuchSection,     // the directory names no section of that name
+};
 
 struct Header {
     int32_t version = Version;

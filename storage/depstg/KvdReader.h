@@ -1,5 +1,7 @@
 // Reads a .kvd image, from a file or from a whole image held in memory: checks the
-// header and the directory, then hands out sections by name, expanded.
+// header and the directory, then hands out sections by name, expanded. Every size the
+// directory claims is checked against the file and the limits before anything is
+// allocated for it.
 #pragma once
 #include "KvdFile.h"
 #include "KvdSectionTable.h"
@@ -16,8 +18,9 @@ public:
     bool IsOpen() const { return file_.IsOpen() || image_; }
     bool IsImage() const { return image_ != nullptr; }
 
-    // The section's bytes, expanded, into plain (read position 0, length the unpacked
-    // size); packed receives the stored bytes on the way.
+    // The section's bytes, expanded straight into plain (read position 0, length and
+    // capacity the unpacked size); packed holds the coded bytes of a file's section on
+    // the way, and nothing otherwise.
     KvStatus ReadSection(const char* name, StorageStream& plain, StorageStream& packed);
     KvStatus ReadSection(const KvdDirectoryEntry& entry, StorageStream& plain, StorageStream& packed);
     // The stored bytes as they are in the file, for copying a section unchanged.
@@ -25,9 +28,13 @@ public:
 
     const KvdSectionTable& Sections() const { return sections_; }
     const kvd::Header& Header() const { return header_; }
+    // Why the last open or read failed.
+    kvd::Failure LastFailure() const { return failure_; }
 
 private:
     KvStatus ReadDirectory();
+    KvStatus CheckSizes();
+    KvStatus Fail(kvd::Failure why);
     bool ReadAt(uint32_t offset, void* buffer, uint32_t count);
     int64_t Size() const;
 
@@ -36,4 +43,5 @@ private:
     uint32_t imageLength_ = 0;
     KvdSectionTable sections_;
     kvd::Header header_;
+    kvd::Failure failure_ = kvd::Failure::None;
 };

@@ -19,3 +19,18 @@ void KvdSectionTable::Clear() {
     ForEach([](KvdDirectoryEntry* entry) { entry->Release(); });
     map_.RemoveAll();
 }
+
+// About two entries a bucket at most, in a prime number of buckets, so finding a name
+// stays cheap however many sections a project has.
+void KvdSectionTable::Prepare(uint32_t count) {
+    if (map_.GetCount() != 0) return;
+    uint32_t buckets = count / 2 + 17;
+    if (buckets > 65521) buckets = 65521;
+    auto isPrime = [](uint32_t n) {
+        for (uint32_t d = 2; d * d <= n; ++d)
+            if (n % d == 0) return false;
+        return true;
+    };
+    while (!isPrime(buckets)) ++buckets;
+    if (buckets != map_.GetHashTableSize()) map_.InitHashTable(static_cast<unsigned short>(buckets));
+}

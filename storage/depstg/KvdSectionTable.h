@@ -11,6 +11,8 @@ public:
     KvdSectionTable(const KvdSectionTable&) = delete;
     KvdSectionTable& operator=(const KvdSectionTable&) = delete;
 
+    // Sizes the table for about `count` entries; only while it is empty.
+    void Prepare(uint32_t count);
     // Takes the caller's reference; an entry named alike is released and replaced.
     void Put(KvdDirectoryEntry* entry);
     KvdDirectoryEntry* Find(const char* name) const;

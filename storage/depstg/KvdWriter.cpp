@@ -17,6 +17,7 @@ bool FolderOf(const char* path, std::string& folder, std::string& full) {
 
 KvStatus KvdWriter::Begin(const char* path) {
     Abandon();
+    failure_ = kvd::Failure::None;
     std::string folder;
     if (!path || !FolderOf(path, folder, target_)) return KvFail;
     char temporary[MAX_PATH];
@@ -34,6 +35,9 @@ KvStatus KvdWriter::Append(const char* name, int32_t unpackedSize, const uint8_t
     if (!file_.IsOpen()) return KvFail;
     if (position_ + static_cast<uint64_t>(storedSize) > kvd::MaxFileSize) return KvFail;
     if (!sections_.Find(name) && sections_.Count() >= kvd::MaxEntries) return KvFail;
+    // Never write a file the reader would refuse.
+    if (unpackedSize < 0 || static_cast<uint32_t>(unpackedSize) > kvd::MaxSectionSize) return Fail(kvd::Failure::SectionTooLarge);
+    if (unpackedTotal_ + static_cast<uint64_t>(unpackedSize) > kvd::MaxProjectSize) return Fail(kvd::Failure::ProjectTooLarge);
     KvdDirectoryEntry* entry = KvdDirectoryEntry::Make(name, unpackedSize, static_cast<int32_t>(storedSize),
                                                        static_cast<int32_t>(position_));
     if (!entry) return KvFail;
@@ -42,6 +46,7 @@ KvStatus KvdWriter::Append(const char* name, int32_t unpackedSize, const uint8_t
         return KvFail;
     }
     position_ += storedSize;
+    unpackedTotal_ += static_cast<uint64_t>(unpackedSize);
     sections_.Put(entry);
     return KvOk;
 }
@@ -49,7 +54,7 @@ KvStatus KvdWriter::Append(const char* name, int32_t unpackedSize, const uint8_t
 KvStatus KvdWriter::WriteSection(const char* name, StorageStream& plain, StorageStream& packed) {
     uint32_t length = 0;
     plain.GetLength(&length);
-    if (length > kvd::MaxSectionSize) return KvFail;
+    if (length > kvd::MaxSectionSize) return Fail(kvd::Failure::SectionTooLarge);
     std::vector<uint8_t> coded(length);
     int32_t answer = lh4::Compress(plain.Data(), coded.data(), length);
     if (answer < 0 && answer != lh4::StoredRaw) return KvFail;
@@ -62,20 +67,24 @@ KvStatus KvdWriter::WriteSection(const char* name, StorageStream& plain, Storage
 KvStatus KvdWriter::WriteStoredSection(const char* name, int32_t unpackedSize, StorageStream& packed) {
     uint32_t storedSize = 0;
     packed.GetLength(&storedSize);
-    if (unpackedSize < 0 || static_cast<uint32_t>(unpackedSize) > kvd::MaxSectionSize) return KvFail;
     return Append(name, unpackedSize, packed.Data(), storedSize);
 }
 
+KvStatus KvdWriter::Fail(kvd::Failure why) {
+    failure_ = why;
+    return KvFail;
+}
+
+// The directory in one write.
 KvStatus KvdWriter::WriteDirectory(kvd::Header& header) {
     header.directoryOffset = static_cast<int32_t>(position_);
-    KvStatus status = KvOk;
+    std::vector<uint8_t> records(static_cast<size_t>(sections_.Count()) * kvd::EntrySize);
     sections_.ForEach([&](KvdDirectoryEntry* entry) {
-        uint8_t record[kvd::EntrySize];
-        entry->ToRecord(record);
-        if (status == KvOk && file_.Write(record, kvd::EntrySize) != static_cast<int32_t>(kvd::EntrySize)) status = KvFail;
+        entry->ToRecord(records.data() + static_cast<size_t>(header.entryCount) * kvd::EntrySize);
         ++header.entryCount;
     });
-    return status;
+    auto size = static_cast<uint32_t>(records.size());
+    return file_.Write(records.data(), size) == static_cast<int32_t>(size) ? KvOk : KvFail;
 }
 
 KvStatus KvdWriter::Commit() {
@@ -101,4 +110,5 @@ void KvdWriter::Abandon() {
     temporary_.clear();
     sections_.Clear();
     position_ = 0;
+    unpackedTotal_ = 0;
 }

@@ -24,14 +24,19 @@ public:
     void Abandon();
 
     const KvdSectionTable& Sections() const { return sections_; }
+    // Why the last section was refused: a limit, or anything else (None).
+    kvd::Failure LastFailure() const { return failure_; }
 
 private:
     KvStatus Append(const char* name, int32_t unpackedSize, const uint8_t* stored, uint32_t storedSize);
     KvStatus WriteDirectory(kvd::Header& header);
+    KvStatus Fail(kvd::Failure why);
 
     KvdFile file_;
     std::string target_;
     std::string temporary_;
     uint32_t position_ = 0;
+    uint64_t unpackedTotal_ = 0;
     KvdSectionTable sections_;
+    kvd::Failure failure_ = kvd::Failure::None;
 };

@@ -17,9 +17,11 @@ Storage::~Storage() {
     DropTemporaryFile();
 }
 
+// The message code is the HRESULT's low 16 bits; the text names the element or file and
+// gives the whole HRESULT.
 KvStatus Storage::Report(HRESULT result, const char* what) {
     KvStatus status = StatusOf(result);
-    if (GetFactory()) GetFactory()->ReportError(0, status, what ? what : "");
+    if (GetFactory()) GetFactory()->ReportError(0, status, what ? what : "", static_cast<unsigned long>(result));
     return status;
 }
 
@@ -43,20 +45,21 @@ KvStatus Storage::GetFileName(char** out) {
 
 // A project that is not a compound file is taken as compressed with the platform's LZ
 // method and expanded into a temporary file, which the storage then works on.
-KvStatus Storage::ExpandToTemporaryFile(const char* path) {
+HRESULT Storage::ExpandToTemporaryFile(const char* path) {
     char folder[MAX_PATH];
     char temporary[MAX_PATH];
     DWORD length = GetTempPathA(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH || !GetTempFileNameA(folder, "kvc", 0, temporary)) return KvFail;
+    if (length == 0 || length >= MAX_PATH || !GetTempFileNameA(folder, "kvc", 0, temporary))
+        return HRESULT_FROM_WIN32(GetLastError());
     temporaryFile_ = temporary;
     OFSTRUCT sourceInfo = {}, targetInfo = {};
     INT source = LZOpenFileA(const_cast<char*>(path), &sourceInfo, OF_READ);
-    if (source < 0) return KvFail;
+    if (source < 0) return sourceInfo.nErrCode ? HRESULT_FROM_WIN32(sourceInfo.nErrCode) : STG_E_READFAULT;
     INT target = LZOpenFileA(temporary, &targetInfo, OF_CREATE);
     LONG copied = target >= 0 ? LZCopy(source, target) : -1;
     LZClose(source);
     if (target >= 0) LZClose(target);
-    return copied >= 0 ? KvOk : KvFail;
+    return copied >= 0 ? S_OK : STG_E_INVALIDHEADER;
 }
 
 KvStatus Storage::OpenFile(const char* path) {
@@ -64,9 +67,10 @@ KvStatus Storage::OpenFile(const char* path) {
     if (!MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH)) return KvFail;
     HRESULT result = StgIsStorageFile(wide);
     if (result == S_FALSE) {
-        if (ExpandToTemporaryFile(path) != KvOk) {
+        result = ExpandToTemporaryFile(path);
+        if (FAILED(result)) {
             DropTemporaryFile();
-            return KvFail;
+            return Report(result, path);
         }
         MultiByteToWideChar(CP_ACP, 0, temporaryFile_.c_str(), -1, wide, MAX_PATH);
     } else if (FAILED(result)) {

@@ -41,7 +41,7 @@ private:
 
     // Opening.
     KvStatus OpenFile(const char* path);
-    KvStatus ExpandToTemporaryFile(const char* path);
+    HRESULT ExpandToTemporaryFile(const char* path);
     void DropTemporaryFile();
     void HoldRoot(IStorage* storage);
     KvStatus ReadTree(bool fromSource, CompDesc** out);

@@ -1,4 +1,5 @@
 // Saving a project: to a file (SaveAs) or into an OLE stream or storage (SaveToSource).
+#include "MemoryLockBytes.h"
 #include "OleElements.h"
 #include "Storage.h"
 #include "kv/KvFactory.h"
@@ -6,7 +7,7 @@
 using namespace kvp;
 
 namespace {
-constexpr DWORD CreateProjectFile = STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_DENY_WRITE | STGM_READWRITE;
+constexpr DWORD CreateInMemory = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD OpenForReading = STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE;
 
 std::string FolderOf(const std::string& path) {
@@ -20,22 +21,38 @@ HRESULT OpenReadOnly(const std::string& path, IStorage** out) {
     if (!MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH)) return STG_E_INVALIDNAME;
     return StgOpenStorage(wide, nullptr, OpenForReading, nullptr, 0, out);
 }
+
+// The compound file's bytes into the file, in one write.
+HRESULT WriteBytesToFile(const std::vector<uint8_t>& bytes, const char* file) {
+    HANDLE handle = CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+    auto size = static_cast<DWORD>(bytes.size());
+    DWORD moved = 0;
+    bool written = WriteFile(handle, bytes.data(), size, &moved, nullptr) && moved == size && FlushFileBuffers(handle);
+    HRESULT result = written ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+    CloseHandle(handle);
+    if (!written && SUCCEEDED(result)) result = STG_E_WRITEFAULT;   // a short write sets no error
+    return result;
+}
 }
 
 // The whole project into a new compound file beside the target; `written` names it.
-// Nothing of it stays behind when writing fails.
+// The file is built in memory and written once: built on the file itself, every element
+// created costs the platform's storage reads and writes of its own. Nothing of it stays
+// behind when writing fails.
 KvStatus Storage::WriteNewFile(const std::string& target, CompDesc* root, std::string& written, SaveState& state) {
     char file[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(target).c_str(), "kvp", 0, file)) return Report(HRESULT_FROM_WIN32(GetLastError()), target.c_str());
     written = file;
-    wchar_t wide[MAX_PATH];
+    MemoryLockBytes* bytes = MemoryLockBytes::Create();
     IStorage* storage = nullptr;
-    HRESULT result = MultiByteToWideChar(CP_ACP, 0, file, -1, wide, MAX_PATH) ? S_OK : STG_E_INVALIDNAME;
-    if (SUCCEEDED(result)) result = StgCreateDocfile(wide, CreateProjectFile, 0, &storage);
+    HRESULT result = bytes ? StgCreateDocfileOnILockBytes(bytes, CreateInMemory, 0, &storage) : E_OUTOFMEMORY;
     KvStatus status = FAILED(result) ? Report(result, target.c_str()) : KvOk;
     if (status == KvOk) status = WriteComponent(root, storage, "", state, 0);
     if (status == KvOk && FAILED(result = storage->Commit(STGC_DEFAULT))) status = Report(result, target.c_str());
     if (storage) storage->Release();
+    if (status == KvOk && FAILED(result = WriteBytesToFile(bytes->Bytes(), file))) status = Report(result, target.c_str());
+    if (bytes) bytes->Release();
     if (status != KvOk) DeleteFileA(file);
     return status;
 }

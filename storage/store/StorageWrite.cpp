@@ -1,6 +1,8 @@
 // Writing a .kvp file: each description into a storage of its own, unchanged ones
 // copied from the open file, the whole into a new file that replaces the target last.
+#include <algorithm>
 #include <cstring>
+#include "ElementOrder.h"
 #include "OleElements.h"
 #include "Storage.h"
 #include "StoragePath.h"
@@ -32,12 +34,26 @@ bool IsSet(KvComponent* component, uint32_t flag) {
     return on != 0;
 }
 
+// A member to write into a container: the description and its element name.
+struct PendingMember {
+    KvComponent* component;   // one reference
+    std::string name;
+    std::wstring wide;
+};
+
 // OLE compares element names without regard to case: a second member of one name would
-// replace the first one's storage.
-bool Contains(const std::vector<std::string>& names, const char* name) {
-    for (const std::string& existing : names)
-        if (lstrcmpiA(existing.c_str(), name) == 0) return true;
-    return false;
+// replace the first one's storage. Answers the first such name, or null.
+const char* RepeatedName(const std::vector<PendingMember>& members) {
+    std::vector<size_t> order(members.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto compare = [&](size_t a, size_t b) { return CompareElementNames(members[a].wide, members[b].wide); };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int compared = compare(a, b);
+        return compared != 0 ? compared < 0 : a < b;
+    });
+    for (size_t k = 1; k < order.size(); ++k)
+        if (compare(order[k - 1], order[k]) == 0) return members[order[k]].name.c_str();
+    return nullptr;
 }
 }
 
@@ -79,12 +95,14 @@ KvStatus Storage::WriteComponent(CompDesc* component, IStorage* target, const st
     if (old && !IsSet(component, FlagModified)) return CopyOldStorage(component, target, path, state);
     // A changed description whose elements still lie in the file reads them first: its
     // children and relations are written one by one below, so none of them is lost.
+    // The root's storage path is empty: it is named by its name instead.
+    const char* named = path.empty() ? NameOf(component) : path.c_str();
     if (!IsSet(component, FlagLoaded) && (!old || LoadFromOldStorage(component) != KvOk)) {
-        if (GetFactory()) GetFactory()->ReportError(0, CannotSaveComponent, path.c_str());
+        if (GetFactory()) GetFactory()->ReportError(0, CannotSaveComponent, named);
         return KvFail;
     }
     KvStatus status = WriteEverything(component, target, path, state, depth);
-    if (status != KvOk && GetFactory()) GetFactory()->ReportError(0, CannotSaveComponent, path.c_str());
+    if (status != KvOk && GetFactory()) GetFactory()->ReportError(0, CannotSaveComponent, named);
     return status;
 }
 
@@ -109,38 +127,51 @@ KvStatus Storage::WriteEverything(CompDesc* component, IStorage* target, const s
 }
 
 // Children go to "Contents", relations to "Relation", each in a storage of its name.
-// A container left from an earlier save into the same storage goes when it is empty.
+// Every component storage holds both containers, empty ones too, as readers of the
+// format expect them. The record names the members in their order; their storages are
+// created in the order that keeps the container's tree balanced.
 KvStatus Storage::WriteMembers(CompDesc* component, IStorage* target, const std::string& path, bool relations,
                                OrderingRecord& record, SaveState& state, int depth) {
     const char* containerName = relations ? RelationStorage : ContentsStorage;
-    std::vector<std::string>& names = relations ? record.relations : record.children;
     int16_t count = 0;
     (component->*(relations ? &CompDesc::GetRelationCount : &CompDesc::GetComponentCount))(&count);
-    if (count <= 0) {
-        RemoveElement(target, containerName);
-        return KvOk;
+    std::vector<PendingMember> members;
+    struct Release {
+        std::vector<PendingMember>& list;
+        ~Release() { for (PendingMember& member : list) member.component->Release(); }
+    } release{members};
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* member = nullptr;
+        KvStatus status = (component->*(relations ? &CompDesc::GetRelation : &CompDesc::GetComponent))(i, &member, 0);
+        if (status != KvOk || !member) return KvFail;
+        const char* name = NameOf(member);
+        wchar_t wide[256];
+        HRESULT result = WideName(name, wide);
+        members.push_back({member, name, FAILED(result) ? std::wstring() : std::wstring(wide)});
+        if (FAILED(result)) return Report(result, name);
     }
+    if (const char* repeated = RepeatedName(members)) return Report(STG_E_FILEALREADYEXISTS, repeated);
     IStorage* container = nullptr;
     HRESULT result = CreateStorage(target, containerName, &container);
     if (FAILED(result)) return Report(result, relations ? RelationStorage : "Content Storage");
+    std::vector<std::wstring> names;
+    for (const PendingMember& member : members) names.push_back(member.wide);
     KvStatus status = KvOk;
-    for (int16_t i = 0; i < count && status == KvOk; ++i) {
-        KvComponent* member = nullptr;
-        status = (component->*(relations ? &CompDesc::GetRelation : &CompDesc::GetComponent))(i, &member, 0);
-        if (status != KvOk || !member) { status = KvFail; break; }
-        const char* name = NameOf(member);
+    for (size_t i : BalancedCreationOrder(names)) {
+        const PendingMember& member = members[i];
         IStorage* own = nullptr;
-        if (Contains(names, name)) result = STG_E_FILEALREADYEXISTS;
-        else result = CreateStorage(container, name, &own);
-        if (FAILED(result)) status = Report(result, name);
-        std::string memberPath = relations ? RelationPath(path, name) : ChildPath(path, name);
-        if (status == KvOk) status = WriteComponent(static_cast<CompDesc*>(member), own, memberPath, state, depth + 1);
-        if (status == KvOk) names.emplace_back(name);
-        if (own) own->Release();
-        member->Release();
+        result = CreateStorage(container, member.name.c_str(), &own);
+        if (FAILED(result)) { status = Report(result, member.name.c_str()); break; }
+        std::string memberPath = relations ? RelationPath(path, member.name.c_str()) : ChildPath(path, member.name.c_str());
+        status = WriteComponent(static_cast<CompDesc*>(member.component), own, memberPath, state, depth + 1);
+        own->Release();
+        if (status != KvOk) break;
     }
     container->Release();
-    return status;
+    if (status != KvOk) return status;
+    std::vector<std::string>& recorded = relations ? record.relations : record.children;
+    for (const PendingMember& member : members) recorded.push_back(member.name);
+    return KvOk;
 }
 
 // Each kind's elements one after another in one stream, named by the kind.
@@ -172,7 +203,7 @@ KvStatus Storage::WriteElements(CompDesc* component, IStorage* target, OrderingR
 KvStatus Storage::CopyOldStorage(CompDesc* component, IStorage* target, const std::string& path, SaveState& state) {
     StorageChain old;
     HRESULT result = OpenOldStorage(component, old);
-    if (SUCCEEDED(result) && old.Top() != target) result = old.Top()->CopyTo(0, nullptr, nullptr, target);
+    if (SUCCEEDED(result) && old.Top() != target) result = CopyElements(old.Top(), target);
     old.Clear();
     if (FAILED(result)) return Report(result, path.c_str());
     const char* oldPath = "";

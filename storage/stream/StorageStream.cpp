@@ -29,6 +29,14 @@ KvStatus StorageStream::Reserve(uint32_t size) {
     return Resize(static_cast<uint32_t>(capacity));
 }
 
+uint8_t* StorageStream::ResetForFill(uint32_t length) {
+    if (base_) writePos_ = highWater_ = readPos_ = base_;   // nothing old is copied along
+    if (Reserve(length) != KvOk) return nullptr;
+    writePos_ = highWater_ = base_ + length;
+    readPos_ = base_;
+    return base_;
+}
+
 KvStatus StorageStream::PutBytes(const void* bytes, uint32_t count) {
     uint32_t room = Capacity() - DataLength();
     if (room < count) {

@@ -40,6 +40,11 @@ public:
     // Capacity becomes (size div 512 + 1) x 512; a smaller capacity cuts the data.
     KvStatus Reserve(uint32_t size) override;
 
+    // Empties the stream and makes it hold exactly `length` bytes for the caller to fill
+    // in place (capacity as Reserve gives it, read position 0): a reader fills a stream
+    // without a copy beside it. Answers the first byte, or null when memory runs out.
+    uint8_t* ResetForFill(uint32_t length);
+
 private:
     uint32_t DataLength() const { return base_ ? static_cast<uint32_t>(writePos_ - base_) : 0; }
     uint32_t Unread() const { return readPos_ && writePos_ > readPos_ ? static_cast<uint32_t>(writePos_ - readPos_) : 0; }

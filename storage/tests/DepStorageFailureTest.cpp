@@ -37,16 +37,7 @@ struct DepStorageDamageTest : DepStorageTest {
             WriteFileBytes(path, bytes);
             return storage->Load(path.c_str(), root);
         }
-        IStream* stream = nullptr;
-        if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return KvFail;
-        ULONG moved = 0;
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &moved);
-        LARGE_INTEGER start = {};
-        stream->Seek(start, STREAM_SEEK_SET, nullptr);
-        ProjectStorageSource source{ProjectStorageSource::KindStream, stream};
-        KvStatus status = storage->LoadFromSource(&source, root);
-        stream->Release();
-        return status;
+        return OpenImage(storage, bytes, root);
     }
     // Frees what the last attempts made, so thousands of attempts stay small.
     void Sweep() {
@@ -172,6 +163,10 @@ TEST_F(DepStorageSaveTest, SectionNamesMustBeUnique) {
         Group(project, "Modules")->AddComponent(twin);
         EXPECT_EQ(SaveProject(path, project), KvFail) << name;
         ExpectOldFileIntact();
+        // The user learns which name is taken twice.
+        EXPECT_EQ(TakeLastError(), std::string("5: The project cannot be saved: more than one of its components is named ") +
+                                       name + " (names are compared without regard to case), and a project file keeps "
+                                              "one section per name.");
     }
 }
 

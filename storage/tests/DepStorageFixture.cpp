@@ -1,4 +1,5 @@
 #include "DepStorageFixture.h"
+#include <objbase.h>
 #include <fstream>
 #include <iterator>
 #include "kv/Event.h"
@@ -9,9 +10,45 @@ Bytes DepStorageTest::ReadFileBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+KvStatus DepStorageTest::OpenImage(ProjectStorage* storage, const Bytes& bytes, CompDesc** root) {
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return KvFail;
+    ULONG moved = 0;
+    if (!bytes.empty()) stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &moved);
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ProjectStorageSource source{ProjectStorageSource::KindStream, stream};
+    KvStatus status = storage->LoadFromSource(&source, root);
+    stream->Release();
+    return status;
+}
+
 void DepStorageTest::WriteFileBytes(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> DepStorageTest::TakeErrors() {
+    auto* list = static_cast<ErrorList*>(errors);
+    std::vector<std::string> lines;
+    int32_t code = 0;
+    KvStringBase* message = nullptr;
+    KvStringBase* source = nullptr;
+    for (KvStatus status = list->GetFirstError(&code, &message, &source); status == KvOk;
+         status = list->GetNextError(&code, &message, &source)) {
+        char* text = nullptr;
+        lines.push_back(std::to_string(code) + ": " + (message && message->GetText(&text) == KvOk && text ? text : ""));
+        if (message) message->Release();
+        if (source) source->Release();
+        message = source = nullptr;
+    }
+    list->Clear();
+    return lines;
+}
+
+std::string DepStorageTest::TakeLastError() {
+    std::vector<std::string> lines = TakeErrors();
+    return lines.empty() ? "" : lines.back();
 }
 
 CompDesc* DepStorageTest::BuildProject(uint32_t embeddedBytes) {
@@ -59,7 +96,10 @@ CompDesc* DepStorageTest::BuildProject(uint32_t embeddedBytes) {
     form1->AddLink(Make<CompDesc>("CompDesc", "Form2"));
     Stream* data = nullptr;
     form1->GetStream(&data);
-    for (uint32_t i = 0; i < embeddedBytes; ++i) data->WriteUChar(static_cast<uint8_t>((i * i) >> 3));
+    Bytes embedded(embeddedBytes);
+    for (uint32_t i = 0; i < embeddedBytes; ++i) embedded[i] = static_cast<uint8_t>((i * i) >> 3);
+    uint32_t moved = 0;
+    if (embeddedBytes) data->Write(embedded.data(), embeddedBytes, &moved);   // one write: the stream grows once
     data->Release();
     forms->AddComponent(form1);
 

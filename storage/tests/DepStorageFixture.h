@@ -8,6 +8,8 @@
 #include <vector>
 #include "FakeEnvironment.h"
 #include "kv/Attribute.h"
+#include "kv/ErrorList.h"
+#include "kv/KvValue.h"
 #include "kv/CompDesc.h"
 #include "kv/Method.h"
 #include "kv/Parameter.h"
@@ -26,10 +28,12 @@ public:
     ComponentLibrary(const ComponentLibrary&) = delete;
     ComponentLibrary& operator=(const ComponentLibrary&) = delete;
 
+    // The environment comes first: Initialize makes the factory's message Resource through it.
     KvFactory* Serve(FakeCache& cache, const char* className) {
         KvFactory* factory = entry_ ? entry_(className) : nullptr;
-        if (!factory || factory->Initialize() != KvOk) return nullptr;
+        if (!factory) return nullptr;
         factory->SetService(ServiceCache, &cache);
+        if (factory->Initialize() != KvOk) return nullptr;
         std::string key(className);
         for (auto& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
         cache.factories[key] = factory;
@@ -44,15 +48,21 @@ private:
 
 struct DepStorageTest : ::testing::Test {
     FakeCache cache;
+    ComponentLibrary resources{"KVRES.dll"};
     ComponentLibrary core{"KVCORE.dll"};
     ComponentLibrary depstg{"KVDEPSTG.dll"};
     std::vector<KvObject*> owned;
     std::string folder;
+    KvObject* errors = nullptr;   // the thread's error list, as the environment shares it
 
     void SetUp() override {
         cache.AddRef();
-        for (const char* name : {"CompDesc", "Attribute", "Method", "Event", "Parameter", "Collection", "Stream"})
+        ASSERT_NE(resources.Serve(cache, "Resource"), nullptr);
+        for (const char* name : {"CompDesc", "Attribute", "Method", "Event", "Parameter", "Collection", "Stream",
+                                 "String", "Error"})
             ASSERT_NE(core.Serve(cache, name), nullptr) << name;
+        ASSERT_EQ(cache.CreateComponent("Error", &errors), KvOk);
+        cache.shared[ServiceErrorInfo] = errors;
         ASSERT_NE(depstg.Serve(cache, "DepStorage"), nullptr);
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
@@ -63,9 +73,15 @@ struct DepStorageTest : ::testing::Test {
     void TearDown() override {
         for (auto it = owned.rbegin(); it != owned.rend(); ++it) (*it)->Release();
         owned.clear();
+        if (errors) errors->Release();
+        cache.shared.erase(ServiceErrorInfo);
         for (const auto& name : FolderFiles()) DeleteFileA((folder + name).c_str());
         RemoveDirectoryA(folder.c_str());
     }
+    // The error entries as "code: message", oldest first; empties the list.
+    std::vector<std::string> TakeErrors();
+    // The last of them, or "" when there is none.
+    std::string TakeLastError();
 
     // A new object of a class, released by the fixture (after everything made later).
     template <class T> T* Make(const char* className, const char* name = nullptr) {
@@ -102,6 +118,8 @@ struct DepStorageTest : ::testing::Test {
         FindClose(h);
         return names;
     }
+    // Opens the bytes as a .kvd image through an OLE stream on memory (LoadFromSource).
+    static KvStatus OpenImage(ProjectStorage* storage, const Bytes& bytes, CompDesc** root);
     static Bytes ReadFileBytes(const std::string& path);
     static void WriteFileBytes(const std::string& path, const Bytes& bytes);
 

@@ -39,14 +39,18 @@ TEST_F(KvpTest, ProjectSavesAndReadsBackIdentical) {
 TEST_F(KvpTest, FileHoldsOneStoragePerComponent) {
     std::string path = PathOf("demo.kvp");
     ASSERT_EQ(SaveKvp(path, BuildProject()), KvOk);
-    EXPECT_EQ(ElementNames(path, {}), (Names{"Attribute", "ComponentData", "ComponentOrdering", "Contents"}));
+    EXPECT_EQ(ElementNames(path, {}), (Names{"Attribute", "ComponentData", "ComponentOrdering", "Contents", "Relation"}));
     EXPECT_EQ(ElementNames(path, {"Contents"}), (Names{"Forms", "Modules"}));
     EXPECT_EQ(ElementNames(path, {"Contents", "Forms", "Contents", "Form1"}),
               (Names{"Attribute", "ComponentData", "ComponentOrdering", "ConnectInfo", "Contents", "Event", "Method",
                      "Relation"}));
     EXPECT_EQ(ElementNames(path, {"Contents", "Forms", "Contents", "Form1", "Relation"}), Names{"Module1"});
-    // A component without attributes, methods, events or links has no such streams.
-    EXPECT_EQ(ElementNames(path, {"Contents", "Forms", "Contents", "Form2"}), (Names{"ComponentData", "ComponentOrdering"}));
+    // A component without attributes, methods, events or links has no such streams, but
+    // its two containers are there, empty.
+    EXPECT_EQ(ElementNames(path, {"Contents", "Forms", "Contents", "Form2"}),
+              (Names{"ComponentData", "ComponentOrdering", "Contents", "Relation"}));
+    EXPECT_EQ(ElementNames(path, {"Contents", "Forms", "Contents", "Form2", "Contents"}), Names{});
+    EXPECT_EQ(ElementNames(path, {"Contents", "Forms", "Contents", "Form2", "Relation"}), Names{});
     // The ordering record: marker, children, relations and the four counts.
     const Bytes ordering = StreamBytes(path, {"Contents", "Forms"}, "ComponentOrdering");
     const Bytes expected = {0xFF, 0x05, 0x01, 0xFF, 2, 0, 5, 0, 'F', 0, 'o', 0, 'r', 0, 'm', 0, '1', 0,

@@ -4,8 +4,9 @@ compound-file reader) and checks its layout with code of its own (not ours).
 
 Checks, for every component storage from the root down: "ComponentData" begins with the
 component record of the description the storage is named after; "ComponentOrdering"
-carries the marker, the child and relation names and the four element counts; the
-"Contents" and "Relation" storages hold exactly the named storages; an element stream
+carries the marker, the child and relation names and the four element counts; every
+component storage has a "Contents" and a "Relation" storage (empty ones too), holding
+exactly the named storages; an element stream
 is there exactly when its count is above 0. Then the expected tree of the sample
 project, and Form1's embedded bytes behind tag 0xF8.
 Usage: kvp_olefile_check.py <file.kvp> <root name> <embedded byte count>
@@ -76,8 +77,8 @@ def check_component(ole, path, name, seen):
         if (count > 0) != (element in present):
             fail("%s: %s stream present=%s with count %d" % ("/".join(path), element, element in present, count))
     for container, names in (("Contents", children), ("Relation", relations)):
-        if not names:
-            continue
+        if ole.get_type(path + [container]) != olefile.STGTY_STORAGE:
+            fail("%s: no %s storage" % ("/".join(path) or "root", container))
         if children_of(ole, path + [container]) != sorted(names):
             fail("%s/%s holds %r, ordering names %r" % ("/".join(path), container,
                  children_of(ole, path + [container]), names))

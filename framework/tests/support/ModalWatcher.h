@@ -18,7 +18,9 @@ public:
 
 private:
     void Watch() {
-        for (int i = 0; i < 1000 && !stop_; ++i) {   // up to ten seconds
+        // No time limit of its own: under load a box can appear late, and a watcher that
+        // gave up would leave the test in the box's modal loop. It waits until stopped.
+        while (!stop_) {
             HWND box = FindWindowA(nullptr, caption_.c_str());
             if (box && IsWindowVisible(box)) {
                 char text[1024] = {0};

@@ -1,5 +1,6 @@
 // Reads bits most significant first from a bounded buffer; a read past the end fails
-// instead of inventing bits.
+// instead of inventing bits. Peeking may look past the end (those bits read as zero),
+// but consuming them fails.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,28 +9,38 @@ namespace lh4 {
 
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size) : data_(data), totalBits_(static_cast<uint64_t>(size) * 8) {}
+    BitReader(const uint8_t* data, size_t size) : data_(data), size_(size), totalBits_(static_cast<uint64_t>(size) * 8) {}
 
-    bool Bit(uint32_t& bit) {
-        if (position_ >= totalBits_) return false;
-        bit = (data_[position_ >> 3] >> (7 - (position_ & 7))) & 1u;
-        ++position_;
+    // The next 16 bits without consuming them.
+    uint32_t Peek16() const {
+        size_t byte = static_cast<size_t>(position_ >> 3);
+        uint32_t window = 0;
+        if (byte + 3 <= size_) {
+            window = (static_cast<uint32_t>(data_[byte]) << 16) | (static_cast<uint32_t>(data_[byte + 1]) << 8) |
+                     data_[byte + 2];
+        } else {
+            for (size_t i = 0; i < 3; ++i) window = (window << 8) | (byte + i < size_ ? data_[byte + i] : 0u);
+        }
+        return (window >> (8 - (position_ & 7))) & 0xFFFFu;
+    }
+    bool Skip(int bits) {
+        if (position_ + static_cast<uint64_t>(bits) > totalBits_) return false;
+        position_ += static_cast<uint64_t>(bits);
         return true;
     }
-    // Reads `bits` bits (0..24) into value.
+    bool Bit(uint32_t& bit) { return Bits(1, bit); }
+    // Reads `bits` bits (0..16) into value.
     bool Bits(int bits, uint32_t& value) {
-        if (position_ + static_cast<uint64_t>(bits) > totalBits_) return false;
-        value = 0;
-        for (int i = 0; i < bits; ++i) {
-            uint32_t bit = 0;
-            Bit(bit);
-            value = (value << 1) | bit;
-        }
+        if (bits == 0) { value = 0; return true; }
+        uint32_t peeked = Peek16();
+        if (!Skip(bits)) return false;
+        value = peeked >> (16 - bits);
         return true;
     }
 
 private:
     const uint8_t* data_;
+    size_t size_;
     uint64_t totalBits_;
     uint64_t position_ = 0;
 };

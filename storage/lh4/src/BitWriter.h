@@ -1,4 +1,5 @@
-// Writes bits most significant first, as the -lh4- stream packs them.
+// Writes bits most significant first, as the -lh4- stream packs them, through a 64-bit
+// accumulator that hands out whole bytes.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,25 +10,23 @@ class BitWriter {
 public:
     // Appends the low `bits` bits of value (bits 0..24).
     void Put(uint32_t value, int bits) {
-        for (int i = bits - 1; i >= 0; --i) {
-            pending_ = static_cast<uint8_t>((pending_ << 1) | ((value >> i) & 1u));
-            if (++pendingBits_ == 8) Flush();
+        pending_ = (pending_ << bits) | (value & ((1u << bits) - 1u));
+        pendingBits_ += bits;
+        while (pendingBits_ >= 8) {
+            pendingBits_ -= 8;
+            bytes_.push_back(static_cast<uint8_t>(pending_ >> pendingBits_));
         }
     }
     // Pads the last byte with zero bits and hands the bytes out.
     std::vector<uint8_t> Finish() {
-        if (pendingBits_) {
-            pending_ = static_cast<uint8_t>(pending_ << (8 - pendingBits_));
-            Flush();
-        }
+        if (pendingBits_) Put(0, 8 - pendingBits_);
         return std::move(bytes_);
     }
+    void Reserve(size_t bytes) { bytes_.reserve(bytes); }
 
 private:
-    void Flush() { bytes_.push_back(pending_); pending_ = 0; pendingBits_ = 0; }
-
     std::vector<uint8_t> bytes_;
-    uint8_t pending_ = 0;
+    uint64_t pending_ = 0;   // the low pendingBits_ bits are not written yet
     int pendingBits_ = 0;
 };
 

@@ -111,8 +111,16 @@ private:
         uint32_t distance = 0;
         if (!ReadDistance(distance)) return false;
         if (length > size_ - produced_) return false;   // would run past the unpacked size
-        for (uint32_t i = 0; i < length; ++i, ++produced_)
-            out_[produced_] = distance <= produced_ ? out_[produced_ - distance] : HistoryFill;
+        uint8_t* to = out_ + produced_;
+        if (distance <= produced_) {
+            // Byte by byte: a match may overlap the bytes it is copying.
+            const uint8_t* from = to - distance;
+            for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+        } else {
+            for (uint32_t i = 0; i < length; ++i)
+                to[i] = distance <= produced_ + i ? out_[produced_ + i - distance] : HistoryFill;
+        }
+        produced_ += length;
         return true;
     }
 
@@ -140,6 +148,16 @@ private:
 };
 
 }  // namespace
+
+uint64_t MaxExpansion(uint64_t storedSize) {
+    // Codes cost no bits only in a block whose tables are all sent as one symbol; its
+    // header is the code count and three single-symbol tables. Blocks whose codes cost
+    // bits yield at most MaxMatch bytes a bit, far less per bit than such a block.
+    constexpr uint64_t MinBlockBits =
+        BlockSizeBits + 2 * TempCountBits + 2 * CharCountBits + 2 * PositionCountBits;
+    constexpr uint64_t MaxBlockBytes = ((1u << BlockSizeBits) - 1) * static_cast<uint64_t>(MaxMatch);
+    return (storedSize * 8 * MaxBlockBytes + MinBlockBits - 1) / MinBlockBits;
+}
 
 int32_t Expand(const uint8_t* source, uint8_t* destination, uint32_t unpackedSize, uint32_t storedSize) {
     if (unpackedSize == 0) return 0;

@@ -94,6 +94,18 @@ bool HuffmanDecoder::Build(const uint8_t* lengths, int count) {
     for (int l = 1; l <= MaxCodeBits; ++l)
         for (int s = 0; s < count; ++s)
             if (lengths[s] == l) symbols_.push_back(static_cast<uint16_t>(s));
+    // Short codes fill every table slot that starts with them; the rest stay 0.
+    std::fill(std::begin(table_), std::end(table_), Entry{0, 0});
+    uint32_t code = 0;
+    size_t index = 0;
+    for (int l = 1; l <= TableBits; ++l) {
+        for (uint32_t k = 0; k < lengthCounts_[l]; ++k, ++code, ++index) {
+            uint32_t first = code << (TableBits - l);
+            uint32_t slots = 1u << (TableBits - l);
+            for (uint32_t slot = 0; slot < slots; ++slot) table_[first + slot] = Entry{symbols_[index], static_cast<uint8_t>(l)};
+        }
+        code <<= 1;
+    }
     return true;
 }
 
@@ -102,15 +114,17 @@ void HuffmanDecoder::BuildSingle(int symbol) {
     symbols_.clear();
 }
 
-bool HuffmanDecoder::Decode(BitReader& reader, int& symbol) const {
-    if (single_ >= 0) { symbol = single_; return true; }
+// The canonical walk over the peeked bits: the first length whose codes hold the prefix
+// read so far names the symbol.
+bool HuffmanDecoder::DecodeLong(BitReader& reader, uint32_t bits, int& symbol) const {
     int32_t code = 0, first = 0, index = 0;
     for (int l = 1; l <= MaxCodeBits; ++l) {
-        uint32_t bit = 0;
-        if (!reader.Bit(bit)) return false;
-        code |= static_cast<int32_t>(bit);
+        code |= static_cast<int32_t>((bits >> (16 - l)) & 1u);
         int32_t here = lengthCounts_[l];
-        if (code - first < here) { symbol = symbols_[index + code - first]; return true; }
+        if (code - first < here) {
+            symbol = symbols_[index + code - first];
+            return reader.Skip(l);
+        }
         index += here;
         first = (first + here) << 1;
         code <<= 1;

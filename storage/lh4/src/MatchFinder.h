@@ -14,6 +14,7 @@ struct Match {
 
 class MatchFinder {
 public:
+    // Positions are 32-bit: inputs stay below 2 GB (Compress takes a 32-bit size).
     MatchFinder(const uint8_t* data, size_t size);
     // Records position so later searches can find it; positions are inserted in order.
     void Insert(size_t position);
@@ -24,8 +25,9 @@ private:
 
     const uint8_t* data_;
     size_t size_;
-    std::vector<int64_t> head_;   // newest position per hash, -1 for none
-    std::vector<int64_t> prev_;   // older position of the same hash, by position mod window
+    int hashBits_;
+    std::vector<int32_t> head_;   // newest position per hash, -1 for none
+    std::vector<int32_t> prev_;   // older position of the same hash, by position mod window
 };
 
 }  // namespace lh4

@@ -20,8 +20,13 @@ int32_t Compress(const uint8_t* source, uint8_t* destination, uint32_t size);
 // input, which never writes past unpackedSize.
 int32_t Expand(const uint8_t* source, uint8_t* destination, uint32_t unpackedSize, uint32_t storedSize);
 
-// The complete coded stream of the input, whatever its length (Compress falls back to
-// raw storage when this is not shorter than the input).
+// The most a coded stream of storedSize bytes can decode to. A block of single-symbol
+// tables codes each of its up to 65535 codes in zero bits, so a few bytes may stand for
+// megabytes: readers check a claimed unpacked size against this before allocating.
+uint64_t MaxExpansion(uint64_t storedSize);
+
+// The complete coded stream of the input, of any length below 2 GB (nothing beyond);
+// Compress falls back to raw storage when this is not shorter than the input.
 std::vector<uint8_t> Encode(const uint8_t* source, size_t size);
 
 // CRC-16 as LHA archives carry it (polynomial 0xA001 reflected, start 0).

@@ -1,0 +1,71 @@
+// Deterministic mutations of seed inputs for the short fuzz runs of the readers: each
+// run draws from a fixed seed, so a failure names an input that can be made again.
+// Mutations: flipped bits, bytes set to edge values, 16- and 32-bit fields set to
+// edge values, cut or duplicated ranges, and inserted or removed bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Mutator {
+public:
+    explicit Mutator(uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+
+    uint64_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    size_t Below(size_t bound) { return bound ? static_cast<size_t>(Next() % bound) : 0; }
+
+    // A mutant of seed: one to four mutations applied in turn.
+    std::vector<uint8_t> Mutate(const std::vector<uint8_t>& seed) {
+        std::vector<uint8_t> bytes = seed;
+        int count = 1 + static_cast<int>(Below(4));
+        for (int i = 0; i < count; ++i) MutateOnce(bytes);
+        return bytes;
+    }
+
+private:
+    void MutateOnce(std::vector<uint8_t>& bytes) {
+        static const uint32_t edges[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF, 0x80000000u,
+                                         0xFFFFFFFFu, 0x10000, 12, 80};
+        size_t at = Below(bytes.size() + 1);
+        switch (Below(7)) {
+        case 0:
+            if (at < bytes.size()) bytes[at] ^= static_cast<uint8_t>(1u << Below(8));
+            break;
+        case 1:
+            if (at < bytes.size()) bytes[at] = static_cast<uint8_t>(edges[Below(sizeof edges / sizeof edges[0])]);
+            break;
+        case 2:
+        case 3: {
+            int width = Below(2) ? 4 : 2;
+            uint32_t value = edges[Below(sizeof edges / sizeof edges[0])];
+            for (int k = 0; k < width && at + k < bytes.size(); ++k) bytes[at + k] = static_cast<uint8_t>(value >> (8 * k));
+            break;
+        }
+        case 4:
+            if (at < bytes.size()) bytes.resize(at);   // cut short
+            break;
+        case 5: {
+            size_t length = Below(16) + 1;
+            if (at + length <= bytes.size()) bytes.erase(bytes.begin() + at, bytes.begin() + at + length);
+            else bytes.insert(bytes.begin() + at, length, static_cast<uint8_t>(Next()));
+            break;
+        }
+        default: {
+            // A range repeated elsewhere: records and texts copied over their neighbours.
+            if (bytes.size() < 2) break;
+            size_t from = Below(bytes.size()), length = Below(32) + 1;
+            if (from + length > bytes.size()) length = bytes.size() - from;
+            std::vector<uint8_t> range(bytes.begin() + from, bytes.begin() + from + length);
+            bytes.insert(bytes.begin() + (at > bytes.size() ? bytes.size() : at), range.begin(), range.end());
+            break;
+        }
+        }
+    }
+
+    uint64_t state_;
+};

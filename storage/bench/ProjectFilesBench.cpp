@@ -1,0 +1,188 @@
+// Project files with many members: builds projects of 100, 1,000 and 3,000 members and
+// times, for .kvp (Storage) and .kvd (DepStorage): building the tree, saving it, opening
+// it, reading the first member and reading all members. The checksum covers what the
+// members read back hold; a wrong one fails the benchmark.
+#include <windows.h>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "FakeEnvironment.h"
+#include "kv/Attribute.h"
+#include "kv/CompDesc.h"
+#include "kv/ProjectStorage.h"
+#include "kv/Stream.h"
+#include "kv/TypeDesc.h"
+
+namespace {
+class Library {
+public:
+    explicit Library(const char* file) : module_(LoadLibraryA(file)) {}
+    ~Library() { if (module_) FreeLibrary(module_); }
+    bool Serve(FakeCache& cache, const char* className) {
+        using Entry = KvFactory* (*)(const char*);
+        auto entry = module_ ? reinterpret_cast<Entry>(GetProcAddress(module_, "GetDllFactory")) : nullptr;
+        KvFactory* factory = entry ? entry(className) : nullptr;
+        if (!factory) return false;
+        factory->SetService(ServiceCache, &cache);
+        if (factory->Initialize() != KvOk) return false;
+        std::string key(className);
+        for (auto& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        cache.factories[key] = factory;
+        return true;
+    }
+
+private:
+    HMODULE module_;
+};
+
+double Now() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::string MemberName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Member%05d", i);
+    return name;
+}
+
+uint64_t Mix(uint64_t hash, const void* bytes, size_t size) {
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+    return hash;
+}
+
+template <class T> T* Create(FakeCache& cache, const char* className, const char* name) {
+    KvObject* object = nullptr;
+    if (cache.CreateComponent(className, &object) != KvOk || !object) return nullptr;
+    if (name) object->SetName(name, 0);
+    return static_cast<T*>(object);
+}
+
+// What a member holds that the checksum covers: its caption and its embedded bytes.
+uint64_t MemberSum(CompDesc* member, uint64_t hash) {
+    KvComponent* attribute = nullptr;
+    if (member->GetAttribute(0, &attribute, 0) == KvOk && attribute) {
+        const void* value = nullptr;
+        static_cast<Attribute*>(attribute)->GetValue(&value);
+        if (value) hash = Mix(hash, value, std::strlen(static_cast<const char*>(value)));
+        attribute->Release();
+    }
+    Stream* data = nullptr;
+    if (member->GetStream(&data) == KvOk && data) {
+        uint32_t length = 0;
+        data->GetLength(&length);
+        hash = Mix(hash, data->Data(), length);
+        data->Release();
+    }
+    return hash;
+}
+
+CompDesc* BuildProject(FakeCache& cache, int members, uint64_t& sum) {
+    auto* root = Create<CompDesc>(cache, "CompDesc", "Bench");
+    auto* forms = Create<CompDesc>(cache, "CompDesc", "Forms");
+    root->AddComponent(forms);
+    for (int i = 0; i < members; ++i) {
+        std::string name = MemberName(i);
+        auto* member = Create<CompDesc>(cache, "CompDesc", name.c_str());
+        member->SetClassText("Form");
+        auto* caption = Create<Attribute>(cache, "Attribute", "Caption");
+        caption->SetType(KvTypeString);
+        caption->SetValue(("Caption of " + name).c_str());
+        member->AddAttribute(caption);
+        caption->Release();
+        Stream* data = nullptr;
+        member->GetStream(&data);
+        for (int k = 0; k < 200; ++k) data->WriteUChar(static_cast<uint8_t>(i * 31 + k * k));
+        data->Release();
+        forms->AddComponent(member);
+        sum = MemberSum(member, sum);
+        member->Release();
+    }
+    forms->Release();
+    return root;
+}
+
+struct Times {
+    double save = 0, open = 0, first = 0, all = 0;
+};
+
+bool Measure(FakeCache& cache, const char* storageClass, const std::string& path, CompDesc* project, int members,
+             uint64_t expected, Times& times) {
+    auto* writer = Create<ProjectStorage>(cache, storageClass, nullptr);
+    double start = Now();
+    bool ok = writer && writer->SaveAs(path.c_str(), project) == KvOk;
+    times.save = Now() - start;
+    if (writer) writer->Release();
+    auto* reader = Create<ProjectStorage>(cache, storageClass, nullptr);
+    CompDesc* root = nullptr;
+    start = Now();
+    ok = ok && reader && reader->Load(path.c_str(), &root) == KvOk && root;
+    times.open = Now() - start;
+    KvComponent* group = nullptr;
+    ok = ok && root->GetComponent(0, &group, 0) == KvOk && group;
+    auto* forms = static_cast<CompDesc*>(group);
+    uint64_t sum = 14695981039346656037ull;
+    for (int i = 0; ok && i < members; ++i) {
+        KvComponent* member = nullptr;
+        ok = forms->GetComponent(static_cast<int16_t>(i), &member, 0) == KvOk && member;
+        start = Now();
+        ok = ok && reader->LoadComponent(member) == KvOk;
+        double spent = Now() - start;
+        if (i == 0) times.first = spent;
+        times.all += spent;
+        if (ok) sum = MemberSum(static_cast<CompDesc*>(member), sum);
+        if (member) member->Release();
+    }
+    if (group) group->Release();
+    if (root) root->Release();
+    if (reader) reader->Release();
+    DeleteFileA(path.c_str());
+    if (ok && sum != expected) {
+        std::printf("%s: checksum %016llx, expected %016llx\n", storageClass, static_cast<unsigned long long>(sum),
+                    static_cast<unsigned long long>(expected));
+        return false;
+    }
+    return ok;
+}
+}  // namespace
+
+int main() {
+    CoInitialize(nullptr);
+    FakeCache cache;
+    cache.AddRef();
+    Library resources("KVRES.dll"), core("KVCORE.dll"), depstg("KVDEPSTG.dll"), store("KVSTORE.dll");
+    bool served = resources.Serve(cache, "Resource");
+    for (const char* name : {"CompDesc", "Attribute", "Method", "Event", "Parameter", "Collection", "Stream", "String"})
+        served = core.Serve(cache, name) && served;
+    served = depstg.Serve(cache, "DepStorage") && store.Serve(cache, "Storage") && served;
+    if (!served) {
+        std::printf("cannot load the storage libraries\n");
+        return 1;
+    }
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::printf("%-8s %-6s %10s %10s %10s %12s %12s  %s\n", "members", "format", "build s", "save s", "open s",
+                "first ms", "all s", "checksum");
+    bool good = true;
+    for (int members : {100, 1000, 3000}) {
+        uint64_t expected = 14695981039346656037ull;
+        double start = Now();
+        CompDesc* project = BuildProject(cache, members, expected);
+        double build = Now() - start;
+        for (const char* format : {"kvp", "kvd"}) {
+            const char* storageClass = std::string(format) == "kvp" ? "Storage" : "DepStorage";
+            std::string path = std::string(folder) + "project_files_bench." + format;
+            Times times;
+            bool ok = Measure(cache, storageClass, path, project, members, expected, times);
+            std::printf("%-8d %-6s %10.3f %10.3f %10.3f %12.3f %12.3f  %016llx %s\n", members, format, build, times.save,
+                        times.open, times.first * 1000, times.all, static_cast<unsigned long long>(expected),
+                        ok ? "ok" : "FAILED");
+            good = good && ok;
+        }
+        project->Release();
+    }
+    return good ? 0 : 1;
+}
