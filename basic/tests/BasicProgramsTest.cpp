@@ -107,7 +107,7 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
         EXPECT_EQ(info.line, expected.errorLine);
         EXPECT_EQ(ZelThreadHalt(thread), 0);
     }
-    EXPECT_EQ(lines, expected.lines);
+    EXPECT_EQ(lines, expected.lines) << (getenv("KVVB_LISTING") ? Listing(getenv("KVVB_LISTING")) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()),
