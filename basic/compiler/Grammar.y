@@ -459,7 +459,6 @@ variable
     | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
-    | K_ERR { c->ResolveName(&$$.op, "Err", 0, nullptr, false); }
     ;
 /* Built-in functions whose names are also statement words. */
 keyword_function
