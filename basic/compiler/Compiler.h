@@ -219,6 +219,9 @@ public:
     void MakeExternal(Symbol* procedure);
     void CheckForwardDeclarations();
     void EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
+    void EmitResultPlace(uint32_t resultType);
+    void FinishResult(uint32_t resultType, bool statement);
+    void PassArgument(Argument& arg, uint32_t paramType);
     Symbol* currentProcedure = nullptr;
     bool procedureIsFunction = false;
 
@@ -237,7 +240,7 @@ public:
     void OnError(int kind, const std::string& label);
     void Resume(int kind, const std::string& label);
     void CompilePrintItem(Operand* item, int separator);
-    void CompileBuiltinStatement(const char* name, Operand* argument);
+    void CompileBuiltinStatement(const char* name, Operand* argument, Operand* second = nullptr);
     bool printTrailingSeparator = false;
 
     // Module end: write the image when no error was reported.

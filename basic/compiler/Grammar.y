@@ -458,6 +458,13 @@ variable
     : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
     | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    ;
+/* Built-in functions whose names are also statement words. */
+keyword_function
+    : K_LEN { $$ = $1; strcpy($$.name, "Len"); }
+    | K_MID { $$ = $1; strcpy($$.name, "Mid"); }
+    | K_INSTR { $$ = $1; strcpy($$.name, "InStr"); }
     ;
 argument_list
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }

@@ -458,6 +458,13 @@ void PrintEnd(Compiler* c) {
         flags.constant.value.i2 = 1;
         c->CompileBuiltinStatement("_OUTPUTTERMFLAGS", &flags);
     } else {
+        // A Print without a trailing separator ends its line (code 3).
+        Operand lineEnd{};
+        lineEnd.flags = kOperandConstant;
+        lineEnd.type = kDtInteger;
+        lineEnd.constant.type = kVtInteger;
+        lineEnd.constant.value.i2 = 3;
+        c->CompileBuiltinStatement("_PRINTDELIM", &lineEnd);
         c->CompileBuiltinStatement("_OUTPUTTERM", nullptr);
     }
 }

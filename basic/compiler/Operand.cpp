@@ -87,7 +87,9 @@ void Compiler::Materialize(Operand* op) {
                 data.push_back(0);
                 constantTexts_[text] = at;
             }
-            int32_t slot = TakeStringTemp();
+            // CONST_STRING addresses its descriptor by frame offset; the descriptor only
+            // borrows the constant's text, so a data temporary holds it, not a descriptor slot.
+            int32_t slot = TakeDataTemp(8);
             Emit(OPC_CONST_STRING_W);
             EmitWord(static_cast<uint16_t>(slot));
             EmitWord(static_cast<uint16_t>(at));

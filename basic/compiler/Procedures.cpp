@@ -236,7 +236,8 @@ void Compiler::CheckForwardDeclarations() {
 // Pushes the argument for one parameter: a variable of the parameter's type by its
 // address, anything else as a value converted to the type and passed by a reference
 // to a frame temporary.
-static void PassArgument(Compiler* c, Argument& arg, uint32_t paramType) {
+void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
+    Compiler* c = this;
     uint32_t type = paramType & ~kDtOptional;
     Operand& op = arg.operand;
     if (arg.omitted) {
@@ -299,29 +300,38 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         omitted.omitted = true;
         list.push_back(omitted);
     }
-    uint32_t kind = p.resultType & 0xFFFF;
-    if (p.isFunction) {
-        if (kind == kDtInteger) Emit(OPC_PUSHI_0);
-        else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_PUSHZ8);
-        else if (kind == kDtString) {
-            Emit(OPC_PUSHA_LOC_DESCR_W);
-            EmitWord(static_cast<uint16_t>(TakeStringTemp()));
-            Emit(OPC_FREE_DESCR);
-        } else if (kind == kDtVariant) {
-            Emit(OPC_PUSHA_LOC_W);
-            EmitWord(static_cast<uint16_t>(TakeDataTemp(16)));
-            Emit(OPC_CLEARV);
-            AddTempListEntry();
-        } else {
-            Emit(OPC_PUSHZ4);
-        }
-    }
-    for (size_t i = list.size(); i-- > 0;) PassArgument(this, list[i], p.paramTypes[i]);
+    if (p.isFunction) EmitResultPlace(p.resultType);
+    for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
     Emit(OPC_CALL_W);
     EmitWord(p.index);
     result->codeStart = start;
     result->type = p.isFunction ? p.resultType : kDtVoid;
-    if (!p.isFunction) return;
+    if (p.isFunction) FinishResult(p.resultType, statement);
+}
+
+// The place a called function's result goes, pushed before its arguments: a number's
+// slot, a String temporary's descriptor, a Variant temporary's address.
+void Compiler::EmitResultPlace(uint32_t resultType) {
+    uint32_t kind = resultType & 0xFFFF;
+    if (kind == kDtInteger) Emit(OPC_PUSHI_0);
+    else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_PUSHZ8);
+    else if (kind == kDtString) {
+        Emit(OPC_PUSHA_LOC_DESCR_W);
+        EmitWord(static_cast<uint16_t>(TakeStringTemp()));
+        Emit(OPC_FREE_DESCR);
+    } else if (kind == kDtVariant) {
+        Emit(OPC_PUSHA_LOC_W);
+        EmitWord(static_cast<uint16_t>(TakeDataTemp(16)));
+        Emit(OPC_CLEARV);
+        AddTempListEntry();
+    } else {
+        Emit(OPC_PUSHZ4);
+    }
+}
+
+// After the call: a result not wanted is popped; a Variant result is read through its address.
+void Compiler::FinishResult(uint32_t resultType, bool statement) {
+    uint32_t kind = resultType & 0xFFFF;
     if (statement) {
         if (kind == kDtInteger) Emit(OPC_POP);
         else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_POP8);

@@ -2,6 +2,7 @@
 // exits, ON GOTO, error handling and the calls of built-in routines (PRINT).
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
+#include "BuiltinTable.h"
 #include "Compiler.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
@@ -90,8 +91,8 @@ void Compiler::CompileFor(const std::string& name, uint32_t suffixType, Operand*
         Materialize(operand);
     }
     Emit(opcodes->enter);
-    EmitWord(static_cast<uint16_t>(block.stepSlot));
     EmitWord(static_cast<uint16_t>(block.limitSlot));
+    EmitWord(static_cast<uint16_t>(block.stepSlot));
     EmitWord(kNoLock);
     block.exitOperand = Here();
     EmitWord(0);
@@ -114,8 +115,8 @@ void Compiler::CompileNext(const std::string& name) {
         const ForOpcodes* opcodes = ForOpcodesOf(block.type);
         Emit(opcodes->next);
         EmitWord(static_cast<uint16_t>(block.counterSlot));
-        EmitWord(static_cast<uint16_t>(block.stepSlot));
         EmitWord(static_cast<uint16_t>(block.limitSlot));
+        EmitWord(static_cast<uint16_t>(block.stepSlot));
         EmitWord(kNoLock);
         uint32_t at = Here();
         EmitWord(static_cast<uint16_t>(block.body - at - 2));
@@ -178,45 +179,89 @@ void Compiler::Resume(int kind, const std::string& label) {
     if (kind == 2) AddLabelReference(at, label);
 }
 
-// A built-in of the instance's table, called with its arguments right to left.
+namespace {
+
+// The formal types a Basic caller supplies: the context the machine adds is left out.
+const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
+    const uint32_t* formals = r->types;
+    *count = r->paramCount;
+    if (*count > 0 && formals[0] == kFormalContext) { ++formals; --*count; }
+    return formals;
+}
+
+// The record of an overloaded built-in that takes this many arguments, preferring the one
+// whose first formal has the first argument's type.
+const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list) {
+    const ZelProcRecord* chosen = nullptr;
+    for (const ZelProcRecord* r = records; r; r = r->next) {
+        uint16_t count = 0;
+        const uint32_t* formals = CallerFormals(r, &count);
+        uint16_t required = 0;
+        while (required < count && !(formals[required] & kDtOptional)) ++required;
+        if (list.size() < required || list.size() > count) continue;
+        bool sameFirst = !list.empty() &&
+                         (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF);
+        if (!chosen || sameFirst) chosen = r;
+        if (sameFirst) break;
+    }
+    return chosen;
+}
+
+}  // namespace
+
+// A built-in of the instance's table: the result place, the arguments right to left (by
+// value where the formal says so, else by address), the context, then BUILTIN with the
+// record's built-in id.
 bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement) {
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
-    const ZelProcRecord* record = symbol->records;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list);
+    if (!record) {
+        Report(-2330, "function", name);
+        return true;
+    }
+    uint16_t count = 0;
+    const uint32_t* formals = CallerFormals(record, &count);
     uint32_t start = Here();
     memset(result, 0, sizeof *result);
-    for (size_t i = list.size(); i-- > 0;) {
-        Operand& op = list[i].operand;
-        if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
-        if (i < record->paramCount) Convert(&op, record->types[i] & ~(kDtOptional | kDtByValue), false);
-        Materialize(&op);
+    uint32_t resultType = record->resultType == kDtVoid ? kDtVoid : record->resultType;
+    if (resultType != kDtVoid) EmitResultPlace(resultType);
+    while (list.size() < count) {
+        Argument omitted;
+        omitted.omitted = true;
+        list.push_back(omitted);
     }
-    uint16_t id = record->functionIndex;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (formals[i] & kDtByValue) {
+            Operand& op = list[i].operand;
+            if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
+            Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
+            Materialize(&op);
+        } else {
+            PassArgument(list[i], formals[i]);
+        }
+    }
+    Emit(OPC_PUSH_CONTEXT);
+    uint16_t id = BuiltinIdOf(record);
     if (id <= 0xFF) {
         Emit(OPC_BUILTIN_B);
         code_.push_back(static_cast<uint8_t>(id));
-        code_.push_back(0);
     } else {
         Emit(OPC_BUILTIN_W);
         EmitWord(id);
     }
     result->codeStart = start;
-    result->type = record->resultType;
-    if (statement && record->resultType != kDtVoid) {
-        uint32_t kind = record->resultType & 0xFFFF;
-        if (kind == kDtInteger) Emit(OPC_POP);
-        else if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) Emit(OPC_POP8);
-        else if (kind == kDtVariant) Emit(OPC_POP_V);
-        else if (kind != 0) Emit(OPC_POP4);
-    }
+    result->type = resultType;
+    if (resultType != kDtVoid) FinishResult(resultType, statement);
     return true;
 }
 
-void Compiler::CompileBuiltinStatement(const char* name, Operand* argument) {
+void Compiler::CompileBuiltinStatement(const char* name, Operand* argument, Operand* second) {
     std::vector<Argument> args;
     if (argument) args.push_back(SaveArgument(argument));
+    if (second) args.push_back(SaveArgument(second));
     Operand result;
     if (!CompileBuiltinCall(&result, name, &args, true)) ReportFirst(-2002, name);
 }
@@ -248,7 +293,12 @@ void Compiler::CompilePrintItem(Operand* item, int separator) {
         Report(-2380);
         return;
     }
-    CompileBuiltinStatement(routine, item);
+    // The item's own separator stays 0: a separator that follows it is a _PRINTDELIM.
+    Operand none{};
+    none.flags = kOperandConstant;
+    none.type = kDtInteger;
+    none.constant.type = kVtInteger;
+    CompileBuiltinStatement(routine, item, &none);
 }
 
 }  // namespace compiler

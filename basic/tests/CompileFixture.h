@@ -33,8 +33,11 @@ struct CompileFixture : ::testing::Test {
         ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        folder = std::string(temp) + "kvvb_compile_" + std::to_string(GetCurrentProcessId()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+        // Parameterised tests have a "/" in their names; the folder takes it as "_".
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : test)
+            if (c == '/') c = '_';
+        folder = std::string(temp) + "kvvb_compile_" + std::to_string(GetCurrentProcessId()) + "_" + test + "\\";
         CreateDirectoryA(folder.c_str(), nullptr);
         messages = &collected;
         answer = 0;

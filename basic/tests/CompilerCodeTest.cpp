@@ -124,13 +124,13 @@ TEST_F(CompilerCode, CallsPushTheResultSlotThenTheArgumentsRightToLeft) {
               "0  ENTER_W (151) 0 4 8 4\n10  STATEMENT_W (7) 1\n14  PUSH_ADDR_W (164) 65484\n"
               "18  PUSH_ADDR_W (164) 65476\n22  STORE_DESCR (156)\n24  LEAVE (152) 0\n");
     EXPECT_EQ(Listing("T"),
-              "0  ENTER_W (151) 4 44 0 4\n10  STATEMENT_W (7) 2\n"
+              "0  ENTER_W (151) 3 44 0 4\n10  STATEMENT_W (7) 2\n"
               "14  PUSHA_LOC_DESCR_W (26) 8\n18  FREE_DESCR (155)\n"
               "20  PUSH_LOC4_W (21) 0\n24  PUSHI4 (11) 1\n30  ADD_L (67)\n"
               "32  GENREF4_W (172) 4\n36  PUSHA_LOC_DESCR_W (26) 0\n40  CALL_W (147) 0\n"
               "44  PUSHA_LOC_DESCR_W (26) 0\n48  STORE_DESCR (156)\n50  STATEMENT_W (7) 3\n"
               "54  PUSHA_LOC_DESCR_W (26) 8\n58  FREE_DESCR (155)\n60  PUSHA_LOC_W (24) 0\n"
-              "64  CONST_STRING_W (310) 16 0\n70  GENREF_DESCR_W (174) 24\n74  CALL_W (147) 0\n78  POP4 (60)\n"
+              "64  CONST_STRING_W (310) 8 0\n70  GENREF_DESCR_W (174) 16\n74  CALL_W (147) 0\n78  POP4 (60)\n"
               "80  LEAVE (152) 0\n");
 }
 

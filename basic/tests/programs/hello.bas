@@ -1,0 +1,5 @@
+' The smallest program: one Print.
+Sub Main
+    Print "Hello"
+End Sub
+' expect: Hello
