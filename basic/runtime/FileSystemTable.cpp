@@ -104,8 +104,8 @@ uint32_t DefaultDateTime(ZEL_INSTANCE, const char* name) { return ZelFileDateTim
 constexpr ZEL_FILE_SYSTEM_EX kDefaults = {DefaultSearch, DefaultOpen, DefaultCreate, DefaultClose,
                                           DefaultSeek,   DefaultRead, DefaultWrite,  DefaultDateTime};
 
-// The file of the spec's drive and directory with the name and one of the extensions
-// (only the spec's own when it carries one); the found spec, or false.
+// The file of the name's drive and directory with the name and one of the extensions
+// (only the name's own when it carries one); the file found, or false.
 bool TryExtensions(FileSpec* spec, uint16_t extCount, const char** extList) {
     if (!spec->extension.empty()) return IsNormalFile(MakeFileSpec(*spec));
     for (uint16_t i = 0; i < extCount && extList; ++i) {
