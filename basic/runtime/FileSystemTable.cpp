@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
-#include "FileSpec.h"
+#include "FileNameParts.h"
 #include "Instance.h"
 
 namespace {
@@ -106,22 +106,22 @@ constexpr ZEL_FILE_SYSTEM_EX kDefaults = {DefaultSearch, DefaultOpen, DefaultCre
 
 // The file of the name's drive and directory with the name and one of the extensions
 // (only the name's own when it carries one); the file found, or false.
-bool TryExtensions(FileSpec* spec, uint16_t extCount, const char** extList) {
-    if (!spec->extension.empty()) return IsNormalFile(MakeFileSpec(*spec));
+bool TryExtensions(FileNameParts* parts, uint16_t extCount, const char** extList) {
+    if (!parts->extension.empty()) return IsNormalFile(JoinFileName(*parts));
     for (uint16_t i = 0; i < extCount && extList; ++i) {
-        FileSpec candidate = *spec;
+        FileNameParts candidate = *parts;
         candidate.extension = extList[i] ? extList[i] : "";
-        if (IsNormalFile(MakeFileSpec(candidate))) { *spec = candidate; return true; }
+        if (IsNormalFile(JoinFileName(candidate))) { *parts = candidate; return true; }
     }
-    return extCount == 0 && IsNormalFile(MakeFileSpec(*spec));
+    return extCount == 0 && IsNormalFile(JoinFileName(*parts));
 }
 
-bool TryIn(const FileSpec& where, FileSpec spec, uint16_t extCount, const char** extList, char* out, uint16_t outSize,
+bool TryIn(const FileNameParts& where, FileNameParts parts, uint16_t extCount, const char** extList, char* out, uint16_t outSize,
            int16_t* status) {
-    spec.drive = where.drive;
-    spec.directory = where.directory;
-    if (!TryExtensions(&spec, extCount, extList)) return false;
-    *status = GetFullFileName(MakeFileSpec(spec).c_str(), out, outSize);
+    parts.drive = where.drive;
+    parts.directory = where.directory;
+    if (!TryExtensions(&parts, extCount, extList)) return false;
+    *status = GetFullFileName(JoinFileName(parts).c_str(), out, outSize);
     return true;
 }
 
@@ -173,21 +173,21 @@ uint32_t DateTime(zelInstance* i, const char* name) {
 
 int16_t ZelSearchPath(uint16_t mode, const char* pathList, const char* fileName, uint16_t extCount,
                       const char** extList, char* out, uint16_t outSize) {
-    FileSpec spec;
-    if (SplitFileSpec(fileName, &spec) != 0) return kErrBadFileName;
+    FileNameParts parts;
+    if (SplitFileName(fileName, &parts) != 0) return kErrBadFileName;
     int16_t status = kErrFileNotFound;
-    if (spec.drive || !spec.directory.empty())
-        return TryIn(spec, spec, extCount, extList, out, outSize, &status) ? status : kErrFileNotFound;
-    if ((mode & 1) && TryIn(FileSpec{}, spec, extCount, extList, out, outSize, &status)) return status;
+    if (parts.drive || !parts.directory.empty())
+        return TryIn(parts, parts, extCount, extList, out, outSize, &status) ? status : kErrFileNotFound;
+    if ((mode & 1) && TryIn(FileNameParts{}, parts, extCount, extList, out, outSize, &status)) return status;
     if (!(mode & 2) || !pathList) return kErrFileNotFound;
     for (const char* p = pathList; *p;) {
         const char* end = strchr(p, ';');
         std::string element(p, end ? size_t(end - p) : strlen(p));
         p = end ? end + 1 : p + strlen(p);
         if (element.empty() || element.size() > kPathElementMax) continue;
-        FileSpec where;
+        FileNameParts where;
         where.directory = element;
-        if (TryIn(where, spec, extCount, extList, out, outSize, &status)) return status;
+        if (TryIn(where, parts, extCount, extList, out, outSize, &status)) return status;
     }
     return kErrFileNotFound;
 }

@@ -4,7 +4,7 @@
 #include "BuiltinSupport.h"
 #include "FileBuiltins.h"
 #include "FileNumberTable.h"
-#include "FileSpec.h"
+#include "FileNameParts.h"
 
 namespace {
 
@@ -71,9 +71,9 @@ struct OpenRequest {
 // The Open under the table lock and the slot lock; the error, and the path to name for 53.
 int16_t OpenLocked(FileTable& table, const OpenRequest& r, OpenFileRecord** made) {
     if (table.slots[r.number].file) return kErrFileAlreadyOpen;
-    FileSpec spec;
-    if (SplitFileSpec(r.name.c_str(), &spec) != 0) return kErrBadFileName;
-    if (spec.drive) if (int16_t e = CheckDriveReady(spec.drive)) return e;
+    FileNameParts parts;
+    if (SplitFileName(r.name.c_str(), &parts) != 0) return kErrBadFileName;
+    if (parts.drive) if (int16_t e = CheckDriveReady(parts.drive)) return e;
     if (r.name.find_first_of("?*") != std::string::npos) return kErrBadFileName;
     char full[256];
     if (GetFullFileName(r.name.c_str(), full, sizeof full) != 0) return kErrFileNotFound;

@@ -8,7 +8,7 @@
 #include "FileBuiltins.h"
 #include "FileNumberTable.h"
 #include "FileSearch.h"
-#include "FileSpec.h"
+#include "FileNameParts.h"
 #include "SerialDate.h"
 
 namespace {
@@ -21,9 +21,9 @@ std::string Text(ZEL_STRING_DESCR* d) { return d ? std::string(TextOf(d)) : std:
 bool HasWildcard(const std::string& s) { return s.find_first_of("?*") != std::string::npos; }
 
 // The split pattern, checked and with its drive ready; the error, or 0.
-int16_t CheckPattern(const std::string& pattern, FileSpec* spec) {
-    if (SplitFileSpec(pattern.c_str(), spec) != 0) return kErrBadFileName;
-    return spec->drive ? CheckDriveReady(spec->drive) : 0;
+int16_t CheckPattern(const std::string& pattern, FileNameParts* parts) {
+    if (SplitFileName(pattern.c_str(), parts) != 0) return kErrBadFileName;
+    return parts->drive ? CheckDriveReady(parts->drive) : 0;
 }
 
 // The common start of FileLen, GetAttr and SetAttr: a name without wildcards.
@@ -40,8 +40,8 @@ std::string DirNext(zelContext* context, ZEL_STRING_DESCR* pattern, int32_t attr
         std::string p = Text(pattern);
         if (p.empty()) p = "*.*";
         else if (p.back() == '\\' || p.back() == '/') p += "*.*";
-        FileSpec spec;
-        if (int16_t e = CheckPattern(p, &spec)) { RaiseError(context, e); return {}; }
+        FileNameParts parts;
+        if (int16_t e = CheckPattern(p, &parts)) { RaiseError(context, e); return {}; }
         CloseFileSearch(&r);
         found = FindFirstFileRecord(p, static_cast<uint16_t>(attributes), &r);
     } else {
@@ -114,11 +114,11 @@ ZEL_VARIANT* DirVariant(ZEL_VARIANT* result, zelContext* c, ZEL_STRING_DESCR* pa
 void KillStatement(zelContext* context, ZEL_STRING_DESCR* patternText) {
     std::string pattern = Text(patternText);
     if (pattern.empty()) { RaiseNotFound(context, ""); return; }
-    FileSpec spec;
-    if (int16_t e = CheckPattern(pattern, &spec)) { RaiseError(context, e); return; }
+    FileNameParts parts;
+    if (int16_t e = CheckPattern(pattern, &parts)) { RaiseError(context, e); return; }
     FindRecord r;
     if (FindFirstFileRecord(pattern, 0, &r) != 0) { RaiseNotFound(context, pattern); return; }
-    std::string prefix = spec.drive ? std::string(1, spec.drive) + ":" + spec.directory : spec.directory;
+    std::string prefix = parts.drive ? std::string(1, parts.drive) + ":" + parts.directory : parts.directory;
     FileTable& table = FileTableOf(context);
     int16_t error = 0;
     do {

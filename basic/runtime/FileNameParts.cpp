@@ -1,19 +1,19 @@
-#include "FileSpec.h"
+#include "FileNameParts.h"
 #include <windows.h>
 
 namespace {
 constexpr int16_t kErrFileNotFound = 53;
 }
 
-uint16_t SplitFileSpec(const char* spec, FileSpec* out) {
-    *out = FileSpec{};
-    if (!spec) return kSpecBadDirectory;
-    std::string rest(spec);
+uint16_t SplitFileName(const char* text, FileNameParts* out) {
+    *out = FileNameParts{};
+    if (!text) return kNameBadDirectory;
+    std::string rest(text);
     uint16_t flags = 0;
     if (rest.size() >= 2 && rest[1] == ':') {
         char letter = rest[0];
         out->drive = (letter >= 'a' && letter <= 'z') ? char(letter - 'a' + 'A') : letter;
-        if (out->drive < 'A' || out->drive > 'Z') flags |= kSpecBadDrive;
+        if (out->drive < 'A' || out->drive > 'Z') flags |= kNameBadDrive;
         rest.erase(0, 2);
     }
     size_t slash = rest.find_last_of("\\/");
@@ -25,22 +25,22 @@ uint16_t SplitFileSpec(const char* spec, FileSpec* out) {
     size_t dot = last.find('.');
     out->name = last.substr(0, dot);
     if (dot != std::string::npos) out->extension = last.substr(dot + 1);
-    if (out->directory.size() > kSpecDirectoryMax) { out->directory.resize(kSpecDirectoryMax); flags |= kSpecBadDirectory; }
-    if (out->name.size() > kSpecNameMax) { out->name.resize(kSpecNameMax); flags |= kSpecBadName; }
-    if (out->extension.size() > kSpecExtensionMax) { out->extension.resize(kSpecExtensionMax); flags |= kSpecBadExtension; }
-    if (out->directory.find(':') != std::string::npos) flags |= kSpecBadDirectory;
-    if (out->name.find_first_of(".:") != std::string::npos) flags |= kSpecBadName;
-    if (out->extension.find(':') != std::string::npos) flags |= kSpecBadExtension;
+    if (out->directory.size() > kNameDirectoryMax) { out->directory.resize(kNameDirectoryMax); flags |= kNameBadDirectory; }
+    if (out->name.size() > kNameNameMax) { out->name.resize(kNameNameMax); flags |= kNameBadName; }
+    if (out->extension.size() > kNameExtensionMax) { out->extension.resize(kNameExtensionMax); flags |= kNameBadExtension; }
+    if (out->directory.find(':') != std::string::npos) flags |= kNameBadDirectory;
+    if (out->name.find_first_of(".:") != std::string::npos) flags |= kNameBadName;
+    if (out->extension.find(':') != std::string::npos) flags |= kNameBadExtension;
     return flags;
 }
 
-std::string MakeFileSpec(const FileSpec& spec) {
+std::string JoinFileName(const FileNameParts& parts) {
     std::string path;
-    if (spec.drive) { path += spec.drive; path += ':'; }
-    path += spec.directory;
-    if (!spec.directory.empty() && spec.directory.back() != '\\' && spec.directory.back() != '/') path += '\\';
-    path += spec.name;
-    if (!spec.extension.empty()) path += "." + spec.extension;
+    if (parts.drive) { path += parts.drive; path += ':'; }
+    path += parts.directory;
+    if (!parts.directory.empty() && parts.directory.back() != '\\' && parts.directory.back() != '/') path += '\\';
+    path += parts.name;
+    if (!parts.extension.empty()) path += "." + parts.extension;
     return path;
 }
 
