@@ -35,6 +35,14 @@ struct Procedure {
     uint16_t firstLine = 0;
 };
 
+// The shape of an array variable: its element type and, once known, its bounds.
+struct ArrayShape {
+    uint32_t elementType = 0;
+    bool dynamic = false;
+    uint8_t dimensions = 0;       // 0: a dynamic array or parameter whose dimensions are not known yet
+    std::vector<std::pair<int16_t, int16_t>> bounds;   // first dimension first (fixed arrays)
+};
+
 struct Symbol {
     std::string name;
     SymbolKind kind = SymbolKind::Variable;
@@ -44,6 +52,7 @@ struct Symbol {
     bool inDescriptorArea = false;
     ZEL_VARIANT value{};          // constants (a String constant holds its pool index)
     std::shared_ptr<Procedure> procedure;
+    std::shared_ptr<ArrayShape> array;
 };
 
 struct Parameter {
@@ -56,6 +65,7 @@ struct Argument {
     Operand operand;
     std::vector<uint8_t> code;
     bool omitted = false;
+    bool byValue = false;   // written in parentheses: passed as a value, never by reference
 };
 
 struct ForBlock {
@@ -158,11 +168,14 @@ public:
 
     // Operands (Operand.cpp, Operators.cpp).
     void Materialize(Operand* op);
+    void ResolveCall(Operand* op);
+    void ResolveCalls(Operand* left, Operand* right);
     int16_t ConvertToVarType(Operand* op, uint16_t vt);
     void Convert(Operand* op, uint32_t type, bool explicitConversion);
     void ClearOperand(Operand* op);
     uint16_t StaticVarType(const Operand& op) const;
     void MakeStringConstant(Operand* op, const std::string& text);
+    static void MakeIntegerConstant(Operand* op, int16_t value);
     const std::string& ConstantString(const Operand& op) const;
     void ApplyBinary(Operand* result, int op, Operand* left, Operand* right);
     void ApplyUnary(Operand* result, int op, Operand* operand);
@@ -185,7 +198,8 @@ public:
     void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
     Symbol* FindSymbol(const std::string& name);
     Symbol* FindModuleSymbol(const std::string& name);
-    Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic);
+    Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic,
+                            const ArrayShape* shape = nullptr);
     Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
     void DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value);
     Symbol* EvaluateIntoHiddenLocal(Operand* value);
@@ -204,8 +218,26 @@ public:
     void CompileCallStatement(Operand* reference);
     Argument SaveArgument(Operand* op);
     // A call of a built-in of the instance's table; false when there is none of the name.
-    bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement);
+    // suffixType: the type character written after the name (a String one picks the String form).
+    bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
+                            uint32_t suffixType = 0);
     void ResolveUnknownProcedure(const std::string& name);
+
+    // Arrays (Arrays.cpp): bounds of the declaration being read, elements, ReDim, Erase, bounds.
+    std::vector<std::pair<int16_t, int16_t>> pendingBounds;
+    bool boundsFailed = false;
+    bool arrayDeclared = false;   // Option Base must come before
+    bool redimPreserve = false;
+    void AddBound(Operand* lower, Operand* upper);
+    Symbol* DeclareArray(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic, bool dynamic);
+    uint32_t ArrayImageType(const Symbol& s);
+    // Pushes the address of an element; false (reported) when the subscripts do not fit.
+    bool EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts);
+    void EmitLoadThroughAddress(uint32_t type);
+    void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
+    void CompileErase(const std::string& name);
+    void CompileBound(Operand* result, bool upper, const std::string& name, Operand* dimension);
+    bool PassWholeArray(Argument& arg, uint32_t paramType);
 
     // Procedures (Procedures.cpp).
     Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);
@@ -241,6 +273,7 @@ public:
     void Resume(int kind, const std::string& label);
     void CompilePrintItem(Operand* item, int separator);
     void CompileBuiltinStatement(const char* name, Operand* argument, Operand* second = nullptr);
+    void AddCompareMode(std::vector<Argument>& list, bool inStr);
     bool printTrailingSeparator = false;
 
     // Module end: write the image when no error was reported.

@@ -13,6 +13,7 @@ enum OperandFlags : uint16_t {
     kOperandConstant = 0x0004,    // the value is in `constant`, nothing emitted yet
     kOperandLoaded = 0x0010,
     kOperandNothing = 0x0040,
+    kOperandParenthesized = 0x0200,   // written in parentheses: a value, not a variable to pass by reference
     kOperandWholeArray = 0x4000,
 };
 

@@ -119,7 +119,7 @@ void Compiler::LoadReference(Operand* op) {
         return;
     }
     if (!op->symbol && op->hasParentheses) {
-        if (!CompileBuiltinCall(op, op->name, args, false)) {
+        if (!CompileBuiltinCall(op, op->name, args, false, op->type)) {
             ReportFirst(-2422, op->name);
             ClearOperand(op);
         }
@@ -131,8 +131,20 @@ void Compiler::LoadReference(Operand* op) {
         return;
     }
     if (args && !args->empty()) {
-        ReportFirst(-2422, op->name);
-        ClearOperand(op);
+        if (!(s->type & kDtArray)) {
+            ReportFirst(-2422, op->name);
+            ClearOperand(op);
+            return;
+        }
+        if (!EmitElementAddress(s, *args)) {
+            ClearOperand(op);
+            return;
+        }
+        uint32_t element = s->type & ~(kDtArray | kDtDynamicArray);
+        EmitLoadThroughAddress(element);
+        op->codeStart = start;
+        op->type = (element & 0xFFFF) == kDtFixedString ? kDtString : element;
+        op->flags = 0;
         return;
     }
     EmitPushValue(this, *s);
@@ -151,8 +163,17 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         return;
     }
     Symbol* s = VariableOf(this, target);
-    if (!s || (target->arguments && !static_cast<std::vector<Argument>*>(target->arguments)->empty())) {
+    auto* subscripts = static_cast<std::vector<Argument>*>(target->arguments);
+    bool element = s && (s->type & kDtArray) && subscripts && !subscripts->empty();
+    if (!s || (subscripts && !subscripts->empty() && !element)) {
         Report(-2393);
+        return;
+    }
+    if (element) {
+        uint32_t type = s->type & ~(kDtArray | kDtDynamicArray);
+        Convert(value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);
+        Materialize(value);
+        if (EmitElementAddress(s, *subscripts)) EmitStore(type);
         return;
     }
     if (s->type & kDtArray) {
@@ -172,7 +193,13 @@ void Compiler::CompileCallStatement(Operand* reference) {
         return;
     }
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
+    // p(a) as a statement: the parentheses belong to the argument, which is passed as a value.
+    if (reference->hasParentheses && args && args->size() == 1) (*args)[0].byValue = true;
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
+        if (reference->hasParentheses && args && args->size() > 1) {
+            Report(-2393);
+            return;
+        }
         Operand result;
         EmitProcedureCall(&result, reference->symbol, args, true);
         return;
@@ -187,8 +214,10 @@ void Compiler::CompileCallStatement(Operand* reference) {
 }
 
 Argument Compiler::SaveArgument(Operand* op) {
+    ResolveCall(op);
     Argument a;
     a.operand = *op;
+    a.byValue = (op->flags & kOperandParenthesized) != 0;
     if (!(op->flags & (kOperandConstant | kOperandReference))) a.code = CutCode(op->codeStart);
     return a;
 }
