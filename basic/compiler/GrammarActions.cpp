@@ -494,10 +494,11 @@ void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* 
         c->Report(-2040);
         return;
     }
-    args.push_back(c->SaveArgument(&target));
-    args.push_back(from);
-    if (length) args.push_back(n);
+    // The routine takes the replacement first and the target last.
     args.push_back(v);
+    if (length) args.push_back(n);
+    args.push_back(from);
+    args.push_back(c->SaveArgument(&target));
     Operand result;
     c->CompileBuiltinCall(&result, length ? "_MIDASSIGN" : "_MIDASSIGN2", &args, true);
 }
@@ -513,8 +514,8 @@ void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Oper
         c->Report(-2040);
         return;
     }
+    args.push_back(v);   // the routine takes the value first and the target last
     args.push_back(c->SaveArgument(&target));
-    args.push_back(v);
     Operand result;
     c->CompileBuiltinCall(&result, routine, &args, true);
 }

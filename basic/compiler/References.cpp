@@ -147,6 +147,12 @@ void Compiler::LoadReference(Operand* op) {
         op->flags = 0;
         return;
     }
+    if (s->type & kDtArray) {
+        // A whole array is no value; array parameters take it without loading it.
+        ReportFirst(-2453);
+        ClearOperand(op);
+        return;
+    }
     EmitPushValue(this, *s);
     op->codeStart = start;
     op->type = s->type & kDtArray ? s->type : (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
