@@ -94,7 +94,7 @@ uint32_t Compiler::ArrayImageType(const Symbol& s) {
     uint32_t element = shape.elementType;
     for (int i = 0; i < 4; ++i) record[4 + i] = static_cast<uint8_t>(element >> (8 * i));
     record[8] = shape.dimensions;
-    PutU16(record, 10, static_cast<uint16_t>(TypeSize(element)));
+    PutU16(record, 10, static_cast<uint16_t>(ValueSize(element)));
     for (auto [low, high] : shape.bounds) {
         record.resize(record.size() + 4);
         PutU16(record, record.size() - 4, static_cast<uint16_t>(low));
@@ -263,7 +263,7 @@ void Compiler::CompileBound(Operand* result, bool upper, const std::string& name
 // types agree (a Variant array parameter takes only Variant arrays).
 bool Compiler::PassWholeArray(Argument& arg, uint32_t paramType) {
     Operand& op = arg.operand;
-    Symbol* s = (op.flags & kOperandReference) ? op.symbol : nullptr;
+    Symbol* s = (op.flags & kOperandReference) && !op.member ? op.symbol : nullptr;
     bool whole = s && (s->type & kDtArray) && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
                  (!op.arguments || static_cast<std::vector<Argument>*>(op.arguments)->empty());
     if (!whole) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,33 @@ struct ArrayShape {
     bool dynamic = false;
     uint8_t dimensions = 0;       // 0: a dynamic array or parameter whose dimensions are not known yet
     std::vector<std::pair<int16_t, int16_t>> bounds;   // first dimension first (fixed arrays)
+};
+
+struct Argument;
+struct Symbol;
+
+// A user-defined record type (Type ... End Type): members at unaligned offsets.
+struct RecordMember {
+    std::string name;
+    uint32_t type = 0;
+    uint16_t offset = 0;
+};
+struct RecordType {
+    std::string name;
+    uint16_t index = 0;           // in the module's type records
+    uint16_t size = 0;
+    bool needsWalk = false;       // holds Strings, Variants or records that do
+    bool ended = false;
+    std::vector<RecordMember> members;
+};
+
+// A member reference r.a.b or a(i).a: the variable, its subscripts, the member's offset
+// and type.
+struct MemberPath {
+    Symbol* base = nullptr;
+    std::vector<Argument>* subscripts = nullptr;
+    uint32_t offset = 0;
+    uint32_t type = 0;
 };
 
 struct Symbol {
@@ -215,6 +243,7 @@ public:
     void LoadReference(Operand* op);
     void EmitPushAddress(const Symbol& s);
     void CompileAssignment(Operand* target, Operand* value);
+    void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
     void CompileCallStatement(Operand* reference);
     Argument SaveArgument(Operand* op);
     // A call of a built-in of the instance's table; false when there is none of the name.
@@ -238,6 +267,18 @@ public:
     void CompileErase(const std::string& name);
     void CompileBound(Operand* result, bool upper, const std::string& name, Operand* dimension);
     bool PassWholeArray(Argument& arg, uint32_t paramType);
+
+    // Records (Records.cpp).
+    void BeginType(const std::string& name);
+    void AddTypeMember(const std::string& name, uint32_t type);
+    void EndType();
+    uint32_t RecordTypeByName(const std::string& name);
+    const RecordType* RecordOf(uint32_t type) const;
+    uint32_t ValueSize(uint32_t type) const;   // TypeSize, with the sizes of records
+    void MemberReference(Operand* out, Operand* base, const std::string& name);
+    void EmitMemberAddress(const MemberPath& path);
+    void CopyRecord(uint32_t type);
+    std::deque<MemberPath> memberPaths;
 
     // Procedures (Procedures.cpp).
     Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);
@@ -327,6 +368,8 @@ private:
     std::map<std::string, uint32_t> constantTexts_;   // String constants already in the constant data
     std::vector<uint8_t> image_;   // the written image (kept in memory without an output name)
     std::vector<std::shared_ptr<Procedure>> procedures_;
+    std::map<std::string, RecordType> recordTypes_;
+    RecordType* openRecord_ = nullptr;
 
     friend struct CompilerAccess;
 };

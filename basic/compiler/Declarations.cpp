@@ -90,7 +90,7 @@ void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
     inProcedure = !moduleLevel;
     uint32_t kind = s->type & 0xFFFF;
     s->inDescriptorArea = !(s->type & kDtArray) && kind == kDtString;
-    s->offset = s->inDescriptorArea ? ReserveDescriptor() : ReserveData(TypeSize(s->type));
+    s->offset = s->inDescriptorArea ? ReserveDescriptor() : ReserveData(ValueSize(s->type));
     inProcedure = saved;
     image::Variable v;
     v.type = s->array ? ArrayImageType(*s) : s->type;

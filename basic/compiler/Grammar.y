@@ -233,11 +233,12 @@ library_clause
 
 /* TYPE */
 type_definition
-    : K_TYPE IDENT { c->scanner().SetTypeMembers(true); c->Report(-2103); } end_of_statement type_members end_type
+    : K_TYPE IDENT { c->scanner().SetTypeMembers(true); c->BeginType($2.name); } end_of_statement type_members end_type
+        { c->EndType(); }
     | K_TYPE error end_of_statement type_members end_type { c->Report(-2103); }
     ;
 type_members: type_members type_member end_of_statement | %empty ;
-type_member: IDENT as_type | IDENT { c->Report(-2287); } | %empty ;
+type_member: IDENT as_type { c->AddTypeMember($1.name, $2.suffixType); } | IDENT { c->Report(-2287); } | %empty ;
 end_type
     : K_END K_TYPE { c->scanner().SetTypeMembers(false); }
     | K_END error { c->scanner().SetTypeMembers(false); c->Report(-2306); }
@@ -507,6 +508,7 @@ variable
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | bare_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    | variable MEMBER_DOT IDENT { c->MemberReference(&$$.op, &$1.op, $3.name); }
     | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;
 /* Built-in functions whose names are also statement words. */

@@ -74,10 +74,7 @@ void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const P
 
 // ---- Types and declarations ----
 
-uint32_t RecordTypeByName(Compiler* c, const char* name) {
-    c->ReportFirst(-2125, name);
-    return kDtVariant;
-}
+uint32_t RecordTypeByName(Compiler* c, const char* name) { return c->RecordTypeByName(name); }
 
 uint32_t StringType(Compiler* c, const ParseValue& keyword) {
     if (keyword.suffixType == kDtString) c->Report(-2350, "String$");
@@ -564,7 +561,7 @@ void CheckArrayValue(Compiler* c, Operand* op) {
 
 void Parenthesized(Compiler* c, Operand* op) {
     if (!(op->flags & kOperandReference)) return;
-    if (op->symbol && (op->symbol->type & kDtArray) && !op->arguments) {
+    if (op->symbol && !op->member && (op->symbol->type & kDtArray) && !op->arguments) {
         c->ReportFirst(-2453);
         c->ClearOperand(op);
         return;

@@ -27,6 +27,7 @@ struct Operand {
     const char* name;       // the name of a reference (kept by the compiler)
     void* arguments;        // a reference's argument list (std::vector<Argument>), or null
     uint8_t hasParentheses;
+    void* member;           // a member reference's MemberPath, or null
 };
 
 // The semantic value of one grammar symbol; plain data, copied by value.

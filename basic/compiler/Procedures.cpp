@@ -267,8 +267,12 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
         if (missing.constant.type == kVtString) c->MakeStringConstant(&missing, "");
         op = missing;
     }
-    if ((type & kDtArray) || (op.symbol && (op.symbol->type & kDtArray) && !arg.byValue)) {
+    if ((type & kDtArray) || (op.symbol && !op.member && (op.symbol->type & kDtArray) && !arg.byValue)) {
         if (PassWholeArray(arg, type)) return;
+    }
+    if (op.member && !arg.byValue && static_cast<MemberPath*>(op.member)->type == type) {
+        EmitMemberAddress(*static_cast<MemberPath*>(op.member));   // a member of the parameter's type
+        return;
     }
     auto* subscripts = static_cast<std::vector<Argument>*>(op.arguments);
     bool variable = (op.flags & kOperandReference) && op.symbol && !arg.byValue &&

@@ -113,6 +113,21 @@ static Symbol* VariableOf(Compiler* c, Operand* op) {
 
 void Compiler::LoadReference(Operand* op) {
     uint32_t start = Here();
+    if (op->member) {
+        const MemberPath& path = *static_cast<MemberPath*>(op->member);
+        if ((path.type & kDtKindMask) == kDtRecord || (path.type & kDtArray)) {
+            ReportFirst((path.type & kDtArray) ? -2453 : -2360);
+            ClearOperand(op);
+            return;
+        }
+        EmitMemberAddress(path);
+        EmitLoadThroughAddress(path.type);
+        op->codeStart = start;
+        op->type = (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type;
+        op->flags = 0;
+        op->member = nullptr;
+        return;
+    }
     auto* args = static_cast<std::vector<Argument>*>(op->arguments);
     if (op->symbol && op->symbol->kind == SymbolKind::Procedure) {
         EmitProcedureCall(op, op->symbol, args, false);
@@ -168,11 +183,29 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         Report(-2435, target->name);
         return;
     }
+    if (target->member) {
+        const MemberPath& path = *static_cast<MemberPath*>(target->member);
+        if ((path.type & kDtKindMask) == kDtRecord) {
+            AssignRecord(value, path.type, [this, &path] { EmitMemberAddress(path); });
+            return;
+        }
+        Convert(value, (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type, false);
+        Materialize(value);
+        EmitMemberAddress(path);
+        EmitStore(path.type);
+        return;
+    }
     Symbol* s = VariableOf(this, target);
     auto* subscripts = static_cast<std::vector<Argument>*>(target->arguments);
     bool element = s && (s->type & kDtArray) && subscripts && !subscripts->empty();
     if (!s || (subscripts && !subscripts->empty() && !element)) {
         Report(-2393);
+        return;
+    }
+    if (element && (s->type & kDtKindMask) == kDtRecord) {
+        AssignRecord(value, s->type & ~(kDtArray | kDtDynamicArray), [this, s, subscripts] {
+            if (!EmitElementAddress(s, *subscripts)) Emit(OPC_PUSHZ4);
+        });
         return;
     }
     if (element) {
@@ -186,11 +219,36 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         ReportFirst(-2453);
         return;
     }
+    if ((s->type & kDtKindMask) == kDtRecord) {
+        AssignRecord(value, s->type, [this, s] { EmitPushAddress(*s); });
+        return;
+    }
     uint32_t type = (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
     Convert(value, type, false);
     Materialize(value);
     EmitPushAddress(*s);
     EmitStore(s->type);
+}
+
+// A whole record is copied from a record of the same type: the source's address, then
+// the target's.
+void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget) {
+    const MemberPath* path = value->member ? static_cast<MemberPath*>(value->member) : nullptr;
+    Symbol* s = (value->flags & kOperandReference) ? value->symbol : nullptr;
+    auto* subscripts = static_cast<std::vector<Argument>*>(value->arguments);
+    uint32_t source = path ? path->type
+                    : s ? ((subscripts && !subscripts->empty()) ? s->type & ~(kDtArray | kDtDynamicArray) : s->type)
+                        : 0;
+    if (source != type || (!path && (!s || (s->kind != SymbolKind::Variable && s->kind != SymbolKind::Parameter)))) {
+        Report(-2040);
+        return;
+    }
+    if (path) EmitMemberAddress(*path);
+    else if (subscripts && !subscripts->empty()) {
+        if (!EmitElementAddress(s, *subscripts)) return;
+    } else EmitPushAddress(*s);
+    pushTarget();
+    CopyRecord(type);
 }
 
 void Compiler::CompileCallStatement(Operand* reference) {
