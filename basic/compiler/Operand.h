@@ -13,6 +13,7 @@ enum OperandFlags : uint16_t {
     kOperandConstant = 0x0004,    // the value is in `constant`, nothing emitted yet
     kOperandLoaded = 0x0010,
     kOperandNothing = 0x0040,
+    kOperandMemberChain = 0x0800,  // members of an object, bound at run time
     kOperandWholeArray = 0x4000,
 };
 

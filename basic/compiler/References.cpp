@@ -112,6 +112,7 @@ static Symbol* VariableOf(Compiler* c, Operand* op) {
 }
 
 void Compiler::LoadReference(Operand* op) {
+    if (LoadObjectReference(op)) return;
     uint32_t start = Here();
     auto* args = static_cast<std::vector<Argument>*>(op->arguments);
     if (op->symbol && op->symbol->kind == SymbolKind::Procedure) {
@@ -142,6 +143,7 @@ void Compiler::LoadReference(Operand* op) {
 }
 
 void Compiler::CompileAssignment(Operand* target, Operand* value) {
+    if (AssignObjectTarget(target, value, false)) return;
     if (!(target->flags & kOperandReference)) {
         Report(-2393);
         return;
@@ -167,6 +169,7 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
 }
 
 void Compiler::CompileCallStatement(Operand* reference) {
+    if (CallMemberChain(reference, nullptr)) return;
     if (!(reference->flags & kOperandReference)) {
         Report(-2393);
         return;
