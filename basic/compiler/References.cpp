@@ -181,7 +181,7 @@ void Compiler::CompileCallStatement(Operand* reference) {
         Report(-2393);
         return;
     }
-    Operand result;
+    Operand result{};
     if (CompileBuiltinCall(&result, reference->name, args, true)) return;
     ResolveUnknownProcedure(reference->name);
 }

@@ -190,9 +190,12 @@ const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
 }
 
 // The record of an overloaded built-in that takes this many arguments, preferring the one
-// whose first formal has the first argument's type.
-const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list) {
+// whose first formal has the first argument's type, then the one whose result has the
+// type the name's suffix asks for (Input$ a String, Input a Variant).
+const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list,
+                                         uint32_t suffixType) {
     const ZelProcRecord* chosen = nullptr;
+    int chosenScore = -1;
     for (const ZelProcRecord* r = records; r; r = r->next) {
         uint16_t count = 0;
         const uint32_t* formals = CallerFormals(r, &count);
@@ -201,8 +204,12 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
         if (list.size() < required || list.size() > count) continue;
         bool sameFirst = !list.empty() &&
                          (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF);
-        if (!chosen || sameFirst) chosen = r;
-        if (sameFirst) break;
+        bool suffixResult = suffixType != 0 && (r->resultType & 0xFFFF) == suffixType;
+        int score = (suffixResult ? 2 : 0) + (sameFirst ? 1 : 0);
+        if (score > chosenScore) {
+            chosen = r;
+            chosenScore = score;
+        }
     }
     return chosen;
 }
@@ -217,7 +224,9 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
-    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list);
+    // A name not resolved to a variable carries its suffix's type in the result operand.
+    uint32_t suffixType = (result->flags & kOperandReference) ? result->type & 0xFFFF : 0;
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType);
     if (!record) {
         Report(-2330, "function", name);
         return true;
@@ -262,7 +271,7 @@ void Compiler::CompileBuiltinStatement(const char* name, Operand* argument, Oper
     std::vector<Argument> args;
     if (argument) args.push_back(SaveArgument(argument));
     if (second) args.push_back(SaveArgument(second));
-    Operand result;
+    Operand result{};
     if (!CompileBuiltinCall(&result, name, &args, true)) ReportFirst(-2002, name);
 }
 

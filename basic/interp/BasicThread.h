@@ -116,7 +116,6 @@ public:
     uint16_t runState = kRunIdle;
     uint16_t threadFlags = 0;
     HWND parentWindow = nullptr;
-    char* commandLine = nullptr;          // on the instance heap; null when empty
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
     int16_t resumeMode = 0;
@@ -172,6 +171,11 @@ private:
 BuiltinThreadState* NewBuiltinThreadState();
 void DeleteBuiltinThreadState(BuiltinThreadState* state);
 void ShareErrorWithBuiltins(zelThread* t);
+// The command line Command reads: one store, in the built-ins' thread state.
+void SetThreadCommandLine(zelThread* t, const char* text, size_t length);
+const char* ThreadCommandLine(zelThread* t);
+// At the end of a run: the command line is cleared and a Dir search left open is closed.
+void EndBuiltinRunState(zelThread* t);
 void TakeErrorFromBuiltins(zelThread* t);
 
 // The current Basic thread as a zelThread, or null.

@@ -30,3 +30,14 @@ void TakeErrorFromBuiltins(zelThread* t) {
     t->error.code = static_cast<uint16_t>(t->builtinState->errorNumber);
     t->error.line = t->builtinState->errorLine;
 }
+
+void SetThreadCommandLine(zelThread* t, const char* text, size_t length) {
+    t->builtinState->commandLine.assign(text ? text : "", length);
+}
+
+const char* ThreadCommandLine(zelThread* t) { return t->builtinState->commandLine.c_str(); }
+
+void EndBuiltinRunState(zelThread* t) {
+    t->builtinState->commandLine.clear();
+    CloseFileSearch(&t->builtinState->dirSearch);
+}

@@ -1,6 +1,9 @@
 // Basic programs compiled from source, loaded and run on a Basic thread: every .bas in
-// tests/programs runs MAIN and must print exactly its "' expect:" lines, in order. A
-// program that stops on an unhandled error names it in an "' error: N line L" comment.
+// tests/programs and its folders runs MAIN and must print exactly its "' expect:" lines,
+// in order. A program that stops on an unhandled error names it in an "' error: N line L"
+// comment. Programs run in a folder of their own (the current directory, also handed to
+// them as their command line); an "' file: NAME FIXTURE" comment asks that the file NAME
+// the program left there holds exactly the bytes of tests/data/FIXTURE.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include "CompileFixture.h"
 #include "BuiltinSupport.h"
 #include "IntlSettings.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ struct ProgramExpectation {
     std::vector<std::string> lines;
     int errorCode = 0;
     int errorLine = 0;
+    std::vector<std::pair<std::string, std::string>> files;   // name the program wrote, fixture
 };
 
 std::string ReadFile(const std::string& path) {
@@ -36,13 +41,21 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     ProgramExpectation e;
     std::istringstream lines(source);
     std::string line;
-    const std::string expect = "' expect:", error = "' error:";
+    const std::string expect = "' expect:", error = "' error:", file = "' file:";
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = line.find(expect);
         if (at != std::string::npos) {
             std::string rest = line.substr(at + expect.size());
             e.lines.push_back(rest.empty() ? rest : rest.substr(1));   // one blank after the colon
+            continue;
+        }
+        at = line.find(file);
+        if (at != std::string::npos) {
+            std::istringstream names(line.substr(at + file.size()));
+            std::string name, fixture;
+            names >> name >> fixture;
+            e.files.emplace_back(name, fixture);
             continue;
         }
         at = line.find(error);
@@ -52,14 +65,17 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     return e;
 }
 
+// The programs, as paths below tests/programs: its own and those of its folders.
 std::vector<std::string> ProgramFiles() {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(KVVB_TEST_PROGRAMS "/*.bas", &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(h, &found));
-    FindClose(h);
+    for (std::string folder : {"", "files/", "builtins/"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((KVVB_TEST_PROGRAMS "/" + folder + "*.bas").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do names.push_back(folder + found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -91,7 +107,13 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
     uint16_t main = 0;
     ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
 
+    TempFolder work("program");
+    char previous[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(work.path.c_str()));
+    ASSERT_EQ(ZelSetCommandLine(thread, work.path.c_str()), 0);
     int16_t status = ZelCallProc(thread, module, main, nullptr);
+    SetCurrentDirectoryA(previous);
     if (expected.errorCode == 0) {
         EXPECT_EQ(status, 0);
         if (status != 0) {
@@ -108,6 +130,11 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
         EXPECT_EQ(ZelThreadHalt(thread), 0);
     }
     EXPECT_EQ(lines, expected.lines) << (getenv("KVVB_LISTING") ? Listing(getenv("KVVB_LISTING")) : "");
+    for (const auto& [name, fixture] : expected.files) {
+        std::string want = TempFolder::ReadFile(std::string(KVVB_TEST_DATA "/") + fixture);
+        ASSERT_FALSE(want.empty()) << fixture;
+        EXPECT_EQ(work.Read(name), want) << name << " against " << fixture;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()),
