@@ -125,6 +125,8 @@ void Compiler::LoadReference(Operand* op) {
         }
         return;
     }
+    // A built-in that takes no arguments is called without parentheses (FreeFile, Now).
+    if (!op->symbol && CompileBuiltinCall(op, op->name, args, false)) return;
     Symbol* s = VariableOf(this, op);
     if (!s) {
         ClearOperand(op);
