@@ -205,6 +205,8 @@ public:
     Argument SaveArgument(Operand* op);
     // A call of a built-in of the instance's table; false when there is none of the name.
     bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement);
+    // The result type of the built-in such a call would choose; 0 when there is none.
+    uint32_t BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType);
     void ResolveUnknownProcedure(const std::string& name);
 
     // Procedures (Procedures.cpp).

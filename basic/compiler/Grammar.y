@@ -279,6 +279,7 @@ statement
     | K_ASSERT condition_expression { c->Materialize(&$2.op); c->Emit(OPC_ASSERT); }
     | print_statement
     | file_statement
+    | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
     ;
 
 assignment_or_call
@@ -523,6 +524,7 @@ variable
     : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
     | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    | K_ERR { c->ResolveName(&$$.op, "Err", 0, nullptr, false); }
     | K_INPUT '(' value ',' '#' value ')'
         { void* args = NewArguments(c); AddArgument(c, args, &$3.op); AddArgument(c, args, &$6.op);
           c->ResolveName(&$$.op, "Input", $1.suffixType, static_cast<std::vector<Argument>*>(args), true); }

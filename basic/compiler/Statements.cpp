@@ -4,6 +4,7 @@
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
+#include "GrammarSupport.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
 
@@ -216,6 +217,14 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
 
 }  // namespace
 
+uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
+    auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
+    if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
+    std::vector<Argument> none;
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, args ? *args : none, suffixType & 0xFFFF);
+    return record ? record->resultType : 0;
+}
+
 // A built-in of the instance's table: the result place, the arguments right to left (by
 // value where the formal says so, else by address), the context, then BUILTIN with the
 // record's built-in id.
@@ -245,6 +254,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     for (size_t i = list.size(); i-- > 0;) {
         if (formals[i] & kDtByValue) {
             Operand& op = list[i].operand;
+            if (list[i].omitted) grammar::MakeInteger(&op, 0);   // converted to the formal's type below
             if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
             Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
             Materialize(&op);
