@@ -174,6 +174,9 @@ void ShareErrorWithBuiltins(zelThread* t);
 // The command line Command reads: one store, in the built-ins' thread state.
 void SetThreadCommandLine(zelThread* t, const char* text, size_t length);
 const char* ThreadCommandLine(zelThread* t);
+// When a frame is left or an error interrupts its statement: the output statements it
+// left unfinished are flushed quietly.
+void EndFrameStatements(zelThread* t);
 // At the end of a run: the command line is cleared and a Dir search left open is closed.
 void EndBuiltinRunState(zelThread* t);
 void TakeErrorFromBuiltins(zelThread* t);

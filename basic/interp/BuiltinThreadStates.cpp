@@ -22,6 +22,7 @@ BuiltinThreadState* NewBuiltinThreadState() { return new (std::nothrow) BuiltinT
 void DeleteBuiltinThreadState(BuiltinThreadState* state) { delete state; }
 
 void ShareErrorWithBuiltins(zelThread* t) {
+    t->builtinState->output.frameDepth = t->depth;
     t->builtinState->errorNumber = static_cast<int16_t>(t->error.code);
     t->builtinState->errorLine = t->error.line;
 }
@@ -41,3 +42,5 @@ void EndBuiltinRunState(zelThread* t) {
     t->builtinState->commandLine.clear();
     CloseFileSearch(&t->builtinState->dirSearch);
 }
+
+void EndFrameStatements(zelThread* t) { EndFrameOutput(&t->context, t->depth); }

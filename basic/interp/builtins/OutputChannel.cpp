@@ -128,10 +128,23 @@ void EndOutput(zelContext* context, uint16_t flags, bool quiet) {
     UserIO(context, text.empty() ? nullptr : &text, flags);
 }
 
-void ScreenOutputInit(zelContext* context) {
+void EndFrameOutput(zelContext* context, uint32_t depth) {
+    auto& open = ThreadStateOf(context).output.open;
+    while (!open.empty() && open.back().frameDepth >= depth) EndOutput(context, 0, true);
+}
+
+OutputChannel& OpenChannel(zelContext* context, int16_t fileNumber) {
     OutputChannels& state = ThreadStateOf(context).output;
-    state.open.push_back(OutputChannel{});
-    state.userIOInProgress = false;
+    OutputChannel channel;
+    channel.fileNumber = fileNumber;
+    channel.frameDepth = state.frameDepth;
+    state.open.push_back(std::move(channel));
+    return state.open.back();
+}
+
+void ScreenOutputInit(zelContext* context) {
+    OpenChannel(context, 0);
+    ThreadStateOf(context).output.userIOInProgress = false;
 }
 
 void OutputTerm(zelContext* context) { EndOutput(context, 0, false); }
