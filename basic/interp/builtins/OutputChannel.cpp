@@ -128,9 +128,14 @@ void EndOutput(zelContext* context, uint16_t flags, bool quiet) {
     UserIO(context, text.empty() ? nullptr : &text, flags);
 }
 
+// A statement interrupted before it collected anything hands nothing over: no empty box
+// on the screen, no line end in the file.
 void EndFrameOutput(zelContext* context, uint32_t depth) {
     auto& open = ThreadStateOf(context).output.open;
-    while (!open.empty() && open.back().frameDepth >= depth) EndOutput(context, 0, true);
+    while (!open.empty() && open.back().frameDepth >= depth) {
+        if (open.back().text.empty()) open.pop_back();
+        else EndOutput(context, 0, true);
+    }
 }
 
 OutputChannel& OpenChannel(zelContext* context, int16_t fileNumber) {
