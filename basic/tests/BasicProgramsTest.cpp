@@ -146,3 +146,48 @@ INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFile
                          });
 
 }  // namespace
+
+namespace {
+
+// DoEvents lets window messages through; a handler that halts the thread stops the pump
+// at once (the next message waits) and ends the loop that called it.
+void* haltedThread = nullptr;
+bool dispatchedAfterHalt = false;
+LRESULT CALLBACK HaltingWindow(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_APP) {
+        ZelThreadHalt(haltedThread);
+        return 0;
+    }
+    if (message == WM_APP + 1) {
+        dispatchedAfterHalt = true;
+        return 0;
+    }
+    return DefWindowProcA(window, message, w, l);
+}
+
+struct DoEventsProgram : CompileFixture {};
+
+TEST_F(DoEventsProgram, AHaltAskedForDuringDispatchEndsTheRun) {
+    ASSERT_EQ(Compile("Sub Main\r\n    Do\r\n        DoEvents\r\n    Loop\r\nEnd Sub\r\n"), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    ASSERT_EQ(ZelCreateThread(instance, &haltedThread), 0);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HaltingWindow;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KvvbHaltingWindow";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KvvbHaltingWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_APP, 0, 0);
+    PostMessageA(window, WM_APP + 1, 0, 0);
+    EXPECT_EQ(ZelCallProc(haltedThread, module, main, nullptr), -1005) << "halted";
+    EXPECT_FALSE(dispatchedAfterHalt);
+    MSG waiting;
+    EXPECT_TRUE(PeekMessageA(&waiting, window, WM_APP + 1, WM_APP + 1, PM_REMOVE));
+    DestroyWindow(window);
+}
+
+}  // namespace
