@@ -187,6 +187,19 @@ void WriteItem(Compiler* c, Operand* item) {
 
 void WriteEnd(Compiler* c) { CallBuiltin(c, "_OUTPUTTERM", {}); }
 
+void EmitStart(Compiler* c) {
+    Operand emitChannel = IntegerConstant(-1);
+    FilePrintStart(c, &emitChannel);
+}
+
+void CrtEmitEnd(Compiler* c) {
+    int16_t flags = 2;
+    if (c->printTrailingSeparator) flags |= 1;
+    else c->CompilePrintItem(nullptr, 3);
+    Operand flagsWord = IntegerConstant(flags);
+    CallBuiltin(c, "_OUTPUTTERMFLAGS", SaveArguments(c, {&flagsWord}));
+}
+
 void PrintTab(Compiler* c, bool tab, Operand* count) {
     c->printTrailingSeparator = false;
     CallBuiltin(c, tab ? "_TAB" : "_SPC", SaveArguments(c, {count}));

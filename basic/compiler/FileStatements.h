@@ -32,6 +32,10 @@ void FilePrintStart(Compiler* c, Operand* number);
 void FileWriteStart(Compiler* c, Operand* number);
 void WriteItem(Compiler* c, Operand* item);
 void WriteEnd(Compiler* c);
+// EMIT and CRTEMIT: print items to the host's emit channel; CRTEMIT's statement end
+// carries flag 2 to the host (flag 1: the items ended with a separator, no line end).
+void EmitStart(Compiler* c);
+void CrtEmitEnd(Compiler* c);
 // TAB(n) and SPC(n) as print items.
 void PrintTab(Compiler* c, bool tab, Operand* count);
 

@@ -280,6 +280,8 @@ statement
     | print_statement
     | file_statement
     | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
+    | K_EMIT { EmitStart(c); } print_items { PrintEnd(c); }
+    | K_CRTEMIT { EmitStart(c); } print_items { CrtEmitEnd(c); }
     ;
 
 assignment_or_call

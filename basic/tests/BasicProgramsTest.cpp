@@ -191,3 +191,73 @@ TEST_F(DoEventsProgram, AHaltAskedForDuringDispatchEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose user output callback asks for a suspension gets the same text again when
+// it resumes the thread; the program then goes on with its next statement.
+std::vector<std::string> screen;
+int suspensionsLeft = 0;
+int16_t SuspendingScreen(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
+    screen.push_back(text ? std::string(::TextOf(text)) : std::string());
+    if (suspensionsLeft > 0) {
+        --suspensionsLeft;
+        return -1083;
+    }
+    return 0;
+}
+
+struct SuspendingPrint : CompileFixture {};
+
+TEST_F(SuspendingPrint, ResumingHandsTheSameTextOverAgain) {
+    ASSERT_EQ(Compile("Sub Main\r\n    Print \"one\"; 1\r\n    Print \"two\"\r\nEnd Sub\r\n"), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    ASSERT_EQ(ZelSetUserIOCallBack(instance, SuspendingScreen), 0);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    screen.clear();
+    suspensionsLeft = 2;
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    EXPECT_EQ(ZelResumeThread(thread, 1), -1083) << "suspended a second time";
+    EXPECT_EQ(ZelResumeThread(thread, 1), 0);
+    EXPECT_EQ(screen, (std::vector<std::string>{"one 1 ", "one 1 ", "one 1 ", "two"}));
+}
+
+}  // namespace
+
+namespace {
+
+// EMIT and CRTEMIT print to the host's emit channel: the text of the statement and the
+// low flag bits (1: no line end, 2: CRTEMIT).
+std::vector<std::pair<std::string, uint16_t>> emitted;
+int16_t CollectEmit(ZEL_STRING_DESCR* text, uint16_t flags) {
+    emitted.emplace_back(text ? std::string(::TextOf(text)) : std::string(), flags);
+    return 0;
+}
+
+struct EmitProgram : CompileFixture {};
+
+TEST_F(EmitProgram, EmitStatementsReachTheEmitCallback) {
+    ASSERT_EQ(ZelSetEmitCallBack(instance, CollectEmit), 0);
+    ASSERT_EQ(Compile("Sub Main\r\n    Emit \"a\"; 1\r\n    CrtEmit \"b\";\r\n    Emit\r\nEnd Sub\r\n"), 0)
+        << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    emitted.clear();
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), 0);
+    using Emitted = std::pair<std::string, uint16_t>;
+    EXPECT_EQ(emitted, (std::vector<Emitted>{{"a 1 ", 0}, {"b", 3}, {"", 0}}));
+}
+
+TEST_F(EmitProgram, WithoutAnEmitCallbackEmitIsAName) {
+    EXPECT_NE(Compile("Sub Main\r\n    Emit \"a\"\r\nEnd Sub\r\n"), 0);
+}
+
+}  // namespace
