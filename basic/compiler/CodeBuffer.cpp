@@ -11,9 +11,27 @@ constexpr uint32_t kProcedureCodeLimit = 32768;
 constexpr uint32_t kNoJump = 0xFFFF;
 }
 
+namespace {
+
+// Instructions that may enter a value in the frame's temporaries list at run time (a
+// String copied into a Variant): the statement's list needs an entry for each.
+bool AddsTemporary(uint16_t opcode) {
+    switch (opcode) {
+    case OPC_CVT_STR_V: case OPC_CVT_BYREF_V: case OPC_MOD_V: case OPC_NE_V: case OPC_EQ_V: case OPC_LT_V:
+    case OPC_LE_V: case OPC_GT_V: case OPC_GE_V: case OPC_AND_V: case OPC_OR_V: case OPC_XOR_V: case OPC_IMP_V:
+    case OPC_EQV_V:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 uint32_t Compiler::Emit(uint16_t opcode) {
     uint32_t at = Here();
     EmitWord(opcode);
+    if (AddsTemporary(opcode)) AddTempListEntry();
     return at;
 }
 

@@ -252,6 +252,8 @@ public:
     // suffixType: the type character written after the name (a String one picks the String form).
     bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
                             uint32_t suffixType = 0);
+    // The result type of the built-in such a call would choose; 0 when there is none.
+    uint32_t BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType);
     void ResolveUnknownProcedure(const std::string& name);
 
     // Arrays (Arrays.cpp): bounds of the declaration being read, elements, ReDim, Erase, bounds.

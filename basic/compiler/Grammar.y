@@ -9,6 +9,7 @@ namespace compiler { class Compiler; }
 #include <cstring>
 #include "Compiler.h"
 #include "GrammarSupport.h"
+#include "FileStatements.h"
 #include "OperatorTable.h"
 using namespace compiler;
 using namespace compiler::grammar;
@@ -289,6 +290,9 @@ statement
     | print_statement
     | redim_statement
     | erase_statement
+    | file_statement
+    | K_EMIT { EmitStart(c); } print_items { PrintEnd(c); }
+    | K_CRTEMIT { EmitStart(c); } print_items { CrtEmitEnd(c); }
     ;
 
 assignment_or_call
@@ -443,13 +447,76 @@ erase_statement
 erase_items: IDENT { c->CompileErase($1.name); } | erase_items ',' IDENT { c->CompileErase($3.name); } ;
 
 /* PRINT */
-print_statement: K_PRINT { PrintStart(c); } print_items { PrintEnd(c); } ;
+print_statement: K_PRINT print_channel print_items { PrintEnd(c); } ;
+print_channel
+    : %empty { PrintStart(c); }
+    | '#' value ',' { FilePrintStart(c, &$2.op); }
+    ;
 print_items: item_list | item_list value { c->CompilePrintItem(&$2.op, 0); } ;
 item_list: item_list print_item | %empty ;
 print_item
     : print_separator { c->CompilePrintItem(nullptr, $1.number); }
     | value print_separator { c->CompilePrintItem(&$1.op, 0); c->CompilePrintItem(nullptr, $2.number); }
+    | tab_call
+    | value { c->CompilePrintItem(&$1.op, 0); } tab_call
     ;
+tab_call
+    : K_TAB '(' value ')' { PrintTab(c, true, &$3.op); }
+    | K_SPC '(' value ')' { PrintTab(c, false, &$3.op); }
+    ;
+
+/* Files */
+file_statement
+    : K_OPEN value open_mode open_access open_lock K_AS file_number open_length
+        { OpenStatement(c, &$2.op, $3.number, $4.number, $5.number, &$7.op, $8.number ? &$8.op : nullptr); }
+    | K_OPEN error { c->Report(-2385); }
+    | K_CLOSE { CloseAllFiles(c); }
+    | K_CLOSE close_numbers
+    | K_NAME value K_AS value { NameStatement(c, &$2.op, &$4.op); }
+    | K_WIDTH '#' value ',' value { WidthStatement(c, &$3.op, &$5.op); }
+    | K_SEEK file_number ',' value { SeekStatement(c, &$2.op, &$4.op); }
+    | K_SEEK error { c->Report(-2290); }
+    | lock_word file_number { LockStatement(c, $1.number != 0, &$2.op, nullptr, nullptr); }
+    | lock_word file_number ',' { LockStatement(c, $1.number != 0, &$2.op, nullptr, nullptr); }
+    | lock_word file_number ',' value { LockStatement(c, $1.number != 0, &$2.op, &$4.op, nullptr); }
+    | lock_word file_number ',' K_TO value { LockStatement(c, $1.number != 0, &$2.op, nullptr, &$5.op); }
+    | lock_word file_number ',' value K_TO value { LockStatement(c, $1.number != 0, &$2.op, &$4.op, &$6.op); }
+    | K_GET file_number ',' ',' variable { RecordStatement(c, false, &$2.op, nullptr, &$5.op); }
+    | K_GET file_number ',' value ',' variable { RecordStatement(c, false, &$2.op, &$4.op, &$6.op); }
+    | K_PUT file_number ',' ',' value { RecordStatement(c, true, &$2.op, nullptr, &$5.op); }
+    | K_PUT file_number ',' value ',' value { RecordStatement(c, true, &$2.op, &$4.op, &$6.op); }
+    | K_WRITE '#' value ',' { FileWriteStart(c, &$3.op); } write_items { WriteEnd(c); }
+    | K_WRITE '#' value { FileWriteStart(c, &$3.op); WriteEnd(c); }
+    | K_WRITE error { c->Report(-2388); }
+    | K_INPUT '#' value ',' { FileInputStart(c, &$3.op); } input_variables { InputEnd(c); }
+    | K_LINE K_INPUT '#' value ',' { FileInputStart(c, &$4.op); } variable { InputItem(c, &$7.op, true); InputEnd(c); }
+    | K_INPUT STRING_LITERAL prompt_separator { UserInputStart(c, &$2.op); } input_variables { InputEnd(c); }
+    | K_INPUT { UserInputStart(c, nullptr); } input_variables { InputEnd(c); }
+    | K_LINE K_INPUT STRING_LITERAL prompt_separator { UserInputStart(c, &$3.op); } variable
+        { InputItem(c, &$6.op, true); InputEnd(c); }
+    | K_LINE K_INPUT { UserInputStart(c, nullptr); } variable { InputItem(c, &$4.op, true); InputEnd(c); }
+    ;
+file_number: '#' value { $$ = $2; } | value ;
+close_numbers: file_number { CloseFile(c, &$1.op); } | close_numbers ',' file_number { CloseFile(c, &$3.op); } ;
+open_mode
+    : K_FOR K_INPUT { $$.number = kOpenInput; } | K_FOR K_OUTPUT { $$.number = kOpenOutput; }
+    | K_FOR K_APPEND { $$.number = kOpenAppend; } | K_FOR K_BINARY { $$.number = kOpenBinary; }
+    | K_FOR K_RANDOM { $$.number = kOpenRandom; } | %empty { $$.number = kOpenRandom; }
+    ;
+open_access
+    : K_ACCESS K_READ { $$.number = kAccessRead; } | K_ACCESS K_WRITE { $$.number = kAccessWrite; }
+    | K_ACCESS K_READ K_WRITE { $$.number = kAccessReadWrite; } | %empty { $$.number = 0; }
+    ;
+open_lock
+    : K_SHARED { $$.number = kLockShared; } | K_LOCK K_READ { $$.number = kLockRead; }
+    | K_LOCK K_WRITE { $$.number = kLockWrite; } | K_LOCK K_READ K_WRITE { $$.number = kLockReadWrite; }
+    | %empty { $$.number = 0; }
+    ;
+open_length: K_LEN '=' value { $$ = $3; $$.number = 1; } | %empty { $$.number = 0; } ;
+lock_word: K_LOCK { $$.number = 1; } | K_UNLOCK { $$.number = 0; } ;
+write_items: value { WriteItem(c, &$1.op); } | write_items ',' value { WriteItem(c, &$3.op); } ;
+input_variables: variable { InputItem(c, &$1.op, false); } | input_variables ',' variable { InputItem(c, &$3.op, false); } ;
+prompt_separator: ';' | ',' ;
 print_separator: ',' { $$.number = 1; } | ';' { $$.number = 2; } ;
 
 /* Expressions */
@@ -511,6 +578,9 @@ variable
     : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
     | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    | K_INPUT '(' value ',' '#' value ')'
+        { void* args = NewArguments(c); AddArgument(c, args, &$3.op); AddArgument(c, args, &$6.op);
+          c->ResolveName(&$$.op, "Input", $1.suffixType, static_cast<std::vector<Argument>*>(args), true); }
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | bare_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | variable MEMBER_DOT IDENT {
@@ -528,6 +598,7 @@ keyword_function
     | K_INSTR { $$ = $1; strcpy($$.name, "InStr"); }
     | K_STRCOMP { $$ = $1; strcpy($$.name, "StrComp"); }
     | K_STRING { $$ = $1; strcpy($$.name, "String"); }
+    | K_SEEK { $$ = $1; strcpy($$.name, "Seek"); }
     ;
 /* Built-ins that are also called without arguments. */
 bare_function

@@ -10,7 +10,7 @@ enum KeywordGroup : uint8_t {
     kGroupDollar = 1,     // may carry a $ suffix
     kGroupDialog = 2,     // keywords only inside dialog definitions
     kGroupOption = 4,     // keywords only inside OPTION statements
-    kGroupEmit = 8,       // never enabled: scanned as names
+    kGroupEmit = 8,       // only when the instance has an emit callback
 };
 
 struct Keyword {

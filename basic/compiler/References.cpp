@@ -40,6 +40,11 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     }
     out->symbol = s;
     out->type = s ? s->type : suffixType;
+    // A built-in's call has its result's type before its code is made, so that operators
+    // and conversions applied to it choose their forms by that type.
+    if (!s && (hasParens || args)) {
+        if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
+    }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
 }
 
@@ -141,6 +146,8 @@ void Compiler::LoadReference(Operand* op) {
         }
         return;
     }
+    // A built-in that takes no arguments is called without parentheses (FreeFile, Now).
+    if (!op->symbol && CompileBuiltinCall(op, op->name, args, false)) return;
     Symbol* s = VariableOf(this, op);
     if (!s) {
         ClearOperand(op);
@@ -275,7 +282,7 @@ void Compiler::CompileCallStatement(Operand* reference) {
         Report(-2393);
         return;
     }
-    Operand result;
+    Operand result{};
     if (CompileBuiltinCall(&result, reference->name, args, true)) return;
     ResolveUnknownProcedure(reference->name);
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "Compiler.h"
+#include "FileSystemTable.h"
+#include "Instance.h"
 #include "Keywords.h"
 #include "NameLookup.h"
 
@@ -56,16 +58,20 @@ Scanner::Scanner(Compiler& compiler) : compiler_(compiler) {}
 
 Scanner::~Scanner() {
     for (auto& s : sources_)
-        if (s.file) fclose(s.file);
+        if (s.file) ZelFSCloseFile(s.file);
 }
 
+// Sources are found along the instance's source path and read through its file-system
+// table, so that a host which installed one serves them from wherever it keeps them.
 int16_t Scanner::OpenFile(const char* name, Source* source, int16_t notFoundCode) {
     if (!name || !*name) return 64;
-    char path[MAX_PATH];
-    char* filePart = nullptr;
-    DWORD n = SearchPathA(nullptr, name, ".ZEL", MAX_PATH, path, &filePart);
-    if (n == 0 || n >= MAX_PATH) return notFoundCode;
-    source->file = fopen(path, "rb");
+    auto* instance = static_cast<zelInstance*>(static_cast<zelInstanceCore*>(compiler_.GetInstance()));
+    const char* extensions[] = {"ZEL"};
+    char path[MAX_PATH] = "";
+    uint16_t mode = instance->sourcePath ? 3 : 1;
+    if (filesystem::Search(instance, mode, instance->sourcePath, name, 1, extensions, path, MAX_PATH - 1) != 0)
+        return notFoundCode;
+    source->file = ZelFSOpenFile(reinterpret_cast<ZEL_INSTANCE>(instance), path, OF_READ | OF_SHARE_DENY_WRITE);
     if (!source->file) return notFoundCode;
     source->name = name;
     source->buffer.resize(kReadBlock);
@@ -92,14 +98,15 @@ int Scanner::RawChar() {
         Source& s = sources_.back();
         if (s.ended) {
             if (sources_.size() == 1) return kEndOfInput;
-            fclose(s.file);
+            ZelFSCloseFile(s.file);
             line_ = s.line;
             pendingLines_ = 0;
             sources_.pop_back();
             continue;
         }
         if (s.position == s.count) {
-            s.count = fread(s.buffer.data(), 1, s.buffer.size(), s.file);
+            uint16_t got = ZelFSReadFile(s.file, s.buffer.data(), static_cast<uint16_t>(s.buffer.size()));
+            s.count = got == kFsFailure ? 0 : got;
             s.position = 0;
             if (s.count == 0) {
                 s.ended = true;
@@ -299,7 +306,9 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
     }
     const Keyword* keyword = wasAfterDot ? nullptr : FindKeyword(text.data(), text.size());
     if (keyword) {
-        uint8_t enabled = kGroupDollar | (optionWords_ ? kGroupOption : 0);
+        // EMIT and CRTEMIT are statements only for an instance that has an emit channel.
+        auto* instance = static_cast<zelInstance*>(static_cast<zelInstanceCore*>(compiler_.GetInstance()));
+        uint8_t enabled = kGroupDollar | (optionWords_ ? kGroupOption : 0) | (instance->emitCallback ? kGroupEmit : 0);
         if (keyword->groups != kGroupAlways && !(keyword->groups & enabled)) keyword = nullptr;
         if (keyword && typeMembers_ && keyword->token == K_END) {
             // Inside TYPE, END starts a member name unless END TYPE follows.

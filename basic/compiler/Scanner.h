@@ -28,7 +28,7 @@ public:
 
 private:
     struct Source {
-        FILE* file = nullptr;
+        ZEL_FS_FILE file = nullptr;
         std::string name;
         std::vector<char> buffer;
         size_t position = 0, count = 0;

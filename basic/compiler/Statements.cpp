@@ -4,6 +4,7 @@
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
+#include "GrammarSupport.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
 
@@ -227,6 +228,14 @@ void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
     list.push_back(mode);
 }
 
+uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
+    auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
+    if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
+    std::vector<Argument> none;
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, args ? *args : none, suffixType & 0xFFFF);
+    return record ? record->resultType : 0;
+}
+
 // A built-in of the instance's table: the result place, the arguments right to left (by
 // value where the formal says so, else by address), the context, then BUILTIN with the
 // record's built-in id.
@@ -236,6 +245,8 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
+    // A name not resolved to a variable carries its suffix's type in the result operand.
+    if (!suffixType && (result->flags & kOperandReference)) suffixType = result->type & 0xFFFF;
     if (_stricmp(name, "InStr") == 0 || _stricmp(name, "StrComp") == 0) AddCompareMode(list, _stricmp(name, "InStr") == 0);
     const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType);
     if (!record) {
@@ -256,6 +267,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     for (size_t i = list.size(); i-- > 0;) {
         if (formals[i] & kDtByValue) {
             Operand& op = list[i].operand;
+            if (list[i].omitted) grammar::MakeInteger(&op, 0);   // converted to the formal's type below
             if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
             Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
             Materialize(&op);
@@ -282,7 +294,7 @@ void Compiler::CompileBuiltinStatement(const char* name, Operand* argument, Oper
     std::vector<Argument> args;
     if (argument) args.push_back(SaveArgument(argument));
     if (second) args.push_back(SaveArgument(second));
-    Operand result;
+    Operand result{};
     if (!CompileBuiltinCall(&result, name, &args, true)) ReportFirst(-2002, name);
 }
 

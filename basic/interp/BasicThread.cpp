@@ -48,7 +48,6 @@ zelThread::zelThread(zelInstance* instance) : zelThreadCore(instance) {
 zelThread::~zelThread() {
     if (stackBase) engine::FreeRegion(stackBase);
     DeleteBuiltinThreadState(builtinState);
-    if (commandLine) ZelFreeMem(commandLine);
     while (suspendTop) {
         SuspendDataEntry* next = suspendTop->next;
         ZelFreeMem(suspendTop);
@@ -155,7 +154,7 @@ int16_t zelThread::EndRun() {
     LeaveAllFrames(this);
     for (uint16_t i = 0; i < heldCount; ++i) engine::ReleaseHandle(heldHandles[i]);
     heldCount = 0;
-    if (commandLine) { ZelFreeMem(commandLine); commandLine = nullptr; }
+    EndBuiltinRunState(this);
     if (runModule) {
         modules::Unload(Inst(), runModule);
         runModule = 0;

@@ -2,6 +2,7 @@
 // run state and suspension state. It runs on the OS thread that calls into it and is
 // suspended cooperatively by returning to the host.
 #pragma once
+#include <string>
 #include <vector>
 #include <cstdint>
 #include "Context.h"
@@ -117,10 +118,9 @@ public:
     uint16_t runState = kRunIdle;
     uint16_t threadFlags = 0;
     HWND parentWindow = nullptr;
-    char* commandLine = nullptr;          // on the instance heap; null when empty
     // Command texts of callers saved while another module's MAIN runs (RUN_IMPLICIT):
     // restored when the frame at that depth is left.
-    struct SavedCommand { char* command; uint16_t depth; };
+    struct SavedCommand { std::string command; uint16_t depth; };
     std::vector<SavedCommand> savedCommands;
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
@@ -177,6 +177,14 @@ private:
 BuiltinThreadState* NewBuiltinThreadState();
 void DeleteBuiltinThreadState(BuiltinThreadState* state);
 void ShareErrorWithBuiltins(zelThread* t);
+// The command line Command reads: one store, in the built-ins' thread state.
+void SetThreadCommandLine(zelThread* t, const char* text, size_t length);
+const char* ThreadCommandLine(zelThread* t);
+// When a frame is left or an error interrupts its statement: the output statements it
+// left unfinished are flushed quietly.
+void EndFrameStatements(zelThread* t);
+// At the end of a run: the command line is cleared and a Dir search left open is closed.
+void EndBuiltinRunState(zelThread* t);
 void TakeErrorFromBuiltins(zelThread* t);
 
 // The current Basic thread as a zelThread, or null.

@@ -22,6 +22,7 @@ BuiltinThreadState* NewBuiltinThreadState() { return new (std::nothrow) BuiltinT
 void DeleteBuiltinThreadState(BuiltinThreadState* state) { delete state; }
 
 void ShareErrorWithBuiltins(zelThread* t) {
+    t->builtinState->output.frameDepth = t->depth;
     t->builtinState->errorNumber = static_cast<int16_t>(t->error.code);
     t->builtinState->errorLine = t->error.line;
 }
@@ -30,3 +31,16 @@ void TakeErrorFromBuiltins(zelThread* t) {
     t->error.code = static_cast<uint16_t>(t->builtinState->errorNumber);
     t->error.line = t->builtinState->errorLine;
 }
+
+void SetThreadCommandLine(zelThread* t, const char* text, size_t length) {
+    t->builtinState->commandLine.assign(text ? text : "", length);
+}
+
+const char* ThreadCommandLine(zelThread* t) { return t->builtinState->commandLine.c_str(); }
+
+void EndBuiltinRunState(zelThread* t) {
+    t->builtinState->commandLine.clear();
+    CloseFileSearch(&t->builtinState->dirSearch);
+}
+
+void EndFrameStatements(zelThread* t) { EndFrameOutput(&t->context, t->depth); }

@@ -142,6 +142,7 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint8_t* fp = t->fp;
     *last = false;
+    EndFrameStatements(t);
     ReleaseTemporaries(t);
     LoadedModule* module = t->moduleRecord;
     int16_t status = 0;

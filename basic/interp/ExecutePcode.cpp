@@ -1008,6 +1008,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             break;
         }
 
+        case OPC_OP_PUT_BYTES: case OPC_OP_PUT_STRING: case OPC_OP_PUT_VARIANT: case OPC_OP_PUT_TERM:
+        case OPC_OP_GET_BYTES: case OPC_OP_GET_STRING: case OPC_OP_GET_VARIANT: case OPC_OP_GET_TERM: {
+            SYNC();
+            CHECK(ExecuteRecordInstruction(t, op, &sp));
+            CHECK_RAISED();
+            break;
+        }
+
         case OPC_ME: PUSH32(t->objectData); break;
 
         // ---- objects held in slots ----

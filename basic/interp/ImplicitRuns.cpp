@@ -2,6 +2,7 @@
 // the module on first use, with its own command text; the caller's command text comes
 // back when that MAIN's frame is left.
 #include <cstring>
+#include <string>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
 #include "Machine.h"
@@ -34,28 +35,21 @@ int16_t RunImplicit(zelThread* t, uint16_t externalModule) {
     for (size_t i = 0; i < target->image.procedureNames.size(); ++i)
         if (_stricmp(target->image.procedureNames[i].c_str(), "MAIN") == 0) main = static_cast<uint16_t>(i);
     if (main == 0xFFFF) return kErrNoMain;
-    char* command = nullptr;
-    if (text->length) {
-        command = static_cast<char*>(ZelAllocMem(t->GetHeap(), text->length + 1u));
-        if (!command) return kErrOutOfMemory;
-        memcpy(command, ZelDescrText(*text), text->length);
-        command[text->length] = 0;
-    }
+    std::string command(ZelDescrText(*text), text->length);
     t->sp -= 4;
     int16_t status = CallProcedure(t, target, main, 0);
     if (status != 0) {
         t->sp += 4;
-        ZelFreeMem(command);
         return status;
     }
-    t->savedCommands.push_back({t->commandLine, static_cast<uint16_t>(t->depth + 1)});
-    t->commandLine = command;
+    t->savedCommands.push_back({ThreadCommandLine(t), static_cast<uint16_t>(t->depth + 1)});
+    SetThreadCommandLine(t, command.data(), command.size());
     return 0;
 }
 
 void RestoreCommandOfFrame(zelThread* t) {
     if (t->savedCommands.empty() || t->savedCommands.back().depth != t->depth) return;
-    ZelFreeMem(t->commandLine);
-    t->commandLine = t->savedCommands.back().command;
+    const std::string& saved = t->savedCommands.back().command;
+    SetThreadCommandLine(t, saved.data(), saved.size());
     t->savedCommands.pop_back();
 }

@@ -85,6 +85,8 @@ uint32_t VariantStackBytes(uint16_t vt);
 
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
+// Get and Put: one file-record instruction; errors the routine raised are left in the thread.
+int16_t ExecuteRecordInstruction(zelThread* t, uint16_t op, uint8_t** sp);
 
 // Arrays.
 int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);

@@ -38,7 +38,7 @@ void PushWord(zelThread* t, uint32_t v) { Put<uint32_t>(t->sp, v); t->sp += 4; }
 
 void ClearRunState(zelThread* t) {
     ReleaseHeld(t);
-    if (t->commandLine) { ZelFreeMem(t->commandLine); t->commandLine = nullptr; }
+    EndBuiltinRunState(t);
     t->sp = t->fp = t->stackBase;
     t->depth = 0;
     engine::SetCurrent(engine::CurrentInstance(), nullptr);
@@ -207,11 +207,7 @@ ZEL_STATUS ZelRunObject(void* handle, const char* path, const char* command, voi
     if (status == 0) status = ZelFindProc(reinterpret_cast<ZEL_INSTANCE>(instance), module, "MAIN", &mainProc);
     if (status == 0) {
         engine::SetCurrent(instance, t);
-        size_t length = command ? strlen(command) : 0;
-        if (length) {
-            t->commandLine = static_cast<char*>(ZelAllocMem(t->GetHeap(), static_cast<uint32_t>(length + 1)));
-            if (t->commandLine) memcpy(t->commandLine, command, length + 1);
-        }
+        if (command) SetThreadCommandLine(t, command, strlen(command));
         status = RunFromStart(t, record, mainProc, object);
         if (status == 0) {
             t->resultType = zelThread::kDtVoidResult;
@@ -298,15 +294,9 @@ ZEL_STATUS ZelSetCommandLine(void* handle, const char* text) {
     zelThread* t = zelThread::FromHandle(handle);
     if (!t) return kErrBadThread;
     size_t length = text ? strlen(text) : 0;
-    char* copy = nullptr;
-    if (length) {
-        if (length > 65000) return 5;
-        copy = static_cast<char*>(ZelAllocMem(t->GetHeap(), static_cast<uint32_t>(length + 1)));
-        if (!copy) return 7;
-        memcpy(copy, text, length + 1);
-    }
-    ZelFreeMem(t->commandLine);
-    t->commandLine = copy;
+    if (length > 65000) return 5;
+    // The one store Command reads.
+    SetThreadCommandLine(t, text, length);
     return 0;
 }
 
@@ -314,7 +304,7 @@ ZEL_STATUS ZelGetCommandLine(void* handle, char* buffer, uint16_t size) {
     zelThread* t = zelThread::FromHandle(handle);
     if (!t) return kErrBadThread;
     if (!buffer || size == 0) return 0;
-    const char* text = t->commandLine ? t->commandLine : "";
+    const char* text = ThreadCommandLine(t);
     size_t n = strnlen(text, size - 1u);
     memcpy(buffer, text, n);
     buffer[n] = 0;

@@ -103,6 +103,7 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->pc = t->codeBase + t->statementOffset;
     if (!handlerFrame) return status;
     t->runState = kRunRunning;
+    EndFrameStatements(t);   // the handler's frame: its interrupted output statement ends here
     uint16_t handler = Get<uint16_t>(t->fp + frame::kHandler);
     if (handler == frame::kResumeNext) {
         if (fromCallback) return 0;

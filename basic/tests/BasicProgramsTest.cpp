@@ -1,6 +1,9 @@
 // Basic programs compiled from source, loaded and run on a Basic thread: every .bas in
-// tests/programs runs MAIN and must print exactly its "' expect:" lines, in order. A
-// program that stops on an unhandled error names it in an "' error: N line L" comment.
+// tests/programs and its folders runs MAIN and must print exactly its "' expect:" lines,
+// in order. A program that stops on an unhandled error names it in an "' error: N line L"
+// comment. Programs run in a folder of their own (the current directory, also handed to
+// them as their command line); an "' file: NAME FIXTURE" comment asks that the file NAME
+// the program left there holds exactly the bytes of tests/data/FIXTURE.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include "BuiltinSupport.h"
 #include "IntlSettings.h"
 #include "ObjectTestHost.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ struct ProgramExpectation {
     std::vector<std::string> lines;
     int errorCode = 0;
     int errorLine = 0;
+    std::vector<std::pair<std::string, std::string>> files;   // name the program wrote, fixture
 };
 
 std::string ReadFile(const std::string& path) {
@@ -37,13 +42,21 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     ProgramExpectation e;
     std::istringstream lines(source);
     std::string line;
-    const std::string expect = "' expect:", error = "' error:";
+    const std::string expect = "' expect:", error = "' error:", file = "' file:";
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = line.find(expect);
         if (at != std::string::npos) {
             std::string rest = line.substr(at + expect.size());
             e.lines.push_back(rest.empty() ? rest : rest.substr(1));   // one blank after the colon
+            continue;
+        }
+        at = line.find(file);
+        if (at != std::string::npos) {
+            std::istringstream names(line.substr(at + file.size()));
+            std::string name, fixture;
+            names >> name >> fixture;
+            e.files.emplace_back(name, fixture);
             continue;
         }
         at = line.find(error);
@@ -53,14 +66,17 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     return e;
 }
 
+// The programs, as paths below tests/programs: its own and those of its folders.
 std::vector<std::string> ProgramFiles() {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(KVVB_TEST_PROGRAMS "/*.bas", &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(h, &found));
-    FindClose(h);
+    for (std::string folder : {"", "files/", "builtins/"}) {
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((KVVB_TEST_PROGRAMS "/" + folder + "*.bas").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do names.push_back(folder + found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -94,7 +110,13 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
     uint16_t main = 0;
     ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
 
+    TempFolder work("program");
+    char previous[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(work.path.c_str()));
+    ASSERT_EQ(ZelSetCommandLine(thread, work.path.c_str()), 0);
     int16_t status = ZelCallProc(thread, module, main, nullptr);
+    SetCurrentDirectoryA(previous);
     if (expected.errorCode == 0) {
         EXPECT_EQ(status, 0);
         if (status != 0) {
@@ -114,6 +136,11 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
     // Every object the program made is released once its module is gone.
     EXPECT_EQ(ZelUnload(instance, module), 0);
     EXPECT_EQ(objecthost::g_liveObjects, 0);
+    for (const auto& [name, fixture] : expected.files) {
+        std::string want = TempFolder::ReadFile(std::string(KVVB_TEST_DATA "/") + fixture);
+        ASSERT_FALSE(want.empty()) << fixture;
+        EXPECT_EQ(work.Read(name), want) << name << " against " << fixture;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()),
@@ -123,5 +150,120 @@ INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFile
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// DoEvents lets window messages through; a handler that halts the thread stops the pump
+// at once (the next message waits) and ends the loop that called it.
+void* haltedThread = nullptr;
+bool dispatchedAfterHalt = false;
+LRESULT CALLBACK HaltingWindow(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_APP) {
+        ZelThreadHalt(haltedThread);
+        return 0;
+    }
+    if (message == WM_APP + 1) {
+        dispatchedAfterHalt = true;
+        return 0;
+    }
+    return DefWindowProcA(window, message, w, l);
+}
+
+struct DoEventsProgram : CompileFixture {};
+
+TEST_F(DoEventsProgram, AHaltAskedForDuringDispatchEndsTheRun) {
+    ASSERT_EQ(Compile("Sub Main\r\n    Do\r\n        DoEvents\r\n    Loop\r\nEnd Sub\r\n"), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    ASSERT_EQ(ZelCreateThread(instance, &haltedThread), 0);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HaltingWindow;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KvvbHaltingWindow";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KvvbHaltingWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_APP, 0, 0);
+    PostMessageA(window, WM_APP + 1, 0, 0);
+    EXPECT_EQ(ZelCallProc(haltedThread, module, main, nullptr), -1005) << "halted";
+    EXPECT_FALSE(dispatchedAfterHalt);
+    MSG waiting;
+    EXPECT_TRUE(PeekMessageA(&waiting, window, WM_APP + 1, WM_APP + 1, PM_REMOVE));
+    DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+// A host whose user output callback asks for a suspension gets the same text again when
+// it resumes the thread; the program then goes on with its next statement.
+std::vector<std::string> screen;
+int suspensionsLeft = 0;
+int16_t SuspendingScreen(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
+    screen.push_back(text ? std::string(::TextOf(text)) : std::string());
+    if (suspensionsLeft > 0) {
+        --suspensionsLeft;
+        return -1083;
+    }
+    return 0;
+}
+
+struct SuspendingPrint : CompileFixture {};
+
+TEST_F(SuspendingPrint, ResumingHandsTheSameTextOverAgain) {
+    ASSERT_EQ(Compile("Sub Main\r\n    Print \"one\"; 1\r\n    Print \"two\"\r\nEnd Sub\r\n"), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    ASSERT_EQ(ZelSetUserIOCallBack(instance, SuspendingScreen), 0);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    screen.clear();
+    suspensionsLeft = 2;
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    EXPECT_EQ(ZelResumeThread(thread, 1), -1083) << "suspended a second time";
+    EXPECT_EQ(ZelResumeThread(thread, 1), 0);
+    EXPECT_EQ(screen, (std::vector<std::string>{"one 1 ", "one 1 ", "one 1 ", "two"}));
+}
+
+}  // namespace
+
+namespace {
+
+// EMIT and CRTEMIT print to the host's emit channel: the text of the statement and the
+// low flag bits (1: no line end, 2: CRTEMIT).
+std::vector<std::pair<std::string, uint16_t>> emitted;
+int16_t CollectEmit(ZEL_STRING_DESCR* text, uint16_t flags) {
+    emitted.emplace_back(text ? std::string(::TextOf(text)) : std::string(), flags);
+    return 0;
+}
+
+struct EmitProgram : CompileFixture {};
+
+TEST_F(EmitProgram, EmitStatementsReachTheEmitCallback) {
+    ASSERT_EQ(ZelSetEmitCallBack(instance, CollectEmit), 0);
+    ASSERT_EQ(Compile("Sub Main\r\n    Emit \"a\"; 1\r\n    CrtEmit \"b\";\r\n    Emit\r\nEnd Sub\r\n"), 0)
+        << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    emitted.clear();
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), 0);
+    using Emitted = std::pair<std::string, uint16_t>;
+    EXPECT_EQ(emitted, (std::vector<Emitted>{{"a 1 ", 0}, {"b", 3}, {"", 0}}));
+}
+
+TEST_F(EmitProgram, WithoutAnEmitCallbackEmitIsAName) {
+    EXPECT_NE(Compile("Sub Main\r\n    Emit \"a\"\r\nEnd Sub\r\n"), 0);
+}
 
 }  // namespace

@@ -27,6 +27,7 @@ struct BuiltinFixture : ::testing::Test {
     BuiltinTestContext context;
     static inline BuiltinThreadState* state = nullptr;
     BuiltinThreadState ownState;
+    ThreadStateLocator previousLocator = nullptr;
     void SetUp() override {
         ASSERT_EQ(ZelInitiateEx(&handle, nullptr, 0), 0);
         instance = InstanceOf(handle);
@@ -35,11 +36,11 @@ struct BuiltinFixture : ::testing::Test {
         context.instance = instance;
         context.thread = thread;
         state = &ownState;
-        SetThreadStateLocator([](zelContext*) { return state; });
+        previousLocator = SetThreadStateLocator([](zelContext*) { return state; });
     }
     void TearDown() override {
         FreeArrays();
-        SetThreadStateLocator(nullptr);
+        SetThreadStateLocator(previousLocator);   // the interpreter's, for the tests that follow
         engine::SetCurrent(nullptr, nullptr);
         zelThreadCore::Destroy(thread);
         EXPECT_EQ(ZelTerminate(handle), 0);

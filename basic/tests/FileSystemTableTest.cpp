@@ -1,5 +1,5 @@
 // The host file-system table, the file search and the buffered file layer, against real
-// files and against a host table that counts its calls or serves a module from memory.
+// files and against a host table that counts its calls or serves a module or a source from memory.
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -165,6 +165,22 @@ TEST_F(FileSystemTableTest, LoadFindsAndReadsAModuleThroughTheHostTable) {
     ASSERT_EQ(ZelLoad(instance, "memory", &handle), 0);
     EXPECT_NE(handle, 0u);
     EXPECT_EQ(ZelLoad(instance, "elsewhere", &handle), 53);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileSystemTableTest, CompileFindsAndReadsItsSourceThroughTheHostTable) {
+    const std::string source = "Sub Main\r\n    Print \"served\"\r\nEnd Sub\r\n";
+    servedImage.assign(source.begin(), source.end());
+    ZEL_FILE_SYSTEM_EX table = {MemorySearch, MemoryOpen, nullptr, MemoryClose, MemorySeek, MemoryRead, nullptr, nullptr};
+    ASSERT_EQ(ZelSetFileSystemEx(instance, &table, ZEL_FILE_SYSTEM_SIZE), 0);
+    std::string output = folder / "served.zex";
+    EXPECT_EQ(ZelCompile(instance, "memory", output.c_str(), nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(folder.Exists("served.zex")) << "the module compiled from the served text";
+    EXPECT_EQ(ZelCompile(instance, "elsewhere", (folder / "none.zex").c_str(), nullptr, nullptr, nullptr, nullptr), 53);
+    EXPECT_FALSE(folder.Exists("none.zex"));
 }
 
 }  // namespace

@@ -8,7 +8,11 @@ namespace {
 ThreadStateLocator gLocator = nullptr;
 }
 
-void SetThreadStateLocator(ThreadStateLocator locator) { gLocator = locator; }
+ThreadStateLocator SetThreadStateLocator(ThreadStateLocator locator) {
+    ThreadStateLocator previous = gLocator;
+    gLocator = locator;
+    return previous;
+}
 
 BuiltinThreadState& ThreadStateOf(zelContext* context) {
     if (gLocator)

@@ -28,7 +28,8 @@ struct BuiltinThreadState {
     std::string commandLine;   // set by the host for the thread, read by Command
 };
 using ThreadStateLocator = BuiltinThreadState* (*)(zelContext* context);
-void SetThreadStateLocator(ThreadStateLocator locator);
+// Installs a locator and hands back the one it replaces, so that it can be put back.
+ThreadStateLocator SetThreadStateLocator(ThreadStateLocator locator);
 BuiltinThreadState& ThreadStateOf(zelContext* context);
 
 // The sink errors are raised through: the context's Basic thread, else its instance.

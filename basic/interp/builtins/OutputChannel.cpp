@@ -87,21 +87,51 @@ void WrapBeforeItem(zelContext* context, size_t n) {
     if (OutputAppend(context, "\r\n")) ResetFileColumn(context, channel->fileNumber);
 }
 
+namespace {
+
+constexpr int16_t kSuspendRequest = -1083;   // the callback's answer that suspends the thread
+constexpr uint16_t kThreadResuming = 1, kThreadSuspended = 2;   // ZelGetSuspend's flags
+
+uint16_t SuspendFlagsOf(zelContext* context) {
+    uint16_t flags = 0;
+    if (context && context->GetThread()) ZelGetSuspend(reinterpret_cast<ZEL_CONTEXT>(context), &flags);
+    return flags;
+}
+
+// The copy of a statement's text that the host's callback gets (none for no text).
+ZEL_STRING_DESCR HostCopy(zelContext* context, const std::string* text) {
+    if (!text || text->empty()) return ZEL_STRING_DESCR{};
+    return MakeStringDescr(HeapOf(context), text->data(), static_cast<uint16_t>(std::min(text->size(), size_t(32767))));
+}
+
+}  // namespace
+
 std::string UserIO(zelContext* context, const std::string* text, uint16_t flags) {
     OutputChannels& state = ThreadStateOf(context).output;
     state.userIOInProgress = true;
     std::string reply;
     zelInstance* instance = InstanceOf(context);
-    if (instance && instance->userIOCallback) {
-        ZEL_STRING_DESCR out{}, answer{};
-        if (text && !text->empty())
-            out = MakeStringDescr(HeapOf(context), text->data(), static_cast<uint16_t>(std::min(text->size(), size_t(32767))));
+    bool onThread = context && context->GetThread();
+    if ((flags & kUserIOEmit) && instance && instance->emitCallback) {
+        if (onThread) ZelClrResuming(reinterpret_cast<ZEL_CONTEXT>(context));
+        ZEL_STRING_DESCR out = HostCopy(context, text);
+        instance->emitCallback(text ? &out : nullptr, flags & 0x0F);
+        ZelFreeDescr(&out);
+    } else if (instance && instance->userIOCallback) {
+        if (onThread) ZelClrResuming(reinterpret_cast<ZEL_CONTEXT>(context));
+        ZEL_STRING_DESCR out = HostCopy(context, text), answer{};
         bool input = flags & kUserIOInput;
-        instance->userIOCallback(text ? &out : nullptr, input ? &answer : nullptr,
-                                 (instance->userIOFlags & 1) ? reinterpret_cast<ZEL_CONTEXT>(context) : nullptr);
-        if (input) reply = std::string(TextOf(&answer));
+        int16_t result = instance->userIOCallback(text ? &out : nullptr, input ? &answer : nullptr,
+                                                  (instance->userIOFlags & 1) ? reinterpret_cast<ZEL_CONTEXT>(context) : nullptr);
+        if (input && result != kSuspendRequest) reply = std::string(TextOf(&answer));
         ZelFreeDescr(&out);
         if (input) ZelFreeDescr(&answer);
+        if (result == kSuspendRequest && onThread) {
+            // The host asked to suspend: the statement hands its text over again on resumption.
+            state.userIOInProgress = false;
+            ZelThreadSuspend(context->GetThread());
+            return std::string();
+        }
     } else if (!(flags & kUserIOInput)) {
         MessageBoxA(instance ? instance->owner : nullptr, text ? text->c_str() : "", "", MB_OK);
     }
@@ -112,26 +142,53 @@ std::string UserIO(zelContext* context, const std::string* text, uint16_t flags)
 void EndOutput(zelContext* context, uint16_t flags, bool quiet) {
     OutputChannels& state = ThreadStateOf(context).output;
     if (state.open.empty()) return;
-    OutputChannel channel = std::move(state.open.back());
-    state.open.pop_back();
-    if (state.userIOInProgress) { state.userIOInProgress = false; return; }
-    if (channel.fileNumber > 0) {
+    // Only screen output suspends, so a resumed statement end goes straight to the hand-over.
+    bool resuming = SuspendFlagsOf(context) & kThreadResuming;
+    if (!resuming && state.userIOInProgress) {
+        state.open.pop_back();
+        state.userIOInProgress = false;
+        return;
+    }
+    if (!resuming && state.open.back().fileNumber > 0) {
+        OutputChannel channel = std::move(state.open.back());
+        state.open.pop_back();
         int16_t error = FlushFileChannel(context, channel);
         if (error && !quiet) RaiseError(context, error);
         return;
     }
+    OutputChannel& channel = state.open.back();
     if (channel.flags & kChannelEmit) flags |= kUserIOEmit;
     zelInstance* instance = InstanceOf(context);
     bool keepLineEnd = instance && instance->userIOCallback && (instance->HostFlags() & kInstanceKeepsLineEnds);
-    std::string& text = channel.text;
+    std::string text = channel.text;
     if (text.size() > 1 && text.compare(text.size() - 2, 2, "\r\n") == 0 && !keepLineEnd) text.resize(text.size() - 2);
     UserIO(context, text.empty() ? nullptr : &text, flags);
+    // Suspended: the channel keeps its text until the statement's end runs again.
+    if (!(SuspendFlagsOf(context) & kThreadSuspended)) state.open.pop_back();
+}
+
+// A statement interrupted before it collected anything hands nothing over: no empty box
+// on the screen, no line end in the file.
+void EndFrameOutput(zelContext* context, uint32_t depth) {
+    auto& open = ThreadStateOf(context).output.open;
+    while (!open.empty() && open.back().frameDepth >= depth) {
+        if (open.back().text.empty()) open.pop_back();
+        else EndOutput(context, 0, true);
+    }
+}
+
+OutputChannel& OpenChannel(zelContext* context, int16_t fileNumber) {
+    OutputChannels& state = ThreadStateOf(context).output;
+    OutputChannel channel;
+    channel.fileNumber = fileNumber;
+    channel.frameDepth = state.frameDepth;
+    state.open.push_back(std::move(channel));
+    return state.open.back();
 }
 
 void ScreenOutputInit(zelContext* context) {
-    OutputChannels& state = ThreadStateOf(context).output;
-    state.open.push_back(OutputChannel{});
-    state.userIOInProgress = false;
+    OpenChannel(context, 0);
+    ThreadStateOf(context).output.userIOInProgress = false;
 }
 
 void OutputTerm(zelContext* context) { EndOutput(context, 0, false); }

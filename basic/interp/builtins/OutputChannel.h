@@ -13,6 +13,7 @@ struct OutputChannel {
     int16_t fileNumber = 0;   // 0: the screen
     std::string text;
     uint16_t flags = 0;       // kChannelWriteItem, kChannelEmit
+    uint32_t frameDepth = 0;  // the call frame whose statement opened it
 };
 
 enum OutputChannelFlags : uint16_t { kChannelWriteItem = 2, kChannelEmit = 4 };
@@ -22,6 +23,7 @@ enum OutputChannelFlags : uint16_t { kChannelWriteItem = 2, kChannelEmit = 4 };
 struct OutputChannels {
     std::vector<OutputChannel> open;
     bool userIOInProgress = false;
+    uint32_t frameDepth = 0;  // the caller's frame depth, set before each built-in runs
 };
 
 constexpr size_t kOutputTextMax = 65535;
@@ -37,5 +39,10 @@ void WrapBeforeItem(zelContext* context, size_t n);
 // Flushes the innermost channel: quiet when the interpreter ends a statement that an
 // error or a return left open (errors of the flush are then not raised).
 void EndOutput(zelContext* context, uint16_t flags, bool quiet);
+// Ends, quietly, the channels that frames at or above this depth left open (a return or
+// an error left their statements unfinished).
+void EndFrameOutput(zelContext* context, uint32_t depth);
+// Opens a channel of the current frame.
+OutputChannel& OpenChannel(zelContext* context, int16_t fileNumber);
 // Hands text to the host (or shows it); the reply of an input request.
 std::string UserIO(zelContext* context, const std::string* text, uint16_t flags);

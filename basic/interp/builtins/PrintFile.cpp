@@ -84,24 +84,22 @@ int16_t FlushFileChannel(zelContext* context, OutputChannel& channel) {
 
 void OutputInit(zelContext* context, int32_t widened) {
     auto n = static_cast<int16_t>(widened);
-    OutputChannel channel;
     if (n == -1) {
         auto* instance = static_cast<zelInstance*>(context->GetInstance());
         if (!instance || !instance->emitCallback) { RaiseError(context, kErrBadFileNumber); return; }
-        channel.flags = kChannelEmit;
-    } else {
-        if (!ValidFileNumber(n)) { RaiseError(context, kErrBadFileNumber); return; }
-        int16_t error = 0;
-        {
-            FileSlotScope hold(FileTableOf(context), n);
-            OpenFileRecord* f = hold.File();
-            if (!f) error = kErrBadFileNumber;
-            else if (f->Mode() != kModeOutput && f->Mode() != kModeAppend) error = kErrBadFileMode;
-        }
-        if (error) { RaiseError(context, error); return; }
-        channel.fileNumber = n;
+        OpenChannel(context, 0).flags = kChannelEmit;
+        return;
     }
-    ThreadStateOf(context).output.open.push_back(std::move(channel));
+    if (!ValidFileNumber(n)) { RaiseError(context, kErrBadFileNumber); return; }
+    int16_t error = 0;
+    {
+        FileSlotScope hold(FileTableOf(context), n);
+        OpenFileRecord* f = hold.File();
+        if (!f) error = kErrBadFileNumber;
+        else if (f->Mode() != kModeOutput && f->Mode() != kModeAppend) error = kErrBadFileMode;
+    }
+    if (error) { RaiseError(context, error); return; }
+    OpenChannel(context, n);
 }
 
 void WriteInteger(zelContext* c, int32_t v) { WriteText(c, std::to_string(int16_t(v))); }

@@ -130,6 +130,9 @@ int16_t DoEventsFunction(zelContext* context) {
     do {
         TranslateMessage(&message);
         DispatchMessageA(&message);
+        // A halt (or an error) stored for the thread while the message was handled stops
+        // the pump; on a Basic thread the machine raises it when DoEvents returns.
+        if (context->code != 0) break;
         context->RaisePendingError();
     } while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
     MakeCurrentAgain(context);

@@ -9,6 +9,11 @@ zipfile modules, independently of the engine's code:
   put-random.bin     Put #1, 1 of a String and Put #1, 3 of a Long and an Integer with
                      record length 16: a String has its 16-bit length, the unused bytes of
                      a record keep what the file number's record buffer held before
+  put-random-program.bin
+                     the Basic program files/records.bas: Put #2, 1 of the String
+                     "hello world" and Put #2, 3 of the Long 7 with Len = 16; record 2 was
+                     never written (zeros), record 3 keeps the buffer's bytes behind the Long
+  print-zones.txt    Print # with zones, Spc, Tab and Width # (files/print_file.bas)
   dos-times.txt      year month day hour minute second -> MS-DOS date and time as zipfile
                      stores them in a local file header
 
@@ -56,6 +61,25 @@ def put_random():
     return record1 + bytes(16) + record3
 
 
+def put_random_program():
+    record1 = struct.pack("<H", 11) + b"hello world" + bytes(3)
+    record3 = struct.pack("<i", 7) + record1[4:]
+    return record1 + bytes(16) + record3
+
+
+def print_zones():
+    lines = [
+        " 5 " + "-5 ",                       # Print #1, 5; -5
+        "a" + " " * 13 + "b",                # Print #1, "a", "b": the next zone is column 14
+        "",                                  # Print #1,
+        "x" + " " * 3 + "y",                 # Print #1, "x"; Spc(3); "y"
+        "ab" + " " * 7 + "c",                # Print #1, "ab"; Tab(10); "c"
+        "12345678",                          # Width #1, 10: Print #1, "12345678"; "abc"
+        "abc",                               #   wraps before abc
+    ]
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
 def dos_times():
     rows = []
     for t in DOS_TIMES:
@@ -70,7 +94,8 @@ def dos_times():
 
 def files():
     return {"write-records.csv": write_records(), "put-binary.bin": put_binary(),
-            "put-random.bin": put_random(), "dos-times.txt": dos_times()}
+            "put-random.bin": put_random(), "dos-times.txt": dos_times(),
+            "put-random-program.bin": put_random_program(), "print-zones.txt": print_zones()}
 
 
 if __name__ == "__main__":
