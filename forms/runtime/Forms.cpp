@@ -218,6 +218,7 @@ int TRMoveForm(UINT handle, UINT formHandle, int x, int y, int width, int height
         formObject->width = width;
         formObject->height = height;
     }
+    SetRect(&form->formRect, x, y, x + width, y + height);
     MoveWindow(form->container, x, y, width, height, TRUE);
     return TRE_OK;
 }
