@@ -137,6 +137,11 @@ struct TRForm {
     UINT modeSwitchFailed;
     IObject* pendingMouseDown;
     IObject* replayedButtonUp;
+    // the design objects while a run copy stands in for them
+    IObject** savedObjects;
+    int savedCount, savedCapacity;
+    RECT keptPosition;           // the form object's Left, Top, Width, Height when copied
+    UINT closing;
 };
 
 // One event script of an object.
@@ -295,6 +300,10 @@ struct TRScriptBridge {
                      UINT eventIndex, void** parameters, BOOL debuggable);
     void (*raiseError)(TRForm* form, int errorId);
     UINT (*activeThreadCount)(TRForm* form);
+    // Generate, compile and load the form's script module on the switch to run mode (0 when
+    // it runs), and unload it on the way back (0 when unloaded).
+    int (*loadScripts)(TRForm* form);
+    int (*unloadScripts)(TRForm* form);
 };
 extern "C" KV_API void TRSetScriptBridge(const TRScriptBridge* bridge);
 const TRScriptBridge* ScriptBridge();

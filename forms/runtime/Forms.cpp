@@ -103,6 +103,11 @@ void FORMTearDown(TRForm* form) {
             return;
         }
     }
+    // With a run copy both surfaces are bound to the form: the copy goes first, and the
+    // surface not yet destroyed forgets the form, which is freed below.
+    form->closing = 1;
+    IDSGNLoadDesignForm(form);
+    SetWindowLongPtrA(form->surface, 0, 0);
     DeleteAllAndClose(form);
     for (int i = 0; i < form->errorCount; ++i) MEMFree(form->errorTexts[i]);
     MEMFree(form->componentDescription);
