@@ -142,6 +142,8 @@ struct TRForm {
     int savedCount, savedCapacity;
     RECT keptPosition;           // the form object's Left, Top, Width, Height when copied
     UINT closing;
+    IUnknown* keptStorage[2];    // form attributes 51 and 52; the form holds a reference
+    IUnknown* hostInterface;     // from host message 78; the form holds a reference
 };
 
 // One event script of an object.

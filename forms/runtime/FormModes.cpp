@@ -144,34 +144,3 @@ int FORMSwitchMode(TRForm* form, UINT value) {
     default: return TRE_BADVALUE;
     }
 }
-
-extern "C" {
-
-int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
-    TRInstance* instance = TRSystemFromHandle(handle);
-    if (!instance) return TRE_BADINSTANCE;
-    TRForm* form = TRFormFromHandle(instance, formHandle);
-    if (!form) return TRE_BADFORM;
-    switch (id) {
-    case 3: return FORMSwitchMode(form, UINT(value));
-    case 13:
-        TRInternalCallback(handle, form, 401, 0);
-        IOBJSendActivation(FormObject(form), form->surface, FALSE);
-        return TRE_OK;
-    default: return TRE_BADATTRIBUTE;  // the other form attributes come with the form class
-    }
-}
-
-int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
-    TRInstance* instance = TRSystemFromHandle(handle);
-    if (!instance) return TRE_BADINSTANCE;
-    TRForm* form = TRFormFromHandle(instance, formHandle);
-    if (!form) return TRE_BADFORM;
-    switch (id) {
-    case 3: *value = form->pointerMode; return TRE_OK;
-    case 21: *value = form->selectedCount; return TRE_OK;
-    default: return TRE_BADATTRIBUTE;
-    }
-}
-
-}  // extern "C"

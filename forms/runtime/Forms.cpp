@@ -108,6 +108,8 @@ void FORMTearDown(TRForm* form) {
     form->closing = 1;
     IDSGNLoadDesignForm(form);
     SetWindowLongPtrA(form->surface, 0, 0);
+    for (IUnknown** held : {&form->keptStorage[0], &form->keptStorage[1], &form->hostInterface})
+        if (*held) (*held)->Release(), *held = nullptr;
     DeleteAllAndClose(form);
     for (int i = 0; i < form->errorCount; ++i) MEMFree(form->errorTexts[i]);
     MEMFree(form->componentDescription);
