@@ -454,8 +454,8 @@ KV_API HCTL IDSGNGetSelected(void* form);
 
 
 // Strings and pictures exchanged with controls (the platform takes the name HSZ, so the
-// string handle is TRHSZ). A TRHSZ is the address of a block {heap handle, text}; an HLSTR the address of a header {temporary word, length, data};
-// a picture handle is a slot (1 to 999) of the engine's picture table, 0 none.
+// string handle is TRHSZ). A TRHSZ is the address of a block {heap handle, text}; an
+// HLSTR the address of a header {temporary word, length, data}; a picture handle is a slot (1 to 999) of the engine's picture table, 0 none.
 typedef struct TRHszBlock* TRHSZ;
 typedef struct TRHlstrHeader {
     uint32_t temporary;
@@ -521,7 +521,19 @@ typedef struct TRArrayValue {
     int32_t element;
 } TRArrayValue;
 
-// TRHSZ and HLSTR handles.
+// The binding block of the data-binding messages 0x102B to 0x102E between a bound control
+// and its data control (native record; pointer fields are pointer-wide).
+typedef struct TRBindingBlock {
+    uint16_t reserved;
+    uint16_t action;             // 0x48, 0x4D and 0x52 only clear the value-changed flag
+    HCTL dataControl;
+    HCTL boundObject;
+    TRHSZ fieldName;
+    uint16_t fetched;            // 1 when the engine filled the block
+    TRHSZ value;
+} TRBindingBlock;
+
+// String handles.
 KV_API TRHSZ TRCreateHsz(HANDLE heap, const char* text);
 KV_API int TRDestroyHsz(TRHSZ hsz);
 KV_API char* TRDerefHsz(TRHSZ hsz);

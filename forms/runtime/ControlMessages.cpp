@@ -227,6 +227,12 @@ LRESULT ControlMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LP
             object->form->instanceRecord->focusObject = object;
         return window ? IDSGNControlProc(object, window, message, wParam, lParam) : 0;
     case 0x1218: RestoreFocus(object->form); return 0;
+    case 0x102B: case 0x102D: {
+        bool handled = false;
+        LRESULT answer = DataBindingMessage(object, message, lParam, &handled);
+        if (handled) return answer;
+        return window ? IDSGNControlProc(object, window, message, wParam, lParam) : 0;
+    }
     case 0x1012: ReleaseCapture(); return 0;
     case 0x1015: return 7;
     case 0x1023: return 0x00190050;

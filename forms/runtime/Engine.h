@@ -318,6 +318,9 @@ int VBX_GetProperty(HCTL object, UINT index, LPARAM* value);
 void ReleasePropertyValue(UINT dataType, LPARAM value);
 int ResolveStdIndex(HCTL object, UINT* index);
 
+// Data binding (DataBinding.cpp): 0x102B and 0x102D of the default control procedure.
+LRESULT DataBindingMessage(HCTL object, UINT message, LPARAM lParam, bool* handled);
+
 // Picture records behind picture handles (PictureTable.cpp); the picture layer of the
 // graphics code fills them.
 struct PICREC {

@@ -293,3 +293,32 @@ TEST_F(RunningForm, F1AtDesignTimeAsksTheHostForTheControlsHelp) {
     EXPECT_EQ(IOBJHandleSpecialKey(go, VK_TAB), 1);
     EXPECT_TRUE(IOBJIsSelected(next));
 }
+
+TEST_F(RunningForm, ABoundControlFetchesAndStoresItsValueThroughTheDataControl) {
+    HCTL bound = Control("KVProbe", nullptr, 10, 10);
+    HCTL data = Control("KVProbe", nullptr, 10, 40);
+    using LastMethod = UINT (*)(LPARAM*, char*);
+    auto lastMethod = reinterpret_cast<LastMethod>(GetProcAddress(GetModuleHandleA("TESTCTL.KVX"), "TestControlsLastMethod"));
+    TRBindingBlock block = {};
+    block.dataControl = data;
+    block.boundObject = bound;
+    EXPECT_EQ(TRSendControlMsg(bound, 0x102B, 0, LPARAM(&block)), 0);  // no field named yet
+    EXPECT_EQ(PropertyGetWord(bound, 2), 0);
+    TRSetControlProperty(bound, TR_STDPROPERTY(41), LPARAM("Amount"));
+    EXPECT_EQ(TRSendControlMsg(bound, 0x102B, 0, LPARAM(&block)), 0);
+    EXPECT_EQ(PropertyGetWord(bound, 2), 42);
+    EXPECT_EQ(TRSetControlFlags(bound, 0, 0) & 0x30, 0u);  // fetched values are not changes
+    block.action = 0x48;
+    PropertySetWord(bound, 2, 7);
+    EXPECT_EQ(TRSetControlFlags(bound, 0, 0) & 0x10, 0x10u);
+    EXPECT_EQ(TRSendControlMsg(bound, 0x102D, 0, LPARAM(&block)), 0);  // this action only clears the flag
+    EXPECT_EQ(TRSetControlFlags(bound, 0, 0) & 0x10, 0u);
+    block.action = 0;
+    PropertySetWord(bound, 2, 7);
+    EXPECT_EQ(TRSendControlMsg(bound, 0x102D, 0, LPARAM(&block)), 0);
+    LPARAM words[6];
+    char item[64];
+    lastMethod(words, item);
+    EXPECT_STREQ(item, "7");
+    EXPECT_EQ(block.fieldName, nullptr);  // the engine's texts are freed
+}

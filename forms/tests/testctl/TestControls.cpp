@@ -88,6 +88,15 @@ LRESULT CALLBACK ProbeProc(HCTL object, HWND window, UINT message, WPARAM wParam
         return 0;
     }
     if (message == 0x1004 && wParam == 11) return int32_t(lParam) < 0 ? 5113 : 0;
+    // As a data control: every field holds "42"; a stored value is kept as the last item.
+    if (message == 0x102C) {
+        reinterpret_cast<TRBindingBlock*>(lParam)->value = TRCreateHsz(nullptr, "42");
+        return 0;
+    }
+    if (message == 0x102E) {
+        strncpy(g_lastItem, TRDerefHsz(reinterpret_cast<TRBindingBlock*>(lParam)->value), sizeof g_lastItem - 1);
+        return 0;
+    }
     if (message == 0x1011) {
         g_lastMethod = UINT(wParam);
         const int32_t* block = reinterpret_cast<const int32_t*>(lParam);
@@ -142,7 +151,8 @@ const TRLISTENTRY kProbeProperties[] = {
     reinterpret_cast<TRLISTENTRY>(&kProbe[6]), reinterpret_cast<TRLISTENTRY>(&kProbe[7]),
     reinterpret_cast<TRLISTENTRY>(&kProbe[8]), reinterpret_cast<TRLISTENTRY>(&kProbe[9]),
     reinterpret_cast<TRLISTENTRY>(&kProbe[10]), reinterpret_cast<TRLISTENTRY>(&kProbe[11]),
-    TR_STDENTRY(12), TR_STDENTRY(3), TR_STDENTRY(18), TR_STDENTRY(21), TR_STDENTRY(5), TR_STDENTRY(7), 0};
+    TR_STDENTRY(12), TR_STDENTRY(3), TR_STDENTRY(18), TR_STDENTRY(21), TR_STDENTRY(5), TR_STDENTRY(7),
+    TR_STDENTRY(40), TR_STDENTRY(41), 0};
 
 const MODEL kModels[] = {
     {0x300, MODEL_FOCUS, ButtonProc, 0, WS_TABSTOP | BS_PUSHBUTTON, 0, 1, "button", "KVTestButton", "button",
