@@ -135,7 +135,18 @@ LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPAR
         if (design && !(object->cls->model.flags & MODEL_DESIGNMOUSE))
             return IDSGNControlProc(object, window, message, wParam, lParam);
         break;
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: g_keyHandled = false; break;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+        // Tab and the arrow keys already went through IOBJHandleSpecialKey in the keyboard
+        // layer; only Enter and Escape are offered to it here.
+        g_keyHandled = false;
+        if (TRProcessKeyboard(object, window, message, wParam, lParam)) {
+            g_keyHandled = true;
+        } else if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) &&
+                   IOBJHandleSpecialKey(object, wParam)) {
+            g_keyHandled = true;
+            return 0;
+        }
+        break;
     case WM_CHAR: case WM_SYSCHAR:
         if (g_keyHandled) {
             g_keyHandled = false;
@@ -206,6 +217,7 @@ LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
     }
     case WM_CANCELMODE: TRSendControlMsg(object, 0x1012, wParam, lParam); break;
     case WM_SETCURSOR:
+        if (object->form->dragInProgress) return 1;
         if (design) {
             SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             return 1;
@@ -239,7 +251,16 @@ LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
         if (child) return LRESULT(GUIProcessCTLCOLOR(child, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
         break;
     }
+    case WM_MOUSEMOVE:
+        if (!design) DRAGDROPMouseMove(object);
+        break;
+    case WM_LBUTTONDOWN:
+        if (design) break;
+        if (object->form->dragInProgress && DRAGDROPButtonUp(object)) return 0;
+        if (DRAGDROPButtonDown(object)) return 0;
+        break;
     case WM_LBUTTONUP:
+        if (DRAGDROPButtonUp(object)) return 0;
         if (g_buttonDown) {
             TRSendControlMsg(object, 0x1012, WPARAM(window), 0);
             g_buttonDown = false;

@@ -88,12 +88,6 @@ void RemoveFromTable(TRForm* form, IObject* object) {
         }
 }
 
-// Tab indexes above the deleted object's move down one place.
-void CloseTabGap(TRForm* form, IObject* object) {
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i]->tabIndex > object->tabIndex) --form->objects[i]->tabIndex;
-}
-
 void ForgetReferences(TRForm* form, IObject* object) {
     TRInstance* instance = form->instanceRecord;
     if (instance->focusObject == object) instance->focusObject = nullptr;
@@ -109,14 +103,6 @@ void FreeObjectRecord(TRForm* form, IObject* object) {
     FreeScriptTable(object->stagedScripts, StagedCapacity(object));
     if (object->font) DeleteObject(object->font);
     HeapFree(form->objectHeap, 0, object);
-}
-
-// Highest tab index in use plus one.
-void SetNewTabIndex(TRForm* form, IObject* object) {
-    int next = 0;
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i] != object && form->objects[i]->tabIndex + 1 > next) next = form->objects[i]->tabIndex + 1;
-    object->tabIndex = uint16_t(next);
 }
 
 }  // namespace
@@ -223,7 +209,7 @@ LRESULT IDSGNFinishNewObject(void* formArgument, HCTL object) {
     if (ObjectClassIndex(object) != kClassMenuBar) IOBJAssignNewId(object);
     if (object->parent) object->containerId = object->parent->objectId;
     object->flags |= OBJ_TABSTOP;
-    if (ObjectClassIndex(object) > kClassMenuItem) SetNewTabIndex(form, object);
+    if (IOBJAllowTab(object)) IOBJSetNewTabIndex(form, object);
     IOBJSetDefault(object);
     char fontName[132];
     MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
@@ -250,7 +236,7 @@ int IOBJDeleteObject(HCTL object) {
         return 0;
     }
     RemoveFromTable(form, object);
-    CloseTabGap(form, object);
+    if (IOBJAllowTab(object)) IOBJAdjustTabList(form, object->tabIndex);
     IObject* parent = object->parent;
     if (parent && object->zPosition && parent->childCount) {
         --parent->childCount;

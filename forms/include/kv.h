@@ -452,6 +452,208 @@ KV_API HCTL IDSGNFindObjectByName(void* form, const char* name);
 KV_API HCTL IDSGNGetDuplicateObject(void* form, const char* name);
 KV_API HCTL IDSGNGetSelected(void* form);
 
+
+// Strings and pictures exchanged with controls (the platform takes the name HSZ, so the
+// string handle is TRHSZ). A TRHSZ is the address of a block {heap handle, text}; an
+// HLSTR the address of a header {temporary word, length, data}; a picture handle is a slot (1 to 999) of the engine's picture table, 0 none.
+typedef struct TRHszBlock* TRHSZ;
+typedef struct TRHlstrHeader {
+    uint32_t temporary;
+    uint16_t length;
+    char* data;
+} TRHlstrHeader, *HLSTR;
+typedef uint16_t HPIC;
+typedef struct PIC {
+    uint8_t type;                // 0 none, 1 bitmap, 2 metafile, 3 icon
+    union {
+        struct { HBITMAP bitmap; HPALETTE palette; } bmp;
+        struct { HMETAFILE metafile; int32_t xExtent, yExtent; } wmf;
+        struct { HICON icon; } icon;
+    } picture;
+} PIC;
+
+// Properties. A value travels in a pointer-wide slot: texts (TRHSZ properties are set
+// from a text address) and handles whole, 32-bit values in the low half, SHORT values
+// sign-extended, BOOL as 1 or 0 when read, REAL as the float's bits.
+#define TR_STDPROPERTY(n) (0x8000u | (n))
+KV_API int TRGetControlProperty(HCTL object, UINT index, LPARAM* value);
+KV_API int TRSetControlProperty(HCTL object, UINT index, LPARAM value);
+KV_API int TRSetControlPropertyNC(HCTL object, UINT index, LPARAM value);
+KV_API int BASEGet(HCTL object, UINT index, LPARAM* value);
+KV_API int BASEPreSet(HCTL object, UINT index, LPARAM value);
+KV_API int BASEPostSet(HCTL object, UINT index, LPARAM value);
+KV_API int16_t PropertyGetWord(HCTL object, UINT index);
+KV_API int16_t PropertyGetWordArray(HCTL object, UINT index, int element);
+KV_API int PropertySetWord(HCTL object, UINT index, int16_t value);
+KV_API int PropertySetWordArray(HCTL object, UINT index, int16_t value, int element);
+KV_API int32_t PropertyGetLong(HCTL object, UINT index);
+KV_API int32_t PropertyGetLongArray(HCTL object, UINT index, int element);
+KV_API int PropertySetLong(HCTL object, UINT index, int32_t value);
+KV_API int PropertySetLongArray(HCTL object, UINT index, int32_t value, int element);
+KV_API double PropertyGetFloat(HCTL object, UINT index);
+KV_API double PropertyGetFloatArray(HCTL object, UINT index, int element);
+KV_API int PropertySetFloat(HCTL object, UINT index, float value);
+KV_API int PropertySetFloatArray(HCTL object, UINT index, float value, int element);
+KV_API TRHSZ PropertyGetHSZ(HCTL object, UINT index);
+KV_API TRHSZ PropertyGetHSZArray(HCTL object, UINT index, int element);
+KV_API int PropertySetHSZ(HCTL object, UINT index, TRHSZ value);
+KV_API int PropertySetHSZArray(HCTL object, UINT index, TRHSZ value, int element);
+KV_API HLSTR PropertyGetHLSTR(HCTL object, UINT index);
+KV_API HLSTR PropertyGetHLSTRArray(HCTL object, UINT index, int element);
+KV_API int PropertySetHLSTR(HCTL object, UINT index, HLSTR value);
+KV_API int PropertySetHLSTRArray(HCTL object, UINT index, HLSTR value, int element);
+KV_API HPIC PropertyGetPicture(HCTL object, UINT index);
+KV_API HPIC PropertyGetPictureArray(HCTL object, UINT index, int element);
+KV_API int PropertySetPicture(HCTL object, UINT index, HPIC value);
+KV_API int PropertySetPictureArray(HCTL object, UINT index, HPIC value, int element);
+KV_API int TRCheckPropertyValue(HCTL object, UINT index, LPARAM value, const PROPINFO* property, int standard);
+KV_API int TRCheckRange(long value, long minimum, long maximum);
+KV_API int TRCheckStandardProperty(HCTL object, int standard, LPARAM value);
+KV_API int TRCheckObjectName(HCTL object, const char* name);
+KV_API void IOBJFormatHex(char* buffer, uint32_t value);
+
+// The 12-byte value block of property arrays: value, count of indexes (1), index type (2),
+// element index. Its address is the value of a set and the value address of a get.
+typedef struct TRArrayValue {
+    LPARAM value;
+    uint16_t indexCount;
+    uint16_t indexType;
+    int32_t element;
+} TRArrayValue;
+
+// The binding block of the data-binding messages 0x102B to 0x102E between a bound control
+// and its data control (native record; pointer fields are pointer-wide).
+typedef struct TRBindingBlock {
+    uint16_t reserved;
+    uint16_t action;             // 0x48, 0x4D and 0x52 only clear the value-changed flag
+    HCTL dataControl;
+    HCTL boundObject;
+    TRHSZ fieldName;
+    uint16_t fetched;            // 1 when the engine filled the block
+    TRHSZ value;
+} TRBindingBlock;
+
+// String handles.
+KV_API TRHSZ TRCreateHsz(HANDLE heap, const char* text);
+KV_API int TRDestroyHsz(TRHSZ hsz);
+KV_API char* TRDerefHsz(TRHSZ hsz);
+KV_API char* TRLockHsz(TRHSZ hsz);
+KV_API void TRUnlockHsz(TRHSZ hsz);
+KV_API HLSTR TRCreateHlstr(const void* bytes, UINT length);
+KV_API HLSTR TRCreateTempHlstr(const void* bytes, UINT length);
+KV_API int TRSetHlstr(HLSTR* address, const void* bytes, UINT length);
+KV_API void TRDestroyHlstr(HLSTR hlstr);
+KV_API char* TRDerefHlstr(HLSTR hlstr);
+KV_API char* TRDerefHlstrLen(HLSTR hlstr, UINT* length);
+KV_API char* TRDerefZeroTermHlstr(HLSTR hlstr);
+KV_API UINT TRGetHlstrLen(HLSTR hlstr);
+KV_API UINT TRGetHlstr(HLSTR hlstr, char* buffer, UINT size);
+KV_API int TRResizeHlstr(HLSTR hlstr, UINT length);
+
+// Picture handles.
+KV_API HPIC VBX_VBAllocPic(const void* record, UINT version);
+KV_API HPIC TRAllocPic(const PIC* pic);
+KV_API HPIC TRAllocPicEx(const PIC* pic, UINT version);
+KV_API HPIC TRGetPic(HPIC handle, PIC* pic);
+KV_API HPIC TRGetPicEx(HPIC handle, PIC* pic, UINT version);
+KV_API HPIC TRRefPic(HPIC handle);
+KV_API HPIC TRFreePic(HPIC handle);
+KV_API HPIC TRCopyHPic(HPIC handle);
+
+// Control services.
+KV_API HWND TRGetControlHwnd(HCTL object);
+KV_API HCTL TRGetHwndControl(HWND window);
+KV_API HCTL TRGetControl(HCTL object, UINT relation);
+KV_API char* TRGetControlName(HCTL object, char* buffer);
+KV_API HCTL TRGetDataSourceControl(HCTL object, int* flag);
+KV_API int TRXPixelsToTwips(int x);
+KV_API int TRYPixelsToTwips(int y);
+KV_API int TRXTwipsToPixels(int twips);
+KV_API int TRYTwipsToPixels(int twips);
+KV_API void TRClientToScreen(HCTL object, POINT* point);
+KV_API void TRScreenToClient(HCTL object, POINT* point);
+KV_API void TRInvalidateRect(HCTL object, const RECT* rectangle, BOOL erase);
+KV_API void TRUpdateControl(HCTL object);
+KV_API BOOL TRIsControlVisible(HCTL object);
+KV_API BOOL TRIsControlEnabled(HCTL object);
+KV_API COLORREF TRTranslateColor(HCTL object, COLORREF colour);
+KV_API void TRPaletteChanged(HCTL object);
+KV_API UINT TRSetControlFlags(HCTL object, UINT mask, UINT values);
+KV_API HCTL TRGetCapture(void);
+KV_API void TRSetCapture(HCTL object);
+KV_API void TRReleaseCapture(void);
+KV_API HINSTANCE TRGetHInstance(void);
+KV_API char* TRGetAppTitle(char* buffer, UINT size);
+KV_API UINT TRSetErrorMessage(UINT id, const char* text);
+KV_API int TRErrorString(UINT id, char* buffer, UINT size);
+KV_API void TRDirtyForm(HCTL object);
+KV_API int16_t VBX_GetObjectMode(HCTL object);
+KV_API UINT_PTR TRVBX_Help(HCTL object, int kind, UINT n);
+KV_API BOOL IOBJIsOwnWindow(HCTL object, HWND window);
+
+// Keyboard, tab order, access keys and help.
+KV_API int TRProcessKeyboard(HCTL object, HWND window, UINT message, WPARAM key, LPARAM lParam);
+KV_API int IOBJHandleSpecialKey(HCTL object, WPARAM key);
+KV_API int TRProcessTabs(HCTL object, WPARAM key);
+KV_API int TRProcessAccessKeys(HCTL object, UINT message, WPARAM key);
+KV_API HCTL IOBJCanAccessObject(HCTL object, int character);
+KV_API int IOBJProcessEditKeys(HWND window, UINT message, WPARAM key);
+KV_API int IOBJChangeTabIndex(void* form, HCTL object, int newIndex);
+KV_API HCTL IOBJGetTabObject(void* form, int index);
+KV_API HCTL IOBJGetNextTabObject(void* form, HCTL object, BOOL forward, BOOL anyContainer, HCTL container);
+KV_API BOOL IOBJIsTabStopAvailable(HCTL object);
+KV_API void TRSetHelpContext(HWND window, const char* helpFile, HCTL object);
+KV_API void TRProcessHelp(HCTL object);
+
+// Standard methods, form methods and script services.
+KV_API int BASEMethodAdditem(HCTL object, const char* text);
+KV_API int BASEMethodRemoveItem(HCTL object, int index);
+KV_API int BASEMethodClear(HCTL object);
+KV_API int BASEMethodDrag(HCTL object, int action);
+KV_API int BASEMethodLinkSend(HCTL object);
+KV_API int BASEMethodMove(HCTL object, int left, int top, int width, int height);
+KV_API int BASEMethodRefresh(HCTL object);
+KV_API int BASEMethodZorder(HCTL object, int position);
+KV_API int BASEMethodSetFocus(HCTL object);
+KV_API int FORMShow(HCTL object, int style);
+KV_API int FORMHide(HCTL object);
+KV_API int FORMReload(HCTL object, const char* fileName);
+KV_API int FORMClose(HCTL object);
+KV_API int FORMPrint(HCTL object);
+KV_API int TRLoadFormByName(HCTL object, HCTL other);
+KV_API int TRUnloadFormByName(HCTL object, HCTL other);
+KV_API int ClipEmpty(HCTL object);
+KV_API int ClipGetFormat(HCTL object, UINT format);
+KV_API int ClipSetText(HCTL object, const char* text);
+KV_API TRHSZ ClipGetText(HCTL object);
+
+// The form class's field accessors.
+KV_API void IOBJSetFORMText(HCTL object, const char* text);
+KV_API void IOBJSetFORMBackColor(HCTL object, COLORREF colour);
+KV_API void IOBJSetFORMForeColor(HCTL object, COLORREF colour);
+KV_API void IOBJSetFORMEnabled(HCTL object, BOOL on);
+KV_API void IOBJSetFORMVisible(HCTL object, BOOL on);
+KV_API void IOBJSetFORMBorder(HCTL object, int style);
+KV_API int IOBJGetFORMBorder(HCTL object);
+KV_API void IOBJSetFORMWinState(HCTL object, int state);
+KV_API int IOBJGetFORMWinState(HCTL object);
+KV_API void IOBJSetFORMHelpFile(HCTL object, const char* name);
+KV_API void IOBJGetFORMHelpFile(HCTL object, char* buffer);
+KV_API int IOBJGetFORMMenuVisible(HCTL object);
+KV_API void IOBJSetFORMMenuVisible(HCTL object, BOOL on);
+
+// Exported host API.
+KV_API int TRScriptSize(HCTL object, UINT event, UINT* size);
+KV_API int TRScriptFetch(HCTL object, UINT event, char* buffer, UINT size);
+KV_API int TRScriptSet(HCTL object, UINT event, const char* text);
+KV_API int TRFormatProperty(HCTL object, UINT index, char* buffer, UINT size);
+KV_API int TRSelectControl(HCTL object, BOOL on);
+KV_API int TRChangeParent(HCTL object, HCTL parent);
+KV_API int TRControlGetDesignControl(HCTL object, HCTL* design);
+KV_API UINT TRGetTRFromObject(HCTL object);
+KV_API int TRGetPictureSize(HPIC picture, int* width, int* height);
+KV_API int TRFormHaltMacroCode(UINT instance, UINT form);
+
 #ifdef __cplusplus
 }
 #endif

@@ -82,7 +82,7 @@ const METHODINFO kMenuMethods[] = {
     {nullptr, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0},
 };
 
-const MODEL kFormModel = {0x300, 0x000A, TRDefControlProc, 0, 0, 0, 0, "form", "KVForm", "",
+const MODEL kFormModel = {0x300, 0x000A, FORMControlProc, 0, 0, 0, 0, "form", "KVForm", "",
                           kFormProperties, kFormEvents, 0, 0, 0, 0};
 const MODEL kMenuBarModel = {0x300, 0x0002, TRDefControlProc, 8, 0, 0, 9130, "menubar", "TRMenuBar", "",
                              kMenuPropertyList, kMenuEvents, 0, 0, 0, 0};

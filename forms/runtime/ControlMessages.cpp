@@ -1,7 +1,6 @@
-// Control messages: how the engine talks to a control through its control procedure, the
-// default control procedure, and event firing. Event procedures of scripts are called by
-// the script bridge, which this build lacks; an event reaches the host (messages 95 and
-// 96) and the class's host event callback.
+// Control messages: how the engine talks to a control through its control procedure, and
+// the default control procedure that turns window messages into standard events and
+// answers the control messages with the engine's defaults.
 #include <cstring>
 #include "Engine.h"
 
@@ -43,17 +42,21 @@ bool InClientArea(HCTL object) {
 LRESULT ButtonUp(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT answer = IDSGNControlProc(object, window, message, wParam, lParam);
     TRForm* form = object->form;
-    if (form->pressedObject != object) return answer;
+    if (form->replayedButtonUp == object || form->pressedObject != object) return answer;
     if (Runs(object)) {
         UINT button = message == WM_LBUTTONUP ? 1 : message == WM_RBUTTONUP ? 2 : 4;
-        IOBJFireStdEventV(object, 11, button, GUIShiftState(), short(LOWORD(lParam)), short(HIWORD(lParam)));
+        int result = IOBJFireStdEventV(object, 11, button, GUIShiftState(), short(LOWORD(lParam)), short(HIWORD(lParam)));
+        if (result == 3 || !IsWindow(GetParent(window))) return answer;
+        // Click only when the button is released inside the object that took it.
         bool inside = InClientArea(object) && form->pressedObject == object;
         if (message == WM_LBUTTONUP && !g_doubleClickSeen && inside) {
             form->pressedObject = nullptr;
-            IOBJFireStdEvent(object, 0);
+            result = IOBJFireStdEvent(object, 0);
         } else if (message == WM_RBUTTONUP && inside) {
-            IOBJFireStdEvent(object, 17);
+            result = IOBJFireStdEvent(object, 17);
         }
+        g_doubleClickSeen = false;
+        if (result == 3 || !IsWindow(GetParent(window))) return answer;
     }
     g_doubleClickSeen = false;
     form->pressedObject = nullptr;
@@ -82,7 +85,7 @@ LRESULT WindowMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPA
     case WM_KILLFOCUS: {
         LRESULT answer = IDSGNControlProc(object, window, message, wParam, lParam);
         auto* next = reinterpret_cast<HWND>(wParam);
-        if (Runs(object) && next && (IDSGNLookup(nullptr, next) || IOBJFindOwnerFromWindow(next)))
+        if (Runs(object) && next && IOBJIsOwnWindow(object, next))
             IOBJFireStdEvent(object, 8);
         return answer;
     }
@@ -118,12 +121,118 @@ LRESULT WindowMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPA
     }
 }
 
+// Help contexts of the built-in classes' properties, by property index; 0 none.
+const UINT kMenuPropertyHelp[] = {1037, 1029, 1031, 1040, 1012, 1073, 1057, 1047, 1069, 1068, 0, 0};
+const UINT kFormPropertyHelp[] = {1003, 1022, 0,    1035, 1009, 1008, 1031, 1005, 1011, 1025, 1006, 1010,
+                                  1007, 1053, 1012, 0,    1002, 1061, 1062, 1066, 1023, 1039, 1042, 1045,
+                                  1049, 1074, 1021, 1072, 0,    0,    1000, 1071, 1070, 0,    0};
+
+UINT PropertyHelpContext(HCTL object, UINT index) {
+    const PROPINFO* property = IOBJGetProperty(object, index);
+    if (!property || !property->name) return 0;
+    if (strcmp(property->name, "DataSource") == 0 || strcmp(property->name, "DataField") == 0) return 0;
+    if (strcmp(property->name, "DragOverCursor") == 0) return 1053;
+    UINT cls = ObjectClassIndex(object);
+    if (cls == kClassMenuBar || cls == kClassMenuItem)
+        return index < sizeof kMenuPropertyHelp / sizeof(UINT) ? kMenuPropertyHelp[index] : 0;
+    if (cls == kClassForm) return index < sizeof kFormPropertyHelp / sizeof(UINT) ? kFormPropertyHelp[index] : 0;
+    int standard = IOBJGetStdPropNumber(object, index);
+    return standard >= 0 ? 1000 + UINT(standard) : 0;
+}
+
+// Request kind in the low byte (1 property, 2 event, 3 control), property in the high byte.
+LRESULT HelpRequest(HCTL object, UINT request) {
+    UINT context = 0;
+    if ((request & 0xFF) == 1) context = PropertyHelpContext(object, (request >> 8) & 0xFF);
+    else if ((request & 0xFF) == 3) context = object->cls->helpContext;
+    else return 0;
+    if ((request & 0xFF) == 3 || context) TRRaiseMessage(object->form->instance, object->form, 90, context, 0, 0);
+    return 0;
+}
+
+// Move with up to four words: left, top, width, height (the low 16 bits of each).
+void MoveByMethod(HCTL object, const int32_t* values, int count) {
+    TRForm* form = object->form;
+    bool isForm = ObjectClassIndex(object) == kClassForm;
+    RECT r;
+    if (!isForm) IOBJGetPosition(object, &r);
+    else if (!TRRaiseMessage(form->instance, form, 3, LPARAM(&r), 0, 0)) r = form->formRect;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    if (count >= 1) r.left = int16_t(values[0]);
+    if (count >= 2) r.top = int16_t(values[1]);
+    if (count >= 3) width = int16_t(values[2]);
+    if (count >= 4) height = int16_t(values[3]);
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+    if (!isForm) {
+        IOBJSetPosition(object, &r);
+        return;
+    }
+    RECT frame = r;
+    TRRaiseMessage(form->instance, form, 4, LPARAM(&r), LPARAM(&frame), 0);
+}
+
+// The focus goes back to the instance's focus object; a MouseDown fired at run time
+// whose button-up was swallowed gets that button-up replayed.
+void RestoreFocus(TRForm* form) {
+    IObject* focus = form->instanceRecord->focusObject;
+    if (focus && focus->window) SetFocus(focus->window);
+    IObject* pending = form->pendingMouseDown;
+    if (!pending) return;
+    form->replayedButtonUp = pending;
+    if (pending->window) SendMessageA(pending->window, WM_LBUTTONUP, 0, 0);
+    form->pendingMouseDown = form->replayedButtonUp = nullptr;
+    ReleaseCapture();
+}
+
+// Method codes of the standard-method message 0x1011: 3 Refresh, 4 Move, 5 Drag,
+// 7 ZOrder; the block is a count of 32-bit words (itself included), then the arguments.
+LRESULT StandardMethod(HCTL object, UINT method, const int32_t* block) {
+    int arguments = block ? block[0] - 1 : 0;
+    switch (method) {
+    case 3:
+        if (ObjectClassIndex(object) == kClassMenuBar) TRRaiseMessage(object->form->instance, object->form, 17, 37, 0, 0);
+        IOBJInvalidate(object);
+        if (object->window) UpdateWindow(object->window);
+        return 0;
+    case 4: MoveByMethod(object, block + 1, arguments); return 0;
+    case 5:
+        if (arguments >= 1) DRAGDROPDrag(object, block[1]);
+        return 0;
+    case 7:
+        if (arguments >= 1) IOBJZOrder(object, block[1] == 1);
+        return 0;
+    default: return 0;
+    }
+}
+
 LRESULT ControlMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case 0x1000:
         if (window && (!Runs(object) || (object->flags & OBJ_VISIBLE))) ShowWindow(window, SW_SHOWNA);
         return 0;
+    case 0x1003:
+        if (IOBJGetStdPropNumber(object, UINT(wParam)) >= 0 || ObjectClassIndex(object) == kClassForm)
+            BASEGet(object, UINT(wParam), reinterpret_cast<LPARAM*>(lParam));
+        return 0;
+    case 0x1005:
+        if (IOBJGetStdPropNumber(object, UINT(wParam)) >= 0) BASEPostSet(object, UINT(wParam), lParam);
+        return 0;
     case 0x100E: TRFireEvent(object, UINT(wParam), nullptr); return 0;
+    case 0x1011: return StandardMethod(object, UINT(wParam), reinterpret_cast<const int32_t*>(lParam));
+    case 0x1022: return HelpRequest(object, UINT(wParam));
+    case 0x1026: return IOBJCanAccessObject(object, int(wParam)) == object ? 1 : 0;
+    case 0x1217:
+        if (object->form->focusObject && ObjectClassIndex(object) != kClassForm)
+            object->form->instanceRecord->focusObject = object;
+        return window ? IDSGNControlProc(object, window, message, wParam, lParam) : 0;
+    case 0x1218: RestoreFocus(object->form); return 0;
+    case 0x102B: case 0x102D: {
+        bool handled = false;
+        LRESULT answer = DataBindingMessage(object, message, lParam, &handled);
+        if (handled) return answer;
+        return window ? IDSGNControlProc(object, window, message, wParam, lParam) : 0;
+    }
     case 0x1012: ReleaseCapture(); return 0;
     case 0x1015: return 7;
     case 0x1023: return 0x00190050;
@@ -196,23 +305,5 @@ LRESULT TRSuperControlProc(HCTL object, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 int16_t TRGetMode(void) { return g_mode; }
-
-int16_t TRFireEvent(HCTL object, UINT eventIndex, void** parameters) {
-    TRForm* form = object ? object->form : nullptr;
-    if (!form || form->pointerMode == 2 || object->deleting || !object->scripts || form->mode != kModeRun ||
-        form->errorCount || form->stopped || (object->flags & OBJ_SETTINGTEXT) ||
-        !(form->instanceRecord->flags & TRF_EVENTS))
-        return 0;
-    form->unloadRequested = 0;
-    const EVENTINFO* event = IOBJGetEvent(object, eventIndex);
-    const char* eventName = event && event->name ? event->name : "";
-    char name[256];
-    MEMCopyStringN(name, IOBJGetName(object), sizeof name);
-    TRRaiseMessage(form->instance, form, 95, reinterpret_cast<LPARAM>(name), reinterpret_cast<LPARAM>(eventName), 0);
-    TRRaiseMessage(form->instance, form, 96, reinterpret_cast<LPARAM>(name), reinterpret_cast<LPARAM>(eventName), 0);
-    if (TRSendControlMsg(object, 0x1220, 0, 0) == 0 && object->cls->eventCallback)
-        if (object->cls->eventCallback(object, eventIndex, parameters)) return 0;
-    return 0;
-}
 
 }  // extern "C"

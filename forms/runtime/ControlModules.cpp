@@ -56,6 +56,15 @@ struct TallyCounters {
 
 const ModuleLoad& CurrentModuleLoad() { return g_load; }
 
+void TallyCount(TallyKind kind, int delta) {
+    if (kind == kTallyPictures) {
+        g_tally.picturesLive += delta;
+        if (delta > 0) g_tally.pictureSlots += delta;
+    } else {
+        g_tally.hlstrs += delta;
+    }
+}
+
 extern "C" {
 
 int TRRegisterModelFile(UINT handle, const char* fileName) {

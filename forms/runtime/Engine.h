@@ -137,6 +137,13 @@ struct TRForm {
     UINT modeSwitchFailed;
     IObject* pendingMouseDown;
     IObject* replayedButtonUp;
+    // the design objects while a run copy stands in for them
+    IObject** savedObjects;
+    int savedCount, savedCapacity;
+    RECT keptPosition;           // the form object's Left, Top, Width, Height when copied
+    UINT closing;
+    IUnknown* keptStorage[2];    // form attributes 51 and 52; the form holds a reference
+    IUnknown* hostInterface;     // from host message 78; the form holds a reference
 };
 
 // One event script of an object.
@@ -283,3 +290,73 @@ BOOL IsGraphicalClass(const TRClass* cls);
 UINT ObjectClassIndex(HCTL object);
 char* EngineText(const char* text);
 HWND ObjectContainerWindow(HCTL object);
+
+// The script bridge (forms/script/) plugs in here. The engine calls it to run an
+// object's event procedure and to raise a run-time error into a running form's script;
+// without a bridge events reach only the host and errors only the caller's result.
+// `fireEvent` answers 0 (done or no procedure), 3 (halted by an unload), a positive
+// error or minus the line where the user ended a debugger stop, like the bridge's
+// event call.
+struct TRScriptBridge {
+    int (*fireEvent)(TRForm* form, IObject* object, const char* objectName, const EVENTINFO* event,
+                     UINT eventIndex, void** parameters, BOOL debuggable);
+    void (*raiseError)(TRForm* form, int errorId);
+    UINT (*activeThreadCount)(TRForm* form);
+    // Generate, compile and load the form's script module on the switch to run mode (0 when
+    // it runs), and unload it on the way back (0 when unloaded).
+    int (*loadScripts)(TRForm* form);
+    int (*unloadScripts)(TRForm* form);
+};
+extern "C" KV_API void TRSetScriptBridge(const TRScriptBridge* bridge);
+const TRScriptBridge* ScriptBridge();
+void RaiseScriptError(TRForm* form, int errorId);
+
+// Properties (Properties.cpp, StdProperties.cpp, PropertyChecks.cpp). Values travel in
+// pointer-wide slots (LPARAM); see docs/decisions.md.
+int VBX_SetProperty(HCTL object, UINT index, LPARAM value);
+int VBX_GetProperty(HCTL object, UINT index, LPARAM* value);
+void ReleasePropertyValue(UINT dataType, LPARAM value);
+int ResolveStdIndex(HCTL object, UINT* index);
+
+// Data binding (DataBinding.cpp): 0x102B and 0x102D of the default control procedure.
+LRESULT DataBindingMessage(HCTL object, UINT message, LPARAM lParam, bool* handled);
+
+// Picture records behind picture handles (PictureTable.cpp); the picture layer of the
+// graphics code fills them.
+struct PICREC {
+    uint8_t kind;                // 0 none, 1 bitmap, 3 metafile, 4 icon
+    HBITMAP bitmap;
+    HPALETTE palette;
+    HMETAFILE metafile;
+    int mapMode, xExtent, yExtent;
+    HICON icon;
+    int references;
+};
+PICREC* PictureRecord(uint16_t handle);
+
+// Handle tallies (ControlModules.cpp).
+enum TallyKind { kTallyPictures, kTallyHlstrs };
+void TallyCount(TallyKind kind, int delta);
+
+// Tab order and keys (TabOrder.cpp, Keyboard.cpp).
+BOOL IOBJAllowTab(HCTL object);
+int IOBJGetMaxTabObjects(TRForm* form);
+void IOBJSetNewTabIndex(TRForm* form, HCTL object);
+void IOBJAdjustTabList(TRForm* form, int removedIndex);
+
+// Run-time drag and drop (DragDrop.cpp).
+void DRAGDROPInit();
+int DRAGDROPButtonDown(HCTL object);
+int DRAGDROPMouseMove(HCTL object);
+int DRAGDROPButtonUp(HCTL object);
+int DRAGDROPDrag(HCTL object, int action);
+
+// The run copy of a design form (RunCopy.cpp).
+int IDSGNCreateRunForm(TRForm* form);
+int IDSGNLoadDesignForm(TRForm* form);
+
+// The form class (FormClass.cpp).
+LRESULT CALLBACK FORMControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+int FORMGetProperty(HCTL object, UINT index, LPARAM* value);
+HLSTR CopyHlstr(HLSTR hlstr);
+HCTL DRAGDROPFindObject();

@@ -1,7 +1,5 @@
-// The form's mode switch (design and run) and the form attributes this engine build
-// answers. A run needs the form's script module; the script bridge that builds one is
-// not part of this build, so only a form without event scripts can run, and only in
-// place (a run copy needs the form-file writer).
+// The form's mode switch (design and run): a design form runs on a run copy of its
+// objects, or in place when asked; its script module comes from the script bridge.
 #include "Engine.h"
 
 namespace {
@@ -25,29 +23,66 @@ void DeselectAll(TRForm* form) {
         if (form->objects[i]->flags & OBJ_SELECTED) IOBJSetSelected(form->objects[i], FALSE);
 }
 
+// The script module comes from the script bridge; without one only a form without
+// event scripts can run.
+bool LoadScripts(TRForm* form) {
+    const TRScriptBridge* bridge = ScriptBridge();
+    if (bridge && bridge->loadScripts) return bridge->loadScripts(form) == 0;
+    if (!HasScripts(form)) return true;
+    DebugOutput(0x0008, "a form with event scripts needs the script bridge to run");
+    return false;
+}
+
+bool UnloadScripts(TRForm* form) {
+    const TRScriptBridge* bridge = ScriptBridge();
+    return !bridge || !bridge->unloadScripts || bridge->unloadScripts(form) == 0;
+}
+
+void SendToObjects(TRForm* form, uint32_t modelFlag, UINT message) {
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->cls->model.flags & modelFlag) TRSendControlMsg(form->objects[i], message, 0, 0);
+}
+
 int ToRun(TRForm* form) {
     TRInstance* instance = form->instanceRecord;
     if (!(instance->flags & TRF_RUN)) return 0;
+    DRAGDROPInit();
     DeselectAll(form);
     TRInternalCallback(form->instance, form, 407, 0);
-    if (!form->runInPlace || HasScripts(form)) {
-        DebugOutput(0x0008, "run needs a script module or a run copy, not available in this engine");
+    if (!form->runInPlace && IDSGNCreateRunForm(form) != 0) {
+        IDSGNLoadDesignForm(form);
+        TRInternalCallback(form->instance, form, 406, 0);
         return 0;
     }
+    if (!LoadScripts(form)) {
+        UnloadScripts(form);
+        IDSGNLoadDesignForm(form);
+        TRInternalCallback(form->instance, form, 406, 0);
+        return 0;
+    }
+    for (int i = 0; i < form->errorCount; ++i) MEMFree(form->errorTexts[i]);
     form->errorCount = 0;
     form->mode = kModeRun;
+    form->scriptsModified = 0;
     form->compileNeeded = 0;
     TRInternalCallback(form->instance, form, 404, 0);
     Present(form, kModeRun);
-    for (int i = 0; i < form->objectCount; ++i)
-        if (form->objects[i]->cls->model.flags & MODEL_LOADMSG) TRSendControlMsg(form->objects[i], 0x1001, 0, 0);
+    InvalidateRect(form->surface, nullptr, TRUE);
+    FORMArrangeContainer(form);
+    SendToObjects(form, MODEL_LOADMSG, 0x1001);
     TRRaiseMessage(form->instance, form, 18, 2, 3, 0);
     if (IObject* formObject = FormObject(form))
-        if (!(formObject->flags & OBJ_ENABLED)) EnableWindow(form->surface, FALSE);
-    form->pendingMouseDown = form->replayedButtonUp = nullptr;
+        if (!(formObject->flags & OBJ_ENABLED)) EnableWindow(FORMGetFrameWindow(form), FALSE);
+    form->pendingMouseDown = form->replayedButtonUp = form->pressedObject = nullptr;
     instance->focusObject = nullptr;
-    for (int i = 0; i < form->objectCount; ++i)
-        if (form->objects[i]->cls->model.flags & MODEL_RUNNOTICE) TRSendControlMsg(form->objects[i], 0x1029, 0, 0);
+    if (form->unloadRequested) {
+        form->unloadRequested = 0;
+        form->pointerMode = 2;
+        return 1;
+    }
+    SendToObjects(form, MODEL_RUNNOTICE, 0x1029);
+    if (!IsWindow(form->container)) return 1;
+    IOBJHandleSpecialKey(FormObject(form), VK_DOWN);
     form->pointerMode = 3;
     return 0;
 }
@@ -55,9 +90,17 @@ int ToRun(TRForm* form) {
 int ToDesign(TRForm* form) {
     if (!(form->instanceRecord->flags & TRF_DESIGN)) return 0;
     if (!IsWindow(form->container)) return 1;
+    if (!UnloadScripts(form)) {
+        form->modeSwitchFailed = 1;
+        return -1;
+    }
+    if (form->dragInProgress) DRAGDROPDrag(FormObject(form), 0);
+    IDSGNLoadDesignForm(form);
     form->mode = kModeDesign;
+    form->modeSwitchFailed = 0;
     EnableWindow(form->container, TRUE);
     Present(form, kModeDesign);
+    FORMArrangeContainer(form);
     TRRaiseMessage(form->instance, form, 18, 3, 2, 0);
     if (form->errorCount == 0 && !form->reloadRequested) TRInternalCallback(form->instance, form, 403, 0);
     form->pointerMode = 2;
@@ -70,6 +113,7 @@ int ToDesign(TRForm* form) {
 
 int IDSGNDesignerMode(TRForm* form, int target) {
     if ((target == 1 && form->mode == kModeDesign) || (target == 2 && form->mode == kModeRun)) return 0;
+    KillTimer(form->surface, 1);
     form->timerActive = 0;
     return target == 2 ? ToRun(form) : ToDesign(form);
 }
@@ -100,34 +144,3 @@ int FORMSwitchMode(TRForm* form, UINT value) {
     default: return TRE_BADVALUE;
     }
 }
-
-extern "C" {
-
-int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
-    TRInstance* instance = TRSystemFromHandle(handle);
-    if (!instance) return TRE_BADINSTANCE;
-    TRForm* form = TRFormFromHandle(instance, formHandle);
-    if (!form) return TRE_BADFORM;
-    switch (id) {
-    case 3: return FORMSwitchMode(form, UINT(value));
-    case 13:
-        TRInternalCallback(handle, form, 401, 0);
-        IOBJSendActivation(FormObject(form), form->surface, FALSE);
-        return TRE_OK;
-    default: return TRE_BADATTRIBUTE;  // the other form attributes come with the form class
-    }
-}
-
-int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
-    TRInstance* instance = TRSystemFromHandle(handle);
-    if (!instance) return TRE_BADINSTANCE;
-    TRForm* form = TRFormFromHandle(instance, formHandle);
-    if (!form) return TRE_BADFORM;
-    switch (id) {
-    case 3: *value = form->pointerMode; return TRE_OK;
-    case 21: *value = form->selectedCount; return TRE_OK;
-    default: return TRE_BADATTRIBUTE;
-    }
-}
-
-}  // extern "C"

@@ -103,6 +103,13 @@ void FORMTearDown(TRForm* form) {
             return;
         }
     }
+    // With a run copy both surfaces are bound to the form: the copy goes first, and the
+    // surface not yet destroyed forgets the form, which is freed below.
+    form->closing = 1;
+    IDSGNLoadDesignForm(form);
+    SetWindowLongPtrA(form->surface, 0, 0);
+    for (IUnknown** held : {&form->keptStorage[0], &form->keptStorage[1], &form->hostInterface})
+        if (*held) (*held)->Release(), *held = nullptr;
     DeleteAllAndClose(form);
     for (int i = 0; i < form->errorCount; ++i) MEMFree(form->errorTexts[i]);
     MEMFree(form->componentDescription);
@@ -218,6 +225,7 @@ int TRMoveForm(UINT handle, UINT formHandle, int x, int y, int width, int height
         formObject->width = width;
         formObject->height = height;
     }
+    SetRect(&form->formRect, x, y, x + width, y + height);
     MoveWindow(form->container, x, y, width, height, TRUE);
     return TRE_OK;
 }

@@ -28,7 +28,7 @@ int WalkMode(IObject* root, int mode, const Walk& walk);
 // Children of the root: from the saved design table in mode 6, else from the form's table.
 int ChildrenOf(IObject* root, int mode, IObject*** out) {
     TRForm* form = root->form;
-    if (mode == 6) return 0;  // no run copy exists in this build: the saved table is empty
+    if (mode == 6) return IOBJGetObjectSubSetOf(root, form->savedObjects, form->savedCount, out);
     return IOBJGetObjectSubSetOf(root, form->objects, form->objectCount, out);
 }
 

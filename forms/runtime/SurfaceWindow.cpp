@@ -75,10 +75,19 @@ LRESULT ButtonDown(TRForm* form, IObject* formObject, HWND window, UINT message,
     IOBJFireStdEventV(formObject, 9, button, GUIShiftState(), short(LOWORD(lParam)), short(HIWORD(lParam)));
     form->pressedObject = formObject;
     SetFocus(window);
+    if (message == WM_LBUTTONDOWN) DRAGDROPButtonDown(formObject);
     return 0;
 }
 
+// At design time keys go to the first selected object, else the form object.
+IObject* KeyboardTarget(TRForm* form, IObject* formObject) {
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->flags & OBJ_SELECTED) return form->objects[i];
+    return formObject;
+}
+
 LRESULT ButtonUp(TRForm* form, IObject* formObject, HWND window, UINT message, LPARAM lParam) {
+    if (!FormIsDesign(form) && message == WM_LBUTTONUP && DRAGDROPButtonUp(formObject)) return 0;
     IObject* pressed = form->pressedObject;
     form->pressedObject = nullptr;
     if (!FormIsDesign(form)) {
@@ -193,9 +202,16 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (!design) IOBJFireStdEvent2(formObject, 5, wParam, GUIShiftState());
+        if (TRProcessKeyboard(design ? KeyboardTarget(form, formObject) : formObject, window, message, wParam, lParam))
+            return 0;
         break;
     case WM_KEYUP:
-        if (!design) IOBJFireStdEvent2(formObject, 7, wParam, GUIShiftState());
+        if (design) break;
+        if (TRProcessKeyboard(formObject, window, message, wParam, lParam)) return 0;
+        IOBJFireStdEvent2(formObject, 7, wParam, GUIShiftState());
+        break;
+    case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+        if (!design && TRProcessKeyboard(formObject, window, message, wParam, lParam)) return 0;
         break;
     case WM_CHAR:
         if (!design) IOBJFireStdEvent1(formObject, 6, wParam);
@@ -212,6 +228,7 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
         return object ? LRESULT(GUIProcessCTLCOLOR(object, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam))) : 0;
     }
     case WM_MOUSEMOVE:
+        if (!design) DRAGDROPMouseMove(formObject);
         if (!design && IOBJHasStdEvent(formObject, 10))
             IOBJFireStdEventV(formObject, 10, GUIMouseButtonState(), GUIShiftState(), short(LOWORD(lParam)),
                               short(HIWORD(lParam)));

@@ -62,7 +62,9 @@ TEST(StandardEntries, ResolveThroughTheStandardTables) {
 TEST_F(EngineTest, ModuleClassesAreCopiedWithTheirListsAndNames) {
     LoadControls();
     EXPECT_EQ(ClassNames(instance), (std::vector<std::string>{"KVForm", "TRMenuBar", "TRMenuItem", "KVTestButton",
-                                                              "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel"}));
+                                                              "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel",
+                                                              "KVPushButton", "KVOptionButton", "KVAccessLabel",
+                                                              "KVProbe"}));
     TRClass* button = TRGetModel(instance, "KVTestButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->moduleMark, 123);
@@ -112,8 +114,8 @@ TEST_F(EngineTest, HostNamesScriptClassesAndLearnsOfRegistrations) {
     EXPECT_STREQ(TRGetModel(instance, "KVTestShape")->scriptClassName, "TestShape");
     const HostMessage* last = host.Last(40);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->p2, 8);
-    EXPECT_STREQ(reinterpret_cast<TRClass*>(last->p1)->model.className, "TestLabel");
+    EXPECT_EQ(last->p2, 12);
+    EXPECT_STREQ(reinterpret_cast<TRClass*>(last->p1)->model.className, "KVProbe");
 }
 
 TEST_F(EngineTest, ADuplicateClassIsRefusedAndReported) {

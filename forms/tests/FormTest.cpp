@@ -199,3 +199,67 @@ TEST_F(EngineTest, DeletingAContainerTakesItsChildrenAndClosesTheGaps) {
     EXPECT_EQ(TRGetFormControl(instance, form)->childCount, 1);
     TRDeleteForm(instance, form);
 }
+
+namespace {
+struct CountedUnknown : IUnknown {
+    LONG references = 0;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--references); }
+};
+}  // namespace
+
+TEST_F(EngineTest, FormAttributesSetAndReadTheirIds) {
+    UINT form = NewForm(WS_POPUP);
+    HCTL formObject = TRGetFormControl(instance, form);
+    LPARAM value = 0;
+    EXPECT_EQ(TRFormAttrSet(instance, form, 5, 12), 0);
+    EXPECT_EQ(TRFormAttrGet(instance, form, 5, &value), 0);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 1, 2), TRE_BADVALUE);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 19, 15), TRE_WRONGMODE);  // nothing is stopped
+    EXPECT_EQ(TRFormAttrSet(instance, form, 13, 99), TRE_BADVALUE);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 48, 1), 0);
+    TRFormAttrGet(instance, form, 48, &value);
+    EXPECT_EQ(value, 1);
+    TRFormAttrGet(instance, form, 47, &value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("trmenubar")), 0);
+    TRFormAttrGet(instance, form, 3, &value);
+    EXPECT_EQ(value, 2);  // design while a new object is armed
+    EXPECT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("NoSuchClass")), TRE_BADVALUE);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 42, 0), 0);
+    formObject->borderStyle = 2;
+    formObject->minButton = 1;
+    formObject->hasCaption = 1;
+    formObject->maxButton = formObject->sysMenu = 0;
+    TRFormAttrGet(instance, form, 34, &value);
+    EXPECT_EQ(value, LPARAM(WS_CLIPSIBLINGS | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CAPTION));
+    EXPECT_EQ(TRFormAttrGet(instance, form, 999, &value), TRE_BADATTRIBUTE);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 999, 0), TRE_BADATTRIBUTE);
+
+    // The host interface is asked for once per form; a replaced kept storage is released,
+    // and the form releases what it holds when it goes.
+    static CountedUnknown hostInterface, firstStorage, secondStorage;
+    host.answer = [](const HostMessage& m) -> LPARAM {
+        if (m.id != 78) return 0;
+        hostInterface.AddRef();
+        *reinterpret_cast<IUnknown**>(m.p1) = &hostInterface;
+        return 1;
+    };
+    TRFormAttrGet(instance, form, 53, &value);
+    TRFormAttrGet(instance, form, 53, &value);
+    EXPECT_EQ(host.Count(78), 1);
+    EXPECT_EQ(value, LPARAM(static_cast<IUnknown*>(&hostInterface)));
+    firstStorage.AddRef();
+    secondStorage.AddRef();
+    TRFormAttrSet(instance, form, 51, LPARAM(static_cast<IUnknown*>(&firstStorage)));
+    TRFormAttrSet(instance, form, 51, LPARAM(static_cast<IUnknown*>(&secondStorage)));
+    EXPECT_EQ(firstStorage.references, 0);
+    TRDeleteForm(instance, form);
+    EXPECT_EQ(secondStorage.references, 0);
+    EXPECT_EQ(hostInterface.references, 0);
+}

@@ -130,7 +130,8 @@ TEST(Instances, CallbackAnnouncesModuleClassesButNotTheBuiltInOnes) {
         announced.push_back(reinterpret_cast<TRClass*>(m.p1)->model.className);
     }
     EXPECT_EQ(announced,
-              (std::vector<std::string>{"KVTestButton", "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel"}));
+              (std::vector<std::string>{"KVTestButton", "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel",
+                                        "KVPushButton", "KVOptionButton", "KVAccessLabel", "KVProbe"}));
     TRDestroy(handle);
 
     host.messages.clear();

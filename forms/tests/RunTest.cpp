@@ -139,14 +139,72 @@ TEST_F(ShownForm, RunInPlaceFiresMouseFocusAndClickEventsOnTheFormObject) {
     EXPECT_EQ(host.Count(95), 0);
 }
 
-TEST_F(ShownForm, ARunNeedsTheRunFlagAndARunCopyIsNotAvailable) {
+TEST_F(ShownForm, ARunNeedsTheRunFlag) {
     host.answer = [](const HostMessage& m) -> LPARAM { return m.id == 89 ? 7 : 0; };
-    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 3), 7);  // a run copy needs the form-file writer
-    EXPECT_EQ(Record(form)->mode, 1u);
     TRObjectSetFlags(instance, TRF_RUN, 0);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 3), 7);
     EXPECT_EQ(TRFormAttrSet(instance, form, 3, 43), 7);
     EXPECT_EQ(host.Count(89), 2);
     EXPECT_EQ(Record(form)->mode, 1u);
+}
+
+TEST_F(ShownForm, ARunCopyRunsAndIsDiscardedWithItsChanges) {
+    HCTL designForm = TRGetFormControl(instance, form);
+    HWND designSurface = Record(form)->surface;
+    host.messages.clear();
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 3), 0);
+    TRForm* record = Record(form);
+    EXPECT_EQ(record->mode, 2u);
+    EXPECT_EQ(record->savedSurface, designSurface);
+    EXPECT_NE(record->surface, designSurface);
+    EXPECT_FALSE(IsWindowVisible(designSurface));
+    ASSERT_EQ(record->objectCount, 4);
+    HCTL runFrame = record->objects[1];
+    EXPECT_EQ(runFrame->designCounterpart, frame);
+    EXPECT_NE(runFrame->window, frame->window);
+    EXPECT_STREQ(IOBJGetName(runFrame), IOBJGetName(frame));
+    EXPECT_EQ(record->objects[2]->parent, runFrame);  // the label stays inside the copied frame
+    EXPECT_EQ(host.Count(51), 4);
+
+    // The copy shows where the design objects were.
+    Bitmap image(320, 240);
+    RECT target = {0, 0, 320, 240};
+    ASSERT_EQ(TRFormRender(instance, form, image.dc, 0, &target), 0);
+    EXPECT_EQ(image.At(100, 90), RGB(0, 0, 255));
+    EXPECT_EQ(image.At(40, 40), RGB(0, 255, 0));
+
+    // A change made while running is gone after the switch back.
+    RECT moved;
+    GUISetRectSize(&moved, 200, 150, 50, 50);
+    IOBJSetPosition(runFrame, &moved);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(Record(form)->surface, designSurface);
+    EXPECT_EQ(Record(form)->savedSurface, nullptr);
+    EXPECT_TRUE(IsWindowVisible(designSurface));
+    EXPECT_EQ(TRGetFormControl(instance, form), designForm);
+    RECT place;
+    IOBJGetPosition(frame, &place);
+    EXPECT_EQ(place.left * 1000 + place.top, 20020);
+    EXPECT_EQ(host.Count(81), 4);
+
+    // Running again and closing the form while the copy exists frees both sets.
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);
+    EXPECT_EQ(Record(form)->debugFlag, 1u);
+}
+
+TEST_F(ShownForm, TwoFormsRunTheirOwnCopies) {
+    UINT other = EngineTest::ShownForm(200, 100);
+    HCTL otherShape = Add(other, "KVTestShape");
+    Place(otherShape, 5, 5, 20, 20);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 3), 0);
+    ASSERT_EQ(TRFormAttrSet(instance, other, 3, 3), 0);
+    EXPECT_NE(Record(form)->savedSurface, nullptr);
+    EXPECT_NE(Record(other)->savedSurface, nullptr);
+    EXPECT_EQ(TRFormAttrSet(instance, other, 3, 2), 0);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(TRGetFormControl(instance, other)->width, 200);
+    EXPECT_EQ(TRGetFormControl(instance, form)->width, 320);
+    TRDeleteForm(instance, other);
 }
 
 namespace {

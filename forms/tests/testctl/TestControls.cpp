@@ -61,6 +61,51 @@ LRESULT CALLBACK TimerProc(HCTL object, HWND window, UINT message, WPARAM wParam
     return ButtonProc(object, window, message, wParam, lParam);
 }
 
+
+// The push button answers Enter when it is the default button (its Default property) and
+// Escape when it is the cancel button.
+LRESULT CALLBACK PushButtonProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= 0x1000 && message < 0x2000) g_messages.push_back(message);
+    const uint8_t* data = static_cast<const uint8_t*>(TRDerefControl(object));
+    if (message == 0x1215) return data && data[0] ? 1 : 0;
+    if (message == 0x1216) return data && data[1] ? 1 : 0;
+    return TRDefControlProc(object, window, message, wParam, lParam);
+}
+
+// Every data type, in the data area and through the control messages.
+LPARAM g_flag = 0;
+LPARAM g_lastMethodBlock[6];
+UINT g_lastMethod = 0;
+char g_lastItem[64];
+LRESULT CALLBACK ProbeProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= 0x1000 && message < 0x2000) g_messages.push_back(message);
+    if (message == 0x1003 && wParam == 10) {
+        *reinterpret_cast<LPARAM*>(lParam) = g_flag ? 0x12 : 0x10;  // only the low four bits count
+        return 0;
+    }
+    if (message == 0x1005 && wParam == 10) {
+        g_flag = lParam;
+        return 0;
+    }
+    if (message == 0x1004 && wParam == 11) return int32_t(lParam) < 0 ? 5113 : 0;
+    // As a data control: every field holds "42"; a stored value is kept as the last item.
+    if (message == 0x102C) {
+        reinterpret_cast<TRBindingBlock*>(lParam)->value = TRCreateHsz(nullptr, "42");
+        return 0;
+    }
+    if (message == 0x102E) {
+        strncpy(g_lastItem, TRDerefHsz(reinterpret_cast<TRBindingBlock*>(lParam)->value), sizeof g_lastItem - 1);
+        return 0;
+    }
+    if (message == 0x1011) {
+        g_lastMethod = UINT(wParam);
+        const int32_t* block = reinterpret_cast<const int32_t*>(lParam);
+        for (int i = 0; i < 6; ++i) g_lastMethodBlock[i] = block && i < block[0] ? block[i] : -1;
+        if (wParam == 1) strncpy(g_lastItem, TRDerefHsz(*reinterpret_cast<const TRHSZ*>(block + 2)), sizeof g_lastItem - 1);
+    }
+    return TRDefControlProc(object, window, message, wParam, lParam);
+}
+
 const PROPINFO kValue = {"Value", 0x00002203, 0, 0, 5, nullptr, 0};
 const PROPINFO kNameless = {nullptr, 0x3, 0, 0, 0, nullptr, 0};
 const PROPINFO kStyle = {"Style", 0x00002206, 4, 0, 1, "0 - Flat\0" "1 - Raised\0", 1};
@@ -76,6 +121,39 @@ const TRLISTENTRY kFrameEvents[] = {TR_STDENTRY(0), TR_STDENTRY(1), 0};
 const TRLISTENTRY kPlainProperties[] = {TR_STDENTRY(0), TR_STDENTRY(10), 0};
 const TRLISTENTRY kNoEvents[] = {0};
 
+
+const PROPINFO kDefault = {"Default", 0x00002204, 0, 0, 0, nullptr, 0};
+const PROPINFO kCancel = {"Cancel", 0x00002204, 1, 0, 0, nullptr, 0};
+const PROPINFO kOptionValue = {"Value", 0x00002204, 0, 0, 0, nullptr, 0};
+const TRLISTENTRY kPushProperties[] = {TR_STDENTRY(0), TR_STDENTRY(12), TR_STDENTRY(9), TR_STDENTRY(10), TR_STDENTRY(19),
+                                       TR_STDENTRY(24), TR_STDENTRY(31), reinterpret_cast<TRLISTENTRY>(&kDefault),
+                                       reinterpret_cast<TRLISTENTRY>(&kCancel), 0};
+const TRLISTENTRY kPushEvents[] = {TR_STDENTRY(0), TR_STDENTRY(4), TR_STDENTRY(8), TR_STDENTRY(5), TR_STDENTRY(6),
+                                   TR_STDENTRY(9), TR_STDENTRY(11), TR_STDENTRY(2), TR_STDENTRY(3), 0};
+const TRLISTENTRY kOptionProperties[] = {TR_STDENTRY(0), TR_STDENTRY(12), reinterpret_cast<TRLISTENTRY>(&kOptionValue),
+                                         TR_STDENTRY(19), TR_STDENTRY(24), TR_STDENTRY(9), 0};
+const TRLISTENTRY kAccessLabelProperties[] = {TR_STDENTRY(0), TR_STDENTRY(12), TR_STDENTRY(19), 0};
+
+#define PROBE(name, flags, offset, bits, largest) {name, flags, offset, bits, 0, nullptr, largest}
+const PROPINFO kProbe[] = {
+    PROBE("Text1", 0x00002201 | 0x200, 0, 0, 0),  PROBE("Count", 0x00002202, 8, 0, 0),
+    PROBE("Total", 0x00002203, 12, 0, 0),          PROBE("On", 0x00002204, 16, 0, 0),
+    PROBE("Mode", 0x00002206, 17, 0, 2),           PROBE("Ratio", 0x00002207, 20, 0, 0),
+    PROBE("Pic", 0x0000220C, 24, 0, 0),            PROBE("Bytes", 0x0000220D, 32, 0, 0),
+    PROBE("Bits", 0x00002202, 40, 0x31, 0),        PROBE("Flag", 0x00004404, 0, 0, 0),
+    PROBE("Checked", 0x0000A203, 44, 0, 0),        PROBE("Owner", 0x00002220, 0, 0, 0),
+};
+const TRLISTENTRY kProbeProperties[] = {
+    TR_STDENTRY(0),
+    reinterpret_cast<TRLISTENTRY>(&kProbe[0]), reinterpret_cast<TRLISTENTRY>(&kProbe[1]),
+    reinterpret_cast<TRLISTENTRY>(&kProbe[2]), reinterpret_cast<TRLISTENTRY>(&kProbe[3]),
+    reinterpret_cast<TRLISTENTRY>(&kProbe[4]), reinterpret_cast<TRLISTENTRY>(&kProbe[5]),
+    reinterpret_cast<TRLISTENTRY>(&kProbe[6]), reinterpret_cast<TRLISTENTRY>(&kProbe[7]),
+    reinterpret_cast<TRLISTENTRY>(&kProbe[8]), reinterpret_cast<TRLISTENTRY>(&kProbe[9]),
+    reinterpret_cast<TRLISTENTRY>(&kProbe[10]), reinterpret_cast<TRLISTENTRY>(&kProbe[11]),
+    TR_STDENTRY(12), TR_STDENTRY(3), TR_STDENTRY(18), TR_STDENTRY(21), TR_STDENTRY(5), TR_STDENTRY(7),
+    TR_STDENTRY(40), TR_STDENTRY(41), 0};
+
 const MODEL kModels[] = {
     {0x300, MODEL_FOCUS, ButtonProc, 0, WS_TABSTOP | BS_PUSHBUTTON, 0, 1, "button", "KVTestButton", "button",
      kButtonProperties, kButtonEvents, 1, 0, 4, 1},
@@ -86,6 +164,13 @@ const MODEL kModels[] = {
     {0x300, MODEL_INVISIBLE | MODEL_LOADMSG | MODEL_INITMSG, TimerProc, 0, 0, 0, 4, "timer", "KVTestTimer", nullptr,
      kPlainProperties, kNoEvents, 0, 0, 0, 1},
     {0x300, 0, LabelProc, 0, 0, 0, 5, "label", "TestLabel", nullptr, kPlainProperties, kFrameEvents, 0, 0, 0, 1},
+    {0x300, MODEL_FOCUS | MODEL_MNEMONIC, PushButtonProc, 0, WS_TABSTOP | BS_PUSHBUTTON, 2, 6, "push", "KVPushButton",
+     "button", kPushProperties, kPushEvents, 1, 0, 0, 1},
+    {0x300, MODEL_FOCUS | MODEL_MNEMONIC, ButtonProc, 0, WS_TABSTOP | BS_RADIOBUTTON, 2, 7, "option", "KVOptionButton",
+     "button", kOptionProperties, kPushEvents, 1, 0, 2, 1},
+    {0x300, MODEL_MNEMONIC, LabelProc, 0, 0, 0, 8, "access", "KVAccessLabel", nullptr, kAccessLabelProperties,
+     kNoEvents, 0, 0, 0, 1},
+    {0x300, 0, ProbeProc, 0, 0, 48, 9, "probe", "KVProbe", nullptr, kProbeProperties, kPushEvents, 0, 0, 2, 1},
 };
 
 const uint16_t kFlashTypes[] = {1};
@@ -124,5 +209,10 @@ int TestControlsMessages(UINT* buffer, int size) {
     return int(g_messages.size());
 }
 void TestControlsClearMessages(void) { g_messages.clear(); }
+UINT TestControlsLastMethod(LPARAM* block, char* item) {
+    for (int i = 0; i < 6; ++i) block[i] = g_lastMethodBlock[i];
+    strcpy(item, g_lastItem);
+    return g_lastMethod;
+}
 
 }  // extern "C"

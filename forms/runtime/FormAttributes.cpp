@@ -1,0 +1,229 @@
+// Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
+// state (TRFormAttrGet). Each side knows its own ids; attributes that need the form files,
+// the menus, the designer's clipboard or the tool windows answer -106 until those exist.
+#include <cstring>
+#include "Engine.h"
+
+namespace {
+
+bool IsDesign(TRForm* form) { return form->mode != kModeRun; }
+
+int GridAttribute(TRForm* form, UINT id, LPARAM value) {
+    if (!IsDesign(form)) return TRE_WRONGMODE;
+    int word = int16_t(LOWORD(value));
+    bool repaint = id != 7;
+    switch (id) {
+    case 5: form->gridWidth = word; break;
+    case 6: form->gridHeight = word; break;
+    case 7: form->snapToGrid = UINT(word); break;
+    default:
+        repaint = form->showGrid != UINT(word);
+        form->showGrid = UINT(word);
+        break;
+    }
+    if (repaint) InvalidateRect(form->surface, nullptr, TRUE);
+    return TRE_OK;
+}
+
+int Activate(TRForm* form, LPARAM value) {
+    TRInstance* instance = form->instanceRecord;
+    if (value == 17) {
+        IOBJSendActivation(FormObject(form), form->surface, FALSE);
+        if (instance->currentForm && instance->currentForm != form) IOBJRefreshSelectionHandles(instance->currentForm);
+        instance->currentForm = form;
+        IOBJRefreshSelectionHandles(form);
+        DebugOutput(0x0008, "Activate");
+        TRInternalCallback(form->instance, form, 401, 0);
+        if (form->pointerMode != 2) SendMessageA(form->surface, WM_ACTIVATE, WA_ACTIVE, 0);
+        HWND focus = form->focusObject && form->focusObject->window ? form->focusObject->window : form->surface;
+        if (IsWindowVisible(focus)) SetFocus(focus);
+        return TRE_OK;
+    }
+    if (value == 45) {
+        if (instance->currentForm == form) instance->currentForm = nullptr;
+        if (form->pointerMode != 2) SendMessageA(form->surface, WM_ACTIVATE, WA_INACTIVE, 0);
+        IOBJRefreshSelectionHandles(form);
+        return TRE_OK;
+    }
+    return TRE_BADVALUE;
+}
+
+// Keys from the host: the first selected object (else the form object) at design time,
+// the form object at run time.
+int Key(TRForm* form, UINT message, LPARAM value) {
+    HCTL target = FormObject(form);
+    if (IsDesign(form))
+        for (int i = 1; i < form->objectCount; ++i)
+            if (IOBJIsSelected(form->objects[i])) {
+                target = form->objects[i];
+                break;
+            }
+    WPARAM key = LOWORD(value);
+    if (TRProcessKeyboard(target, form->surface, message, key, 0)) return TRE_OK;
+    return int(DefWindowProcA(form->surface, message, key, 0));
+}
+
+// Only the selected objects move; the others keep their order.
+int ZOrderSelection(TRForm* form, LPARAM value) {
+    UINT code = LOWORD(value);
+    if (code != 33 && code != 34) return TRE_BADVALUE;
+    for (int i = 1; i < form->objectCount; ++i)
+        if (IOBJIsSelected(form->objects[i])) IOBJZOrder(form->objects[i], code == 33);
+    return TRE_OK;
+}
+
+int ArmClass(TRForm* form, LPARAM value) {
+    const char* name = reinterpret_cast<const char*>(value);
+    if (!name || !name[0]) {
+        TRArmNewObjects(form->instanceRecord, 0);
+        return TRE_OK;
+    }
+    UINT index = TRIndexFromClass(form->instance, name);
+    if (lstrcmpiA(name, "TRMenuBar") == 0) index = kClassMenuBar;
+    if (!index || lstrcmpiA(name, "TRMenuItem") == 0) return index ? TRE_OK : TRE_BADVALUE;
+    TRArmNewObjects(form->instanceRecord, index);
+    return TRE_OK;
+}
+
+// A new kept storage replaces the old one, which the form releases.
+int KeepStorage(IUnknown** slot, LPARAM value) {
+    auto* storage = reinterpret_cast<IUnknown*>(value);
+    if (storage == *slot) return TRE_OK;
+    if (*slot) (*slot)->Release();
+    *slot = storage;
+    return TRE_OK;
+}
+
+int NewParent(TRForm* form, LPARAM value) {
+    auto parent = reinterpret_cast<HWND>(value);
+    if (!parent) return 0xFFFF;
+    SetParent(form->container, parent);
+    RECT position, frame;
+    IOBJGetPosition(FormObject(form), &position);
+    FORMGetFrameSize(form, &frame);
+    TRRaiseMessage(form->instance, form, 4, LPARAM(&position), LPARAM(&frame), 0);
+    char caption[257] = "";
+    GetWindowTextA(form->surface, caption, sizeof caption);
+    TRRaiseMessage(form->instance, form, 5, LPARAM(caption), 0, 0);
+    return TRE_OK;
+}
+
+void SetFlag(TRForm* form, UINT flag, LPARAM value) {
+    form->formFlags = LOWORD(value) ? form->formFlags | flag : form->formFlags & ~flag;
+}
+
+// Frame style bits from BorderStyle and the caption buttons.
+LPARAM FrameStyle(HCTL formObject) {
+    LPARAM style = WS_CLIPSIBLINGS;
+    switch (formObject->borderStyle) {
+    case 1: style |= WS_BORDER; break;
+    case 2: style |= WS_THICKFRAME; break;
+    case 3: style |= WS_DLGFRAME; break;
+    default: return style;
+    }
+    if (formObject->minButton) style |= WS_MINIMIZEBOX;
+    if (formObject->maxButton) style |= WS_MAXIMIZEBOX;
+    if (formObject->sysMenu) style |= WS_SYSMENU;
+    if (formObject->hasCaption) style |= WS_CAPTION;
+    return style;
+}
+
+LPARAM HostInterface(TRForm* form) {
+    if (!form->hostInterface) {
+        IUnknown* answer = nullptr;
+        TRRaiseMessage(form->instance, form, 78, LPARAM(&answer), 1, 0);
+        form->hostInterface = answer;
+    }
+    return LPARAM(form->hostInterface);
+}
+
+LPARAM FormIcon(TRForm* form) {
+    HCTL formObject = FormObject(form);
+    if (PICREC* picture = PictureRecord(formObject ? formObject->icon : 0))
+        if (picture->icon) return LPARAM(picture->icon);
+    return LPARAM(GetClassLongPtrA(form->container, GCLP_HICON));
+}
+
+const UINT kFormFlagOfAttribute[] = {0x01, 0x02, 0x04, 0x08};  // attributes 47 to 50
+
+}  // namespace
+
+extern "C" {
+
+int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    if (!instance) return TRE_BADINSTANCE;
+    TRForm* form = TRFormFromHandle(instance, formHandle);
+    if (!form) return TRE_BADFORM;
+    switch (id) {
+    case 1:
+        if (value != 0 && value != 1) return TRE_BADVALUE;
+        ShowWindow(form->container, value ? SW_HIDE : SW_SHOW);
+        return TRE_OK;
+    case 3: return FORMSwitchMode(form, UINT(value));
+    case 5: case 6: case 7: case 8: return GridAttribute(form, id, value);
+    case 13: return Activate(form, value);
+    case 19:
+        if (!form->stopped) return TRE_WRONGMODE;
+        if (value != 15 && value != 16 && value != 41) return TRE_BADVALUE;
+        form->resumeCommand = value == 15 ? 1 : value == 16 ? 2 : 4;
+        form->stopped = 0;
+        return TRE_OK;
+    case 23: return Key(form, WM_KEYDOWN, value);
+    case 32: return Key(form, WM_KEYUP, value);
+    case 27: return ZOrderSelection(form, value);
+    case 36: return NewParent(form, value);
+    case 37: case 38:
+        if (!IsDesign(form)) TRProcessKeyboard(FormObject(form), form->surface, id == 37 ? WM_SYSKEYDOWN : WM_SYSKEYUP,
+                                                WPARAM(value), 0);
+        return TRE_OK;
+    case 39: form->clientData = value; return TRE_OK;
+    case 41: form->embedded = LOWORD(value); return TRE_OK;
+    case 42: return ArmClass(form, value);
+    case 47: case 48: case 49: case 50: SetFlag(form, kFormFlagOfAttribute[id - 47], value); return TRE_OK;
+    case 51: case 52: return KeepStorage(&form->keptStorage[id - 51], value);
+    case 54: SendMessageA(form->surface, 0x1301, 0, 0); return TRE_OK;
+    case 55: PostMessageA(form->surface, 0x1301, 1, value); return TRE_OK;
+    case 59: MEMReplaceString(&form->objectFile, reinterpret_cast<const char*>(value)); return TRE_OK;
+    default: return TRE_BADATTRIBUTE;  // form files, menus, clipboard and tool windows come later
+    }
+}
+
+int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    if (!instance) return TRE_BADINSTANCE;
+    TRForm* form = TRFormFromHandle(instance, formHandle);
+    if (!form) return TRE_BADFORM;
+    HCTL formObject = FormObject(form);
+    switch (id) {
+    case 1: *value = IsWindowVisible(form->container) ? 0 : 1; break;
+    case 3: *value = form->pointerMode < 1000 ? form->pointerMode : 2; break;
+    case 5: *value = form->gridWidth; break;
+    case 6: *value = form->gridHeight; break;
+    case 7: *value = form->snapToGrid; break;
+    case 8: *value = form->showGrid; break;
+    case 20: *value = form->stopped; break;
+    case 21: *value = form->selectedCount; break;
+    case 28: *value = FormIcon(form); break;
+    case 29: *value = 0; break;  // no menu bar window without the menu layer
+    case 34: *value = formObject ? FrameStyle(formObject) : WS_CLIPSIBLINGS; break;
+    case 35: *value = formObject && formObject->borderStyle == 3 ? 1 : 0; break;
+    case 39: *value = form->clientData; break;
+    case 41: *value = form->embedded; break;
+    case 42: {
+        TRClass* cls = form->pointerMode > 1000 ? ClassByIndex(instance, form->pointerMode - 1000) : nullptr;
+        *value = LPARAM(cls ? MEMStringOrEmpty(cls->scriptClassName) : "");
+        break;
+    }
+    case 45: *value = LPARAM(form->surface); break;
+    case 46: *value = LPARAM(IOBJGetName(formObject)); break;
+    case 47: case 48: case 49: case 50: *value = (form->formFlags & kFormFlagOfAttribute[id - 47]) ? 1 : 0; break;
+    case 51: case 52: *value = LPARAM(form->keptStorage[id - 51]); break;
+    case 53: *value = HostInterface(form); break;
+    case 58: *value = form->errorCount; break;
+    default: return TRE_BADATTRIBUTE;
+    }
+    return TRE_OK;
+}
+
+}  // extern "C"
