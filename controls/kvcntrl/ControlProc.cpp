@@ -167,6 +167,10 @@ void WindowDestroyed(HCTL control) {
 
 namespace {
 
+// The option button being pressed by the mouse: its focus does not click it, the release
+// of the press does.
+HCTL g_pressedOption = nullptr;
+
 LRESULT WindowMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ControlKind kind = KindOf(control);
     switch (message) {
@@ -175,7 +179,7 @@ LRESULT WindowMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
             bool wasSet = ControlData(control).Long(Field::kValue) != 0;
             SendMessageA(window, BM_SETSTATE, 1, 0);
             InvalidateRect(window, nullptr, TRUE);
-            if (!wasSet) TRFireEvent(control, EventPos::kClick, nullptr);
+            if (!wasSet && g_pressedOption != control) TRFireEvent(control, EventPos::kClick, nullptr);
         }
         break;
     case WM_KILLFOCUS: {
@@ -238,6 +242,12 @@ LRESULT WindowMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
     }
     case WM_LBUTTONDOWN:
         if (kind == kVScroll || kind == kHScroll) SetFocus(window);
+        if (kind == kOptionButton) {
+            g_pressedOption = control;
+            LRESULT answer = Default(control, window, message, wParam, lParam);
+            g_pressedOption = nullptr;
+            return answer;
+        }
         break;
     case WM_DESTROY: {
         LRESULT answer = Default(control, window, message, wParam, lParam);

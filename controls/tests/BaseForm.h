@@ -148,5 +148,13 @@ protected:
         for (const char* c = text; *c; ++c) Key(window, WPARAM(VkKeyScanA(*c) & 0xFF), *c);
     }
 
+    // A method export of the module, bound by name as the engine binds it.
+    template <typename... Args> static LONG Call(const char* exportName, HCTL control, Args... args) {
+        using Export = LONG(WINAPI*)(HCTL, Args...);
+        auto function = reinterpret_cast<Export>(GetProcAddress(GetModuleHandleA("KVCNTRL.KVX"), exportName));
+        EXPECT_NE(function, nullptr) << exportName;
+        return function ? function(control, args...) : -9999;
+    }
+
     UINT form = 0;
 };
