@@ -150,14 +150,14 @@ LRESULT SetComboBox(HCTL control, HWND window, UINT position, LPARAM value) {
     case Pos::kStyle: {
         Store(control, Field::kStyle, value);
         Recreate(control);
+        if (Number(value) != 1) {
+            IOBJSetBorderStyle(control, 0);
+            SetProperty(control, TRGetControlHwnd(control), Pos::kComboBorder, 0);
+        }
         if (Number(value) == 2) {
             RECT r;
             IOBJGetPosition(control, &r);
             SetControlRect(control, r.left, r.top, r.right - r.left, 100);
-        }
-        if (Number(value) != 1) {
-            IOBJSetBorderStyle(control, 0);
-            SetProperty(control, TRGetControlHwnd(control), Pos::kComboBorder, 0);
         }
         break;
     }
