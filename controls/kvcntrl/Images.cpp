@@ -61,6 +61,7 @@ void TextImage(HCTL control, HWND window, HDC dc, const RECT& client, bool edit)
     SetTextColor(dc, disabled && edit ? DisabledTextColour(back) : ForeColour(control));
     SetBkMode(dc, TRANSPARENT);
     RECT area = client;
+    if (edit) InflateRect(&area, -2, -2);  // clear of the sunken border
     UINT format = edit && data.Long(Field::kMultiline) ? DT_WORDBREAK : DT_SINGLELINE;
     DrawTextA(dc, text.c_str(), -1, &area, format);
     if (edit && data.Byte(Field::kEditBorder) == 2) SunkenBorder(dc, client);
