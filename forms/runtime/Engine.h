@@ -137,6 +137,7 @@ struct TRForm {
     UINT modeSwitchFailed;
     IObject* pendingMouseDown;
     IObject* replayedButtonUp;
+    struct TRObjectCode* objectCode;  // compiled script module as form files carry it
 };
 
 // One event script of an object.
@@ -232,6 +233,8 @@ void GUITermClasses();
 
 // Forms (Forms.cpp and friends).
 void FORMTearDown(TRForm* form);
+// What the form-file code keeps for a form (menu, object code), freed with the form.
+void IDSGNReleaseFormFileData(TRForm* form);
 HWND FORMGetFrameWindow(TRForm* form);
 extern "C" KV_API void TRModalDisableForms(TRInstance* instance, TRForm* form, BOOL enable, BOOL all);
 void FORMArrangeContainer(TRForm* form);
