@@ -44,19 +44,6 @@ bool WriteFlatForm(TRFILEARG file, TRForm* form, UINT flags) {
     return ok && WriteRecordHeader(file, kRecordEnd) == 0;
 }
 
-void SetFileName(TRForm* form, const char* text) { MEMCopyStringN(form->reloadFile, text ? text : "", sizeof form->reloadFile); }
-
-// After a failed load the form is left with one fresh form object and its menu object.
-void StartEmpty(TRForm* form) {
-    IDSGNDeleteAllObjects(form);
-    FreeMenu(form);
-    form->loading = 0;
-    if (IObject* formObject = IDSGNBeginNewObject(form, kClassForm, nullptr)) {
-        formObject->window = form->surface;
-        IDSGNFinishNewObject(form, formObject);
-    }
-    if (IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr)) IDSGNFinishNewObject(form, menuBar);
-}
 
 bool ReadObjects(TRFILEARG file, TRForm* form, FormIoState& state) {
     for (;;) {
@@ -73,15 +60,6 @@ bool ReadObjects(TRFILEARG file, TRForm* form, FormIoState& state) {
     }
 }
 
-void AfterObjects(TRForm* form) {
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i]->cls->model.flags & MODEL_LOADMSG) TRSendControlMsg(form->objects[i], kLoadedMessage, 0, 0);
-    form->loading = 0;
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i]->window)
-            SetWindowPos(form->objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (form->surface) InvalidateRect(form->surface, nullptr, TRUE);
-}
 
 // The script-state word and what follows it; false for a truncated or bad tail.
 bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state) {
@@ -109,6 +87,9 @@ extern "C" {
 KV_API int IDSGNSave(void* formArgument, UINT flags);
 KV_API int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut);
 KV_API int IDSGNSaveToFile(void* formArgument, const char* path, UINT flags);
+KV_API int IDSGNIsDocfile(const char* path);
+KV_API int IDSGNLoadDocfile(void* formArgument, const char* path);
+KV_API int IDSGNSaveDocfile(void* formArgument, const char* path);
 
 // The engine's own save: a host file without a name (the host keeps the bytes).
 int IDSGNSave(void* formArgument, UINT flags) {
@@ -127,6 +108,8 @@ int IDSGNSave(void* formArgument, UINT flags) {
 int IDSGNSaveToFile(void* formArgument, const char* path, UINT flags) {
     auto* form = static_cast<TRForm*>(formArgument);
     if (!form || !path || !path[0]) return -1;
+    if (GetPrivateProfileIntA("Trellimore", "SaveAsDocfile", 0, form->instanceRecord->iniFile))
+        return IDSGNSaveDocfile(form, path) == 0 ? 0 : 0xFFFF;
     char temporary[MAX_PATH + 8];
     if (snprintf(temporary, sizeof temporary, "%s.new", path) >= int(sizeof temporary)) return -1;
     TRFile* file = TRFileCreate(0, 0, temporary);
@@ -144,6 +127,14 @@ int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut) {
     if (!form) return -1;
     FormIoState state;
     form->formFlags &= ~1u;
+    if (name && name[0]) {
+        int docfile = IDSGNIsDocfile(name);
+        if (docfile == 0) return IDSGNLoadDocfile(form, name);
+        if (docfile == 1) {
+            SetFileName(form, "BADFILE3");
+            return 3;
+        }
+    }
     TRFile* file = TRFileOpen(form->instance, form->handle, name);
     if (TRFileFailed(file)) {
         SetFileName(form, "BADFILE");
@@ -220,6 +211,30 @@ void FinishReadObject(IObject* object) {
     // Placing an object may adjust its rectangle (invisible controls take a fixed size);
     // the object keeps the rectangle it was saved with.
     if (object != FormObject(object->form)) object->rect = object->fileRect;
+}
+
+void SetFileName(TRForm* form, const char* text) { MEMCopyStringN(form->reloadFile, text ? text : "", sizeof form->reloadFile); }
+
+
+void StartEmpty(TRForm* form) {
+    IDSGNDeleteAllObjects(form);
+    FreeMenu(form);
+    form->loading = 0;
+    if (IObject* formObject = IDSGNBeginNewObject(form, kClassForm, nullptr)) {
+        formObject->window = form->surface;
+        IDSGNFinishNewObject(form, formObject);
+    }
+    if (IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr)) IDSGNFinishNewObject(form, menuBar);
+}
+
+void AfterObjects(TRForm* form) {
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->cls->model.flags & MODEL_LOADMSG) TRSendControlMsg(form->objects[i], kLoadedMessage, 0, 0);
+    form->loading = 0;
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->window)
+            SetWindowPos(form->objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (form->surface) InvalidateRect(form->surface, nullptr, TRUE);
 }
 
 void IDSGNReleaseFormFileData(TRForm* form) {

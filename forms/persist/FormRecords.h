@@ -57,6 +57,20 @@ bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState&
 // Reads one object record body and creates the object; null on a bad record.
 IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state);
 
+// The pieces of an object record that the compound document keeps in streams of their own.
+IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state);
+bool ReadDfi(TRFILEARG file, TRForm* form);
+IObject* ReadMenuObject(TRForm* form);
+void AnnounceRead(TRFILEARG file, IObject* object);
+
+// Shared steps of the flat and compound loads.
+void SetFileName(TRForm* form, const char* text);
+// After a failed load the form is left with one fresh form object and its menu object.
+void StartEmpty(TRForm* form);
+// Loaded messages, the end of loading and the windows' z order.
+void AfterObjects(TRForm* form);
+bool WriteObjectHead(TRFILEARG file, IObject* object);
+
 // Objects read from a file are finished once their record is complete.
 void FinishReadObject(IObject* object);
 

@@ -133,12 +133,15 @@ bool WriteDfi(TRFILEARG file, IObject* object) {
            FileWriteU32(file, uint32_t(rect.bottom)) && FileWriteU32(file, 0);
 }
 
+bool WriteObjectHead(TRFILEARG file, IObject* object) {
+    return FileWriteU16(file, kObjectVersion) && TRFileWriteString(file, object->cls->model.className) >= 0 &&
+           WriteDgi(file, object, true);
+}
+
 bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState& state) {
     TRForm* form = object->form;
     if (IsOleContainerClass(object->cls)) state.oleData = true;
-    bool ok = FileWriteU16(file, kObjectVersion) && TRFileWriteString(file, object->cls->model.className) >= 0 &&
-              WriteDgi(file, object, true);
-    if (!ok) return false;
+    if (!WriteObjectHead(file, object)) return false;
     TRRaiseMessage(form->instance, form, 43, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(object), 0);
     if (object == FormObject(form)) {
         if (!WriteDfi(file, object) || !WriteMenuPart(file, form)) return false;
@@ -151,8 +154,7 @@ bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState&
     return WritePropertyPart(file, object);
 }
 
-// The form object's own parts: 'dfi', the menu and the menu object's scripts.
-bool ReadFormParts(TRFILEARG file, TRForm* form, IObject* object) {
+bool ReadDfi(TRFILEARG file, TRForm* form) {
     uint16_t size = 0;
     uint32_t gridWidth = 0, gridHeight = 0, rect[4], reserved = 0;
     uint8_t grid = 0, snap = 0;
@@ -170,18 +172,32 @@ bool ReadFormParts(TRFILEARG file, TRForm* form, IObject* object) {
     form->showGrid = grid;
     form->snapToGrid = snap;
     form->formRect = {int(rect[0]), int(rect[1]), int(rect[2]), int(rect[3])};
-    IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr);
-    if (!menuBar) return false;
-    FormStringReplace(form, &menuBar->name, menuBar->cls->model.defaultName);
-    IDSGNFinishNewObject(form, menuBar);
-    EnsureScriptTable(menuBar);
-    (void)object;
-    if (!ReadMenuPart(file, form) || !ReadScriptList(file, menuBar)) return false;
-    TRRaiseMessage(form->instance, form, 42, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(menuBar), 0);
     return true;
 }
 
-IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state) {
+IObject* ReadMenuObject(TRForm* form) {
+    IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr);
+    if (!menuBar) return nullptr;
+    FormStringReplace(form, &menuBar->name, menuBar->cls->model.defaultName);
+    IDSGNFinishNewObject(form, menuBar);
+    EnsureScriptTable(menuBar);
+    return menuBar;
+}
+
+void AnnounceRead(TRFILEARG file, IObject* object) {
+    TRForm* form = object->form;
+    TRRaiseMessage(form->instance, form, 42, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(object), 0);
+}
+
+// The form object's own parts in a flat file: 'dfi', the menu and the menu object's scripts.
+bool ReadFormParts(TRFILEARG file, TRForm* form) {
+    IObject* menuBar = ReadDfi(file, form) ? ReadMenuObject(form) : nullptr;
+    if (!menuBar || !ReadMenuPart(file, form) || !ReadScriptList(file, menuBar)) return false;
+    AnnounceRead(file, menuBar);
+    return true;
+}
+
+IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
     uint16_t version = 0;
     char className[kClassNameSize];
     if (!FileReadU16(file, &version) || TRFileReadString(file, className, sizeof className) < 0) return nullptr;
@@ -219,8 +235,14 @@ IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state) {
     object->storedEventCount = IsOleContainerClass(object->cls) ? events : 0;
     if (IsOleContainerClass(object->cls)) state.oleData = true;
     EnsureScriptTable(object);
-    TRRaiseMessage(form->instance, form, 42, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(object), 0);
-    if (isForm && !ReadFormParts(file, form, object)) return nullptr;
-    if (!ReadScriptList(file, object) || !ReadPropertyPart(file, object, version)) return nullptr;
+    AnnounceRead(file, object);
+    return object;
+}
+
+IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state) {
+    IObject* object = ReadObjectHead(file, form, state);
+    if (!object) return nullptr;
+    if (object == FormObject(form) && !ReadFormParts(file, form)) return nullptr;
+    if (!ReadScriptList(file, object) || !ReadPropertyPart(file, object, kObjectVersion)) return nullptr;
     return object;
 }

@@ -234,3 +234,44 @@ TEST_F(FormFileTest, ClassInfoNamingAModuleOutsideTheEngineFolderIsRefused) {
 }
 
 }  // namespace
+
+extern "C" {
+__declspec(dllimport) int IDSGNSaveDocfile(void* form, const char* path);
+__declspec(dllimport) int IDSGNIsDocfile(const char* path);
+}
+
+namespace {
+
+TEST_F(FormFileTest, CompoundDocumentHoldsTheSameFormAsTheFlatFile) {
+    UINT form = RichForm();
+    std::string flat = TempPath("kv_doc_flat1.frm"), doc = TempPath("kv_doc.frm"), again = TempPath("kv_doc_flat2.frm");
+    // Without current object code both flat files end alike (a document always recompiles).
+    ASSERT_EQ(IDSGNSetObjectCode(Record(form), nullptr, 0), 0);
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), flat.c_str(), 1), 0);
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), doc.c_str()), 0);
+    EXPECT_EQ(IDSGNIsDocfile(doc.c_str()), 0);
+    EXPECT_EQ(IDSGNIsDocfile(flat.c_str()), 2);
+    UINT other = NewForm();
+    ASSERT_EQ(Load(other, doc), 0) << Record(other)->reloadFile;
+    // A compound document's scripts are always compiled again.
+    EXPECT_EQ(Record(other)->compileNeeded, 1u);
+    ASSERT_EQ(IDSGNSaveToFile(Record(other), again.c_str(), 1), 0);
+    EXPECT_EQ(FirstDifference(ReadAll(flat.c_str()), ReadAll(again.c_str())), -1);
+    if (HasFailure()) return;
+    // A damaged document is refused as unreadable.
+    Bytes bytes = ReadAll(doc.c_str());
+    for (size_t at = 512; at < bytes.size(); at += 512) bytes[at] ^= 0xFF;
+    WriteAll(doc.c_str(), bytes);
+    EXPECT_EQ(Load(other, doc), TRE_LOADFAILED);
+    for (const std::string& path : {flat, doc, again}) DeleteFileA(path.c_str());
+}
+
+#ifdef KV_FORM_SAMPLE_PATH
+// The sample compound form file that python3-olefile reads in the olefile check.
+TEST_F(FormFileTest, WritesTheCompoundSampleForOutsideReaders) {
+    UINT form = RichForm();
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), KV_FORM_SAMPLE_PATH), 0);
+}
+#endif
+
+}  // namespace
