@@ -275,3 +275,46 @@ TEST_F(FormFileTest, WritesTheCompoundSampleForOutsideReaders) {
 #endif
 
 }  // namespace
+
+extern "C" __declspec(dllimport) int IDSGNSaveFormAsText(void* form, const char* path, UINT options);
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    Bytes bytes = ReadAll(path.c_str());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
+    LoadControls();
+    UINT form = NewForm();
+    HCTL button = Add(form, "KVTestButton");
+    IOBJSetName(button, "Button1");
+    ASSERT_EQ(IOBJSetScript(button, "Click", "\r\n  x = 1\r\n", FALSE), 0);
+    std::string path = TempPath("kv_form.txt");
+    UINT major = 0, minor = 0, reserved = 0, features = 0;
+    const char* date = nullptr;
+    TRVersionEx(&major, &minor, &reserved, &features, &date);
+    char version[64];
+    snprintf(version, sizeof version, "' Trellimore Version %u.%u\r\n", major, minor);
+    std::string head = std::string("' Trellimore Generated Text File\t\t(FileVersion 1.60)\r\n") + version +
+                       "' Using 'Elvane Basic engine (kvvb)'\r\n\r\nBegin Form " + IOBJGetName(Record(form)->objects[0]) +
+                       "\r\n";
+
+    ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0), 0);
+    EXPECT_EQ(ReadText(path), head + "\r\n\r\nEnd  ' Form\r\n");
+
+    ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0x05), 0);
+    std::string type = IOBJGetType(button);
+    if (!type.empty() && type[0] == 'I') type.erase(0, 1);
+    std::string formType = IOBJGetType(Record(form)->objects[0]);
+    if (!formType.empty() && formType[0] == 'I') formType.erase(0, 1);
+    EXPECT_EQ(ReadText(path), head + "  '----- Program Objects -----\r\n" + "  Object " + formType + "  " +
+                                  IOBJGetName(Record(form)->objects[0]) + "\r\n  Object " + type +
+                                  "  Button1\r\n\r\n\r\n  '----- begin scripts -----\r\n\r\nSub Button1_Click()\r\n"
+                                  "x = 1 \r\n\r\nEnd Sub\r\n\r\n  '----- end scripts -----\r\n\r\nEnd  ' Form\r\n");
+    EXPECT_EQ(IDSGNSaveFormAsText(Record(form), "Z:\\no\\such\\folder\\x.txt", 0), 1);
+    DeleteFileA(path.c_str());
+}
+
+}  // namespace
