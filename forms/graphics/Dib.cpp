@@ -41,6 +41,20 @@ bool ReadHeader(TRFILEARG file, BITMAPINFOHEADER* h) {
 
 }  // namespace
 
+// A bitmap picture of a DIB. Its palette comes from the DIB's colour table; a DIB
+// without one (24 bits) keeps no palette, so saving it again writes 24 bits, not the
+// colour cube that only serves drawing on palette devices.
+bool PictureFromDIB(HGLOBAL dib, TRPicture* p) {
+    if (!dib) return false;
+    auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+    p->kind = 1;
+    p->palette = IOBJDIBNumColors(h) ? IOBJCreateDIBPalette(h) : nullptr;
+    GlobalUnlock(dib);
+    if (p->palette) TallyCreated(kTallyPalette);
+    p->bitmap = IOBJDIBToBitmap(dib);
+    return p->bitmap != nullptr;
+}
+
 extern "C" {
 
 UINT IOBJDIBNumColors(const BITMAPINFOHEADER* h) {

@@ -20,16 +20,10 @@ const char* Extension(const char* path) {
 
 uint16_t LoadBitmapPicture(const char* path) {
     HGLOBAL dib = IOBJReadDIBFile(path);
-    if (!dib) return 0;
     TRPicture p = {};
-    p.kind = 1;
-    auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
-    p.palette = IOBJCreateDIBPalette(h);
-    GlobalUnlock(dib);
-    if (p.palette) TallyCreated(kTallyPalette);
-    p.bitmap = IOBJDIBToBitmap(dib);
-    GlobalFree(dib);
-    uint16_t handle = p.bitmap ? TRPictureAlloc(&p) : 0;
+    bool ok = PictureFromDIB(dib, &p);
+    if (dib) GlobalFree(dib);
+    uint16_t handle = ok ? TRPictureAlloc(&p) : 0;
     if (!handle) IOBJDeletePicture(&p);
     return handle;
 }

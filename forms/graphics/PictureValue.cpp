@@ -36,15 +36,9 @@ bool ReadMetafile(TRFILEARG file, TRPicture* p) {
 
 bool ReadBitmap(TRFILEARG file, TRPicture* p) {
     HGLOBAL dib = TRReadDIB(file);
-    if (!dib) return false;
-    auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
-    p->palette = IOBJCreateDIBPalette(h);
-    GlobalUnlock(dib);
-    if (p->palette) TallyCreated(kTallyPalette);
-    p->bitmap = IOBJDIBToBitmap(dib);
-    GlobalFree(dib);
-    p->kind = 1;
-    return p->bitmap != nullptr;
+    bool ok = PictureFromDIB(dib, p);
+    if (dib) GlobalFree(dib);
+    return ok;
 }
 
 }  // namespace

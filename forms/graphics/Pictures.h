@@ -16,6 +16,8 @@ struct TRPicture {
     UINT references;
 };
 
+bool PictureFromDIB(HGLOBAL dib, TRPicture* p);
+
 extern "C" {
 // Enters a copy of the record in the picture table; the handle, or 0 when full.
 KV_API uint16_t TRPictureAlloc(const TRPicture* record);

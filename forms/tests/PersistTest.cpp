@@ -318,3 +318,53 @@ TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
 }
 
 }  // namespace
+
+#include "PictureFixtures.h"
+#include "Pictures.h"
+
+namespace {
+
+uint16_t LoadFixture(const char* name, const Bytes& bytes) {
+    std::string path = TempPath(name);
+    WriteAll(path.c_str(), bytes);
+    uint16_t handle = IOBJPICTURELoadPicture(path.c_str());
+    DeleteFileA(path.c_str());
+    return handle;
+}
+
+// The form's Picture and Icon hold pictures of every kind; they travel through the file
+// unchanged. The test releases the pictures it gave the forms.
+TEST_F(FormFileTest, PicturesOfEveryKindTravelInFormFiles) {
+    const struct {
+        const char* picture;
+        Bytes (*make)();
+    } kinds[] = {{"kv_fixture.bmp", [] { return EightBitBmp(6); }}, {"kv_fixture.wmf", RedWmfFile}};
+    for (const auto& kind : kinds) {
+        UINT form = NewForm();
+        IObject* formObject = Record(form)->objects[0];
+        formObject->picture = LoadFixture(kind.picture, kind.make());
+        formObject->icon = LoadFixture("kv_fixture.ico", IconFile());
+        ASSERT_NE(formObject->picture, 0);
+        ASSERT_NE(formObject->icon, 0);
+        std::string first = TempPath("kv_pic1.frm"), second = TempPath("kv_pic2.frm");
+        ASSERT_EQ(IDSGNSaveToFile(Record(form), first.c_str(), 1), 0);
+        UINT other = NewForm();
+        ASSERT_EQ(Load(other, first), 0);
+        IObject* loaded = Record(other)->objects[0];
+        TRPicture* picture = TRPictureFromHandle(loaded->picture);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->kind, TRPictureFromHandle(formObject->picture)->kind) << kind.picture;
+        EXPECT_EQ(TRPictureFromHandle(loaded->icon)->kind, 4u);
+        ASSERT_EQ(IDSGNSaveToFile(Record(other), second.c_str(), 1), 0);
+        EXPECT_EQ(FirstDifference(ReadAll(first.c_str()), ReadAll(second.c_str())), -1) << kind.picture;
+        for (IObject* object : {formObject, loaded}) {
+            TRPictureRelease(object->picture);
+            TRPictureRelease(object->icon);
+            object->picture = object->icon = 0;
+        }
+        DeleteFileA(first.c_str());
+        DeleteFileA(second.c_str());
+    }
+}
+
+}  // namespace
