@@ -19,9 +19,73 @@ TRCursor* NewCursor(uint16_t hotX, uint16_t hotY, const uint8_t* andMask, const 
     return cursor;
 }
 
+// Pixel (x, y) of a bottom-up image of `bits` per pixel, 32 pixels wide.
+int PixelAt(const uint8_t* image, int bits, int x, int y) {
+    int stride = ((kCursorSide * bits + 31) / 32) * 4;
+    const uint8_t* row = image + y * stride;
+    int bit = x * bits;
+    return (row[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+}
+
+// The first image of an .ICO or .CUR file as the two 32 x 32 masks, top row first.
+// Every offset is checked against the image before it is read.
+bool MasksOfImage(const uint8_t* image, UINT size, bool icon, uint8_t* andMask, uint8_t* xorMask) {
+    BITMAPINFOHEADER h;
+    if (size < sizeof h) return false;
+    memcpy(&h, image, sizeof h);
+    int bits = h.biBitCount;
+    if (h.biSize != sizeof h || h.biWidth != kCursorSide || h.biHeight != 2 * kCursorSide ||
+        (bits != 1 && bits != 4 && bits != 8) || h.biClrUsed > (1u << bits))
+        return false;
+    UINT colours = (h.biClrUsed ? h.biClrUsed : 1u << bits) * 4;
+    UINT colourBytes = UINT(kCursorSide * kCursorSide * bits / 8);
+    UINT start = sizeof h + colours;
+    if (start + colourBytes + kMaskBytes > size) return false;
+    const uint8_t* colour = image + start;
+    const uint8_t* mask = colour + colourBytes;  // the AND mask follows the colour bits
+    memset(xorMask, 0, kMaskBytes);
+    for (int y = 0; y < kCursorSide; ++y) {
+        int top = kCursorSide - 1 - y;  // file rows run bottom-up
+        memcpy(andMask + top * 4, mask + y * 4, 4);
+        for (int x = 0; x < kCursorSide; ++x) {
+            int pixel = PixelAt(colour, bits, x, y);
+            // An icon's colour image becomes one bit per pixel: every non-zero pixel is set.
+            bool set = icon || bits != 1 ? pixel != 0 : pixel == 1;
+            if (set) xorMask[top * 4 + x / 8] |= uint8_t(0x80 >> (x % 8));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
+
+void* IOBJLoadCursorFile(const char* path) {
+    TRFile* file = TRFileOpen(0, 0, path);
+    if (TRFileFailed(file)) return nullptr;
+    uint16_t reserved = 0, type = 0, count = 0;
+    uint8_t entry[16];
+    TRCursor* cursor = nullptr;
+    if (FileReadU16(file, &reserved) && FileReadU16(file, &type) && FileReadU16(file, &count) && count > 0 &&
+        (type == 1 || type == 2) && FileReadBytes(file, entry, 16)) {
+        uint16_t hotX, hotY;
+        uint32_t size, offset;
+        memcpy(&hotX, entry + 4, 2), memcpy(&hotY, entry + 6, 2), memcpy(&size, entry + 8, 4), memcpy(&offset, entry + 12, 4);
+        size &= 0xFFFF;
+        auto* image = size ? static_cast<uint8_t*>(MEMAlloc(0, size)) : nullptr;
+        uint8_t andMask[kMaskBytes], xorMask[kMaskBytes];
+        if (image && TRFileSeek(file, int(offset), 0) == int(offset) && FileReadBytes(file, image, int(size)) &&
+            MasksOfImage(image, size, type == 1, andMask, xorMask)) {
+            if (type == 1) hotX = hotY = 16;
+            if (hotX < kCursorSide && hotY < kCursorSide) cursor = NewCursor(hotX, hotY, andMask, xorMask);
+        }
+        MEMFree(image);
+    }
+    TRFileClose(file);
+    return cursor;
+}
+
 
 HCURSOR IOBJCreateCursorHandle(TRCursor* cursor) {
     return CreateCursor(GUIGetInstance(), int(cursor->hotX), int(cursor->hotY), kCursorSide, kCursorSide,
