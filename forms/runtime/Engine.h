@@ -144,6 +144,7 @@ struct TRForm {
     UINT closing;
     IUnknown* keptStorage[2];    // form attributes 51 and 52; the form holds a reference
     IUnknown* hostInterface;     // from host message 78; the form holds a reference
+    struct TRObjectCode* objectCode;  // compiled script module as form files carry it
 };
 
 // One event script of an object.
@@ -239,6 +240,8 @@ void GUITermClasses();
 
 // Forms (Forms.cpp and friends).
 void FORMTearDown(TRForm* form);
+// What the form-file code keeps for a form (menu, object code), freed with the form.
+void IDSGNReleaseFormFileData(TRForm* form);
 HWND FORMGetFrameWindow(TRForm* form);
 extern "C" KV_API void TRModalDisableForms(TRInstance* instance, TRForm* form, BOOL enable, BOOL all);
 void FORMArrangeContainer(TRForm* form);

@@ -22,6 +22,7 @@ int FirstFreeFormSlot(TRInstance* instance) {
 void FreeFormRecord(TRForm* form) {
     UINT_PTR heap = form->heap;
     GUIFlushBrushCache();
+    IDSGNReleaseFormFileData(form);
     MEMFree(form->objects);
     if (form->objectHeap) HeapDestroy(form->objectHeap);
     MEMFree(form);

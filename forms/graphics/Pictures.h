@@ -1,0 +1,45 @@
+// Picture records behind picture handles, and packed DIBs.
+#pragma once
+#include "Graphics.h"
+
+// kind: 0 none, 1 bitmap with palette, 2 packed DIB, 3 metafile, 4 icon.
+struct TRPicture {
+    UINT kind;
+    HBITMAP bitmap;
+    HGLOBAL dib;
+    HPALETTE palette;
+    int mapMode, xExtent, yExtent;
+    HMETAFILE metafile;
+    HICON icon;
+    uint8_t* iconImage;          // the icon's image as stored (header, colours, bits, mask)
+    UINT iconImageSize;
+    UINT references;
+};
+
+bool PictureFromDIB(HGLOBAL dib, TRPicture* p);
+
+extern "C" {
+// Enters a copy of the record in the picture table; the handle, or 0 when full.
+KV_API uint16_t TRPictureAlloc(const TRPicture* record);
+KV_API TRPicture* TRPictureFromHandle(uint16_t handle);
+KV_API void TRPictureAddRef(uint16_t handle);
+// Lowers the use count; the picture's resources go with the last use.
+KV_API void TRPictureRelease(uint16_t handle);
+KV_API void IOBJDeletePicture(TRPicture* record);
+KV_API uint16_t IOBJPICTURELoadPicture(const char* path);
+KV_API void IOBJGetPictureExtent(const TRPicture* record, int* width, int* height);
+KV_API void IOBJPlacePicture(RECT* out, const RECT* frame, const RECT* picture, int alignment);
+KV_API int IOBJRenderPicture(HCTL object, uint16_t handle, HDC dc, const RECT* frame, const RECT* clip, BOOL stretch,
+                             int alignment);
+
+// Packed DIBs: header, colour table and bits in one movable global block.
+KV_API HGLOBAL TRReadDIB(TRFILEARG file);
+KV_API int IOBJWriteDIB(TRFILEARG file, HGLOBAL dib);
+KV_API HGLOBAL IOBJReadDIBFile(const char* path);
+KV_API int IOBJWriteDIBFile(const char* path, HGLOBAL dib);
+KV_API UINT IOBJDIBNumColors(const BITMAPINFOHEADER* header);
+KV_API HPALETTE IOBJCreateDIBPalette(const BITMAPINFOHEADER* header);
+KV_API HBITMAP IOBJDIBToBitmap(HGLOBAL dib);
+KV_API HGLOBAL IOBJBitmapToDIB(HBITMAP bitmap, UINT bits, HPALETTE palette);
+KV_API HGLOBAL IOBJPictureToDIB(const TRPicture* record);
+}

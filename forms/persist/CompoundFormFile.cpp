@@ -1,0 +1,241 @@
+// The compound-document form file: the records of the flat file, one storage per object
+// and one stream per part, in OLE structured storage.
+//   root {65E0A1F0-...}
+//     "KV Form" {65E0A1F1-...}: "Version", "Class Info", "Object_Form" {...F2},
+//       "Object0001".. {...F3}, "Compiled Image" (only with current object code)
+//     each object storage: "Gross Info", form only "FormWin Info", "Menu", "Menu Scripts",
+//       then "Scripts" and "Properties".
+#include <cstdio>
+#include <cwchar>
+#include "FormRecords.h"
+#include "ObjectCode.h"
+
+namespace {
+
+const GUID kRootClass = {0x65E0A1F0, 0xA14A, 0x46F9, {0xBB, 0xEC, 0x35, 0x50, 0xFB, 0x07, 0xB5, 0xD6}};
+const GUID kFormStorageClass = {0x65E0A1F1, 0xA14A, 0x46F9, {0xBB, 0xEC, 0x35, 0x50, 0xFB, 0x07, 0xB5, 0xD6}};
+const GUID kFormObjectClass = {0x65E0A1F2, 0xA14A, 0x46F9, {0xBB, 0xEC, 0x35, 0x50, 0xFB, 0x07, 0xB5, 0xD6}};
+const GUID kObjectClass = {0x65E0A1F3, 0xA14A, 0x46F9, {0xBB, 0xEC, 0x35, 0x50, 0xFB, 0x07, 0xB5, 0xD6}};
+
+const DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE;
+const DWORD kCreateRoot = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+const DWORD kOpenStorage = STGM_SHARE_EXCLUSIVE | STGM_READ;
+const DWORD kOpenStream = STGM_SHARE_EXCLUSIVE | STGM_READ;
+
+void Report(const char* text) { DebugOutput(kTraceFormat, "OLE Create Failure: %s", text); }
+
+template <typename Interface>
+void Release(Interface*& pointer) {
+    if (pointer) pointer->Release();
+    pointer = nullptr;
+}
+
+// Writes one stream with `write`; false (and the failure text traced) when it cannot.
+template <typename Write>
+bool WriteStream(IStorage* storage, const wchar_t* name, const char* failure, Write write) {
+    IStream* stream = nullptr;
+    if (FAILED(storage->CreateStream(name, kCreate, 0, 0, &stream))) {
+        Report(failure);
+        return false;
+    }
+    bool ok = write(stream);
+    stream->Release();
+    return ok;
+}
+
+template <typename Read>
+bool ReadStream(IStorage* storage, const wchar_t* name, Read read) {
+    IStream* stream = nullptr;
+    if (FAILED(storage->OpenStream(name, nullptr, kOpenStream, 0, &stream))) return false;
+    bool ok = read(stream);
+    stream->Release();
+    return ok;
+}
+
+bool WriteObjectStreams(IStorage* storage, IObject* object) {
+    TRForm* form = object->form;
+    bool isForm = object == FormObject(form);
+    bool ok = WriteStream(storage, L"Gross Info", "CreateStream for 'Gross Info' failed", [&](IStream* s) {
+        if (!WriteObjectHead(s, object)) return false;
+        TRRaiseMessage(form->instance, form, 43, reinterpret_cast<LPARAM>(s), reinterpret_cast<LPARAM>(object), 0);
+        return true;
+    });
+    if (ok && isForm)
+        ok = WriteStream(storage, L"FormWin Info", "CreateStream for 'FormWin Info' failed",
+                         [&](IStream* s) { return WriteDfi(s, object); }) &&
+             WriteStream(storage, L"Menu", "CreateStream for 'Menu' failed", [&](IStream* s) { return WriteMenuPart(s, form); }) &&
+             WriteStream(storage, L"Menu Scripts", "CreateStream for 'MenuScripts' failed", [&](IStream* s) {
+                 if (form->menuBar ? !WriteScriptList(s, form->menuBar) : !FileWriteU16(s, 0)) return false;
+                 if (form->menuBar)
+                     TRRaiseMessage(form->instance, form, 43, reinterpret_cast<LPARAM>(s),
+                                    reinterpret_cast<LPARAM>(form->menuBar), 0);
+                 return true;
+             });
+    return ok &&
+           WriteStream(storage, L"Scripts", "CreateStream for 'TR Scripts' failed",
+                       [&](IStream* s) { return WriteScriptList(s, object); }) &&
+           WriteStream(storage, L"Properties", "CreateStream for 'TR Properties' failed",
+                       [&](IStream* s) { return WritePropertyPart(s, object); });
+}
+
+bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, const GUID& cls, const char* failure) {
+    IStorage* storage = nullptr;
+    if (FAILED(parent->CreateStorage(name, kCreate, 0, 0, &storage))) {
+        Report(failure);
+        return false;
+    }
+    bool ok = SUCCEEDED(storage->SetClass(cls)) && WriteObjectStreams(storage, object);
+    storage->Release();
+    return ok;
+}
+
+bool WriteFormStorage(IStorage* formStorage, TRForm* form) {
+    bool ok = SUCCEEDED(formStorage->SetClass(kFormStorageClass)) &&
+              WriteStream(formStorage, L"Version", "CreateStorage for 'Version' failed",
+                          [&](IStream* s) { return WriteRecordHeader(s, kRecordForm) == 0; }) &&
+              WriteStream(formStorage, L"Class Info", "CreateStorage for 'Class Info' failed",
+                          [&](IStream* s) { return WriteClassInfo(s, form); });
+    IObject** order = nullptr;
+    int count = ok ? FormObjectsInFileOrder(form, &order) : 0;
+    ok = ok && count > 0 &&
+         WriteObjectStorage(formStorage, order[0], L"Object_Form", kFormObjectClass, "CreateStorage for 'Object_Form' failed");
+    for (int i = 1; ok && i < count; ++i) {
+        if (IsOleContainerClass(order[i]->cls)) ok = false;  // no OLE container controls in this build
+        wchar_t name[16];
+        swprintf(name, 16, L"Object%4.4d", i);
+        ok = ok && WriteObjectStorage(formStorage, order[i], name, kObjectClass, "CreateStorage for 'object' failed");
+    }
+    MEMFree(order);
+    if (ok && form->compileNeeded == 0 && form->objectCode)
+        ok = WriteStream(formStorage, L"Compiled Image", "CreateStream for 'Compile Image' failed",
+                         [&](IStream* s) { return FileWriteU16(s, 0) && WriteObjectCode(s, form); });
+    return ok;
+}
+
+bool ToWide(const char* path, wchar_t* wide, int size) {
+    return path && MultiByteToWideChar(CP_ACP, 0, path, -1, wide, size) > 0;
+}
+
+IObject* ReadObjectStorage(IStorage* storage, TRForm* form, FormIoState& state) {
+    IObject* object = nullptr;
+    if (!ReadStream(storage, L"Gross Info", [&](IStream* s) { return (object = ReadObjectHead(s, form, state)) != nullptr; }))
+        return nullptr;
+    if (object == FormObject(form)) {
+        IObject* menuBar = nullptr;
+        bool ok = ReadStream(storage, L"FormWin Info", [&](IStream* s) { return ReadDfi(s, form); }) &&
+                  (menuBar = ReadMenuObject(form)) != nullptr &&
+                  ReadStream(storage, L"Menu", [&](IStream* s) { return ReadMenuPart(s, form); }) &&
+                  ReadStream(storage, L"Menu Scripts", [&](IStream* s) {
+                      if (!ReadScriptList(s, menuBar)) return false;
+                      AnnounceRead(s, menuBar);
+                      return true;
+                  });
+        if (!ok) return nullptr;
+    }
+    bool ok = ReadStream(storage, L"Scripts", [&](IStream* s) { return ReadScriptList(s, object); }) &&
+              ReadStream(storage, L"Properties", [&](IStream* s) { return ReadPropertyPart(s, object, kObjectVersion); });
+    if (!ok) return nullptr;
+    FinishReadObject(object);
+    return object;
+}
+
+bool ReadObjectsFrom(IStorage* formStorage, TRForm* form, FormIoState& state) {
+    IStorage* storage = nullptr;
+    if (FAILED(formStorage->OpenStorage(L"Object_Form", nullptr, kOpenStorage, nullptr, 0, &storage))) return false;
+    bool ok = ReadObjectStorage(storage, form, state) != nullptr;
+    Release(storage);
+    for (int n = 1; ok && n <= 9999; ++n) {
+        wchar_t name[16];
+        swprintf(name, 16, L"Object%4.4d", n);
+        if (FAILED(formStorage->OpenStorage(name, nullptr, kOpenStorage, nullptr, 0, &storage))) break;
+        ok = ReadObjectStorage(storage, form, state) != nullptr;
+        Release(storage);
+    }
+    return ok && form->menuBar;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Writes the document beside the path and puts it in place only when it is complete.
+KV_API int IDSGNSaveDocfile(void* formArgument, const char* path) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    wchar_t wide[MAX_PATH], temporary[MAX_PATH + 8];
+    if (!form || !ToWide(path, wide, MAX_PATH)) return -1;
+    swprintf(temporary, MAX_PATH + 8, L"%ls.new", wide);
+    IStorage* root = nullptr;
+    if (FAILED(StgCreateDocfile(temporary, kCreateRoot, 0, &root))) {
+        Report("Create root DocFile failed");
+        return -1;
+    }
+    form->formFlags |= 1u;
+    IStorage* formStorage = nullptr;
+    bool ok = SUCCEEDED(root->SetClass(kRootClass)) &&
+              SUCCEEDED(root->CreateStorage(L"KV Form", kCreate, 0, 0, &formStorage));
+    if (!ok) Report("CreateStorage for 'TR Form' failed");
+    ok = ok && WriteFormStorage(formStorage, form);
+    Release(formStorage);
+    ok = ok && SUCCEEDED(root->Commit(STGC_DEFAULT));
+    Release(root);
+    form->formFlags &= ~1u;
+    ok = ok && MoveFileExW(temporary, wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileW(temporary);
+    return ok ? 0 : -1;
+}
+
+// 0 a readable compound document, 1 a compound document that can't be read, 2 none.
+KV_API int IDSGNIsDocfile(const char* path) {
+    wchar_t wide[MAX_PATH];
+    if (!ToWide(path, wide, MAX_PATH) || StgIsStorageFile(wide) != S_OK) return 2;
+    IStorage *root = nullptr, *formStorage = nullptr;
+    uint16_t type = 0;
+    bool ok = SUCCEEDED(StgOpenStorage(wide, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root)) &&
+              SUCCEEDED(root->OpenStorage(L"KV Form", nullptr, kOpenStorage, nullptr, 0, &formStorage)) &&
+              ReadStream(formStorage, L"Version", [&](IStream* s) { return ReadRecordHeader(s, &type) == 0; });
+    Release(formStorage);
+    Release(root);
+    return ok ? 0 : 1;
+}
+
+KV_API int IDSGNLoadDocfile(void* formArgument, const char* path) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    wchar_t wide[MAX_PATH];
+    if (!form || !ToWide(path, wide, MAX_PATH)) return -1;
+    IStorage *root = nullptr, *formStorage = nullptr;
+    bool ok = SUCCEEDED(StgOpenStorage(wide, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root)) &&
+              SUCCEEDED(root->OpenStorage(L"KV Form", nullptr, kOpenStorage, nullptr, 0, &formStorage)) &&
+              ReadStream(formStorage, L"Class Info", [&](IStream* s) { return ReadClassInfo(s, form) == 1; });
+    if (!ok) {
+        Release(formStorage);
+        Release(root);
+        SetFileName(form, "BADFILE3");
+        return 3;
+    }
+    HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, FALSE, 0);
+    form->formFlags |= 1u;
+    form->loading = 1;
+    IDSGNDeleteAllObjects(form);
+    FreeMenu(form);
+    SetFileName(form, path);
+    FormIoState state;
+    ok = ReadObjectsFrom(formStorage, form, state);
+    Release(formStorage);
+    Release(root);
+    form->formFlags &= ~1u;
+    if (ok) AfterObjects(form);
+    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, TRUE, 0);
+    SetCursor(cursor);
+    if (!ok) {
+        StartEmpty(form);
+        SetFileName(form, "BADFILE");
+        return -1;
+    }
+    // The scripts of a compound document are always compiled again.
+    IDSGNSetObjectCode(form, nullptr, 0);
+    TRRaiseMessage(form->instance, form, 53, 0, 0, 0);
+    return 0;
+}
+
+}  // extern "C"

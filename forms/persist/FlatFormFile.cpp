@@ -1,0 +1,243 @@
+// The flat form file: header, class information, the form record, one record per
+// object, the end record, the script-state word with the optional object code, five
+// zero words and the end record.
+#include <cstdio>
+#include <cstring>
+#include "FormRecords.h"
+#include "ObjectCode.h"
+
+namespace {
+
+enum : UINT { kLoadedMessage = 0x1001 };
+
+bool WriteObjects(TRFILEARG file, TRForm* form, bool scripts, FormIoState& state) {
+    IObject** order = nullptr;
+    int count = FormObjectsInFileOrder(form, &order);
+    bool ok = count > 0;
+    for (int i = 0; ok && i < count; ++i)
+        ok = WriteRecordHeader(file, uint16_t(kRecordObject + (ObjectClassIndex(order[i]) & 0xFF))) == 0 &&
+             WriteObjectBody(file, order[i], scripts, state);
+    MEMFree(order);
+    return ok;
+}
+
+// A module whose object code is not written is marked for compiling, so a later load
+// never believes in code that is not there.
+bool WriteScriptState(TRFILEARG file, TRForm* form, UINT flags) {
+    bool withCode = form->compileNeeded == 0 && flags != 0 && form->objectCode;
+    if (!FileWriteU16(file, withCode ? 0 : 1)) return false;
+    return !withCode || WriteObjectCode(file, form);
+}
+
+bool WriteFlatForm(TRFILEARG file, TRForm* form, UINT flags) {
+    FormIoState state;
+    bool ok = TRFileWriteFileHeader(file) == 0 && WriteClassInfo(file, form) &&
+              WriteRecordHeader(file, kRecordForm) == 0 && WriteObjects(file, form, flags & 1, state) &&
+              WriteRecordHeader(file, kRecordEnd) == 0 && WriteScriptState(file, form, flags);
+    for (int i = 0; ok && i < 5; ++i) ok = FileWriteU16(file, 0);
+    // OLE container controls keep their data in an OLE-storage record; no such control
+    // exists in this build, so a form that claims one is refused rather than saved short.
+    if (ok && state.oleData) {
+        DebugOutput(kTraceFormat, "OleSave() error: OLE object data cannot be saved");
+        return false;
+    }
+    return ok && WriteRecordHeader(file, kRecordEnd) == 0;
+}
+
+
+bool ReadObjects(TRFILEARG file, TRForm* form, FormIoState& state) {
+    for (;;) {
+        uint16_t type = 0;
+        if (ReadRecordHeader(file, &type) != 0) return false;
+        if (type == kRecordEnd) return form->objectCount > 0 && form->menuBar;
+        if ((type & 0xFF00) != kRecordObject) {
+            DebugOutput(kTraceFormat, "Invalid record: Bad record header");
+            return false;
+        }
+        IObject* object = ReadObjectBody(file, form, state);
+        if (!object) return false;
+        FinishReadObject(object);
+    }
+}
+
+
+// The script-state word and what follows it; false for a truncated or bad tail.
+bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state) {
+    uint16_t word = 1;
+    if (!FileReadU16(file, &word)) return false;
+    if (word == 0) {
+        if (!ReadObjectCode(file, form)) return false;
+        form->compileNeeded = state.namesChanged || state.lastVersion < kObjectVersion ? 1 : 0;
+    } else {
+        IDSGNSetObjectCode(form, nullptr, 0);
+        form->compileNeeded = 1;
+        TRRaiseMessage(form->instance, form, 53, 0, 0, 0);
+    }
+    // Five reserved words, then the end record: a file cut anywhere is refused.
+    uint16_t reserved = 0, type = 0;
+    for (int i = 0; i < 5; ++i)
+        if (!FileReadU16(file, &reserved)) return false;
+    return ReadRecordHeader(file, &type) == 0 && type == kRecordEnd;
+}
+
+}  // namespace
+
+extern "C" {
+
+KV_API int IDSGNSave(void* formArgument, UINT flags);
+KV_API int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut);
+KV_API int IDSGNSaveToFile(void* formArgument, const char* path, UINT flags);
+KV_API int IDSGNIsDocfile(const char* path);
+KV_API int IDSGNLoadDocfile(void* formArgument, const char* path);
+KV_API int IDSGNSaveDocfile(void* formArgument, const char* path);
+
+// The engine's own save: a host file without a name (the host keeps the bytes).
+int IDSGNSave(void* formArgument, UINT flags) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (!form) return -1;
+    form->formFlags &= ~1u;
+    TRFile* file = TRFileCreate(form->instance, form->handle, nullptr);
+    if (TRFileFailed(file)) return 0xFFFF;
+    bool ok = WriteFlatForm(file, form, flags);
+    int closed = TRFileClose(file);
+    return ok ? closed : 0xFFFF;
+}
+
+// A save to a named file: written beside it first and put in its place only when every
+// byte is written, so a failed save leaves the old file as it was.
+int IDSGNSaveToFile(void* formArgument, const char* path, UINT flags) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (!form || !path || !path[0]) return -1;
+    if (GetPrivateProfileIntA("Trellimore", "SaveAsDocfile", 0, form->instanceRecord->iniFile))
+        return IDSGNSaveDocfile(form, path) == 0 ? 0 : 0xFFFF;
+    char temporary[MAX_PATH + 8];
+    if (snprintf(temporary, sizeof temporary, "%s.new", path) >= int(sizeof temporary)) return -1;
+    TRFile* file = TRFileCreate(0, 0, temporary);
+    if (TRFileFailed(file)) return 0xFFFF;
+    bool ok = WriteFlatForm(file, form, flags);
+    ok = TRFileClose(file) == 0 && ok;
+    if (ok) ok = MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) DeleteFileA(temporary);
+    return ok ? 0 : 0xFFFF;
+}
+
+int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (fileOut) *fileOut = nullptr;
+    if (!form) return -1;
+    FormIoState state;
+    form->formFlags &= ~1u;
+    if (name && name[0]) {
+        int docfile = IDSGNIsDocfile(name);
+        if (docfile == 0) return IDSGNLoadDocfile(form, name);
+        if (docfile == 1) {
+            SetFileName(form, "BADFILE3");
+            return 3;
+        }
+    }
+    TRFile* file = TRFileOpen(form->instance, form->handle, name);
+    if (TRFileFailed(file)) {
+        SetFileName(form, "BADFILE");
+        return 1;
+    }
+    const char* failure = nullptr;
+    uint16_t type = 0;
+    if (TRFileReadAndCheckFileHeader(file) != 0) failure = "BADFILE0";
+    else if (ReadClassInfo(file, form) != 1) failure = "BADFILE1";
+    else if (ReadRecordHeader(file, &type) != 0 || type != kRecordForm) failure = "BADFILE2";
+    if (failure) {
+        SetFileName(form, failure);
+        TRFileClose(file);
+        return -1;
+    }
+    HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, FALSE, 0);
+    form->loading = 1;
+    IDSGNDeleteAllObjects(form);
+    FreeMenu(form);
+    SetFileName(form, name);
+    bool ok = ReadObjects(file, form, state);
+    if (ok) AfterObjects(form);
+    ok = ok && ReadScriptTail(file, form, state);
+    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, TRUE, 0);
+    TRFileClose(file);
+    SetCursor(cursor);
+    if (!ok) {
+        StartEmpty(form);
+        SetFileName(form, "BADFILE");
+        return -1;
+    }
+    return 0;
+}
+
+// Form attribute 17: the form's save through the host's file messages.
+KV_API int TRFormSave(UINT instance, UINT formHandle, UINT flags) {
+    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
+    if (!form) return TRE_BADFORM;
+    if (form->mode != kModeDesign) return TRE_WRONGMODE;
+    return IDSGNSave(form, flags);
+}
+
+// Form attribute 18: a failed load tells the host (message 19, string 1002) and answers
+// -109; the form is then left empty.
+KV_API int TRFormLoad(UINT instance, UINT formHandle, LPARAM value) {
+    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
+    if (!form) return TRE_BADFORM;
+    if (form->mode != kModeDesign || form->disabledBy) return TRE_WRONGMODE;
+    if (value) form->runInPlace = 1;
+    if (IDSGNLoad(form, "", nullptr) != 0) {
+        TRRaiseMessage(instance, form, 19, 1002, value, 0);
+        return TRE_LOADFAILED;
+    }
+    return TRE_OK;
+}
+
+// A load from a named file, for hosts that keep form files on disk.
+KV_API int TRFormLoadFile(UINT instance, UINT formHandle, const char* path) {
+    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
+    if (!form) return TRE_BADFORM;
+    if (form->mode != kModeDesign || form->disabledBy) return TRE_WRONGMODE;
+    return IDSGNLoad(form, path, nullptr) == 0 ? TRE_OK : TRE_LOADFAILED;
+}
+
+}  // extern "C"
+
+void FinishReadObject(IObject* object) {
+    char fontName[kTextSize];
+    MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
+    IOBJSetFontName(object, fontName);
+    IOBJDesignerMode(object, object->form->mode == kModeDesign ? 1 : 0);
+    TRVBX_CreatedObject(object);
+    // Placing an object may adjust its rectangle (invisible controls take a fixed size);
+    // the object keeps the rectangle it was saved with.
+    if (object != FormObject(object->form)) object->rect = object->fileRect;
+}
+
+void SetFileName(TRForm* form, const char* text) { MEMCopyStringN(form->reloadFile, text ? text : "", sizeof form->reloadFile); }
+
+
+void StartEmpty(TRForm* form) {
+    IDSGNDeleteAllObjects(form);
+    FreeMenu(form);
+    form->loading = 0;
+    if (IObject* formObject = IDSGNBeginNewObject(form, kClassForm, nullptr)) {
+        formObject->window = form->surface;
+        IDSGNFinishNewObject(form, formObject);
+    }
+    if (IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr)) IDSGNFinishNewObject(form, menuBar);
+}
+
+void AfterObjects(TRForm* form) {
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->cls->model.flags & MODEL_LOADMSG) TRSendControlMsg(form->objects[i], kLoadedMessage, 0, 0);
+    form->loading = 0;
+    for (int i = 1; i < form->objectCount; ++i)
+        if (form->objects[i]->window)
+            SetWindowPos(form->objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (form->surface) InvalidateRect(form->surface, nullptr, TRUE);
+}
+
+void IDSGNReleaseFormFileData(TRForm* form) {
+    FreeMenu(form);
+    IDSGNSetObjectCode(form, nullptr, 0);
+}

@@ -1,0 +1,80 @@
+// Shared pieces of the form-file writers and readers: record headers, the object record
+// and its parts. The flat file and the compound document use the same parts, the flat
+// file in one stream, the compound document one stream per part.
+#pragma once
+#include "Engine.h"
+#include "FileLayer.h"
+
+enum : uint16_t {
+    kRecordForm = 0x0100, kRecordEnd = 0x0200, kRecordObject = 0x0300, kRecordClassInfo = 0x0400,
+    kRecordOleStorage = 0x0500, kRecordVersion = 0x0103, kRecordCheck = 0xCCCC, kObjectVersion = 48,
+    kListEnd = 0xFFFF, kScriptTag = 0x2424,
+};
+
+// Property flags that decide what the property part holds.
+enum : uint32_t {
+    kPropSaveData = 0x00010000, kPropSaveByMessage = 0x00020000, kPropPreWindow = 0x00200000,
+    kPropHasDefault = 0x00400000, kPropNoInitialDefault = 0x00800000, kPropArray = 0x00000100,
+    kPropLoadByMessage = 0x20000000,
+};
+
+enum { kTraceFormat = 0x4000 };
+
+// What one save or load has seen so far.
+struct FormIoState {
+    bool oleData = false;
+    bool namesChanged = false;
+    int lastVersion = 0;
+};
+
+// Buffer sizes of the readers: a stored string longer than its buffer is a bad file.
+enum { kClassNameSize = 32, kClassInfoNameSize = 36, kTextSize = 256, kEventNameSize = 64 };
+
+int WriteRecordHeader(TRFILEARG file, uint16_t type);
+// 0 read, 3 bad header; `type` receives the record type.
+int ReadRecordHeader(TRFILEARG file, uint16_t* type);
+
+// The objects of a form in file order: the form object, then every child in z order
+// followed by its own children; objects the z walk misses are appended so none is lost.
+int FormObjectsInFileOrder(TRForm* form, IObject*** out);
+
+bool WriteClassInfo(TRFILEARG file, TRForm* form);
+// 1 read, -1 the form record came first, 0 failure.
+int ReadClassInfo(TRFILEARG file, TRForm* form);
+
+bool WriteDgi(TRFILEARG file, IObject* object, bool withEventCount);
+bool WriteDfi(TRFILEARG file, IObject* object);
+bool WriteScriptList(TRFILEARG file, IObject* object);
+bool ReadScriptList(TRFILEARG file, IObject* object);
+bool WritePropertyPart(TRFILEARG file, IObject* object);
+bool ReadPropertyPart(TRFILEARG file, IObject* object, int version);
+bool WriteMenuPart(TRFILEARG file, TRForm* form);
+bool ReadMenuPart(TRFILEARG file, TRForm* form);
+void FreeMenu(TRForm* form);
+
+// The object record body after its header; `scripts` includes the script lists.
+bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState& state);
+// Reads one object record body and creates the object; null on a bad record.
+IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state);
+
+// The pieces of an object record that the compound document keeps in streams of their own.
+IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state);
+bool ReadDfi(TRFILEARG file, TRForm* form);
+IObject* ReadMenuObject(TRForm* form);
+void AnnounceRead(TRFILEARG file, IObject* object);
+
+// Shared steps of the flat and compound loads.
+void SetFileName(TRForm* form, const char* text);
+// After a failed load the form is left with one fresh form object and its menu object.
+void StartEmpty(TRForm* form);
+// Loaded messages, the end of loading and the windows' z order.
+void AfterObjects(TRForm* form);
+bool WriteObjectHead(TRFILEARG file, IObject* object);
+
+// Objects read from a file are finished once their record is complete.
+void FinishReadObject(IObject* object);
+
+// The object code of the form's script module ("ZEL3" chunks).
+bool WriteObjectCode(TRFILEARG file, TRForm* form);
+bool ReadObjectCode(TRFILEARG file, TRForm* form);
+void EnsureScriptTable(IObject* object);

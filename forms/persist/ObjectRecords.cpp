@@ -1,0 +1,248 @@
+// Record headers, the class-information record and the object record of form files.
+#include <cstring>
+#include "../graphics/Graphics.h"
+#include "FormRecords.h"
+
+namespace {
+
+// Old files name the classes with "TR"; the engine's classes are "KV" classes.
+void MapClassName(char* name) {
+    if (lstrcmpiA(name, "TROle") == 0) {
+        strcpy(name, "KVOleCT");
+        return;
+    }
+    if (_strnicmp(name, "TR", 2) == 0) name[0] = 'K', name[1] = 'V';
+    if (strcmp(name, "KVRadioButton") == 0) strcpy(name, "KVOptionButton");
+}
+
+// A module file named in a form file is loaded only when it is a bare file name of a
+// control module: no folders, no drive, nothing that leaves the engine's folder.
+bool IsBareModuleName(const char* name) {
+    if (!name[0] || strstr(name, "..")) return false;
+    for (const char* p = name; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') return false;
+    const char* dot = strrchr(name, '.');
+    return dot && (lstrcmpiA(dot, ".KVX") == 0 || lstrcmpiA(dot, ".VBX") == 0);
+}
+
+IObject* FindById(TRForm* form, int id) {
+    for (int i = 0; i < form->objectCount; ++i)
+        if (form->objects[i]->objectId == id) return form->objects[i];
+    return nullptr;
+}
+
+void CollectChildren(IObject* parent, IObject** table, int count, IObject** out, int* used, int depth) {
+    if (depth > 64) return;
+    for (uint16_t z = 1; z <= parent->childCount; ++z)
+        for (int i = 0; i < count; ++i)
+            if (table[i]->parent == parent && table[i]->zPosition == z) {
+                bool seen = false;
+                for (int k = 0; k < *used && !seen; ++k) seen = out[k] == table[i];
+                if (seen) continue;
+                out[(*used)++] = table[i];
+                CollectChildren(table[i], table, count, out, used, depth + 1);
+            }
+}
+
+}  // namespace
+
+int WriteRecordHeader(TRFILEARG file, uint16_t type) {
+    bool ok = FileWriteU16(file, 6) && FileWriteU16(file, type) && FileWriteU16(file, kRecordVersion) &&
+              FileWriteU16(file, kRecordCheck);
+    return ok ? 0 : -1;
+}
+
+int ReadRecordHeader(TRFILEARG file, uint16_t* type) {
+    uint16_t length = 0, version = 0, check = 0;
+    if (!FileReadU16(file, &length) || length > 6) return 3;
+    if (!FileReadU16(file, type) || !FileReadU16(file, &version) || !FileReadU16(file, &check)) return 3;
+    return check == kRecordCheck ? 0 : 3;
+}
+
+int FormObjectsInFileOrder(TRForm* form, IObject*** out) {
+    *out = nullptr;
+    IObject* formObject = FormObject(form);
+    if (!formObject) return 0;
+    auto** order = static_cast<IObject**>(MEMAlloc(0, UINT(form->objectCount * sizeof(IObject*))));
+    if (!order) return -1;
+    int used = 0;
+    order[used++] = formObject;
+    CollectChildren(formObject, form->objects, form->objectCount, order, &used, 0);
+    // Objects the z walk did not reach (invisible controls, broken z positions) still go
+    // into the file, after the others, so a save never drops an object.
+    for (int i = 0; i < form->objectCount; ++i) {
+        bool seen = false;
+        for (int k = 0; k < used && !seen; ++k) seen = order[k] == form->objects[i];
+        if (!seen) order[used++] = form->objects[i];
+    }
+    *out = order;
+    return used;
+}
+
+bool WriteClassInfo(TRFILEARG file, TRForm* form) {
+    IObject** order = nullptr;
+    int count = FormObjectsInFileOrder(form, &order);
+    if (count < 0) return false;
+    TRClass* classes[256];
+    int distinct = 0;
+    for (int i = 0; i < count && distinct < 256; ++i) {
+        bool seen = false;
+        for (int k = 0; k < distinct && !seen; ++k) seen = classes[k] == order[i]->cls;
+        if (!seen) classes[distinct++] = order[i]->cls;
+    }
+    MEMFree(order);
+    bool ok = WriteRecordHeader(file, kRecordClassInfo) == 0 && FileWriteU16(file, uint16_t(distinct));
+    for (int k = 0; ok && k < distinct; ++k)
+        ok = TRFileWriteString(file, classes[k]->model.className) >= 0 &&
+             TRFileWriteString(file, classes[k]->moduleMark ? classes[k]->fileTitle : "") >= 0;
+    return ok;
+}
+
+int ReadClassInfo(TRFILEARG file, TRForm* form) {
+    uint16_t type = 0, count = 0;
+    if (ReadRecordHeader(file, &type) != 0) return 0;
+    if (type == kRecordForm) return -1;
+    if (type != kRecordClassInfo || !FileReadU16(file, &count)) return 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        char name[kClassInfoNameSize], module[kTextSize];
+        if (TRFileReadString(file, name, sizeof name) < 0 || TRFileReadString(file, module, sizeof module) < 0) return 0;
+        MapClassName(name);
+        if (TRIndexFromClass(form->instance, name)) continue;
+        if (!IsBareModuleName(module)) return 0;
+        if (TRRegisterModelFile(form->instance, module) != 0 || !TRIndexFromClass(form->instance, name)) return 0;
+    }
+    return 1;
+}
+
+bool WriteDgi(TRFILEARG file, IObject* object, bool withEventCount) {
+    uint16_t events = withEventCount && IsOleContainerClass(object->cls) ? uint16_t(object->objectEventCount) : 0;
+    return FileWriteU16(file, 20) && FileWriteU16(file, object->zPosition) && FileWriteU32(file, uint32_t(object->objectId)) &&
+           FileWriteU32(file, uint32_t(object->containerId)) && FileWriteU16(file, object->childCount) &&
+           FileWriteU16(file, object->savedWord) && FileWriteU16(file, events) && FileWriteU16(file, 0);
+}
+
+bool WriteDfi(TRFILEARG file, IObject* object) {
+    TRForm* form = object->form;
+    RECT rect = form->formRect;
+    RECT asked = {};
+    if (TRRaiseMessage(form->instance, form, 3, reinterpret_cast<LPARAM>(&asked), 0, 0)) rect = asked;
+    return FileWriteU16(file, 32) && FileWriteU32(file, uint32_t(form->gridWidth)) &&
+           FileWriteU32(file, uint32_t(form->gridHeight)) && FileWriteU8(file, uint8_t(form->showGrid)) &&
+           FileWriteU8(file, uint8_t(form->snapToGrid)) && FileWriteU32(file, uint32_t(rect.left)) &&
+           FileWriteU32(file, uint32_t(rect.top)) && FileWriteU32(file, uint32_t(rect.right)) &&
+           FileWriteU32(file, uint32_t(rect.bottom)) && FileWriteU32(file, 0);
+}
+
+bool WriteObjectHead(TRFILEARG file, IObject* object) {
+    return FileWriteU16(file, kObjectVersion) && TRFileWriteString(file, object->cls->model.className) >= 0 &&
+           WriteDgi(file, object, true);
+}
+
+bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState& state) {
+    TRForm* form = object->form;
+    if (IsOleContainerClass(object->cls)) state.oleData = true;
+    if (!WriteObjectHead(file, object)) return false;
+    TRRaiseMessage(form->instance, form, 43, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(object), 0);
+    if (object == FormObject(form)) {
+        if (!WriteDfi(file, object) || !WriteMenuPart(file, form)) return false;
+        if (scripts && form->menuBar ? !WriteScriptList(file, form->menuBar) : !FileWriteU16(file, 0)) return false;
+        if (form->menuBar)
+            TRRaiseMessage(form->instance, form, 43, reinterpret_cast<LPARAM>(file),
+                           reinterpret_cast<LPARAM>(form->menuBar), 0);
+    }
+    if (scripts ? !WriteScriptList(file, object) : !FileWriteU16(file, 0)) return false;
+    return WritePropertyPart(file, object);
+}
+
+bool ReadDfi(TRFILEARG file, TRForm* form) {
+    uint16_t size = 0;
+    uint32_t gridWidth = 0, gridHeight = 0, rect[4], reserved = 0;
+    uint8_t grid = 0, snap = 0;
+    if (!FileReadU16(file, &size)) return false;
+    if (size != 32) {
+        DebugOutput(kTraceFormat, "IDSGNReadObject() 'dfi' file size wrong");
+        return false;
+    }
+    if (!FileReadU32(file, &gridWidth) || !FileReadU32(file, &gridHeight) || !FileReadU8(file, &grid) ||
+        !FileReadU8(file, &snap) || !FileReadU32(file, &rect[0]) || !FileReadU32(file, &rect[1]) ||
+        !FileReadU32(file, &rect[2]) || !FileReadU32(file, &rect[3]) || !FileReadU32(file, &reserved))
+        return false;
+    form->gridWidth = int(gridWidth);
+    form->gridHeight = int(gridHeight);
+    form->showGrid = grid;
+    form->snapToGrid = snap;
+    form->formRect = {int(rect[0]), int(rect[1]), int(rect[2]), int(rect[3])};
+    return true;
+}
+
+IObject* ReadMenuObject(TRForm* form) {
+    IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr);
+    if (!menuBar) return nullptr;
+    FormStringReplace(form, &menuBar->name, menuBar->cls->model.defaultName);
+    IDSGNFinishNewObject(form, menuBar);
+    EnsureScriptTable(menuBar);
+    return menuBar;
+}
+
+void AnnounceRead(TRFILEARG file, IObject* object) {
+    TRForm* form = object->form;
+    TRRaiseMessage(form->instance, form, 42, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(object), 0);
+}
+
+// The form object's own parts in a flat file: 'dfi', the menu and the menu object's scripts.
+bool ReadFormParts(TRFILEARG file, TRForm* form) {
+    IObject* menuBar = ReadDfi(file, form) ? ReadMenuObject(form) : nullptr;
+    if (!menuBar || !ReadMenuPart(file, form) || !ReadScriptList(file, menuBar)) return false;
+    AnnounceRead(file, menuBar);
+    return true;
+}
+
+IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
+    uint16_t version = 0;
+    char className[kClassNameSize];
+    if (!FileReadU16(file, &version) || TRFileReadString(file, className, sizeof className) < 0) return nullptr;
+    state.lastVersion = version;
+    // Only the current layout is read; older layouts are refused as bad files.
+    if (version != kObjectVersion) return nullptr;
+    MapClassName(className);
+    UINT classIndex = TRIndexFromClass(form->instance, className);
+    if (!classIndex || classIndex == kClassMenuBar || classIndex == kClassMenuItem) return nullptr;
+    uint16_t size = 0, z = 0, childCount = 0, savedWord = 0, events = 0, reserved = 0;
+    uint32_t id = 0, containerId = 0;
+    if (!FileReadU16(file, &size)) return nullptr;
+    if (size != 20) {
+        DebugOutput(kTraceFormat, "IDSGNReadObject() 'dgi' file size wrong");
+        return nullptr;
+    }
+    if (!FileReadU16(file, &z) || !FileReadU32(file, &id) || !FileReadU32(file, &containerId) ||
+        !FileReadU16(file, &childCount) || !FileReadU16(file, &savedWord) || !FileReadU16(file, &events) ||
+        !FileReadU16(file, &reserved))
+        return nullptr;
+    bool isForm = classIndex == kClassForm;
+    // The form object comes first and only once; every other object needs its container.
+    if (isForm != (form->objectCount == 0)) return nullptr;
+    IObject* container = isForm ? nullptr : FindById(form, int(containerId));
+    if (!isForm && !container) return nullptr;
+    if (container && !IOBJIsParent(container)) return nullptr;
+    IObject* object = IDSGNBeginNewObject(form, classIndex, container);
+    if (!object) return nullptr;
+    if (isForm) object->window = form->surface;
+    object->zPosition = z;
+    object->objectId = int(id);
+    object->containerId = int(containerId);
+    object->savedWord = savedWord;
+    object->childCount = 0;
+    object->storedEventCount = IsOleContainerClass(object->cls) ? events : 0;
+    if (IsOleContainerClass(object->cls)) state.oleData = true;
+    EnsureScriptTable(object);
+    AnnounceRead(file, object);
+    return object;
+}
+
+IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state) {
+    IObject* object = ReadObjectHead(file, form, state);
+    if (!object) return nullptr;
+    if (object == FormObject(form) && !ReadFormParts(file, form)) return nullptr;
+    if (!ReadScriptList(file, object) || !ReadPropertyPart(file, object, kObjectVersion)) return nullptr;
+    return object;
+}

@@ -1,0 +1,323 @@
+// The property part of an object record: the control's own saved properties around the
+// blocks of the standard properties ('dbp', 'dbf', the form block), then the marks that
+// tell which properties were left at their defaults.
+#include <cstring>
+#include "../graphics/Graphics.h"
+#include "FormRecords.h"
+#include "Pictures.h"
+#include "PropertyStore.h"
+
+namespace {
+
+enum : uint8_t { kMarkWritten = 0xF0, kMarkNotHere = 1, kMarkDefault = 2, kMarkDefaultNoInitial = 4 };
+enum : UINT { kSaveProperty = 0x1006, kLoadProperty = 0x1007 };
+
+UINT FidOf(TRFILEARG file) { return TRFileHandleFromPointer(static_cast<TRFile*>(file)); }
+
+uint8_t MarkOf(IObject* object, UINT index) {
+    TRLISTENTRY entry = object->cls->model.properties[index];
+    const PROPINFO* info = IOBJGetProperty(object, index);
+    if (!info || IOBJIsStdPropEntry(entry)) return kMarkNotHere;
+    uint32_t flags = info->flags;
+    if ((flags & 0x30030000) == 0x20010000 || (flags & 0x30030000) == 0x20020000 || (flags & kPropArray) ||
+        !(flags & (kPropSaveData | kPropSaveByMessage)))
+        return kMarkNotHere;
+    if ((flags & kPropHasDefault) && !(flags & kPropSaveByMessage) && PROPHoldsDefault(object, info))
+        return (flags & kPropNoInitialDefault) ? kMarkDefaultNoInitial : kMarkDefault;
+    return kMarkWritten;
+}
+
+bool WriteValue(TRFILEARG file, IObject* object, const PROPINFO* info, UINT index) {
+    if (!FileWriteU16(file, uint16_t(index))) return false;
+    if (info->flags & kPropSaveByMessage) {
+        TRSendControlMsg(object, kSaveProperty, index, FidOf(file));
+        return true;
+    }
+    LPARAM value = 0;
+    PROPGetValue(object, info, &value);
+    switch (PROPDataType(info)) {
+    case TRDATA_HSZ: case TRDATA_HLSTR: return TRFileWriteString(file, reinterpret_cast<const char*>(value)) >= 0;
+    case TRDATA_SHORT: case TRDATA_BOOL: case TRDATA_ENUM: return FileWriteU16(file, uint16_t(value));
+    case TRDATA_PICTURE: return WritePictureValue(file, uint16_t(value));
+    case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_REAL: case TRDATA_XPOS: case TRDATA_XSIZE: case TRDATA_YPOS:
+    case TRDATA_YSIZE: return FileWriteU32(file, uint32_t(value));
+    default: return true;
+    }
+}
+
+bool WriteList(TRFILEARG file, IObject* object, const uint8_t* marks, UINT count, bool preWindow) {
+    for (UINT i = 0; i < count; ++i) {
+        const PROPINFO* info = IOBJGetProperty(object, i);
+        if (marks[i] != kMarkWritten || bool(info->flags & kPropPreWindow) != preWindow) continue;
+        if (!WriteValue(file, object, info, i)) return false;
+    }
+    return FileWriteU16(file, kListEnd);
+}
+
+// A value whose property keeps it outside the control's data area (the built-in
+// classes keep theirs in the object record, saved in the base blocks) is read over.
+bool Take(IObject* object, const PROPINFO* info, LPARAM value) {
+    if (PROPSetValue(object, info, value)) return true;
+    DebugOutput(kTraceFormat, "_readProperty: '%s' not set", info->name ? info->name : "");
+    return false;
+}
+
+// 0 read, 1 list end, -1 bad value.
+int ReadValue(TRFILEARG file, IObject* object) {
+    uint16_t index = 0;
+    if (!FileReadU16(file, &index)) return -1;
+    if (index == kListEnd) return 1;
+    const PROPINFO* info = IOBJGetProperty(object, index);
+    if (!info || IOBJIsStdPropEntry(object->cls->model.properties[index])) {
+        DebugOutput(kTraceFormat, "Function _readProperty: Property Read Error");
+        return -1;
+    }
+    if (info->flags & (kPropSaveByMessage | kPropLoadByMessage)) {
+        TRSendControlMsg(object, kLoadProperty, index, FidOf(file));
+        return 0;
+    }
+    switch (PROPDataType(info)) {
+    case TRDATA_HSZ: case TRDATA_HLSTR: {
+        char* text = nullptr;
+        bool ok = TRFileReadStringPtr(file, &text) == 0;
+        if (ok) Take(object, info, reinterpret_cast<LPARAM>(text));
+        MEMFree(text);
+        return ok ? 0 : -1;
+    }
+    case TRDATA_PICTURE: {
+        uint16_t handle = 0;
+        if (!ReadPictureValue(file, &handle)) return -1;
+        if (!Take(object, info, handle)) TRPictureRelease(handle);
+        return 0;
+    }
+    case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_REAL: case TRDATA_XPOS: case TRDATA_XSIZE: case TRDATA_YPOS:
+    case TRDATA_YSIZE: {
+        uint32_t value = 0;
+        if (!FileReadU32(file, &value)) return -1;
+        Take(object, info, LPARAM(value));
+        return 0;
+    }
+    default: {
+        uint16_t value = 0;
+        if (!FileReadU16(file, &value)) return -1;
+        Take(object, info, int16_t(value));
+        return 0;
+    }
+    }
+}
+
+bool ReadList(TRFILEARG file, IObject* object) {
+    for (int guard = 0; guard < 65536; ++guard) {
+        int result = ReadValue(file, object);
+        if (result != 0) return result == 1;
+    }
+    return false;
+}
+
+bool WriteRect(TRFILEARG file, const RECT& r) {
+    return FileWriteU32(file, uint32_t(r.left)) && FileWriteU32(file, uint32_t(r.top)) &&
+           FileWriteU32(file, uint32_t(r.right)) && FileWriteU32(file, uint32_t(r.bottom));
+}
+
+bool ReadRect(TRFILEARG file, RECT* r) {
+    uint32_t v[4];
+    for (uint32_t& x : v)
+        if (!FileReadU32(file, &x)) return false;
+    *r = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    return true;
+}
+
+bool WriteDbp(TRFILEARG file, IObject* object) {
+    RECT r;
+    IOBJGetPosition(object, &r);
+    return FileWriteU16(file, 23) && FileWriteU8(file, object->borderStyle) && WriteRect(file, r) &&
+           FileWriteU32(file, 0) && TRFileWriteString(file, IOBJGetName(object)) >= 0 &&
+           TRFileWriteString(file, IOBJGetText(object)) >= 0;
+}
+
+bool WriteDbf(TRFILEARG file, IObject* object) {
+    bool ok = FileWriteU16(file, 33) && FileWriteU32(file, object->fontSize) && FileWriteU16(file, object->fontStyle) &&
+              FileWriteU8(file, object->dragMode) && FileWriteU8(file, object->align) && FileWriteU8(file, 0) &&
+              FileWriteU16(file, object->tabIndex) && FileWriteU32(file, object->backColor) &&
+              FileWriteU32(file, object->foreColor) && FileWriteU32(file, object->helpContext) &&
+              FileWriteU32(file, object->flags) && FileWriteU32(file, 0);
+    for (const char* text : {object->tag, object->dropData, object->fontName, object->dataSource, object->dataField})
+        ok = ok && TRFileWriteString(file, MEMStringOrEmpty(text)) >= 0;
+    for (void* cursor : {object->dragCursor, object->dragOverCursor, object->mousePointer})
+        ok = ok && IOBJWriteCursor(file, cursor) == 0;
+    return ok;
+}
+
+bool WriteFormBlock(TRFILEARG file, IObject* object) {
+    TRForm* form = object->form;
+    return FileWriteU16(file, 14) && FileWriteU16(file, object->windowState) && FileWriteU8(file, uint8_t(object->hasCaption)) &&
+           FileWriteU8(file, uint8_t(object->minButton)) && FileWriteU8(file, uint8_t(object->maxButton)) &&
+           FileWriteU8(file, uint8_t(object->sysMenu)) && FileWriteU8(file, uint8_t(object->tiled)) &&
+           FileWriteU8(file, uint8_t(form->menuVisible)) && FileWriteU16(file, uint16_t(object->width)) &&
+           FileWriteU16(file, uint16_t(object->height)) && TRFileWriteString(file, form->helpFile) >= 0 &&
+           WritePictureValue(file, object->icon) && WritePictureValue(file, object->picture);
+}
+
+bool ReadStringField(TRFILEARG file, IObject* object, char** field) {
+    char text[kTextSize];
+    if (TRFileReadString(file, text, sizeof text) < 0) return false;
+    FormStringReplace(object->form, field, text);
+    return true;
+}
+
+// The name of a read object: the form object keeps its current name when the stored one
+// would clash (the host hears of the refusal); other objects take it as stored.
+void TakeName(IObject* object, const char* name) {
+    TRForm* form = object->form;
+    if (object == FormObject(form) && lstrcmpiA(name, IOBJGetName(object)) != 0 && !IDSGNIsNameUnique(form, name)) {
+        TRRaiseMessage(form->instance, form, 27, reinterpret_cast<LPARAM>(object),
+                       reinterpret_cast<LPARAM>(IOBJGetName(object)), 0);
+        return;
+    }
+    FormStringReplace(form, &object->name, name);
+}
+
+bool ReadDbp(TRFILEARG file, IObject* object, RECT* rect, char* text) {
+    uint16_t size = 0;
+    uint8_t border = 0;
+    uint32_t reserved = 0;
+    char name[kTextSize];
+    if (!FileReadU16(file, &size)) return false;
+    if (size != 23) {
+        DebugOutput(kTraceFormat, "IDSGNReadObjectPreHwndBaseProperties() 'dbp' file size wrong");
+        return false;
+    }
+    if (!FileReadU8(file, &border) || !ReadRect(file, rect) || !FileReadU32(file, &reserved) ||
+        TRFileReadString(file, name, sizeof name) < 0 || TRFileReadString(file, text, kTextSize) < 0)
+        return false;
+    object->borderStyle = border;
+    TakeName(object, name);
+    return true;
+}
+
+bool ReadCursors(TRFILEARG file, IObject* object) {
+    for (void** field : {&object->dragCursor, &object->dragOverCursor, &object->mousePointer}) {
+        void* cursor = nullptr;
+        if (IOBJReadCursor(file, &cursor) != 0) return false;
+        IOBJDeleteCursor(*field);
+        *field = cursor;
+    }
+    return true;
+}
+
+bool ReadDbf(TRFILEARG file, IObject* object) {
+    uint16_t size = 0, style = 0, tabIndex = 0;
+    uint8_t dragMode = 0, align = 0, reserved8 = 0;
+    uint32_t fontSize = 0, back = 0, fore = 0, help = 0, flags = 0, reserved = 0;
+    if (!FileReadU16(file, &size)) return false;
+    if (size != 33) {
+        DebugOutput(kTraceFormat, "IDSGNReadObjectPostHwndBaseProperties() 'dbp' file size wrong");
+        return false;
+    }
+    if (!FileReadU32(file, &fontSize) || !FileReadU16(file, &style) || !FileReadU8(file, &dragMode) ||
+        !FileReadU8(file, &align) || !FileReadU8(file, &reserved8) || !FileReadU16(file, &tabIndex) ||
+        !FileReadU32(file, &back) || !FileReadU32(file, &fore) || !FileReadU32(file, &help) ||
+        !FileReadU32(file, &flags) || !FileReadU32(file, &reserved))
+        return false;
+    object->fontSize = fontSize;
+    object->fontStyle = style;
+    object->dragMode = dragMode;
+    object->align = align;
+    object->tabIndex = tabIndex;
+    object->backColor = back;
+    object->foreColor = fore;
+    object->helpContext = help;
+    object->flags = flags & ~UINT(OBJ_SELECTED);
+    for (char** field : {&object->tag, &object->dropData, &object->fontName, &object->dataSource, &object->dataField})
+        if (!ReadStringField(file, object, field)) return false;
+    return ReadCursors(file, object);
+}
+
+bool ReadFormBlock(TRFILEARG file, IObject* object) {
+    uint16_t size = 0, state = 0, width = 0, height = 0;
+    uint8_t b[6];
+    if (!FileReadU16(file, &size)) return false;
+    if (size != 14) {
+        DebugOutput(kTraceFormat, "IDSGNReadObjectPostHwndBaseProperties() 'dbf'file size wrong");
+        return false;
+    }
+    if (!FileReadU16(file, &state) || !FileReadBytes(file, b, 6) || !FileReadU16(file, &width) ||
+        !FileReadU16(file, &height))
+        return false;
+    TRForm* form = object->form;
+    object->windowState = state;
+    object->hasCaption = b[0], object->minButton = b[1], object->maxButton = b[2];
+    object->sysMenu = b[3], object->tiled = b[4];
+    form->menuVisible = b[5];
+    object->width = width;
+    object->height = height;
+    char help[kTextSize];
+    if (TRFileReadString(file, help, sizeof help) < 0) return false;
+    MEMCopyStringN(form->helpFile, help, sizeof form->helpFile);
+    return ReadPictureValue(file, &object->icon) && ReadPictureValue(file, &object->picture);
+}
+
+bool CreateReadWindow(IObject* object, const char* text) {
+    TRForm* form = object->form;
+    if (object == FormObject(form)) {
+        IOBJSetText(object, text);
+        return true;
+    }
+    if (!IOBJHasWindow(object)) return true;
+    IObject* parent = object->parent;
+    HWND parentWindow = parent && parent != FormObject(form) ? parent->window : form->surface;
+    IOBJCreateWindow(object, object->cls->model.className, text, parentWindow);
+    return object->window != nullptr;
+}
+
+bool ReadMarks(TRFILEARG file, IObject* object) {
+    uint16_t n = 0;
+    if (!FileReadU16(file, &n)) return false;
+    UINT count = IOBJNumProps(object);
+    for (UINT i = 0; i < n; ++i) {
+        uint8_t mark = 0;
+        if (!FileReadU8(file, &mark)) return false;
+        // Marks beyond the class's own properties are read over, never applied.
+        if (i >= count || mark != kMarkDefault) continue;
+        if (const PROPINFO* info = IOBJGetProperty(object, i))
+            if (!IOBJIsStdPropEntry(object->cls->model.properties[i])) PROPSetDefault(object, info);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WritePropertyPart(TRFILEARG file, IObject* object) {
+    UINT count = IOBJNumProps(object);
+    auto* marks = static_cast<uint8_t*>(MEMAlloc(0, count + 1));
+    if (!marks) return false;
+    for (UINT i = 0; i < count; ++i) marks[i] = MarkOf(object, i);
+    bool ok = WriteList(file, object, marks, count, true) && WriteDbp(file, object) && WriteDbf(file, object) &&
+              (object != FormObject(object->form) || WriteFormBlock(file, object)) &&
+              WriteList(file, object, marks, count, false) && FileWriteU16(file, uint16_t(count)) &&
+              FileWriteBytes(file, marks, int(count));
+    MEMFree(marks);
+    return ok;
+}
+
+bool ReadPropertyPart(TRFILEARG file, IObject* object, int) {
+    RECT rect;
+    char text[kTextSize];
+    if (!ReadList(file, object) || !ReadDbp(file, object, &rect, text)) return false;
+    object->fileRect = rect;
+    if (!CreateReadWindow(object, text) || !ReadDbf(file, object)) return false;
+    if (object == FormObject(object->form) && !ReadFormBlock(file, object)) return false;
+    if (!ReadList(file, object) || !ReadMarks(file, object)) return false;
+    if (object == FormObject(object->form)) {
+        object->left = rect.left, object->top = rect.top;
+        object->width = rect.right - rect.left, object->height = rect.bottom - rect.top;
+    } else {
+        // Controls invisible at run time keep the rectangle they were saved with; placing
+        // would give them the fixed size of their design-time mark.
+        if (!(object->cls->model.flags & MODEL_INVISIBLE)) IOBJSetPosition(object, &rect);
+        else if (object->window)
+            MoveWindow(object->window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+        object->rect = rect;
+    }
+    return true;
+}

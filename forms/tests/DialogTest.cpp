@@ -1,0 +1,149 @@
+// The picture dialog driven as a user would: the test finds the open dialog from a
+// watcher thread, types a file name and presses OK (or Cancel).
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include "Cursors.h"
+#include "PictureFixtures.h"
+#include "Pictures.h"
+
+extern "C" __declspec(dllimport) int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int kind);
+
+namespace {
+
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + name;
+}
+
+void WriteAll(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct DialogFinder {
+    DWORD process = GetCurrentProcessId();
+    HWND found = nullptr;
+    static BOOL CALLBACK Visit(HWND window, LPARAM context) {
+        auto* finder = reinterpret_cast<DialogFinder*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        // The dialog made from the engine's template: its file-name edit and preview frame.
+        if (owner == finder->process && GetDlgItem(window, 1152) && GetDlgItem(window, 140)) {
+            finder->found = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+};
+
+// Waits for the dialog, then types `name` (when given) and presses the button.
+std::thread Answer(std::string name, int button, std::atomic<bool>* sawPreviewFrame) {
+    return std::thread([name, button, sawPreviewFrame] {
+        for (int tries = 0; tries < 500; ++tries) {
+            DialogFinder finder;
+            EnumWindows(DialogFinder::Visit, reinterpret_cast<LPARAM>(&finder));
+            if (finder.found) {
+                *sawPreviewFrame = true;
+                if (!name.empty()) SetDlgItemTextA(finder.found, 1152, name.c_str());
+                PostMessageA(finder.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(finder.found, button)));
+                return;
+            }
+            Sleep(20);
+        }
+    });
+}
+
+TEST(PictureDialog, ChoosingAFileAnswersItsPathAndCancelAnswersOne) {
+    std::string path = TempPath("kv_dialog.bmp");
+    WriteAll(path, EightBitBmp(0));
+    std::atomic<bool> saw{false};
+    std::thread user = Answer(path, IDOK, &saw);
+    char chosen[MAX_PATH] = "";
+    int result = IOBJGetGraphicFileName(0, chosen, sizeof chosen, 0);
+    user.join();
+    EXPECT_TRUE(saw) << "the dialog with the engine's template and its preview frame";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lstrcmpiA(chosen, path.c_str()), 0) << chosen;
+
+    std::thread cancel = Answer("", IDCANCEL, &saw);
+    EXPECT_EQ(IOBJGetGraphicFileName(0, chosen, sizeof chosen, 1), 1);
+    cancel.join();
+    DeleteFileA(path.c_str());
+}
+
+// A .CUR file of one bit per pixel: the top-left 8 x 8 pixels set, hot spot (5, 7).
+Bytes CursorFile(uint16_t type) {
+    Bytes image;
+    Put32(image, 40), Put32(image, 32), Put32(image, 64), Put16(image, 1), Put16(image, 1), Put32(image, 0);
+    Put32(image, 0), Put32(image, 0), Put32(image, 0), Put32(image, 0), Put32(image, 0);
+    Put32(image, 0), Put32(image, 0x00FFFFFF);
+    for (int row = 0; row < 32; ++row) {  // bottom-up: the last 8 rows are the top ones
+        bool top = row >= 24;
+        image.insert(image.end(), {uint8_t(top ? 0xFF : 0), 0, 0, 0});
+    }
+    for (int row = 0; row < 32; ++row) image.insert(image.end(), {uint8_t(row == 31 ? 0x0F : 0xFF), 0xFF, 0xFF, 0xFF});
+    Bytes file;
+    Put16(file, 0), Put16(file, type), Put16(file, 1);
+    file.insert(file.end(), {32, 32, 2, 0}), Put16(file, 5), Put16(file, 7), Put32(file, uint32_t(image.size()));
+    Put32(file, 22);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+TEST(Cursors, CursorFilesGiveTopDownMasksAndTravelThroughTheDvcBlock) {
+    std::string path = TempPath("kv_cursor.cur");
+    WriteAll(path, CursorFile(2));
+    auto* cursor = static_cast<TRCursor*>(IOBJLoadCursorFile(path.c_str()));
+    ASSERT_TRUE(cursor);
+    EXPECT_TRUE(cursor->handle);
+    EXPECT_EQ(cursor->hotX, 5u);
+    EXPECT_EQ(cursor->hotY, 7u);
+    EXPECT_EQ(cursor->xorMask[0], 0xFF);    // top row, first 8 pixels
+    EXPECT_EQ(cursor->xorMask[124], 0x00);  // bottom row
+    EXPECT_EQ(cursor->andMask[0], 0x0F);    // the file's last row is the top one
+
+    std::string block = TempPath("kv_cursor.dvc");
+    TRFile* file = TRFileCreate(0, 0, block.c_str());
+    ASSERT_EQ(IOBJWriteCursor(file, cursor), 0);
+    ASSERT_EQ(IOBJWriteCursor(file, nullptr), 0);
+    TRFileClose(file);
+    file = TRFileOpen(0, 0, block.c_str());
+    void *back = nullptr, *none = reinterpret_cast<void*>(1);
+    ASSERT_EQ(IOBJReadCursor(file, &back), 0);
+    ASSERT_EQ(IOBJReadCursor(file, &none), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(TRFileSeek(file, 0, 1), TRFileSeek(file, 0, 2));  // the empty block is the marker only
+    TRFileClose(file);
+    auto* copy = static_cast<TRCursor*>(back);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(memcmp(copy->andMask, cursor->andMask, 128), 0);
+    EXPECT_EQ(memcmp(copy->xorMask, cursor->xorMask, 128), 0);
+    EXPECT_EQ(copy->hotY, 7u);
+    IOBJDeleteCursor(copy);
+    IOBJDeleteCursor(cursor);
+
+    // An icon file loaded as a cursor takes the hot spot (16, 16).
+    WriteAll(path, CursorFile(1));
+    cursor = static_cast<TRCursor*>(IOBJLoadCursorFile(path.c_str()));
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->hotX, 16u);
+    IOBJDeleteCursor(cursor);
+    // A block that states another size than 32 x 32 is refused.
+    Bytes bad = {0x52, 0x52, 12, 0, 0, 0, 0, 0, 64, 0, 64, 0, 0, 0};
+    bad.resize(bad.size() + 256);
+    WriteAll(block, bad);
+    file = TRFileOpen(0, 0, block.c_str());
+    EXPECT_EQ(IOBJReadCursor(file, &back), -1);
+    EXPECT_EQ(back, nullptr);
+    TRFileClose(file);
+    DeleteFileA(path.c_str());
+    DeleteFileA(block.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// Form files: the file layer, the flat form file's layout, save-load-save identity, and
+// readers that refuse damaged files cleanly.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include "EngineFixture.h"
+#include "FileLayer.h"
+#include "MenuRecords.h"
+#include "ObjectCode.h"
+
+extern "C" {
+__declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
+__declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* path);
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadAll(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const char* path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The offset where two byte strings first differ, or -1 when they are equal.
+long FirstDifference(const Bytes& a, const Bytes& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) return long(i);
+    return a.size() == b.size() ? -1 : long(a.size() < b.size() ? a.size() : b.size());
+}
+
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + name;
+}
+
+TEST(FileLayer, CountedStringsAndHeaderAreLaidOutAsStored) {
+    std::string path = TempPath("kv_filelayer.bin");
+    TRFile* file = TRFileCreate(0, 0, path.c_str());
+    ASSERT_FALSE(TRFileFailed(file));
+    EXPECT_GE(TRFileWriteString(file, ""), 0);
+    EXPECT_EQ(TRFileWriteFileHeader(file), 0);
+    EXPECT_EQ(TRFileClose(file), 0);
+    Bytes bytes = ReadAll(path.c_str());
+    Bytes expected = {1, 0, 0, 22, 0};
+    for (char c : std::string("Trellimore Data File\x1A")) expected.push_back(uint8_t(c));
+    expected.insert(expected.end(), {0, 0x0C, 'Q', 'K', 1, 2, 2, 0, 1, 0, 0, 0, 0});
+    EXPECT_EQ(bytes, expected);
+
+    // Reading: a short read is a failure, not a short count; too long a string is refused.
+    file = TRFileOpen(0, 0, path.c_str());
+    ASSERT_FALSE(TRFileFailed(file));
+    char small[8];
+    EXPECT_EQ(TRFileReadString(file, small, sizeof small), 1);
+    EXPECT_EQ(TRFileReadString(file, small, sizeof small), -1);
+    EXPECT_EQ(TRFileSeek(file, 0, 2), int(bytes.size()));
+    EXPECT_EQ(TRFileRead(file, small, 1), -1);
+    EXPECT_EQ(TRFileClose(file), 0);
+    DeleteFileA(path.c_str());
+}
+
+TEST(FileLayer, HeaderTitleCountsUpTo254AreAccepted) {
+    std::string path = TempPath("kv_header.bin");
+    for (int count : {254, 255}) {
+        Bytes bytes = {uint8_t(count), 0};
+        bytes.resize(2 + count, 'x');
+        bytes.insert(bytes.end(), {12, 'Q', 'K', 1, 2, 2, 0, 1, 0, 0, 0, 0});
+        WriteAll(path.c_str(), bytes);
+        TRFile* file = TRFileOpen(0, 0, path.c_str());
+        ASSERT_FALSE(TRFileFailed(file));
+        EXPECT_EQ(TRFileReadAndCheckFileHeader(file), count == 254 ? 0 : -1) << count;
+        TRFileClose(file);
+    }
+    DeleteFileA(path.c_str());
+}
+
+class FormFileTest : public EngineTest {
+protected:
+    // A form with nested controls, scripts on the form, a control and the menu object, a
+    // two-level menu and held object code.
+    UINT RichForm() {
+        LoadControls();
+        UINT form = NewForm();
+        HCTL button = Add(form, "KVTestButton");
+        HCTL frame = Add(form, "KVTestFrame");
+        HCTL inner = Add(form, "TestLabel", frame);
+        Add(form, "KVTestTimer");
+        Place(button, 10, 20, 80, 24);
+        Place(frame, 100, 10, 120, 90);
+        Place(inner, 5, 5, 40, 20);
+        IOBJSetText(button, "Press");
+        IOBJSetTag(button, "a tag");
+        EXPECT_EQ(IOBJSetScript(button, IOBJGetEventName(button, 0), "\r\n  Label1.Caption = \"x\"\r\n", FALSE), 0);
+        TRForm* record = Record(form);
+        IObject* formObject = record->objects[0];
+        EXPECT_EQ(IOBJSetScript(formObject, "Common", "Dim counter As Integer\r\n", FALSE), 0);
+        TRMenuEntry* file = MENUAppendEntry(instance, form, nullptr, "&File", "File commands", 1);
+        EXPECT_TRUE(file);
+        EXPECT_TRUE(MENUAppendEntry(instance, form, file, "&Open\\tCtrl+O", nullptr, 2));
+        EXPECT_TRUE(MENUAppendEntry(instance, form, file, "E&xit", nullptr, 3));
+        Bytes image(2500);
+        for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7);
+        EXPECT_EQ(IDSGNSetObjectCode(record, image.data(), UINT(image.size())), 0);
+        return form;
+    }
+
+    int Load(UINT form, const std::string& path) { return TRFormLoadFile(instance, form, path.c_str()); }
+};
+
+TEST_F(FormFileTest, SaveLoadSaveIsByteIdentical) {
+    UINT form = RichForm();
+    std::string first = TempPath("kv_form1.frm"), second = TempPath("kv_form2.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), first.c_str(), 3), 0);
+    UINT other = NewForm();
+    ASSERT_EQ(Load(other, first), 0) << Record(other)->reloadFile;
+    TRForm* loaded = Record(other);
+    EXPECT_EQ(loaded->objectCount, Record(form)->objectCount);
+    EXPECT_EQ(loaded->compileNeeded, 0u);
+    EXPECT_EQ(IDSGNObjectCodeFromFile(loaded), 1);
+    HCTL button = IDSGNFindObjectByName(loaded, IOBJGetName(Record(form)->objects[1]));
+    ASSERT_TRUE(button);
+    EXPECT_STREQ(IOBJGetText(button), "Press");
+    EXPECT_STREQ(IOBJGetTag(button), "a tag");
+    EXPECT_STREQ(IOBJGetScript(button, IOBJGetEventName(button, 0)), "\r\n  Label1.Caption = \"x\"\r\n");
+    TRMenuInfo* menu = MENUGetInfo(instance, other);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->count, 1);
+    EXPECT_EQ(menu->entries[0]->childCount, 2);
+    EXPECT_STREQ(menu->entries[0]->children[0]->caption, "&Open\\tCtrl+O");
+    ASSERT_EQ(IDSGNSaveToFile(loaded, second.c_str(), 3), 0);
+    EXPECT_EQ(FirstDifference(ReadAll(first.c_str()), ReadAll(second.c_str())), -1);
+    if (HasFailure()) return;
+    DeleteFileA(first.c_str());
+    DeleteFileA(second.c_str());
+}
+
+TEST_F(FormFileTest, FileStartsWithHeaderClassInfoAndFormRecord) {
+    UINT form = RichForm();
+    std::string path = TempPath("kv_form_layout.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 3), 0);
+    Bytes bytes = ReadAll(path.c_str());
+    ASSERT_GT(bytes.size(), 60u);
+    // header (24 + 12), then the class-information record header and its class count
+    Bytes classInfo = {6, 0, 0x00, 0x04, 0x03, 0x01, 0xCC, 0xCC, 5, 0};
+    EXPECT_EQ(Bytes(bytes.begin() + 36, bytes.begin() + 46), classInfo);
+    // the first class is the form's own class, a built-in class with no module file
+    EXPECT_EQ(bytes[46], 7);
+    EXPECT_EQ(std::string(bytes.begin() + 48, bytes.begin() + 54), "KVForm");
+    // the file ends with five zero words and the end record
+    Bytes tail = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0x00, 0x02, 0x03, 0x01, 0xCC, 0xCC};
+    EXPECT_EQ(Bytes(bytes.end() - 18, bytes.end()), tail);
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(FormFileTest, ObjectCodeIsWrittenInChunksAndOnlyWhenCurrent) {
+    UINT form = RichForm();
+    TRForm* record = Record(form);
+    std::string path = TempPath("kv_form_code.frm");
+    for (UINT length : {2048u, 1000u}) {
+        Bytes image(length, 0x5A);
+        ASSERT_EQ(IDSGNSetObjectCode(record, image.data(), length), 0);
+        ASSERT_EQ(IDSGNSaveToFile(record, path.c_str(), 3), 0);
+        Bytes bytes = ReadAll(path.c_str());
+        Bytes tail = length == 2048 ? Bytes{0, 0, 0, 0} : Bytes{0x5A, 0x5A, 0, 0};
+        // ... image bytes, (empty chunk,) closing 0, five zero words, end record
+        EXPECT_EQ(Bytes(bytes.end() - 22, bytes.end() - 18), tail) << length;
+    }
+    // Without code in the save the module is marked for compiling: a reload compiles.
+    ASSERT_EQ(IDSGNSaveToFile(record, path.c_str(), 0), 0);
+    UINT other = NewForm();
+    ASSERT_EQ(Load(other, path), 0);
+    EXPECT_EQ(Record(other)->compileNeeded, 1u);
+    EXPECT_GE(host.Count(53), 1);
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(FormFileTest, DamagedFilesAreRefusedAndLeaveAnEmptyForm) {
+    UINT form = RichForm();
+    std::string good = TempPath("kv_form_good.frm"), bad = TempPath("kv_form_bad.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), good.c_str(), 3), 0);
+    Bytes bytes = ReadAll(good.c_str());
+    UINT target = NewForm();
+    // Every truncation of the file is refused.
+    for (size_t length = 0; length < bytes.size(); length += 11) {
+        WriteAll(bad.c_str(), Bytes(bytes.begin(), bytes.begin() + length));
+        ASSERT_EQ(Load(target, bad), TRE_LOADFAILED) << length;
+        ASSERT_EQ(Record(target)->objectCount, 1) << length;
+        ASSERT_EQ(strncmp(Record(target)->reloadFile, "BADFILE", 7), 0) << length;
+    }
+    // Mutated files either load or are refused; the engine stays whole.
+    std::mt19937 random(20261214);
+    int refused = 0;
+    for (int round = 0; round < 2000; ++round) {
+        Bytes mutant = bytes;
+        int changes = 1 + int(random() % 4);
+        for (int c = 0; c < changes; ++c) mutant[random() % mutant.size()] = uint8_t(random());
+        WriteAll(bad.c_str(), mutant);
+        int result = Load(target, bad);
+        ASSERT_TRUE(result == TRE_OK || result == TRE_LOADFAILED) << round;
+        refused += result == TRE_LOADFAILED;
+        ASSERT_GE(Record(target)->objectCount, 1);
+    }
+    EXPECT_GT(refused, 0);
+    DeleteFileA(good.c_str());
+    DeleteFileA(bad.c_str());
+}
+
+TEST_F(FormFileTest, ClassInfoNamingAModuleOutsideTheEngineFolderIsRefused) {
+    UINT form = NewForm();
+    std::string path = TempPath("kv_form_module.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 1), 0);
+    Bytes bytes = ReadAll(path.c_str());
+    // Replace the class list with one unknown class from a module given by a path.
+    Bytes rebuilt(bytes.begin(), bytes.begin() + 44);
+    std::string name = "KVEvil", module = "..\\evil.kvx";
+    rebuilt.insert(rebuilt.end(), {1, 0, uint8_t(name.size() + 1), 0});
+    rebuilt.insert(rebuilt.end(), name.begin(), name.end());
+    rebuilt.insert(rebuilt.end(), {0, uint8_t(module.size() + 1), 0});
+    rebuilt.insert(rebuilt.end(), module.begin(), module.end());
+    rebuilt.push_back(0);
+    size_t afterClasses = 46 + 9 + 3;  // count, "KVForm" string, empty module string
+    rebuilt.insert(rebuilt.end(), bytes.begin() + afterClasses, bytes.end());
+    WriteAll(path.c_str(), rebuilt);
+    EXPECT_EQ(Load(form, path), TRE_LOADFAILED);
+    EXPECT_STREQ(Record(form)->reloadFile, "BADFILE1");
+    DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+extern "C" {
+__declspec(dllimport) int IDSGNSaveDocfile(void* form, const char* path);
+__declspec(dllimport) int IDSGNIsDocfile(const char* path);
+}
+
+namespace {
+
+TEST_F(FormFileTest, CompoundDocumentHoldsTheSameFormAsTheFlatFile) {
+    UINT form = RichForm();
+    std::string flat = TempPath("kv_doc_flat1.frm"), doc = TempPath("kv_doc.frm"), again = TempPath("kv_doc_flat2.frm");
+    // Without current object code both flat files end alike (a document always recompiles).
+    ASSERT_EQ(IDSGNSetObjectCode(Record(form), nullptr, 0), 0);
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), flat.c_str(), 1), 0);
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), doc.c_str()), 0);
+    EXPECT_EQ(IDSGNIsDocfile(doc.c_str()), 0);
+    EXPECT_EQ(IDSGNIsDocfile(flat.c_str()), 2);
+    UINT other = NewForm();
+    ASSERT_EQ(Load(other, doc), 0) << Record(other)->reloadFile;
+    // A compound document's scripts are always compiled again.
+    EXPECT_EQ(Record(other)->compileNeeded, 1u);
+    ASSERT_EQ(IDSGNSaveToFile(Record(other), again.c_str(), 1), 0);
+    EXPECT_EQ(FirstDifference(ReadAll(flat.c_str()), ReadAll(again.c_str())), -1);
+    if (HasFailure()) return;
+    // A damaged document is refused as unreadable.
+    Bytes bytes = ReadAll(doc.c_str());
+    for (size_t at = 512; at < bytes.size(); at += 512) bytes[at] ^= 0xFF;
+    WriteAll(doc.c_str(), bytes);
+    EXPECT_EQ(Load(other, doc), TRE_LOADFAILED);
+    for (const std::string& path : {flat, doc, again}) DeleteFileA(path.c_str());
+}
+
+#ifdef KV_FORM_SAMPLE_PATH
+// The sample compound form file that python3-olefile reads in the olefile check.
+TEST_F(FormFileTest, WritesTheCompoundSampleForOutsideReaders) {
+    UINT form = RichForm();
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), KV_FORM_SAMPLE_PATH), 0);
+}
+#endif
+
+}  // namespace
+
+extern "C" __declspec(dllimport) int IDSGNSaveFormAsText(void* form, const char* path, UINT options);
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    Bytes bytes = ReadAll(path.c_str());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
+    LoadControls();
+    UINT form = NewForm();
+    HCTL button = Add(form, "KVTestButton");
+    IOBJSetName(button, "Button1");
+    ASSERT_EQ(IOBJSetScript(button, "Click", "\r\n  x = 1\r\n", FALSE), 0);
+    std::string path = TempPath("kv_form.txt");
+    UINT major = 0, minor = 0, reserved = 0, features = 0;
+    const char* date = nullptr;
+    TRVersionEx(&major, &minor, &reserved, &features, &date);
+    char version[64];
+    snprintf(version, sizeof version, "' Trellimore Version %u.%u\r\n", major, minor);
+    std::string head = std::string("' Trellimore Generated Text File\t\t(FileVersion 1.60)\r\n") + version +
+                       "' Using 'Elvane Basic engine (kvvb)'\r\n\r\nBegin Form " + IOBJGetName(Record(form)->objects[0]) +
+                       "\r\n";
+
+    ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0), 0);
+    EXPECT_EQ(ReadText(path), head + "\r\n\r\nEnd  ' Form\r\n");
+
+    ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0x05), 0);
+    std::string type = IOBJGetType(button);
+    if (!type.empty() && type[0] == 'I') type.erase(0, 1);
+    std::string formType = IOBJGetType(Record(form)->objects[0]);
+    if (!formType.empty() && formType[0] == 'I') formType.erase(0, 1);
+    EXPECT_EQ(ReadText(path), head + "  '----- Program Objects -----\r\n" + "  Object " + formType + "  " +
+                                  IOBJGetName(Record(form)->objects[0]) + "\r\n  Object " + type +
+                                  "  Button1\r\n\r\n\r\n  '----- begin scripts -----\r\n\r\nSub Button1_Click()\r\n"
+                                  "x = 1 \r\n\r\nEnd Sub\r\n\r\n  '----- end scripts -----\r\n\r\nEnd  ' Form\r\n");
+    EXPECT_EQ(IDSGNSaveFormAsText(Record(form), "Z:\\no\\such\\folder\\x.txt", 0), 1);
+    DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+#include "PictureFixtures.h"
+#include "Pictures.h"
+
+namespace {
+
+uint16_t LoadFixture(const char* name, const Bytes& bytes) {
+    std::string path = TempPath(name);
+    WriteAll(path.c_str(), bytes);
+    uint16_t handle = IOBJPICTURELoadPicture(path.c_str());
+    DeleteFileA(path.c_str());
+    return handle;
+}
+
+// The form's Picture and Icon hold pictures of every kind; they travel through the file
+// unchanged. The test releases the pictures it gave the forms.
+TEST_F(FormFileTest, PicturesOfEveryKindTravelInFormFiles) {
+    const struct {
+        const char* picture;
+        Bytes (*make)();
+    } kinds[] = {{"kv_fixture.bmp", [] { return EightBitBmp(6); }}, {"kv_fixture.wmf", RedWmfFile}};
+    for (const auto& kind : kinds) {
+        UINT form = NewForm();
+        IObject* formObject = Record(form)->objects[0];
+        formObject->picture = LoadFixture(kind.picture, kind.make());
+        formObject->icon = LoadFixture("kv_fixture.ico", IconFile());
+        ASSERT_NE(formObject->picture, 0);
+        ASSERT_NE(formObject->icon, 0);
+        std::string first = TempPath("kv_pic1.frm"), second = TempPath("kv_pic2.frm");
+        ASSERT_EQ(IDSGNSaveToFile(Record(form), first.c_str(), 1), 0);
+        UINT other = NewForm();
+        ASSERT_EQ(Load(other, first), 0);
+        IObject* loaded = Record(other)->objects[0];
+        TRPicture* picture = TRPictureFromHandle(loaded->picture);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->kind, TRPictureFromHandle(formObject->picture)->kind) << kind.picture;
+        EXPECT_EQ(TRPictureFromHandle(loaded->icon)->kind, 4u);
+        ASSERT_EQ(IDSGNSaveToFile(Record(other), second.c_str(), 1), 0);
+        EXPECT_EQ(FirstDifference(ReadAll(first.c_str()), ReadAll(second.c_str())), -1) << kind.picture;
+        for (IObject* object : {formObject, loaded}) {
+            TRPictureRelease(object->picture);
+            TRPictureRelease(object->icon);
+            object->picture = object->icon = 0;
+        }
+        DeleteFileA(first.c_str());
+        DeleteFileA(second.c_str());
+    }
+}
+
+}  // namespace

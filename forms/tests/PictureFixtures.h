@@ -1,0 +1,68 @@
+// Picture files made for the tests: a small 8-bit bitmap, a red 32 x 32 icon and a
+// red metafile with its placeable header, built byte by byte in the Windows layouts.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+inline void Put16(Bytes& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+inline void Put32(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+
+// An 8 x 4 picture of 8 bits per pixel, left half colour 1 (red), right half colour 2
+// (blue), with `gap` bytes between the colour table and the bits.
+inline Bytes EightBitBmp(uint32_t gap) {
+    Bytes info;
+    Put32(info, 40), Put32(info, 8), Put32(info, 4), Put16(info, 1), Put16(info, 8), Put32(info, 0);
+    Put32(info, 0), Put32(info, 0), Put32(info, 0), Put32(info, 3), Put32(info, 0);
+    Bytes colours = {0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};  // black, red, blue (BGRx)
+    Bytes bits;
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 8; ++x) bits.push_back(x < 4 ? 1 : 2);
+    Bytes file = {'B', 'M'};
+    uint32_t offset = 14 + 40 + 12 + gap;
+    Put32(file, offset + uint32_t(bits.size())), Put16(file, 0), Put16(file, 0), Put32(file, offset);
+    file.insert(file.end(), info.begin(), info.end());
+    file.insert(file.end(), colours.begin(), colours.end());
+    file.insert(file.end(), gap, 0xEE);
+    file.insert(file.end(), bits.begin(), bits.end());
+    return file;
+}
+
+
+// A 32 x 32 icon of 4 bits per pixel, every pixel red, fully opaque.
+inline Bytes IconFile() {
+    Bytes image;
+    Put32(image, 40), Put32(image, 32), Put32(image, 64), Put16(image, 1), Put16(image, 4), Put32(image, 0);
+    Put32(image, 0), Put32(image, 0), Put32(image, 0), Put32(image, 0), Put32(image, 0);
+    for (int i = 0; i < 16; ++i) Put32(image, i == 1 ? 0x00FF0000 : 0);  // colour 1 is red (BGRx)
+    image.insert(image.end(), 32 * 16, 0x11);                             // every pixel colour 1
+    image.insert(image.end(), 32 * 4, 0x00);                              // AND mask: all opaque
+    Bytes file;
+    Put16(file, 0), Put16(file, 1), Put16(file, 1);
+    file.insert(file.end(), {32, 32, 16, 0}), Put16(file, 1), Put16(file, 4), Put32(file, uint32_t(image.size()));
+    Put32(file, 22);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+// A metafile filling its frame with red, one inch by half an inch.
+inline Bytes RedWmfFile() {
+    HDC recorder = CreateMetaFileA(nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    RECT all = {0, 0, 100, 100};
+    SetWindowExtEx(recorder, 100, 100, nullptr);
+    FillRect(recorder, &all, red);
+    DeleteObject(red);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+    Bytes bits(size);
+    GetMetaFileBitsEx(metafile, size, bits.data());
+    DeleteMetaFile(metafile);
+    Bytes file;
+    Put32(file, 0x9AC6CDD7), Put16(file, 0), Put16(file, 0), Put16(file, 0), Put16(file, 1440), Put16(file, 720);
+    Put16(file, 1440), Put32(file, 0), Put16(file, 0);
+    file.insert(file.end(), bits.begin(), bits.end());
+    return file;
+}

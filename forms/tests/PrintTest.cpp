@@ -1,0 +1,91 @@
+// Printing a form through the Windows print path. The test installs a PostScript printer
+// into its Wine prefix (Wine's PostScript driver with a small PPD of our own) whose port
+// is a file, makes it the default printer, prints a form and reads the PostScript back.
+#include "EngineFixture.h"
+#include <winspool.h>
+#include <fstream>
+#include <iterator>
+
+extern "C" {
+__declspec(dllimport) void IOBJPrintForm(HCTL formObject, HDC dc);
+__declspec(dllimport) HGLOBAL IOBJRenderForm(HCTL formObject);
+}
+
+namespace {
+
+const char kPrinter[] = "Elvane Test PostScript";
+
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + name;
+}
+
+// The printer, its driver and its PPD; installing twice keeps the first.
+bool InstallPrinter(const std::string& port) {
+    char directory[MAX_PATH];
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryA(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(directory), sizeof directory, &needed))
+        return false;
+    std::string version = std::string(directory) + "\\3";
+    CreateDirectoryA(version.c_str(), nullptr);
+    if (!CopyFileA(KV_TEST_PPD, (version + "\\elvane_test.ppd").c_str(), FALSE)) return false;
+    DRIVER_INFO_3A driver = {};
+    driver.cVersion = 3;
+    driver.pName = const_cast<char*>("Elvane Test PostScript Driver");
+    driver.pDriverPath = const_cast<char*>("wineps.drv");
+    driver.pDataFile = const_cast<char*>("elvane_test.ppd");
+    driver.pConfigFile = const_cast<char*>("wineps.drv");
+    AddPrinterDriverA(nullptr, 3, reinterpret_cast<BYTE*>(&driver));
+    PRINTER_INFO_2A printer = {};
+    printer.pPrinterName = const_cast<char*>(kPrinter);
+    printer.pPortName = const_cast<char*>(port.c_str());
+    printer.pDriverName = driver.pName;
+    printer.pPrintProcessor = const_cast<char*>("WinPrint");
+    printer.pDatatype = const_cast<char*>("RAW");
+    if (HANDLE added = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&printer))) ClosePrinter(added);
+    std::string device = std::string(kPrinter) + ",winspool," + port;
+    return WriteProfileStringA("windows", "Device", device.c_str()) != 0;
+}
+
+class PrintTest : public EngineTest {};
+
+TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
+    std::string port = TempPath("kv_print.ps");
+    DeleteFileA(port.c_str());
+    ASSERT_TRUE(InstallPrinter(port));
+    LoadControls();
+    UINT form = ShownForm(200, 120);
+    HCTL shape = Add(form, "KVTestFrame");
+    Place(shape, 20, 20, 60, 40);
+    Pump();
+    IObject* formObject = Record(form)->objects[0];
+
+    // The rendered form shows the frame's blue where the frame lies.
+    HGLOBAL dib = IOBJRenderForm(formObject);
+    ASSERT_TRUE(dib);
+    auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
+    EXPECT_EQ(h->biWidth, 200);
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize;
+    int stride = ((h->biWidth * 24 + 31) & ~31) / 8;
+    const uint8_t* pixel = bits + (h->biHeight - 1 - 40) * stride + 50 * 3;  // (50, 40), rows bottom up
+    EXPECT_EQ(pixel[0], 255);                                               // blue
+    EXPECT_EQ(pixel[2], 0);
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+
+    IOBJPrintForm(formObject, nullptr);
+    std::ifstream in(port, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_NE(text.find("%%Title: PrintForm"), std::string::npos);
+    EXPECT_NE(text.find("%%Page: 1 1"), std::string::npos);
+    EXPECT_EQ(text.find("%%Page: 2"), std::string::npos);
+    EXPECT_NE(text.find("image"), std::string::npos);
+    EXPECT_NE(text.find("%%EOF"), std::string::npos);
+    in.close();
+    DeleteFileA(port.c_str());
+}
+
+}  // namespace
