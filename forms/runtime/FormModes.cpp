@@ -66,6 +66,29 @@ int ToDesign(TRForm* form) {
     return 0;
 }
 
+// Attribute 36: the container moves into another frame window, and the host hears of
+// the new rectangles and of the surface's caption.
+int Reparent(TRForm* form, LPARAM value) {
+    HWND frame = reinterpret_cast<HWND>(value);
+    if (!frame) return 0xFFFF;
+    SetParent(form->container, frame);
+    form->parent = frame;
+    RECT frameRect = {};
+    GetWindowRect(frame, &frameRect);
+    TRRaiseMessage(form->instance, form, 4, reinterpret_cast<LPARAM>(&form->formRect),
+                   reinterpret_cast<LPARAM>(&frameRect), 0);
+    char caption[257] = "";
+    GetWindowTextA(form->surface, caption, 257);
+    TRRaiseMessage(form->instance, form, 5, reinterpret_cast<LPARAM>(caption), 0, 0);
+    return TRE_OK;
+}
+
+int ShowContainer(TRForm* form, LPARAM value) {
+    if (value != 0 && value != 1) return TRE_BADVALUE;
+    ShowWindow(form->container, value == 0 ? SW_SHOW : SW_HIDE);
+    return TRE_OK;
+}
+
 }  // namespace
 
 int IDSGNDesignerMode(TRForm* form, int target) {
@@ -109,7 +132,10 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
     TRForm* form = TRFormFromHandle(instance, formHandle);
     if (!form) return TRE_BADFORM;
     switch (id) {
+    case 1: return ShowContainer(form, value);
     case 3: return FORMSwitchMode(form, UINT(value));
+    case 36: return Reparent(form, value);
+    case 39: form->clientData = value; return TRE_OK;
     case 13:
         TRInternalCallback(handle, form, 401, 0);
         IOBJSendActivation(FormObject(form), form->surface, FALSE);
@@ -124,7 +150,10 @@ int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     TRForm* form = TRFormFromHandle(instance, formHandle);
     if (!form) return TRE_BADFORM;
     switch (id) {
+    case 1: *value = IsWindowVisible(form->container) ? 0 : 1; return TRE_OK;
     case 3: *value = form->pointerMode; return TRE_OK;
+    case 39: *value = form->clientData; return TRE_OK;
+    case 45: *value = reinterpret_cast<LPARAM>(form->surface); return TRE_OK;
     case 21: *value = form->selectedCount; return TRE_OK;
     default: return TRE_BADATTRIBUTE;
     }
