@@ -55,6 +55,8 @@ FormImpl::~FormImpl() {
         Save(FormSaveSource);
     if (description_) description_->Release();
     description_ = nullptr;
+    // The engine must not find a Form that is going away while it tears its form down.
+    if (engineForm_ && !engineFormDeleted_) TRFormAttrSet(engineInstance_, engineForm_, 39, 0);
     DeleteEngineFormAndFrame();
     if (helpConnected_ && GetFactory()) {
         KvObject* help = nullptr;
@@ -277,7 +279,8 @@ KvStatus FormImpl::CreateFromParent(HWND hostWindow, HWND designParent, CompDesc
     engineInstance_ = engine ? *engine : 0;
     SetComponentDesc(description);
     if (CreateFrameAndForm(hostWindow) != KvOk) return KvFail;
-    if (TRFormAttrSet(engineInstance_, engineForm_, 18, mode == 0 ? 0 : 1) != 0 && HasStoredState()) return KvFail;
+    // Only a stored form has a file for the engine to read.
+    if (HasStoredState() && TRFormAttrSet(engineInstance_, engineForm_, 18, mode == 0 ? 0 : 1) != 0) return KvFail;
     SyncFromDescription();
     DWORD style = (mode == HostWorkbench || mode == HostAutomation) ? frameStyle_ : frameStyle_ & ~0x80000000;
     frameBorderStyle_ = borderStyle_;

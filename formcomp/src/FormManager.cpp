@@ -75,6 +75,8 @@ FormManagerImpl::~FormManagerImpl() {
         hostWindow_->Disconnect(EventDesignActivated, this, -100);
     }
     UnregisterAllControlModules();
+    // The callback must not reach a manager that is going away.
+    if (engine_) TRAttrSet(engine_, 112, 0);
     if (engine_) TRDestroy(engine_);
     for (KvComponent** held : {&language_, &scriptEditor_, &propertySheet_})
         if (*held) (*held)->Release();

@@ -227,3 +227,25 @@ TEST_F(FormComponent, FailedEngineSaveKeepsTheStoredForm) {
     EXPECT_EQ(form->Save(FormSaveSource), -1);
     EXPECT_EQ(StreamBytes(description), stored);
 }
+
+TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {
+    Instance* parent = NewInstance(Member(project, "Main"));
+    Instance* child = NewInstance(Member(project, "Second"));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    Form* main = RunInHost(parent);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(child->Activate(HostFormInForm, reinterpret_cast<intptr_t>(main)), 0);
+    Form* second = FormOf(child);
+    EXPECT_EQ(EngineOf(second), EngineOf(main));
+    ASSERT_NE(EngineFormOf(second), 0u);
+    HWND frame = FrameOf(second);
+    ASSERT_NE(frame, nullptr);
+    // Closing the inner form leaves the outer one and its engine running.
+    ASSERT_EQ(child->Deactivate(), 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_NE(EngineFormOf(main), 0u);
+    LPARAM mode = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(main), EngineFormOf(main), 3, &mode), 0);
+    EXPECT_EQ(mode, 43);
+}
