@@ -238,6 +238,7 @@ KV_API UINT TRGetActiveForm(UINT instance);
 KV_API int TRIsFormActive(UINT instance, UINT form);
 KV_API HCTL TRGetFormControl(UINT instance, UINT form);
 KV_API UINT TRControlGetForm(HCTL object);
+KV_API UINT TRGetTRFromObject(HCTL object);
 KV_API int TRFormGetSelectedControl(UINT instance, UINT form, HCTL* object, int* count);
 KV_API int TRFormAddControl(UINT instance, UINT form, const char* className, HCTL parent, HCTL* object);
 KV_API int TRFormAddKVOCX(UINT instance, UINT form, LPARAM first, LPARAM second, HCTL parent, HCTL* object);

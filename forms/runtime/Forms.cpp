@@ -255,6 +255,10 @@ HCTL TRGetFormControl(UINT handle, UINT formHandle) {
     return FormObject(TRFormFromHandle(TRSystemFromHandle(handle), formHandle));
 }
 
+UINT TRGetTRFromObject(HCTL object) {
+    return object && object->form ? object->form->instance : 0;
+}
+
 UINT TRControlGetForm(HCTL object) {
     if (!object || !object->form) return 0;
     TRInstance* instance = object->form->instanceRecord;

@@ -14,10 +14,14 @@ enum InstanceAttachment : int16_t {
     AttachDescription = 2,
 };
 
-// The host kind a host passes to Instance::Activate.
+// The host kind a host passes to Instance::Activate, which is also the kind a form is
+// opened in and its FormManager's.
 enum HostKind : int32_t {
+    HostWorkbench = 0,     // the development host (design)
+    HostFormInForm = 1,
     HostActiveX = 2,
     HostViewer = 3,        // the desktop viewer and the browser plug-in
+    HostEngineOnly = 4,
     HostAutomation = 5,
 };
 

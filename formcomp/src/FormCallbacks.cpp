@@ -1,0 +1,170 @@
+// The engine's callbacks into the form library. The instance callback finds the
+// FormManager through instance attribute 112 and the Form through form attribute 39.
+#include "FormCallbacks.h"
+#include "kv/Language.h"
+#include "FormImpl.h"
+#include "FormManagerImpl.h"
+#include "FormLibrary.h"
+#include "HostFiles.h"
+
+namespace formcomp {
+namespace {
+
+constexpr uint32_t FlagCompiledMatches = 0x10000;
+
+FormManagerImpl* ManagerOf(UINT instance) {
+    LPARAM value = 0;
+    if (!instance || TRAttrGet(instance, 112, &value) != 0) return nullptr;
+    return reinterpret_cast<FormManagerImpl*>(value);
+}
+
+// Engine form modes 2 design, 3 run, 4 debug as run states.
+uint32_t RunStateOfMode(LPARAM mode) {
+    switch (mode) {
+    case 3: return RunStateRunning;
+    case 4: return RunStateDebug;
+    default: return RunStateDesign;
+    }
+}
+
+bool IsFrameOfInstance(UINT instance, HWND window) {
+    for (UINT handle = TRGetFirstForm(instance); handle; handle = TRGetNextForm(instance, handle))
+        if (FormImpl* form = FormOfEngineForm(instance, handle)) {
+            HWND frame = nullptr;
+            form->GetFrameWindow(&frame);
+            if (frame == window) return true;
+        }
+    return false;
+}
+
+// Messages about the form's own file: its description's stream.
+bool HostFileMessage(FormImpl* form, UINT id, LPARAM p1, LPARAM p2, LPARAM p3, LPARAM* answer) {
+    switch (id) {
+    case 13: case 21: *answer = form ? OpenHostFile(form->Description()) : 0; return true;
+    case 14: *answer = CloseHostFile(p1); return true;
+    case 15: *answer = ReadHostFile(p1, reinterpret_cast<void*>(p2), p3); return true;
+    case 16: *answer = WriteHostFile(p1, reinterpret_cast<const void*>(p2), p3); return true;
+    case 20: *answer = SeekHostFile(p1, p2, p3); return true;
+    default: return false;
+    }
+}
+
+LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1, LPARAM p2, LPARAM p3) {
+    switch (id) {
+    case 2: form->SetModified(1); return 1;
+    case 3: return form->GetFrameRect(reinterpret_cast<RECT*>(p1)) == KvOk ? 1 : 0;
+    case 5: form->SetFrameText(reinterpret_cast<const char*>(p1)); return 1;
+    case 6: {
+        HWND frame = nullptr;
+        form->GetFrameWindow(&frame);
+        return reinterpret_cast<LPARAM>(frame);
+    }
+    case 18: form->OnModeChanged(UINT(p1), RunStateOfMode(p2)); return 0;
+    case 24:
+        if (!form->ConfirmScriptEdit()) return 1;
+        return manager && manager->ToolWindowOpening(0) == KvFail ? 1 : 0;
+    case 26: {
+        if (!manager) return 0;
+        LPARAM mode = 0;
+        TRFormAttrGet(form->EngineInstance(), form->EngineForm(), 3, &mode);
+        if (mode == 2) {
+            if (!manager->IsRunning()) form->DesignActivate(0);
+            return 0;
+        }
+        Form* active = manager->ActiveRunForm();
+        if (active == form) return 0;
+        if (active) static_cast<FormImpl*>(active)->FireFormEvent(Vocabulary(Word::Deactivate));
+        form->FireFormEvent(Vocabulary(Word::Activate));
+        manager->SetActiveRunForm(form);
+        return 0;
+    }
+    case 30: form->OnEngineFormClosing(); return 0;
+    case 53:
+        if (form->SetModified(1) == KvOk && form->Description()) form->Description()->SetFlag(FlagCompiledMatches, 0);
+        return 0;
+    case 54: return form->MessageBox(reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2), UINT(p3));
+    case 66: return 0;
+    case 69:
+        if (!p1) {
+            form->SetShowState(1);
+            return 1;
+        }
+        form->ShowModalForForm(UINT(p2));
+        return 1;
+    case 70: form->SetShowState(0); return 0;
+    case 83: TRFormAttrSet(form->EngineInstance(), form->EngineForm(), 13, 17); return 0;
+    case 90: form->SelectHelp(p1 == 10 ? 900202 : int32_t(p1)); return 0;
+    case 92: form->ReportOleControlError(reinterpret_cast<const char*>(p3)); return 0;
+    case 93: form->OnScriptError(); return 0;
+    default: return 0;
+    }
+}
+
+LPARAM ManagerMessage(FormManagerImpl* manager, UINT instance, UINT form, UINT id, LPARAM p1, LPARAM p2) {
+    switch (id) {
+    case 22: manager->ToolWindowClosed(0); return 0;
+    case 23: manager->ToolWindowClosed(1); return 0;
+    case 32: manager->OnRunError(form, 2, 0); return 0;
+    case 33: return manager->OnRunError(form, 1, int16_t(p1));
+    case 40: manager->OnClassRegistered(reinterpret_cast<TRClass*>(p1)); return 0;
+    case 49: return manager->ShowRunError(form, reinterpret_cast<const char*>(p1));
+    case 89: return manager->ReportRunErrorOnModeSwitch() == KvFail ? 1 : 0;
+    case 91: return manager->GetLanguageHostKind();
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPARAM p1, LPARAM p2, LPARAM p3) {
+    id &= 0xFFFF;
+    if (id < 1 || id > 98) return 0;
+    FormManagerImpl* manager = ManagerOf(instance);
+    FormImpl* form = FormOfEngineForm(instance, formHandle);
+    LPARAM answer = 0;
+    if (HostFileMessage(form, id, p1, p2, p3, &answer)) return answer;
+    switch (id) {
+    case 63: case 64: return 1;
+    case 66: {
+        FormImpl* target = FormOfEngineForm(instance, UINT(p1));
+        return target && target->StartFromDesign() == KvOk ? 0 : 1;
+    }
+    case 67: return p1 ? 1 : 0;
+    case 68: {
+        if (!p1) return 0;
+        if (FormImpl* target = FormOfEngineForm(instance, UINT(p1))) target->RequestUnload();
+        return 1;
+    }
+    case 54: if (!form) return 1; break;
+    case 87: return IsFrameOfInstance(instance, reinterpret_cast<HWND>(p1)) ? 1 : 0;
+    case 9: case 22: case 23: case 32: case 33: case 40: case 47: case 49: case 89: case 91:
+        if (id == 32 || id == 33)
+            if (form) form->RefreshHostWindowService();
+        if (id == 9 && form) TRFormAttrSet(instance, formHandle, 13, 17);
+        if (id == 9) return 1;
+        return manager ? ManagerMessage(manager, instance, formHandle, id, p1, p2) : 0;
+    }
+    return form ? FormMessage(form, manager, id, p1, p2, p3) : 0;
+}
+
+// Only the form's own object reports its property changes to the Form.
+LRESULT CALLBACK FormPropertyCallback(HCTL control, UINT, WPARAM index, LPARAM value) {
+    TRClass* cls = TRGetControlModel32(control);
+    const PROPINFO* property = cls ? TRGetProperty(cls, UINT(index)) : nullptr;
+    if (!property || !property->name) return 0;
+    UINT instance = TRGetTRFromObject(control);
+    for (UINT handle = TRGetFirstForm(instance); handle; handle = TRGetNextForm(instance, handle)) {
+        if (TRGetFormControl(instance, handle) != control) continue;
+        FormImpl* form = FormOfEngineForm(instance, handle);
+        return form && form->OnPropertyChanged(property->name, value) != KvOk ? 1 : 0;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK FormEventCallback(HCTL control, UINT eventIndex, void** parameters) {
+    if (FormImpl* form = FormOfEngineForm(TRGetTRFromObject(control), TRControlGetForm(control)))
+        form->OnControlEvent(control, eventIndex, parameters);
+    return 0;
+}
+
+}  // namespace formcomp

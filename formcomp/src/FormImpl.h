@@ -1,0 +1,186 @@
+// The Form component: one engine form, its frame window, its FormManager and its state
+// in the component description.
+#pragma once
+#include "kv/Form.h"
+#include "kv/FormManager.h"
+#include "kv/CompDesc.h"
+#include "kv.h"
+#include "FrameWindow.h"
+
+class Collection;
+
+namespace formcomp {
+
+class FormImpl : public Form {
+public:
+    explicit FormImpl(KvObject* outer);
+    ~FormImpl() override;
+
+    KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void* result) override;  // 14
+
+    KvStatus Open(int32_t mode, intptr_t parentForm) override;
+    KvStatus Close() override;
+    KvStatus ShowIn(HWND window) override;
+    KvStatus Hide() override;
+    KvStatus Render(HDC dc, const RECT* bounds) override;
+    KvStatus GetDesignSize(RECT* out) override;
+    KvStatus SetFrameRect(const RECT* bounds) override;
+    KvStatus GetMember(const char* name, void** out) override;
+    KvStatus GetChildDescription(const char* name, KvComponent** out) override;
+    KvStatus GetComponentDesc(CompDesc** out) override;
+    KvStatus Load(HWND parent, int32_t mode) override;
+    KvStatus SetParent(HWND window) override;
+    KvStatus GetFrameWindow(HWND* out) override;
+    KvStatus SetShowState(int16_t show) override;
+    KvStatus SelectHelp(int32_t context) override;
+    KvStatus Attach(CompDesc* description, KvComponent* projectDesc) override;
+    KvStatus TranslateAccelerator(MSG* message) override;
+    KvStatus Save(uint32_t flags) override;
+    KvStatus Reserved45() override { return KvOk; }
+    KvStatus SetComponentDesc(CompDesc* description) override;
+    KvStatus SetControlProperty(const char* control, KvComponent* attribute) override;
+    KvStatus Reserved48() override { return KvOk; }
+    KvStatus AddControl(int16_t classIndex) override;
+    KvStatus Reserved50() override { return KvOk; }
+    KvStatus Run(int16_t show, HWND parent) override;
+    KvStatus Debug(HWND parent) override;
+    KvStatus StopRun(int16_t ignored) override;
+    KvStatus DebugAsCopy(int16_t ignored) override;
+    KvStatus ResumeScript1() override { return Resume(15); }
+    KvStatus ResumeScript4() override { return Resume(41); }
+    KvStatus ResumeScript2() override { return Resume(16); }
+    KvStatus DesignActivate(int16_t selectHelp) override;
+    KvStatus OnScriptError() override;
+    KvStatus GetEngineInstanceRef(UINT** out) override;
+    KvStatus GetFormHandleRef(UINT** out) override;
+    KvStatus CreateFromParent(HWND hostWindow, HWND designParent, CompDesc* description, KvComponent* projectDesc,
+                              int32_t mode, FormManager* manager) override;
+    KvStatus RecompileAndRun() override;
+    KvStatus Compile(int32_t flags) override;
+
+    // Called by the frame window.
+    KvStatus CreateEngineForm(DWORD style, HWND frameWindow);
+    void OnFrameSized(int x, int y, int width, int height);
+    KvStatus RememberFrameRect();
+    int CloseEngineForm(int16_t force);
+    KvStatus FireFormEvent(const char* eventName);
+    KvStatus FireLoadAndPostActivate();
+    KvStatus NotifyMinimized();
+    KvStatus ActivateDesignTools(int16_t flag);
+    KvStatus GetFormManager(FormManager** out);
+    void SetParentWindow(HWND window);
+    void GetSavedFrameRect(RECT* out);
+    KvStatus EndModalQuietly() { return EndModal(0); }
+    HWND SurfaceWindow() const;
+
+    // Called by the engine callbacks.
+    KvStatus OnPropertyChanged(const char* name, LPARAM value);
+    void OnControlEvent(HCTL control, UINT eventIndex, void** parameters);
+    void OnModeChanged(UINT oldMode, uint32_t newRunState);
+    KvStatus GetFrameRect(RECT* out);
+    KvStatus SetFrameText(const char* text);
+    KvStatus SetModified(int16_t flag);
+    KvStatus RequestUnload();
+    KvStatus OnEngineFormClosing();
+    KvStatus StartFromDesign();
+    KvStatus ShowModalForForm(UINT formHandle);
+    KvStatus ShowModal(Form* owner);
+    int ConfirmScriptEdit();
+    void RefreshHostWindowService();
+    int MessageBox(const char* text, const char* caption, UINT style);
+    KvStatus ReportOleControlError(const char* text);
+
+    // Fields other parts of the library read.
+    CompDesc* Description() const { return description_; }
+    FormManager* Manager() const { return formManager_; }
+    uint32_t RunState() const { return runState_; }
+    int32_t OpenMode() const { return openMode_; }
+    UINT EngineInstance() const { return engineInstance_; }
+    UINT EngineForm() const { return engineForm_; }
+    int16_t Modified() const { return modified_; }
+
+private:
+    friend class FormState;
+
+    // Frames (FormFrames.cpp).
+    KvStatus CreateFrameAndForm(HWND parent);
+    KvStatus CreateFrame(HWND parent, uint32_t kind, DWORD style);
+    KvStatus Reframe(uint32_t borderStyle, DWORD windowStyle, int16_t flag, HWND parent);
+    void DestroyFrame();
+    void DeleteEngineFormAndFrame();
+    KvStatus MoveFrame(int x, int y, int width, int height);
+    KvStatus SetFrameEdge(int which, int value);
+    void BackToDesignFrame();
+    bool IsNameOpen();
+
+    // State (FormState.cpp).
+    KvStatus LoadStoredState();
+    KvStatus SyncFromDescription();
+    KvStatus ApplyAttribute(int16_t index);
+    KvStatus ApplyFormProperty(const char* name, LPARAM value);
+    KvStatus WriteAttribute(const char* name, const void* value);
+    void WriteFrameRectAttributes();
+    void UpgradeOldDescription();
+    void TrimChildDescriptions();
+    void SetCaptionText(const char* text);
+    void StoreCaption(const char* text);
+    bool HasStoredState();
+    bool FormObjectHasProperty(const char* name);
+
+    // Run states (FormRun.cpp).
+    KvStatus AttachFormManager(HWND parent);
+    KvStatus SwitchEngineMode(uint32_t kind);
+    KvStatus Resume(LPARAM command);
+    KvStatus EndModal(int16_t fireUnload);
+    KvStatus EndModalDialog(int16_t fireUnload);
+    void SetWorkbenchButtons(uint32_t state);
+    void SetWorkbenchButton(int32_t button, int32_t state);
+    void RestoreDesignFrameAfterFailure();
+    KvStatus InvokeMethod(int16_t member, KvPtrList* params, void* result);
+    KvStatus InvokeGetProperty(KvPtrList* params, void* result);
+    KvStatus InvokeSetProperty(KvPtrList* params);
+    KvObject* Environment() const;
+
+    KvObject* outer_;
+    uint32_t borderStyle_ = 0;
+    DWORD frameStyle_ = 0;
+    uint32_t windowState_ = 0;
+    int16_t enabled_ = 1;
+    uint32_t frameBorderStyle_ = 0;
+    DWORD frameWindowStyle_ = 0;
+    uint32_t runWindowState_ = 0;
+    int16_t runEnabled_ = 0;
+    uint32_t runState_ = RunStateNone;
+    int32_t openMode_ = HostWorkbench;
+    UINT engineInstance_ = 0;
+    int16_t showState_ = 0;
+    int16_t modified_ = 0;
+    int16_t engineFormDeleted_ = 0;
+    int16_t isNewForm_ = 0;
+    int16_t hostWasVisible_ = 0;
+    UINT engineForm_ = 0;
+    HCTL formControl_ = nullptr;
+    KvComponent* projectDesc_ = nullptr;
+    KvComponent* hostWindowService_ = nullptr;
+    FormManager* formManager_ = nullptr;
+    Collection* controls_ = nullptr;
+    FormFrameWindow* frame_ = nullptr;
+    FormFrameWindow* savedFrame_ = nullptr;
+    HWND savedFrameWindow_ = nullptr;
+    int16_t modal_ = 0;
+    HWND parentWindow_ = nullptr;
+    HWND frameWindow_ = nullptr;
+    HWND designParent_ = nullptr;
+    HWND hostWindow_ = nullptr;
+    RECT frameRect_ = {};
+    char frameCaption_[128] = "";
+    int16_t embedded_ = 0;
+    KvString lastEventName_;
+    int16_t askBeforeScriptEdit_ = 1;
+    int16_t helpConnected_ = 0;
+};
+
+// The Form stored in an engine form (form attribute 39), or null.
+FormImpl* FormOfEngineForm(UINT instance, UINT form);
+
+}  // namespace formcomp

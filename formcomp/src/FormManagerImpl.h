@@ -1,0 +1,107 @@
+// The FormManager component: one forms-engine instance with its control modules, the
+// design and run frames of the development host, the Language component, and the
+// bookkeeping of a run (forms shown, run errors, running event procedures).
+#pragma once
+#include "kv/FormManager.h"
+#include "kv.h"
+#include "kv/Form.h"
+#include "kv/CompDesc.h"
+
+namespace formcomp {
+
+class FormManagerImpl : public FormManager {
+public:
+    FormManagerImpl();
+    ~FormManagerImpl() override;
+
+    KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void* result) override;  // 14
+
+    KvStatus Init(HWND parent, int32_t hostKind) override;
+    KvStatus CreateToolWindows(HWND parent) override;
+    KvStatus ShowFormTools(UINT engineForm) override;
+    KvStatus PropertySheetNotify(intptr_t, Form*) override { return KvFail; }
+    KvStatus PropertySheetNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
+    KvStatus ScriptEditorNotify(intptr_t, Form*) override { return KvFail; }
+    KvStatus ScriptEditorNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
+    KvStatus ShowPalette(int16_t) override { return KvFail; }
+    KvStatus MovePalette(int16_t, int16_t, int16_t, int16_t) override { return KvOk; }
+    KvStatus MovePaletteTo(int16_t, int16_t) override { return KvOk; }
+    KvStatus GetPaletteWindow(HWND*) override { return KvFail; }
+    KvStatus GetLastToolWindow(int32_t* out) override;
+    KvStatus GetToolWindow(int32_t kind, KvComponent** out) override;
+    KvStatus SetToolWindow(int32_t, KvComponent*) override { return KvFail; }
+    KvStatus ToolWindowClosed(int32_t kind) override;
+    KvStatus ToolWindowOpening(int32_t kind) override;
+    KvStatus AddCustomControl(intptr_t) override { return KvOk; }
+    KvStatus RunForm(Form* form) override;
+    KvStatus RunEditorForm(KvComponent*) override { return KvFail; }
+    KvStatus DebugForm(Form* form) override;
+    KvStatus DebugEditorForm(KvComponent*) override { return KvFail; }
+    KvStatus EndRun() override;
+    KvStatus Reserved49(intptr_t, intptr_t) override { return KvOk; }
+    KvStatus GetEngineInstance(UINT** out) override;
+    KvStatus GetLanguage(KvComponent** out) override;
+    KvStatus ResetLanguage() override;
+    KvStatus CountForms(int16_t* out) override;
+    KvStatus FormClosed(Form* form) override;
+    KvStatus GetDesignFrame(HWND* out) override;
+    KvStatus GetRunFrame(HWND* out) override;
+    KvStatus SetCompDesc(CompDesc* description) override;
+    KvStatus GetCompDesc(CompDesc** out) override;
+    KvStatus FindComponentDesc(const char* name, CompDesc** out) override;
+    KvStatus RegisterRelatedClasses(intptr_t, CompDesc*) override { return KvFail; }
+    KvStatus AddRelation(CompDesc*, KvComponent*) override { return KvFail; }
+    KvStatus ShowVariableWindow(int16_t show) override;
+    KvStatus GetRunKind(int32_t* out) override;
+    KvStatus ResolveRelation(CompDesc*, CompDesc**) override { return KvFail; }
+    KvStatus CreateFormEditor(Form*, intptr_t, intptr_t) override { return KvFail; }
+
+    // Reached from the engine callback and the frame windows.
+    KvStatus RegisterControlModule(const char* fileName);
+    KvStatus UnregisterControlModule(const char* fileName);
+    void UnregisterAllControlModules();
+    KvStatus OnClassRegistered(TRClass* cls);
+    int16_t IsRunning() const { return running_; }
+    Form* ActiveRunForm() const { return activeRunForm_; }
+    void SetActiveRunForm(Form* form) { activeRunForm_ = form; }
+    KvStatus RunEnded();
+    LPARAM OnRunError(UINT engineForm, int32_t kind, int16_t count);
+    LPARAM ShowRunError(UINT engineForm, const char* text);
+    KvStatus ReportRunErrorOnModeSwitch();
+    int32_t HostKindOf() const { return hostKind_; }
+    int32_t GetLanguageHostKind();
+
+private:
+    int16_t BeginRun(Form* form);
+    void FinishRunStart(KvStatus result);
+    KvObject* Environment() const;
+    void NotifyHostWindow(int32_t button, int32_t state);
+    static bool ListHas(const KvPtrList& list, const void* item);
+    static void ListRemove(KvPtrList& list, const void* item);
+
+    KvComponent* language_ = nullptr;
+    KvComponent* scriptEditor_ = nullptr;
+    KvComponent* propertySheet_ = nullptr;
+    KvComponent* hostWindow_ = nullptr;
+    UINT engine_ = 0;
+    int32_t hostKind_ = 0;
+    int32_t runKind_ = 1;
+    int16_t running_ = 0;
+    Form* errorForm_ = nullptr;
+    Form* runForm_ = nullptr;
+    Form* activeRunForm_ = nullptr;
+    KvPtrList controlModules_;          // owned KvString copies
+    int32_t lastToolWindow_ = 0;
+    int32_t runErrorKind_ = 0;
+    HWND runFrame_ = nullptr;
+    HWND designFrame_ = nullptr;
+    HWND parentWindow_ = nullptr;
+    int16_t stopping_ = 0;
+    int16_t stopRefused_ = 0;
+    KvPtrList visibleForms_;
+    KvPtrList errorForms_;
+    KvPtrList eventProcedures_;
+    KvPtrList formsAtRunStart_;         // engine form handles, as pointer-sized values
+};
+
+}  // namespace formcomp

@@ -1,0 +1,46 @@
+// Ids of KVFORM's string table: the form vocabulary (names of form properties and
+// events) and the texts of the library's message boxes. Macros, as the resource
+// compiler reads this file too.
+#pragma once
+
+#define IdsBorderStyle 108
+#define IdsName 109
+#define IdsCaption 110
+#define IdsTop 111
+#define IdsComponentDescription 112
+#define IdsLeft 113
+#define IdsHeight 114
+#define IdsWidth 115
+#define IdsFormWidth 118
+#define IdsFormHeight 119
+#define IdsWindowState 120
+#define IdsFormRunError 121
+#define IdsFormWillClose 122
+#define IdsRuntimeErrorInForm 123
+#define IdsFormError 126
+#define IdsDuplicateName 127
+#define IdsSuppressMessages 134
+#define IdsLoad 136
+#define IdsUnload 137
+#define IdsActivate 138
+#define IdsDeactivate 139
+#define IdsEnable 140
+#define IdsMaxButton 141
+#define IdsMinButton 142
+#define IdsSysMenu 144
+#define IdsHasCaption 145
+#define IdsVisible 146
+#define IdsNameCannotChange 148
+#define IdsFormAlreadyOpen 150
+#define IdsKvMessage 151
+#define IdsSourceStripped 152
+#define IdsRuntimeError 153
+#define IdsLoadEventError 154
+#define IdsFormDisabled 155
+#define IdsCannotBeModal 156
+#define IdsBadArgumentCount 157
+#define IdsOleControlError 158
+#define IdsLoadingFormSystem 159
+
+// The library's icon.
+#define IdiFormIcon 122

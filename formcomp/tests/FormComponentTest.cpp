@@ -1,0 +1,251 @@
+// Form components of a project, created by class name through the environment, opened,
+// run, shown in a host window, hidden, moved, firing their events and closed.
+#include "FormTestSupport.h"
+
+namespace {
+constexpr int32_t kViewer = HostViewer;
+
+struct FormComponent : FormEnvironmentTest {
+    HWND host = nullptr;
+
+    void SetUp() override {
+        FormEnvironmentTest::SetUp();
+        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(host, nullptr);
+    }
+    void TearDown() override {
+        FormEnvironmentTest::TearDown();
+        DestroyWindow(host);
+    }
+
+    static HWND FrameOf(Form* form) {
+        HWND frame = nullptr;
+        form->GetFrameWindow(&frame);
+        return frame;
+    }
+    static UINT EngineOf(Form* form) {
+        UINT* engine = nullptr;
+        form->GetEngineInstanceRef(&engine);
+        return engine ? *engine : 0;
+    }
+    static UINT EngineFormOf(Form* form) {
+        UINT* handle = nullptr;
+        form->GetFormHandleRef(&handle);
+        return handle ? *handle : 0;
+    }
+    static void Pump() {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    // Opens the member in a viewer host and shows it in the host window, running.
+    Form* RunInHost(Instance* instance) {
+        if (instance->Activate(kViewer, 0) != 0) return nullptr;
+        if (instance->SetParentWindow(host) != 0) return nullptr;
+        Pump();
+        return FormOf(instance);
+    }
+};
+}  // namespace
+
+TEST_F(FormComponent, ViewerOpensANewFormAndRunsItInsideTheHostWindow) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    Form* form = FormOf(instance);
+    ASSERT_NE(form, nullptr);
+    const char* name = nullptr;
+    form->GetName(&name, 0);
+    EXPECT_STREQ(name, "Main");
+
+    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+    CompDesc* description = nullptr;
+    ASSERT_EQ(form->GetComponentDesc(&description), 0);
+    Hold(description);
+    EXPECT_EQ(Text(description, "Caption"), "Main");       // a new form takes its component's name
+    ASSERT_NE(EngineOf(form), 0u);
+    ASSERT_NE(EngineFormOf(form), 0u);
+    LPARAM mode = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(form), EngineFormOf(form), 3, &mode), 0);
+    EXPECT_EQ(mode, 2);                                     // opened, tried and back in design
+
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    ASSERT_EQ(TRFormAttrGet(EngineOf(form), EngineFormOf(form), 3, &mode), 0);
+    EXPECT_EQ(mode, 43);                                    // running in place
+    HWND frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(GetParent(frame), host);
+    EXPECT_TRUE(IsWindowVisible(frame) || !IsWindowVisible(host));
+    EXPECT_EQ(form->Run(1, host), KvStatus(0xF000));        // already running: nothing changes
+}
+
+TEST_F(FormComponent, InvokeShowsHidesAndMovesARunningForm) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ShowWindow(host, SW_SHOW);
+    Form* form = RunInHost(instance);
+    ASSERT_NE(form, nullptr);
+    HWND frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+
+    EXPECT_EQ(form->Invoke(FormHide, 0, nullptr, nullptr), 0);
+    EXPECT_FALSE(IsWindowVisible(frame));
+    int16_t modeless = 0;
+    KvPtrList show;
+    show.Add(&modeless);
+    EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+    EXPECT_TRUE(IsWindowVisible(frame));
+
+    int32_t place[4] = {10, 20, 200, 150};
+    KvPtrList move;
+    for (int32_t& value : place) move.Add(&value);
+    EXPECT_EQ(form->Invoke(FormMove, 0, &move, nullptr), 0);
+    RECT rect = {};
+    GetWindowRect(frame, &rect);
+    POINT origin = {0, 0};
+    ClientToScreen(host, &origin);
+    EXPECT_EQ(rect.left - origin.x, 10);
+    EXPECT_EQ(rect.top - origin.y, 20);
+    EXPECT_EQ(rect.right - rect.left, 200);
+    EXPECT_EQ(rect.bottom - rect.top, 150);
+    EXPECT_EQ(form->Invoke(FormRefresh, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(form->Invoke(FormSetFocus, 0, nullptr, nullptr), 0);
+
+    // By-name property access checks its arguments; script procedures need the bridge.
+    KvPtrList one;
+    one.Add(&modeless);
+    EXPECT_EQ(form->Invoke(FormGetProperty, 0, &one, nullptr), -1);
+    EXPECT_EQ(form->Invoke(FormSetProperty, 0, &one, nullptr), -1);
+    EXPECT_EQ(form->Invoke(FormFirstScriptMethod, 0, nullptr, nullptr), -1);
+}
+
+TEST_F(FormComponent, DesignStateIgnoresMethodCalls) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+    Form* form = FormOf(instance);
+    HWND frame = FrameOf(form);
+    ASSERT_NE(frame, nullptr);
+    const bool visible = IsWindowVisible(frame);
+    for (int16_t member = 0; member < 9; ++member) EXPECT_EQ(form->Invoke(member, 0, nullptr, nullptr), 0) << member;
+    EXPECT_EQ(IsWindowVisible(frame) != 0, visible);
+}
+
+TEST_F(FormComponent, ControlEventsReachTheFormsSinks) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+    Form* form = FormOf(instance);
+    UINT engine = EngineOf(form);
+    // A control module registered with the form's engine: its classes report to the form library.
+    ASSERT_EQ(TRRegisterModelFile(engine, "TESTCTL.KVX"), 0);
+    HCTL button = nullptr;
+    ASSERT_EQ(TRFormAddControl(engine, EngineFormOf(form), "KVTestButton", nullptr, &button), 0);
+    ASSERT_NE(button, nullptr);
+    IOBJSetName(button, "OkButton");
+
+    RecordingSink sink;
+    sink.AddRef();
+    ASSERT_EQ(form->Connect(EventControlEvent, &sink, EventControlEvent), 0);
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    int click = IOBJGetEventNumber(button, "Click");
+    ASSERT_GE(click, 0);
+    // The form's own Load and Activate came first, from the host's message loop.
+    EXPECT_EQ(sink.controlEvents, (std::vector<std::string>{"Main.Load", "Main.Activate"}));
+    TRFireEvent(button, UINT(click), nullptr);
+    EXPECT_EQ(sink.Count(EventControlEvent), 3);
+    EXPECT_EQ(sink.lastControl, "OkButton");
+    EXPECT_EQ(sink.lastEvent, "Click");
+    ASSERT_EQ(sink.calls.back().params.size(), 2u);       // no parameters: only the two names
+    form->Disconnect(EventControlEvent, &sink, EventControlEvent);
+    instance->Deactivate();
+    TRUnRegisterModelFile(engine, "TESTCTL");
+}
+
+TEST_F(FormComponent, CloseOutsideTheWorkbenchEndsTheFormAndItsFrame) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    Form* form = RunInHost(instance);
+    ASSERT_NE(form, nullptr);
+    HWND frame = FrameOf(form);
+    UINT engine = EngineOf(form);
+    RecordingSink sink;
+    sink.AddRef();
+    form->Connect(EventComponentClosing, &sink, EventComponentClosing);
+    ASSERT_EQ(instance->Deactivate(), 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(FrameOf(form), nullptr);
+    EXPECT_EQ(EngineFormOf(form), 0u);
+    EXPECT_EQ(TRGetFirstForm(engine), 0u);
+    EXPECT_EQ(sink.Count(EventComponentClosing), 1);
+    form->Disconnect(EventComponentClosing, &sink, EventComponentClosing);
+}
+
+TEST_F(FormComponent, FramesCloseBoxDoesNotCloseAViewerForm) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    Form* form = RunInHost(instance);
+    ASSERT_NE(form, nullptr);
+    HWND frame = FrameOf(form);
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_NE(EngineFormOf(form), 0u);
+}
+
+TEST_F(FormComponent, WorkbenchFormsShareTheEnvironmentsFormManager) {
+    Instance* first = NewInstance(Member(project, "Main"));
+    Instance* second = NewInstance(Member(project, "Second"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    Form* main = FormOf(first);
+    Form* other = FormOf(second);
+    ASSERT_EQ(main->Load(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(other->Load(nullptr, HostWorkbench), 0);
+    KvObject* shared = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &shared), 0);
+    Hold(shared);
+    EXPECT_EQ(EngineOf(main), EngineOf(other));
+    int16_t count = 0;
+    static_cast<FormManager*>(shared)->CountForms(&count);
+    EXPECT_EQ(count, 2);
+    HWND designFrame = nullptr;
+    static_cast<FormManager*>(shared)->GetDesignFrame(&designFrame);
+    EXPECT_NE(designFrame, nullptr);
+    EXPECT_EQ(GetWindow(FrameOf(main), GW_OWNER), designFrame);
+}
+
+TEST_F(FormComponent, FailedEngineSaveKeepsTheStoredForm) {
+    CompDesc* description = Member(project, "Main");
+    Instance* instance = NewInstance(description);
+    ASSERT_NE(instance, nullptr);
+    Form* form = FormOf(instance);
+    ASSERT_EQ(form->Load(nullptr, HostWorkbench), 0);
+    const std::string stored("KVFORM\x01\x02 stored form file", 25);
+    SetStreamBytes(description, stored);
+    // This engine build writes no form files: the save fails and the old file stays.
+    EXPECT_EQ(form->Save(FormSaveSource), -1);
+    EXPECT_EQ(StreamBytes(description), stored);
+}
+
+TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {
+    Instance* parent = NewInstance(Member(project, "Main"));
+    Instance* child = NewInstance(Member(project, "Second"));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    Form* main = RunInHost(parent);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(child->Activate(HostFormInForm, reinterpret_cast<intptr_t>(main)), 0);
+    Form* second = FormOf(child);
+    EXPECT_EQ(EngineOf(second), EngineOf(main));
+    ASSERT_NE(EngineFormOf(second), 0u);
+    HWND frame = FrameOf(second);
+    ASSERT_NE(frame, nullptr);
+    // Closing the inner form leaves the outer one and its engine running.
+    ASSERT_EQ(child->Deactivate(), 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_NE(EngineFormOf(main), 0u);
+    LPARAM mode = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(main), EngineFormOf(main), 3, &mode), 0);
+    EXPECT_EQ(mode, 43);
+}

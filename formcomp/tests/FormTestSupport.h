@@ -1,0 +1,163 @@
+// A real environment with the form library, a project holding form components, and a
+// sink that records the component events it receives.
+#pragma once
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "EnvironmentFixture.h"
+#include "kv/Attribute.h"
+#include "kv/CompDesc.h"
+#include "kv/Form.h"
+#include "kv/FormManager.h"
+#include "kv/Instance.h"
+#include "kv/Project.h"
+#include "kv/Stream.h"
+#include "kv.h"
+
+inline const std::vector<std::string> kFormLibraries = {"KvForm.dll", "KV.dll", "kvvb.dll", "KVDEPSTG.dll",
+                                                        "KVSTORE.dll", "TESTCTL.KVX"};
+
+// Records every event id and its parameter list as the form fires it.
+class RecordingSink : public KvComponent {
+public:
+    struct Call {
+        int16_t id;
+        std::vector<void*> params;
+    };
+    KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void*) override {
+        Call call{member, {}};
+        for (int16_t i = 0; params && i < params->GetCount(); ++i) call.params.push_back(params->GetAt(i));
+        calls.push_back(call);
+        if (member == EventControlEvent && params && params->GetCount() >= 2) {
+            lastControl = static_cast<const char*>(params->GetAt(0)) ? static_cast<const char*>(params->GetAt(0)) : "";
+            lastEvent = static_cast<const char*>(params->GetAt(1)) ? static_cast<const char*>(params->GetAt(1)) : "";
+            controlEvents.push_back(lastControl + "." + lastEvent);
+        }
+        return answer;
+    }
+    int Count(int16_t id) const {
+        int n = 0;
+        for (const Call& call : calls) n += call.id == id;
+        return n;
+    }
+    std::vector<Call> calls;
+    std::string lastControl, lastEvent;
+    std::vector<std::string> controlEvents;   // "control.event" in firing order
+    KvStatus answer = 0;
+};
+
+struct FormEnvironmentTest : ::testing::Test {
+    RealEnvironment environment{"", kFormLibraries};
+    Project* project = nullptr;
+    std::vector<KvObject*> held;
+
+    void SetUp() override {
+        ASSERT_TRUE(environment.Ready());
+        project = NewProject("Shop", {"Main", "Second"});
+        ASSERT_NE(project, nullptr);
+    }
+    void TearDown() override {
+        for (auto it = held.rbegin(); it != held.rend(); ++it) (*it)->Release();
+        held.clear();
+        if (project) {
+            environment.cache->RemoveProject(project);
+            project->Release();
+        }
+    }
+
+    Project* NewProject(const char* name, const std::vector<const char*>& forms) {
+        KvObject* object = nullptr;
+        if (environment.cache->CreateComponent("Project", &object) != 0) return nullptr;
+        auto* made = static_cast<Project*>(object);
+        made->SetName(name, 0);
+        made->NewComponent("Forms");
+        for (const char* form : forms) {
+            CompDesc* member = NewFormDescription(form);
+            made->AddComponentDesc("Forms", member);
+            member->Release();
+        }
+        environment.cache->AddProject(made);
+        return made;
+    }
+
+    // A form component's description, as a development host makes one: the class
+    // description of "Form" cloned and renamed.
+    CompDesc* NewFormDescription(const char* name) {
+        KvFactory* factory = nullptr;
+        CompDesc* classDescription = nullptr;
+        KvComponent* copy = nullptr;
+        EXPECT_EQ(environment.cache->GetFactory("Form", &factory), 0);
+        EXPECT_EQ(factory->GetClassDescription(&classDescription), 0);
+        EXPECT_EQ(classDescription->Clone(&copy), 0);
+        classDescription->Release();
+        copy->SetName(name, 0);
+        return static_cast<CompDesc*>(copy);
+    }
+
+    CompDesc* Member(Project* in, const char* name) {
+        CompDesc* member = nullptr;
+        for (int16_t i = 0; in->GetMemberDesc(0, i, &member, 1) == 0 && member; ++i) {
+            const char* memberName = nullptr;
+            member->GetName(&memberName, 0);
+            if (memberName && std::string(memberName) == name) return Hold(member);
+            member->Release();
+            member = nullptr;
+        }
+        return nullptr;
+    }
+
+    Instance* NewInstance(CompDesc* description) {
+        KvComponent* out = nullptr;
+        if (environment.cache->CreateInstance(description, &out, nullptr) != 0) return nullptr;
+        return Hold(static_cast<Instance*>(out));
+    }
+
+    static Form* FormOf(Instance* instance) {
+        KvComponent* implementation = nullptr;
+        if (!instance || instance->GetImplementation(&implementation) != 0) return nullptr;
+        implementation->Release();
+        return static_cast<Form*>(implementation);
+    }
+
+    template <class T> T* Hold(T* object) {
+        if (object) held.push_back(object);
+        return object;
+    }
+
+    static std::string Text(CompDesc* description, const char* name) {
+        KvComponent* member = nullptr;
+        if (description->GetAttributeByName(name, &member, 0) != 0) return "<none>";
+        const void* value = nullptr;
+        static_cast<Attribute*>(member)->GetValue(&value);
+        std::string text = value ? static_cast<const char*>(value) : "<null>";
+        member->Release();
+        return text;
+    }
+    static int Number(CompDesc* description, const char* name) {
+        KvComponent* member = nullptr;
+        if (description->GetAttributeByName(name, &member, 0) != 0) return -99999;
+        const void* value = nullptr;
+        static_cast<Attribute*>(member)->GetValue(&value);
+        int number = value ? *static_cast<const int16_t*>(value) : -88888;
+        member->Release();
+        return number;
+    }
+    static std::string StreamBytes(CompDesc* description) {
+        Stream* stream = nullptr;
+        if (description->GetStream(&stream) != 0) return "<none>";
+        uint32_t length = 0, position = 0, moved = 0;
+        stream->GetLength(&length);
+        std::string bytes(length, '\0');
+        stream->SeekRead(0, 0, &position);
+        if (length) stream->Read(bytes.data(), length, &moved);
+        stream->Release();
+        return bytes;
+    }
+    static void SetStreamBytes(CompDesc* description, const std::string& bytes) {
+        Stream* stream = nullptr;
+        ASSERT_EQ(description->GetStream(&stream), 0);
+        uint32_t moved = 0;
+        ASSERT_EQ(stream->Write(bytes.data(), uint32_t(bytes.size()), &moved), 0);
+        stream->Release();
+    }
+};
