@@ -189,35 +189,55 @@ const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
     return formals;
 }
 
-// The record of an overloaded built-in that takes this many arguments, preferring the one
-// whose first formal has the first argument's type.
-const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list) {
+// The record of an overloaded built-in that takes this many arguments: the one whose first
+// formal has the first argument's type; without arguments the String form for a name
+// written with the String character, else the Variant form.
+const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list,
+                                         uint32_t suffixType) {
     const ZelProcRecord* chosen = nullptr;
+    int chosenScore = -1;
     for (const ZelProcRecord* r = records; r; r = r->next) {
         uint16_t count = 0;
         const uint32_t* formals = CallerFormals(r, &count);
         uint16_t required = 0;
         while (required < count && !(formals[required] & kDtOptional)) ++required;
         if (list.size() < required || list.size() > count) continue;
-        bool sameFirst = !list.empty() &&
-                         (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF);
-        if (!chosen || sameFirst) chosen = r;
-        if (sameFirst) break;
+        int score = 0;
+        if (!list.empty() && (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF))
+            score += 2;
+        uint32_t result = r->resultType & 0xFFFF;
+        if (suffixType == kDtString ? result == kDtString : (list.empty() && result == kDtVariant)) score += 1;
+        if (score > chosenScore) {
+            chosen = r;
+            chosenScore = score;
+        }
     }
     return chosen;
 }
 
 }  // namespace
 
+// InStr and StrComp take the comparison mode last: when it is not written, the module's
+// Option Compare gives it (1 text, 0 binary). InStr has it as its third or fourth argument.
+void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
+    size_t written = inStr ? (list.size() == 2 ? 2 : 3) : 2;
+    if (list.size() != written) return;
+    Argument mode;
+    MakeIntegerConstant(&mode.operand, compareMode == 1 ? 1 : 0);
+    list.push_back(mode);
+}
+
 // A built-in of the instance's table: the result place, the arguments right to left (by
 // value where the formal says so, else by address), the context, then BUILTIN with the
 // record's built-in id.
-bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement) {
+bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
+                                  uint32_t suffixType) {
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
-    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list);
+    if (_stricmp(name, "InStr") == 0 || _stricmp(name, "StrComp") == 0) AddCompareMode(list, _stricmp(name, "InStr") == 0);
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType);
     if (!record) {
         Report(-2330, "function", name);
         return true;
@@ -226,7 +246,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     const uint32_t* formals = CallerFormals(record, &count);
     uint32_t start = Here();
     memset(result, 0, sizeof *result);
-    uint32_t resultType = record->resultType == kDtVoid ? kDtVoid : record->resultType;
+    uint32_t resultType = record->resultType & ~kDtByValue;   // the table marks results by value
     if (resultType != kDtVoid) EmitResultPlace(resultType);
     while (list.size() < count) {
         Argument omitted;
@@ -269,11 +289,8 @@ void Compiler::CompileBuiltinStatement(const char* name, Operand* argument, Oper
 // One PRINT item: a value by its type, or a separator (1 comma, 2 semicolon).
 void Compiler::CompilePrintItem(Operand* item, int separator) {
     if (!item) {
-        Operand code{};
-        code.flags = kOperandConstant;
-        code.type = kDtInteger;
-        code.constant.type = kVtInteger;
-        code.constant.value.i2 = static_cast<int16_t>(separator);
+        Operand code;
+        MakeIntegerConstant(&code, static_cast<int16_t>(separator));
         CompileBuiltinStatement("_PRINTDELIM", &code);
         printTrailingSeparator = true;
         return;
@@ -294,10 +311,8 @@ void Compiler::CompilePrintItem(Operand* item, int separator) {
         return;
     }
     // The item's own separator stays 0: a separator that follows it is a _PRINTDELIM.
-    Operand none{};
-    none.flags = kOperandConstant;
-    none.type = kDtInteger;
-    none.constant.type = kVtInteger;
+    Operand none;
+    MakeIntegerConstant(&none, 0);
     CompileBuiltinStatement(routine, item, &none);
 }
 

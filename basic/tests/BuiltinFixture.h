@@ -27,6 +27,7 @@ struct BuiltinFixture : ::testing::Test {
     BuiltinTestContext context;
     static inline BuiltinThreadState* state = nullptr;
     BuiltinThreadState ownState;
+    ThreadStateLocator savedLocator = nullptr;
     void SetUp() override {
         ASSERT_EQ(ZelInitiateEx(&handle, nullptr, 0), 0);
         instance = InstanceOf(handle);
@@ -35,11 +36,12 @@ struct BuiltinFixture : ::testing::Test {
         context.instance = instance;
         context.thread = thread;
         state = &ownState;
+        savedLocator = GetThreadStateLocator();
         SetThreadStateLocator([](zelContext*) { return state; });
     }
     void TearDown() override {
         FreeArrays();
-        SetThreadStateLocator(nullptr);
+        SetThreadStateLocator(savedLocator);   // the Basic threads' own, for the tests after
         engine::SetCurrent(nullptr, nullptr);
         zelThreadCore::Destroy(thread);
         EXPECT_EQ(ZelTerminate(handle), 0);

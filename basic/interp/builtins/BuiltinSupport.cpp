@@ -9,6 +9,7 @@ ThreadStateLocator gLocator = nullptr;
 }
 
 void SetThreadStateLocator(ThreadStateLocator locator) { gLocator = locator; }
+ThreadStateLocator GetThreadStateLocator() { return gLocator; }
 
 BuiltinThreadState& ThreadStateOf(zelContext* context) {
     if (gLocator)

@@ -29,6 +29,7 @@ struct BuiltinThreadState {
 };
 using ThreadStateLocator = BuiltinThreadState* (*)(zelContext* context);
 void SetThreadStateLocator(ThreadStateLocator locator);
+ThreadStateLocator GetThreadStateLocator();
 BuiltinThreadState& ThreadStateOf(zelContext* context);
 
 // The sink errors are raised through: the context's Basic thread, else its instance.
