@@ -1,4 +1,5 @@
 // Environ, Command, Shell, DoEvents and ZelOS called directly.
+#include <chrono>
 #include "FileFixture.h"
 
 namespace {
@@ -61,9 +62,10 @@ TEST_F(SystemBuiltins, ShellChecksItsArgumentsAndReportsAMissingProgram) {
 TEST_F(SystemBuiltins, DoEventsWaitsWhenNothingIsWaiting) {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {}
-    DWORD start = GetTickCount();
+    // The tick count moves in steps of several milliseconds; the steady clock does not.
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(DoEventsFunction(Ctx()), 0);
-    EXPECT_GE(GetTickCount() - start, 90u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(90));
     EXPECT_EQ(Take(ZelOsString(Ctx())), "NT");
 }
 
