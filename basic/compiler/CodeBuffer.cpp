@@ -78,12 +78,14 @@ uint32_t Compiler::EmitJump(Operand* condition, uint16_t opcode, uint32_t target
     Emit(opcode);
     uint32_t at = Here();
     EmitWord(static_cast<uint16_t>(target - at - 2));
+    NoteJumpTarget(target);
     return at;
 }
 
 void Compiler::PatchJump(uint32_t at, uint32_t target) {
     if (at >= kNoJump) return;
     PatchWord(at, static_cast<uint16_t>(target - at - 2));
+    NoteJumpTarget(target);
 }
 
 void Compiler::EmitStatementMarker() {
@@ -94,6 +96,8 @@ void Compiler::EmitStatementMarker() {
     }
     BeginStatementTemps();
     lastStatement_ = Here();
+    windowStart_ = lastStatement_;
+    if (lastJumpTarget_ > lastStatement_) lastJumpTarget_ = 0;   // a new procedure's code
     Emit(OPC_STATEMENT_W);
     uint32_t first = currentProcedure ? currentProcedure->procedure->firstLine : 0;
     uint32_t line = Line();
@@ -116,6 +120,7 @@ uint32_t Compiler::PasteCode(const std::vector<uint8_t>& saved) {
 void Compiler::DefineLabelAt(int block, uint32_t position) {
     Label& label = labels_["$" + std::to_string(block)];
     label.position = static_cast<int32_t>(position);
+    NoteJumpTarget(position);
     for (uint32_t at : label.fixups) PatchJump(at, position);
     label.fixups.clear();
 }
@@ -129,6 +134,7 @@ void Compiler::DefineLabel(const std::string& name, bool user) {
         return;
     }
     label.position = static_cast<int32_t>(Here());
+    NoteJumpTarget(Here());
     label.user = user;
     for (uint32_t at : label.fixups) PatchJump(at, Here());
     label.fixups.clear();

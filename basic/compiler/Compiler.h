@@ -157,7 +157,11 @@ public:
     void ReportFirst(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
     void ReportTypeNames(int32_t code, uint32_t from, uint32_t to);
     bool StatementFailed() const { return failed != 0; }
-    void EndOfStatement() { failed = 0; }
+    void EndOfStatement() { OptimizeStatement(); failed = 0; }
+    // The peephole pass of -O over the statement just ended (Peephole.cpp).
+    void OptimizeStatement();
+    // A position a jump or label names: code before it may no longer change.
+    void NoteJumpTarget(uint32_t position);
     Scanner& scanner() { return *scanner_; }
     uint32_t Line() const;
 
@@ -372,6 +376,9 @@ private:
 
     std::vector<uint8_t> code_;
     uint32_t lastStatement_ = 0;
+    uint32_t lastJumpTarget_ = 0;
+    static constexpr uint32_t kNoWindow = 0xFFFFFFFF;
+    uint32_t windowStart_ = kNoWindow;   // the marker of the statement being compiled
 
     struct Label { int32_t position = -1; std::vector<uint32_t> fixups; bool user = false; };
     std::map<std::string, Label> labels_;

@@ -1075,6 +1075,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             int16_t status = NewObject(t, cls, &object);
             PUSH32(object);
             CHECK(status);
+            CHECK_RAISED();
             break;
         }
         case OPC_CVT_OBJ2V: pc += 2; PUSH32(ClassOfOperand(t, OPW(-2))); PUSH32(kVtObject); break;
@@ -1145,6 +1146,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             SYNC();
             int16_t status = LateBoundAccess(t, op, cls, count, &sp);
             CHECK(status);
+            CHECK_RAISED();
             break;
         }
         case OPC_CALLXM_B: case OPC_CALLXM_W: {

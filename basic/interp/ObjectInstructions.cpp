@@ -44,11 +44,6 @@ uint16_t ClassOfOperand(zelThread* t, uint16_t operand) {
 }
 
 int16_t PendingContextError(zelThread* t) {
-    if (t->raised) {
-        int16_t raised = t->raised;
-        t->raised = 0;
-        return raised;
-    }
     int16_t pending = static_cast<int16_t>(t->context.code);
     if (pending == 0) return 0;
     t->context.ReadCode(true);

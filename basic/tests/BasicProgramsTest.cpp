@@ -81,6 +81,12 @@ std::vector<std::string> ProgramFiles() {
     return names;
 }
 
+std::vector<std::string> OptimisedRuns() {
+    std::vector<std::string> runs = ProgramFiles();
+    for (std::string& run : runs) run += " -O";
+    return runs;
+}
+
 struct BasicProgram : CompileFixture, ::testing::WithParamInterface<std::string> {
     void* thread = nullptr;
     std::vector<std::string> lines;
@@ -100,11 +106,14 @@ struct BasicProgram : CompileFixture, ::testing::WithParamInterface<std::string>
     }
 };
 
+// A program named with " -O" after it is compiled with the peephole pass.
 TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
-    std::string source = ReadFile(std::string(KVVB_TEST_PROGRAMS "/") + GetParam());
+    std::string file = GetParam().substr(0, GetParam().find(' '));
+    bool optimised = file.size() != GetParam().size();
+    std::string source = ReadFile(std::string(KVVB_TEST_PROGRAMS "/") + file);
     ASSERT_FALSE(source.empty()) << GetParam();
     ProgramExpectation expected = ExpectationsOf(source);
-    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    ASSERT_EQ(Compile(source, optimised ? "-O" : nullptr), 0) << MessagesText();
     uint32_t module = 0;
     ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
     uint16_t main = 0;
@@ -143,13 +152,15 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.find('.'));
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+std::string ProgramTestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param.substr(0, info.param.find('.'));
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()), ProgramTestName);
+INSTANTIATE_TEST_SUITE_P(OptimisedPrograms, BasicProgram, ::testing::ValuesIn(OptimisedRuns()), ProgramTestName);
 
 }  // namespace
 

@@ -134,6 +134,34 @@ TEST_F(CompilerCode, CallsPushTheResultSlotThenTheArgumentsRightToLeft) {
               "80  LEAVE (152) 0\n");
 }
 
+// The instructions of a listing without their offsets.
+std::string WithoutOffsets(const std::string& listing) {
+    std::string out;
+    size_t at = 0;
+    while (at < listing.size()) {
+        size_t end = listing.find('\n', at);
+        std::string line = listing.substr(at, end - at);
+        size_t text = line.find_first_not_of("0123456789 ");
+        out += (text == std::string::npos ? line : line.substr(text)) + "\n";
+        at = end == std::string::npos ? listing.size() : end + 1;
+    }
+    return out;
+}
+
+TEST_F(CompilerCode, TheOptimiserJoinsLocalStoresAndIncrementsOutsideJumps) {
+    std::string source = "Sub T\r\nDim i As Integer, l As Long\r\nl = 5\r\ni = i + 1\r\n"
+                         "If l Then i = 2\r\nEnd Sub\r\n";
+    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    std::string plain = WithoutOffsets(Listing("T"));
+    EXPECT_NE(plain.find("PUSHI4 (11) 5\nPUSHA_LOC_W (24) 4\nSTORE4 (57)\n"), std::string::npos) << plain;
+    ASSERT_EQ(Compile(source, "-O"), 0) << MessagesText();
+    std::string optimised = WithoutOffsets(Listing("T"));
+    EXPECT_NE(optimised.find("PUSHI4 (11) 5\nSTORE_LOC4 (450) 4\n"), std::string::npos) << optimised;
+    EXPECT_NE(optimised.find("PUSH_LOC2_W (20) 0\nINC_I (448)\nSTORE_LOC2 (449) 0\n"), std::string::npos) << optimised;
+    // The statement a jump of the single-line If ends at keeps its code.
+    EXPECT_NE(optimised.find("PUSHI_2 (403)\nPUSHA_LOC_W (24) 0\nSTORE2 (56)\n"), std::string::npos) << optimised;
+}
+
 TEST_F(CompilerCode, ArrayElementsAreAddressedThroughTheirDescriptor) {
     // A fixed array's subscript count is known (ARRAY_INDEX); a dynamic one's block is
     // checked against the count given (DYNARRAY_INDEX); ReDim pushes each lower and upper
