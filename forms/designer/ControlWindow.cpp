@@ -136,9 +136,11 @@ LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPAR
             return IDSGNControlProc(object, window, message, wParam, lParam);
         break;
     case WM_KEYDOWN: case WM_SYSKEYDOWN:
-        // Tab and the arrow keys already went through IOBJHandleSpecialKey in the keyboard
-        // layer; only Enter and Escape are offered to it here.
+        // At design time keys reach the surface through IDSGNControlProc. At run time Tab
+        // and the arrow keys go through IOBJHandleSpecialKey in the keyboard layer; only
+        // Enter and Escape are offered to it here.
         g_keyHandled = false;
+        if (design) break;
         if (TRProcessKeyboard(object, window, message, wParam, lParam)) {
             g_keyHandled = true;
         } else if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) &&

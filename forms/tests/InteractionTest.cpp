@@ -322,3 +322,12 @@ TEST_F(RunningForm, ABoundControlFetchesAndStoresItsValueThroughTheDataControl) 
     EXPECT_STREQ(item, "7");
     EXPECT_EQ(block.fieldName, nullptr);  // the engine's texts are freed
 }
+
+TEST_F(RunningForm, AnArrowKeyAtDesignTimeMovesTheSelectionOneStep) {
+    HCTL probe = Control("KVProbe", nullptr, 10, 10);
+    IOBJSetSelected(probe, TRUE);
+    SendMessageA(probe->window, WM_KEYDOWN, VK_RIGHT, 0);
+    RECT place;
+    IOBJGetPosition(probe, &place);
+    EXPECT_EQ(place.left, 11);
+}
