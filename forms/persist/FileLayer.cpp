@@ -252,3 +252,16 @@ bool FileReadU32(TRFILEARG file, uint32_t* value) {
     *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     return true;
 }
+
+bool FileWriteRect(TRFILEARG file, const RECT& r) {
+    return FileWriteU32(file, uint32_t(r.left)) && FileWriteU32(file, uint32_t(r.top)) &&
+           FileWriteU32(file, uint32_t(r.right)) && FileWriteU32(file, uint32_t(r.bottom));
+}
+
+bool FileReadRect(TRFILEARG file, RECT* r) {
+    uint32_t v[4];
+    for (uint32_t& x : v)
+        if (!FileReadU32(file, &x)) return false;
+    *r = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    return true;
+}

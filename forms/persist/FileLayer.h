@@ -46,4 +46,7 @@ bool FileReadU8(TRFILEARG file, uint8_t* value);
 bool FileReadU16(TRFILEARG file, uint16_t* value);
 bool FileReadU32(TRFILEARG file, uint32_t* value);
 bool FileWriteBytes(TRFILEARG file, const void* bytes, int count);
+// A rectangle as four i32: left, top, right, bottom.
+bool FileWriteRect(TRFILEARG file, const RECT& r);
+bool FileReadRect(TRFILEARG file, RECT* r);
 bool FileReadBytes(TRFILEARG file, void* bytes, int count);

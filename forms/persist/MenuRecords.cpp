@@ -26,25 +26,12 @@ void FreeEntry(TRMenuEntry* entry) {
     MEMFree(entry);
 }
 
-bool WriteRect(TRFILEARG file, const RECT& r) {
-    return FileWriteU32(file, uint32_t(r.left)) && FileWriteU32(file, uint32_t(r.top)) &&
-           FileWriteU32(file, uint32_t(r.right)) && FileWriteU32(file, uint32_t(r.bottom));
-}
-
-bool ReadRect(TRFILEARG file, RECT* r) {
-    uint32_t v[4];
-    for (uint32_t& x : v)
-        if (!FileReadU32(file, &x)) return false;
-    *r = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-    return true;
-}
-
 bool WriteEntry(TRFILEARG file, const TRMenuEntry* e) {
     bool ok = FileWriteU16(file, kDmpSize) && FileWriteU16(file, e->childCount) && FileWriteU16(file, e->shortcutColumn) &&
               FileWriteU16(file, uint16_t(e->position)) && FileWriteU16(file, uint16_t(e->accelKey)) &&
               FileWriteU16(file, uint16_t(e->accelState)) && FileWriteU8(file, e->kind) && FileWriteU8(file, e->reserved) &&
               FileWriteU32(file, e->helpId) && FileWriteU16(file, uint16_t(e->id)) && FileWriteU16(file, e->flags) &&
-              WriteRect(file, e->itemRect) && WriteRect(file, e->popupRect) && FileWriteU32(file, 0) &&
+              FileWriteRect(file, e->itemRect) && FileWriteRect(file, e->popupRect) && FileWriteU32(file, 0) &&
               TRFileWriteString(file, MEMStringOrEmpty(e->caption)) >= 0 &&
               TRFileWriteString(file, MEMStringOrEmpty(e->helpString)) >= 0;
     for (uint16_t i = 0; ok && i < e->childCount; ++i) ok = WriteEntry(file, e->children[i]);
@@ -67,7 +54,7 @@ struct MenuReader {
                   FileReadU16(file, &e->shortcutColumn) && FileReadU16(file, &position) && FileReadU16(file, &key) &&
                   FileReadU16(file, &state) && FileReadU8(file, &e->kind) && FileReadU8(file, &e->reserved) &&
                   FileReadU32(file, &e->helpId) && FileReadU16(file, &id) && FileReadU16(file, &e->flags) &&
-                  ReadRect(file, &e->itemRect) && ReadRect(file, &e->popupRect) && FileReadU32(file, &reserved) &&
+                  FileReadRect(file, &e->itemRect) && FileReadRect(file, &e->popupRect) && FileReadU32(file, &reserved) &&
                   TRFileReadString(file, caption, sizeof caption) >= 0 && TRFileReadString(file, help, sizeof help) >= 0;
         if (ok) {
             e->position = int16_t(position), e->accelKey = int16_t(key), e->accelState = int16_t(state);

@@ -114,23 +114,10 @@ bool ReadList(TRFILEARG file, IObject* object) {
     return false;
 }
 
-bool WriteRect(TRFILEARG file, const RECT& r) {
-    return FileWriteU32(file, uint32_t(r.left)) && FileWriteU32(file, uint32_t(r.top)) &&
-           FileWriteU32(file, uint32_t(r.right)) && FileWriteU32(file, uint32_t(r.bottom));
-}
-
-bool ReadRect(TRFILEARG file, RECT* r) {
-    uint32_t v[4];
-    for (uint32_t& x : v)
-        if (!FileReadU32(file, &x)) return false;
-    *r = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
-    return true;
-}
-
 bool WriteDbp(TRFILEARG file, IObject* object) {
     RECT r;
     IOBJGetPosition(object, &r);
-    return FileWriteU16(file, 23) && FileWriteU8(file, object->borderStyle) && WriteRect(file, r) &&
+    return FileWriteU16(file, 23) && FileWriteU8(file, object->borderStyle) && FileWriteRect(file, r) &&
            FileWriteU32(file, 0) && TRFileWriteString(file, IOBJGetName(object)) >= 0 &&
            TRFileWriteString(file, IOBJGetText(object)) >= 0;
 }
@@ -187,7 +174,7 @@ bool ReadDbp(TRFILEARG file, IObject* object, RECT* rect, char* text) {
         DebugOutput(kTraceFormat, "IDSGNReadObjectPreHwndBaseProperties() 'dbp' file size wrong");
         return false;
     }
-    if (!FileReadU8(file, &border) || !ReadRect(file, rect) || !FileReadU32(file, &reserved) ||
+    if (!FileReadU8(file, &border) || !FileReadRect(file, rect) || !FileReadU32(file, &reserved) ||
         TRFileReadString(file, name, sizeof name) < 0 || TRFileReadString(file, text, kTextSize) < 0)
         return false;
     object->borderStyle = border;

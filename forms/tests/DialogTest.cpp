@@ -14,17 +14,6 @@ extern "C" __declspec(dllimport) int IOBJGetGraphicFileName(UINT instance, char*
 
 namespace {
 
-std::string TempPath(const char* name) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + name;
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 struct DialogFinder {
     DWORD process = GetCurrentProcessId();
     HWND found = nullptr;

@@ -14,17 +14,6 @@
 namespace {
 
 
-std::string TempPath(const char* name) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + name;
-}
-
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A memory picture surface of the given size, white.
 struct Surface {
     HDC dc;
@@ -181,6 +170,43 @@ TEST(Tally, CountsCreatedAndDeletedObjects) {
     read(l2, c2, d2);
     EXPECT_EQ(l2[0], live[0]);
     EXPECT_EQ(d2[1], deleted[1] + 1);
+}
+
+}  // namespace
+
+#include "Fonts.h"
+
+namespace {
+
+TEST(Fonts, CachedFontsAreSharedAndDeletedWithTheirLastUse) {
+    HDC screen = GetDC(nullptr);
+    int perInch = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (perInch == 96) EXPECT_EQ(IFONTHeight(7), -9);
+    EXPECT_EQ(IFONTHeight(0), -8);
+    long before = 0, created = 0;
+    sscanf(GUITally(), "Brush,Pen,Bitmap,Font (%*ld) (%*ld) (%*ld) (%ld) %*ld,%*ld,%*ld,%ld", &before, &created);
+    TRFontCache* cache = IFONTCreateCache();
+    HFONT first = IFONTCreateFont(cache, "MS Sans Serif", 8, 0x01);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(IFONTCreateFont(cache, "ms sans serif", 8, 0x01), first);
+    HFONT other = IFONTCreateFont(cache, "MS Sans Serif", 8, 0x02);
+    EXPECT_NE(other, first);
+    LOGFONTA logfont;
+    GetObjectA(other, sizeof logfont, &logfont);
+    EXPECT_TRUE(logfont.lfItalic);
+    EXPECT_EQ(logfont.lfHeight, IFONTHeight(8));
+    long live = 0;
+    GUIDeleteFont(first, cache);
+    sscanf(GUITally(), "Brush,Pen,Bitmap,Font (%*ld) (%*ld) (%*ld) (%ld)", &live);
+    EXPECT_EQ(live, before + 2) << "one use of the shared font is left";
+    GUIDeleteFont(first, cache);
+    GUIDeleteFont(first, cache);  // a font no longer cached is ignored
+    sscanf(GUITally(), "Brush,Pen,Bitmap,Font (%*ld) (%*ld) (%*ld) (%ld)", &live);
+    EXPECT_EQ(live, before + 1);
+    IFONTDestroyCache(cache);
+    sscanf(GUITally(), "Brush,Pen,Bitmap,Font (%*ld) (%*ld) (%*ld) (%ld)", &live);
+    EXPECT_EQ(live, before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "FileLayer.h"
 #include "MenuRecords.h"
 #include "ObjectCode.h"
+#include "PictureFixtures.h"
 
 extern "C" {
 __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
@@ -16,17 +17,12 @@ __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* p
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 Bytes ReadAll(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteAll(const char* path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // The offset where two byte strings first differ, or -1 when they are equal.
 long FirstDifference(const Bytes& a, const Bytes& b) {
@@ -35,11 +31,6 @@ long FirstDifference(const Bytes& a, const Bytes& b) {
     return a.size() == b.size() ? -1 : long(a.size() < b.size() ? a.size() : b.size());
 }
 
-std::string TempPath(const char* name) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + name;
-}
 
 TEST(FileLayer, CountedStringsAndHeaderAreLaidOutAsStored) {
     std::string path = TempPath("kv_filelayer.bin");
@@ -319,7 +310,6 @@ TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
 
 }  // namespace
 
-#include "PictureFixtures.h"
 #include "Pictures.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <winspool.h>
 #include <fstream>
 #include <iterator>
+#include "PictureFixtures.h"
 
 extern "C" {
 __declspec(dllimport) void IOBJPrintForm(HCTL formObject, HDC dc);
@@ -15,11 +16,6 @@ namespace {
 
 const char kPrinter[] = "Elvane Test PostScript";
 
-std::string TempPath(const char* name) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + name;
-}
 
 // The printer, its driver and its PPD; installing twice keeps the first.
 bool InstallPrinter(const std::string& port) {
