@@ -288,6 +288,13 @@ statement
     | print_statement
     | redim_statement
     | erase_statement
+    | with_statement
+    ;
+
+/* WITH on records: members written with a leading period belong to the WITH variable. */
+with_statement
+    : K_WITH variable { c->BeginWith(&$2.op); } end_of_statement statement_list K_END K_WITH { c->EndWith(); }
+    | K_WITH error { c->Report(-2511); }
     ;
 
 assignment_or_call
@@ -509,6 +516,7 @@ variable
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | bare_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | variable MEMBER_DOT IDENT { c->MemberReference(&$$.op, &$1.op, $3.name); }
+    | '.' IDENT { c->WithMember(&$$.op, $2.name); }
     | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;
 /* Built-in functions whose names are also statement words. */
