@@ -15,6 +15,8 @@
 #include "Operand.h"
 #include "Scanner.h"
 
+class zelClassTypeSymbol;
+
 namespace compiler {
 
 uint32_t TypeSize(uint32_t type);
@@ -276,6 +278,8 @@ public:
     const RecordType* RecordOf(uint32_t type) const;
     uint32_t ValueSize(uint32_t type) const;   // TypeSize, with the sizes of records
     void MemberReference(Operand* out, Operand* base, const std::string& name);
+    // True when base.name names a member of a user-defined type (not of an object).
+    bool HasRecordMembers(const Operand* base) const;
     void EmitMemberAddress(const MemberPath& path);
     void CopyRecord(uint32_t type);
     std::deque<MemberPath> memberPaths;
@@ -320,6 +324,31 @@ public:
     void CompileBuiltinStatement(const char* name, Operand* argument, Operand* second = nullptr);
     void AddCompareMode(std::vector<Argument>& list, bool inStr);
     bool printTrailingSeparator = false;
+
+    // Objects and member access (ObjectExpressions.cpp). A member chain operand carries
+    // kOperandMemberChain and points at its MemberChain through `arguments`.
+    struct MemberChain {
+        struct Step {
+            std::string name;
+            std::vector<Argument>* arguments = nullptr;
+            bool hasParens = false;
+        };
+        Operand base{};
+        std::vector<Step> steps;
+    };
+    // The class type of a registered class (module-local index in the high word, bit 15
+    // for a variable declared As New); 0 when the name is no class.
+    uint32_t ClassTypeByName(const std::string& name, bool autoInstancing);
+    zelClassTypeSymbol* ClassOfLocal(uint32_t type) const;
+    void CompileNew(Operand* out, const std::string& className);
+    void CompileNothing(Operand* out);
+    void CompileIs(Operand* result, Operand* left, Operand* right);
+    void CompileTypeOf(Operand* result, Operand* object, const std::string& className);
+    void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
+    // Hooks of the general reference code: each answers whether it took the operand.
+    bool LoadObjectReference(Operand* op);
+    bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
+    bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
 
     // Module end: write the image when no error was reported.
     void FinishModule();
@@ -374,6 +403,15 @@ private:
     std::vector<std::shared_ptr<Procedure>> procedures_;
     std::map<std::string, RecordType> recordTypes_;
     RecordType* openRecord_ = nullptr;
+
+    bool PushObject(Operand* op, uint32_t classType);
+    bool PushableAsObject(const Operand& op) const;
+    void PushAsVariant(Operand* op);
+    void PushMemberArgument(Argument& arg);
+    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value);
+    void WriteClassUses();
+    std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1
+    std::deque<MemberChain> memberChains_;
 
     friend struct CompilerAccess;
 };

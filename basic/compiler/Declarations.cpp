@@ -18,6 +18,7 @@ std::string Key(const std::string& name) {
 
 uint32_t TypeSize(uint32_t type) {
     if (type & kDtArray) return 8;
+    if (IsObjectGroup(type)) return 8;   // the object and its class word
     switch (type & 0xFFFF) {
     case kDtInteger: return 2;
     case kDtLong: case kDtSingle: return 4;
@@ -33,6 +34,7 @@ uint16_t VariableFlags(uint32_t type, bool shared) {
     uint16_t flags = shared ? 0 : 0x04;
     if (type & kDtArray) flags |= 0x13;
     else if ((type & 0xFFFF) == kDtString || (type & 0xFFFF) == kDtVariant) flags |= 0x12;
+    else if (IsObjectGroup(type)) flags |= 0xC1;
     return flags;
 }
 

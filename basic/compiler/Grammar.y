@@ -47,7 +47,7 @@ void basic_error(compiler::Compiler* c, const char* message);
 %left K_OR
 %left K_AND
 %precedence K_NOT
-%left '=' NE '<' '>' LE GE K_LIKE
+%left '=' NE '<' '>' LE GE K_LIKE K_IS
 %left '&'
 %left '+' '-'
 %left K_MOD
@@ -166,6 +166,7 @@ dim_statement
 variable_declarations: variable_declarations ',' variable_declaration | variable_declaration ;
 variable_declaration
     : IDENT array_bounds_opt K_AS IDENT { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
+    | IDENT array_bounds_opt K_AS K_NEW IDENT { DeclareVariable(c, $1, $2, NewClassType(c, $5.name)); }
     | IDENT array_bounds_opt K_AS TYPENAME { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
     | IDENT array_bounds_opt K_AS simple_type { DeclareVariable(c, $1, $2, $4.suffixType); }
     | IDENT array_bounds_opt { DeclareVariable(c, $1, $2, 0); }
@@ -263,7 +264,7 @@ statement
     | K_CALL error { c->Report(-2300); }
     | K_LET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
     | K_LET error { c->Report(-2299); }
-    | K_SET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
+    | K_SET variable '=' value { c->AssignObjectTarget(&$2.op, &$4.op, true); }
     | REM
     | while_statement
     | do_statement
@@ -490,6 +491,9 @@ expression
     | expression LE expression { c->ApplyBinary(&$$.op, kOpLe, &$1.op, &$3.op); }
     | K_NOT expression { c->ApplyUnary(&$$.op, kOpNot, &$2.op); }
     | expression K_LIKE expression { c->ApplyLike(&$$.op, &$1.op, &$3.op); }
+    | expression K_IS expression { c->CompileIs(&$$.op, &$1.op, &$3.op); }
+    | K_TYPEOF variable K_IS IDENT { c->CompileTypeOf(&$$.op, &$2.op, $4.name); }
+    | K_NEW IDENT { c->CompileNew(&$$.op, $2.name); }
     | conversion '(' value ')' { c->ApplyUnary(&$$.op, $1.number, &$3.op); }
     ;
 conversion
@@ -508,6 +512,7 @@ constant
     : NUMBER
     | STRING_LITERAL
     | K_NULL { MakeNull(&$$.op); }
+    | K_NOTHING { c->CompileNothing(&$$.op); }
     ;
 variable
     : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
@@ -515,7 +520,12 @@ variable
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
     | bare_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
-    | variable MEMBER_DOT IDENT { c->MemberReference(&$$.op, &$1.op, $3.name); }
+    | variable MEMBER_DOT IDENT {
+          if (c->HasRecordMembers(&$1.op)) c->MemberReference(&$$.op, &$1.op, $3.name);
+          else c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, false);
+      }
+    | variable MEMBER_DOT IDENT '(' ')' { c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, true); }
+    | variable MEMBER_DOT IDENT '(' argument_list ')' { c->MemberStep(&$$.op, &$1.op, $3.name, static_cast<std::vector<Argument>*>($5.list), true); }
     | '.' IDENT { c->WithMember(&$$.op, $2.name); }
     | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;

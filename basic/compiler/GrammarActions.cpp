@@ -74,7 +74,17 @@ void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const P
 
 // ---- Types and declarations ----
 
-uint32_t RecordTypeByName(Compiler* c, const char* name) { return c->RecordTypeByName(name); }
+uint32_t NewClassType(Compiler* c, const char* name) {
+    uint32_t type = c->ClassTypeByName(name, true);
+    if (type == 0) c->ReportFirst(-2465, name);
+    return type ? type : kDtVariant;
+}
+
+// A type name in a declaration: a registered class, else a user-defined type.
+uint32_t RecordTypeByName(Compiler* c, const char* name) {
+    if (uint32_t classType = c->ClassTypeByName(name, false)) return classType;
+    return c->RecordTypeByName(name);
+}
 
 uint32_t StringType(Compiler* c, const ParseValue& keyword) {
     if (keyword.suffixType == kDtString) c->Report(-2350, "String$");
@@ -194,6 +204,7 @@ void AddArgument(Compiler* c, void* list, Operand* value) {
 }
 
 void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
+    if (c->CallMemberChain(target, static_cast<std::vector<Argument>*>(arguments))) return;
     if (!(target->flags & kOperandReference) || target->arguments) {
         c->Report(-2393);
         return;

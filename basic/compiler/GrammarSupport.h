@@ -91,6 +91,8 @@ void PrintEnd(Compiler* c);
 void CheckArrayValue(Compiler* c, Operand* op);
 void Parenthesized(Compiler* c, Operand* op);
 void MakeInteger(Operand* op, int16_t value);
+// The class type of `Dim x As New Class` (reports -2465 for a name that is no class).
+uint32_t NewClassType(Compiler* c, const char* name);
 void MakeNull(Operand* op);
 
 }  // namespace grammar

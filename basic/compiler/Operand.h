@@ -14,6 +14,7 @@ enum OperandFlags : uint16_t {
     kOperandLoaded = 0x0010,
     kOperandNothing = 0x0040,
     kOperandParenthesized = 0x0200,   // written in parentheses: a value, not a variable to pass by reference
+    kOperandMemberChain = 0x0800,  // members of an object, bound at run time
     kOperandWholeArray = 0x4000,
 };
 

@@ -385,6 +385,7 @@ void Compiler::ResolveUnknownProcedure(const std::string& name) {
         for (size_t i = 0; i < module_.externalModuleNames.size(); ++i)
             if (_stricmp(module_.externalModuleNames[i].c_str(), name.c_str()) == 0) index = static_cast<uint16_t>(i);
         if (index == module_.externalModuleNames.size()) module_.externalModuleNames.push_back(name);
+        Emit(OPC_NULL_STRING);   // the module's command text: none
         Emit(OPC_RUN_IMPLICIT);
         EmitWord(index);
         return;

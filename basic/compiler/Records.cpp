@@ -129,6 +129,14 @@ uint32_t Compiler::ValueSize(uint32_t type) const {
     return TypeSize(type);
 }
 
+bool Compiler::HasRecordMembers(const Operand* base) const {
+    if (base->flags & kOperandMemberChain) return false;
+    if (base->member) return true;
+    if (!(base->flags & kOperandReference) || !base->symbol) return false;
+    if (base->symbol->kind != SymbolKind::Variable && base->symbol->kind != SymbolKind::Parameter) return false;
+    return IsRecord(base->symbol->type & ~(kDtArray | kDtDynamicArray));
+}
+
 // base.name: base is a record variable, a record element of an array, or a member already.
 void Compiler::MemberReference(Operand* out, Operand* base, const std::string& name) {
     MemberPath path;

@@ -112,6 +112,7 @@ static Symbol* VariableOf(Compiler* c, Operand* op) {
 }
 
 void Compiler::LoadReference(Operand* op) {
+    if (LoadObjectReference(op)) return;
     uint32_t start = Here();
     if (op->member) {
         const MemberPath& path = *static_cast<MemberPath*>(op->member);
@@ -175,6 +176,7 @@ void Compiler::LoadReference(Operand* op) {
 }
 
 void Compiler::CompileAssignment(Operand* target, Operand* value) {
+    if (AssignObjectTarget(target, value, false)) return;
     if (!(target->flags & kOperandReference)) {
         Report(-2393);
         return;
@@ -252,6 +254,7 @@ void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<v
 }
 
 void Compiler::CompileCallStatement(Operand* reference) {
+    if (CallMemberChain(reference, nullptr)) return;
     if (!(reference->flags & kOperandReference)) {
         Report(-2393);
         return;

@@ -2,6 +2,7 @@
 // run state and suspension state. It runs on the OS thread that calls into it and is
 // suspended cooperatively by returning to the host.
 #pragma once
+#include <vector>
 #include <cstdint>
 #include "Context.h"
 #include "EngineObjects.h"
@@ -117,6 +118,10 @@ public:
     uint16_t threadFlags = 0;
     HWND parentWindow = nullptr;
     char* commandLine = nullptr;          // on the instance heap; null when empty
+    // Command texts of callers saved while another module's MAIN runs (RUN_IMPLICIT):
+    // restored when the frame at that depth is left.
+    struct SavedCommand { char* command; uint16_t depth; };
+    std::vector<SavedCommand> savedCommands;
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
     int16_t resumeMode = 0;

@@ -29,6 +29,13 @@ uint32_t SlotSize(uint32_t type, const image::ModuleImage* types) {
 }
 
 int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+    if (IsObjectGroup(type) && !(type & (kDtArray | kDtDynamicArray))) {
+        // The slot's class word: the instance's class, bit 15 kept for a variable that
+        // creates its object on first use.
+        uint16_t local = TypeIndexOf(type);
+        Put<uint16_t>(slot + 4, static_cast<uint16_t>(image::BoundClassIndex(types, local) | (local & 0x8000)));
+        return 0;
+    }
     if ((type & kDtArray) && !(type & kDtDynamicArray)) return types ? MakeFixedArray(owner, types, type, slot) : 0;
     if ((type & kDtKindMask) == kDtRecord && !(type & kDtDynamicArray))
         return WalkRecords(owner, types, TypeIndexOf(type), slot, 1, kOpInitialise);

@@ -9,6 +9,7 @@
 #include "CompileFixture.h"
 #include "BuiltinSupport.h"
 #include "IntlSettings.h"
+#include "ObjectTestHost.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ struct BasicProgram : CompileFixture, ::testing::WithParamInterface<std::string>
         printed = &lines;
         ASSERT_EQ(ZelSetUserIOCallBack(instance, CollectPrint), 0);
         ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+        ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+        objecthost::g_liveObjects = 0;
     }
     void TearDown() override {
         printed = nullptr;
@@ -108,6 +111,9 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
         EXPECT_EQ(ZelThreadHalt(thread), 0);
     }
     EXPECT_EQ(lines, expected.lines) << (getenv("KVVB_LISTING") ? Listing(getenv("KVVB_LISTING")) : "");
+    // Every object the program made is released once its module is gone.
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+    EXPECT_EQ(objecthost::g_liveObjects, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()),
