@@ -289,6 +289,10 @@ public:
     void EmitMemberAddress(const MemberPath& path);
     void CopyRecord(uint32_t type);
     std::deque<MemberPath> memberPaths;
+    void BeginWith(Operand* record);
+    void EndWith();
+    void WithMember(Operand* out, const std::string& name);
+    std::vector<Operand> withRecords;   // innermost last
 
     // Procedures (Procedures.cpp).
     Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);

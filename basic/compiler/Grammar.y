@@ -293,6 +293,13 @@ statement
     | file_statement
     | K_EMIT { EmitStart(c); } print_items { PrintEnd(c); }
     | K_CRTEMIT { EmitStart(c); } print_items { CrtEmitEnd(c); }
+    | with_statement
+    ;
+
+/* WITH on records: members written with a leading period belong to the WITH variable. */
+with_statement
+    : K_WITH variable { c->BeginWith(&$2.op); } end_of_statement statement_list K_END K_WITH { c->EndWith(); }
+    | K_WITH error { c->Report(-2511); }
     ;
 
 assignment_or_call
@@ -589,6 +596,7 @@ variable
       }
     | variable MEMBER_DOT IDENT '(' ')' { c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, true); }
     | variable MEMBER_DOT IDENT '(' argument_list ')' { c->MemberStep(&$$.op, &$1.op, $3.name, static_cast<std::vector<Argument>*>($5.list), true); }
+    | '.' IDENT { c->WithMember(&$$.op, $2.name); }
     | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;
 /* Built-in functions whose names are also statement words. */

@@ -179,6 +179,10 @@ void Compiler::Convert(Operand* op, uint32_t target, bool explicitConversion) {
     uint32_t source = (op->flags & kOperandConstant) ? VariantTypeEntry(op->constant.type).dataType : op->type;
     if (op->flags & kOperandConstant && op->constant.type == kVtString) source = kDtString;
     if (op->flags & kOperandReference) source = op->type;
+    if ((source & 0xFFFF) == kDtFixedString) {
+        Materialize(op);   // a fixed-length String is read as a String
+        source = op->type;
+    }
     if (source == target || source == kDtAny) return;
     if (source == kDtString && target == (kDtString | kDtByValue)) {
         Materialize(op);

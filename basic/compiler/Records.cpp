@@ -176,6 +176,30 @@ void Compiler::MemberReference(Operand* out, Operand* base, const std::string& n
     out->name = referenceNames_.back().c_str();
 }
 
+void Compiler::BeginWith(Operand* record) {
+    const MemberPath* path = record->member ? static_cast<MemberPath*>(record->member) : nullptr;
+    Symbol* s = (record->flags & kOperandReference) ? record->symbol : nullptr;
+    auto* subscripts = static_cast<std::vector<Argument>*>(record->arguments);
+    uint32_t type = path ? path->type : s ? ((subscripts && !subscripts->empty()) ? s->type & ~(kDtArray | kDtDynamicArray) : s->type) : 0;
+    if (!IsRecord(type)) Report(-2511);   // With on objects is not compiled here
+    withRecords.push_back(*record);
+}
+
+void Compiler::EndWith() {
+    if (!withRecords.empty()) withRecords.pop_back();
+}
+
+void Compiler::WithMember(Operand* out, const std::string& name) {
+    if (withRecords.empty()) {
+        memset(out, 0, sizeof *out);
+        Report(-2511);
+        ClearOperand(out);
+        return;
+    }
+    Operand base = withRecords.back();
+    MemberReference(out, &base, name);
+}
+
 void Compiler::EmitMemberAddress(const MemberPath& path) {
     if (path.subscripts) {
         std::vector<Argument> subscripts = *path.subscripts;   // each use pastes its own copy

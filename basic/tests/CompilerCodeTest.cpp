@@ -177,6 +177,19 @@ TEST_F(CompilerCode, ArrayElementsAreAddressedThroughTheirDescriptor) {
               "90  STATEMENT_W (7) 5\n94  PUSHA_LOC_W (24) 8\n98  ERASE (183)\n");
 }
 
+TEST_F(CompilerCode, RecordMembersAreReachedByTheirOffsetAndRecordsCopiedWhole) {
+    // Member y lies 2 bytes in; a record holding a String is copied with COPY_RECSTR_W and
+    // its type index, one of numbers only with COPY_REC_W and its size.
+    EXPECT_EQ(Body(this, "Type P\r\nx As Integer\r\ny As Integer\r\nEnd Type\r\n"
+                         "Type N\r\ns As String\r\np As P\r\nEnd Type\r\n",
+                   "Dim a As P, b As P, m As N, k As N\r\na.y = 1\r\nb = a\r\nk = m\r\nm.p.y = a.x\r\n"),
+              "10  STATEMENT_W (7) 2\n14  PUSHI_1 (402)\n16  PUSHA_LOC_W (24) 0\n20  ADDL_CONST_W (317) 2\n"
+              "24  STORE2 (56)\n26  STATEMENT_W (7) 3\n30  PUSHA_LOC_W (24) 0\n34  PUSHA_LOC_W (24) 4\n"
+              "38  COPY_REC_W (175) 4\n42  STATEMENT_W (7) 4\n46  PUSHA_LOC_W (24) 8\n50  PUSHA_LOC_W (24) 20\n"
+              "54  COPY_RECSTR_W (184) 1\n58  STATEMENT_W (7) 5\n62  PUSHA_LOC_W (24) 0\n66  DEREF2 (63)\n"
+              "68  PUSHA_LOC_W (24) 8\n72  ADDL_CONST_W (317) 10\n76  STORE2 (56)\n");
+}
+
 TEST_F(CompilerCode, TheLoaderAcceptsTheImage) {
     std::string source =
         "Option Compare Text\r\nDefInt I-N\r\nConst Greeting = \"Hello\"\r\nDim counter As Long, nm$\r\n"

@@ -46,6 +46,15 @@ Sub Main
     ' expect: [] 0
     ' expect: [Bob] 5
     ' expect: [] 0
+    With people(3)
+        .title = "Eve"
+        With .home
+            .x = 7
+            .y = .x * 2
+        End With
+        Print .title & Str(.home.x) & Str(.home.y)
+    End With
+    ' expect: Eve 7 14
     origin.x = -1
     Move origin, 1
     Print Str(origin.x) & Str(origin.y)
@@ -60,4 +69,4 @@ Sub Main
     Erase list
     Print Str(UBound(list))
 End Sub
-' error: 9 line 61
+' error: 9 line 70

@@ -28,6 +28,13 @@ Sub Main
     ' expect: xxxAA|Division by zero
     Print Safe(4) & "," & Safe(0)
     ' expect:  25,error 11 Division by zero
+    Dim fixed As String * 5
+    fixed = "ab"
+    Print "[" & fixed & "]" & Str(Len(fixed))
+    ' expect: [ab   ] 5
+    fixed = "abcdefgh"
+    Print fixed
+    ' expect: abcde
     Err = 5
     Print Str(Err)
     ' expect:  5
