@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Compiler.h"
+#include "HostFiles.h"
 #include "Keywords.h"
 #include "NameLookup.h"
 
@@ -55,12 +56,30 @@ bool DigitsAbove(const std::string& digits, const char* limit) {
 Scanner::Scanner(Compiler& compiler) : compiler_(compiler) {}
 
 Scanner::~Scanner() {
-    for (auto& s : sources_)
-        if (s.file) fclose(s.file);
+    for (auto& s : sources_) CloseFile(s);
+}
+
+void Scanner::CloseFile(Source& source) {
+    if (source.file) fclose(source.file);
+    if (source.hostFile) ZelFSCloseFile(source.hostFile);
+    source.file = nullptr;
+    source.hostFile = nullptr;
+}
+
+size_t Scanner::ReadBlock(Source& source) {
+    if (source.hostFile) return ZelFSReadFile(source.hostFile, source.buffer.data(), uint16_t(source.buffer.size()));
+    return fread(source.buffer.data(), 1, source.buffer.size(), source.file);
 }
 
 int16_t Scanner::OpenFile(const char* name, Source* source, int16_t notFoundCode) {
     if (!name || !*name) return 64;
+    if (ZEL_INSTANCE host = HostFileSystemOf(static_cast<zelInstanceCore*>(compiler_.GetInstance()))) {
+        source->hostFile = OpenHostSource(host, name);
+        if (!source->hostFile) return notFoundCode;
+        source->name = name;
+        source->buffer.resize(kReadBlock);
+        return 0;
+    }
     char path[MAX_PATH];
     char* filePart = nullptr;
     DWORD n = SearchPathA(nullptr, name, ".ZEL", MAX_PATH, path, &filePart);
@@ -92,14 +111,14 @@ int Scanner::RawChar() {
         Source& s = sources_.back();
         if (s.ended) {
             if (sources_.size() == 1) return kEndOfInput;
-            fclose(s.file);
+            CloseFile(s);
             line_ = s.line;
             pendingLines_ = 0;
             sources_.pop_back();
             continue;
         }
         if (s.position == s.count) {
-            s.count = fread(s.buffer.data(), 1, s.buffer.size(), s.file);
+            s.count = ReadBlock(s);
             s.position = 0;
             if (s.count == 0) {
                 s.ended = true;
@@ -296,6 +315,11 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
                 return LABEL;
             }
         }
+    }
+    // REM starts a remark that runs to the line's end, as an apostrophe does.
+    if (!wasAfterDot && !suffixChar && _stricmp(text.c_str(), "rem") == 0) {
+        SkipToLineEnd();
+        return REM;
     }
     const Keyword* keyword = wasAfterDot ? nullptr : FindKeyword(text.data(), text.size());
     if (keyword) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Operand.h"
+#include "kvvb.h"
 
 namespace compiler {
 
@@ -29,6 +30,7 @@ public:
 private:
     struct Source {
         FILE* file = nullptr;
+        ZEL_FS_FILE hostFile = nullptr;   // read through the host's file-system table
         std::string name;
         std::vector<char> buffer;
         size_t position = 0, count = 0;
@@ -41,6 +43,8 @@ private:
     int GetChar();
     void UngetChar(int c);
     int16_t OpenFile(const char* name, Source* source, int16_t notFoundCode);
+    static void CloseFile(Source& source);
+    static size_t ReadBlock(Source& source);
     int ScanToken(ParseValue* value);
     int ScanName(ParseValue* value, int first, bool atLineStart);
     int ScanNumber(ParseValue* value, int first);

@@ -1,7 +1,7 @@
 // Control messages: how the engine talks to a control through its control procedure, the
-// default control procedure, and event firing. Event procedures of scripts are called by
-// the script bridge, which this build lacks; an event reaches the host (messages 95 and
-// 96) and the class's host event callback.
+// default control procedure, and event firing: an event reaches the host (message 95),
+// the form's event procedure through the script bridge, the host again (message 96) and
+// the class's host event callback.
 #include <cstring>
 #include "Engine.h"
 
@@ -209,6 +209,7 @@ int16_t TRFireEvent(HCTL object, UINT eventIndex, void** parameters) {
     char name[256];
     MEMCopyStringN(name, IOBJGetName(object), sizeof name);
     TRRaiseMessage(form->instance, form, 95, reinterpret_cast<LPARAM>(name), reinterpret_cast<LPARAM>(eventName), 0);
+    SCRIPTFireEvent(object, eventIndex, parameters);
     TRRaiseMessage(form->instance, form, 96, reinterpret_cast<LPARAM>(name), reinterpret_cast<LPARAM>(eventName), 0);
     if (TRSendControlMsg(object, 0x1220, 0, 0) == 0 && object->cls->eventCallback)
         if (object->cls->eventCallback(object, eventIndex, parameters)) return 0;

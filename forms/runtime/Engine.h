@@ -283,3 +283,14 @@ BOOL IsGraphicalClass(const TRClass* cls);
 UINT ObjectClassIndex(HCTL object);
 char* EngineText(const char* text);
 HWND ObjectContainerWindow(HCTL object);
+
+// The script bridge (forms/script/ScriptHooks.cpp): the Basic instance of an engine
+// instance, a form's script module, the switch to run and back, and events into scripts.
+void* SCRIPTStartInstance(HWND hostWindow, UINT instance, UINT creationWord);
+void SCRIPTEndInstance(void* support);
+void SCRIPTCreateForm(TRForm* form);
+void SCRIPTDestroyForm(TRForm* form);
+int SCRIPTPrepareRun(TRForm* form);    // generates and compiles; the number of compile errors
+int SCRIPTLoad(TRForm* form);          // 0 loaded and initialised, 1 failed
+int SCRIPTUnload(TRForm* form);        // 0, or -1 while an event procedure still runs
+int SCRIPTFireEvent(HCTL object, UINT eventIndex, void** parameters);

@@ -1,19 +1,9 @@
 // The form's mode switch (design and run) and the form attributes this engine build
-// answers. A run needs the form's script module; the script bridge that builds one is
-// not part of this build, so only a form without event scripts can run, and only in
-// place (a run copy needs the form-file writer).
+// answers. A run generates, compiles and loads the form's script module; a form runs
+// only in place (a run copy needs the form-file writer).
 #include "Engine.h"
 
 namespace {
-
-bool HasScripts(TRForm* form) {
-    for (int i = 0; i < form->objectCount; ++i) {
-        IObject* object = form->objects[i];
-        for (UINT e = 0; object->scripts && e < IOBJGetEventCount(object); ++e)
-            if (object->scripts[e].text) return true;
-    }
-    return false;
-}
 
 void Present(TRForm* form, int mode) {
     for (int i = 0; i < form->objectCount; ++i) IOBJDesignerMode(form->objects[i], mode);
@@ -30,12 +20,17 @@ int ToRun(TRForm* form) {
     if (!(instance->flags & TRF_RUN)) return 0;
     DeselectAll(form);
     TRInternalCallback(form->instance, form, 407, 0);
-    if (!form->runInPlace || HasScripts(form)) {
-        DebugOutput(0x0008, "run needs a script module or a run copy, not available in this engine");
+    if (!form->runInPlace) {
+        DebugOutput(0x0008, "run needs a run copy, not available in this engine");
         return 0;
     }
-    form->errorCount = 0;
+    if (SCRIPTPrepareRun(form) != 0) return 0;   // compile errors: the form stays in design
     form->mode = kModeRun;
+    if (SCRIPTLoad(form) != 0) {
+        SCRIPTUnload(form);
+        form->mode = kModeDesign;
+        return 0;
+    }
     form->compileNeeded = 0;
     TRInternalCallback(form->instance, form, 404, 0);
     Present(form, kModeRun);
@@ -55,6 +50,7 @@ int ToRun(TRForm* form) {
 int ToDesign(TRForm* form) {
     if (!(form->instanceRecord->flags & TRF_DESIGN)) return 0;
     if (!IsWindow(form->container)) return 1;
+    if (SCRIPTUnload(form) != 0) return -1;
     form->mode = kModeDesign;
     EnableWindow(form->container, TRUE);
     Present(form, kModeDesign);
