@@ -15,6 +15,11 @@ uint16_t VBX_GetVariantType(const ZEL_VARIANT* variant);
 int VBX_CoerceVariant(const ZEL_VARIANT* variant, uint16_t type, void* data);
 int VBX_GetVariantValue(const ZEL_VARIANT* variant, void* value);
 int VBX_SetVariantValue(ZEL_VARIANT* variant, uint16_t type, const void* data);
+int APIFireEvent(void* macro, HCTL object, const char* objectName, const EVENTINFO* event, void** parameters,
+                 BOOL debuggable);
+int MACROAddMemberName(void* record, const char* name);
+HCTL ObjMemberGet(HCTL object, int16_t member);
+int APIMsgBoxOptParam(ZEL_VARIANT* message, ZEL_VARIANT* second, ZEL_VARIANT* third);
 LONG VBX_ArrayBounds(const ZEL_ARRAY_DESCR* array, int16_t dimension);
 uint16_t VBX_ArrayIndexCount(const ZEL_ARRAY_DESCR* array);
 }
@@ -270,6 +275,36 @@ TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
     EXPECT_EQ(shown, (std::vector<std::string>{"started"}));
 }
 
+TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
+    Script(button, "Click", "Dim d As Integer\r\nPrint Str(1 \\ d)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs());
+    const EVENTINFO* click = IOBJGetEvent(button, UINT(IOBJGetEventNumber(button, "Click")));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(APIFireEvent(Record(form)->scriptModule, button, IOBJGetName(button), click, nullptr, FALSE), 1) << i;
+    EXPECT_EQ(Errors().size(), 7u);
+}
+
+TEST_F(ScriptedForm, ADeclarationTheCompilerRefusesIsReportedWithItsModuleLine) {
+    TRObjectSetFlags(instance, TRF_DECLAREOBJECTS, TRF_DECLAREOBJECTS);   // "dim [button1] as TestButton"
+    Run();
+    EXPECT_FALSE(Runs());
+    std::vector<std::string> errors = Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("[1] ", 0), 0u) << errors[0];
+}
+
+TEST_F(ScriptedForm, MemberIndexesNameControlsOfTheObjectsForm) {
+    void* record = IDSGNGetMacroHandle(instance);
+    EXPECT_EQ(ObjMemberGet(button, 0), nullptr);   // no names yet
+    ASSERT_EQ(MACROAddMemberName(record, IOBJGetName(button)), 0);
+    ASSERT_EQ(MACROAddMemberName(record, "nothing"), 1);
+    EXPECT_EQ(ObjMemberGet(TRGetFormControl(instance, form), 0), button);
+    EXPECT_EQ(ObjMemberGet(button, 1), nullptr);
+    EXPECT_EQ(ObjMemberGet(button, 2), nullptr);
+    EXPECT_EQ(ObjMemberGet(button, -1), nullptr);
+}
+
 // Member access on control objects is compiled by the compiler's object support.
 TEST_F(ScriptedForm, DISABLED_AnEventProcedureSetsAPropertyOfAnotherControl) {
     Script(button, "Click", "label1.Caption = \"x\"");
@@ -305,4 +340,72 @@ TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
     EXPECT_EQ(VBX_ArrayIndexCount(array), 1);
     ZelFreeDynArrayParameter(basic, array);
     EXPECT_EQ(TRDestroy(engine), 0);
+}
+
+namespace {
+
+// Presses OK on the message box captioned so, as a user would, and keeps its text.
+struct MessageBoxWatcher {
+    std::string caption, text;
+    HANDLE thread = nullptr;
+    explicit MessageBoxWatcher(const char* title) : caption(title) {
+        thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
+            auto* watcher = static_cast<MessageBoxWatcher*>(self);
+            for (int i = 0; i < 500; ++i) {
+                // A box is complete once it shows: its children and text exist by then.
+                HWND box = FindWindowA("#32770", watcher->caption.c_str());
+                if (box && IsWindowVisible(box)) {
+                    char buffer[256] = "";
+                    GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+                    watcher->text = buffer;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    return 0;
+                }
+                Sleep(10);
+            }
+            return 1;
+        }, this, 0, nullptr);
+    }
+    ~MessageBoxWatcher() {
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+    }
+};
+
+ZEL_VARIANT StringVariant(const char* text) {
+    ZEL_VARIANT v{};
+    v.type = 8;
+    v.value.bstr = ZelPointerToEngineAddress(ZelAllocString(text));
+    return v;
+}
+
+}  // namespace
+
+TEST(ScriptMessageBox, TheMessageIsCaptionedWithAStringSecondArgumentOrTheEnginesTitle) {
+    struct Case {
+        ZEL_VARIANT message, second, third;
+        const char* caption;
+        const char* text;
+    };
+    ZEL_VARIANT number{}, style{};
+    number.type = 2;
+    number.value.i2 = 12;
+    style.type = 2;
+    Case cases[] = {
+        {StringVariant("hello"), StringVariant("Title"), StringVariant("ignored"), "Title", "hello"},
+        {number, style, ZEL_VARIANT{}, "KV Message", "12"},
+    };
+    for (Case& c : cases) {
+        int pressed = 0;
+        {
+            MessageBoxWatcher watcher(c.caption);
+            pressed = APIMsgBoxOptParam(&c.message, &c.second, &c.third);
+            WaitForSingleObject(watcher.thread, 10000);
+            EXPECT_EQ(watcher.text, c.text);
+        }
+        EXPECT_EQ(pressed, IDOK) << c.caption;
+        ZelVariantClear(&c.message);
+        ZelVariantClear(&c.second);
+        ZelVariantClear(&c.third);
+    }
 }
