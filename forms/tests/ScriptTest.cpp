@@ -20,6 +20,7 @@ int APIFireEvent(void* macro, HCTL object, const char* objectName, const EVENTIN
 int MACROAddMemberName(void* record, const char* name);
 HCTL ObjMemberGet(HCTL object, int16_t member);
 int APIMsgBoxOptParam(ZEL_VARIANT* message, ZEL_VARIANT* second, ZEL_VARIANT* third);
+UINT VBX_Format(uint16_t type, const void* value, const char* format, char* buffer, UINT size);
 LONG VBX_ArrayBounds(const ZEL_ARRAY_DESCR* array, int16_t dimension);
 uint16_t VBX_ArrayIndexCount(const ZEL_ARRAY_DESCR* array);
 }
@@ -303,6 +304,35 @@ TEST_F(ScriptedForm, MemberIndexesNameControlsOfTheObjectsForm) {
     EXPECT_EQ(ObjMemberGet(button, 1), nullptr);
     EXPECT_EQ(ObjMemberGet(button, 2), nullptr);
     EXPECT_EQ(ObjMemberGet(button, -1), nullptr);
+}
+
+TEST_F(ScriptedForm, ControlsFormatValuesByBasicsRulesOnceEventsRun) {
+    char text[64] = "x";
+    int16_t minusOne = -1;
+    EXPECT_EQ(VBX_Format(2, &minusOne, "0", text, sizeof text), 0u);   // no event has run: no Basic instance yet
+    EXPECT_STREQ(text, "");
+    Script(button, "Click", "Print \"clicked\"");
+    ASSERT_EQ(Run(), 0);
+    Click(button);
+    int64_t currency = 12345678;   // 1234.5678
+    double half = 1.5;
+    struct Case {
+        uint16_t type;
+        const void* value;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {2, &minusOne, "0", "-1"},
+        {6, &currency, "0.00", "1234.57"},
+        {5, &half, "0.0", "1.5"},
+        {8, "abc", ">", "ABC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VBX_Format(c.type, c.value, c.format, text, sizeof text), sizeof text) << c.expected;
+        EXPECT_STREQ(text, c.expected);
+    }
+    EXPECT_EQ(VBX_Format(8, "abcdef", "", text, 4), 4u);   // cut to the buffer
+    EXPECT_STREQ(text, "abc");
 }
 
 // Member access on control objects is compiled by the compiler's object support.
