@@ -5,7 +5,7 @@ PREFIX  := $(abspath $(BUILD))/wineprefix
 JOBS    ?= $(shell nproc)
 # Optimised with debug information; `make test BUILD_TYPE=Debug` for an unoptimised build.
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison
+PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison lua5.4
 export WINEPREFIX := $(PREFIX)
 export WINEDEBUG  ?= -all
 export WINEDLLOVERRIDES := mscoree,mshtml=

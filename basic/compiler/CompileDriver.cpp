@@ -201,6 +201,7 @@ void Compiler::MakeExternal(Symbol* procedure) {
 // when the whole image was written; a compile with errors writes nothing.
 void Compiler::FinishModule() {
     if (errorCount_ != 0) return;
+    WriteClassUses();
     module_.moduleStorageSize = static_cast<uint16_t>(moduleDataSize_ + 8 * moduleDescriptors_);
     module_.descriptorSlots = static_cast<uint16_t>(moduleDescriptors_);
     module_.classIndex = args_.classKind == kOrdinaryModule ? 0 : static_cast<uint16_t>(args_.classKind >> 16);

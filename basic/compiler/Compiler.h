@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "ModuleImage.h"
 #include "Operand.h"
 #include "Scanner.h"
+
+class zelClassTypeSymbol;
 
 namespace compiler {
 
@@ -35,6 +38,41 @@ struct Procedure {
     uint16_t firstLine = 0;
 };
 
+// The shape of an array variable: its element type and, once known, its bounds.
+struct ArrayShape {
+    uint32_t elementType = 0;
+    bool dynamic = false;
+    uint8_t dimensions = 0;       // 0: a dynamic array or parameter whose dimensions are not known yet
+    std::vector<std::pair<int16_t, int16_t>> bounds;   // first dimension first (fixed arrays)
+};
+
+struct Argument;
+struct Symbol;
+
+// A user-defined record type (Type ... End Type): members at unaligned offsets.
+struct RecordMember {
+    std::string name;
+    uint32_t type = 0;
+    uint16_t offset = 0;
+};
+struct RecordType {
+    std::string name;
+    uint16_t index = 0;           // in the module's type records
+    uint16_t size = 0;
+    bool needsWalk = false;       // holds Strings, Variants or records that do
+    bool ended = false;
+    std::vector<RecordMember> members;
+};
+
+// A member reference r.a.b or a(i).a: the variable, its subscripts, the member's offset
+// and type.
+struct MemberPath {
+    Symbol* base = nullptr;
+    std::vector<Argument>* subscripts = nullptr;
+    uint32_t offset = 0;
+    uint32_t type = 0;
+};
+
 struct Symbol {
     std::string name;
     SymbolKind kind = SymbolKind::Variable;
@@ -44,6 +82,7 @@ struct Symbol {
     bool inDescriptorArea = false;
     ZEL_VARIANT value{};          // constants (a String constant holds its pool index)
     std::shared_ptr<Procedure> procedure;
+    std::shared_ptr<ArrayShape> array;
 };
 
 struct Parameter {
@@ -56,6 +95,7 @@ struct Argument {
     Operand operand;
     std::vector<uint8_t> code;
     bool omitted = false;
+    bool byValue = false;   // written in parentheses: passed as a value, never by reference
 };
 
 struct ForBlock {
@@ -158,11 +198,14 @@ public:
 
     // Operands (Operand.cpp, Operators.cpp).
     void Materialize(Operand* op);
+    void ResolveCall(Operand* op);
+    void ResolveCalls(Operand* left, Operand* right);
     int16_t ConvertToVarType(Operand* op, uint16_t vt);
     void Convert(Operand* op, uint32_t type, bool explicitConversion);
     void ClearOperand(Operand* op);
     uint16_t StaticVarType(const Operand& op) const;
     void MakeStringConstant(Operand* op, const std::string& text);
+    static void MakeIntegerConstant(Operand* op, int16_t value);
     const std::string& ConstantString(const Operand& op) const;
     void ApplyBinary(Operand* result, int op, Operand* left, Operand* right);
     void ApplyUnary(Operand* result, int op, Operand* operand);
@@ -185,7 +228,8 @@ public:
     void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
     Symbol* FindSymbol(const std::string& name);
     Symbol* FindModuleSymbol(const std::string& name);
-    Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic);
+    Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic,
+                            const ArrayShape* shape = nullptr);
     Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
     void DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value);
     Symbol* EvaluateIntoHiddenLocal(Operand* value);
@@ -201,13 +245,46 @@ public:
     void LoadReference(Operand* op);
     void EmitPushAddress(const Symbol& s);
     void CompileAssignment(Operand* target, Operand* value);
+    void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
     void CompileCallStatement(Operand* reference);
     Argument SaveArgument(Operand* op);
     // A call of a built-in of the instance's table; false when there is none of the name.
-    bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement);
+    // suffixType: the type character written after the name (a String one picks the String form).
+    bool CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
+                            uint32_t suffixType = 0);
     // The result type of the built-in such a call would choose; 0 when there is none.
     uint32_t BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType);
     void ResolveUnknownProcedure(const std::string& name);
+
+    // Arrays (Arrays.cpp): bounds of the declaration being read, elements, ReDim, Erase, bounds.
+    std::vector<std::pair<int16_t, int16_t>> pendingBounds;
+    bool boundsFailed = false;
+    bool arrayDeclared = false;   // Option Base must come before
+    bool redimPreserve = false;
+    void AddBound(Operand* lower, Operand* upper);
+    Symbol* DeclareArray(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic, bool dynamic);
+    uint32_t ArrayImageType(const Symbol& s);
+    // Pushes the address of an element; false (reported) when the subscripts do not fit.
+    bool EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts);
+    void EmitLoadThroughAddress(uint32_t type);
+    void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
+    void CompileErase(const std::string& name);
+    void CompileBound(Operand* result, bool upper, const std::string& name, Operand* dimension);
+    bool PassWholeArray(Argument& arg, uint32_t paramType);
+
+    // Records (Records.cpp).
+    void BeginType(const std::string& name);
+    void AddTypeMember(const std::string& name, uint32_t type);
+    void EndType();
+    uint32_t RecordTypeByName(const std::string& name);
+    const RecordType* RecordOf(uint32_t type) const;
+    uint32_t ValueSize(uint32_t type) const;   // TypeSize, with the sizes of records
+    void MemberReference(Operand* out, Operand* base, const std::string& name);
+    // True when base.name names a member of a user-defined type (not of an object).
+    bool HasRecordMembers(const Operand* base) const;
+    void EmitMemberAddress(const MemberPath& path);
+    void CopyRecord(uint32_t type);
+    std::deque<MemberPath> memberPaths;
 
     // Procedures (Procedures.cpp).
     Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);
@@ -243,7 +320,33 @@ public:
     void Resume(int kind, const std::string& label);
     void CompilePrintItem(Operand* item, int separator);
     void CompileBuiltinStatement(const char* name, Operand* argument, Operand* second = nullptr);
+    void AddCompareMode(std::vector<Argument>& list, bool inStr);
     bool printTrailingSeparator = false;
+
+    // Objects and member access (ObjectExpressions.cpp). A member chain operand carries
+    // kOperandMemberChain and points at its MemberChain through `arguments`.
+    struct MemberChain {
+        struct Step {
+            std::string name;
+            std::vector<Argument>* arguments = nullptr;
+            bool hasParens = false;
+        };
+        Operand base{};
+        std::vector<Step> steps;
+    };
+    // The class type of a registered class (module-local index in the high word, bit 15
+    // for a variable declared As New); 0 when the name is no class.
+    uint32_t ClassTypeByName(const std::string& name, bool autoInstancing);
+    zelClassTypeSymbol* ClassOfLocal(uint32_t type) const;
+    void CompileNew(Operand* out, const std::string& className);
+    void CompileNothing(Operand* out);
+    void CompileIs(Operand* result, Operand* left, Operand* right);
+    void CompileTypeOf(Operand* result, Operand* object, const std::string& className);
+    void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
+    // Hooks of the general reference code: each answers whether it took the operand.
+    bool LoadObjectReference(Operand* op);
+    bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
+    bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
 
     // Module end: write the image when no error was reported.
     void FinishModule();
@@ -296,6 +399,17 @@ private:
     std::map<std::string, uint32_t> constantTexts_;   // String constants already in the constant data
     std::vector<uint8_t> image_;   // the written image (kept in memory without an output name)
     std::vector<std::shared_ptr<Procedure>> procedures_;
+    std::map<std::string, RecordType> recordTypes_;
+    RecordType* openRecord_ = nullptr;
+
+    bool PushObject(Operand* op, uint32_t classType);
+    bool PushableAsObject(const Operand& op) const;
+    void PushAsVariant(Operand* op);
+    void PushMemberArgument(Argument& arg);
+    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value);
+    void WriteClassUses();
+    std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1
+    std::deque<MemberChain> memberChains_;
 
     friend struct CompilerAccess;
 };

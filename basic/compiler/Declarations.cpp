@@ -18,6 +18,7 @@ std::string Key(const std::string& name) {
 
 uint32_t TypeSize(uint32_t type) {
     if (type & kDtArray) return 8;
+    if (IsObjectGroup(type)) return 8;   // the object and its class word
     switch (type & 0xFFFF) {
     case kDtInteger: return 2;
     case kDtLong: case kDtSingle: return 4;
@@ -33,6 +34,7 @@ uint16_t VariableFlags(uint32_t type, bool shared) {
     uint16_t flags = shared ? 0 : 0x04;
     if (type & kDtArray) flags |= 0x13;
     else if ((type & 0xFFFF) == kDtString || (type & 0xFFFF) == kDtVariant) flags |= 0x12;
+    else if (IsObjectGroup(type)) flags |= 0xC1;
     return flags;
 }
 
@@ -82,17 +84,18 @@ Symbol* Compiler::FindModuleSymbol(const std::string& name) {
     return global != moduleSymbols_.end() ? global->second.get() : nullptr;
 }
 
-// Gives a variable its place: strings and arrays a descriptor slot, the rest data bytes.
+// Gives a variable its place: strings a descriptor slot, the rest data bytes (an array's
+// descriptor among them, so that the frame or module set-up gives it its block).
 void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
     bool moduleLevel = s->storage != kStorageLocal || isStatic;
     bool saved = inProcedure;
     inProcedure = !moduleLevel;
     uint32_t kind = s->type & 0xFFFF;
-    s->inDescriptorArea = (s->type & kDtArray) || kind == kDtString;
-    s->offset = s->inDescriptorArea ? ReserveDescriptor() : ReserveData(TypeSize(s->type));
+    s->inDescriptorArea = !(s->type & kDtArray) && kind == kDtString;
+    s->offset = s->inDescriptorArea ? ReserveDescriptor() : ReserveData(ValueSize(s->type));
     inProcedure = saved;
     image::Variable v;
-    v.type = s->type;
+    v.type = s->array ? ArrayImageType(*s) : s->type;
     v.offset = static_cast<uint16_t>(s->offset);
     v.flags = VariableFlags(s->type, moduleLevel);
     if (moduleLevel) {
@@ -105,7 +108,8 @@ void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
     }
 }
 
-Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic) {
+Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic,
+                                  const ArrayShape* shape) {
     uint32_t type = asType ? asType : suffixType;
     if (asType && suffixType) {
         ReportFirst(-2109, name);
@@ -122,6 +126,11 @@ Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint
     symbol->name = name;
     symbol->type = type;
     symbol->storage = declarationStorage;
+    if (shape) {
+        symbol->array = std::make_shared<ArrayShape>(*shape);
+        symbol->array->elementType = type;
+        symbol->type = type | kDtArray | (shape->dynamic ? kDtDynamicArray : 0);
+    }
     Symbol* s = symbol.get();
     table[key] = std::move(symbol);
     AllocateVariable(s, isStatic && declarationStorage == kStorageLocal);

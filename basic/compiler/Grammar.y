@@ -48,7 +48,7 @@ void basic_error(compiler::Compiler* c, const char* message);
 %left K_OR
 %left K_AND
 %precedence K_NOT
-%left '=' NE '<' '>' LE GE K_LIKE
+%left '=' NE '<' '>' LE GE K_LIKE K_IS
 %left '&'
 %left '+' '-'
 %left K_MOD
@@ -147,6 +147,7 @@ statement_line
     | dim_statement
     | const_statement
     | LABEL { c->DefineLabel($1.name, true); }
+    | NUMBER { c->DefineLabel(NumberLabel(&$1.op), true); } marker statement
     | %empty
     | misplaced_terminator
     ;
@@ -166,6 +167,7 @@ dim_statement
 variable_declarations: variable_declarations ',' variable_declaration | variable_declaration ;
 variable_declaration
     : IDENT array_bounds_opt K_AS IDENT { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
+    | IDENT array_bounds_opt K_AS K_NEW IDENT { DeclareVariable(c, $1, $2, NewClassType(c, $5.name)); }
     | IDENT array_bounds_opt K_AS TYPENAME { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
     | IDENT array_bounds_opt K_AS simple_type { DeclareVariable(c, $1, $2, $4.suffixType); }
     | IDENT array_bounds_opt { DeclareVariable(c, $1, $2, 0); }
@@ -233,11 +235,12 @@ library_clause
 
 /* TYPE */
 type_definition
-    : K_TYPE IDENT { c->scanner().SetTypeMembers(true); c->Report(-2103); } end_of_statement type_members end_type
+    : K_TYPE IDENT { c->scanner().SetTypeMembers(true); c->BeginType($2.name); } end_of_statement type_members end_type
+        { c->EndType(); }
     | K_TYPE error end_of_statement type_members end_type { c->Report(-2103); }
     ;
 type_members: type_members type_member end_of_statement | %empty ;
-type_member: IDENT as_type | IDENT { c->Report(-2287); } | %empty ;
+type_member: IDENT as_type { c->AddTypeMember($1.name, $2.suffixType); } | IDENT { c->Report(-2287); } | %empty ;
 end_type
     : K_END K_TYPE { c->scanner().SetTypeMembers(false); }
     | K_END error { c->scanner().SetTypeMembers(false); c->Report(-2306); }
@@ -262,7 +265,7 @@ statement
     | K_CALL error { c->Report(-2300); }
     | K_LET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
     | K_LET error { c->Report(-2299); }
-    | K_SET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
+    | K_SET variable '=' value { c->AssignObjectTarget(&$2.op, &$4.op, true); }
     | REM
     | while_statement
     | do_statement
@@ -276,18 +279,27 @@ statement
     | resume_statement
     | K_STOP { c->Emit(OPC_STOP); }
     | K_ERROR value { ErrorStatement(c, $1, &$2.op); }
+    | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
+    | K_DATE '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "DATE_ST" : "DATE_STVAR", &$3.op); }
+    | K_TIME '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "TIME_ST" : "TIME_STVAR", &$3.op); }
+    | K_MID '(' IDENT ',' value ',' value ')' '=' value { MidStatement(c, $3, &$5.op, &$7.op, &$10.op); }
+    | K_MID '(' IDENT ',' value ')' '=' value { MidStatement(c, $3, &$5.op, nullptr, &$8.op); }
+    | K_LSET IDENT '=' value { SetStatement(c, "LSET", $2, &$4.op); }
+    | K_RSET IDENT '=' value { SetStatement(c, "RSET", $2, &$4.op); }
     | K_ASSERT condition_expression { c->Materialize(&$2.op); c->Emit(OPC_ASSERT); }
     | print_statement
     | file_statement
-    | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
     | K_EMIT { EmitStart(c); } print_items { PrintEnd(c); }
     | K_CRTEMIT { EmitStart(c); } print_items { CrtEmitEnd(c); }
+    | redim_statement
+    | erase_statement
     ;
 
 assignment_or_call
     : variable '=' value { c->CompileAssignment(&$1.op, &$3.op); }
     | variable { c->CompileCallStatement(&$1.op); }
     | variable plain_arguments { CallWithArguments(c, &$1.op, $2.list); }
+    | variable ',' plain_arguments { AttachStatementArguments(c, &$1.op, $3.list); }
     | variable '=' error { c->Report(-2393); }
     ;
 call_target: variable { c->CompileCallStatement(&$1.op); } ;
@@ -386,12 +398,16 @@ goto_statement
     ;
 on_statement
     : K_ON value K_GOTO label_list { c->OnGoto(&$2.op, *Names($4.list)); }
-    | K_ON local_opt K_ERROR K_GOTO NUMBER { OnErrorNumber(c, $3, &$5.op); }
-    | K_ON local_opt K_ERROR K_GOTO IDENT { CheckErrorWord(c, $3); c->OnError(2, $5.name); }
-    | K_ON local_opt K_ERROR K_RESUME K_NEXT { CheckErrorWord(c, $3); c->OnError(1, ""); }
+    | K_ON K_ERROR on_error_tail { OnErrorTail(c, $2, &$3); }
+    | K_ON K_LOCAL K_ERROR on_error_tail { OnErrorTail(c, $3, &$4); }
     | K_ON error { c->Report(-2285); }
     ;
-local_opt: K_LOCAL | %empty ;
+/* Written out after ON ERROR, so that ERROR there is never taken for the Error function. */
+on_error_tail
+    : K_GOTO NUMBER { $$ = $2; $$.number = 0; }
+    | K_GOTO IDENT { $$ = $2; $$.number = 2; }
+    | K_RESUME K_NEXT { $$.number = 1; }
+    ;
 label_list
     : IDENT { $$.list = NewNames(c); Names($$.list)->push_back($1.name); }
     | label_list ',' IDENT { $$.list = $1.list; Names($$.list)->push_back($3.name); }
@@ -403,6 +419,32 @@ resume_statement
     | K_RESUME K_NEXT { c->Resume(1, ""); }
     | K_RESUME error { c->Report(-2284); }
     ;
+
+/* REDIM and ERASE */
+redim_statement
+    : K_REDIM preserve_opt redim_items
+    | K_REDIM error { c->Report(-2371); }
+    ;
+preserve_opt: K_PRESERVE { c->redimPreserve = true; } | %empty { c->redimPreserve = false; } ;
+redim_items: redim_item | redim_items ',' redim_item ;
+redim_item
+    : IDENT '(' redim_bounds ')' { ReDim(c, $1, $3.list, 0); }
+    | IDENT '(' redim_bounds ')' K_AS simple_type { ReDim(c, $1, $3.list, $6.suffixType); }
+    | IDENT '(' redim_bounds ')' K_AS IDENT { ReDim(c, $1, $3.list, RecordTypeByName(c, $6.name)); }
+    ;
+redim_bounds
+    : redim_bound { $$.list = NewArguments(c); AddBoundPair(c, $$.list, $1); }
+    | redim_bounds ',' redim_bound { $$.list = $1.list; AddBoundPair(c, $$.list, $3); }
+    ;
+redim_bound
+    : value { $$.list = BoundPair(c, nullptr, &$1.op); }
+    | value K_TO value { $$.list = BoundPair(c, &$1.op, &$3.op); }
+    ;
+erase_statement
+    : K_ERASE erase_items
+    | K_ERASE error { c->Report(-2370); }
+    ;
+erase_items: IDENT { c->CompileErase($1.name); } | erase_items ',' IDENT { c->CompileErase($3.name); } ;
 
 /* PRINT */
 print_statement: K_PRINT print_channel print_items { PrintEnd(c); } ;
@@ -485,7 +527,7 @@ condition_expression
     ;
 expression
     : operand
-    | '(' value ')' { $$ = $2; }
+    | '(' value ')' { $$ = $2; Parenthesized(c, &$$.op); }
     | expression '+' expression { c->ApplyPlus(&$$.op, &$1.op, &$3.op); }
     | expression '&' expression { c->ApplyAmpersand(&$$.op, &$1.op, &$3.op); }
     | expression '-' expression { c->ApplyBinary(&$$.op, kOpSub, &$1.op, &$3.op); }
@@ -509,6 +551,9 @@ expression
     | expression LE expression { c->ApplyBinary(&$$.op, kOpLe, &$1.op, &$3.op); }
     | K_NOT expression { c->ApplyUnary(&$$.op, kOpNot, &$2.op); }
     | expression K_LIKE expression { c->ApplyLike(&$$.op, &$1.op, &$3.op); }
+    | expression K_IS expression { c->CompileIs(&$$.op, &$1.op, &$3.op); }
+    | K_TYPEOF variable K_IS IDENT { c->CompileTypeOf(&$$.op, &$2.op, $4.name); }
+    | K_NEW IDENT { c->CompileNew(&$$.op, $2.name); }
     | conversion '(' value ')' { c->ApplyUnary(&$$.op, $1.number, &$3.op); }
     ;
 conversion
@@ -516,21 +561,35 @@ conversion
     | K_CDBL { $$.number = kOpCDbl; } | K_CSNG { $$.number = kOpCSng; } | K_CLNG { $$.number = kOpCLng; }
     | K_CINT { $$.number = kOpCInt; } | K_CVAR { $$.number = kOpCVar; }
     ;
-operand: variable | constant ;
+operand
+    : variable
+    | constant
+    | bound_function '(' IDENT ')' { c->CompileBound(&$$.op, $1.number != 0, $3.name, nullptr); }
+    | bound_function '(' IDENT ',' value ')' { c->CompileBound(&$$.op, $1.number != 0, $3.name, &$5.op); }
+    ;
+bound_function: K_LBOUND { $$.number = 0; } | K_UBOUND { $$.number = 1; } ;
 constant
     : NUMBER
     | STRING_LITERAL
     | K_NULL { MakeNull(&$$.op); }
+    | K_NOTHING { c->CompileNothing(&$$.op); }
     ;
 variable
     : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
     | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
-    | K_ERR { c->ResolveName(&$$.op, "Err", 0, nullptr, false); }
     | K_INPUT '(' value ',' '#' value ')'
         { void* args = NewArguments(c); AddArgument(c, args, &$3.op); AddArgument(c, args, &$6.op);
           c->ResolveName(&$$.op, "Input", $1.suffixType, static_cast<std::vector<Argument>*>(args), true); }
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    | bare_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
+    | variable MEMBER_DOT IDENT {
+          if (c->HasRecordMembers(&$1.op)) c->MemberReference(&$$.op, &$1.op, $3.name);
+          else c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, false);
+      }
+    | variable MEMBER_DOT IDENT '(' ')' { c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, true); }
+    | variable MEMBER_DOT IDENT '(' argument_list ')' { c->MemberStep(&$$.op, &$1.op, $3.name, static_cast<std::vector<Argument>*>($5.list), true); }
+    | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;
 /* Built-in functions whose names are also statement words. */
 keyword_function
@@ -538,6 +597,15 @@ keyword_function
     | K_MID { $$ = $1; strcpy($$.name, "Mid"); }
     | K_INSTR { $$ = $1; strcpy($$.name, "InStr"); }
     | K_SEEK { $$ = $1; strcpy($$.name, "Seek"); }
+    | K_STRCOMP { $$ = $1; strcpy($$.name, "StrComp"); }
+    | K_STRING { $$ = $1; strcpy($$.name, "String"); }
+    ;
+/* Built-ins that are also called without arguments. */
+bare_function
+    : K_DATE { $$ = $1; strcpy($$.name, "Date"); }
+    | K_TIME { $$ = $1; strcpy($$.name, "Time"); }
+    | K_ERR { $$ = $1; strcpy($$.name, "Err"); }
+    | K_ERROR { $$ = $1; strcpy($$.name, "Error"); }
     ;
 argument_list
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }

@@ -74,9 +74,16 @@ void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const P
 
 // ---- Types and declarations ----
 
+uint32_t NewClassType(Compiler* c, const char* name) {
+    uint32_t type = c->ClassTypeByName(name, true);
+    if (type == 0) c->ReportFirst(-2465, name);
+    return type ? type : kDtVariant;
+}
+
+// A type name in a declaration: a registered class, else a user-defined type.
 uint32_t RecordTypeByName(Compiler* c, const char* name) {
-    c->ReportFirst(-2125, name);
-    return kDtVariant;
+    if (uint32_t classType = c->ClassTypeByName(name, false)) return classType;
+    return c->RecordTypeByName(name);
 }
 
 uint32_t StringType(Compiler* c, const ParseValue& keyword) {
@@ -102,21 +109,18 @@ uint32_t FixedStringType(Compiler* c, Operand* length) {
 bool& Static(Compiler*) { return staticDeclaration; }
 uint32_t& DefType(Compiler*) { return defTypeOfStatement; }
 
+// bounds.number: 0 no parentheses, 1 empty ones (a dynamic array), 2 bounds given.
 void DeclareVariable(Compiler* c, const ParseValue& name, const ParseValue& bounds, uint32_t asType) {
-    if (bounds.number != 0) {
-        c->Report(-2369, name.name);
-        return;
-    }
     bool isStatic = c->declarationStorage == kStorageLocal && staticDeclaration;
     if (c->declarationStorage == kStorageLocal && !c->inProcedure) c->declarationStorage = kStorageModule;
+    if (bounds.number != 0) {
+        c->DeclareArray(name.name, asType, name.suffixType, isStatic, bounds.number == 1);
+        return;
+    }
     c->DeclareVariable(name.name, asType, name.suffixType, isStatic);
 }
 
-void Bound(Compiler* c, Operand* lower, Operand* upper) {
-    (void)c;
-    (void)lower;
-    (void)upper;
-}
+void Bound(Compiler* c, Operand* lower, Operand* upper) { c->AddBound(lower, upper); }
 
 void NegateConstant(Compiler* c, Operand* op) {
     Operand result;
@@ -160,7 +164,7 @@ void OptionCompare(Compiler* c, int16_t mode) {
 }
 
 void OptionBase(Compiler* c, Operand* value) {
-    if (c->optionBaseSet) {
+    if (c->optionBaseSet || c->arrayDeclared) {
         c->Report(-2361);
         return;
     }
@@ -200,12 +204,50 @@ void AddArgument(Compiler* c, void* list, Operand* value) {
 }
 
 void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
+    if (c->CallMemberChain(target, static_cast<std::vector<Argument>*>(arguments))) return;
     if (!(target->flags & kOperandReference) || target->arguments) {
         c->Report(-2393);
         return;
     }
     target->arguments = arguments;
     c->CompileCallStatement(target);
+}
+
+// p (a), b: the parenthesized first argument is a value; the rest follow it.
+void AttachStatementArguments(Compiler* c, Operand* target, void* arguments) {
+    auto* first = static_cast<std::vector<Argument>*>(target->arguments);
+    if (!(target->flags & kOperandReference) || !first || first->size() != 1 || (*first)[0].omitted) {
+        c->Report(-2393);
+        return;
+    }
+    auto* rest = static_cast<std::vector<Argument>*>(arguments);
+    (*first)[0].byValue = true;
+    first->insert(first->end(), rest->begin(), rest->end());
+    target->hasParentheses = 0;   // the list is the statement's own now
+    c->CompileCallStatement(target);
+}
+
+// A ReDim bound pair as two arguments: the lower bound omitted means Option Base. The
+// upper bound's code is cut first, as it follows the lower bound's.
+void* BoundPair(Compiler* c, Operand* lower, Operand* upper) {
+    auto* pair = static_cast<std::vector<Argument>*>(NewArguments(c));
+    Argument high = c->SaveArgument(upper);
+    Argument low;
+    if (lower) low = c->SaveArgument(lower);
+    else low.omitted = true;
+    pair->push_back(low);
+    pair->push_back(high);
+    return pair;
+}
+
+void AddBoundPair(Compiler* c, void* list, const ParseValue& pair) {
+    auto* bounds = static_cast<std::vector<Argument>*>(list);
+    auto* two = static_cast<std::vector<Argument>*>(pair.list);
+    bounds->insert(bounds->end(), two->begin(), two->end());
+}
+
+void ReDim(Compiler* c, const ParseValue& name, void* bounds, uint32_t asType) {
+    c->CompileReDim(name.name, asType, name.suffixType, *static_cast<std::vector<Argument>*>(bounds));
 }
 
 std::vector<std::string>* Names(void* list) { return static_cast<std::vector<std::string>*>(list); }
@@ -436,6 +478,56 @@ void OnErrorNumber(Compiler* c, const ParseValue& keyword, Operand* number) {
     c->OnError(0, "");
 }
 
+// tail.number: 0 GOTO a number (only 0 is allowed), 1 RESUME NEXT, 2 GOTO a label.
+void OnErrorTail(Compiler* c, const ParseValue& keyword, ParseValue* tail) {
+    if (tail->number == 0) {
+        OnErrorNumber(c, keyword, &tail->op);
+        return;
+    }
+    CheckErrorWord(c, keyword);
+    c->OnError(tail->number, tail->number == 2 ? tail->name : "");
+}
+
+// Mid(s, start[, length]) = value: the text of the String variable s is overwritten in place.
+void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* length, Operand* value) {
+    std::vector<Argument> args;
+    Operand target;
+    c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
+    // Each operand's code follows the one before: cut them from the last.
+    Argument v = c->SaveArgument(value);
+    Argument n;
+    if (length) n = c->SaveArgument(length);
+    Argument from = c->SaveArgument(start);
+    if (!target.symbol || (target.symbol->type & ~kDtByValue) != kDtString) {
+        c->Report(-2040);
+        return;
+    }
+    // The routine takes the replacement first and the target last.
+    args.push_back(v);
+    if (length) args.push_back(n);
+    args.push_back(from);
+    args.push_back(c->SaveArgument(&target));
+    Operand result;
+    c->CompileBuiltinCall(&result, length ? "_MIDASSIGN" : "_MIDASSIGN2", &args, true);
+}
+
+// LSet and RSet of a String variable: the value is placed left or right in the variable's
+// present length.
+void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Operand* value) {
+    Operand target;
+    c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
+    std::vector<Argument> args;
+    Argument v = c->SaveArgument(value);
+    if (!target.symbol || (target.symbol->type & ~kDtByValue) != kDtString) {
+        c->Report(-2040);
+        return;
+    }
+    args.push_back(v);   // the routine takes the value first and the target last
+    args.push_back(c->SaveArgument(&target));
+    Operand result;
+    c->CompileBuiltinCall(&result, routine, &args, true);
+}
+
 void ResumeNumber(Compiler* c, Operand* number) {
     if (number->constant.type != kVtInteger || number->constant.value.i2 != 0) {
         c->Report(-2415);
@@ -478,13 +570,17 @@ void CheckArrayValue(Compiler* c, Operand* op) {
     }
 }
 
-void MakeInteger(Operand* op, int16_t value) {
-    memset(op, 0, sizeof *op);
-    op->flags = kOperandConstant;
-    op->type = kDtInteger;
-    op->constant.type = kVtInteger;
-    op->constant.value.i2 = value;
+void Parenthesized(Compiler* c, Operand* op) {
+    if (!(op->flags & kOperandReference)) return;
+    if (op->symbol && !op->member && (op->symbol->type & kDtArray) && !op->arguments) {
+        c->ReportFirst(-2453);
+        c->ClearOperand(op);
+        return;
+    }
+    op->flags |= kOperandParenthesized;
 }
+
+void MakeInteger(Operand* op, int16_t value) { Compiler::MakeIntegerConstant(op, value); }
 
 void MakeNull(Operand* op) {
     memset(op, 0, sizeof *op);

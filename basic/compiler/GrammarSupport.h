@@ -41,6 +41,10 @@ void OptionDateOrder(Compiler* c, Operand* text);
 // Statements.
 void ErrorStatement(Compiler* c, const ParseValue& keyword, Operand* value);
 void CallWithArguments(Compiler* c, Operand* target, void* arguments);
+void AttachStatementArguments(Compiler* c, Operand* target, void* arguments);
+void ReDim(Compiler* c, const ParseValue& name, void* bounds, uint32_t asType);
+void* BoundPair(Compiler* c, Operand* lower, Operand* upper);
+void AddBoundPair(Compiler* c, void* list, const ParseValue& pair);
 void* NewArguments(Compiler* c);
 void AddArgument(Compiler* c, void* list, Operand* value);
 std::vector<std::string>* Names(void* list);
@@ -76,13 +80,19 @@ void WhileEnd(Compiler* c);
 std::string NumberLabel(const Operand* number);
 void OnErrorNumber(Compiler* c, const ParseValue& keyword, Operand* number);
 void CheckErrorWord(Compiler* c, const ParseValue& keyword);
+void OnErrorTail(Compiler* c, const ParseValue& keyword, ParseValue* tail);
+void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* length, Operand* value);
+void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Operand* value);
 void ResumeNumber(Compiler* c, Operand* number);
 void PrintStart(Compiler* c);
 void PrintEnd(Compiler* c);
 
 // Expressions.
 void CheckArrayValue(Compiler* c, Operand* op);
+void Parenthesized(Compiler* c, Operand* op);
 void MakeInteger(Operand* op, int16_t value);
+// The class type of `Dim x As New Class` (reports -2465 for a name that is no class).
+uint32_t NewClassType(Compiler* c, const char* name);
 void MakeNull(Operand* op);
 
 }  // namespace grammar

@@ -22,6 +22,14 @@ void Compiler::MakeStringConstant(Operand* op, const std::string& text) {
     stringPool.push_back(text);
 }
 
+void Compiler::MakeIntegerConstant(Operand* op, int16_t value) {
+    memset(op, 0, sizeof *op);
+    op->flags = kOperandConstant;
+    op->type = kDtInteger;
+    op->constant.type = kVtInteger;
+    op->constant.value.i2 = value;
+}
+
 const std::string& Compiler::ConstantString(const Operand& op) const {
     static const std::string empty;
     uint32_t index = static_cast<uint32_t>(op.constant.value.i4);
@@ -148,14 +156,26 @@ int16_t Compiler::ConvertToVarType(Operand* op, uint16_t t) {
     if (entry->opcode == 0) return 0;
     int32_t temp = -1;
     if (entry->resultType == kVtString) temp = TakeStringTemp();
-    else if (entry->opcode == OPC_CVT_STR_V) temp = TakeDataTemp(16);
+    else if (entry->opcode == OPC_CVT_STR_V) {
+        temp = TakeDataTemp(16);
+        AddTempListEntry();   // the Variant's own copy of the text is released with the statement
+    }
     Emit(entry->opcode);
     if (temp >= 0) EmitWord(static_cast<uint16_t>(temp));
     op->flags = 0;
     return 0;
 }
 
+// A call's type is known only once the call is compiled (a built-in's form follows its
+// arguments), so a call is compiled where its type is first needed.
+void Compiler::ResolveCall(Operand* op) {
+    if ((op->flags & kOperandReference) && op->hasParentheses &&
+        (!op->symbol || op->symbol->kind == SymbolKind::Procedure))
+        LoadReference(op);
+}
+
 void Compiler::Convert(Operand* op, uint32_t target, bool explicitConversion) {
+    ResolveCall(op);
     uint32_t source = (op->flags & kOperandConstant) ? VariantTypeEntry(op->constant.type).dataType : op->type;
     if (op->flags & kOperandConstant && op->constant.type == kVtString) source = kDtString;
     if (op->flags & kOperandReference) source = op->type;

@@ -13,6 +13,8 @@ enum OperandFlags : uint16_t {
     kOperandConstant = 0x0004,    // the value is in `constant`, nothing emitted yet
     kOperandLoaded = 0x0010,
     kOperandNothing = 0x0040,
+    kOperandParenthesized = 0x0200,   // written in parentheses: a value, not a variable to pass by reference
+    kOperandMemberChain = 0x0800,  // members of an object, bound at run time
     kOperandWholeArray = 0x4000,
 };
 
@@ -26,6 +28,7 @@ struct Operand {
     const char* name;       // the name of a reference (kept by the compiler)
     void* arguments;        // a reference's argument list (std::vector<Argument>), or null
     uint8_t hasParentheses;
+    void* member;           // a member reference's MemberPath, or null
 };
 
 // The semantic value of one grammar symbol; plain data, copied by value.

@@ -37,18 +37,36 @@ int CompareText(const std::string& a, const std::string& b, bool text) {
 
 }  // namespace
 
+// Compiles calls among two operands in their source order: the right operand's code, when
+// it has some already, moves behind the left call's.
+void Compiler::ResolveCalls(Operand* left, Operand* right) {
+    bool leftCall = (left->flags & kOperandReference) && left->hasParentheses &&
+                    (!left->symbol || left->symbol->kind == SymbolKind::Procedure);
+    if (leftCall) {
+        std::vector<uint8_t> saved;
+        if (HasCode(*right)) saved = CutCode(right->codeStart);
+        ResolveCall(left);
+        if (HasCode(*right)) right->codeStart = PasteCode(saved);
+    }
+    ResolveCall(right);
+}
+
 // Emits the opcode of the operation type's entry, with its temporary operand.
 static void EmitOperatorOpcode(Compiler* c, Operand* result, const OperatorEntry* entry) {
     result->type = entry->resultType == kVtString ? kDtString : VariantTypeEntry(entry->resultType).dataType;
     if (!entry->opcode) return;
     int32_t temp = -1;
     if (entry->makesString && entry->resultType == kVtString) temp = c->TakeStringTemp();
-    else if (entry->makesString) temp = c->TakeDataTemp(16);
+    else if (entry->makesString) {
+        temp = c->TakeDataTemp(16);
+        c->AddTempListEntry();   // a Variant result holding text is released with the statement
+    }
     c->Emit(entry->opcode);
     if (temp >= 0) c->EmitWord(static_cast<uint16_t>(temp));
 }
 
 void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* right) {
+    ResolveCalls(left, right);
     const OperatorDescriptor& row = OperatorRow(static_cast<OperatorId>(op));
     if ((left->flags | right->flags) & kOperandWholeArray) {
         ReportFirst(-2453);
@@ -135,6 +153,7 @@ void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* righ
 }
 
 void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
+    ResolveCall(operand);
     const OperatorDescriptor& row = OperatorRow(static_cast<OperatorId>(op));
     if (operand->flags & kOperandWholeArray) {
         ReportFirst(-2453);
@@ -197,12 +216,14 @@ void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
 }
 
 void Compiler::ApplyPlus(Operand* result, Operand* left, Operand* right) {
+    ResolveCalls(left, right);
     uint16_t a = StaticVarType(*left), b = StaticVarType(*right);
     bool joins = (a == kVtString && (b == kVtString || b == kVtVariant)) || (b == kVtString && a == kVtVariant);
     ApplyBinary(result, joins ? kOpCat : kOpAdd, left, right);
 }
 
 void Compiler::ApplyAmpersand(Operand* result, Operand* left, Operand* right) {
+    ResolveCalls(left, right);
     uint16_t a = StaticVarType(*left), b = StaticVarType(*right);
     bool bothStrings = a == kVtString && b == kVtString;
     if (a != kVtVariant && b != kVtVariant && !bothStrings) {
@@ -219,6 +240,7 @@ void Compiler::ApplyAmpersand(Operand* result, Operand* left, Operand* right) {
 }
 
 void Compiler::ApplyLike(Operand* result, Operand* left, Operand* right) {
+    ResolveCalls(left, right);
     if ((left->flags | right->flags) & kOperandWholeArray) {
         ReportFirst(-2453);
         ClearOperand(result);
@@ -240,6 +262,7 @@ void Compiler::ApplyLike(Operand* result, Operand* left, Operand* right) {
 }
 
 void Compiler::ApplyComparisonToLeftType(Operand* result, int op, Operand* left, Operand* right) {
+    ResolveCalls(left, right);
     uint32_t target = (left->flags & kOperandConstant) ? VariantTypeEntry(left->constant.type).dataType : left->type;
     if ((left->flags & kOperandConstant) && left->constant.type == kVtString) target = kDtString;
     if (!(right->flags & kOperandConstant)) Convert(right, target, false);

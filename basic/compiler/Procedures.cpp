@@ -3,6 +3,7 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
 #include "Compiler.h"
+#include "VariantArguments.h"
 
 namespace compiler {
 
@@ -240,6 +241,25 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     Compiler* c = this;
     uint32_t type = paramType & ~kDtOptional;
     Operand& op = arg.operand;
+    if (arg.omitted && (type & 0xFFFF) == kDtVariant) {
+        // An omitted Variant argument is a Variant marked missing, which IsMissing tells.
+        int32_t temp = c->TakeDataTemp(16);
+        c->Emit(OPC_PUSHI2);
+        c->EmitWord(kVtMissing);
+        c->Emit(OPC_PUSHA_LOC_W);
+        c->EmitWord(static_cast<uint16_t>(temp));
+        c->Emit(OPC_CLEARV);
+        c->Emit(OPC_STORE2);
+        uint32_t marker = kMissingValue;
+        c->Emit(OPC_PUSHI4);
+        c->EmitBytes(&marker, 4);
+        c->Emit(OPC_PUSHA_LOC_W);
+        c->EmitWord(static_cast<uint16_t>(temp + 8));
+        c->Emit(OPC_STORE4);
+        c->Emit(OPC_PUSHA_LOC_W);
+        c->EmitWord(static_cast<uint16_t>(temp));
+        return;
+    }
     if (arg.omitted) {
         Operand missing{};
         missing.flags = kOperandConstant;
@@ -247,9 +267,25 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
         if (missing.constant.type == kVtString) c->MakeStringConstant(&missing, "");
         op = missing;
     }
-    if (op.flags & kOperandReference && op.symbol && op.symbol->kind != SymbolKind::Procedure &&
-        op.symbol->kind != SymbolKind::Constant && !op.arguments && (op.symbol->type == type)) {
+    if ((type & kDtArray) || (op.symbol && !op.member && (op.symbol->type & kDtArray) && !arg.byValue)) {
+        if (PassWholeArray(arg, type)) return;
+    }
+    if (op.member && !arg.byValue && static_cast<MemberPath*>(op.member)->type == type) {
+        EmitMemberAddress(*static_cast<MemberPath*>(op.member));   // a member of the parameter's type
+        return;
+    }
+    auto* subscripts = static_cast<std::vector<Argument>*>(op.arguments);
+    bool variable = (op.flags & kOperandReference) && op.symbol && !arg.byValue &&
+                    (op.symbol->kind == SymbolKind::Variable || op.symbol->kind == SymbolKind::Parameter ||
+                     op.symbol->kind == SymbolKind::Result);
+    if (variable && !op.arguments && op.symbol->type == type) {
         c->EmitPushAddress(*op.symbol);
+        return;
+    }
+    if (variable && subscripts && !subscripts->empty() && (op.symbol->type & kDtArray) &&
+        (op.symbol->type & ~(kDtArray | kDtDynamicArray)) == type) {
+        // An element of the parameter's type is passed by its address.
+        if (!c->EmitElementAddress(op.symbol, *subscripts)) c->Emit(OPC_PUSHZ4);
         return;
     }
     if (!arg.code.empty()) op.codeStart = c->PasteCode(arg.code);
@@ -349,6 +385,7 @@ void Compiler::ResolveUnknownProcedure(const std::string& name) {
         for (size_t i = 0; i < module_.externalModuleNames.size(); ++i)
             if (_stricmp(module_.externalModuleNames[i].c_str(), name.c_str()) == 0) index = static_cast<uint16_t>(i);
         if (index == module_.externalModuleNames.size()) module_.externalModuleNames.push_back(name);
+        Emit(OPC_NULL_STRING);   // the module's command text: none
         Emit(OPC_RUN_IMPLICIT);
         EmitWord(index);
         return;

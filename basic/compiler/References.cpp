@@ -42,7 +42,7 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->type = s ? s->type : suffixType;
     // A built-in's call has its result's type before its code is made, so that operators
     // and conversions applied to it choose their forms by that type.
-    if (!s && (hasParens || args)) {
+    if (!s) {
         if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
     }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
@@ -117,14 +117,30 @@ static Symbol* VariableOf(Compiler* c, Operand* op) {
 }
 
 void Compiler::LoadReference(Operand* op) {
+    if (LoadObjectReference(op)) return;
     uint32_t start = Here();
+    if (op->member) {
+        const MemberPath& path = *static_cast<MemberPath*>(op->member);
+        if ((path.type & kDtKindMask) == kDtRecord || (path.type & kDtArray)) {
+            ReportFirst((path.type & kDtArray) ? -2453 : -2360);
+            ClearOperand(op);
+            return;
+        }
+        EmitMemberAddress(path);
+        EmitLoadThroughAddress(path.type);
+        op->codeStart = start;
+        op->type = (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type;
+        op->flags = 0;
+        op->member = nullptr;
+        return;
+    }
     auto* args = static_cast<std::vector<Argument>*>(op->arguments);
     if (op->symbol && op->symbol->kind == SymbolKind::Procedure) {
         EmitProcedureCall(op, op->symbol, args, false);
         return;
     }
     if (!op->symbol && op->hasParentheses) {
-        if (!CompileBuiltinCall(op, op->name, args, false)) {
+        if (!CompileBuiltinCall(op, op->name, args, false, op->type)) {
             ReportFirst(-2422, op->name);
             ClearOperand(op);
         }
@@ -138,7 +154,25 @@ void Compiler::LoadReference(Operand* op) {
         return;
     }
     if (args && !args->empty()) {
-        ReportFirst(-2422, op->name);
+        if (!(s->type & kDtArray)) {
+            ReportFirst(-2422, op->name);
+            ClearOperand(op);
+            return;
+        }
+        if (!EmitElementAddress(s, *args)) {
+            ClearOperand(op);
+            return;
+        }
+        uint32_t element = s->type & ~(kDtArray | kDtDynamicArray);
+        EmitLoadThroughAddress(element);
+        op->codeStart = start;
+        op->type = (element & 0xFFFF) == kDtFixedString ? kDtString : element;
+        op->flags = 0;
+        return;
+    }
+    if (s->type & kDtArray) {
+        // A whole array is no value; array parameters take it without loading it.
+        ReportFirst(-2453);
         ClearOperand(op);
         return;
     }
@@ -149,6 +183,7 @@ void Compiler::LoadReference(Operand* op) {
 }
 
 void Compiler::CompileAssignment(Operand* target, Operand* value) {
+    if (AssignObjectTarget(target, value, false)) return;
     if (!(target->flags & kOperandReference)) {
         Report(-2393);
         return;
@@ -157,13 +192,44 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         Report(-2435, target->name);
         return;
     }
+    if (target->member) {
+        const MemberPath& path = *static_cast<MemberPath*>(target->member);
+        if ((path.type & kDtKindMask) == kDtRecord) {
+            AssignRecord(value, path.type, [this, &path] { EmitMemberAddress(path); });
+            return;
+        }
+        Convert(value, (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type, false);
+        Materialize(value);
+        EmitMemberAddress(path);
+        EmitStore(path.type);
+        return;
+    }
     Symbol* s = VariableOf(this, target);
-    if (!s || (target->arguments && !static_cast<std::vector<Argument>*>(target->arguments)->empty())) {
+    auto* subscripts = static_cast<std::vector<Argument>*>(target->arguments);
+    bool element = s && (s->type & kDtArray) && subscripts && !subscripts->empty();
+    if (!s || (subscripts && !subscripts->empty() && !element)) {
         Report(-2393);
+        return;
+    }
+    if (element && (s->type & kDtKindMask) == kDtRecord) {
+        AssignRecord(value, s->type & ~(kDtArray | kDtDynamicArray), [this, s, subscripts] {
+            if (!EmitElementAddress(s, *subscripts)) Emit(OPC_PUSHZ4);
+        });
+        return;
+    }
+    if (element) {
+        uint32_t type = s->type & ~(kDtArray | kDtDynamicArray);
+        Convert(value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);
+        Materialize(value);
+        if (EmitElementAddress(s, *subscripts)) EmitStore(type);
         return;
     }
     if (s->type & kDtArray) {
         ReportFirst(-2453);
+        return;
+    }
+    if ((s->type & kDtKindMask) == kDtRecord) {
+        AssignRecord(value, s->type, [this, s] { EmitPushAddress(*s); });
         return;
     }
     uint32_t type = (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
@@ -173,13 +239,41 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     EmitStore(s->type);
 }
 
+// A whole record is copied from a record of the same type: the source's address, then
+// the target's.
+void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget) {
+    const MemberPath* path = value->member ? static_cast<MemberPath*>(value->member) : nullptr;
+    Symbol* s = (value->flags & kOperandReference) ? value->symbol : nullptr;
+    auto* subscripts = static_cast<std::vector<Argument>*>(value->arguments);
+    uint32_t source = path ? path->type
+                    : s ? ((subscripts && !subscripts->empty()) ? s->type & ~(kDtArray | kDtDynamicArray) : s->type)
+                        : 0;
+    if (source != type || (!path && (!s || (s->kind != SymbolKind::Variable && s->kind != SymbolKind::Parameter)))) {
+        Report(-2040);
+        return;
+    }
+    if (path) EmitMemberAddress(*path);
+    else if (subscripts && !subscripts->empty()) {
+        if (!EmitElementAddress(s, *subscripts)) return;
+    } else EmitPushAddress(*s);
+    pushTarget();
+    CopyRecord(type);
+}
+
 void Compiler::CompileCallStatement(Operand* reference) {
+    if (CallMemberChain(reference, nullptr)) return;
     if (!(reference->flags & kOperandReference)) {
         Report(-2393);
         return;
     }
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
+    // p(a) as a statement: the parentheses belong to the argument, which is passed as a value.
+    if (reference->hasParentheses && args && args->size() == 1) (*args)[0].byValue = true;
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
+        if (reference->hasParentheses && args && args->size() > 1) {
+            Report(-2393);
+            return;
+        }
         Operand result;
         EmitProcedureCall(&result, reference->symbol, args, true);
         return;
@@ -194,8 +288,10 @@ void Compiler::CompileCallStatement(Operand* reference) {
 }
 
 Argument Compiler::SaveArgument(Operand* op) {
+    ResolveCall(op);
     Argument a;
     a.operand = *op;
+    a.byValue = (op->flags & kOperandParenthesized) != 0;
     if (!(op->flags & (kOperandConstant | kOperandReference))) a.code = CutCode(op->codeStart);
     return a;
 }

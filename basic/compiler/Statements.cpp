@@ -4,7 +4,6 @@
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
-#include "GrammarSupport.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
 
@@ -190,9 +189,9 @@ const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
     return formals;
 }
 
-// The record of an overloaded built-in that takes this many arguments, preferring the one
-// whose first formal has the first argument's type, then the one whose result has the
-// type the name's suffix asks for (Input$ a String, Input a Variant).
+// The record of an overloaded built-in that takes this many arguments: the one whose first
+// formal has the first argument's type; without arguments the String form for a name
+// written with the String character, else the Variant form.
 const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list,
                                          uint32_t suffixType) {
     const ZelProcRecord* chosen = nullptr;
@@ -203,10 +202,11 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
         uint16_t required = 0;
         while (required < count && !(formals[required] & kDtOptional)) ++required;
         if (list.size() < required || list.size() > count) continue;
-        bool sameFirst = !list.empty() &&
-                         (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF);
-        bool suffixResult = suffixType != 0 && (r->resultType & 0xFFFF) == suffixType;
-        int score = (suffixResult ? 2 : 0) + (sameFirst ? 1 : 0);
+        int score = 0;
+        if (!list.empty() && (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF))
+            score += 2;
+        uint32_t result = r->resultType & 0xFFFF;
+        if (suffixType == kDtString ? result == kDtString : (list.empty() && result == kDtVariant)) score += 1;
         if (score > chosenScore) {
             chosen = r;
             chosenScore = score;
@@ -222,19 +222,29 @@ uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* ar
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
     std::vector<Argument> none;
     const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, args ? *args : none, suffixType & 0xFFFF);
-    return record ? record->resultType : 0;
+    return record ? record->resultType & ~kDtByValue : 0;   // the table marks results by value
+}
+
+// InStr and StrComp take the comparison mode last: when it is not written, the module's
+// Option Compare gives it (1 text, 0 binary). InStr has it as its third or fourth argument.
+void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
+    size_t written = inStr ? (list.size() == 2 ? 2 : 3) : 2;
+    if (list.size() != written) return;
+    Argument mode;
+    MakeIntegerConstant(&mode.operand, compareMode == 1 ? 1 : 0);
+    list.push_back(mode);
 }
 
 // A built-in of the instance's table: the result place, the arguments right to left (by
 // value where the formal says so, else by address), the context, then BUILTIN with the
 // record's built-in id.
-bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement) {
+bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
+                                  uint32_t suffixType) {
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
-    // A name not resolved to a variable carries its suffix's type in the result operand.
-    uint32_t suffixType = (result->flags & kOperandReference) ? result->type & 0xFFFF : 0;
+    if (_stricmp(name, "InStr") == 0 || _stricmp(name, "StrComp") == 0) AddCompareMode(list, _stricmp(name, "InStr") == 0);
     const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType);
     if (!record) {
         Report(-2330, "function", name);
@@ -244,7 +254,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     const uint32_t* formals = CallerFormals(record, &count);
     uint32_t start = Here();
     memset(result, 0, sizeof *result);
-    uint32_t resultType = record->resultType == kDtVoid ? kDtVoid : record->resultType;
+    uint32_t resultType = record->resultType & ~kDtByValue;   // the table marks results by value
     if (resultType != kDtVoid) EmitResultPlace(resultType);
     while (list.size() < count) {
         Argument omitted;
@@ -254,7 +264,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     for (size_t i = list.size(); i-- > 0;) {
         if (formals[i] & kDtByValue) {
             Operand& op = list[i].operand;
-            if (list[i].omitted) grammar::MakeInteger(&op, 0);   // converted to the formal's type below
+            if (list[i].omitted) MakeIntegerConstant(&op, 0);   // converted to the formal's type below
             if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
             Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
             Materialize(&op);
@@ -288,11 +298,8 @@ void Compiler::CompileBuiltinStatement(const char* name, Operand* argument, Oper
 // One PRINT item: a value by its type, or a separator (1 comma, 2 semicolon).
 void Compiler::CompilePrintItem(Operand* item, int separator) {
     if (!item) {
-        Operand code{};
-        code.flags = kOperandConstant;
-        code.type = kDtInteger;
-        code.constant.type = kVtInteger;
-        code.constant.value.i2 = static_cast<int16_t>(separator);
+        Operand code;
+        MakeIntegerConstant(&code, static_cast<int16_t>(separator));
         CompileBuiltinStatement("_PRINTDELIM", &code);
         printTrailingSeparator = true;
         return;
@@ -313,10 +320,8 @@ void Compiler::CompilePrintItem(Operand* item, int separator) {
         return;
     }
     // The item's own separator stays 0: a separator that follows it is a _PRINTDELIM.
-    Operand none{};
-    none.flags = kOperandConstant;
-    none.type = kDtInteger;
-    none.constant.type = kVtInteger;
+    Operand none;
+    MakeIntegerConstant(&none, 0);
     CompileBuiltinStatement(routine, item, &none);
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Arrays.h"
 #include "BasicStrings.h"
+#include "DataTypes.h"
 #include "EngineAddress.h"
 #include "Machine.h"
 
@@ -38,6 +39,43 @@ int16_t ArrayIndex(zelThread* t, uint8_t** spp, int dimensionCheck, uint16_t* el
     return 0;
 }
 
+namespace {
+
+bool HoldsRecords(ArrayBlock* block) { return block && (block->elementType & kDtKindMask) == kDtRecord; }
+
+// Frees the Strings and Variants inside record elements from element `from` on and zeroes
+// them (the array walk of the engine knows no record layouts).
+int16_t FreeRecords(zelThread* t, const ZEL_ARRAY_DESCR* d, uint32_t from) {
+    ArrayBlock* block = BlockOf(d);
+    if (!HoldsRecords(block) || from >= d->count || !block->dimensions) return 0;
+    uint8_t* first = ElementsOf(block) + size_t(from) * block->elementSize;
+    uint32_t count = d->count - from;
+    int16_t status = WalkRecords(t, &t->moduleRecord->image, TypeIndexOf(block->elementType), first, count, kOpFree);
+    memset(first, 0, size_t(count) * block->elementSize);
+    return status;
+}
+
+// Before a ReDim of records: the elements that do not survive it give up their strings,
+// once the new bounds are known to be good (a refused ReDim keeps every element).
+int16_t FreeRecordsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t* bounds, uint16_t dimensions,
+                          bool preserve) {
+    ArrayBlock* block = BlockOf(d);
+    if (!HoldsRecords(block) || !(d->flags & kArrayDynamic)) return 0;
+    if (block->dimensions && dimensions != block->dimensions) return 0;
+    uint32_t count = 1;
+    for (uint16_t i = 0; i < dimensions; ++i) {
+        if (bounds[2 * i] > bounds[2 * i + 1]) return 0;
+        if (preserve && block->dimensions && (bounds[2 * i] != BoundsOf(block)[2 * i] ||
+                                              (i != dimensions - 1 && bounds[2 * i + 1] != BoundsOf(block)[2 * i + 1])))
+            return 0;
+        count *= uint32_t(bounds[2 * i + 1] - bounds[2 * i] + 1);
+        if (count >= 65535) return 0;
+    }
+    return FreeRecords(t, d, preserve ? count : 0);
+}
+
+}  // namespace
+
 int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preserve) {
     uint8_t* sp = *spp;
     if (dimensions == 0 || dimensions > 60) return kErrSubscript;
@@ -53,6 +91,7 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
         bounds[2 * i] = Get<int16_t>(sp);
     }
     *spp = sp;
+    if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
     int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, preserve ? 1 : 0);
     return status;
 }
@@ -66,7 +105,7 @@ int16_t EraseArray(zelThread* t, uint8_t** spp) {
     if (!d) return kErrBadAddress;
     ArrayBlock* block = BlockOf(d);
     if (!block) return 0;
-    int16_t status = block->dimensions ? WalkArrayElements(t, d, kOpFree) : 0;
+    int16_t status = HoldsRecords(block) ? FreeRecords(t, d, 0) : block->dimensions ? WalkArrayElements(t, d, kOpFree) : 0;
     if (d->flags & kArrayDynamic) {
         if (block->dimensions) {
             auto* empty = static_cast<ArrayBlock*>(ZelAllocMem(t->GetHeap(), kArrayHeader + 4));

@@ -2,6 +2,8 @@
 // run state and suspension state. It runs on the OS thread that calls into it and is
 // suspended cooperatively by returning to the host.
 #pragma once
+#include <string>
+#include <vector>
 #include <cstdint>
 #include "Context.h"
 #include "EngineObjects.h"
@@ -116,6 +118,10 @@ public:
     uint16_t runState = kRunIdle;
     uint16_t threadFlags = 0;
     HWND parentWindow = nullptr;
+    // Command texts of callers saved while another module's MAIN runs (RUN_IMPLICIT):
+    // restored when the frame at that depth is left.
+    struct SavedCommand { std::string command; uint16_t depth; };
+    std::vector<SavedCommand> savedCommands;
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
     int16_t resumeMode = 0;

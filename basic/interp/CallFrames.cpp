@@ -162,6 +162,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint16_t returnOffset = U16At(fp, frame::kReturnOffset);
     t->line = U16At(fp, frame::kCallerLine);
     t->objectData = U32At(fp, frame::kCallerObject);
+    RestoreCommandOfFrame(t);
     t->depth--;
     t->sp = fp + frame::kCallRecord - U16At(fp, frame::kArgBytes);
     if (t->depth == 0) {
@@ -213,7 +214,11 @@ int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_
     return 0;
 }
 
-int16_t CallExternal(zelThread* t, uint16_t reference) {
+namespace {
+
+// The module and procedure an external-procedure reference names, loading the module on
+// first use and checking the interface the caller was compiled against.
+int16_t ResolveExternal(zelThread* t, uint16_t reference, LoadedModule** out, uint16_t* number) {
     LoadedModule* module = t->moduleRecord;
     const image::ModuleImage& m = module->image;
     constexpr int16_t kErrExternalNotFound = 903;
@@ -240,10 +245,33 @@ int16_t CallExternal(zelThread* t, uint16_t reference) {
         handle = target->handle;
     }
     const std::string& procName = m.externalProcedureNames[reference];
-    uint16_t number = 0xFFFF;
+    *number = 0xFFFF;
     for (size_t i = 0; i < target->image.procedureNames.size(); ++i)
-        if (_stricmp(target->image.procedureNames[i].c_str(), procName.c_str()) == 0) { number = uint16_t(i); break; }
-    if (number == 0xFFFF) return kErrExternalNotFound;
-    if (target->image.procedures[number].prototypeCrc != ref.prototypeCrc) return kErrInterfaceMismatch;
+        if (_stricmp(target->image.procedureNames[i].c_str(), procName.c_str()) == 0) { *number = uint16_t(i); break; }
+    if (*number == 0xFFFF) return kErrExternalNotFound;
+    if (target->image.procedures[*number].prototypeCrc != ref.prototypeCrc) return kErrInterfaceMismatch;
+    *out = target;
+    return 0;
+}
+
+}  // namespace
+
+int16_t CallExternal(zelThread* t, uint16_t reference) {
+    LoadedModule* target = nullptr;
+    uint16_t number = 0;
+    if (int16_t status = ResolveExternal(t, reference, &target, &number)) return status;
     return CallProcedure(t, target, number, 0);
+}
+
+int16_t CallExternalMethod(zelThread* t, uint16_t reference, uint16_t classOperand, uint32_t object) {
+    constexpr int16_t kErrExternalNotFound = 903;
+    uint16_t cls = ClassOfOperand(t, classOperand);
+    LoadedModule* target = nullptr;
+    uint16_t number = 0;
+    if (int16_t status = ResolveExternal(t, reference, &target, &number)) return status;
+    // Only the module of the object's class serves its methods.
+    if (target->image.classIndex == 0 || modules::InstanceClassIndex(target, target->image.classIndex) != cls)
+        return kErrExternalNotFound;
+    if (!object) return kErrObjectNothing;
+    return CallProcedure(t, target, number, object);
 }

@@ -98,6 +98,8 @@ uint8_t* PushTyped(uint8_t* sp, const ZEL_VARIANT& v) {
 
 }  // namespace
 
+uint32_t VariantStackBytes(uint16_t vt) { return VariantValueBytes(vt); }
+
 uint8_t* PushVariant(uint8_t* sp, const ZEL_VARIANT& v) {
     uint16_t vt = v.type;
     if (vt & kVtByRef) { Put<uint32_t>(sp, v.value.ref); sp += 4; }
@@ -1055,32 +1057,147 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint32_t object = POPU32();
             uint32_t old = Get<uint32_t>(slot);
             SYNC();
-            if (object) ClassAddRef(t, object, cls);
-            if (old) ClassDecRef(t, old, cls);
+            uint16_t index = ClassOfOperand(t, cls);
+            if (object) ClassAddRef(t, object, index);
+            if (old) ClassDecRef(t, old, index);
             Put<uint32_t>(slot, object);
             CHECK_RAISED();
             break;
         }
         case OPC_PUSH4_NONULL_LOC_B: case OPC_PUSH4_NONULL_LOC_W: case OPC_PUSH4_NONULL_MD_B: case OPC_PUSH4_NONULL_MD_W:
         case OPC_PUSH4_NEW_LOC_B: case OPC_PUSH4_NEW_LOC_W: case OPC_PUSH4_NEW_MD_B: case OPC_PUSH4_NEW_MD_W:
+        case OPC_PUSH4_NONULL_GLOBAL_B: case OPC_PUSH4_NONULL_GLOBAL_W: case OPC_PUSH4_NEW_GLOBAL_B:
+        case OPC_PUSH4_NEW_GLOBAL_W: case OPC_PUSH_NONULL_PARAM_B: case OPC_PUSH_NONULL_PARAM_W:
+        case OPC_PUSH4_NEW_PARAM_B: case OPC_PUSH4_NEW_PARAM_W:
         case OPC_DEREF_NONULL: case OPC_PUSH4_NEW_DEREF: {
             uint8_t* slot;
+            bool mustExist = false;
             switch (op) {
-            case OPC_PUSH4_NONULL_LOC_B: case OPC_PUSH4_NEW_LOC_B: slot = LOC(OPSB(0), 8); pc += 1; break;
-            case OPC_PUSH4_NONULL_LOC_W: case OPC_PUSH4_NEW_LOC_W: slot = LOC(OPSW(0), 8); pc += 2; break;
-            case OPC_PUSH4_NONULL_MD_B: case OPC_PUSH4_NEW_MD_B: slot = MDP(OPB(0), 8); pc += 1; break;
-            case OPC_PUSH4_NONULL_MD_W: case OPC_PUSH4_NEW_MD_W: slot = MDP(OPW(0), 8); pc += 2; break;
+            case OPC_PUSH4_NONULL_LOC_B: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_LOC_B: slot = LOC(OPSB(0), 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_LOC_W: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_LOC_W: slot = LOC(OPSW(0), 8); pc += 2; break;
+            case OPC_PUSH4_NONULL_MD_B: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_MD_B: slot = MDP(OPB(0), 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_MD_W: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_MD_W: slot = MDP(OPW(0), 8); pc += 2; break;
+            case OPC_PUSH4_NONULL_GLOBAL_B: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_GLOBAL_B: slot = GLB(OPB(0), 0, 8); pc += 1; break;
+            case OPC_PUSH4_NONULL_GLOBAL_W: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_GLOBAL_W: slot = GLB(OPW(0), 0, 8); pc += 2; break;
+            case OPC_PUSH_NONULL_PARAM_B: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_PARAM_B: slot = PTR(Get<uint32_t>(LOC(OPSB(0), 4)), 8); pc += 1; break;
+            case OPC_PUSH_NONULL_PARAM_W: mustExist = true; [[fallthrough]];
+            case OPC_PUSH4_NEW_PARAM_W: slot = PTR(Get<uint32_t>(LOC(OPSW(0), 4)), 8); pc += 2; break;
+            case OPC_DEREF_NONULL: mustExist = true; [[fallthrough]];
             default: slot = PTR(POPU32(), 8); break;
             }
-            uint32_t object = Get<uint32_t>(slot);
-            bool nonull = op == OPC_DEREF_NONULL || op == OPC_PUSH4_NONULL_LOC_B || op == OPC_PUSH4_NONULL_LOC_W ||
-                          op == OPC_PUSH4_NONULL_MD_B || op == OPC_PUSH4_NONULL_MD_W;
-            if (!object && (Get<uint16_t>(slot + 4) & 0x8000)) RAISE(kErrNotBuilt);   // auto-instancing: not yet
-            if (!object && nonull) RAISE(91);
+            uint32_t object = 0;
+            SYNC();
+            CHECK(ObjectInSlot(t, slot, mustExist, &object));
             PUSH32(object);
             break;
         }
-        case OPC_CVT_OBJ2V: pc += 2; PUSH32(OPW(-2)); PUSH32(kVtObject); break;
+        case OPC_NEW: {
+            uint16_t cls = OPW(0);
+            pc += 2;
+            uint32_t object = 0;
+            SYNC();
+            int16_t status = NewObject(t, cls, &object);
+            PUSH32(object);
+            CHECK(status);
+            break;
+        }
+        case OPC_CVT_OBJ2V: pc += 2; PUSH32(ClassOfOperand(t, OPW(-2))); PUSH32(kVtObject); break;
+        case OPC_CVT_OBJ2OBJ: {
+            uint16_t from = OPW(0), to = OPW(2);
+            pc += 4;
+            uint32_t object = POPU32();
+            SYNC();
+            CHECK(ConvertObject(t, from, to, &object));
+            PUSH32(object);
+            break;
+        }
+        case OPC_CVT_V2OBJ: {
+            uint16_t to = OPW(0);
+            pc += 2;
+            ZEL_VARIANT v;
+            POPVAR(&v);
+            uint32_t object = 0;
+            CHECK(VariantToObject(t, v, to, &object));
+            PUSH32(object);
+            break;
+        }
+        case OPC_TYPEOF: case OPC_TYPEOFVAR: {
+            int16_t result = 0;
+            SYNC();
+            if (op == OPC_TYPEOF) {
+                uint16_t staticClass = OPW(0), tested = OPW(2);
+                pc += 4;
+                uint32_t object = POPU32();
+                SYNC();
+                CHECK(TypeOfObject(t, object, ClassOfOperand(t, staticClass), tested, &result));
+            } else {
+                uint16_t tested = OPW(0);
+                pc += 2;
+                ZEL_VARIANT v;
+                POPVAR(&v);
+                SYNC();
+                CHECK(TypeOfVariant(t, v, tested, &result));
+            }
+            PUSH32(result ? -1 : 0);
+            break;
+        }
+        case OPC_CHK_OBJ_BYREF: HAVE(4); CHECK(CheckObjectSlotClass(t, PTR(Get<uint32_t>(sp - 4), 8), OPW(0))); pc += 2; break;
+        case OPC_DECME_W: HAVE(4); SYNC(); CHECK(ReleaseAfterStatement(t, PTR(Get<uint32_t>(sp - 4), 8), OPW(0))); pc += 2; break;
+        case OPC_OP_NOPOP_O_B: case OPC_OP_NOPOP_O_W: {
+            // Keeps the object on top in a frame temporary slot (class word 0) as well.
+            int32_t o = op == OPC_OP_NOPOP_O_B ? OPSB(0) : OPSW(0);
+            pc += op == OPC_OP_NOPOP_O_B ? 1 : 2;
+            HAVE(4);
+            uint8_t* slot = LOC(o, 8);
+            Put<uint32_t>(slot, Get<uint32_t>(sp - 4));
+            Put<uint16_t>(slot + 4, 0);
+            break;
+        }
+        case OPC_OP_GENREF_TEMP_O_B: case OPC_OP_GENREF_TEMP_O_W: {
+            int32_t o = op == OPC_OP_GENREF_TEMP_O_B ? OPSB(0) : OPSW(0);
+            pc += op == OPC_OP_GENREF_TEMP_O_B ? 1 : 2;
+            uint32_t object = POPU32();
+            uint8_t* slot = LOC(o, 8);
+            Put<uint32_t>(slot, object);
+            Put<uint16_t>(slot + 4, 0);
+            PUSH32(AddrOf(slot));
+            break;
+        }
+        case OPC_DYNBIND_GET: case OPC_DYNBIND_LET: case OPC_DYNBIND_SET: case OPC_DYNBIND_GETREF: case OPC_DYNBIND_CALL: {
+            uint16_t cls = OPW(0), count = OPW(2);
+            pc += 4;
+            SYNC();
+            int16_t status = LateBoundAccess(t, op, cls, count, &sp);
+            CHECK(status);
+            break;
+        }
+        case OPC_CALLXM_B: case OPC_CALLXM_W: {
+            uint16_t n = op == OPC_CALLXM_B ? OPB(0) : OPW(0);
+            uint16_t cls = op == OPC_CALLXM_B ? Get<uint16_t>(pc + 1) : OPW(2);
+            pc += op == OPC_CALLXM_B ? 3 : 4;
+            uint32_t object = POPU32();
+            SYNC();
+            int16_t status = CallExternalMethod(t, n, cls, object);
+            LOAD();
+            CHECK(status);
+            break;
+        }
+        case OPC_RUN_IMPLICIT: {
+            uint16_t m = OPW(0);
+            pc += 2;
+            SYNC();
+            int16_t status = RunImplicit(t, m);
+            LOAD();
+            CHECK(status);
+            break;
+        }
 
         // ---- variants by reference and by value ----
         case OPC_CVT_BYREF_V: {

@@ -37,6 +37,7 @@ inline uint8_t* PtrOf(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cas
 
 constexpr int16_t kErrBadAddress = 51;       // "Internal error": code addressed memory it may not
 constexpr int16_t kErrNotBuilt = 911;
+constexpr int16_t kErrObjectNothing = 91;
 
 // Engine address (or handle) -> pointer to at least `size` readable bytes: the thread's
 // stack, a live engine heap block, or a host pointer behind a handle; null otherwise.
@@ -58,6 +59,8 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);
 void LeaveAllFrames(zelThread* t);
 int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_t object);
 int16_t CallExternal(zelThread* t, uint16_t reference);
+// CALLXM: the method of a class module; the object becomes the callee's Me.
+int16_t CallExternalMethod(zelThread* t, uint16_t reference, uint16_t classOperand, uint32_t object);
 void ReleaseTemporaries(zelThread* t);
 // Adds an entry to the frame's temporaries list (released at the next statement).
 int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
@@ -77,6 +80,8 @@ void ClearError(zelThread* t);
 // Variants on the evaluation stack.
 uint8_t* PushVariant(uint8_t* sp, const ZEL_VARIANT& v);
 uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v);
+// Stack bytes of a variant's value below its type slot.
+uint32_t VariantStackBytes(uint16_t vt);
 
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
@@ -107,3 +112,29 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
                     uint32_t count, uint16_t operations, int depth = 0);
 int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8_t* slot, uint16_t operations, int depth = 0);
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);
+
+// Objects (class operands are module-local indexes of the running module).
+uint16_t ClassOfOperand(zelThread* t, uint16_t operand);
+// The error a routine or class member stored in the thread's context (cleared), or 0.
+int16_t PendingContextError(zelThread* t);
+// The class's creation member: -2464 when it has none; *object 0 when it made nothing.
+int16_t CreateObject(zelThread* t, uint16_t cls, uint32_t* object);
+// NEW: a created object, released at the next statement unless it was stored.
+int16_t NewObject(zelThread* t, uint16_t operand, uint32_t* object);
+// The object of an 8-byte slot, created first for an auto-instancing slot (429 when the
+// creation gives nothing); 91 for an empty slot when it must exist.
+int16_t ObjectInSlot(zelThread* t, uint8_t* slot, bool mustExist, uint32_t* object);
+int16_t ConvertObject(zelThread* t, uint16_t fromOperand, uint16_t toOperand, uint32_t* object);
+int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, uint32_t* object);
+int16_t TypeOfObject(zelThread* t, uint32_t object, uint16_t objectClass, uint16_t testedOperand, int16_t* result);
+int16_t TypeOfVariant(zelThread* t, const ZEL_VARIANT& v, uint16_t testedOperand, int16_t* result);
+int16_t CheckObjectSlotClass(zelThread* t, const uint8_t* slot, uint16_t operand);
+int16_t ReleaseAfterStatement(zelThread* t, const uint8_t* slot, uint16_t operand);
+
+// Late binding (DYNBIND_*): pops the arguments, the member path and the object (and the
+// value of LET and SET), runs the access and pushes the result of the reading forms.
+int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, uint16_t argumentCount, uint8_t** sp);
+// Calls another module's MAIN (RUN_IMPLICIT) with the command text whose descriptor
+// address is on top; the caller's command text is back when that MAIN's frame is left.
+int16_t RunImplicit(zelThread* t, uint16_t externalModule);
+void RestoreCommandOfFrame(zelThread* t);

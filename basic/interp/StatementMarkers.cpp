@@ -3,20 +3,6 @@
 #include "Machine.h"
 #include "pcode/OpcodeTables.h"
 
-namespace {
-
-// The error the host (or a native routine) stored in the thread's context, or 0.
-int16_t PendingContextError(zelThread* t) {
-    if (t->context.code == 0) return 0;
-    zelContext& c = t->context;
-    uint16_t code = c.ReadCode(true);
-    if (c.text[0]) CopyErrorText(t, c.text);
-    c.text[0] = 0;
-    return static_cast<int16_t>(code);
-}
-
-}  // namespace
-
 int16_t CallStatementCallback(zelThread* t, int16_t code) {
     zelInstance* instance = t->Inst();
     if ((instance->state & 1) || (t->threadFlags & kThreadEnding)) {

@@ -29,11 +29,21 @@ uint32_t SlotSize(uint32_t type, const image::ModuleImage* types) {
 }
 
 int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+    if (IsObjectGroup(type) && !(type & (kDtArray | kDtDynamicArray))) {
+        // The slot's class word: the instance's class, bit 15 kept for a variable that
+        // creates its object on first use.
+        uint16_t local = TypeIndexOf(type);
+        Put<uint16_t>(slot + 4, static_cast<uint16_t>(image::BoundClassIndex(types, local) | (local & 0x8000)));
+        return 0;
+    }
     if ((type & kDtArray) && !(type & kDtDynamicArray)) return types ? MakeFixedArray(owner, types, type, slot) : 0;
     if ((type & kDtKindMask) == kDtRecord && !(type & kDtDynamicArray))
         return WalkRecords(owner, types, TypeIndexOf(type), slot, 1, kOpInitialise);
     if (type & kDtDynamicArray) {
-        uint16_t size = ElementSize(type & ~uint32_t(kDtArray | kDtDynamicArray));
+        uint32_t element = type & ~uint32_t(kDtArray | kDtDynamicArray);
+        // Records of a dynamic array take their type's size; ReDim gives the elements.
+        uint16_t size = (element & kDtKindMask) == kDtRecord ? static_cast<uint16_t>(RecordSize(types, TypeIndexOf(element)))
+                                                              : ElementSize(element);
         auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), kArrayHeader + 4));
         if (!block) return kErrOutOfMemory;
         *block = {0xFFFFFFFFu, size, 0, 0, type & ~uint32_t(kDtArray | kDtDynamicArray)};

@@ -73,8 +73,9 @@ int16_t CollectNames(zelInstanceCore* instance, int permanent, const ZEL_METHOD_
             if (status > 0) status = 0;
         }
     }
+    // Detaching frees the list record and keeps its buffer.
     if (status == 0) *out = DetachNameListBuffer(list);
-    FreeNameList(list);
+    else FreeNameList(list);
     return status;
 }
 

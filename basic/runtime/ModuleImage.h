@@ -141,7 +141,16 @@ struct ModuleImage {
     uint16_t highestClassIndex = 0;
     std::vector<ClassUse> classUse;
     std::vector<Prototype> prototypes;
+    // Filled by the loader, not read or written: module-local class index -> the
+    // instance's type index of the class-use entry's class (0 where unbound).
+    std::vector<uint16_t> classMap;
 };
+
+// The instance's type index for a module-local class index (bit 15 ignored), or 0.
+inline uint16_t BoundClassIndex(const ModuleImage* m, uint16_t local) {
+    local &= 0x7FFF;
+    return m && local < m->classMap.size() ? m->classMap[local] : 0;
+}
 
 // Writes the image; 0, or the engine code of the limit it passes.
 int16_t WriteModuleImage(const ModuleImage& module, std::vector<uint8_t>* out);

@@ -50,9 +50,9 @@ int16_t ReadWholeFile(zelInstance* instance, const char* path, std::vector<uint8
 }
 
 // Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with classes or host procedures left unbound.
+// module never runs with host procedures or abstract data types left unbound.
 int16_t CheckSupported(const image::ModuleImage& m) {
-    if (m.hasClassUse || !m.prototypes.empty()) return kErrNotAvailable;
+    if (!m.prototypes.empty()) return kErrNotAvailable;
     for (const auto& record : m.typeRecords)
         if (record[0] == 2) return kErrNotAvailable;   // abstract data types need their handlers called
     return 0;
@@ -96,6 +96,7 @@ void Release(zelInstance* instance, LoadedModule* module) {
     for (void* library : module->libraries)
         if (instance->dllFree) instance->dllFree(instance->context, library);
     modules::FreeModuleVariables(instance, module);
+    ReleaseClassUses(instance, module);
     if (module->codeHeap) ZelDestroyHeap(module->codeHeap);
     ZelFreeMem(module->moduleData);
     ZelFreeMem(module->descriptorArea);
@@ -204,6 +205,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
     module->handle = newHandle;
     if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
+    if ((status = BindClassUses(instance, module)) != 0) { Release(instance, module); return status; }
     if ((status = globals::MatchModuleGlobals(instance, module)) != 0) { Release(instance, module); return status; }
     instance->moduleTable[slot] = engine::AddressOf(module);
     *handle = newHandle;

@@ -45,6 +45,7 @@ struct LoadedModule {
     std::vector<void*> libraries;        // DLLs of Declare statements
     std::vector<void*> dllAddresses;     // per DLL-procedure entry
     std::vector<uint32_t> externalHandles;
+    bool classesCounted = false;         // the map's classes hold a use for this module
 };
 
 namespace modules {
@@ -65,6 +66,13 @@ int16_t Unload(zelInstance* instance, uint32_t handle);
 void FreeModuleVariables(zelInstance* instance, LoadedModule* module);
 // Gives a new module-data block its strings' and arrays' empty values and its locks.
 int16_t InitialiseModuleVariables(zelInstance* instance, LoadedModule* module);
+// Binds the module's class-use list by name (-2448 unknown class, -2449 refused
+// version) and counts a use of every bound class; the release gives the uses back.
+int16_t BindClassUses(zelInstance* instance, LoadedModule* module);
+void ReleaseClassUses(zelInstance* instance, LoadedModule* module);
+// The instance's type index of a class operand of the module's code (bit 15, the
+// auto-instancing mark, ignored); 0 for the generic object and for unbound indexes.
+uint16_t InstanceClassIndex(const LoadedModule* module, uint16_t operand);
 // Unloads every module of an ending instance.
 void UnloadAll(zelInstance* instance);
 // Splits a module path into its base name (no folder, no extension); 64 when it has none

@@ -13,6 +13,7 @@
 #include "BuiltinSupport.h"
 #include "IntlSettings.h"
 #include "TempFolder.h"
+#include "ObjectTestHost.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ struct BasicProgram : CompileFixture, ::testing::WithParamInterface<std::string>
         printed = &lines;
         ASSERT_EQ(ZelSetUserIOCallBack(instance, CollectPrint), 0);
         ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+        ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+        objecthost::g_liveObjects = 0;
     }
     void TearDown() override {
         printed = nullptr;
@@ -135,6 +138,9 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
         ASSERT_FALSE(want.empty()) << fixture;
         EXPECT_EQ(work.Read(name), want) << name << " against " << fixture;
     }
+    // Every object the program made is released once its module is gone.
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+    EXPECT_EQ(objecthost::g_liveObjects, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BasicProgram, ::testing::ValuesIn(ProgramFiles()),

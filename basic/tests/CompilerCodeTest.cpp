@@ -134,6 +134,21 @@ TEST_F(CompilerCode, CallsPushTheResultSlotThenTheArgumentsRightToLeft) {
               "80  LEAVE (152) 0\n");
 }
 
+TEST_F(CompilerCode, ArrayElementsAreAddressedThroughTheirDescriptor) {
+    // A fixed array's subscript count is known (ARRAY_INDEX); a dynamic one's block is
+    // checked against the count given (DYNARRAY_INDEX); ReDim pushes each lower and upper
+    // bound, Option Base for a lower bound not written.
+    EXPECT_EQ(Body(this, "", "Dim a(1 To 3) As Integer, d() As Double, i As Integer\r\n"
+                             "a(2) = a(i) + 1\r\nReDim Preserve d(i, 5 To 6)\r\nd(1, 5) = 2\r\nErase d\r\n"),
+              "10  STATEMENT_W (7) 2\n14  PUSH_LOC2_W (20) 16\n18  PUSHA_LOC_W (24) 0\n22  ARRAY_INDEX (180)\n"
+              "24  DEREF2 (63)\n26  PUSHI_1 (402)\n28  ADD_I (66)\n30  PUSHI_2 (403)\n32  PUSHA_LOC_W (24) 0\n"
+              "36  ARRAY_INDEX (180)\n38  STORE2 (56)\n40  STATEMENT_W (7) 3\n44  PUSHI_0 (401)\n"
+              "46  PUSH_LOC2_W (20) 16\n50  PUSHI_5 (406)\n52  PUSHI_6 (407)\n54  PUSHA_LOC_W (24) 8\n"
+              "58  REDIM_PRESERVE (193) 2\n62  STATEMENT_W (7) 4\n66  PUSHI8 (12) 2\n76  PUSHI_1 (402)\n"
+              "78  PUSHI_5 (406)\n80  PUSHA_LOC_W (24) 8\n84  DYNARRAY_INDEX (181) 2\n88  STORE8 (58)\n"
+              "90  STATEMENT_W (7) 5\n94  PUSHA_LOC_W (24) 8\n98  ERASE (183)\n");
+}
+
 TEST_F(CompilerCode, TheLoaderAcceptsTheImage) {
     std::string source =
         "Option Compare Text\r\nDefInt I-N\r\nConst Greeting = \"Hello\"\r\nDim counter As Long, nm$\r\n"

@@ -45,12 +45,15 @@ void WinSocketImpl::OnSocketEvent(SOCKET socket, long event, int) {
         return;
     }
     int32_t handle = HandleOf(socket);
-    if (!handle) return;
+    // Events for a socket number still in its handshake can only be stale ones of an
+    // earlier socket: the handshake reads the socket itself.
+    if (!handle || Find(handle)->handshaking) return;
+    // A close is taken from the socket itself, never from the event alone: the events of a
+    // socket closed earlier may still wait in the queue when a new socket gets the same
+    // number, and a stale FD_CLOSE would end the new connection before it has spoken.
+    // Pump sees a real close as the end of the stream or a reset.
+    (void)event;
     Pump(handle);
-    if (event == FD_CLOSE) {
-        Connection* connection = Find(handle);
-        if (connection) connection->failed = true;
-    }
     Deliver(handle);
 }
 

@@ -116,7 +116,10 @@ KvStatus WinSocketImpl::ConnectHandle(const char* host, int32_t port, int32_t ha
     }
     connection->socket = made;
     connection->wantsSecure = secure != 0;
-    if (!EnableKeepAlive(made) || (secure && !Handshake(connection)) || WSAAsyncSelect(made, window_, SocketMessage, ConnectionEvents) != 0) {
+    connection->handshaking = true;
+    bool ready = EnableKeepAlive(made) && (!secure || Handshake(connection));
+    connection->handshaking = false;
+    if (!ready || WSAAsyncSelect(made, window_, SocketMessage, ConnectionEvents) != 0) {
         closesocket(made);
         connection->socket = INVALID_SOCKET;
         return KvFail;

@@ -20,6 +20,7 @@ struct Connection {
     bool wantsSecure = false;  // a client asked for a secure connection
     bool failed = false;
     bool spoken = false;       // a message passed: no key offer any more
+    bool handshaking = false;  // the client reads the key answer itself; socket events wait
     FrameReader reader;
     SecureChannel channel;
     std::deque<Bytes> inbox;

@@ -54,6 +54,34 @@ TEST_F(RemoteTest, ServerCannotGrantTrust) {
     now->Release();
 }
 
+// Socket numbers are reused: the close event of a socket closed earlier can still wait in
+// the queue when a new connection gets its number. Such a stale event must not end the
+// live connection; only the socket itself says when the peer has gone.
+TEST_F(RemoteTest, StaleCloseEventLeavesALiveConnectionOpen) {
+    KvStatus attached = -1;
+    Instance* instance = Attach(RemoteDescription(portEngine.port), &attached);
+    ASSERT_EQ(attached, 0) << LastError();
+    std::vector<SOCKET> clientEnds;   // sockets of this process whose peer is the server's port
+    for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        sockaddr_in peer{};
+        int size = sizeof peer;
+        if (getpeername(static_cast<SOCKET>(value), reinterpret_cast<sockaddr*>(&peer), &size) == 0 &&
+            ntohs(peer.sin_port) == portEngine.port)
+            clientEnds.push_back(static_cast<SOCKET>(value));
+    }
+    ASSERT_FALSE(clientEnds.empty());
+    int posted = 0;
+    for (HWND window = nullptr; (window = FindWindowExA(HWND_MESSAGE, window, "KvWinSocketEvents", nullptr));)
+        for (SOCKET socket : clientEnds)
+            posted += PostMessageA(window, WM_APP + 1, static_cast<WPARAM>(socket), WSAMAKESELECTREPLY(FD_CLOSE, 0)) ? 1 : 0;
+    ASSERT_GT(posted, 0);
+    PumpMessages();
+    int32_t b = 1;
+    double sum = 0;
+    EXPECT_EQ(CallAdd(instance, 2, &b, &sum), 0) << LastError();
+    EXPECT_EQ(sum, 3.0);
+}
+
 TEST_F(RemoteTest, UnpublishedComponentIsRefusedWithTheServersError) {
     KvStatus attached = 0;
     Attach(RemoteDescription(portEngine.port, "Secret"), &attached);

@@ -152,8 +152,7 @@ TEST_F(RemoteTest, SecureConnectionHidesTheMessagesOnTheWire) {
 
 // Whatever happens to the first sealed frame, the server ends the connection and says
 // why in an error entry, and the call fails.
-// Disabled: see known-gaps.md beside this file.
-TEST_F(RemoteTest, DISABLED_SpoiledSealedFramesEndTheConnectionWithAnEntry) {
+TEST_F(RemoteTest, SpoiledSealedFramesEndTheConnectionWithAnEntry) {
     struct Case { Spoil spoil; const char* entry; } cases[] = {
         {Spoil::FlipBit, "1 A sealed message was altered, cut, replayed or out of order; the connection was closed. WinSocket"},
         {Spoil::CutByte, "1 A sealed message was altered, cut, replayed or out of order; the connection was closed. WinSocket"},

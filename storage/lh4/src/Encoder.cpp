@@ -9,9 +9,11 @@
 
 namespace lh4 {
 namespace {
+constexpr int LazyLimit = 16;
 
 // Greedy matching with one lazy step: a longer match one byte further wins over this
-// one. That look-ahead is the next position's own search (the state it ran in is the
+// one. A match of LazyLimit bytes or more is taken as it is; looking one byte further
+// would seldom find a longer one. That look-ahead is the next position's own search (the state it ran in is the
 // same), so it is kept rather than searched again. Codes go out a block at a time.
 void Tokenize(const uint8_t* data, size_t size, BitWriter& out) {
     std::vector<Token> tokens;
@@ -24,7 +26,7 @@ void Tokenize(const uint8_t* data, size_t size, BitWriter& out) {
         if (!known) match = finder.Longest(position);
         known = false;
         finder.Insert(position);
-        if (match.length && match.length < MaxMatch && position + 1 < size) {
+        if (match.length && match.length < LazyLimit && position + 1 < size) {
             Match next = finder.Longest(position + 1);
             if (next.length > match.length) {
                 tokens.push_back({data[position], 0});

@@ -9,7 +9,11 @@ namespace {
 // the many small sections of a project does not fill a large table for each.
 constexpr int MaxHashBits = 15;
 constexpr int MinHashBits = 10;
-constexpr int ChainLimit = 256;
+constexpr int ChainLimit = 64;
+// Once a match this long is found, a shorter walk is enough: the rest of a long chain
+// rarely holds a longer one, and binaries make chains long.
+constexpr size_t GoodLength = 8;
+constexpr int GoodChainLimit = 32;
 // Distances stay below the window size, so a match never reaches a byte that a decoder
 // with a ring of exactly WindowSize bytes has already overwritten.
 constexpr uint32_t MaxDistance = WindowSize - 1;
@@ -58,29 +62,32 @@ void MatchFinder::Insert(size_t position) {
 }
 
 // The longest match wins, the nearest among equals. A candidate can only be longer than
-// the best so far when it agrees at the best's length, which is checked first.
+// the best so far when it agrees at the best's length, which is checked first. Chains
+// run from newer to older positions, so the walk ends at the first candidate outside the
+// window or one that is not older than the last (its ring slot was reused).
 Match MatchFinder::Longest(size_t position) const {
     Match best;
     if (position + MinMatch > size_) return best;
     size_t limit = std::min<size_t>(MaxMatch, size_ - position);
     const uint8_t* here = data_ + position;
+    const int32_t oldest = position > MaxDistance ? static_cast<int32_t>(position - MaxDistance) : 0;
     int32_t candidate = head_[HashAt(position)];
     size_t bestLength = MinMatch - 1;
-    for (int steps = 0; candidate >= 0 && steps < ChainLimit; ++steps) {
-        size_t from = static_cast<size_t>(candidate);
-        if (from >= position || position - from > MaxDistance) break;
-        const uint8_t* there = data_ + from;
+    int chainLimit = ChainLimit;
+    for (int steps = 0; candidate >= oldest && steps < chainLimit; ++steps) {
+        const uint8_t* there = data_ + candidate;
         if (there[bestLength] == here[bestLength]) {
             size_t length = CommonLength(there, here, limit);
             if (length > bestLength) {
                 bestLength = length;
                 best.length = static_cast<int>(length);
-                best.distance = static_cast<uint32_t>(position - from);
+                best.distance = static_cast<uint32_t>(position - static_cast<size_t>(candidate));
                 if (length == limit) break;
+                if (length >= GoodLength) chainLimit = GoodChainLimit;
             }
         }
-        int32_t older = prev_[from & WindowMask];
-        if (older >= candidate) break;   // the slot was reused by a newer position
+        int32_t older = prev_[static_cast<uint32_t>(candidate) & WindowMask];
+        if (older >= candidate) break;
         candidate = older;
     }
     return best;

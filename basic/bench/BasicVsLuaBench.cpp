@@ -1,0 +1,80 @@
+// Basic against Lua, the Basic half: each program of bench/programs is compiled, loaded
+// and its Function Bench called on a Basic thread, timed inside the process with
+// QueryPerformanceCounter around the call. Prints ns per unit (the "' units:" line of the
+// program) and the result as the checksum, and writes them to basic_vs_lua.txt, where
+// basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs.
+#include <windows.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include "kvvb.h"
+
+namespace {
+
+const char* const kPrograms[] = {"intloop", "floatloop", "strings", "arrays", "fib"};
+
+int16_t ShowMessage(uint16_t, int32_t code, uint32_t line, const char*, const char* text) {
+    printf("message %d at line %u: %s\n", code, line, text);
+    return 0;
+}
+
+long UnitsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find("' units:");
+        if (at != std::string::npos) return atol(line.c_str() + at + 8);
+    }
+    return 0;
+}
+
+// Runs one program; false when it does not compile, load or run.
+bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* results) {
+    std::string source = std::string(KVVB_BENCH_PROGRAMS "/") + name + ".bas";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string output = std::string(temp) + "kvvb_bench_" + name + ".zex";
+    long units = UnitsOf(source);
+    if (units <= 0 || ZelCompile(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&ShowMessage), nullptr,
+                                 nullptr, nullptr) != 0) {
+        printf("%s: does not compile\n", name);
+        return false;
+    }
+    uint32_t module = 0;
+    uint16_t procedure = 0;
+    if (ZelLoad(instance, output.c_str(), &module) != 0 || ZelFindProc(instance, module, "BENCH", &procedure) != 0) {
+        printf("%s: does not load\n", name);
+        return false;
+    }
+    double result = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result)};
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    int16_t status = ZelCallProc(thread, module, procedure, args);
+    QueryPerformanceCounter(&end);
+    DeleteFileA(output.c_str());
+    if (status != 0) {
+        printf("%s: stopped with %d\n", name, status);
+        return false;
+    }
+    double ns = double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / double(units);
+    printf("%-10s basic %9.1f ns/unit  checksum %.10g\n", name, ns, result);
+    fprintf(results, "%s %.3f %.10g\n", name, ns, result);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    ZEL_INSTANCE instance = nullptr;
+    void* thread = nullptr;
+    if (ZelInitiate(&instance, nullptr) != 0 || ZelCreateThread(instance, &thread) != 0) return 1;
+    FILE* results = fopen("basic_vs_lua.txt", "wb");
+    if (!results) return 1;
+    bool good = true;
+    for (const char* name : kPrograms) good = RunProgram(instance, thread, name, results) && good;
+    fclose(results);
+    ZelTerminate(instance);
+    return good ? 0 : 1;
+}

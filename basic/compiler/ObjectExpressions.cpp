@@ -1,0 +1,380 @@
+// Objects of registered classes in Basic code: class types of variables, New, Nothing,
+// Is, TypeOf, Set, and member access. A member of an object is bound when the program
+// runs: the chain of member names and argument lists from the object on is encoded into
+// one path constant and handed, with the object and the arguments, to a DYNBIND
+// instruction, which walks it through the class's members.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "ClassRegistry.h"
+#include "Compiler.h"
+#include "GrammarSupport.h"
+#include "MemberPath.h"
+#include "NameLookup.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr int32_t kErrNotAClass = -2465;
+constexpr int32_t kErrNoNewOperator = -2464;
+constexpr int32_t kErrInvalidObjectReference = -2459;
+constexpr int32_t kErrIllegalObjectAssignment = -2467;
+constexpr int32_t kErrTooManyParameters = -2507;
+constexpr int32_t kErrIllegalUseOfObject = -2470;
+constexpr int32_t kErrTypeMismatch = 13;
+constexpr uint16_t kAutoInstancing = 0x8000;
+
+bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
+uint16_t LocalClassOf(uint32_t type) { return static_cast<uint16_t>((type >> 16) & 0x7FFF); }
+
+}  // namespace
+
+uint32_t Compiler::ClassTypeByName(const std::string& name, bool autoInstancing) {
+    zelSymbol* symbol = LookupType(name.c_str(), instance_, 0);
+    zelClassTypeSymbol* cls = symbol ? ClassOfType(instance_, GetSymbolType(symbol)) : nullptr;
+    if (!cls) return 0;
+    uint16_t local = 0;
+    for (size_t i = 0; i < usedClasses_.size(); ++i)
+        if (usedClasses_[i] == cls) local = static_cast<uint16_t>(i + 1);
+    if (local == 0) {
+        usedClasses_.push_back(cls);
+        local = static_cast<uint16_t>(usedClasses_.size());
+    }
+    return MakeType(static_cast<uint16_t>(local | (autoInstancing ? kAutoInstancing : 0)), kDtClass);
+}
+
+zelClassTypeSymbol* Compiler::ClassOfLocal(uint32_t type) const {
+    uint16_t local = LocalClassOf(type);
+    return local >= 1 && local <= usedClasses_.size() ? usedClasses_[local - 1] : nullptr;
+}
+
+void Compiler::WriteClassUses() {
+    if (usedClasses_.empty()) return;
+    module_.hasClassUse = true;
+    module_.highestClassIndex = static_cast<uint16_t>(usedClasses_.size());
+    for (size_t i = 0; i < usedClasses_.size(); ++i)
+        module_.classUse.push_back({usedClasses_[i]->name, static_cast<uint16_t>(i + 1), usedClasses_[i]->version});
+}
+
+void Compiler::CompileNew(Operand* out, const std::string& className) {
+    memset(out, 0, sizeof *out);
+    uint32_t type = ClassTypeByName(className, false);
+    zelClassTypeSymbol* cls = ClassOfLocal(type);
+    if (!cls) {
+        Report(kErrNotAClass, className);
+        ClearOperand(out);
+        return;
+    }
+    if (!GetReservedMember(cls, kReservedNew)) {
+        Report(kErrNoNewOperator);
+        ClearOperand(out);
+        return;
+    }
+    out->codeStart = Here();
+    out->type = type;
+    Emit(OPC_NEW);
+    EmitWord(LocalClassOf(type));
+    AddTempListEntry();
+}
+
+void Compiler::CompileNothing(Operand* out) {
+    memset(out, 0, sizeof *out);
+    out->flags = kOperandConstant | kOperandNothing;
+    out->type = kDtObject;
+    out->constant.type = kVtObject;
+}
+
+// Pushes an object operand's 32-bit value: a variable's object (created first for an
+// auto-instancing variable), Nothing, New, or a Variant converted to the class.
+bool Compiler::PushObject(Operand* op, uint32_t classType) {
+    if (op->flags & kOperandMemberChain) {
+        EmitChainAccess(op, OPC_DYNBIND_GETREF, nullptr);
+        Emit(OPC_CVT_V2OBJ);
+        EmitWord(LocalClassOf(classType));
+        return true;
+    }
+    if ((op->flags & kOperandConstant) && op->constant.type == kVtObject) {
+        Materialize(op);
+        return true;
+    }
+    if (StaticVarType(*op) == kVtVariant) {
+        Materialize(op);
+        Emit(OPC_CVT_V2OBJ);
+        EmitWord(LocalClassOf(classType));
+        op->type = classType;
+        return true;
+    }
+    if (!IsObject(op->type)) return false;
+    Materialize(op);
+    return true;
+}
+
+bool Compiler::LoadObjectReference(Operand* op) {
+    if (op->flags & kOperandMemberChain) {
+        uint32_t start = Here();
+        EmitChainAccess(op, OPC_DYNBIND_GET, nullptr);
+        op->codeStart = start;
+        op->type = kDtVariant;
+        op->flags = 0;
+        return true;
+    }
+    Symbol* s = op->symbol;
+    if (!s || s->kind == SymbolKind::Procedure || s->kind == SymbolKind::Constant || !IsObject(s->type)) return false;
+    if (op->arguments && !static_cast<std::vector<Argument>*>(op->arguments)->empty()) return false;
+    uint32_t start = Here();
+    uint16_t offset = static_cast<uint16_t>(s->offset);
+    if (s->kind == SymbolKind::Parameter) Emit(OPC_PUSH4_NEW_PARAM_W);
+    else if (s->storage == kStorageModule) Emit(OPC_PUSH4_NEW_MD_W);
+    else Emit(OPC_PUSH4_NEW_LOC_W);
+    EmitWord(offset);
+    op->codeStart = start;
+    op->type = s->type & ~(uint32_t(kAutoInstancing) << 16);
+    op->flags = 0;
+    return true;
+}
+
+void Compiler::CompileIs(Operand* result, Operand* left, Operand* right) {
+    Operand* sides[2] = {left, right};
+    uint32_t start = Here();
+    for (Operand* side : sides) {
+        bool isObject = (side->flags & kOperandMemberChain) || IsObject(side->type) ||
+                        ((side->flags & kOperandConstant) && side->constant.type == kVtObject);
+        if (!isObject && StaticVarType(*side) != kVtVariant) {
+            ReportFirst(kErrInvalidObjectReference);
+            ClearOperand(result);
+            return;
+        }
+    }
+    zelClassTypeSymbol* a = ClassOfLocal(left->type);
+    zelClassTypeSymbol* b = ClassOfLocal(right->type);
+    if (a && b && a != b && !IsDerivedClass(instance_, a->type, b->type, nullptr) &&
+        !IsDerivedClass(instance_, b->type, a->type, nullptr))
+        Report(-9005);
+    // An expression's code is already in place; a reference loads now, so the right
+    // side's code moves behind the left side's load.
+    bool rightEmitted = !(right->flags & (kOperandReference | kOperandConstant | kOperandMemberChain));
+    bool leftEmitted = !(left->flags & (kOperandReference | kOperandConstant | kOperandMemberChain));
+    std::vector<uint8_t> rightCode;
+    if (rightEmitted) rightCode = CutCode(right->codeStart);
+    if (leftEmitted) start = left->codeStart;
+    PushObject(left, MakeType(0, kDtClass));
+    if (rightEmitted) right->codeStart = PasteCode(rightCode);
+    PushObject(right, MakeType(0, kDtClass));
+    Emit(OPC_EQ_L);
+    memset(result, 0, sizeof *result);
+    result->type = kDtInteger;
+    result->codeStart = start;
+}
+
+void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string& className) {
+    uint32_t tested = ClassTypeByName(className, false);
+    uint32_t start = Here();
+    memset(result, 0, sizeof *result);
+    result->type = kDtInteger;
+    result->codeStart = start;
+    if (!ClassOfLocal(tested)) {
+        Report(kErrNotAClass, className);
+        ClearOperand(result);
+        return;
+    }
+    if (object->flags & kOperandMemberChain || StaticVarType(*object) == kVtVariant) {
+        Materialize(object);
+        Emit(OPC_TYPEOFVAR);
+        EmitWord(LocalClassOf(tested));
+        return;
+    }
+    if (!IsObject(object->type)) {
+        ReportFirst(kErrTypeMismatch);
+        ClearOperand(result);
+        return;
+    }
+    zelClassTypeSymbol* own = ClassOfLocal(object->type);
+    zelClassTypeSymbol* wanted = ClassOfLocal(tested);
+    if (own && (own->classFlags & ZEL_CLASS_NOSUBCLASSES)) {
+        // Nothing derives from the object's class: the answer is known now.
+        bool same = own == wanted;
+        Report(same ? -9003 : -9004);
+        grammar::MakeInteger(result, same ? -1 : 0);
+        return;
+    }
+    if (own && !GetReservedMember(own, kReservedTypeOf)) ReportFirst(-2462);
+    PushObject(object, object->type);
+    Emit(OPC_TYPEOF);
+    EmitWord(LocalClassOf(object->type));
+    EmitWord(LocalClassOf(tested));
+}
+
+// ---- member chains ----
+
+void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args,
+                          bool hasParens) {
+    MemberChain* chain;
+    if (base->flags & kOperandMemberChain) {
+        chain = static_cast<MemberChain*>(base->arguments);
+    } else {
+        bool objectBase = (base->flags & kOperandReference) && base->symbol && IsObject(base->symbol->type) &&
+                          !base->arguments;
+        if (!objectBase) {
+            ReportFirst(kErrIllegalUseOfObject);
+            ClearOperand(out);
+            return;
+        }
+        memberChains_.emplace_back();
+        chain = &memberChains_.back();
+        chain->base = *base;
+    }
+    MemberChain::Step step;
+    step.name = name;
+    step.arguments = args;
+    step.hasParens = hasParens;
+    if (args && args->size() > latebind::kMaxGroupArguments) Report(kErrTooManyParameters);
+    chain->steps.push_back(step);
+    memset(out, 0, sizeof *out);
+    out->flags = kOperandReference | kOperandMemberChain;
+    out->type = kDtVariant;
+    out->arguments = chain;
+    referenceNames_.push_back(name);
+    out->name = referenceNames_.back().c_str();
+}
+
+// One argument of a member access, as a Variant: a variable by reference (the member
+// may change it), anything else by value.
+void Compiler::PushMemberArgument(Argument& arg) {
+    Operand& op = arg.operand;
+    Symbol* s = op.symbol;
+    bool variable = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s &&
+                    s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant && !op.arguments &&
+                    !(s->type & kDtArray) && !IsObject(s->type) && (s->type & 0xFFFF) != kDtFixedString;
+    if (variable) {
+        EmitPushAddress(*s);
+        uint16_t vt = DataTypeToVariantType(s->type);
+        int32_t typeSlot = static_cast<int32_t>(vt | kVtByRef);
+        Emit(OPC_PUSHI4);
+        EmitBytes(&typeSlot, 4);
+        return;
+    }
+    if (!arg.code.empty()) op.codeStart = PasteCode(arg.code);
+    PushAsVariant(&op);
+}
+
+void Compiler::PushAsVariant(Operand* op) {
+    if ((op->flags & kOperandMemberChain) == 0 && IsObject(op->type)) {
+        uint32_t type = op->type;
+        PushObject(op, type);
+        Emit(OPC_CVT_OBJ2V);
+        EmitWord(LocalClassOf(type));
+        op->type = kDtVariant;
+        return;
+    }
+    if ((op->flags & kOperandConstant) && op->constant.type == kVtObject) {
+        Materialize(op);
+        Emit(OPC_CVT_OBJ2V);
+        EmitWord(0);
+        op->type = kDtVariant;
+        return;
+    }
+    Convert(op, kDtVariant, false);
+    Materialize(op);
+}
+
+// Emits the whole access: [value,] object, path, arguments (the last part's first, each
+// part's in source order), then the DYNBIND instruction.
+void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
+    auto* chain = static_cast<MemberChain*>(op->arguments);
+    if (value) PushAsVariant(value);
+    Operand base = chain->base;
+    uint32_t classType = base.symbol->type;
+    PushObject(&base, classType);
+    std::vector<uint8_t> path;
+    uint16_t count = 0;
+    for (const MemberChain::Step& step : chain->steps) {
+        latebind::PathStep encoded;
+        encoded.name = step.name;
+        size_t n = step.arguments ? step.arguments->size() : 0;
+        encoded.hasGroup = n > 0;
+        encoded.count = static_cast<uint8_t>(n > latebind::kMaxGroupArguments ? 0 : n);
+        if (!latebind::AppendStep(&path, encoded)) {
+            ReportFirst(kErrTooManyParameters);
+            return;
+        }
+        count = static_cast<uint16_t>(count + encoded.count);
+    }
+    path.push_back(0);
+    Operand text;
+    MakeStringConstant(&text, std::string(path.begin(), path.end()));
+    Materialize(&text);
+    for (size_t i = chain->steps.size(); i-- > 0;) {
+        const MemberChain::Step& step = chain->steps[i];
+        if (!step.arguments) continue;
+        for (Argument& arg : *step.arguments) PushMemberArgument(arg);
+    }
+    Emit(opcode);
+    EmitWord(LocalClassOf(classType));
+    EmitWord(count);
+    if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF) AddTempListEntry();
+}
+
+bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
+    if (target->flags & kOperandMemberChain) {
+        if (isSet && !PushableAsObject(*value)) {
+            ReportFirst(kErrIllegalObjectAssignment);
+            return true;
+        }
+        EmitChainAccess(target, isSet ? OPC_DYNBIND_SET : OPC_DYNBIND_LET, value);
+        return true;
+    }
+    Symbol* s = target->symbol;
+    bool objectTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant && IsObject(s->type);
+    if (!objectTarget) {
+        bool variantTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                             (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
+        if (!isSet && !(variantTarget && IsObject(value->type))) return false;
+        if (!variantTarget || !PushableAsObject(*value)) {
+            ReportFirst(kErrIllegalObjectAssignment);
+            return true;
+        }
+        // A Variant keeps the object with its class.
+        PushAsVariant(value);
+        EmitPushAddress(*s);
+        EmitStore(kDtVariant);
+        return true;
+    }
+    if (!isSet || !PushableAsObject(*value)) {
+        ReportFirst(kErrIllegalObjectAssignment);
+        return true;
+    }
+    zelClassTypeSymbol* to = ClassOfLocal(s->type);
+    zelClassTypeSymbol* from = IsObject(value->type) ? ClassOfLocal(value->type) : nullptr;
+    if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
+        ReportFirst(kErrTypeMismatch);
+        return true;
+    }
+    PushObject(value, s->type);
+    EmitPushAddress(*s);
+    Emit(OPC_STORE_OBJ_W);
+    EmitWord(LocalClassOf(s->type));
+    return true;
+}
+
+bool Compiler::PushableAsObject(const Operand& op) const {
+    if (op.flags & kOperandMemberChain) return true;
+    if ((op.flags & kOperandConstant) && op.constant.type == kVtObject) return true;
+    return IsObject(op.type) || StaticVarType(op) == kVtVariant;
+}
+
+bool Compiler::CallMemberChain(Operand* reference, std::vector<Argument>* extra) {
+    if (!(reference->flags & kOperandMemberChain)) return false;
+    auto* chain = static_cast<MemberChain*>(reference->arguments);
+    if (extra && !extra->empty()) {
+        MemberChain::Step& last = chain->steps.back();
+        if (last.arguments && !last.arguments->empty()) {
+            Report(-2393);
+            return true;
+        }
+        last.arguments = extra;
+    }
+    EmitChainAccess(reference, OPC_DYNBIND_CALL, nullptr);
+    return true;
+}
+
+}  // namespace compiler

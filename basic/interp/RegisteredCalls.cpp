@@ -1,0 +1,249 @@
+// Calls of the procedure records that a host registered for a class: the arguments,
+// given as Variants, are laid out as the record's parameter types ask (by value, or by
+// reference to the caller's variable or to a converted copy), the entry is called
+// through the native-call routine and its result comes back as a Variant.
+#include "RegisteredCalls.h"
+#include <cstring>
+#include <vector>
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "Machine.h"
+#include "NativeCall.h"
+#include "Variant.h"
+
+namespace {
+
+constexpr int16_t kErrTypeMismatch = 13;
+constexpr int16_t kErrArgumentNotOptional = 449;
+constexpr int16_t kErrTooManyArguments = -2507;
+constexpr uint32_t kMaxSlots = 40;
+
+bool IsUncounted(uint32_t type) {
+    uint32_t kind = type & kDtKindMask;
+    return (type & (kDtRhs | kDtRetval)) || kind == 1 || kind == kDtContext || kind == 10 || kind == 11;
+}
+
+// Storage for the converted copies an argument list needs while the call runs.
+struct ArgumentStore {
+    ZEL_VARIANT variants[kMaxSlots] = {};
+    ZEL_STRING_DESCR strings[kMaxSlots] = {};
+    int64_t scalars[kMaxSlots] = {};
+    uint64_t pointers[kMaxSlots] = {};
+    uint32_t usedVariants = 0, usedStrings = 0, usedScalars = 0;
+    zelThread* t;
+    explicit ArgumentStore(zelThread* thread) : t(thread) {}
+    ~ArgumentStore() {
+        for (uint32_t i = 0; i < usedVariants; ++i) ClearVariant(t, &variants[i]);
+        for (uint32_t i = 0; i < usedStrings; ++i) ZelFreeDescr(&strings[i]);
+    }
+};
+
+// The variant a by-reference Variant points at, or the value itself.
+ZEL_VARIANT Dereferenced(zelThread* t, const ZEL_VARIANT& v) {
+    if (v.type == (kVtByRef | kVtVariant))
+        if (uint8_t* p = CheckedPointer(t, v.value.ref, 16)) return Get<ZEL_VARIANT>(p);
+    return v;
+}
+
+// The variant type a by-reference variant's variable has, or 0.
+uint16_t ReferencedType(const ZEL_VARIANT& v) { return (v.type & kVtByRef) ? (v.type & ~kVtByRef) : 0; }
+
+int16_t ValueOfType(zelThread* t, const ZEL_VARIANT& source, uint16_t vt, ZEL_VARIANT* out) {
+    ZEL_VARIANT value = source;
+    if (ReferencedType(source)) {
+        // A Basic variable passed by reference: read its value.
+        uint16_t base = ReferencedType(source);
+        uint8_t* p = CheckedPointer(t, source.value.ref, base == kVtVariant ? 16 : 8);
+        if (!p) return kErrBadAddress;
+        value = ZEL_VARIANT{};
+        value.type = base;
+        if (base == kVtVariant) value = Get<ZEL_VARIANT>(p);
+        else if (base == kVtString) {
+            auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(p);
+            value.value.bstr = engine::AddressOf(ZelAllocStringLen(ZelDescrText(*d), d->length));
+            int16_t status = ChangeVariantType(t, out, &value, 0, vt);
+            ClearVariant(t, &value);
+            return status;
+        } else if (base == kVtInteger) value.value.i2 = Get<int16_t>(p);
+        else if (base == kVtLong || base == kVtSingle) value.value.i4 = Get<int32_t>(p);
+        else value.value.cy = Get<int64_t>(p);
+    }
+    if (value.type == vt && vt != kVtString && vt != kVtObject) { *out = value; return 0; }
+    int16_t status = ChangeVariantType(t, out, &value, 0, vt);
+    return status == -2430 || status == -2431 ? kErrTypeMismatch : status;
+}
+
+// One 64-bit argument slot for a parameter of `type`.
+int16_t MakeSlot(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VARIANT* arg, uint64_t* slot) {
+    uint32_t kind = type & kDtKindMask;
+    bool byValue = (type & kDtByValue) != 0;
+    ZEL_VARIANT missing{};
+    missing.type = kVtMissing;
+    if (kind == kDtVariant) {
+        if (arg && arg->type == (kVtByRef | kVtVariant)) {
+            *slot = reinterpret_cast<uintptr_t>(CheckedPointer(t, arg->value.ref, 16));
+            return *slot ? 0 : kErrBadAddress;
+        }
+        ZEL_VARIANT* copy = &store->variants[store->usedVariants++];
+        if (!arg) *copy = missing;
+        else if (int16_t s = CopyVariant(t, copy, arg)) return s;
+        *slot = reinterpret_cast<uintptr_t>(copy);
+        return 0;
+    }
+    if (!arg && !(type & kDtOptional)) return kErrArgumentNotOptional;
+    if (kind == kDtString) {
+        if (arg && !byValue && ReferencedType(*arg) == kVtString) {
+            *slot = reinterpret_cast<uintptr_t>(CheckedPointer(t, arg->value.ref, 8));
+            return *slot ? 0 : kErrBadAddress;
+        }
+        ZEL_STRING_DESCR* d = &store->strings[store->usedStrings++];
+        if (arg) {
+            ZEL_VARIANT text{};
+            if (int16_t s = ValueOfType(t, *arg, kVtString, &text)) return s;
+            auto* counted = static_cast<ZEL_BSTR>(engine::PointerAt(text.value.bstr));
+            uint32_t length = counted ? ZelStringLen(counted) : 0;
+            AssignStringDescr(t, t, d, reinterpret_cast<const char*>(counted), static_cast<uint16_t>(length));
+            ClearVariant(t, &text);
+        }
+        *slot = reinterpret_cast<uintptr_t>(d);
+        return 0;
+    }
+    if (IsObjectGroup(type)) {
+        ZEL_VARIANT v = arg ? Dereferenced(t, *arg) : ZEL_VARIANT{};
+        if (arg && v.type != kVtObject && v.type != kVtEmpty) return kErrTypeMismatch;
+        uint64_t native = reinterpret_cast<uintptr_t>(engine::PointerAt(v.value.ref));
+        if (byValue || kind == kDtClass) { *slot = native; return 0; }
+        uint64_t* place = &store->pointers[store->usedScalars++];
+        *place = native;
+        *slot = reinterpret_cast<uintptr_t>(place);
+        return 0;
+    }
+    uint16_t vt = DataTypeToVariantType(kind);
+    if (vt == kNoVariantType || vt == kVtEmpty) return kErrTypeMismatch;
+    if (arg && !byValue && ReferencedType(*arg) == vt) {
+        // The caller's own variable: the callee's changes reach it.
+        *slot = reinterpret_cast<uintptr_t>(CheckedPointer(t, arg->value.ref, 8));
+        return *slot ? 0 : kErrBadAddress;
+    }
+    ZEL_VARIANT value{};
+    value.type = vt;
+    if (arg)
+        if (int16_t s = ValueOfType(t, *arg, vt, &value)) return s;
+    int64_t* scalar = &store->scalars[store->usedScalars++];
+    switch (vt) {
+    case kVtInteger: *scalar = value.value.i2; break;
+    case kVtLong: *scalar = value.value.i4; break;
+    case kVtSingle: memcpy(scalar, &value.value.i4, 4); break;
+    default: *scalar = value.value.cy; break;
+    }
+    if (byValue) *slot = static_cast<uint64_t>(*scalar);
+    else *slot = reinterpret_cast<uintptr_t>(scalar);
+    return 0;
+}
+
+const void* EntryOf(const ZelProcRecord* r, void* object) {
+    switch (r->binding) {
+    case kBindVirtual: return object ? (*static_cast<void***>(object))[r->bindingValue] : nullptr;
+    case kBindDirect: case kBindDirect3: case kBindFunctionPointer: return reinterpret_cast<const void*>(r->bindingValue);
+    default: return nullptr;
+    }
+}
+
+int16_t StoreResult(zelThread* t, uint32_t type, const NativeResult& raw, ZEL_VARIANT* hidden, ZEL_VARIANT* result) {
+    *result = ZEL_VARIANT{};
+    uint32_t kind = type & kDtKindMask;
+    switch (kind) {
+    case kDtVoid: return 0;
+    case kDtVariant: *result = *hidden; *hidden = ZEL_VARIANT{}; return 0;
+    case kDtInteger: result->type = kVtInteger; result->value.i2 = static_cast<int16_t>(raw.integer); return 0;
+    case kDtLong: result->type = kVtLong; result->value.i4 = static_cast<int32_t>(raw.integer); return 0;
+    case kDtSingle: {
+        float f;
+        memcpy(&f, &raw.floating, 4);
+        result->type = kVtSingle;
+        memcpy(&result->value.i4, &f, 4);
+        return 0;
+    }
+    case kDtDouble: case kDtDate:
+        result->type = kind == kDtDouble ? kVtDouble : kVtDate;
+        memcpy(&result->value.cy, &raw.floating, 8);
+        return 0;
+    case kDtCurrency: result->type = kVtCurrency; result->value.cy = static_cast<int64_t>(raw.integer); return 0;
+    case kDtString: {
+        // An owned descriptor comes back in the register; its text becomes the Variant's.
+        ZEL_STRING_DESCR d;
+        memcpy(&d, &raw.integer, sizeof d);
+        ZEL_BSTR text = d.length ? ZelAllocStringLen(ZelDescrText(d), d.length) : nullptr;
+        ZelFreeDescr(&d);
+        if (d.length && !text) return kErrOutOfMemory;
+        result->type = kVtString;
+        result->value.bstr = engine::AddressOf(text);
+        return 0;
+    }
+    default:
+        if (IsObjectGroup(type)) {
+            result->type = kVtObject;
+            result->classIndex = TypeIndexOf(type);
+            result->value.ref = engine::AddressOf(reinterpret_cast<void*>(raw.integer));
+            return 0;
+        }
+        return kErrTypeMismatch;
+    }
+}
+
+}  // namespace
+
+uint16_t CountedParameters(const ZelProcRecord* r, uint16_t* required) {
+    uint16_t first = (r->flags & kProcHiddenObject) ? 1 : 0, counted = 0;
+    *required = 0;
+    for (uint16_t i = first; i < r->paramCount; ++i) {
+        if (IsUncounted(r->types[i])) continue;
+        ++counted;
+        if (!(r->types[i] & kDtOptional)) *required = counted;
+    }
+    return counted;
+}
+
+int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
+                             const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
+    *result = ZEL_VARIANT{};
+    void* target = engine::PointerAt(object.value.ref);
+    const void* entry = EntryOf(r, target);
+    if (!entry) return kErrNotBuilt;
+    ArgumentStore store(t);
+    uint64_t slots[kMaxSlots] = {};
+    uint32_t count = 0;
+    ZEL_VARIANT hidden{};
+    uint32_t resultType = r->resultType;
+    int64_t retval = 0;
+    if (r->flags & kProcHiddenObject) slots[count++] = reinterpret_cast<uintptr_t>(target);
+    if ((resultType & kDtKindMask) == kDtVariant && !(r->flags & kProcRetval)) slots[count++] = reinterpret_cast<uintptr_t>(&hidden);
+    size_t next = 0;
+    for (uint16_t i = (r->flags & kProcHiddenObject) ? 1 : 0; i < r->paramCount; ++i) {
+        if (count >= kMaxSlots - 1) return kErrTooManyArguments;
+        uint32_t type = r->types[i];
+        uint64_t* slot = &slots[count++];
+        if ((type & kDtKindMask) == kDtContext) { *slot = reinterpret_cast<uintptr_t>(&t->context); continue; }
+        if (type & kDtRetval) {
+            *slot = (type & kDtKindMask) == kDtVariant ? reinterpret_cast<uintptr_t>(&hidden) : reinterpret_cast<uintptr_t>(&retval);
+            continue;
+        }
+        const ZEL_VARIANT* arg = nullptr;
+        if (type & kDtRhs) arg = rhs;
+        else if (!IsUncounted(type)) arg = next < args.size() ? args[next++] : nullptr;
+        if (int16_t status = MakeSlot(t, &store, type, arg, slot)) return status;
+    }
+    NativeResult raw = CallNative(entry, slots, count);
+    if (int16_t pending = PendingContextError(t)) {
+        ClearVariant(t, &hidden);
+        return pending;
+    }
+    if (r->flags & kProcRetval) {
+        // The RETVAL parameter carried the value; the function's own result is a status.
+        if ((resultType & kDtKindMask) != kDtVariant) {
+            memcpy(&raw.integer, &retval, 8);
+            memcpy(&raw.floating, &retval, 8);
+        }
+    }
+    return StoreResult(t, resultType, raw, &hidden, result);
+}

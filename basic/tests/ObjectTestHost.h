@@ -1,0 +1,173 @@
+// A host's classes for the Basic programs: "Counter" with registered methods and
+// properties (C++ callbacks bound by address), and "Bag", which answers every member
+// through its `_dynamicInvoke` dispatcher. Both count their live objects, so a test
+// sees every reference the engine forgot to release.
+#pragma once
+#include <cstring>
+#include <map>
+#include <string>
+#include "kvvb.h"
+
+namespace objecthost {
+
+inline int g_liveObjects = 0;
+
+struct Counter {
+    int refs = 1;
+    int32_t value = 0;
+    std::string name = "counter";
+    Counter* child = nullptr;
+};
+
+struct Bag {
+    int refs = 1;
+    std::map<std::string, ZEL_VARIANT> items;
+};
+
+inline Counter* NewCounter() { ++g_liveObjects; return new Counter; }
+inline void CounterAddRef(Counter* c) { ++c->refs; }
+inline void CounterDecRef(Counter* c) {
+    if (--c->refs > 0) return;
+    if (c->child) CounterDecRef(c->child);
+    --g_liveObjects;
+    delete c;
+}
+inline void* CounterNew(ZEL_CONTEXT) { return NewCounter(); }
+
+inline int32_t CounterAdd(Counter* c, int32_t n) { return c->value += n; }
+inline int32_t CounterGetValue(Counter* c) { return c->value; }
+inline void CounterLetValue(Counter* c, int32_t v) { c->value = v; }
+// A String result is a descriptor of the calling thread's.
+inline ZEL_STRING_DESCR CounterGetName(Counter* c, ZEL_CONTEXT context) {
+    uint32_t thread = 0;
+    ZelContext(context, 1, &thread);
+    return ZelCreateStringDescr(ZelEngineAddressToPointer(thread), c->name.c_str(), static_cast<uint16_t>(c->name.size()));
+}
+inline void CounterLetName(Counter* c, ZEL_STRING_DESCR* text) { c->name.assign(ZelDescrText(*text), text->length); }
+// The child counter, made on first use; the caller gets a reference of its own.
+inline Counter* CounterGetChild(Counter* c) {
+    if (!c->child) c->child = NewCounter();
+    CounterAddRef(c->child);
+    return c->child;
+}
+inline void CounterTwice(Counter*, int32_t* value) { *value *= 2; }
+inline double CounterScale(Counter* c, double factor, int16_t offset) { return c->value * factor + offset; }
+inline void CounterFail(Counter*, int16_t code, ZEL_CONTEXT context) {
+    ZelContext(context, 3, const_cast<char*>("counter refused"));
+    ZelContext(context, 4, &code);
+}
+inline int32_t CounterSum(Counter*, int32_t a, int32_t b, int32_t c) { return a * 100 + b * 10 + c; }
+
+inline ZEL_METHOD_DESC Method(const char* name, void* address, uint32_t invokeKind, ZEL_DT result,
+                              const ZEL_PARAM_DESC* params = nullptr, uint16_t count = 0, uint16_t optional = 0) {
+    ZEL_METHOD_DESC d{};
+    d.name = name;
+    d.params = params;
+    d.paramCount = count;
+    d.optionalCount = optional;
+    d.invokeKind = invokeKind;
+    d.resultType = result;
+    d.binding = 2;
+    d.address = address;
+    return d;
+}
+inline ZEL_METHOD_DESC Reserved(const char* name, void* address) {
+    ZEL_METHOD_DESC d = Method(name, address, ZELINVOKE_FUNC, 5);
+    d.convention = 27;   // the object alone
+    return d;
+}
+
+inline const char* Text(const ZEL_VARIANT& v) {
+    const char* text = static_cast<const char*>(ZelEngineAddressToPointer(v.value.bstr));
+    return text ? text : "";
+}
+
+// "Bag": members are names of stored values; Count gives how many there are, Clear empties it.
+inline void* BagNew(ZEL_CONTEXT) { ++g_liveObjects; return new Bag; }
+inline void BagAddRef(Bag* b) { ++b->refs; }
+inline void BagDecRef(Bag* b) {
+    if (--b->refs > 0) return;
+    for (auto& item : b->items) ZelVariantClear(&item.second);
+    --g_liveObjects;
+    delete b;
+}
+inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZEL_VARIANT* args, uint32_t,
+                          const char**, uint32_t request, ZEL_VARIANT* value, uint32_t, ZEL_CONTEXT) {
+    std::string key = name ? name : "";
+    if (key == "count" && count == 1 && request == 3) {
+        value->type = 3;
+        value->value.i4 = static_cast<int32_t>(b->items.size());
+        return 1;
+    }
+    if (key == "clear" && count == 1 && request == 1) {
+        for (auto& item : b->items) ZelVariantClear(&item.second);
+        b->items.clear();
+        return 1;
+    }
+    if (key == "join" && count == 3 && request == 3) {
+        // Join(a, b): the two arguments' texts with a separator, in source order.
+        ZEL_VARIANT a{}, c{};
+        ZelVariantChangeType(&a, &args[1], 0, 8);
+        ZelVariantChangeType(&c, &args[2], 0, 8);
+        std::string text = std::string(Text(a)) + "+" + Text(c);
+        ZelVariantClear(&a);
+        ZelVariantClear(&c);
+        value->type = 8;
+        value->value.bstr = ZelPointerToEngineAddress(ZelAllocString(text.c_str()));
+        return 1;
+    }
+    if (key.empty() || count != 1) return 4;
+    if (request == 8) {
+        ZelVariantCopy(&b->items[key], value);
+        return 1;
+    }
+    auto found = b->items.find(key);
+    if (found == b->items.end() || request != 3) return 4;
+    ZelVariantCopy(value, &found->second);
+    return 1;
+}
+
+// Registers both classes; returns the Counter class's type code.
+inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
+    static const ZEL_PARAM_DESC kLong[] = {{"n", 0x181, {}}};
+    static const ZEL_PARAM_DESC kLetLong[] = {{"v", 0x181 | ZEL_DATATYPE_RHS, {}}};
+    static const ZEL_PARAM_DESC kContext[] = {{"context", 9, {}}};
+    static const ZEL_PARAM_DESC kLetString[] = {{"text", 0x4 | ZEL_DATATYPE_RHS, {}}};
+    static const ZEL_PARAM_DESC kByRefLong[] = {{"value", 0x81, {}}};
+    static const ZEL_PARAM_DESC kScale[] = {{"factor", 0x183, {}}, {"offset", 0x180 | 0x8000, {}}};
+    static const ZEL_PARAM_DESC kFail[] = {{"code", 0x180, {}}, {"context", 9, {}}};
+    static const ZEL_PARAM_DESC kSum[] = {{"a", 0x181, {}}, {"b", 0x181, {}}, {"c", 0x181, {}}};
+    const uint32_t self = 0xFFFF2008;
+    ZEL_METHOD_DESC counter[] = {
+        Reserved("_new", reinterpret_cast<void*>(&CounterNew)),
+        Reserved("_addRef", reinterpret_cast<void*>(&CounterAddRef)),
+        Reserved("_decRef", reinterpret_cast<void*>(&CounterDecRef)),
+        Method("Add", reinterpret_cast<void*>(&CounterAdd), ZELINVOKE_FUNC, 0x81, kLong, 1),
+        Method("Value", reinterpret_cast<void*>(&CounterGetValue), 2, 0x81),
+        Method("Value", reinterpret_cast<void*>(&CounterLetValue), ZELINVOKE_PROPERTYPUT, 5, kLetLong, 1),
+        Method("Name", reinterpret_cast<void*>(&CounterGetName), 2, 4, kContext, 1),
+        Method("Name", reinterpret_cast<void*>(&CounterLetName), ZELINVOKE_PROPERTYPUT, 5, kLetString, 1),
+        Method("Child", reinterpret_cast<void*>(&CounterGetChild), 2, self),
+        Method("Twice", reinterpret_cast<void*>(&CounterTwice), ZELINVOKE_FUNC, 5, kByRefLong, 1),
+        Method("Scale", reinterpret_cast<void*>(&CounterScale), ZELINVOKE_FUNC, 0x83, kScale, 2, 1),
+        Method("Fail", reinterpret_cast<void*>(&CounterFail), ZELINVOKE_FUNC, 5, kFail, 2),
+        Method("Sum", reinterpret_cast<void*>(&CounterSum), ZELINVOKE_FUNC, 0x81, kSum, 3),
+    };
+    counter[4].flags = 4;   // Value is the default member too
+    uint16_t failed = 0;
+    int16_t status = 0;
+    uint32_t counterType = ZelRegisterClass(instance, "Counter", 3, 0, 0, nullptr, sizeof counter / sizeof counter[0],
+                                            counter, nullptr, nullptr, ZEL_CLASS_NOSUBCLASSES, &failed, &status);
+    if (status != 0) return (uint32_t(status) << 16) | 15;
+    ZEL_METHOD_DESC bag[] = {
+        Reserved("_new", reinterpret_cast<void*>(&BagNew)),
+        Reserved("_addRef", reinterpret_cast<void*>(&BagAddRef)),
+        Reserved("_decRef", reinterpret_cast<void*>(&BagDecRef)),
+        Reserved("_dynamicInvoke", reinterpret_cast<void*>(&BagInvoke)),
+    };
+    uint32_t bagType = ZelRegisterClass(instance, "Bag", 1, 0, 0, nullptr, 4, bag, nullptr, nullptr, 0, &failed, &status);
+    if (status != 0 || (bagType & 0xFFFF) != 0x2008) return (uint32_t(status) << 16) | 15;
+    return counterType;
+}
+
+}  // namespace objecthost
