@@ -42,7 +42,7 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->type = s ? s->type : suffixType;
     // A built-in's call has its result's type before its code is made, so that operators
     // and conversions applied to it choose their forms by that type.
-    if (!s && (hasParens || args)) {
+    if (!s) {
         if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
     }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
-#include "GrammarSupport.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
 
@@ -218,6 +217,14 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
 
 }  // namespace
 
+uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
+    auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
+    if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
+    std::vector<Argument> none;
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, args ? *args : none, suffixType & 0xFFFF);
+    return record ? record->resultType & ~kDtByValue : 0;   // the table marks results by value
+}
+
 // InStr and StrComp take the comparison mode last: when it is not written, the module's
 // Option Compare gives it (1 text, 0 binary). InStr has it as its third or fourth argument.
 void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
@@ -226,14 +233,6 @@ void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
     Argument mode;
     MakeIntegerConstant(&mode.operand, compareMode == 1 ? 1 : 0);
     list.push_back(mode);
-}
-
-uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
-    auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
-    if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
-    std::vector<Argument> none;
-    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, args ? *args : none, suffixType & 0xFFFF);
-    return record ? record->resultType : 0;
 }
 
 // A built-in of the instance's table: the result place, the arguments right to left (by
@@ -245,8 +244,6 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
-    // A name not resolved to a variable carries its suffix's type in the result operand.
-    if (!suffixType && (result->flags & kOperandReference)) suffixType = result->type & 0xFFFF;
     if (_stricmp(name, "InStr") == 0 || _stricmp(name, "StrComp") == 0) AddCompareMode(list, _stricmp(name, "InStr") == 0);
     const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType);
     if (!record) {
@@ -267,7 +264,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     for (size_t i = list.size(); i-- > 0;) {
         if (formals[i] & kDtByValue) {
             Operand& op = list[i].operand;
-            if (list[i].omitted) grammar::MakeInteger(&op, 0);   // converted to the formal's type below
+            if (list[i].omitted) MakeIntegerConstant(&op, 0);   // converted to the formal's type below
             if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
             Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
             Materialize(&op);

@@ -485,6 +485,13 @@ KVVB_API uint16_t ZelFSReadFile(ZEL_FS_FILE file, void* buffer, uint16_t count);
 KVVB_API uint16_t ZelFSWriteFile(ZEL_FS_FILE file, const void* buffer, uint16_t count);
 KVVB_API uint32_t ZelFSFileDateTime(ZEL_INSTANCE instance, const char* name);
 
+// Serial dates (days from 1899-12-30, the fraction the time of day): 0 and the serial
+// (out may be null), 1 when a part is out of range; the parts of a serial (any out null).
+KVVB_API int16_t ZelBuildDate(int16_t year, int16_t month, int16_t day, int16_t hour, int16_t minute, int16_t second,
+                              double* out);
+KVVB_API void ZelDissectDate(double serial, int16_t* year, int16_t* month, int16_t* day, int16_t* weekday,
+                             int16_t* dayOfYear, int16_t* week, int16_t* hour, int16_t* minute, int16_t* second);
+
 #ifdef __cplusplus
 }
 

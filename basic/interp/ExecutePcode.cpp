@@ -843,6 +843,37 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (LoopContinues(Get<int64_t>(c), lim, step)) pc += jump;
             break;
         }
+        case OPC_FOR_ENTER_V: {
+            int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
+            pc += 8;
+            ZEL_VARIANT step, lim, start;
+            POPVAR(&step);
+            POPVAR(&lim);
+            POPVAR(&start);
+            uint32_t counter = POPU32(), slot = POPU32();
+            auto* counterValue = reinterpret_cast<ZEL_VARIANT*>(PTR(counter, 16));
+            auto* limitSlot = reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16));
+            auto* stepSlot = reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16));
+            Put<uint32_t>(PTR(slot, 4), counter);
+            bool exits = false;
+            SYNC();
+            CHECK(ForEnterVariant(t, counterValue, start, lim, step, limitSlot, stepSlot, &exits));
+            if (exits) pc += jump;
+            break;
+        }
+        case OPC_FOR_NEXT_V: {
+            int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
+            pc += 10;
+            uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
+            if (counter == 0) break;
+            bool again = false;
+            SYNC();
+            CHECK(ForNextVariant(t, reinterpret_cast<ZEL_VARIANT*>(PTR(counter, 16)),
+                                 *reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16)),
+                                 *reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16)), &again));
+            if (again) pc += jump;
+            break;
+        }
         case OPC_FOR_ENTER_I: case OPC_FOR_ENTER_L: case OPC_FOR_ENTER_D: case OPC_FOR_ENTER_F: {
             int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
             pc += 8;

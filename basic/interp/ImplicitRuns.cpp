@@ -43,13 +43,13 @@ int16_t RunImplicit(zelThread* t, uint16_t externalModule) {
         return status;
     }
     t->savedCommands.push_back({ThreadCommandLine(t), static_cast<uint16_t>(t->depth + 1)});
-    SetThreadCommandLine(t, command.data(), command.size());
+    SetThreadCommandLine(t, command.c_str(), command.size());
     return 0;
 }
 
 void RestoreCommandOfFrame(zelThread* t) {
     if (t->savedCommands.empty() || t->savedCommands.back().depth != t->depth) return;
     const std::string& saved = t->savedCommands.back().command;
-    SetThreadCommandLine(t, saved.data(), saved.size());
+    SetThreadCommandLine(t, saved.c_str(), saved.size());
     t->savedCommands.pop_back();
 }

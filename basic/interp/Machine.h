@@ -85,6 +85,11 @@ uint32_t VariantStackBytes(uint16_t vt);
 
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
+// FOR over a Variant counter: FOR_ENTER_V (exits: the loop runs no time) and FOR_NEXT_V.
+int16_t ForEnterVariant(zelThread* t, ZEL_VARIANT* counter, const ZEL_VARIANT& start, const ZEL_VARIANT& limit,
+                        const ZEL_VARIANT& step, ZEL_VARIANT* limitSlot, ZEL_VARIANT* stepSlot, bool* exits);
+int16_t ForNextVariant(zelThread* t, ZEL_VARIANT* counter, const ZEL_VARIANT& limit, const ZEL_VARIANT& step,
+                       bool* again);
 // Get and Put: one file-record instruction; errors the routine raised are left in the thread.
 int16_t ExecuteRecordInstruction(zelThread* t, uint16_t op, uint8_t** sp);
 

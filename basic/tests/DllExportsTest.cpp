@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <vector>
 
 namespace {
 struct Library {
@@ -63,4 +64,25 @@ TEST(KvvbLibrary, AnswersFromItsOwnStringTableAndMemory) {
     freeString(s);
     auto help = kvvb.Get<uint32_t (*)(const char*)>("ZelHelpContext");
     EXPECT_EQ(help("MsgBox"), 13975u);
+}
+
+// The exported date conversions against rows of the Python datetime fixtures.
+TEST(KvvbLibrary, BuildsAndDissectsSerialDates) {
+    Library kvvb;
+    auto build = kvvb.Get<int16_t (*)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, double*)>("ZelBuildDate");
+    auto dissect = kvvb.Get<void (*)(double, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*, int16_t*,
+                                     int16_t*, int16_t*)>("ZelDissectDate");
+    ASSERT_TRUE(build && dissect);
+    double serial = 0;
+    EXPECT_EQ(build(1899, 12, 31, 21, 56, 12, &serial), 0);
+    EXPECT_NEAR(serial, 1.9140277777777777, 1e-9);
+    EXPECT_EQ(build(100, 1, 1, 20, 56, 9, nullptr), 0);
+    EXPECT_EQ(build(2023, 2, 29, 0, 0, 0, &serial), 1) << "not a leap year";
+    int16_t year = 0, month = 0, day = 0, weekday = 0, dayOfYear = 0, week = 0, hour = 0, minute = 0, second = 0;
+    dissect(2958465.083252315, &year, &month, &day, &weekday, &dayOfYear, &week, &hour, &minute, &second);
+    EXPECT_EQ((std::vector<int16_t>{year, month, day, weekday, dayOfYear, week, hour, minute, second}),
+              (std::vector<int16_t>{9999, 12, 31, 6, 365, 53, 1, 59, 53}));
+    dissect(-657434.8723263888, &year, nullptr, nullptr, nullptr, nullptr, nullptr, &hour, nullptr, nullptr);
+    EXPECT_EQ(year, 100);
+    EXPECT_EQ(hour, 20);
 }
