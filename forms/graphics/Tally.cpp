@@ -8,19 +8,19 @@ namespace {
 long g_created[kTallyKinds], g_deleted[kTallyKinds];
 
 template <typename Handle>
-Handle Counted(Handle handle, TallyKind kind) {
+Handle Counted(Handle handle, GdiTallyKind kind) {
     if (handle) TallyCreated(kind);
     return handle;
 }
 
-void DeleteCounted(HGDIOBJ handle, TallyKind kind) {
+void DeleteCounted(HGDIOBJ handle, GdiTallyKind kind) {
     if (handle && DeleteObject(handle)) TallyDeleted(kind);
 }
 
 }  // namespace
 
-void TallyCreated(TallyKind kind) { ++g_created[kind]; }
-void TallyDeleted(TallyKind kind) { ++g_deleted[kind]; }
+void TallyCreated(GdiTallyKind kind) { ++g_created[kind]; }
+void TallyDeleted(GdiTallyKind kind) { ++g_deleted[kind]; }
 
 extern "C" {
 

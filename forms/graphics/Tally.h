@@ -2,9 +2,9 @@
 #pragma once
 #include "kv.h"
 
-enum TallyKind { kTallyBrush, kTallyPen, kTallyBitmap, kTallyFont, kTallyPalette, kTallyKinds };
-void TallyCreated(TallyKind kind);
-void TallyDeleted(TallyKind kind);
+enum GdiTallyKind { kTallyBrush, kTallyPen, kTallyBitmap, kTallyFont, kTallyPalette, kTallyKinds };
+void TallyCreated(GdiTallyKind kind);
+void TallyDeleted(GdiTallyKind kind);
 
 extern "C" {
 KV_API HBRUSH GUICreateBrush(COLORREF colour);

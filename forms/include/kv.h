@@ -651,7 +651,6 @@ KV_API int TRFormatProperty(HCTL object, UINT index, char* buffer, UINT size);
 KV_API int TRSelectControl(HCTL object, BOOL on);
 KV_API int TRChangeParent(HCTL object, HCTL parent);
 KV_API int TRControlGetDesignControl(HCTL object, HCTL* design);
-KV_API UINT TRGetTRFromObject(HCTL object);
 KV_API int TRGetPictureSize(HPIC picture, int* width, int* height);
 KV_API int TRFormHaltMacroCode(UINT instance, UINT form);
 

@@ -61,8 +61,6 @@ int TRControlGetDesignControl(HCTL object, HCTL* design) {
     return 0;
 }
 
-UINT TRGetTRFromObject(HCTL object) { return object ? object->form->instance : 0; }
-
 int TRFormHaltMacroCode(UINT handle, UINT formHandle) {
     TRForm* form = TRFormFromHandle(TRSystemFromHandle(handle), formHandle);
     const TRScriptBridge* bridge = ScriptBridge();

@@ -160,4 +160,6 @@ int IDSGNLoadCode(void* form);
 int IDSGNUnloadCode(void* form);
 int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const EVENTINFO* event, void** parameters,
                  BOOL debuggable);
+int APIGetActiveThreadCount(TRMacro* macro);   // -1 without a loaded module
+int APIRaiseRunError(TRMacro* macro, int number);
 }
