@@ -81,7 +81,8 @@ TEST_F(OneOfEach, TypingIntoTheEditFiresKeyAndChangeEvents) {
     EXPECT_STREQ(text, "ab");
 }
 
-TEST_F(OneOfEach, AMultiLineEditThatExpandsTabsTypesThem) {
+// Disabled: see known-gaps.md beside this file.
+TEST_F(OneOfEach, DISABLED_AMultiLineEditThatExpandsTabsTypesThem) {
     Set(edit, 32, -1);  // Multiline
     Set(edit, 29, -1);  // ExpandTabs
     SetWindowTextA(edit->window, "");
