@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Compiler.h"
 #include "Context.h"
+#include "HostFiles.h"
 #include "GrammarSupport.h"
 #include "Instance.h"
 #include "NameLookup.h"
@@ -213,6 +214,10 @@ void Compiler::FinishModule() {
     }
     image_ = bytes;
     if (!args_.output) return;
+    if (ZEL_INSTANCE host = HostFileSystemOf(instance_)) {
+        if (!WriteHostImage(host, args_.output, bytes)) Report(-2245, args_.output);
+        return;
+    }
     std::string target = args_.output;
     std::string folder = target;
     size_t slash = folder.find_last_of("\\/");

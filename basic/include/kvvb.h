@@ -417,6 +417,11 @@ KVVB_API ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE instance, const char* name);
 KVVB_API ZEL_STATUS ZelFreeAllGlobals(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
 
+// The Format built-in on a host's values: result becomes a String variant (the
+// instance's, cleared first); 0 or the Basic error Format raises.
+KVVB_API ZEL_STATUS ZelFormat(ZEL_INSTANCE instance, const ZEL_VARIANT* value, const ZEL_VARIANT* format,
+                              ZEL_VARIANT* result);
+
 // The host file-system table: the eight routines through which the engine reads and
 // writes its own source and module files. Handles are 16-bit; 0xFFFF is a failure. The
 // Ex form takes the instance as an extra first argument.

@@ -363,3 +363,11 @@ LRESULT CALLBACK FORMControlProc(HCTL object, HWND window, UINT message, WPARAM 
 int FORMGetProperty(HCTL object, UINT index, LPARAM* value);
 HLSTR CopyHlstr(HLSTR hlstr);
 HCTL DRAGDROPFindObject();
+
+// The script bridge's own life beside the engine's (forms/script/ScriptHooks.cpp): the
+// Basic instance of an engine instance and a form's module record. The bridge registers
+// its TRScriptBridge when the first instance starts.
+void* SCRIPTStartInstance(HWND hostWindow, UINT instance, UINT creationWord);
+void SCRIPTEndInstance(void* support);
+void SCRIPTCreateForm(TRForm* form);
+void SCRIPTDestroyForm(TRForm* form);

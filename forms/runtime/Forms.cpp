@@ -112,6 +112,7 @@ void FORMTearDown(TRForm* form) {
     for (IUnknown** held : {&form->keptStorage[0], &form->keptStorage[1], &form->hostInterface})
         if (*held) (*held)->Release(), *held = nullptr;
     DeleteAllAndClose(form);
+    SCRIPTDestroyForm(form);
     for (int i = 0; i < form->errorCount; ++i) MEMFree(form->errorTexts[i]);
     MEMFree(form->componentDescription);
     MEMFree(form->objectFile);
@@ -166,6 +167,7 @@ int TRCreateForm(UINT handle, UINT* formHandle, const char* caption, DWORD style
     form->parent = parent;
     form->componentDescription = static_cast<char*>(MEMAlloc(heap, 8));
     instance->forms[slot] = form;
+    SCRIPTCreateForm(form);
     if (!form->objects || !CreateFormWindows(form, caption, style, parent) || !CreateBuiltinObjects(form)) {
         DebugOutput(0x4000, "Form Creation Heap allocation failure");
         if (form->surface) {

@@ -138,7 +138,7 @@ int TRCreateEx(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags,
     instance->scriptClosed = instance->propertyClosed = instance->variableClosed = 1;
     instance->classCapacity = kClassTableStep;
     InitPaint(instance);
-    (void)scriptOption;  // the script bridge takes it; it has no script support to start yet
+    instance->scriptSupport = SCRIPTStartInstance(hostWindow, UINT(slot), scriptOption);
     if (!(flags & TRF_NOBUILTINCLASSES)) {
         TRInitializeObjectClasses(UINT(slot), nullptr, instance);
         TRCommitAllClasses();
@@ -168,6 +168,8 @@ int TRDestroy(UINT handle) {
                 TRUnRegisterModelFile(handle, title);
             }
     TRVBX_Terminate(handle);
+    SCRIPTEndInstance(instance->scriptSupport);
+    instance->scriptSupport = nullptr;
     MEMFree(instance->scriptStyle);
     MEMFree(instance->propertyStyle);
     MEMFree(instance->variableStyle);

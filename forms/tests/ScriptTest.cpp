@@ -1,0 +1,441 @@
+// Forms whose controls have Basic event procedures: the generated module, the run that
+// compiles and loads it, events a user causes reaching their procedures with their
+// arguments by reference, and run-time and compile errors reported on their lines.
+#include "EngineFixture.h"
+#include <oleauto.h>
+#include "kvvb.h"
+
+extern "C" {
+int IDSGNGenerateCode(void* form);
+int MACROSetInitCode(void* macro, const char* text);
+const char* MACROGetSource(void* macro, UINT* length);
+UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
+ZEL_INSTANCE TRGetNativeMacroHandle(UINT instance);
+uint16_t VBX_GetVariantType(const ZEL_VARIANT* variant);
+int VBX_CoerceVariant(const ZEL_VARIANT* variant, uint16_t type, void* data);
+int VBX_GetVariantValue(const ZEL_VARIANT* variant, void* value);
+int VBX_SetVariantValue(ZEL_VARIANT* variant, uint16_t type, const void* data);
+int APIFireEvent(void* macro, HCTL object, const char* objectName, const EVENTINFO* event, void** parameters,
+                 BOOL debuggable);
+int MACROAddMemberName(void* record, const char* name);
+HCTL ObjMemberGet(HCTL object, int16_t member);
+int APIMsgBoxOptParam(ZEL_VARIANT* message, ZEL_VARIANT* second, ZEL_VARIANT* third);
+UINT VBX_Format(uint16_t type, const void* value, const char* format, char* buffer, UINT size);
+LONG VBX_ArrayBounds(const ZEL_ARRAY_DESCR* array, int16_t dimension);
+uint16_t VBX_ArrayIndexCount(const ZEL_ARRAY_DESCR* array);
+}
+
+namespace {
+
+// A control of the test's own with a key event and an event whose parameters are a
+// Double and a Variant; its host event callback sees the values after the script ran.
+const uint16_t kChangedTypes[] = {4, 8};
+const EVENTINFO kChanged = {"Changed", 2, 4, kChangedTypes, "Amount As Double, Value As Variant", 0};
+const TRLISTENTRY kProperties[] = {TR_STDENTRY(0), TR_STDENTRY(10), 0};
+const TRLISTENTRY kEvents[] = {TR_STDENTRY(0), TR_STDENTRY(6), reinterpret_cast<TRLISTENTRY>(&kChanged), 0};
+
+LRESULT CALLBACK KeyControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return TRDefControlProc(object, window, message, wParam, lParam);
+}
+
+const MODEL kKeyModel = {0x300, MODEL_FOCUS, KeyControlProc, 0, WS_TABSTOP, 0, 9, "keys", "ScriptKeys", nullptr,
+                         kProperties, kEvents, 0, 0, 0, 1};
+
+int g_keyAfterScript = -1;
+
+LRESULT CALLBACK SeeKeyAfterScript(HCTL, UINT eventIndex, void** parameters) {
+    if (eventIndex == 1 && parameters) g_keyAfterScript = int(*static_cast<int16_t*>(parameters[0]));
+    return 0;
+}
+
+// An automation object that counts its references.
+struct CountedObject : IDispatch {
+    LONG references = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--references); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+};
+
+class ScriptedForm : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        LoadControls();
+        host.answer = [this](const HostMessage& m) -> LPARAM {
+            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            return 0;
+        };
+        form = ShownForm(320, 240);
+        button = Add(form, "KVTestButton");
+        Place(button, 200, 150, 80, 30);
+    }
+    void TearDown() override {
+        TRFormAttrSet(instance, form, 3, 2);
+        TRDeleteForm(instance, form);
+        EngineTest::TearDown();
+    }
+
+    void Script(HCTL object, const char* event, const char* text) {
+        ASSERT_EQ(IOBJSetScript(object, event, text, FALSE), 0) << event;
+    }
+    void Declarations(const char* text) { Script(TRGetFormControl(instance, form), "Common", text); }
+    int Run() { return TRFormAttrSet(instance, form, 3, 43); }
+    bool Runs() { return Record(form)->mode == kModeRun; }
+
+    std::string Source() {
+        UINT length = 0;
+        const char* text = MACROGetSource(Record(form)->scriptModule, &length);
+        return std::string(text, length);
+    }
+
+    void Click(HCTL object) {
+        POINT inside = {5, 5};
+        ClientToScreen(object->window, &inside);
+        SetCursorPos(inside.x, inside.y);
+        SendMessageA(object->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageA(object->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+
+    std::vector<std::string> Errors() {
+        uint16_t count = 0;
+        TRFormGetMacroErrorCount(instance, form, &count);
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i) {
+            char text[256] = "";
+            uint16_t number = 0;
+            TRFormGetMacroErrorInfo(instance, form, i, &number, text, sizeof text);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    HCTL KeyControl() {
+        if (!TRGetModel(instance, "ScriptKeys")) {
+            EXPECT_EQ(TRRegisterModel32(instance, &kKeyModel), 1);
+            TRCommitNewObjectClass(instance);
+        }
+        TRSetEventCallback(TRGetModel(instance, "ScriptKeys"), SeeKeyAfterScript);
+        HCTL keys = Add(form, "ScriptKeys");
+        Place(keys, 10, 10, 60, 20);
+        return keys;
+    }
+
+    UINT form = 0;
+    HCTL button = nullptr;
+    std::vector<std::string> shown;
+};
+
+}  // namespace
+
+TEST_F(ScriptedForm, AFormWithoutScriptsGeneratesOnlyTheInitProcedure) {
+    Script(button, "MouseUp", " \r\n  \r\n");   // white space only: removed, no procedure
+    ASSERT_EQ(IDSGNGenerateCode(Record(form)), 0);
+    EXPECT_EQ(Source(), "\r\nsub init\r\nend sub\r\nREM End OF FILE\r\n");
+    EXPECT_STREQ(IOBJGetScript(button, "MouseUp"), "");
+}
+
+TEST_F(ScriptedForm, ScriptedEventsBecomeProceduresNamedAfterObjectAndEvent) {
+    Declarations("Dim clicks As Integer");
+    Script(button, "Click", "clicks = clicks + 1");
+    Script(button, "MouseDown", "Print X");
+    ASSERT_EQ(IDSGNGenerateCode(Record(form)), 0);
+    std::string name = IOBJGetName(button);
+    EXPECT_EQ(Source(), "Dim clicks As Integer\r\n"
+                        "sub [" + name + "_Click]()\r\nclicks = clicks + 1\r\nend sub\r\n"
+                        "sub [" + name + "_MouseDown](" + IOBJGetEventParms(button, UINT(IOBJGetEventNumber(button, "MouseDown"))) + ")\r\nPrint X\r\nend sub\r\n"
+                        "sub init\r\nend sub\r\nREM End OF FILE\r\n");
+}
+
+TEST_F(ScriptedForm, AClickRunsItsProcedureWhichKeepsModuleStateAndTalksToTheHost) {
+    Declarations("Dim clicks As Integer");
+    Script(button, "Click", "clicks = clicks + 1\r\nPrint \"clicked\" & Str(clicks)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"clicked 1", "clicked 2"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptedForm, AKeyPressArgumentIsTheControlsOwnVariable) {
+    HCTL keys = KeyControl();
+    Script(keys, "KeyPress", "Print Str(KeyCode)\r\nKeyCode = KeyCode + 1");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    g_keyAfterScript = -1;
+    SendMessageA(keys->window, WM_CHAR, 'a', 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{" 97"}));
+    EXPECT_EQ(g_keyAfterScript, 'b');
+}
+
+TEST_F(ScriptedForm, DoubleAndVariantArgumentsReachTheProcedureAndComeBack) {
+    HCTL keys = KeyControl();
+    Script(keys, "Changed", "Print Str(Amount)\r\nAmount = Amount * 2\r\nValue = Value & \"!\"");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    double amount = 1.5;
+    VARIANT text;
+    V_VT(&text) = VT_BSTR;
+    V_BSTR(&text) = SysAllocString(L"abc");
+    VARIANT reference;
+    V_VT(&reference) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&reference) = &text;
+    void* block[2] = {&reference, &amount};   // the last parameter's address first
+    TRFireEvent(keys, 2, block);
+    EXPECT_EQ(shown, (std::vector<std::string>{" 1.5"}));
+    EXPECT_EQ(amount, 3.0);
+    ASSERT_EQ(V_VT(&text), VT_BSTR);
+    EXPECT_STREQ(V_BSTR(&text), L"abc!");
+    VariantClear(&text);
+}
+
+TEST_F(ScriptedForm, AnObjectArgumentIsHeldWithAReferenceOfItsOwn) {
+    HCTL keys = KeyControl();
+    Script(keys, "Changed", "Amount = 2");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs());
+    CountedObject object;
+    VARIANT held;
+    V_VT(&held) = VT_DISPATCH;
+    V_DISPATCH(&held) = &object;
+    object.AddRef();   // held's own reference
+    VARIANT reference;
+    V_VT(&reference) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&reference) = &held;
+    double amount = 0;
+    void* block[2] = {&reference, &amount};
+    TRFireEvent(keys, 2, block);
+    EXPECT_EQ(amount, 2.0);
+    ASSERT_EQ(V_VT(&held), VT_DISPATCH);
+    EXPECT_EQ(V_DISPATCH(&held), &object);
+    EXPECT_EQ(object.references, 2);   // ours and the caller's VARIANT's: nothing freed, nothing leaked
+    VariantClear(&held);
+    EXPECT_EQ(object.references, 1);
+}
+
+TEST_F(ScriptedForm, AnErrorTheProcedureHandlesIsNoReport) {
+    Script(button, "Click", "Dim d As Integer\r\nOn Error GoTo failed\r\nPrint Str(1 \\ d)\r\ndone:\r\nExit Sub\r\n"
+                            "failed:\r\nPrint \"handled\"\r\nResume done");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"handled"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptedForm, AnUnhandledErrorIsReportedOnItsLineAndFreesItsThread) {
+    Script(button, "Click", "Dim d As Integer\r\nPrint \"before\"\r\nPrint Str(1 \\ d)\r\nPrint \"after\"");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs());
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"before"}));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Division by zero");
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 2) & 8, 8u);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 1) & 8, 0u);
+    // Back to design and run again: the error list is cleared and events run as before.
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    ASSERT_EQ(Run(), 0);
+    shown.clear();
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"before"}));
+}
+
+TEST_F(ScriptedForm, ACompileErrorMarksItsScriptLineAndKeepsTheFormInDesign) {
+    Script(button, "Click", "Print \"fine\"\r\nPrint (");
+    Run();
+    EXPECT_FALSE(Runs());
+    EXPECT_EQ(host.Count(89), 1);   // the host learns the run did not start
+    EXPECT_FALSE(Errors().empty());
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 1) & 2, 2u);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 0) & 2, 0u);
+    Script(button, "Click", "Print \"fine\"");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(Runs());
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
+    host.answer = [this](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 74) MACROSetInitCode(Record(form)->scriptModule, "Print \"started\"\r\n");
+        return 0;
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(Runs());
+    EXPECT_EQ(shown, (std::vector<std::string>{"started"}));
+}
+
+TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
+    Script(button, "Click", "Dim d As Integer\r\nPrint Str(1 \\ d)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs());
+    const EVENTINFO* click = IOBJGetEvent(button, UINT(IOBJGetEventNumber(button, "Click")));
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(APIFireEvent(Record(form)->scriptModule, button, IOBJGetName(button), click, nullptr, FALSE), 1) << i;
+    EXPECT_EQ(Errors().size(), 7u);
+}
+
+TEST_F(ScriptedForm, ADeclarationTheCompilerRefusesIsReportedWithItsModuleLine) {
+    TRObjectSetFlags(instance, TRF_DECLAREOBJECTS, TRF_DECLAREOBJECTS);   // "dim [button1] as TestButton"
+    Run();
+    EXPECT_FALSE(Runs());
+    std::vector<std::string> errors = Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("[1] ", 0), 0u) << errors[0];
+}
+
+TEST_F(ScriptedForm, MemberIndexesNameControlsOfTheObjectsForm) {
+    void* record = IDSGNGetMacroHandle(instance);
+    EXPECT_EQ(ObjMemberGet(button, 0), nullptr);   // no names yet
+    ASSERT_EQ(MACROAddMemberName(record, IOBJGetName(button)), 0);
+    ASSERT_EQ(MACROAddMemberName(record, "nothing"), 1);
+    EXPECT_EQ(ObjMemberGet(TRGetFormControl(instance, form), 0), button);
+    EXPECT_EQ(ObjMemberGet(button, 1), nullptr);
+    EXPECT_EQ(ObjMemberGet(button, 2), nullptr);
+    EXPECT_EQ(ObjMemberGet(button, -1), nullptr);
+}
+
+TEST_F(ScriptedForm, ControlsFormatValuesByBasicsRulesOnceEventsRun) {
+    char text[64] = "x";
+    int16_t minusOne = -1;
+    EXPECT_EQ(VBX_Format(2, &minusOne, "0", text, sizeof text), 0u);   // no event has run: no Basic instance yet
+    EXPECT_STREQ(text, "");
+    Script(button, "Click", "Print \"clicked\"");
+    ASSERT_EQ(Run(), 0);
+    Click(button);
+    int64_t currency = 12345678;   // 1234.5678
+    double half = 1.5;
+    struct Case {
+        uint16_t type;
+        const void* value;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {2, &minusOne, "0", "-1"},
+        {6, &currency, "0.00", "1234.57"},
+        {5, &half, "0.0", "1.5"},
+        {8, "abc", ">", "ABC"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VBX_Format(c.type, c.value, c.format, text, sizeof text), sizeof text) << c.expected;
+        EXPECT_STREQ(text, c.expected);
+    }
+    EXPECT_EQ(VBX_Format(8, "abcdef", "", text, 4), 4u);   // cut to the buffer
+    EXPECT_STREQ(text, "abc");
+}
+
+// Member access on control objects is compiled by the compiler's object support.
+TEST_F(ScriptedForm, DISABLED_AnEventProcedureSetsAPropertyOfAnotherControl) {
+    Script(button, "Click", "label1.Caption = \"x\"");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(Runs());
+}
+
+TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
+    UINT engine = 0;
+    ASSERT_EQ(TRCreate(&engine, nullptr, EngineModuleHandle(), TRF_EVENTS | TRF_DESIGN | TRF_RUN), 0);
+    ZEL_INSTANCE basic = TRGetNativeMacroHandle(engine);
+    ASSERT_NE(basic, nullptr);
+    ZEL_VARIANT text{};
+    text.type = 8;
+    text.value.bstr = ZelPointerToEngineAddress(ZelAllocString("12"));
+    EXPECT_EQ(VBX_GetVariantType(&text), 8);
+    int16_t number = 0;
+    EXPECT_EQ(VBX_CoerceVariant(&text, 2, &number), 0);
+    EXPECT_EQ(number, 12);
+    int32_t wide = 0;
+    EXPECT_EQ(VBX_GetVariantValue(&text, &wide), 13);   // a string has no plain value
+    int32_t seven = 7;
+    EXPECT_EQ(VBX_SetVariantValue(&text, 3, &seven), 0);
+    EXPECT_EQ(VBX_GetVariantValue(&text, &wide), 0);
+    EXPECT_EQ(wide, 7);
+    EXPECT_EQ(VBX_CoerceVariant(&text, 8, &wide), 13);
+    ZEL_ARRAY_DESCR* array = nullptr;
+    ASSERT_EQ(ZelAllocDynArrayParameter(basic, 0x80, &array), 0);
+    int16_t bounds[2] = {1, 10};
+    ASSERT_EQ(ZelRedim(basic, array, bounds, 1, 0), 0);
+    EXPECT_EQ(VBX_ArrayBounds(array, 0), 0x000A0001);
+    EXPECT_EQ(VBX_ArrayBounds(array, 1), 0);
+    EXPECT_EQ(VBX_ArrayIndexCount(array), 1);
+    ZelFreeDynArrayParameter(basic, array);
+    EXPECT_EQ(TRDestroy(engine), 0);
+}
+
+namespace {
+
+// Presses OK on the message box captioned so, as a user would, and keeps its text.
+struct MessageBoxWatcher {
+    std::string caption, text;
+    HANDLE thread = nullptr;
+    explicit MessageBoxWatcher(const char* title) : caption(title) {
+        thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
+            auto* watcher = static_cast<MessageBoxWatcher*>(self);
+            for (int i = 0; i < 500; ++i) {
+                // A box is complete once it shows: its children and text exist by then.
+                HWND box = FindWindowA("#32770", watcher->caption.c_str());
+                if (box && IsWindowVisible(box)) {
+                    char buffer[256] = "";
+                    GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+                    watcher->text = buffer;
+                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    return 0;
+                }
+                Sleep(10);
+            }
+            return 1;
+        }, this, 0, nullptr);
+    }
+    ~MessageBoxWatcher() {
+        WaitForSingleObject(thread, 10000);
+        CloseHandle(thread);
+    }
+};
+
+ZEL_VARIANT StringVariant(const char* text) {
+    ZEL_VARIANT v{};
+    v.type = 8;
+    v.value.bstr = ZelPointerToEngineAddress(ZelAllocString(text));
+    return v;
+}
+
+}  // namespace
+
+TEST(ScriptMessageBox, TheMessageIsCaptionedWithAStringSecondArgumentOrTheEnginesTitle) {
+    struct Case {
+        ZEL_VARIANT message, second, third;
+        const char* caption;
+        const char* text;
+    };
+    ZEL_VARIANT number{}, style{};
+    number.type = 2;
+    number.value.i2 = 12;
+    style.type = 2;
+    Case cases[] = {
+        {StringVariant("hello"), StringVariant("Title"), StringVariant("ignored"), "Title", "hello"},
+        {number, style, ZEL_VARIANT{}, "KV Message", "12"},
+    };
+    for (Case& c : cases) {
+        int pressed = 0;
+        {
+            MessageBoxWatcher watcher(c.caption);
+            pressed = APIMsgBoxOptParam(&c.message, &c.second, &c.third);
+            WaitForSingleObject(watcher.thread, 10000);
+            EXPECT_EQ(watcher.text, c.text);
+        }
+        EXPECT_EQ(pressed, IDOK) << c.caption;
+        ZelVariantClear(&c.message);
+        ZelVariantClear(&c.second);
+        ZelVariantClear(&c.third);
+    }
+}
