@@ -214,7 +214,10 @@ void Compiler::FinishModule() {
     }
     image_ = bytes;
     if (!args_.output) return;
-    if (ZEL_INSTANCE host = HostFileSystemOf(instance_)) {
+    // A host's table that can write files receives the image (memory files); one that
+    // only serves sources leaves the image to the disk.
+    ZEL_INSTANCE host = HostFileSystemOf(instance_);
+    if (host && filesystem::CanCreateFiles(static_cast<zelInstance*>(instance_))) {
         if (!WriteHostImage(host, args_.output, bytes)) Report(-2245, args_.output);
         return;
     }

@@ -69,7 +69,11 @@ int16_t Scanner::OpenFile(const char* name, Source* source, int16_t notFoundCode
     const char* extensions[] = {"ZEL"};
     char path[MAX_PATH] = "";
     uint16_t mode = instance->sourcePath ? 3 : 1;
-    if (filesystem::Search(instance, mode, instance->sourcePath, name, 1, extensions, path, MAX_PATH - 1) != 0)
+    // A host's table gets an empty path list when no source path is set: its search then
+    // knows the name is a source of its own (a memory file) rather than one on disk.
+    const char* paths = instance->sourcePath;
+    if (!paths && (instance->fileSystem.flags & kFileSystemFromHost)) paths = "";
+    if (filesystem::Search(instance, mode, paths, name, 1, extensions, path, MAX_PATH - 1) != 0)
         return notFoundCode;
     source->file = ZelFSOpenFile(reinterpret_cast<ZEL_INSTANCE>(instance), path, OF_READ | OF_SHARE_DENY_WRITE);
     if (!source->file) return notFoundCode;

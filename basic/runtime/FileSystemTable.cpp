@@ -126,11 +126,17 @@ bool TryIn(const FileNameParts& where, FileNameParts parts, uint16_t extCount, c
 }
 
 // The installed routine of table slot i in the Ex form's type, or of the plain form.
+// A routine the host's table leaves out answers -1 (in the routine's own type): not
+// found, no handle, nothing moved.
 template <class Ex, class Plain, class... A>
 auto CallRoutine(zelInstance* instance, Ex ex, Plain plain, A... args) {
     const FileSystemTable& fs = instance->fileSystem;
-    if (fs.flags & kFileSystemFromHost && !(fs.flags & kFileSystemTakesInstance)) return (fs.plain.*plain)(args...);
-    return (fs.routines.*ex)(reinterpret_cast<ZEL_INSTANCE>(instance), args...);
+    if (fs.flags & kFileSystemFromHost && !(fs.flags & kFileSystemTakesInstance)) {
+        using Result = decltype((fs.plain.*plain)(args...));
+        return fs.plain.*plain ? (fs.plain.*plain)(args...) : static_cast<Result>(-1);
+    }
+    using Result = decltype((fs.routines.*ex)(reinterpret_cast<ZEL_INSTANCE>(instance), args...));
+    return fs.routines.*ex ? (fs.routines.*ex)(reinterpret_cast<ZEL_INSTANCE>(instance), args...) : static_cast<Result>(-1);
 }
 
 }  // namespace
@@ -161,6 +167,12 @@ uint16_t Read(zelInstance* i, uint16_t handle, void* buffer, uint16_t count) {
 }
 uint16_t Write(zelInstance* i, uint16_t handle, const void* buffer, uint16_t count) {
     return CallRoutine(i, &ZEL_FILE_SYSTEM_EX::write, &ZEL_FILE_SYSTEM::write, handle, buffer, count);
+}
+bool CanCreateFiles(zelInstance* i) {
+    const FileSystemTable& fs = i->fileSystem;
+    if (fs.flags & kFileSystemFromHost && !(fs.flags & kFileSystemTakesInstance))
+        return fs.plain.create && fs.plain.write && fs.plain.close;
+    return fs.routines.create && fs.routines.write && fs.routines.close;
 }
 uint32_t DateTime(zelInstance* i, const char* name) {
     const FileSystemTable& fs = i->fileSystem;

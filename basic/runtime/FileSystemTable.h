@@ -34,6 +34,8 @@ uint16_t Close(zelInstance* instance, uint16_t handle);
 int32_t Seek(zelInstance* instance, uint16_t handle, int32_t offset, int16_t origin);
 uint16_t Read(zelInstance* instance, uint16_t handle, void* buffer, uint16_t count);
 uint16_t Write(zelInstance* instance, uint16_t handle, const void* buffer, uint16_t count);
+// True when the table can create and write files (a host's table may only serve reads).
+bool CanCreateFiles(zelInstance* instance);
 // 0 when the table has no date/time routine.
 uint32_t DateTime(zelInstance* instance, const char* name);
 }  // namespace filesystem

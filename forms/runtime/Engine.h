@@ -312,6 +312,7 @@ struct TRScriptBridge {
 };
 extern "C" KV_API void TRSetScriptBridge(const TRScriptBridge* bridge);
 const TRScriptBridge* ScriptBridge();
+bool FormHasScripts(TRForm* form);   // some object of the form has an event script
 void RaiseScriptError(TRForm* form, int errorId);
 
 // Properties (Properties.cpp, StdProperties.cpp, PropertyChecks.cpp). Values travel in

@@ -4,15 +4,6 @@
 
 namespace {
 
-bool HasScripts(TRForm* form) {
-    for (int i = 0; i < form->objectCount; ++i) {
-        IObject* object = form->objects[i];
-        for (UINT e = 0; object->scripts && e < IOBJGetEventCount(object); ++e)
-            if (object->scripts[e].text) return true;
-    }
-    return false;
-}
-
 void Present(TRForm* form, int mode) {
     for (int i = 0; i < form->objectCount; ++i) IOBJDesignerMode(form->objects[i], mode);
     if (form->menuBar) IOBJDesignerMode(form->menuBar, mode);
@@ -28,7 +19,7 @@ void DeselectAll(TRForm* form) {
 bool LoadScripts(TRForm* form) {
     const TRScriptBridge* bridge = ScriptBridge();
     if (bridge && bridge->loadScripts) return bridge->loadScripts(form) == 0;
-    if (!HasScripts(form)) return true;
+    if (!FormHasScripts(form)) return true;
     DebugOutput(0x0008, "a form with event scripts needs the script bridge to run");
     return false;
 }
@@ -110,6 +101,15 @@ int ToDesign(TRForm* form) {
 }
 
 }  // namespace
+
+bool FormHasScripts(TRForm* form) {
+    for (int i = 0; i < form->objectCount; ++i) {
+        IObject* object = form->objects[i];
+        for (UINT e = 0; object->scripts && e < IOBJGetEventCount(object); ++e)
+            if (object->scripts[e].text) return true;
+    }
+    return false;
+}
 
 int IDSGNDesignerMode(TRForm* form, int target) {
     if ((target == 1 && form->mode == kModeDesign) || (target == 2 && form->mode == kModeRun)) return 0;

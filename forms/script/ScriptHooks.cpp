@@ -11,7 +11,7 @@ TRMacro* MacroOf(TRForm* form) { return form ? static_cast<TRMacro*>(form->scrip
 int FireEvent(TRForm* form, IObject* object, const char* objectName, const EVENTINFO* event, UINT,
               void** parameters, BOOL debuggable) {
     TRMacro* macro = MacroOf(form);
-    if (!macro || !event) return 0;
+    if (!macro || !macro->module || !event) return 0;   // a form without scripts loads no module
     return APIFireEvent(macro, object, objectName, event, parameters, debuggable != 0);
 }
 
