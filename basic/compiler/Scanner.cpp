@@ -308,6 +308,11 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
             }
         }
     }
+    // Rem starts a comment that runs to the end of the line, like the apostrophe.
+    if (!wasAfterDot && !suffixChar && _stricmp(text.c_str(), "rem") == 0) {
+        SkipToLineEnd();
+        return REM;
+    }
     const Keyword* keyword = wasAfterDot ? nullptr : FindKeyword(text.data(), text.size());
     if (keyword) {
         // EMIT and CRTEMIT are statements only for an instance that has an emit channel.

@@ -25,8 +25,9 @@ UINT ActiveThreadCount(TRForm* form) {
 }
 
 // Generates, compiles and loads the form's module; compile errors keep the form in design.
+// A form whose instance has no script support runs only when it has no scripts.
 int LoadScripts(TRForm* form) {
-    if (!form->scriptModule) return 1;
+    if (!form->scriptModule) return FormHasScripts(form) ? 1 : 0;
     IDSGNGenerateCode(form);
     if (IDSGNCompileCode(form) != 0) return 1;
     return IDSGNLoadCode(form);
