@@ -13,7 +13,7 @@
 
 namespace formcomp {
 namespace {
-constexpr UINT kEngineFlags = 23;
+constexpr UINT kEngineFlags = TRF_EVENTS | TRF_DESIGN | TRF_RUN | TRF_DECLAREOBJECTS;
 constexpr DWORD kFrameStyle = 0x94000000;   // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS
 const char* const kControlModules[] = {"KVCNTRL.KVX", "KVOLECT.KVX"};
 }  // namespace
@@ -39,7 +39,12 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
             KvObject* object = nullptr;
             if (cache->GetSharedObject(ServiceHostWindow, &object) == KvOk) hostWindow_ = static_cast<KvComponent*>(object);
         }
-    TRCreateEx(&engine_, DesktopWindow(), LibraryModule(), kEngineFlags, 1);
+    // A form module declares its objects only where a Language is there to bind them
+    // (its Bind); without one, a form's module would not compile and the form never ran.
+    KvObject* language = nullptr;
+    if (GetFactory() && GetFactory()->CreateComponent("Language", &language) != KvOk) language = nullptr;
+    UINT flags = language ? kEngineFlags : kEngineFlags & ~UINT(TRF_DECLAREOBJECTS);
+    TRCreateEx(&engine_, DesktopWindow(), LibraryModule(), flags, 1);
     if (hostKind_ == HostWorkbench) {
         designFrame_ = CreateWindowExA(0, RunModeFrameClass, "Elvane Design Time Frame", kFrameStyle, 0, 0, 0, 0,
                                        parent, nullptr, LibraryModule(), nullptr);
@@ -50,8 +55,7 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
             NotifyHostWindow(5, 1);
         }
     }
-    KvObject* language = nullptr;
-    if (GetFactory() && GetFactory()->CreateComponent("Language", &language) == KvOk && language) {
+    if (language) {
         language_ = static_cast<KvComponent*>(language);
         static_cast<Language*>(language_)->Attach(this, hostKind_);
     }
