@@ -226,7 +226,7 @@ TEST_F(FormComponent, EngineSaveWritesTheFormFileAndAFailedSaveKeepsTheStoredOne
     // A design form saves its form file into the description, in place of the old one.
     EXPECT_EQ(form->Save(FormSaveSource), 0);
     const std::string saved = StreamBytes(description);
-    EXPECT_EQ(saved.find("Trellimore Data File"), 5u);
+    EXPECT_EQ(saved.find("Trellimore Data File"), 2u);   // after the title's 16-bit length
 
     // A running form is not saved: the save fails and the stored file stays.
     CompDesc* second = Member(project, "Second");
