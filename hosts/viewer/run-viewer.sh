@@ -21,7 +21,9 @@ graphics() {
 status=0
 if [ -n "$DISPLAY" ]; then graphics x11; fi
 sh "$session" start "$prefix"
-(cd "$bin" && "$wine" make-addressbook.exe "Z:$sample") || status=$?
+# Until the script bridge is part of the build, a form with event procedures does not
+# run: the sample is built without them.
+(cd "$bin" && "$wine" make-addressbook.exe "Z:$sample" --without-scripts) || status=$?
 if [ $status -eq 0 ]; then
   if [ -n "$DISPLAY" ]; then
     echo "Opening $sample/AddressBook.kvd in the viewer on $DISPLAY"
