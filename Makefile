@@ -5,7 +5,7 @@ PREFIX  := $(abspath $(BUILD))/wineprefix
 JOBS    ?= $(shell nproc)
 # Optimised with debug information; `make test BUILD_TYPE=Debug` for an unoptimised build.
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison lua5.4
+PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison lua5.4 libz-mingw-w64-dev
 export WINEPREFIX := $(PREFIX)
 export WINEDEBUG  ?= -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
@@ -38,9 +38,7 @@ test: build prefix
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
 run: build prefix
-	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
-	(cd $(BUILD)/bin && /usr/lib/wine/wine64 elvane-console.exe) || status=$$?; \
-	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
+	@sh hosts/viewer/run-viewer.sh $(PREFIX) $(abspath $(BUILD))/bin $(abspath $(BUILD))/examples
 
 bench: build prefix
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -215,7 +215,7 @@ TEST_F(FormComponent, WorkbenchFormsShareTheEnvironmentsFormManager) {
     EXPECT_EQ(GetWindow(FrameOf(main), GW_OWNER), designFrame);
 }
 
-TEST_F(FormComponent, FailedEngineSaveKeepsTheStoredForm) {
+TEST_F(FormComponent, EngineSaveWritesTheFormFileAndAFailedSaveKeepsTheStoredOne) {
     CompDesc* description = Member(project, "Main");
     Instance* instance = NewInstance(description);
     ASSERT_NE(instance, nullptr);
@@ -223,9 +223,20 @@ TEST_F(FormComponent, FailedEngineSaveKeepsTheStoredForm) {
     ASSERT_EQ(form->Load(nullptr, HostWorkbench), 0);
     const std::string stored("KVFORM\x01\x02 stored form file", 25);
     SetStreamBytes(description, stored);
-    // This engine build writes no form files: the save fails and the old file stays.
-    EXPECT_EQ(form->Save(FormSaveSource), -1);
-    EXPECT_EQ(StreamBytes(description), stored);
+    // A design form saves its form file into the description, in place of the old one.
+    EXPECT_EQ(form->Save(FormSaveSource), 0);
+    const std::string saved = StreamBytes(description);
+    EXPECT_EQ(saved.find("Trellimore Data File"), 2u);   // after the title's 16-bit length
+
+    // A running form is not saved: the save fails and the stored file stays.
+    CompDesc* second = Member(project, "Second");
+    Instance* running = NewInstance(second);
+    Form* runningForm = RunInHost(running);
+    ASSERT_NE(runningForm, nullptr);
+    SetStreamBytes(second, stored);
+    EXPECT_EQ(runningForm->Save(FormSaveSource), -1);
+    EXPECT_EQ(StreamBytes(second), stored);
+    running->Deactivate();
 }
 
 TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {

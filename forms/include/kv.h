@@ -244,6 +244,11 @@ KV_API int TRFormAddControl(UINT instance, UINT form, const char* className, HCT
 KV_API int TRFormAddKVOCX(UINT instance, UINT form, LPARAM first, LPARAM second, HCTL parent, HCTL* object);
 KV_API int TRFormDeleteControl(HCTL object);
 KV_API int TRFormAttrSet(UINT instance, UINT form, UINT id, LPARAM value);
+// A form's own file: saved into and loaded from the host's file (attributes 17 and 18), or
+// loaded from a named file on disk.
+KV_API int TRFormSave(UINT instance, UINT form, UINT flags);
+KV_API int TRFormLoad(UINT instance, UINT form, LPARAM runInPlace);
+KV_API int TRFormLoadFile(UINT instance, UINT form, const char* path);
 KV_API int TRFormAttrGet(UINT instance, UINT form, UINT id, LPARAM* value);
 KV_API int TRFormEnterModalLoop(UINT instance, UINT form, UINT focusForm);
 KV_API int TRFormGetMacroErrorCount(UINT instance, UINT form, uint16_t* count);

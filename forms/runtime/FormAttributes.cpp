@@ -1,5 +1,5 @@
 // Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
-// state (TRFormAttrGet). Each side knows its own ids; attributes that need the form files,
+// state (TRFormAttrGet). Each side knows its own ids; attributes that need the text export,
 // the menus, the designer's clipboard or the tool windows answer -106 until those exist.
 #include <cstring>
 #include "Engine.h"
@@ -163,6 +163,8 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
     case 3: return FORMSwitchMode(form, UINT(value));
     case 5: case 6: case 7: case 8: return GridAttribute(form, id, value);
     case 13: return Activate(form, value);
+    case 17: return TRFormSave(handle, formHandle, UINT(value));
+    case 18: return TRFormLoad(handle, formHandle, value);
     case 19:
         if (!form->stopped) return TRE_WRONGMODE;
         if (value != 15 && value != 16 && value != 41) return TRE_BADVALUE;
@@ -185,7 +187,7 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
     case 54: SendMessageA(form->surface, 0x1301, 0, 0); return TRE_OK;
     case 55: PostMessageA(form->surface, 0x1301, 1, value); return TRE_OK;
     case 59: MEMReplaceString(&form->objectFile, reinterpret_cast<const char*>(value)); return TRE_OK;
-    default: return TRE_BADATTRIBUTE;  // form files, menus, clipboard and tool windows come later
+    default: return TRE_BADATTRIBUTE;  // text export, menus, clipboard and tool windows come later
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
 #include "kv/Stream.h"
+#include "ProgramFolder.h"
 
 namespace {
 using GetDllFactoryFn = KvFactory* (*)(const char*);
@@ -22,13 +23,6 @@ const char* const serviceNames[] = {
     "environment", "error information", "resource", "form manager", "loader", "project host",
     "host window", "automation application", "instance manager", "help", "common dialogs",
     "request queue", "marshaller", "socket", nullptr, "host services", "engine", "user manager", "timer"};
-
-std::string Folder() {
-    char path[MAX_PATH * 4] = {0};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string full(path);
-    return full.substr(0, full.find_last_of('\\'));
-}
 
 // The component libraries of this folder that the process holds right now.
 std::vector<std::string> LoadedLibraries(const std::string& folder) {
@@ -125,7 +119,7 @@ void CreateSomeComponents(ProjectCache* cache) {
 }
 
 int main() {
-    const std::string folder = Folder();
+    const std::string folder = ProgramFolder();
     HMODULE module = LoadLibraryA((folder + "\\KVLOADER.dll").c_str());
     if (!module) { std::fprintf(stderr, "cannot load KVLOADER.dll (error %lu)\n", GetLastError()); return 1; }
     auto entry = reinterpret_cast<GetDllFactoryFn>(GetProcAddress(module, "GetDllFactory"));

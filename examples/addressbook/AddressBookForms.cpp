@@ -1,0 +1,92 @@
+#include "AddressBookForms.h"
+#include <iterator>
+
+namespace addressbook {
+namespace {
+
+const ControlSpec kMainControls[] = {
+    {"KVLabel", "NameLabel", "&Name:", 12, 14, 60, 20},
+    {"KVEdit", "NameText", "", 80, 12, 200, 22},
+    {"KVLabel", "PhoneLabel", "&Phone:", 12, 44, 60, 20},
+    {"KVEdit", "PhoneText", "", 80, 42, 200, 22},
+    {"KVPushButton", "AddButton", "&Add", 296, 12, 90, 26},
+    {"KVPushButton", "RemoveButton", "&Remove", 296, 44, 90, 26},
+    {"KVListBox", "Entries", "", 12, 80, 274, 150},
+    {"KVPushButton", "CopyButton", "&Copy", 296, 80, 90, 26},
+    {"KVPushButton", "AboutButton", "A&bout...", 296, 204, 90, 26},
+    {"KVLabel", "CountLabel", "No entries yet", 12, 240, 274, 20},
+};
+
+// The entries live in the Contacts table; the list shows them, one line per row.
+const ScriptSpec kMainScripts[] = {
+    {"", "Common",
+     "Dim entryCount As Integer\r\n"
+     "\r\n"
+     "Sub ShowCount ()\r\n"
+     "    If entryCount = 0 Then\r\n"
+     "        CountLabel.Caption = \"No entries yet\"\r\n"
+     "    Else\r\n"
+     "        CountLabel.Caption = Str$(entryCount) + \" entries\"\r\n"
+     "    End If\r\n"
+     "End Sub\r\n"},
+    {"Main", "Load",
+     "\r\n"
+     "    Contacts.MoveFirst\r\n"
+     "    Do While Not Contacts.EOF\r\n"
+     "        Entries.AddItem Contacts.Name + \"  \" + Contacts.Phone\r\n"
+     "        entryCount = entryCount + 1\r\n"
+     "        Contacts.MoveNext\r\n"
+     "    Loop\r\n"
+     "    ShowCount\r\n"},
+    {"AddButton", "Click",
+     "\r\n"
+     "    If Len(NameText.Text) = 0 Then Exit Sub\r\n"
+     "    Contacts.AddNew\r\n"
+     "    Contacts.Name = NameText.Text\r\n"
+     "    Contacts.Phone = PhoneText.Text\r\n"
+     "    Contacts.Update\r\n"
+     "    Entries.AddItem NameText.Text + \"  \" + PhoneText.Text\r\n"
+     "    entryCount = entryCount + 1\r\n"
+     "    NameText.Text = \"\"\r\n"
+     "    PhoneText.Text = \"\"\r\n"
+     "    ShowCount\r\n"},
+    {"RemoveButton", "Click",
+     "\r\n"
+     "    If Entries.ListIndex < 0 Then Exit Sub\r\n"
+     "    Contacts.Position = Entries.ListIndex\r\n"
+     "    Contacts.Delete\r\n"
+     "    Entries.RemoveItem Entries.ListIndex\r\n"
+     "    entryCount = entryCount - 1\r\n"
+     "    ShowCount\r\n"},
+    {"CopyButton", "Click",
+     "\r\n"
+     "    If Entries.ListIndex >= 0 Then Clipboard.SetText Entries.Text\r\n"},
+    {"AboutButton", "Click",
+     "\r\n"
+     "    About.Show\r\n"},
+};
+
+const ControlSpec kAboutControls[] = {
+    {"KVLabel", "TitleLabel", "Elvane Address Book", 16, 16, 260, 20},
+    {"KVLabel", "InfoLabel", "Names and phone numbers, kept in the Contacts table.", 16, 44, 300, 20},
+    {"KVPushButton", "OkButton", "OK", 226, 80, 90, 26},
+};
+
+const ScriptSpec kAboutScripts[] = {
+    {"OkButton", "Click",
+     "\r\n"
+     "    About.Hide\r\n"},
+};
+
+const FormSpec kForms[] = {
+    {"Main", kMainControls, int(std::size(kMainControls)), kMainScripts, int(std::size(kMainScripts))},
+    {"About", kAboutControls, int(std::size(kAboutControls)), kAboutScripts, int(std::size(kAboutScripts))},
+};
+}  // namespace
+
+const FormSpec* Forms(int* count) {
+    *count = int(std::size(kForms));
+    return kForms;
+}
+
+}  // namespace addressbook

@@ -1,0 +1,17 @@
+#include "ProgramFolder.h"
+#include <windows.h>
+#include <vector>
+
+std::string ProgramFolder() {
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0) return ".";
+        if (length < path.size()) {
+            std::string full(path.data(), length);
+            size_t slash = full.find_last_of('\\');
+            return slash == std::string::npos ? "." : full.substr(0, slash);
+        }
+        path.resize(path.size() * 2);
+    }
+}

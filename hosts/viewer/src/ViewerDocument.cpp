@@ -1,0 +1,159 @@
+#include "ViewerDocument.h"
+#include "MainFrame.h"
+#include "ViewerApp.h"
+#include "ViewerResources.h"
+#include "ViewerStrings.h"
+#include "kv/CommonUI.h"
+#include "kv/CompDesc.h"
+
+namespace viewer {
+namespace {
+constexpr KvStatus kProjectAlreadyLoaded = 0x5001;
+
+std::string FileTitle(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+ViewerDocument::ViewerDocument(ViewerApp& app) : app_(app), title_(DocumentField(1)) {
+    KvComponent* cache = nullptr;
+    if (app_.GetLoader() && app_.GetLoader()->GetProjectCache(&cache) == KvOk) cache_ = static_cast<ProjectCache*>(cache);
+}
+
+ViewerDocument::~ViewerDocument() {
+    DeleteContents();
+    if (cache_) cache_->Release();
+}
+
+bool ViewerDocument::OnOpenDocument(const char* path) {
+    HWND main = app_.MainWindow();
+    KvObject* commonUI = nullptr;
+    KvComponent* opened = nullptr;
+    KvStatus status = cache_ ? cache_->GetSharedObject(ServiceCommonUI, &commonUI) : KvFail;
+    if (status == KvOk) status = cache_->OpenProject(path, &opened);
+    if (status != KvOk) {
+        // A project of that name already in the cache comes back with a reference.
+        if (opened) opened->Release();
+        if (commonUI) commonUI->Release();
+        ShowMessage(main, status == kProjectAlreadyLoaded ? IDS_ALREADY_LOADED : IDS_LOAD_ERROR, IDS_ERROR_CAPTION,
+                    MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    auto* project = static_cast<Project*>(opened);
+    CompDesc* start = ChooseStartComponent(project, commonUI);
+    if (!start) {
+        cache_->RemoveProject(project);
+        project->Release();
+        commonUI->Release();
+        return false;
+    }
+    DeleteContents();
+    project_ = project;
+    bool shown = ShowInstanceOf(start);
+    if (!shown) {
+        // The project leaves the cache too, so opening the same file again is not
+        // refused as already loaded.
+        cache_->RemoveProject(project_);
+        project_->Release();
+        project_ = nullptr;
+        ReportOpenFailure(commonUI);
+    }
+    commonUI->Release();
+    return shown;
+}
+
+// The project's default form, else the component the user picks in the project.
+CompDesc* ViewerDocument::ChooseStartComponent(Project* project, KvObject* commonUI) {
+    const char* defaultForm = nullptr;
+    KvComponent* found = nullptr;
+    if (project->GetDefaultForm(&defaultForm) == KvOk && defaultForm && defaultForm[0] &&
+        project->FindByPath(defaultForm, &found, 1) == KvOk && found)
+        return static_cast<CompDesc*>(found);
+    CompDesc* chosen = nullptr;
+    int16_t linkRoot = 0;
+    if (static_cast<CommonUI*>(commonUI)->InsertComponent(app_.MainWindow(), &chosen, &linkRoot, project, 0) != KvOk)
+        return nullptr;
+    return chosen;
+}
+
+// Steps of showing: an instance of the description, activated as a viewer's component,
+// sized to the view and placed in it. The description reference is consumed.
+bool ViewerDocument::ShowInstanceOf(CompDesc* description) {
+    KvComponent* made = nullptr;
+    KvStatus status = cache_->CreateInstance(description, &made, nullptr);
+    description->Release();
+    if (status != KvOk || !made) return false;
+    instance_ = static_cast<Instance*>(made);
+    HWND view = app_.Frame() ? app_.Frame()->View() : nullptr;
+    RECT client = {};
+    if (view) GetClientRect(view, &client);
+    // Placed in the view, a form takes back its own frame size: it is sized to the view
+    // once more.
+    if (instance_->Activate(HostViewer, 0) == KvOk && instance_->SetRect(&client) == KvOk &&
+        instance_->SetParentWindow(view) == KvOk && instance_->SetRect(&client) == KvOk)
+        return true;
+    instance_->Deactivate();
+    instance_->Release();
+    instance_ = nullptr;
+    return false;
+}
+
+void ViewerDocument::ReportOpenFailure(KvObject* commonUI) {
+    if (static_cast<CommonUI*>(commonUI)->ShowLastError(0) != KvOk)
+        ShowMessage(app_.MainWindow(), IDS_LOAD_ERROR, IDS_ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool ViewerDocument::OnSaveDocument(const char* path) {
+    if (project_ && cache_->SaveProject(path, project_) == KvOk) return true;
+    KvObject* commonUI = nullptr;
+    if (cache_ && cache_->GetSharedObject(ServiceCommonUI, &commonUI) == KvOk && commonUI) {
+        static_cast<CommonUI*>(commonUI)->ShowLastError(0);
+        commonUI->Release();
+    } else {
+        ShowMessage(app_.MainWindow(), IDS_SAVE_ERROR, IDS_ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return false;
+}
+
+bool ViewerDocument::OnNewDocument() {
+    DeleteContents();
+    path_.clear();
+    title_ = DocumentField(1);
+    return true;
+}
+
+void ViewerDocument::DeleteContents() {
+    if (instance_) {
+        Instance* shown = instance_;
+        instance_ = nullptr;
+        shown->Hide();
+        app_.CloseViewerProject(shown);
+        if (HWND main = app_.MainWindow()) InvalidateRect(main, nullptr, TRUE);
+    }
+    if (project_) {
+        if (cache_) cache_->RemoveProject(project_);
+        project_->Release();
+        project_ = nullptr;
+    }
+}
+
+void ViewerDocument::OnCloseDocument() {
+    if (!instance_) return;
+    DeleteContents();
+    path_.clear();
+    title_ = DocumentField(1);
+}
+
+void ViewerDocument::SetPathName(const char* path) {
+    path_ = path ? path : "";
+    title_ = FileTitle(path_);
+}
+
+void ViewerDocument::ResizeShown(int width, int height) {
+    if (!instance_) return;
+    RECT bounds = {0, 0, width, height};
+    instance_->SetRect(&bounds);
+}
+
+}  // namespace viewer

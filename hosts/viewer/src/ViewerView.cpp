@@ -1,0 +1,53 @@
+#include "ViewerView.h"
+#include "ViewerDocument.h"
+
+namespace viewer {
+namespace {
+const char* const kViewClass = "KvViewerView";
+
+ViewerDocument* DocumentOf(HWND window) {
+    return reinterpret_cast<ViewerDocument*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE:
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+        break;
+    case WM_SIZE:
+        if (ViewerDocument* document = DocumentOf(window)) document->ResizeShown(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_ERASEBKGND:
+        if (ViewerDocument* document = DocumentOf(window); document && document->ShowsInstance()) return TRUE;
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RegisterViewClass() {
+    WNDCLASSA cls = {};
+    if (GetClassInfoA(GetModuleHandleA(nullptr), kViewClass, &cls)) return;
+    cls.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    cls.lpfnWndProc = ViewProc;
+    cls.hInstance = GetModuleHandleA(nullptr);
+    cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    cls.lpszClassName = kViewClass;
+    RegisterClassA(&cls);
+}
+}  // namespace
+
+HWND CreateViewerView(HWND frame, ViewerDocument* document) {
+    RegisterViewClass();
+    return CreateWindowExA(WS_EX_CLIENTEDGE, kViewClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                           frame, reinterpret_cast<HMENU>(uintptr_t(0xE900)), GetModuleHandleA(nullptr), document);
+}
+
+}  // namespace viewer

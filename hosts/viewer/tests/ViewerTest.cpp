@@ -1,0 +1,269 @@
+// The viewer started as the program starts it, opening the sample project from the
+// command line and through File/Open, run by a user's clicks and keys, and closed: at
+// once, or only after a call that waits in a nested message loop has returned.
+#include "ViewerFixture.h"
+#include "ViewerResources.h"
+#include "kv/CompDesc.h"
+#include "kv/KvPtrList.h"
+#include "kv/Stream.h"
+
+namespace viewertest {
+namespace {
+
+// Records the "control.event" names a form fires to its connections.
+class ControlEventSink : public KvComponent {
+public:
+    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
+        if (member == EventControlEvent && params && params->GetCount() >= 2) {
+            const char* control = static_cast<const char*>(params->GetAt(0));
+            const char* event = static_cast<const char*>(params->GetAt(1));
+            events.push_back(std::string(control ? control : "") + "." + (event ? event : ""));
+        }
+        return 0;
+    }
+    bool Saw(const std::string& name) const { return std::find(events.begin(), events.end(), name) != events.end(); }
+    std::vector<std::string> events;
+};
+
+std::string WindowText(HWND window) {
+    char text[512] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// A click in the middle of the control, the mouse over it.
+void Click(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT middle = {client.right / 2, client.bottom / 2};
+    POINT screen = middle;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+}
+
+void Type(HWND window, const char* text) {
+    SetFocus(window);
+    for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(uint8_t(*c)), 1);
+}
+
+const std::vector<std::string> kEnvironmentLibraries = {"KVLOADER.dll", "KVCORE.dll", "KvForm.dll", "KV.dll",
+                                                         "kvvb.dll",     "KVCNTRL.KVX", "kvcommui.dll", "KVDEPSTG.dll"};
+
+bool AnyLoaded(const std::vector<std::string>& names) {
+    for (const std::string& loaded : LoadedComponentLibraries())
+        for (const std::string& name : names)
+            if (lstrcmpiA(loaded.c_str(), name.c_str()) == 0) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + " ";
+    return text;
+}
+}  // namespace
+
+TEST_F(ViewerTest, OpensTheSampleFromTheCommandLineRunsItAndUnloadsEverythingOnClose) {
+    ASSERT_TRUE(Start(Sample()));
+    EXPECT_EQ(FrameTitle(), "AddressBook.kvd - Elvane Viewer");
+    ASSERT_TRUE(Document()->HoldsProject());
+    ASSERT_TRUE(Document()->ShowsInstance());
+    Form* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    const char* name = nullptr;
+    form->GetName(&name, 0);
+    EXPECT_STREQ(name, "Main");   // the project's default form
+
+    // The running form sits in the view and fills it.
+    HWND formFrame = nullptr;
+    ASSERT_EQ(form->GetFrameWindow(&formFrame), 0);
+    EXPECT_EQ(GetParent(formFrame), app->Frame()->View());
+    RECT view, shown;
+    GetClientRect(app->Frame()->View(), &view);
+    GetWindowRect(formFrame, &shown);
+    EXPECT_EQ(shown.right - shown.left, view.right);
+    EXPECT_EQ(shown.bottom - shown.top, view.bottom);
+
+    // A user types a name and presses Add: the keys reach the edit control, the click
+    // reaches the form component as its control's event.
+    ControlEventSink sink;
+    sink.AddRef();
+    ASSERT_EQ(form->Connect(EventControlEvent, &sink, EventControlEvent), 0);
+    HWND nameText = ControlWindow("NameText");
+    HWND addButton = ControlWindow("AddButton");
+    ASSERT_NE(nameText, nullptr);
+    ASSERT_NE(addButton, nullptr);
+    EXPECT_EQ(WindowText(addButton), "&Add");
+    Type(nameText, "Ada");
+    Pump(20);
+    EXPECT_EQ(WindowText(nameText), "Ada");
+    Click(addButton);
+    Pump(20);
+    EXPECT_TRUE(sink.Saw("AddButton.Click")) << Joined(sink.events);
+    form->Disconnect(EventControlEvent, &sink, EventControlEvent);
+
+    // Resizing the frame resizes the shown form to the view.
+    SetWindowPos(Frame(), nullptr, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(20);
+    GetClientRect(app->Frame()->View(), &view);
+    GetWindowRect(formFrame, &shown);
+    EXPECT_EQ(shown.right - shown.left, view.right);
+
+    ASSERT_TRUE(AnyLoaded(kEnvironmentLibraries));
+    ASSERT_TRUE(CloseFrame());
+    app->ExitInstance();
+    std::vector<std::string> left;
+    for (const std::string& loaded : LoadedComponentLibraries())
+        for (const std::string& library : kEnvironmentLibraries)
+            if (lstrcmpiA(loaded.c_str(), library.c_str()) == 0) left.push_back(loaded);
+    EXPECT_TRUE(left.empty()) << "still loaded: " << Joined(left);
+}
+
+TEST_F(ViewerTest, FileOpenThroughTheCommonDialogAndTheSameProjectTwiceIsRefused) {
+    ASSERT_TRUE(Start(""));
+    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
+    EXPECT_FALSE(Document()->HoldsProject());
+
+    // The user picks the compound-file project in the open dialog.
+    const std::string path = Sample(".kvp");
+    Watcher chooser("#32770", [&path](HWND dialog) {
+        HWND edit = GetDlgItem(dialog, 0x480);               // the file name field
+        if (!edit) edit = GetDlgItem(dialog, 0x47C);
+        if (!edit) return false;
+        SetWindowTextA(edit, path.c_str());
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_OPEN, 0);
+    chooser.Stop();
+    ASSERT_TRUE(chooser.Done());
+    ASSERT_TRUE(Document()->ShowsInstance());
+    EXPECT_EQ(FrameTitle(), "AddressBook.kvp - Elvane Viewer");
+    Instance* first = Document()->ShownInstance();
+
+    // Opening a project of the same name again is refused with the viewer's message;
+    // the shown form stays.
+    Watcher refusal("#32770", [](HWND box) {
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    EXPECT_FALSE(app->Frame()->OpenDocumentFile(Sample(".kvd").c_str()));
+    refusal.Stop();
+    ASSERT_TRUE(refusal.Done());
+    EXPECT_NE(refusal.Text().find("A project of that name is already loaded.  You must close the current"),
+              std::string::npos)
+        << refusal.Text();
+    EXPECT_EQ(Document()->ShownInstance(), first);
+
+    // File Close empties the window and leaves it titled "Component".
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    Pump(20);
+    EXPECT_FALSE(Document()->ShowsInstance());
+    EXPECT_FALSE(Document()->HoldsProject());
+    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
+    // ... after which the same project opens again.
+    EXPECT_TRUE(app->Frame()->OpenDocumentFile(Sample(".kvd").c_str()));
+    EXPECT_TRUE(CloseFrame());
+}
+
+TEST_F(ViewerTest, SaveAsWritesTheProjectThatOpensAgain) {
+    ASSERT_TRUE(Start(Sample()));
+    const std::string copy = sampleFolder + "\\Copy.kvd";
+    ASSERT_TRUE(app->Frame()->SaveDocumentAs(copy.c_str()));
+    EXPECT_EQ(FrameTitle(), "Copy.kvd - Elvane Viewer");
+    ASSERT_TRUE(CloseFrame());
+    app->ExitInstance();
+    app = std::make_unique<viewer::ViewerApp>();
+    ASSERT_TRUE(Start(copy));
+    ASSERT_NE(ShownForm(), nullptr);
+    EXPECT_NE(ControlWindow("AddButton"), nullptr);
+    EXPECT_TRUE(CloseFrame());
+}
+
+// While a call waits in a nested message loop, closing neither closes the frame nor
+// releases the shown component: the waiting call is asked to abort and the close is
+// tried again from the loop until the call has returned.
+TEST_F(ViewerTest, CloseWhileACallWaitsInANestedLoopIsDeferredUntilItReturns) {
+    ASSERT_TRUE(Start(Sample()));
+    HWND formFrame = nullptr;
+    ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), 0);
+    ProjectCache* cache = Document()->Cache();
+    WaitingCall call;
+    call.AddRef();
+    ASSERT_EQ(cache->RegisterObject(1, &call), 0);
+
+    // The call's nested loop: the user closes the window meanwhile.
+    HWND frame = Frame();
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    Pump(200);
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_TRUE(Document()->ShowsInstance());
+    EXPECT_TRUE(IsWindow(formFrame));
+    EXPECT_GE(call.aborts, 2);            // asked again on every retry
+
+    // The call returns: the retry that is still queued closes the frame.
+    ASSERT_EQ(cache->RegisterObject(0, &call), 0);
+    EXPECT_TRUE(PumpUntil([frame] { return !IsWindow(frame); }));
+    EXPECT_FALSE(IsWindow(formFrame));
+}
+
+TEST_F(ViewerTest, FileCloseWhileACallWaitsReleasesTheFormOnlyAfterTheCall) {
+    ASSERT_TRUE(Start(Sample()));
+    Form* form = ShownForm();
+    HWND formFrame = nullptr;
+    ASSERT_EQ(form->GetFrameWindow(&formFrame), 0);
+    ProjectCache* cache = Document()->Cache();
+    WaitingCall call;
+    call.AddRef();
+    ASSERT_EQ(cache->RegisterObject(1, &call), 0);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    Pump(200);
+    EXPECT_FALSE(Document()->ShowsInstance());   // the document lets go at once ...
+    EXPECT_TRUE(IsWindow(formFrame));            // ... but the form lives on under the call
+    ASSERT_EQ(cache->RegisterObject(0, &call), 0);
+    EXPECT_TRUE(PumpUntil([formFrame] { return !IsWindow(formFrame); }));
+    EXPECT_TRUE(CloseFrame());
+}
+
+// The sample as written keeps every form's Basic event procedures as source in its form
+// file, in both project formats.
+TEST_F(ViewerTest, TheSampleKeepsItsEventProceduresInItsForms) {
+    const std::string folder = MakeSampleProject("scripted", "");
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(Start(""));
+    ProjectCache* cache = Document()->Cache();
+    for (const char* file : {"\\AddressBook.kvd", "\\AddressBook.kvp"}) {
+        SCOPED_TRACE(file);
+        KvComponent* opened = nullptr;
+        ASSERT_EQ(cache->OpenProject((folder + file).c_str(), &opened), 0);
+        auto* project = static_cast<Project*>(opened);
+        const char* defaultForm = nullptr;
+        ASSERT_EQ(project->GetDefaultForm(&defaultForm), 0);
+        EXPECT_STREQ(defaultForm, "Main");
+        for (const auto& [form, text] : {std::pair{"Main", "Contacts.AddNew"}, std::pair{"About", "About.Hide"}}) {
+            KvComponent* found = nullptr;
+            ASSERT_EQ(project->FindByPath(form, &found, 1), 0) << form;
+            auto* description = static_cast<CompDesc*>(found);
+            Stream* stream = nullptr;
+            ASSERT_EQ(description->GetStream(&stream), 0);
+            uint32_t length = 0, position = 0, moved = 0;
+            stream->GetLength(&length);
+            std::string bytes(length, '\0');
+            stream->SeekRead(0, 0, &position);
+            if (length) stream->Read(bytes.data(), length, &moved);
+            EXPECT_NE(bytes.find(text), std::string::npos) << form;
+            stream->Release();
+            description->Release();
+        }
+        KvComponent* table = nullptr;
+        EXPECT_EQ(project->FindByPath("Contacts", &table, 1), 0);
+        if (table) table->Release();
+        cache->RemoveProject(project);
+        project->Release();
+    }
+    RemoveSampleProject(folder);
+}
+
+}  // namespace viewertest
