@@ -32,6 +32,9 @@ struct Procedure {
     bool defined = false;         // a body was compiled
     bool forward = false;         // declared by Declare without library
     bool external = false;        // Declare ... Lib or BasicLib: not in this module
+    std::string library;          // Declare ... Lib: the library as written, and the entry's
+    std::string entry;            // name ("#n" an ordinal); empty for every other procedure
+    int32_t reference = -1;       // its procedure-reference entry, once called
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
@@ -153,7 +156,8 @@ public:
     void RaiseErrorText(int32_t code, const char* text) override;
 
     // Messages: an error (code > -9000) counts; the host may abort.
-    void Report(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
+    void Report(int32_t code, const std::string& first = std::string(), const std::string& second = std::string(),
+                const std::string& third = std::string());
     void ReportFirst(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
     void ReportTypeNames(int32_t code, uint32_t from, uint32_t to);
     bool StatementFailed() const { return failed != 0; }
@@ -299,16 +303,28 @@ public:
     void BeginProcedure(Symbol* procedure, bool isStatic);
     Parameter MakeParameter(const std::string& name, uint32_t type, uint32_t suffixType, bool byVal, bool optional,
                             bool isArray);
-    void CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType, bool declare);
+    void CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType, bool declare,
+                                bool library = false);
     void EndProcedure(bool isFunction);
     void AbandonProcedure();
     // A Declare ... Lib or BasicLib procedure: not a procedure of this module.
     void MakeExternal(Symbol* procedure);
     void CheckForwardDeclarations();
+    // Declare ... Lib (DeclaredCalls.cpp): the procedure of a library, and its calls.
+    void DeclareLibraryProcedure(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
+                                 const std::string& library, const std::string& alias);
+    void EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
+    // Appends missing optional arguments; false (reported) when the count does not fit.
+    bool MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list);
+    // Bytes in the constant data, shared with an identical earlier piece; the offset.
+    uint32_t AddConstantBlock(const std::vector<uint8_t>& bytes);
     void EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // One argument of a declared procedure; its argument descriptor code, 0 after an error.
+    uint8_t PassDeclaredArgument(Argument& arg, uint32_t paramType);
+    uint16_t DeclaredProcedureReference(Procedure& p, const std::string& name);
     Symbol* currentProcedure = nullptr;
     bool procedureIsFunction = false;
 

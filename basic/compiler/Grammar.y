@@ -126,6 +126,7 @@ type_spec
     : simple_type { $$.suffixType = $1.suffixType; }
     | IDENT { $$.suffixType = RecordTypeByName(c, $1.name); }
     | TYPENAME { $$.suffixType = RecordTypeByName(c, $1.name); }
+    | K_ANY { $$.suffixType = kDtAny; }
     | error { c->Report(-2286); $$.suffixType = kDtVariant; }
     ;
 simple_type
@@ -226,10 +227,10 @@ declare_statement
     ;
 declared_head: sub_or_function IDENT { ProcedureHead(c, &$$, $1.number, $2, true); } ;
 library_clause
-    : K_LIB STRING_LITERAL { $$.number = 1; }
-    | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { $$.number = 1; }
+    : K_LIB STRING_LITERAL { LibraryClause(c, &$$, $2, nullptr); }
+    | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { LibraryClause(c, &$$, $2, &$4); }
     | K_BASICLIB STRING_LITERAL { $$.number = 2; }
-    | K_LIB error { c->Report(-2283); $$.number = 1; }
+    | K_LIB error { c->Report(-2283); $$.number = 3; }
     | %empty { $$.number = 0; }
     ;
 

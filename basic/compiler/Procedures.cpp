@@ -116,7 +116,7 @@ void Compiler::BeginProcedure(Symbol* procedure, bool) {
 }
 
 void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
-                                      bool declare) {
+                                      bool declare, bool library) {
     Procedure& p = *procedure->procedure;
     if (!p.isFunction && resultType) Report(-2337, procedure->name);
     if (p.isFunction) {
@@ -133,9 +133,13 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         params->resize(kMaxParameters);
     }
     for (auto& param : *params) {
-        if (param.type & kDtByValue) {
+        if ((param.type & kDtByValue) && !library) {
             Report(-2347, param.name);
             param.type &= ~kDtByValue;
+        }
+        if ((param.type & kDtKindMask) == kDtAny && (!library || (param.type & kDtArray))) {
+            Report(-2420, param.name);
+            param.type = (param.type & ~0xFFFFu) | kDtDouble;
         }
     }
     if (_stricmp(procedure->name.c_str(), "main") == 0 && (p.isFunction || !params->empty())) Report(-2348);
@@ -310,8 +314,29 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     }
 }
 
+bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list) {
+    if (list.size() > p.paramTypes.size()) {
+        Report(-2330, KindText(p), name);
+        return false;
+    }
+    while (list.size() < p.paramTypes.size()) {
+        if (!(p.paramTypes[list.size()] & kDtOptional)) {
+            Report(-2331, KindText(p), name);
+            return false;
+        }
+        Argument omitted;
+        omitted.omitted = true;
+        list.push_back(omitted);
+    }
+    return true;
+}
+
 void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement) {
     Procedure& p = *procedure->procedure;
+    if (!p.library.empty()) {
+        EmitDeclaredCall(result, procedure, args, statement);
+        return;
+    }
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
     uint32_t start = Here();
@@ -321,20 +346,9 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         ClearOperand(result);
         return;
     }
-    if (list.size() > p.paramTypes.size()) {
-        Report(-2330, KindText(p), procedure->name);
+    if (!MatchArgumentCount(p, procedure->name, list)) {
         ClearOperand(result);
         return;
-    }
-    while (list.size() < p.paramTypes.size()) {
-        if (!(p.paramTypes[list.size()] & kDtOptional)) {
-            Report(-2331, KindText(p), procedure->name);
-            ClearOperand(result);
-            return;
-        }
-        Argument omitted;
-        omitted.omitted = true;
-        list.push_back(omitted);
     }
     if (p.isFunction) EmitResultPlace(p.resultType);
     for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);

@@ -1004,6 +1004,16 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
             break;
         }
+        case OPC_OP_CALL: case OPC_CALL_FS: case OPC_OP_CALL_NOARGS: case OPC_CALL_NOARGS_FS: {
+            uint16_t operand = OPW(0);
+            pc += 2;
+            SYNC();
+            uint8_t* top = sp;
+            CHECK(CallDeclaredProcedure(t, op, operand, &top));
+            CHECK_RAISED();
+            sp = top;
+            break;
+        }
         case OPC_REDIM: case OPC_REDIM_PRESERVE: {
             uint16_t dims = OPW(0);
             pc += 2;

@@ -83,6 +83,9 @@ uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v);
 // Stack bytes of a variant's value below its type slot.
 uint32_t VariantStackBytes(uint16_t vt);
 
+// Declared procedures (OP_CALL, CALL_FS and their NOARGS forms): `*sp` is the stack top
+// at the call and becomes the result place's top afterwards; 0 or the error to raise.
+int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8_t** sp);
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
 // FOR over a Variant counter: FOR_ENTER_V (exits: the loop runs no time) and FOR_NEXT_V.
