@@ -372,6 +372,10 @@ public:
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
 
+    // Shape checksums (Checksums.cpp): of a procedure's prototype, of a record's layout.
+    uint32_t PrototypeCrc(const std::string& name, uint32_t resultType, const std::vector<uint32_t>& params) const;
+    uint32_t RecordCrc(uint32_t recordType) const;
+
     // Module end: write the image when no error was reported.
     void FinishModule();
 

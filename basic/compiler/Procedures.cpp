@@ -203,6 +203,7 @@ void Compiler::EndProcedure(bool closingIsFunction) {
     image::Procedure& out = module_.procedures[p.index];
     out.code = code_;
     out.firstLine = p.firstLine;
+    out.prototypeCrc = PrototypeCrc(currentProcedure->name, p.resultType, p.paramTypes);
     out.hasLocals = !localTable_.empty();
     out.locals = localTable_;
     out.localNames = localNames_;
