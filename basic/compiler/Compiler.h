@@ -99,6 +99,7 @@ struct Argument {
     std::vector<uint8_t> code;
     bool omitted = false;
     bool byValue = false;   // written in parentheses: passed as a value, never by reference
+    std::string name;       // a named argument (name:=value); empty for a positional one
 };
 
 struct ForBlock {
@@ -254,7 +255,8 @@ public:
     void EmitPushAddress(const Symbol& s);
     void CompileAssignment(Operand* target, Operand* value);
     void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
-    void CompileCallStatement(Operand* reference);
+    // callKeyword: written after Call, whose parentheses enclose the whole argument list.
+    void CompileCallStatement(Operand* reference, bool callKeyword = false);
     Argument SaveArgument(Operand* op);
     // A call of a built-in of the instance's table; false when there is none of the name.
     // suffixType: the type character written after the name (a String one picks the String form).
@@ -314,6 +316,11 @@ public:
     void DeclareLibraryProcedure(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
                                  const std::string& library, const std::string& alias);
     void EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
+    // Named arguments (NamedArguments.cpp): the list in parameter order, gaps omitted;
+    // false (reported) when a name does not fit. A list without names is left alone.
+    bool BindNamedArguments(const Procedure& p, std::vector<Argument>& list);
+    // Reports -2517 when a list that only positions can take holds a named argument.
+    bool RejectNamedArguments(const std::vector<Argument>* list);
     // Appends missing optional arguments; false (reported) when the count does not fit.
     bool MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list);
     // Bytes in the constant data, shared with an identical earlier piece; the offset.

@@ -310,10 +310,12 @@ assignment_or_call
     | variable ',' plain_arguments { AttachStatementArguments(c, &$1.op, $3.list); }
     | variable '=' error { c->Report(-2393); }
     ;
-call_target: variable { c->CompileCallStatement(&$1.op); } ;
+call_target: variable { c->CompileCallStatement(&$1.op, true); } ;
 plain_arguments
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
     | plain_arguments ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    | IDENT NAMED_ASSIGN value { $$.list = NewArguments(c); AddNamedArgument(c, $$.list, $1.name, &$3.op); }
+    | plain_arguments ',' IDENT NAMED_ASSIGN value { $$.list = $1.list; AddNamedArgument(c, $$.list, $3.name, &$5.op); }
     ;
 
 /* IF */
@@ -619,6 +621,8 @@ bare_function
 argument_list
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
     | argument_list ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    | IDENT NAMED_ASSIGN value { $$.list = NewArguments(c); AddNamedArgument(c, $$.list, $1.name, &$3.op); }
+    | argument_list ',' IDENT NAMED_ASSIGN value { $$.list = $1.list; AddNamedArgument(c, $$.list, $3.name, &$5.op); }
     ;
 
 /* Listed last, so a terminator that an open block can take goes to that block. */

@@ -217,6 +217,12 @@ void AddArgument(Compiler* c, void* list, Operand* value) {
     static_cast<std::vector<Argument>*>(list)->push_back(c->SaveArgument(value));
 }
 
+void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value) {
+    Argument named = c->SaveArgument(value);
+    named.name = name;
+    static_cast<std::vector<Argument>*>(list)->push_back(std::move(named));
+}
+
 void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
     if (c->CallMemberChain(target, static_cast<std::vector<Argument>*>(arguments))) return;
     if (!(target->flags & kOperandReference) || target->arguments) {

@@ -208,6 +208,7 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
 
 void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args,
                           bool hasParens) {
+    RejectNamedArguments(args);
     MemberChain* chain;
     if (base->flags & kOperandMemberChain) {
         chain = static_cast<MemberChain*>(base->arguments);
@@ -365,6 +366,7 @@ bool Compiler::PushableAsObject(const Operand& op) const {
 bool Compiler::CallMemberChain(Operand* reference, std::vector<Argument>* extra) {
     if (!(reference->flags & kOperandMemberChain)) return false;
     auto* chain = static_cast<MemberChain*>(reference->arguments);
+    if (!RejectNamedArguments(extra)) return true;   // members are bound at run time, by position
     if (extra && !extra->empty()) {
         MemberChain::Step& last = chain->steps.back();
         if (last.arguments && !last.arguments->empty()) {

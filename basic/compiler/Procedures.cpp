@@ -316,6 +316,7 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
 }
 
 bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list) {
+    if (!BindNamedArguments(p, list)) return false;
     if (list.size() > p.paramTypes.size()) {
         Report(-2330, KindText(p), name);
         return false;

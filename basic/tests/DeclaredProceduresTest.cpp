@@ -112,3 +112,29 @@ TEST_F(DeclaredProcedures, RefuseToLoadAModuleWhoseLibraryOrEntryIsMissing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
+    const std::string head = "Sub S(a As Integer, Optional b, Optional c)\r\nEnd Sub\r\nSub Main\r\n";
+    struct Case {
+        const char* call;
+        int32_t code;
+        const char* text;
+    } cases[] = {
+        {"S b:=1, 2", -2513, "Named parameters specified before unnamed parameters"},
+        {"S 1, d:=2", -2514, "Procedure does not have parameter 'd'"},
+        {"S 1, a:=2", -2515, "Parameter 'a' already has value"},
+        {"S c:=2", -2518, "Parameter 'a' is not optional"},
+        {"Dim x(3) As Integer\r\nx(i:=1) = 2", -2517, "This procedure has no named parameters"},
+        {"Print Len(s:=\"x\")", -2517, "This procedure has no named parameters"},
+    };
+    for (const auto& c : cases) {
+        Compile(head + c.call + "\r\nEnd Sub\r\n");
+        ASSERT_FALSE(collected.empty()) << c.call;
+        EXPECT_EQ(collected[0].code, c.code) << c.call << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].text, c.text) << c.call;
+    }
+}
+
+}  // namespace
