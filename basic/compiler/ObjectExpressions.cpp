@@ -208,7 +208,6 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
 
 void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args,
                           bool hasParens) {
-    RejectNamedArguments(args);
     MemberChain* chain;
     if (base->flags & kOperandMemberChain) {
         chain = static_cast<MemberChain*>(base->arguments);
@@ -294,6 +293,15 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
         size_t n = step.arguments ? step.arguments->size() : 0;
         encoded.hasGroup = n > 0;
         encoded.count = static_cast<uint8_t>(n > latebind::kMaxGroupArguments ? 0 : n);
+        // Named arguments travel by name to the member's dispatcher, after the positional ones.
+        for (size_t k = 0; k < n; ++k) {
+            const std::string& name = (*step.arguments)[k].name;
+            if (!name.empty()) encoded.named.push_back(name);
+            else if (!encoded.named.empty()) {
+                ReportFirst(-2513);
+                return;
+            }
+        }
         if (!latebind::AppendStep(&path, encoded)) {
             ReportFirst(kErrTooManyParameters);
             return;
@@ -366,7 +374,6 @@ bool Compiler::PushableAsObject(const Operand& op) const {
 bool Compiler::CallMemberChain(Operand* reference, std::vector<Argument>* extra) {
     if (!(reference->flags & kOperandMemberChain)) return false;
     auto* chain = static_cast<MemberChain*>(reference->arguments);
-    if (!RejectNamedArguments(extra)) return true;   // members are bound at run time, by position
     if (extra && !extra->empty()) {
         MemberChain::Step& last = chain->steps.back();
         if (last.arguments && !last.arguments->empty()) {

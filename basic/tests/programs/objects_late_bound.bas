@@ -8,6 +8,8 @@ Sub Main
     ' expect:  4 many 2 
     Print bag.Join("left", 2)
     ' expect: left+2
+    Print bag.Join(second:="b", first:="a"); " "; bag.Join("x", second:="y")
+    ' expect: a+b x+y
     bag.Clear
     Print bag.Count
     ' expect:  0 
