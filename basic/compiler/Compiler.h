@@ -329,6 +329,9 @@ public:
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // After a call instruction: the write-backs its arguments asked for since `mark`.
+    void EmitWriteBacks(size_t mark);
+    size_t WriteBackMark() const { return pendingWriteBacks_.size(); }
     // One argument of a declared procedure; its argument descriptor code, 0 after an error.
     uint8_t PassDeclaredArgument(Argument& arg, uint32_t paramType);
     uint16_t DeclaredProcedureReference(Procedure& p, const std::string& name);
@@ -444,7 +447,12 @@ private:
     bool PushableAsObject(const Operand& op) const;
     void PushAsVariant(Operand* op);
     void PushMemberArgument(Argument& arg);
-    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value);
+    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0);
+    // A late-bound member passed by reference: its value in a hidden local whose address
+    // is passed, assigned back to the member after the call (LateWriteBack.cpp).
+    void PassLateBoundByReference(Argument& arg, uint32_t paramType);
+    struct PendingWriteBack { Symbol* local; int32_t slot; };
+    std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();
     std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1
     std::deque<MemberChain> memberChains_;

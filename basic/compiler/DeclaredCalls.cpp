@@ -188,6 +188,7 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
     if (wantsResult) EmitResultPlace(p.resultType);
     std::vector<uint8_t> codes(list.size());
     uint32_t bytes = 0;
+    size_t writeBacks = WriteBackMark();
     for (size_t i = list.size(); i-- > 0;) {
         codes[i] = PassDeclaredArgument(list[i], p.paramTypes[i]);
         if (codes[i] == 0) {
@@ -214,6 +215,7 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
         Emit(discard ? OPC_CALL_FS : OPC_OP_CALL);
         EmitWord(static_cast<uint16_t>(AddConstantBlock(block)));
     }
+    EmitWriteBacks(writeBacks);
     result->codeStart = start;
     result->type = wantsResult ? p.resultType : kDtVoid;
     if (wantsResult && (p.resultType & 0xFFFF) == kDtVariant) Emit(OPC_DEREF_V);

@@ -279,7 +279,7 @@ void Compiler::PushAsVariant(Operand* op) {
 
 // Emits the whole access: [value,] object, path, arguments (the last part's first, each
 // part's in source order), then the DYNBIND instruction.
-void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
+void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot) {
     auto* chain = static_cast<MemberChain*>(op->arguments);
     if (value) PushAsVariant(value);
     Operand base = chain->base;
@@ -320,7 +320,8 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
     Emit(opcode);
     EmitWord(LocalClassOf(classType));
     EmitWord(count);
-    if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF) AddTempListEntry();
+    if (opcode == OPC_DYNBIND_GETNODEFMEM) EmitWord(static_cast<uint16_t>(writeBackSlot));
+    if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF || opcode == OPC_DYNBIND_GETNODEFMEM) AddTempListEntry();
 }
 
 bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {

@@ -246,6 +246,10 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     Compiler* c = this;
     uint32_t type = paramType & ~kDtOptional;
     Operand& op = arg.operand;
+    if ((op.flags & kOperandMemberChain) && !arg.byValue && !arg.omitted && !(type & kDtArray) && !IsObjectGroup(type & kDtKindMask)) {
+        PassLateBoundByReference(arg, type);
+        return;
+    }
     if (arg.omitted && (type & 0xFFFF) == kDtVariant) {
         // An omitted Variant argument is a Variant marked missing, which IsMissing tells.
         int32_t temp = c->TakeDataTemp(16);
@@ -353,9 +357,11 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         return;
     }
     if (p.isFunction) EmitResultPlace(p.resultType);
+    size_t writeBacks = WriteBackMark();
     for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
     Emit(OPC_CALL_W);
     EmitWord(p.index);
+    EmitWriteBacks(writeBacks);
     result->codeStart = start;
     result->type = p.isFunction ? p.resultType : kDtVoid;
     if (p.isFunction) FinishResult(p.resultType, statement);

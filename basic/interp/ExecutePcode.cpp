@@ -1190,6 +1190,25 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             CHECK_RAISED();
             break;
         }
+        case OPC_DYNBIND_GETNODEFMEM: {
+            uint16_t cls = OPW(0), count = OPW(2);
+            int16_t slot = static_cast<int16_t>(OPW(4));
+            pc += 6;
+            uint8_t* record = LOC(slot, 4);
+            SYNC();
+            CHECK(LateBoundAccess(t, op, cls, count, &sp, record));
+            CHECK_RAISED();
+            break;
+        }
+        case OPC_DYNBIND_COPYBACK: {
+            int16_t slot = static_cast<int16_t>(OPW(0));
+            pc += 2;
+            uint8_t* record = LOC(slot, 4);
+            SYNC();
+            CHECK(LateBoundCopyBack(t, record, &sp));
+            CHECK_RAISED();
+            break;
+        }
         case OPC_CALLXM_B: case OPC_CALLXM_W: {
             uint16_t n = op == OPC_CALLXM_B ? OPB(0) : OPW(0);
             uint16_t cls = op == OPC_CALLXM_B ? Get<uint16_t>(pc + 1) : OPW(2);
