@@ -38,10 +38,11 @@ Sema4& CompileLock() {
 
 // The message of a code with its arguments put in: %s takes the next text (cut to the
 // conversion's precision), %d the next text as written.
-std::string FormatMessage(int32_t code, const std::string& first, const std::string& second) {
+std::string FormatMessage(int32_t code, const std::string& first, const std::string& second,
+                          const std::string& third = std::string()) {
     char format[512];
     ZelGetPlainErrorText(static_cast<int16_t>(code), format, sizeof format);
-    const std::string* args[] = {&first, &second};
+    const std::string* args[] = {&first, &second, &third};
     size_t next = 0;
     std::string out;
     for (const char* p = format; *p; ++p) {
@@ -64,7 +65,7 @@ std::string FormatMessage(int32_t code, const std::string& first, const std::str
         }
         while (*q == 'l' || *q == 'h') ++q;
         if (!*q) break;
-        const std::string& arg = next < 2 ? *args[next] : first;
+        const std::string& arg = next < 3 ? *args[next] : first;
         ++next;
         out += *q == 's' ? arg.substr(0, precision) : arg;
         p = q;
@@ -117,14 +118,14 @@ int16_t Compiler::CallHostMessage(uint16_t kind, int32_t code, const char* text)
     return reinterpret_cast<MessageCallback>(args_.messageCallback)(kind, code, Line(), source, text);
 }
 
-void Compiler::Report(int32_t code, const std::string& first, const std::string& second) {
+void Compiler::Report(int32_t code, const std::string& first, const std::string& second, const std::string& third) {
     bool error = code > kWarningLimit;
     if (error) {
         ++errorCount_;
         lastErrorLine_ = Line();
         failed = 1;
     }
-    std::string text = FormatMessage(code, first, second);
+    std::string text = FormatMessage(code, first, second, third);
     int16_t answer = CallHostMessage(error ? kKindError : kKindWarning, code, text.c_str());
     if (answer != 0) throw CompileAbort{answer};
     if (code == 7) throw CompileAbort{7};

@@ -32,6 +32,9 @@ struct Procedure {
     bool defined = false;         // a body was compiled
     bool forward = false;         // declared by Declare without library
     bool external = false;        // Declare ... Lib or BasicLib: not in this module
+    std::string library;          // Declare ... Lib: the library as written, and the entry's
+    std::string entry;            // name ("#n" an ordinal); empty for every other procedure
+    int32_t reference = -1;       // its procedure-reference entry, once called
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
@@ -96,6 +99,7 @@ struct Argument {
     std::vector<uint8_t> code;
     bool omitted = false;
     bool byValue = false;   // written in parentheses: passed as a value, never by reference
+    std::string name;       // a named argument (name:=value); empty for a positional one
 };
 
 struct ForBlock {
@@ -153,7 +157,8 @@ public:
     void RaiseErrorText(int32_t code, const char* text) override;
 
     // Messages: an error (code > -9000) counts; the host may abort.
-    void Report(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
+    void Report(int32_t code, const std::string& first = std::string(), const std::string& second = std::string(),
+                const std::string& third = std::string());
     void ReportFirst(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
     void ReportTypeNames(int32_t code, uint32_t from, uint32_t to);
     bool StatementFailed() const { return failed != 0; }
@@ -250,7 +255,8 @@ public:
     void EmitPushAddress(const Symbol& s);
     void CompileAssignment(Operand* target, Operand* value);
     void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
-    void CompileCallStatement(Operand* reference);
+    // callKeyword: written after Call, whose parentheses enclose the whole argument list.
+    void CompileCallStatement(Operand* reference, bool callKeyword = false);
     Argument SaveArgument(Operand* op);
     // A call of a built-in of the instance's table; false when there is none of the name.
     // suffixType: the type character written after the name (a String one picks the String form).
@@ -299,16 +305,36 @@ public:
     void BeginProcedure(Symbol* procedure, bool isStatic);
     Parameter MakeParameter(const std::string& name, uint32_t type, uint32_t suffixType, bool byVal, bool optional,
                             bool isArray);
-    void CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType, bool declare);
+    void CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType, bool declare,
+                                bool library = false);
     void EndProcedure(bool isFunction);
     void AbandonProcedure();
     // A Declare ... Lib or BasicLib procedure: not a procedure of this module.
     void MakeExternal(Symbol* procedure);
     void CheckForwardDeclarations();
+    // Declare ... Lib (DeclaredCalls.cpp): the procedure of a library, and its calls.
+    void DeclareLibraryProcedure(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
+                                 const std::string& library, const std::string& alias);
+    void EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
+    // Named arguments (NamedArguments.cpp): the list in parameter order, gaps omitted;
+    // false (reported) when a name does not fit. A list without names is left alone.
+    bool BindNamedArguments(const Procedure& p, std::vector<Argument>& list);
+    // Reports -2517 when a list that only positions can take holds a named argument.
+    bool RejectNamedArguments(const std::vector<Argument>* list);
+    // Appends missing optional arguments; false (reported) when the count does not fit.
+    bool MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list);
+    // Bytes in the constant data, shared with an identical earlier piece; the offset.
+    uint32_t AddConstantBlock(const std::vector<uint8_t>& bytes);
     void EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // After a call instruction: the write-backs its arguments asked for since `mark`.
+    void EmitWriteBacks(size_t mark);
+    size_t WriteBackMark() const { return pendingWriteBacks_.size(); }
+    // One argument of a declared procedure; its argument descriptor code, 0 after an error.
+    uint8_t PassDeclaredArgument(Argument& arg, uint32_t paramType);
+    uint16_t DeclaredProcedureReference(Procedure& p, const std::string& name);
     Symbol* currentProcedure = nullptr;
     bool procedureIsFunction = false;
 
@@ -355,6 +381,10 @@ public:
     bool LoadObjectReference(Operand* op);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
+
+    // Shape checksums (Checksums.cpp): of a procedure's prototype, of a record's layout.
+    uint32_t PrototypeCrc(const std::string& name, uint32_t resultType, const std::vector<uint32_t>& params) const;
+    uint32_t RecordCrc(uint32_t recordType) const;
 
     // Module end: write the image when no error was reported.
     void FinishModule();
@@ -417,7 +447,12 @@ private:
     bool PushableAsObject(const Operand& op) const;
     void PushAsVariant(Operand* op);
     void PushMemberArgument(Argument& arg);
-    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value);
+    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0);
+    // A late-bound member passed by reference: its value in a hidden local whose address
+    // is passed, assigned back to the member after the call (LateWriteBack.cpp).
+    void PassLateBoundByReference(Argument& arg, uint32_t paramType);
+    struct PendingWriteBack { Symbol* local; int32_t slot; };
+    std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();
     std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1
     std::deque<MemberChain> memberChains_;

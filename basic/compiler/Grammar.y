@@ -126,6 +126,7 @@ type_spec
     : simple_type { $$.suffixType = $1.suffixType; }
     | IDENT { $$.suffixType = RecordTypeByName(c, $1.name); }
     | TYPENAME { $$.suffixType = RecordTypeByName(c, $1.name); }
+    | K_ANY { $$.suffixType = kDtAny; }
     | error { c->Report(-2286); $$.suffixType = kDtVariant; }
     ;
 simple_type
@@ -226,10 +227,10 @@ declare_statement
     ;
 declared_head: sub_or_function IDENT { ProcedureHead(c, &$$, $1.number, $2, true); } ;
 library_clause
-    : K_LIB STRING_LITERAL { $$.number = 1; }
-    | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { $$.number = 1; }
+    : K_LIB STRING_LITERAL { LibraryClause(c, &$$, $2, nullptr); }
+    | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { LibraryClause(c, &$$, $2, &$4); }
     | K_BASICLIB STRING_LITERAL { $$.number = 2; }
-    | K_LIB error { c->Report(-2283); $$.number = 1; }
+    | K_LIB error { c->Report(-2283); $$.number = 3; }
     | %empty { $$.number = 0; }
     ;
 
@@ -309,10 +310,12 @@ assignment_or_call
     | variable ',' plain_arguments { AttachStatementArguments(c, &$1.op, $3.list); }
     | variable '=' error { c->Report(-2393); }
     ;
-call_target: variable { c->CompileCallStatement(&$1.op); } ;
+call_target: variable { c->CompileCallStatement(&$1.op, true); } ;
 plain_arguments
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
     | plain_arguments ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    | IDENT NAMED_ASSIGN value { $$.list = NewArguments(c); AddNamedArgument(c, $$.list, $1.name, &$3.op); }
+    | plain_arguments ',' IDENT NAMED_ASSIGN value { $$.list = $1.list; AddNamedArgument(c, $$.list, $3.name, &$5.op); }
     ;
 
 /* IF */
@@ -618,6 +621,8 @@ bare_function
 argument_list
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
     | argument_list ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    | IDENT NAMED_ASSIGN value { $$.list = NewArguments(c); AddNamedArgument(c, $$.list, $1.name, &$3.op); }
+    | argument_list ',' IDENT NAMED_ASSIGN value { $$.list = $1.list; AddNamedArgument(c, $$.list, $3.name, &$5.op); }
     ;
 
 /* Listed last, so a terminator that an open block can take goes to that block. */

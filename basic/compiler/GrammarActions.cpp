@@ -66,8 +66,22 @@ void EndProcedure(Compiler* c, const ParseValue& head, int closingIsFunction) {
     else c->AbandonProcedure();
 }
 
+namespace {
+std::string declaredLibrary, declaredAlias;
+}
+
+void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, const ParseValue* alias) {
+    out->number = 1;
+    declaredLibrary = c->ConstantString(library.op);
+    declaredAlias = alias ? c->ConstantString(alias->op) : std::string();
+}
+
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType) {
     if (!head.op.symbol) return;
+    if (libraryKind == 1) {
+        c->DeclareLibraryProcedure(head.op.symbol, Parameters(c, params.list), resultType, declaredLibrary, declaredAlias);
+        return;
+    }
     c->CompileProcedureHeader(head.op.symbol, Parameters(c, params.list), resultType, true);
     if (libraryKind != 0) c->MakeExternal(head.op.symbol);
 }
@@ -201,6 +215,12 @@ void* NewArguments(Compiler* c) {
 
 void AddArgument(Compiler* c, void* list, Operand* value) {
     static_cast<std::vector<Argument>*>(list)->push_back(c->SaveArgument(value));
+}
+
+void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value) {
+    Argument named = c->SaveArgument(value);
+    named.name = name;
+    static_cast<std::vector<Argument>*>(list)->push_back(std::move(named));
 }
 
 void CallWithArguments(Compiler* c, Operand* target, void* arguments) {

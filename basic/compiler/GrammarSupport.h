@@ -16,6 +16,9 @@ void SingleIfLineEnd(Compiler* c);
 void ProcedureHead(Compiler* c, ParseValue* out, int isFunction, const ParseValue& name, bool declare);
 void Header(Compiler* c, const ParseValue& head, const ParseValue& params, uint32_t resultType);
 void EndProcedure(Compiler* c, const ParseValue& head, int closingIsFunction);
+// Lib "library" [Alias "entry"]: kept for the Declare statement's end.
+void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, const ParseValue* alias);
+void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value);
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType);
 void* NewParameters(Compiler* c);
 void AddParameter(Compiler* c, void* list, const ParseValue& parameter);

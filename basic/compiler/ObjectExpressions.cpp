@@ -279,7 +279,7 @@ void Compiler::PushAsVariant(Operand* op) {
 
 // Emits the whole access: [value,] object, path, arguments (the last part's first, each
 // part's in source order), then the DYNBIND instruction.
-void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
+void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot) {
     auto* chain = static_cast<MemberChain*>(op->arguments);
     if (value) PushAsVariant(value);
     Operand base = chain->base;
@@ -293,6 +293,15 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
         size_t n = step.arguments ? step.arguments->size() : 0;
         encoded.hasGroup = n > 0;
         encoded.count = static_cast<uint8_t>(n > latebind::kMaxGroupArguments ? 0 : n);
+        // Named arguments travel by name to the member's dispatcher, after the positional ones.
+        for (size_t k = 0; k < n; ++k) {
+            const std::string& name = (*step.arguments)[k].name;
+            if (!name.empty()) encoded.named.push_back(name);
+            else if (!encoded.named.empty()) {
+                ReportFirst(-2513);
+                return;
+            }
+        }
         if (!latebind::AppendStep(&path, encoded)) {
             ReportFirst(kErrTooManyParameters);
             return;
@@ -311,7 +320,8 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value) {
     Emit(opcode);
     EmitWord(LocalClassOf(classType));
     EmitWord(count);
-    if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF) AddTempListEntry();
+    if (opcode == OPC_DYNBIND_GETNODEFMEM) EmitWord(static_cast<uint16_t>(writeBackSlot));
+    if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF || opcode == OPC_DYNBIND_GETNODEFMEM) AddTempListEntry();
 }
 
 bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {

@@ -116,7 +116,7 @@ void Compiler::BeginProcedure(Symbol* procedure, bool) {
 }
 
 void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
-                                      bool declare) {
+                                      bool declare, bool library) {
     Procedure& p = *procedure->procedure;
     if (!p.isFunction && resultType) Report(-2337, procedure->name);
     if (p.isFunction) {
@@ -133,9 +133,13 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         params->resize(kMaxParameters);
     }
     for (auto& param : *params) {
-        if (param.type & kDtByValue) {
+        if ((param.type & kDtByValue) && !library) {
             Report(-2347, param.name);
             param.type &= ~kDtByValue;
+        }
+        if ((param.type & kDtKindMask) == kDtAny && (!library || (param.type & kDtArray))) {
+            Report(-2420, param.name);
+            param.type = (param.type & ~0xFFFFu) | kDtDouble;
         }
     }
     if (_stricmp(procedure->name.c_str(), "main") == 0 && (p.isFunction || !params->empty())) Report(-2348);
@@ -199,6 +203,7 @@ void Compiler::EndProcedure(bool closingIsFunction) {
     image::Procedure& out = module_.procedures[p.index];
     out.code = code_;
     out.firstLine = p.firstLine;
+    out.prototypeCrc = PrototypeCrc(currentProcedure->name, p.resultType, p.paramTypes);
     out.hasLocals = !localTable_.empty();
     out.locals = localTable_;
     out.localNames = localNames_;
@@ -241,6 +246,10 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     Compiler* c = this;
     uint32_t type = paramType & ~kDtOptional;
     Operand& op = arg.operand;
+    if ((op.flags & kOperandMemberChain) && !arg.byValue && !arg.omitted && !(type & kDtArray) && !IsObjectGroup(type & kDtKindMask)) {
+        PassLateBoundByReference(arg, type);
+        return;
+    }
     if (arg.omitted && (type & 0xFFFF) == kDtVariant) {
         // An omitted Variant argument is a Variant marked missing, which IsMissing tells.
         int32_t temp = c->TakeDataTemp(16);
@@ -310,8 +319,30 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     }
 }
 
+bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list) {
+    if (!BindNamedArguments(p, list)) return false;
+    if (list.size() > p.paramTypes.size()) {
+        Report(-2330, KindText(p), name);
+        return false;
+    }
+    while (list.size() < p.paramTypes.size()) {
+        if (!(p.paramTypes[list.size()] & kDtOptional)) {
+            Report(-2331, KindText(p), name);
+            return false;
+        }
+        Argument omitted;
+        omitted.omitted = true;
+        list.push_back(omitted);
+    }
+    return true;
+}
+
 void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement) {
     Procedure& p = *procedure->procedure;
+    if (!p.library.empty()) {
+        EmitDeclaredCall(result, procedure, args, statement);
+        return;
+    }
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
     uint32_t start = Here();
@@ -321,25 +352,16 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         ClearOperand(result);
         return;
     }
-    if (list.size() > p.paramTypes.size()) {
-        Report(-2330, KindText(p), procedure->name);
+    if (!MatchArgumentCount(p, procedure->name, list)) {
         ClearOperand(result);
         return;
     }
-    while (list.size() < p.paramTypes.size()) {
-        if (!(p.paramTypes[list.size()] & kDtOptional)) {
-            Report(-2331, KindText(p), procedure->name);
-            ClearOperand(result);
-            return;
-        }
-        Argument omitted;
-        omitted.omitted = true;
-        list.push_back(omitted);
-    }
     if (p.isFunction) EmitResultPlace(p.resultType);
+    size_t writeBacks = WriteBackMark();
     for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
     Emit(OPC_CALL_W);
     EmitWord(p.index);
+    EmitWriteBacks(writeBacks);
     result->codeStart = start;
     result->type = p.isFunction ? p.resultType : kDtVoid;
     if (p.isFunction) FinishResult(p.resultType, statement);

@@ -100,8 +100,9 @@ void Compiler::EndType() {
     record.push_back(0);
     while (record.size() % 4) record.push_back(0);
     PutU16(record, 2, static_cast<uint16_t>(record.size()));
-    module_.typeRecords[r->index] = std::move(record);
     r->ended = true;
+    PutU32(record, 8, RecordCrc((static_cast<uint32_t>(r->index) << 16) | kDtRecord));
+    module_.typeRecords[r->index] = std::move(record);
 }
 
 uint32_t Compiler::RecordTypeByName(const std::string& name) {

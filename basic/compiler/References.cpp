@@ -38,6 +38,7 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     if (s && suffixType && s->kind != SymbolKind::Procedure && (s->type & 0xFFFF) != suffixType) {
         ReportFirst(-2109, name);
     }
+    if (!s || s->kind != SymbolKind::Procedure) RejectNamedArguments(args);   // elements and built-ins: by position
     out->symbol = s;
     out->type = s ? s->type : suffixType;
     // A built-in's call has its result's type before its code is made, so that operators
@@ -260,7 +261,7 @@ void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<v
     CopyRecord(type);
 }
 
-void Compiler::CompileCallStatement(Operand* reference) {
+void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
     if (CallMemberChain(reference, nullptr)) return;
     if (!(reference->flags & kOperandReference)) {
         Report(-2393);
@@ -268,9 +269,9 @@ void Compiler::CompileCallStatement(Operand* reference) {
     }
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
     // p(a) as a statement: the parentheses belong to the argument, which is passed as a value.
-    if (reference->hasParentheses && args && args->size() == 1) (*args)[0].byValue = true;
+    if (!callKeyword && reference->hasParentheses && args && args->size() == 1) (*args)[0].byValue = true;
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
-        if (reference->hasParentheses && args && args->size() > 1) {
+        if (!callKeyword && reference->hasParentheses && args && args->size() > 1) {
             Report(-2393);
             return;
         }

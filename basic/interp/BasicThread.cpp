@@ -128,6 +128,7 @@ int16_t zelThread::Halt() {
 }
 
 int16_t zelThread::EndRun() {
+    ReleaseLateWriteBacks(this);
     // Oldest entry first; a cleanup that refuses keeps itself and the newer entries.
     SuspendDataEntry* oldestFirst = nullptr;
     while (suspendTop) {

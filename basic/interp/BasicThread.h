@@ -122,6 +122,16 @@ public:
     // restored when the frame at that depth is left.
     struct SavedCommand { std::string command; uint16_t depth; };
     std::vector<SavedCommand> savedCommands;
+    // Late-bound members passed by reference (DYNBIND_GETNODEFMEM): the object, member
+    // path and arguments DYNBIND_COPYBACK assigns the changed value through. A frame slot
+    // holds the record's number + 1; copies are owned and released with the record.
+    struct LateWriteBack {
+        ZEL_VARIANT object{};
+        std::string path;
+        std::vector<ZEL_VARIANT> arguments;
+        bool live = false;
+    };
+    std::vector<LateWriteBack> lateWriteBacks;
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
     int16_t resumeMode = 0;

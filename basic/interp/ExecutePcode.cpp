@@ -1004,6 +1004,16 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
             break;
         }
+        case OPC_OP_CALL: case OPC_CALL_FS: case OPC_OP_CALL_NOARGS: case OPC_CALL_NOARGS_FS: {
+            uint16_t operand = OPW(0);
+            pc += 2;
+            SYNC();
+            uint8_t* top = sp;
+            CHECK(CallDeclaredProcedure(t, op, operand, &top));
+            CHECK_RAISED();
+            sp = top;
+            break;
+        }
         case OPC_REDIM: case OPC_REDIM_PRESERVE: {
             uint16_t dims = OPW(0);
             pc += 2;
@@ -1177,6 +1187,25 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             SYNC();
             int16_t status = LateBoundAccess(t, op, cls, count, &sp);
             CHECK(status);
+            CHECK_RAISED();
+            break;
+        }
+        case OPC_DYNBIND_GETNODEFMEM: {
+            uint16_t cls = OPW(0), count = OPW(2);
+            int16_t slot = static_cast<int16_t>(OPW(4));
+            pc += 6;
+            uint8_t* record = LOC(slot, 4);
+            SYNC();
+            CHECK(LateBoundAccess(t, op, cls, count, &sp, record));
+            CHECK_RAISED();
+            break;
+        }
+        case OPC_DYNBIND_COPYBACK: {
+            int16_t slot = static_cast<int16_t>(OPW(0));
+            pc += 2;
+            uint8_t* record = LOC(slot, 4);
+            SYNC();
+            CHECK(LateBoundCopyBack(t, record, &sp));
             CHECK_RAISED();
             break;
         }

@@ -186,9 +186,56 @@ bool PopChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
     return true;
 }
 
+// Owned copies of what a later assignment of the same member needs; the slot receives
+// the record's number + 1.
+int16_t KeepWriteBack(zelThread* t, const ZEL_VARIANT& object, const ZEL_STRING_DESCR& path,
+                      const std::vector<ZEL_VARIANT>& arguments, uint8_t* slot) {
+    size_t index = 0;
+    while (index < t->lateWriteBacks.size() && t->lateWriteBacks[index].live) ++index;
+    if (index == t->lateWriteBacks.size()) t->lateWriteBacks.emplace_back();
+    zelThread::LateWriteBack& record = t->lateWriteBacks[index];
+    int16_t status = CopyVariant(t, &record.object, &object);
+    record.path.assign(path.length ? ZelDescrText(path) : "", path.length);
+    record.arguments.assign(arguments.size(), ZEL_VARIANT{});
+    for (size_t i = 0; status == 0 && i < arguments.size(); ++i) status = CopyVariant(t, &record.arguments[i], &arguments[i]);
+    record.live = true;
+    Put<uint32_t>(slot, static_cast<uint32_t>(index + 1));
+    return status;
+}
+
+void ReleaseWriteBack(zelThread* t, zelThread::LateWriteBack* record) {
+    ClearVariant(t, &record->object);
+    for (auto& v : record->arguments) ClearVariant(t, &v);
+    record->arguments.clear();
+    record->live = false;
+}
+
 }  // namespace
 
-int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, uint16_t argumentCount, uint8_t** spp) {
+void ReleaseLateWriteBacks(zelThread* t) {
+    for (auto& record : t->lateWriteBacks)
+        if (record.live) ReleaseWriteBack(t, &record);
+    t->lateWriteBacks.clear();
+}
+
+int16_t LateBoundCopyBack(zelThread* t, uint8_t* slot, uint8_t** spp) {
+    ZEL_VARIANT value{};
+    if (!PopChecked(t, spp, &value)) return kErrBadAddress;
+    uint32_t number = Get<uint32_t>(slot);
+    if (number == 0 || number > t->lateWriteBacks.size() || !t->lateWriteBacks[number - 1].live) return kErrBadAddress;
+    Put<uint32_t>(slot, 0);
+    zelThread::LateWriteBack& record = t->lateWriteBacks[number - 1];
+    std::vector<latebind::PathStep> steps;
+    int16_t status = kErrBadPath;
+    if (latebind::ParsePath(reinterpret_cast<const uint8_t*>(record.path.data()), static_cast<uint32_t>(record.path.size()),
+                            &steps) && !steps.empty())
+        status = WalkPath(t, record.object, false, steps, 0, record.arguments, 0, Access::Let, &value);
+    ReleaseWriteBack(t, &record);
+    return status;
+}
+
+int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, uint16_t argumentCount, uint8_t** spp,
+                        uint8_t* writeBackSlot) {
     uint8_t* sp = *spp;
     // The arguments: the top of the stack is the first part's last argument.
     std::vector<ZEL_VARIANT> popped(argumentCount);
@@ -225,6 +272,8 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
     ZEL_VARIANT result{};
     int16_t status = WalkPath(t, object, false, steps, 0, arguments, 0, access, access == Access::Get ? &result : &value);
     if (status != 0) return status;
+    if (writeBackSlot) status = KeepWriteBack(t, object, *path, arguments, writeBackSlot);
+    if (status != 0) { ClearVariant(t, &result); return status; }
     if (access != Access::Get) return 0;
     // The result goes on the stack; what it owns is released at the next statement.
     if (result.type == kVtString && result.value.bstr) status = AddTemporary(t, result.value.bstr, 0, 16);

@@ -83,6 +83,9 @@ uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v);
 // Stack bytes of a variant's value below its type slot.
 uint32_t VariantStackBytes(uint16_t vt);
 
+// Declared procedures (OP_CALL, CALL_FS and their NOARGS forms): `*sp` is the stack top
+// at the call and becomes the result place's top afterwards; 0 or the error to raise.
+int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8_t** sp);
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
 // FOR over a Variant counter: FOR_ENTER_V (exits: the loop runs no time) and FOR_NEXT_V.
@@ -133,7 +136,13 @@ int16_t ReleaseAfterStatement(zelThread* t, const uint8_t* slot, uint16_t operan
 
 // Late binding (DYNBIND_*): pops the arguments, the member path and the object (and the
 // value of LET and SET), runs the access and pushes the result of the reading forms.
-int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, uint16_t argumentCount, uint8_t** sp);
+int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, uint16_t argumentCount, uint8_t** sp,
+                        uint8_t* writeBackSlot = nullptr);
+// DYNBIND_COPYBACK: pops the value and assigns it to the member whose access left its
+// record number in the slot; the record is released.
+int16_t LateBoundCopyBack(zelThread* t, uint8_t* writeBackSlot, uint8_t** sp);
+// Releases write-back records a failed run left.
+void ReleaseLateWriteBacks(zelThread* t);
 // Calls another module's MAIN (RUN_IMPLICIT) with the command text whose descriptor
 // address is on top; the caller's command text is back when that MAIN's frame is left.
 int16_t RunImplicit(zelThread* t, uint16_t externalModule);

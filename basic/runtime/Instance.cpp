@@ -5,6 +5,7 @@
 #include <new>
 #include "BasicStrings.h"
 #include "BuiltinTable.h"
+#include "DeclaredLibraries.h"
 #include "EngineLibrary.h"
 #include "FileTableLifetime.h"
 #include "NameLookup.h"
@@ -27,12 +28,6 @@ const ZEL_CONVENTION_PAIR kDefaultConventions[] = {
 
 bool IsInternalConvention(uint32_t code) { return (code >= 12 && code <= 15) || (code >= 26 && code <= 29); }
 bool IsTargetConvention(uint32_t code) { return (code >= 4 && code <= 7) || (code >= 16 && code <= 25); }
-
-void* DefaultDllLoad(ZEL_CONTEXT, const char* name) { return LoadLibraryA(name); }
-void* DefaultDllGetProc(ZEL_CONTEXT, void* module, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-void DefaultDllFree(ZEL_CONTEXT, void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
 int16_t SetPath(zelInstance* instance, char** slot, const char* path) {
     char* copy = nullptr;
@@ -87,9 +82,9 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
         Destroy(instance);
         return status;
     }
-    instance->dllLoad = DefaultDllLoad;
-    instance->dllGetProc = DefaultDllGetProc;
-    instance->dllFree = DefaultDllFree;
+    instance->dllLoad = declared::LoadDeclaredLibrary;
+    instance->dllGetProc = declared::GetDeclaredProc;
+    instance->dllFree = declared::FreeDeclaredLibrary;
     // Built-in names resolve like registered procedures from the first compile on.
     if (int16_t registered = RegisterBuiltins(instance)) {
         Destroy(instance);

@@ -62,6 +62,12 @@ int16_t BindLibraries(zelInstance* instance, LoadedModule* module) {
     for (const auto& library : module->image.dllLibraries) {
         void* handle = instance->dllLoad ? instance->dllLoad(instance->context, library.c_str()) : nullptr;
         if (!handle) {
+            // A library the security callback refused reports the refusal, not a load failure.
+            if (uint16_t refused = instance->context->ReadCode(true)) {
+                ReportMessageText(instance, refused, instance->context->text[0] ? instance->context->text : "Security violation");
+                instance->context->text[0] = 0;
+                return static_cast<int16_t>(refused);
+            }
             ReportMessage(instance, kErrDllNotLoaded, library.c_str());
             return kErrDllNotLoaded;
         }

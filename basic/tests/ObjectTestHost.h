@@ -91,8 +91,16 @@ inline void BagDecRef(Bag* b) {
     --g_liveObjects;
     delete b;
 }
-inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZEL_VARIANT* args, uint32_t,
-                          const char**, uint32_t request, ZEL_VARIANT* value, uint32_t, ZEL_CONTEXT) {
+// Join's arguments by position, or by the names "first" and "second" for the last `named`.
+inline ZEL_VARIANT* JoinArgument(ZEL_VARIANT* args, uint32_t count, uint32_t named, const char** names,
+                                 const char* wanted, uint32_t position) {
+    for (uint32_t i = 0; i < named; ++i)
+        if (std::string(names[i]) == wanted) return &args[count - named + i];
+    return position + named < count ? &args[1 + position] : nullptr;
+}
+
+inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZEL_VARIANT* args, uint32_t named,
+                          const char** names, uint32_t request, ZEL_VARIANT* value, uint32_t, ZEL_CONTEXT) {
     std::string key = name ? name : "";
     if (key == "count" && count == 1 && request == 3) {
         value->type = 3;
@@ -106,9 +114,12 @@ inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZE
     }
     if (key == "join" && count == 3 && request == 3) {
         // Join(a, b): the two arguments' texts with a separator, in source order.
+        ZEL_VARIANT* first = JoinArgument(args, count, named, names, "first", 0);
+        ZEL_VARIANT* second = JoinArgument(args, count, named, names, "second", 1);
+        if (!first || !second) return 4;
         ZEL_VARIANT a{}, c{};
-        ZelVariantChangeType(&a, &args[1], 0, 8);
-        ZelVariantChangeType(&c, &args[2], 0, 8);
+        ZelVariantChangeType(&a, first, 0, 8);
+        ZelVariantChangeType(&c, second, 0, 8);
         std::string text = std::string(Text(a)) + "+" + Text(c);
         ZelVariantClear(&a);
         ZelVariantClear(&c);

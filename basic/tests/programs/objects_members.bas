@@ -1,5 +1,10 @@
 ' Objects of a host's registered class: New and Set, properties read and assigned,
 ' methods with by-value, optional and by-reference arguments, member chains.
+Sub Grow(v As Long, s As String)
+    v = v * 10
+    s = s & "+"
+End Sub
+
 Sub Main
     Dim c As Counter, n As Long
     Set c = New Counter
@@ -26,4 +31,8 @@ Sub Main
     c.Child.Child.Name = "grandchild"
     Print c.Child.Child.Name
     ' expect: grandchild
+    ' Properties passed by reference: read before the call, assigned through Let after it.
+    Grow c.Child.Value, c.Child.Child.Name
+    Print c.Child.Value; " "; c.Child.Child.Name
+    ' expect:  90  grandchild+
 End Sub

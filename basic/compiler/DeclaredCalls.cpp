@@ -1,0 +1,224 @@
+// Declare ... Lib: procedures of a library, entered in the module's DLL tables, and their
+// calls. A call pushes its result place (a function in an expression), the arguments last
+// first, and names a descriptor block in the constant data: u16 procedure-reference
+// index, u8 argument bytes, one argument descriptor code per parameter. The interpreter
+// lays the arguments out for the machine from those codes.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "Compiler.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr uint16_t kDeclaredConvention = 1;    // the calling-convention code of Declare ... Lib
+constexpr uint32_t kReferenceKindDll = 0;      // procedure-reference flags: address from the DLL table
+constexpr size_t kMaxArgumentBytes = 255;
+
+enum DescriptorCode : uint8_t {
+    kCodeInteger = 2, kCodeFourBytes = 4, kCodeReference = 0x81, kCodeVariant = 0x82, kCodeVariantRef = 0x83,
+    kCodeString = 0x84, kCodeStringRef = 0x85, kCodeDouble = 0x87, kCodeSingle = 0x88, kCodeCurrency = 0x89,
+    kCodeDoubleRef = 0x8A, kCodeCurrencyRef = 0x8B,
+};
+
+// Interpreter-stack bytes of an argument by its descriptor code.
+uint32_t StackBytesOf(uint8_t code) {
+    if (code == kCodeVariant) return 16;
+    if (code == kCodeDouble || code == kCodeCurrency) return 8;
+    if (code >= 0x80) return 4;
+    return (code + 3u) & ~3u;
+}
+
+uint8_t ReferenceCode(uint32_t kind) {
+    if (kind == kDtString || kind == kDtFixedString) return kCodeStringRef;
+    if (kind == kDtVariant) return kCodeVariantRef;
+    if (kind == kDtDouble || kind == kDtDate) return kCodeDoubleRef;
+    if (kind == kDtCurrency) return kCodeCurrencyRef;
+    return kCodeReference;
+}
+
+// The code of a value passed by copy; 0 for a type that cannot be.
+uint8_t ValueCode(uint32_t kind) {
+    switch (kind) {
+    case kDtInteger: return kCodeInteger;
+    case kDtLong: return kCodeFourBytes;
+    case kDtSingle: return kCodeSingle;
+    case kDtDouble: case kDtDate: return kCodeDouble;
+    case kDtCurrency: return kCodeCurrency;
+    case kDtVariant: return kCodeVariant;
+    case kDtString: case kDtFixedString: return kCodeString;
+    default: return 0;
+    }
+}
+
+bool IsText(uint32_t type) {
+    uint32_t kind = type & 0xFFFF;
+    return kind == kDtString || kind == kDtFixedString;
+}
+
+bool HasExtension(const std::string& name) {
+    size_t slash = name.find_last_of("\\/:");
+    size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+size_t IndexIn(image::NameList& list, const std::string& name, bool unique) {
+    if (unique)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (_stricmp(list[i].c_str(), name.c_str()) == 0) return i;
+    list.push_back(name);
+    return list.size() - 1;
+}
+
+}  // namespace
+
+void Compiler::DeclareLibraryProcedure(Symbol* procedure, std::vector<Parameter>* params, uint32_t resultType,
+                                       const std::string& library, const std::string& alias) {
+    CompileProcedureHeader(procedure, params, resultType, true, true);
+    MakeExternal(procedure);
+    Procedure& p = *procedure->procedure;
+    p.library = library.empty() ? std::string(" ") : library;
+    p.entry = alias.empty() ? procedure->name : alias;
+    if ((p.resultType & kDtKindMask) == kDtFixedString || (p.resultType & kDtKindMask) >= kDtRecord) {
+        Report(-2118);
+        p.resultType = kDtLong;
+    }
+}
+
+// The procedure's entries in the DLL tables and its procedure reference, made on its first call.
+uint16_t Compiler::DeclaredProcedureReference(Procedure& p, const std::string& name) {
+    if (p.reference >= 0) return static_cast<uint16_t>(p.reference);
+    std::string library = HasExtension(p.library) ? p.library : p.library + ".DLL";
+    size_t libraryIndex = IndexIn(module_.dllLibraries, library, true);
+    if (libraryIndex >= image::kMaxDllLibraries) Report(-2151);
+    image::DllProcedure d;
+    d.library = static_cast<uint16_t>(libraryIndex);
+    if (p.entry.size() > 1 && p.entry[0] == '#') {
+        d.byOrdinal = true;
+        d.ordinalOrName = static_cast<uint16_t>(strtoul(p.entry.c_str() + 1, nullptr, 10));
+    } else {
+        d.ordinalOrName = static_cast<uint16_t>(IndexIn(module_.dllEntryNames, p.entry, false));
+    }
+    if (module_.dllProcedures.size() >= image::kMaxDllProcedures || module_.references.size() >= image::kMaxReferences) {
+        Report(-2152);
+        return 0;
+    }
+    module_.dllProcedures.push_back(d);
+    module_.dllDeclaredNames.push_back(name);
+    image::ProcedureReference r;
+    r.resultType = static_cast<uint16_t>(p.isFunction ? p.resultType : kDtVoid);
+    r.locator = static_cast<uint16_t>(module_.dllProcedures.size() - 1);
+    r.word8 = kDeclaredConvention;
+    r.flags = kReferenceKindDll;
+    module_.references.push_back(r);
+    p.reference = static_cast<int32_t>(module_.references.size() - 1);
+    return static_cast<uint16_t>(p.reference);
+}
+
+uint32_t Compiler::AddConstantBlock(const std::vector<uint8_t>& bytes) {
+    auto& data = module_.constantData;
+    if (!bytes.empty() && data.size() >= bytes.size())
+        for (size_t at = 0; at + bytes.size() <= data.size(); ++at)
+            if (memcmp(data.data() + at, bytes.data(), bytes.size()) == 0) return static_cast<uint32_t>(at);
+    while (data.size() % 4) data.push_back(0);
+    uint32_t at = static_cast<uint32_t>(data.size());
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return at;
+}
+
+// Arguments as a C routine takes them: by reference the variable's address (a converted
+// temporary's when the types differ); ByVal a copy of the value, except that a String is
+// handed over as its descriptor, which the call turns into a zero-terminated text and
+// writes back (the routine may fill a buffer); As Any takes the argument's own type.
+uint8_t Compiler::PassDeclaredArgument(Argument& arg, uint32_t paramType) {
+    uint32_t type = paramType & ~kDtOptional;
+    bool byValue = (type & kDtByValue) != 0 || arg.byValue;
+    type &= ~kDtByValue;
+    Operand& op = arg.operand;
+    if ((type & kDtKindMask) == kDtAny) {
+        uint32_t own = op.type;
+        if (op.arguments && (own & kDtArray)) own &= ~(kDtArray | kDtDynamicArray);
+        if ((own & kDtKindMask) == kDtFixedString) own = kDtString;
+        if (own == 0 || own == kDtVoid) own = kDtVariant;
+        if ((own & 0xFFFF) == kDtString) byValue = true;    // a routine taking any pointer gets the text
+        if (!byValue) {
+            PassArgument(arg, own);
+            return ReferenceCode(own & 0xFFFF);
+        }
+        type = own;
+    }
+    uint32_t kind = type & 0xFFFF;
+    if (!byValue || (type & kDtArray) || kind >= kDtRecord) {
+        if ((paramType & kDtByValue) && ((type & kDtArray) || kind >= kDtRecord)) return 0;
+        PassArgument(arg, type);
+        return ReferenceCode(kind);
+    }
+    if (kind == kDtString || kind == kDtFixedString) {
+        PassArgument(arg, kDtString);   // the variable's own descriptor, or a temporary's
+        return kCodeString;
+    }
+    uint8_t code = ValueCode(kind);
+    if (code == 0 || (!arg.omitted && IsText(op.type) != IsText(type) && (op.type & 0xFFFF) != kDtVariant &&
+                      kind != kDtVariant))
+        return 0;   // a String for a number or a number for a String: a type mismatch of this parameter
+    if (!arg.code.empty()) op.codeStart = PasteCode(arg.code);
+    if (arg.omitted) MakeIntegerConstant(&op, 0);
+    Convert(&op, type, false);
+    Materialize(&op);
+    if (code == kCodeVariant) Emit(OPC_DEREF_BYVAL_V);   // the stack form of a Variant becomes its 16 bytes
+    return code;
+}
+
+void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement) {
+    Procedure& p = *procedure->procedure;
+    std::vector<Argument> none;
+    std::vector<Argument>& list = args ? *args : none;
+    uint32_t start = Here();
+    memset(result, 0, sizeof *result);
+    if (!statement && !p.isFunction) {
+        Report(-2004, procedure->name);
+        ClearOperand(result);
+        return;
+    }
+    if (!MatchArgumentCount(p, procedure->name, list)) {
+        ClearOperand(result);
+        return;
+    }
+    bool wantsResult = p.isFunction && !statement;
+    if (wantsResult) EmitResultPlace(p.resultType);
+    std::vector<uint8_t> codes(list.size());
+    uint32_t bytes = 0;
+    size_t writeBacks = WriteBackMark();
+    for (size_t i = list.size(); i-- > 0;) {
+        codes[i] = PassDeclaredArgument(list[i], p.paramTypes[i]);
+        if (codes[i] == 0) {
+            Report(-2335, std::to_string(i + 1), p.isFunction ? "function" : "subprogram", procedure->name);
+            ClearOperand(result);
+            return;
+        }
+        bytes += StackBytesOf(codes[i]);
+    }
+    if (bytes > kMaxArgumentBytes) {
+        Report(-2330, p.isFunction ? "function" : "subprogram", procedure->name);
+        ClearOperand(result);
+        return;
+    }
+    uint16_t reference = DeclaredProcedureReference(p, procedure->name);
+    bool discard = p.isFunction && statement;
+    if (bytes == 0) {
+        Emit(discard ? OPC_CALL_NOARGS_FS : OPC_OP_CALL_NOARGS);
+        EmitWord(reference);
+    } else {
+        std::vector<uint8_t> block = {static_cast<uint8_t>(reference), static_cast<uint8_t>(reference >> 8),
+                                      static_cast<uint8_t>(bytes)};
+        block.insert(block.end(), codes.begin(), codes.end());
+        Emit(discard ? OPC_CALL_FS : OPC_OP_CALL);
+        EmitWord(static_cast<uint16_t>(AddConstantBlock(block)));
+    }
+    EmitWriteBacks(writeBacks);
+    result->codeStart = start;
+    result->type = wantsResult ? p.resultType : kDtVoid;
+    if (wantsResult && (p.resultType & 0xFFFF) == kDtVariant) Emit(OPC_DEREF_V);
+}
+
+}  // namespace compiler

@@ -1,0 +1,40 @@
+// A late-bound member passed to a by-reference parameter: DYNBIND_GETNODEFMEM reads it
+// and keeps the object, path and arguments in a frame slot; the value, converted to the
+// parameter's type, waits in a hidden local whose address the callee receives; after the
+// call DYNBIND_COPYBACK assigns the local's value to the same member.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstring>
+#include "Compiler.h"
+
+namespace compiler {
+
+void Compiler::PassLateBoundByReference(Argument& arg, uint32_t paramType) {
+    uint32_t type = paramType & ~(kDtOptional | kDtByValue);
+    if ((type & 0xFFFF) == kDtAny) type = kDtVariant;
+    int32_t slot = TakeDataTemp(4);
+    uint32_t start = Here();
+    EmitChainAccess(&arg.operand, OPC_DYNBIND_GETNODEFMEM, nullptr, slot);
+    Operand fetched{};
+    fetched.type = kDtVariant;
+    fetched.codeStart = start;
+    if ((type & 0xFFFF) != kDtVariant) Convert(&fetched, type, false);
+    Symbol* local = EvaluateIntoHiddenLocal(&fetched);
+    EmitPushAddress(*local);
+    pendingWriteBacks_.push_back({local, slot});
+}
+
+void Compiler::EmitWriteBacks(size_t mark) {
+    for (size_t i = mark; i < pendingWriteBacks_.size(); ++i) {
+        const PendingWriteBack& w = pendingWriteBacks_[i];
+        Operand value{};
+        value.flags = kOperandReference;
+        value.symbol = w.local;
+        value.type = w.local->type;
+        PushAsVariant(&value);
+        Emit(OPC_DYNBIND_COPYBACK);
+        EmitWord(static_cast<uint16_t>(w.slot));
+    }
+    pendingWriteBacks_.resize(mark);
+}
+
+}  // namespace compiler

@@ -1,0 +1,204 @@
+// OP_CALL, CALL_FS, OP_CALL_NOARGS and CALL_NOARGS_FS: calls of the procedures of Declare
+// statements. The descriptor codes the compiler wrote say how each argument lies on the
+// interpreter stack (first argument on top) and what the routine receives in its 64-bit
+// slot of the x64 Windows convention; every code the engine knows collapses onto that one
+// convention (see docs/decisions.md).
+#include <float.h>
+#include <cstring>
+#include <string>
+#include "BasicStrings.h"
+#include "EngineAddress.h"
+#include "Machine.h"
+#include "NativeCall.h"
+#include "Variant.h"
+#include "pcode/OpcodeTables.h"
+
+namespace {
+
+constexpr uint32_t kMaxDeclaredArguments = 32;
+constexpr uint32_t kReferenceKindMask = 7;
+constexpr uint32_t kReferenceKindDll = 0;
+
+enum DescriptorCode : uint8_t {
+    kCodeInteger = 2, kCodeReference = 0x81, kCodeVariant = 0x82, kCodeVariantRef = 0x83, kCodeString = 0x84,
+    kCodeStringRef = 0x85, kCodeNull = 0x86, kCodeDouble = 0x87, kCodeSingle = 0x88, kCodeCurrency = 0x89,
+    kCodeDoubleRef = 0x8A, kCodeCurrencyRef = 0x8B,
+};
+
+uint32_t StackBytesOf(uint8_t code) {
+    if (code == kCodeVariant) return 16;
+    if (code == kCodeDouble || code == kCodeCurrency) return 8;
+    if (code >= 0x80) return 4;
+    return (code + 3u) & ~3u;
+}
+
+uint32_t ReferencedBytes(uint8_t code) {
+    switch (code) {
+    case kCodeVariantRef: return 16;
+    case kCodeStringRef: return 8;
+    case kCodeDoubleRef: case kCodeCurrencyRef: return 8;
+    default: return 1;
+    }
+}
+
+// What one call hands the routine and keeps for afterwards: the ByVal Strings' texts,
+// which are written back into their descriptors, and the copies of Variants by value.
+struct DeclaredArguments {
+    uint64_t slots[kMaxDeclaredArguments + 1] = {};
+    uint32_t count = 0;
+    struct Text { ZEL_STRING_DESCR* descriptor; std::string copy; };
+    std::vector<Text> texts;
+    std::vector<ZEL_VARIANT> variants;
+};
+
+// The call's procedure reference and its argument codes: from the constant data for the
+// forms with arguments, from the operand for the NOARGS forms.
+int16_t ReadCallSite(const image::ModuleImage& m, uint16_t op, uint16_t operand, uint16_t* reference,
+                     uint8_t* argumentBytes, std::vector<uint8_t>* codes) {
+    if (op == OPC_OP_CALL_NOARGS || op == OPC_CALL_NOARGS_FS) {
+        *reference = operand;
+        *argumentBytes = 0;
+        return 0;
+    }
+    const auto& data = m.constantData;
+    if (size_t(operand) + 3 > data.size()) return image::kErrBadFormat;
+    *reference = static_cast<uint16_t>(data[operand] | data[operand + 1] << 8);
+    *argumentBytes = data[operand + 2];
+    uint32_t total = 0;
+    for (size_t at = operand + 3; total < *argumentBytes; ++at) {
+        if (at >= data.size() || codes->size() >= kMaxDeclaredArguments) return image::kErrBadFormat;
+        codes->push_back(data[at]);
+        total += StackBytesOf(data[at]);
+    }
+    return total == *argumentBytes ? 0 : image::kErrBadFormat;
+}
+
+int16_t TakeArgument(zelThread* t, uint8_t code, uint8_t* at, DeclaredArguments* out) {
+    uint64_t& slot = out->slots[out->count++];
+    switch (code) {
+    case kCodeInteger: slot = uint64_t(int64_t(Get<int16_t>(at))); return 0;
+    case kCodeSingle: slot = Get<uint32_t>(at); return 0;   // the float's bits, low half of XMM
+    case kCodeDouble: case kCodeCurrency: slot = Get<uint64_t>(at); return 0;
+    case kCodeNull: slot = 0; return 0;
+    case kCodeVariant:
+        // Larger than 8 bytes: the convention passes a pointer to a copy.
+        out->variants.push_back(Get<ZEL_VARIANT>(at));
+        return 0;   // the slot is set once the copies stop moving
+    case kCodeString: {
+        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(at), sizeof(ZEL_STRING_DESCR)));
+        if (!d) return kErrBadAddress;
+        out->texts.push_back({d, std::string(d->length ? ZelDescrText(*d) : "", d->length)});
+        return 0;
+    }
+    default:
+        if (code < 0x80) {
+            slot = code <= 4 ? uint64_t(int64_t(Get<int32_t>(at))) : Get<uint64_t>(at);
+            return code <= 8 ? 0 : image::kErrBadFormat;
+        }
+        uint8_t* p = CheckedPointer(t, Get<uint32_t>(at), ReferencedBytes(code));
+        if (!p) return kErrBadAddress;
+        slot = reinterpret_cast<uintptr_t>(p);
+        return 0;
+    }
+}
+
+// Slots of Variants and Strings point into the call's own storage, fixed only once every
+// argument was taken.
+void PointSlotsAtCopies(const std::vector<uint8_t>& codes, uint32_t first, DeclaredArguments* a) {
+    size_t variant = 0, text = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == kCodeVariant) a->slots[first + i] = reinterpret_cast<uintptr_t>(&a->variants[variant++]);
+        if (codes[i] == kCodeString) a->slots[first + i] = reinterpret_cast<uintptr_t>(a->texts[text++].copy.c_str());
+    }
+}
+
+// A routine that filled a ByVal String's buffer leaves its text in the variable; the
+// length stays (the routine was handed that many characters).
+void WriteBackTexts(zelThread* t, const DeclaredArguments& a) {
+    for (const auto& text : a.texts) {
+        const char* now = text.descriptor->length ? ZelDescrText(*text.descriptor) : "";
+        if (text.copy.size() == text.descriptor->length && memcmp(now, text.copy.data(), text.copy.size()) != 0)
+            AssignStringDescr(t, t, text.descriptor, text.copy.data(), text.descriptor->length);
+    }
+}
+
+int16_t StoreResult(zelThread* t, uint16_t resultType, const NativeResult& r, uint8_t* top) {
+    switch (resultType & kDtKindMask) {
+    case kDtInteger: Put<int32_t>(top - 4, int16_t(r.integer)); return 0;
+    case kDtLong: Put<uint32_t>(top - 4, uint32_t(r.integer)); return 0;
+    case kDtSingle: { float f; memcpy(&f, &r.floating, sizeof f); Put<float>(top - 4, f); return 0; }
+    case kDtDouble: case kDtDate: Put<double>(top - 8, r.floating); return 0;
+    case kDtCurrency: Put<uint64_t>(top - 8, r.integer); return 0;
+    case kDtString: {
+        // A routine's String result is a zero-terminated text it keeps; the engine copies it.
+        auto* target = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(top - 4), 8));
+        if (!target) return kErrBadAddress;
+        const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(r.integer));
+        size_t length = text ? strnlen(text, kDescrMaxLength) : 0;
+        AssignStringDescr(t, t, target, text ? text : "", static_cast<uint16_t>(length));
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8_t** spp) {
+    LoadedModule* module = t->moduleRecord;
+    uint16_t referenceIndex = 0;
+    uint8_t argumentBytes = 0;
+    std::vector<uint8_t> codes;
+    if (int16_t status = ReadCallSite(module->image, op, operand, &referenceIndex, &argumentBytes, &codes)) return status;
+    if (referenceIndex >= module->image.references.size()) return image::kErrBadFormat;
+    const image::ProcedureReference& reference = module->image.references[referenceIndex];
+    if ((reference.flags & kReferenceKindMask) != kReferenceKindDll || reference.locator >= module->dllAddresses.size())
+        return kErrNotBuilt;
+    const void* entry = module->dllAddresses[reference.locator];
+    if (!entry) return image::kErrBadFormat;
+    uint8_t* sp = *spp;
+    if (uint32_t(sp - t->stackBase) < argumentBytes) return kErrBadAddress;
+    uint8_t* resultPlace = sp - argumentBytes;
+    bool wantsResult = op == OPC_OP_CALL || op == OPC_OP_CALL_NOARGS;
+    uint16_t resultType = reference.resultType;
+    DeclaredArguments a;
+    ZEL_VARIANT discarded{};
+    ZEL_VARIANT* variantResult = nullptr;
+    if ((resultType & kDtKindMask) == kDtVariant) {
+        // A Variant result comes through a hidden pointer, the convention's first slot.
+        if (wantsResult) {
+            if (resultPlace - 4 < t->stackBase) return kErrBadAddress;
+            variantResult = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, Get<uint32_t>(resultPlace - 4), 16));
+            if (!variantResult) return kErrBadAddress;
+            ClearVariant(t, variantResult);
+        } else {
+            variantResult = &discarded;
+        }
+        a.slots[a.count++] = reinterpret_cast<uintptr_t>(variantResult);
+    }
+    uint32_t first = a.count;
+    a.variants.reserve(codes.size());
+    uint8_t* cursor = sp;
+    for (uint8_t code : codes) {
+        cursor -= StackBytesOf(code);
+        if (int16_t status = TakeArgument(t, code, cursor, &a)) return status;
+    }
+    PointSlotsAtCopies(codes, first, &a);
+
+    unsigned int control = _control87(0, 0);
+    t->GiveLock();
+    NativeResult r = CallNative(entry, a.slots, a.count);
+    t->TakeLock();
+    _fpreset();
+    _control87(control, _MCW_EM | _MCW_RC);
+    engine::SetCurrent(t->Instance(), t);
+
+    WriteBackTexts(t, a);
+    if (variantResult == &discarded) ClearVariant(t, &discarded);
+    if (wantsResult) {
+        if (int16_t status = StoreResult(t, resultType, r, resultPlace)) return status;
+        if (variantResult) AddTemporary(t, engine::AddressOf(variantResult), 0, 4);
+    }
+    *spp = resultPlace;
+    return 0;
+}

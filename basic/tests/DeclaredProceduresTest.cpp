@@ -1,0 +1,140 @@
+// Declare ... Lib: what the compiler writes into the module's DLL tables and code, the
+// checks of declarations and calls, and loading with the security callback asked for
+// every library. The calls themselves run in declared_procedures.bas.
+#include <gtest/gtest.h>
+#include <vector>
+#include "CompileFixture.h"
+
+namespace {
+
+struct DeclaredProcedures : CompileFixture {
+    static std::vector<int32_t> asked;
+    static int16_t answerSecurity;
+    static int16_t Security(ZEL_CONTEXT, int32_t code) {
+        asked.push_back(code);
+        return answerSecurity;
+    }
+    // Loads m.zex; the status of ZelLoad.
+    int16_t Load(uint32_t* module) {
+        asked.clear();
+        return ZelLoad(instance, output.c_str(), module);
+    }
+};
+std::vector<int32_t> DeclaredProcedures::asked;
+int16_t DeclaredProcedures::answerSecurity = 1;
+
+TEST_F(DeclaredProcedures, EnterLibrariesEntriesAndCallSitesInTheImage) {
+    ASSERT_EQ(Compile("Declare Function Ticks Lib \"kernel32\" Alias \"GetTickCount\" () As Long\r\n"
+                      "Declare Sub ByOrdinal Lib \"Other.Lib\" Alias \"#7\" (ByVal a As Integer, s As String)\r\n"
+                      "Declare Function lstrlenA Lib \"KERNEL32\" (ByVal s As String) As Long\r\n"
+                      "Declare Sub NeverCalled Lib \"unused\" ()\r\n"
+                      "Sub Main\r\n"
+                      "Dim k As Long, t As String\r\n"
+                      "k = Ticks()\r\nTicks\r\nByOrdinal 3, t\r\nk = lstrlenA(t) + lstrlenA(\"ab\")\r\n"
+                      "End Sub\r\n"),
+              0)
+        << MessagesText();
+    image::ModuleImage m = Image();
+    // Libraries once each, completed with the default extension; unused declarations leave nothing.
+    EXPECT_EQ(m.dllLibraries, (image::NameList{"kernel32.DLL", "Other.Lib"}));
+    EXPECT_EQ(m.dllEntryNames, (image::NameList{"GetTickCount", "lstrlenA"}));
+    EXPECT_EQ(m.dllDeclaredNames, (image::NameList{"Ticks", "ByOrdinal", "lstrlenA"}));
+    ASSERT_EQ(m.dllProcedures.size(), 3u);
+    EXPECT_TRUE(m.dllProcedures[1].byOrdinal);
+    EXPECT_EQ(m.dllProcedures[1].ordinalOrName, 7);
+    EXPECT_EQ(m.dllProcedures[2].library, 0);
+    ASSERT_EQ(m.references.size(), 3u);
+    EXPECT_EQ(m.references[0].resultType, 0x81);
+    EXPECT_EQ(m.references[1].resultType, 5);
+    EXPECT_EQ(m.references[2].locator, 2);
+    std::string code = Listing("Main");
+    EXPECT_NE(code.find("OP_CALL_NOARGS"), std::string::npos) << code;
+    EXPECT_NE(code.find("CALL_NOARGS_FS"), std::string::npos) << code;   // the result not wanted
+    EXPECT_NE(code.find("OP_CALL "), std::string::npos) << code;
+    // ByOrdinal's call site: reference 1, 8 argument bytes, an Integer by value, a String by reference.
+    const std::vector<uint8_t> site = {1, 0, 8, 2, 0x85};
+    EXPECT_NE(std::search(m.constantData.begin(), m.constantData.end(), site.begin(), site.end()), m.constantData.end());
+}
+
+TEST_F(DeclaredProcedures, ReportWhatOnlyALibraryDeclarationAllowsAndMisfitArguments) {
+    struct Case {
+        const char* source;
+        int32_t code;
+    } cases[] = {
+        {"Sub S(ByVal x As Integer)\r\nEnd Sub\r\n", -2347},
+        {"Declare Sub F(p As Any)\r\nSub F(p As Any)\r\nEnd Sub\r\n", -2420},
+        {"Declare Sub D Lib \"x\" (a() As Any)\r\n", -2420},
+        {"Declare Sub D Lib \"x\" ()\r\nSub Main\r\nDim k As Long\r\nk = D()\r\nEnd Sub\r\n", -2004},
+        {"Type R\r\na As Long\r\nEnd Type\r\nDeclare Sub D Lib \"x\" (ByVal r As R)\r\n"
+         "Sub Main\r\nDim v As R\r\nD v\r\nEnd Sub\r\n", -2335},
+        {"Declare Sub D Lib \"x\" (ByVal a As Long)\r\nSub Main\r\nD 1, 2\r\nEnd Sub\r\n", -2330},
+        {"Declare Function D Lib \"x\" () As String * 4\r\n", -2118},
+    };
+    for (const auto& c : cases) {
+        Compile(c.source);
+        bool found = false;
+        for (const auto& m : collected) found = found || m.code == c.code;
+        EXPECT_TRUE(found) << c.source << "\n" << MessagesText();
+    }
+    Compile("Declare Sub D Lib \"x\" (ByVal a As Long)\r\nSub Main\r\nD \"no number\"\r\nEnd Sub\r\n");
+    ASSERT_FALSE(collected.empty());
+    EXPECT_NE(collected[0].text.find("parameter 1 in subprogram 'D'"), std::string::npos) << MessagesText();
+}
+
+TEST_F(DeclaredProcedures, AskTheSecurityCallbackForEveryLibraryTheEnginesOwnIncluded) {
+    ZelSetSecurityCallBack(instance, Security);
+    ASSERT_EQ(Compile("Declare Function Ticks Lib \"kernel32\" Alias \"GetTickCount\" () As Long\r\n"
+                      "Declare Sub Engine Lib \"kvvb.dll\" Alias \"ZelHeapSize\" ()\r\n"
+                      "Sub Main\r\nTicks\r\nEngine\r\nEnd Sub\r\n"),
+              0)
+        << MessagesText();
+    uint32_t module = 0;
+    answerSecurity = 0;
+    EXPECT_EQ(Load(&module), 70);
+    EXPECT_EQ(asked, (std::vector<int32_t>{10}));   // refused at the first library, nothing loaded after it
+    answerSecurity = 1;
+    ASSERT_EQ(Load(&module), 0);
+    EXPECT_EQ(asked, (std::vector<int32_t>{10, 10}));
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "Main", &main), 0);
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), 0);
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+}
+
+TEST_F(DeclaredProcedures, RefuseToLoadAModuleWhoseLibraryOrEntryIsMissing) {
+    uint32_t module = 0;
+    ASSERT_EQ(Compile("Declare Sub D Lib \"no_such_library_here\" ()\r\nSub Main\r\nD\r\nEnd Sub\r\n"), 0);
+    EXPECT_EQ(Load(&module), 48);
+    ASSERT_EQ(Compile("Declare Sub D Lib \"kernel32\" Alias \"NoSuchEntryAnywhere\" ()\r\nSub Main\r\nD\r\nEnd Sub\r\n"), 0);
+    EXPECT_EQ(Load(&module), 35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
+    const std::string head = "Sub S(a As Integer, Optional b, Optional c)\r\nEnd Sub\r\nSub Main\r\n";
+    struct Case {
+        const char* call;
+        int32_t code;
+        const char* text;
+    } cases[] = {
+        {"S b:=1, 2", -2513, "Named parameters specified before unnamed parameters"},
+        {"S 1, d:=2", -2514, "Procedure does not have parameter 'd'"},
+        {"S 1, a:=2", -2515, "Parameter 'a' already has value"},
+        {"S c:=2", -2518, "Parameter 'a' is not optional"},
+        {"Dim x(3) As Integer\r\nx(i:=1) = 2", -2517, "This procedure has no named parameters"},
+        {"Print Len(s:=\"x\")", -2517, "This procedure has no named parameters"},
+    };
+    for (const auto& c : cases) {
+        Compile(head + c.call + "\r\nEnd Sub\r\n");
+        ASSERT_FALSE(collected.empty()) << c.call;
+        EXPECT_EQ(collected[0].code, c.code) << c.call << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].text, c.text) << c.call;
+    }
+}
+
+}  // namespace
