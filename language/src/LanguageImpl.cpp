@@ -1,6 +1,5 @@
 #include "LanguageImpl.h"
 #include "Registrations.h"
-#include "kv.h"
 #include "kv/CompDesc.h"
 #include "kv/FormManager.h"
 #include "kv/Instance.h"
@@ -12,6 +11,17 @@
 namespace kvlang {
 namespace {
 constexpr int16_t kEventRemoved = -9995;
+
+// The Basic instance of a forms-engine instance, from the engine's script support. It
+// is looked up when asked, so that this library loads beside an engine built without
+// script support (which has no such export; the Language then attaches to nothing).
+ZEL_INSTANCE BasicInstanceOfEngine(UINT engine) {
+    using NativeHandle = ZEL_INSTANCE (*)(UINT);
+    HMODULE forms = GetModuleHandleA("KV.dll");
+    auto entry = forms ? reinterpret_cast<NativeHandle>(reinterpret_cast<void*>(GetProcAddress(forms, "TRGetNativeMacroHandle")))
+                       : nullptr;
+    return entry ? entry(engine) : nullptr;
+}
 }
 
 LanguageImpl::LanguageImpl(KvObject* environment) : environment_(environment) {}
@@ -26,8 +36,10 @@ ProjectCache* LanguageImpl::Cache() const {
     return static_cast<ProjectCache*>(environment);
 }
 
+// The Basic instance may already be gone (its forms engine ends before the FormManager
+// releases the Language): only the handle is given back, so that a callback still
+// holding it finds no Language rather than a freed one.
 void LanguageImpl::ReleaseEngineLink() {
-    if (basic_) ZelSetObjLong(basic_, 0, 0);
     if (selfHandle_) ZelReleaseEngineHandle(selfHandle_);
     selfHandle_ = 0;
 }
@@ -46,7 +58,7 @@ KvStatus LanguageImpl::Attach(FormManager* host, int32_t hostKind) {
     engineInstance_ = *engine;
     // The forms engine owns the Basic instance of its scripts; until its script support
     // has started there is nothing to decorate.
-    auto basic = static_cast<ZEL_INSTANCE>(IDSGNGetMacroHandle(engineInstance_));
+    ZEL_INSTANCE basic = BasicInstanceOfEngine(engineInstance_);
     if (!basic) return KvFail;
     return AttachBasic(host, hostKind, basic);
 }
