@@ -1,0 +1,220 @@
+// The members of the Application object (whose object is the Language itself) and of
+// the browser object "plugin"/"browser". Callbacks take the object first, a Variant
+// result's place next, then the script's arguments; Strings arrive as descriptors and
+// the context comes last where a member needs it.
+#include <windows.h>
+#include <cstring>
+#include <string>
+#include "LanguageImpl.h"
+#include "Registrations.h"
+#include "ValueStore.h"
+#include "kv/CompDesc.h"
+#include "kv/Instance.h"
+#include "kv/ProjectCache.h"
+
+namespace kvlang {
+namespace {
+
+constexpr uint16_t kErrSecurity = 70;
+constexpr uint16_t kErrNoSuchValue = 1100;
+constexpr int16_t kPermissionTransferFiles = 12;
+constexpr int16_t kPermissionRegisterControls = 13;
+
+std::string Text(const ZEL_STRING_DESCR* d) {
+    if (!d || d->length == 0) return {};
+    const char* text = ZelDescrText(*d);
+    return text ? std::string(text, d->length) : std::string();
+}
+
+void RaiseError(ZEL_CONTEXT context, uint16_t code, const char* text) {
+    ZEL_CONTEXT_ERROR record{code, text, 999, 1};
+    ZelContext(context, 12, &record);
+}
+
+bool Permitted(LanguageImpl* language, ZEL_CONTEXT context, int16_t code) {
+    if (CheckScriptPermission(language, context, code) == KvOk) return true;
+    RaiseError(context, kErrSecurity, "Security violation");
+    return false;
+}
+
+int16_t WhereAmI(LanguageImpl* self) { return static_cast<int16_t>(self->HostKind()); }
+
+int16_t GetPlatform(LanguageImpl*) {
+    // Every platform this system runs on is of the NT family (id 2); only the Windows 95
+    // family (id 1) answered 1.
+    return 2;
+}
+
+int16_t RegisterOCX(LanguageImpl* self, ZEL_STRING_DESCR* path, ZEL_CONTEXT context) {
+    if (!Permitted(self, context, kPermissionRegisterControls)) return -1;
+    HMODULE library = LoadLibraryA(Text(path).c_str());
+    if (!library) return -1;
+    using Register = HRESULT(WINAPI*)();
+    auto entry = reinterpret_cast<Register>(reinterpret_cast<void*>(GetProcAddress(library, "DLLREGISTERSERVER")));
+    if (!entry) entry = reinterpret_cast<Register>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
+    int16_t result = entry ? static_cast<int16_t>(entry()) : -1;
+    FreeLibrary(library);
+    return result;
+}
+
+int32_t SetValue(LanguageImpl*, ZEL_STRING_DESCR* key, ZEL_VARIANT* value) {
+    if (value) StoreValue(Text(key).c_str(), *value);
+    return 0;
+}
+
+void GetValue(LanguageImpl*, ZEL_VARIANT* result, ZEL_STRING_DESCR* key, ZEL_CONTEXT context) {
+    ZelVariantInit(result);
+    if (!ReadValue(Text(key).c_str(), result)) RaiseError(context, kErrNoSuchValue, "No such value");
+}
+
+void ClearValues(LanguageImpl*) { ClearAllValues(); }
+
+// Neither the user name nor the password is kept: nothing in the system reads them, and
+// a password has no business lying in memory for the life of the process.
+int16_t UserName(LanguageImpl*, ZEL_STRING_DESCR*) { return 0; }
+int16_t Password(LanguageImpl*, ZEL_STRING_DESCR*) { return 0; }
+
+// The script object of a named component, made by its class's binding.
+void LoadComponentNamed(LanguageImpl* self, ZEL_VARIANT* result, const std::string& name, ZEL_CONTEXT context,
+                        bool formsOnly) {
+    *result = ObjectVariant(self->ComponentClass(), nullptr);
+    ScriptClassBinding* binding = self->FindComponentByName(name.c_str());
+    if (!binding || formsOnly) {
+        CompDesc* description = self->ResolveComponent(name.c_str(), context);
+        if (!description) return;
+        const char* classText = nullptr;
+        description->GetClassText(&classText);
+        bool form = classText && strcmp(classText, "Form") == 0;
+        if (!binding && (!formsOnly || form)) {
+            self->RegisterComponentClass(name.c_str(), description, 1);
+            binding = self->FindComponentByName(name.c_str());
+        }
+        description->Release();
+        if (formsOnly && !form) return;
+    }
+    ScriptObjectInterface* object = nullptr;
+    if (!binding || binding->CreateObject(&object, self, context) != KvOk || !object) {
+        RaiseComponentError(self, context);
+        return;
+    }
+    *result = ObjectVariant(binding->ClassType(), object);
+}
+
+void LoadComponent(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
+    LoadComponentNamed(self, result, Text(name), context, false);
+}
+
+void LoadFormByName(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
+    LoadComponentNamed(self, result, Text(name), context, true);
+}
+
+// The script object already bound under the name, with a reference for the script.
+void Bind(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT) {
+    uint32_t classType = self->ComponentClass();
+    ScriptObjectInterface* object = self->FindScriptObject(Text(name).c_str(), nullptr, &classType);
+    if (object) object->AddRef();
+    *result = ObjectVariant(classType, object);
+}
+
+void LoadProject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* path, ZEL_CONTEXT context) {
+    ZelVariantInit(result);
+    result->type = 2;
+    ProjectCache* cache = self->Cache();
+    // Opening a project reads a file the script chose: outside the development host
+    // that is the "Access Files" permission's to allow.
+    if (!cache || (self->HostKind() != 0 && !Permitted(self, context, 2))) {
+        result->value.i2 = -1;
+        return;
+    }
+    KvComponent* project = nullptr;
+    KvStatus status = cache->OpenProject(Text(path).c_str(), &project);
+    if (project) project->Release();
+    result->value.i2 = status;
+}
+
+int16_t UnloadProject(LanguageImpl* self, ZEL_STRING_DESCR* path) {
+    std::string text = Text(path);
+    ProjectCache* cache = self->Cache();
+    if (text.empty() || !cache) return -1;
+    // The project's name is the path's file title.
+    size_t slash = text.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.resize(dot);
+    KvComponent* project = nullptr;
+    if (cache->GetProjectByName(name.c_str(), &project) != KvOk || !project) return -1;
+    cache->RemoveProject(project);
+    project->Release();
+    return 0;
+}
+
+void ShowURL(LanguageImpl*, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*) {
+    // The host services that navigate (service 15) are registered by no host of this
+    // system; without them nothing happens, as with the original.
+}
+
+void TransferURL(LanguageImpl* self, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*, ZEL_CONTEXT context) {
+    Permitted(self, context, kPermissionTransferFiles);
+}
+
+constexpr ZEL_DT kString = 0x104, kStringRef = 4, kVariant = 7, kContext = 9, kOptional = 0x8000;
+constexpr ZEL_DT kInteger = 128, kLong = 129, kNone = 5;
+
+const ZEL_PARAM_DESC kNoParams[1] = {};
+const ZEL_PARAM_DESC kPathContext[] = {{"path", kString, {}}, {"context", kContext, {}}};
+const ZEL_PARAM_DESC kKeyValue[] = {{"key", kStringRef, {}}, {"value", kVariant, {}}};
+const ZEL_PARAM_DESC kNameContext[] = {{"name", kStringRef, {}}, {"context", kContext, {}}};
+const ZEL_PARAM_DESC kText[] = {{"text", kStringRef, {}}};
+const ZEL_PARAM_DESC kUrlTarget[] = {{"url", kStringRef, {}}, {"target", kStringRef | kOptional, {}}};
+const ZEL_PARAM_DESC kUrlFile[] = {{"url", kStringRef, {}}, {"file", kStringRef, {}}, {"context", kContext, {}}};
+
+ZEL_METHOD_DESC Member(const char* name, void* callback, ZEL_DT result, const ZEL_PARAM_DESC* params, uint16_t count,
+                       uint16_t optional = 0) {
+    ZEL_METHOD_DESC d{};
+    d.name = name;
+    d.params = count ? params : nullptr;
+    d.paramCount = count;
+    d.optionalCount = optional;
+    d.invokeKind = ZELINVOKE_FUNC;
+    d.resultType = result;
+    d.binding = 2;
+    d.address = callback;
+    return d;
+}
+
+template <class F> void* Entry(F* f) { return reinterpret_cast<void*>(f); }
+
+const ZEL_METHOD_DESC kApplication[] = {
+    Member("WhereAmI", Entry(&WhereAmI), kInteger, kNoParams, 0),
+    Member("RegisterOCX", Entry(&RegisterOCX), kInteger, kPathContext, 2),
+    Member("SetValue", Entry(&SetValue), kLong, kKeyValue, 2),
+    Member("GetValue", Entry(&GetValue), kVariant, kNameContext, 2),
+    Member("LoadFormByName", Entry(&LoadFormByName), kVariant, kNameContext, 2),
+    Member("LoadComponent", Entry(&LoadComponent), kVariant, kNameContext, 2),
+    Member("LoadProject", Entry(&LoadProject), kVariant, kNameContext, 2),
+    Member("UnloadProject", Entry(&UnloadProject), kInteger, kText, 1),
+    Member("UserName", Entry(&UserName), kInteger, kText, 1),
+    Member("Password", Entry(&Password), kInteger, kText, 1),
+    Member("Bind", Entry(&Bind), kVariant, kNameContext, 2),
+    Member("GetPlatform", Entry(&GetPlatform), kInteger, kNoParams, 0),
+    Member("ClearAllValues", Entry(&ClearValues), kNone, kNoParams, 0),
+};
+
+const ZEL_METHOD_DESC kPlugIn[] = {
+    Member("ShowURL", Entry(&ShowURL), kNone, kUrlTarget, 2, 1),
+    Member("TransferURL", Entry(&TransferURL), kNone, kUrlFile, 3),
+};
+
+}  // namespace
+
+uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out) {
+    *out = kApplication;
+    return static_cast<uint16_t>(sizeof kApplication / sizeof kApplication[0]);
+}
+
+uint16_t PlugInMethods(const ZEL_METHOD_DESC** out) {
+    *out = kPlugIn;
+    return static_cast<uint16_t>(sizeof kPlugIn / sizeof kPlugIn[0]);
+}
+
+}  // namespace kvlang

@@ -1,0 +1,32 @@
+// What a Language registers on its Basic instance: the Application and PlugIn classes,
+// the Component class and component script classes, named constants, variables and
+// globals, and the engine's name resolver that makes classes of component names.
+#pragma once
+#include "kv/KvTypes.h"
+#include "kvvb.h"
+
+class CompDesc;
+
+namespace kvlang {
+
+class LanguageImpl;
+
+struct Registrations {
+    static void RegisterAll(LanguageImpl* language);
+    static KvStatus CreateGlobals(LanguageImpl* language);
+    static uint32_t RegisterComponentClass(LanguageImpl* language, const char* name, CompDesc* description,
+                                           int32_t flag);
+    static uint32_t RegisterBaseClass(LanguageImpl* language, const char* name, CompDesc* description, int32_t flag);
+    static uint32_t RegisterComponentScriptClass(LanguageImpl* language, const char* name, uint16_t baseCount,
+                                                 const uint32_t* base);
+    // The engine's name resolver: a type name that names a component becomes its class.
+    static int16_t OnEngineUnknownName(void* name, int32_t what, ZEL_CONTEXT context);
+};
+
+// The members of the Application and PlugIn classes (ApplicationMembers.cpp).
+uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out);
+uint16_t PlugInMethods(const ZEL_METHOD_DESC** out);
+// The named constants of colours and control styles (ScriptConstants.cpp).
+void RegisterConstants(ZEL_INSTANCE basic);
+
+}  // namespace kvlang

@@ -1,0 +1,386 @@
+#include "ScriptObjects.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "LanguageImpl.h"
+#include "ValueConversion.h"
+#include "kv/CompDesc.h"
+#include "kv/ErrorList.h"
+#include "kv/Instance.h"
+#include "kv/KvPtrList.h"
+#include "kv/Method.h"
+#include "kv/Parameter.h"
+#include "kv/Attribute.h"
+#include "kv/KvValue.h"
+#include "kv/ProjectCache.h"
+
+namespace kvlang {
+namespace {
+
+constexpr int kDone = 1, kFailed = 2;
+constexpr uint32_t kRequestCall = 1, kRequestGet = 3, kRequestLet = 8, kRequestSet = 24;
+
+// A value holder of one Invoke argument, released after the call.
+struct TypedArgument {
+    TypeDesc type;
+    void* holder = nullptr;
+};
+
+void FreeArguments(std::vector<TypedArgument>& arguments) {
+    for (TypedArgument& a : arguments) FreeTypedHolder(&a.type, a.holder);
+    arguments.clear();
+}
+
+std::string TextOfComponent(KvComponent* component) {
+    const char* name = nullptr;
+    if (component) component->GetName(&name, 0);
+    return name ? name : "";
+}
+
+}  // namespace
+
+ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object) {
+    ZEL_VARIANT v{};
+    v.type = 9;
+    v.classIndex = static_cast<uint16_t>(classType >> 16);
+    v.value.ref = object ? ZelPointerToEngineAddress(object) : 0;
+    return v;
+}
+
+// ---- ScriptObjectInterface ------------------------------------------------------------
+
+ScriptObjectInterface::ScriptObjectInterface(KvComponent* instance, ScriptObjectInterface* scope, int32_t onDemand,
+                                             ScriptClassBinding* binding)
+    : onDemand_(onDemand), instance_(instance), scope_(scope), binding_(binding) {
+    if (instance_) instance_->AddRef();
+}
+
+ScriptObjectInterface::~ScriptObjectInterface() {
+    if (instance_) instance_->Release();
+}
+
+void ScriptObjectInterface::Release() {
+    if (refCount_ > 1) {
+        --refCount_;
+        return;
+    }
+    if (onDemand_ != 1) return;   // lives as long as its binding
+    if (instance_ && static_cast<Instance*>(instance_)->Deactivate() != KvOk) return;
+    if (binding_) binding_->RemoveObject(this);
+    delete this;
+}
+
+CompDesc* ScriptObjectInterface::Description() const {
+    KvComponent* description = nullptr;
+    if (!instance_ || static_cast<Instance*>(instance_)->GetAttached(&description, 0) != KvOk) return nullptr;
+    return static_cast<CompDesc*>(description);
+}
+
+std::string ScriptObjectInterface::ComponentName() const {
+    CompDesc* description = Description();
+    std::string name = TextOfComponent(description);
+    if (description) description->Release();
+    return name;
+}
+
+int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARIANT* const* args, ZEL_VARIANT* result,
+                                ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    CompDesc* description = Description();
+    if (!description || !language) {
+        if (description) description->Release();
+        return kFailed;
+    }
+    KvComponent* member = nullptr;
+    int16_t position = -1;
+    description->GetMethodByName(name, &member, 0);
+    description->IndexOfMethod(name, &position);
+    description->Release();
+    if (!member || position < 0) {
+        if (member) member->Release();
+        return kFailed;
+    }
+    auto* method = static_cast<Method*>(member);
+    int16_t parameterCount = -1;
+    method->GetParameterCount(&parameterCount);
+    std::vector<TypedArgument> arguments;
+    KvPtrList list(10);
+    bool ok = parameterCount == static_cast<int16_t>(count);
+    for (int16_t i = 0; ok && i < parameterCount; ++i) {
+        KvComponent* parameter = nullptr;
+        const TypeDesc* type = nullptr;
+        ok = method->GetParameter(i, &parameter) == KvOk && parameter &&
+             static_cast<Parameter*>(parameter)->GetType(&type) == KvOk && type;
+        TypedArgument argument;
+        if (ok) argument.type = *type;
+        if (parameter) parameter->Release();
+        ok = ok && ScriptValueToTyped(&argument.type, &argument.holder, args[i], language->Cache()) == KvOk;
+        if (!ok) break;
+        arguments.push_back(argument);
+        list.Add(argument.holder);
+    }
+    TypedArgument returned;
+    const TypeDesc* returnType = nullptr;
+    if (ok) {
+        ok = method->GetReturnType(&returnType) == KvOk && returnType;
+        if (ok) returned.type = *returnType;
+        ok = ok && NewTypedHolder(&returned.type, &returned.holder, language->Cache()) == KvOk;
+    }
+    method->Release();
+    if (ok) {
+        language->SetCurrentObject(instance_);
+        ok = instance_->Invoke(position, 0, &list, returned.holder) == KvOk;
+    }
+    // By-reference arguments see what the component left in their holders.
+    for (size_t i = 0; ok && i < arguments.size(); ++i) {
+        auto* target = const_cast<ZEL_VARIANT*>(args[i]);
+        if (target->type & 0x4000) WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
+    }
+    if (ok && result) {
+        ZelVariantClear(result);
+        ok = TypedToScriptVariant(&returned.type, returned.holder, result) == KvOk;
+    }
+    FreeArguments(arguments);
+    FreeTypedHolder(&returned.type, returned.holder);
+    return ok ? kDone : kFailed;
+}
+
+int ScriptObjectInterface::Let(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    CompDesc* description = Description();
+    if (!value || !description || !language) {
+        if (description) description->Release();
+        return kFailed;
+    }
+    KvComponent* attribute = nullptr;
+    int16_t position = -1;
+    description->GetAttributeByName(name, &attribute, 0);
+    description->IndexOfAttribute(name, &position);
+    description->Release();
+    int32_t code = 0;
+    bool ok = attribute && position >= 0 && static_cast<Attribute*>(attribute)->GetType(&code) == KvOk;
+    if (attribute) attribute->Release();
+    TypedArgument argument;
+    argument.type = {KvKindScalar, code};
+    ok = ok && ScriptValueToTyped(&argument.type, &argument.holder, value, language->Cache()) == KvOk;
+    if (ok) {
+        // The assigned value travels as a one-element parameter list, as every Invoke takes it.
+        KvPtrList list(1);
+        list.Add(argument.holder);
+        ok = instance_->Invoke(position, 2, &list, nullptr) == KvOk;
+    }
+    FreeTypedHolder(&argument.type, argument.holder);
+    return ok ? kDone : kFailed;
+}
+
+int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
+    if (!instance_ || !value) return kFailed;
+    void* member = nullptr;
+    if (static_cast<Instance*>(instance_)->GetMember(name, &member) != KvOk || !member) return kFailed;
+    // The object assigned is the Instance a script object stands for.
+    const ZEL_VARIANT* v = (value->type & 0x4000) ? static_cast<const ZEL_VARIANT*>(ZelEngineAddressToPointer(value->value.ref))
+                                                  : value;
+    auto* object = v && (v->type & 0xFF) == 9 ? static_cast<ScriptObjectInterface*>(ZelEngineAddressToPointer(v->value.ref))
+                                              : nullptr;
+    KvPtrList list(1);
+    list.Add(object ? object->GetInstance() : nullptr);
+    (void)context;
+    return static_cast<KvComponent*>(member)->Invoke(0, 2, &list, nullptr) == KvOk ? kDone : kFailed;
+}
+
+int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    CompDesc* description = Description();
+    if (!result || !description || !language) {
+        if (description) description->Release();
+        return kFailed;
+    }
+    KvComponent* attribute = nullptr;
+    int16_t position = -1;
+    description->GetAttributeByName(name, &attribute, 0);
+    description->IndexOfAttribute(name, &position);
+    description->Release();
+    if (!attribute || position < 0) {
+        if (attribute) attribute->Release();
+        return kFailed;
+    }
+    int32_t code = 0;
+    bool ok = static_cast<Attribute*>(attribute)->GetType(&code) == KvOk;
+    attribute->Release();
+    TypedArgument holder;
+    holder.type = {KvKindScalar, code};
+    ok = ok && NewTypedHolder(&holder.type, &holder.holder, language->Cache()) == KvOk;
+    ok = ok && instance_->Invoke(position, 1, nullptr, holder.holder) == KvOk;
+    ok = ok && TypedToScriptVariant(&holder.type, holder.holder, result) == KvOk;
+    FreeTypedHolder(&holder.type, holder.holder);
+    return ok ? kDone : kFailed;
+}
+
+// ---- ScriptClassBinding ---------------------------------------------------------------
+
+ScriptClassBinding::ScriptClassBinding(int32_t onDemand, uint32_t classType, const char* name, CompDesc* classDesc)
+    : onDemand_(onDemand), classType_(classType), name_(name ? name : ""), classDesc_(classDesc) {
+    if (classDesc_) classDesc_->AddRef();
+}
+
+ScriptClassBinding::~ScriptClassBinding() {
+    ReleaseAll();
+    if (classDesc_) classDesc_->Release();
+}
+
+void ScriptClassBinding::ReleaseAll() {
+    for (ScriptObjectInterface* object : objects_) {
+        if (KvComponent* instance = object->GetInstance()) static_cast<Instance*>(instance)->Deactivate();
+        delete object;
+    }
+    objects_.clear();
+}
+
+void ScriptClassBinding::ReleaseOnDemandObjects() {
+    for (size_t i = objects_.size(); i-- > 0;)
+        if (objects_[i]->OnDemand() == 1) {
+            delete objects_[i];
+            objects_.erase(objects_.begin() + static_cast<ptrdiff_t>(i));
+        }
+}
+
+KvStatus ScriptClassBinding::AddObject(KvComponent* instance, ScriptObjectInterface** out,
+                                       ScriptObjectInterface* scope, int32_t flag) {
+    auto* object = new ScriptObjectInterface(instance, scope, flag, this);
+    objects_.push_back(object);
+    if (out) *out = object;
+    return KvOk;
+}
+
+KvStatus ScriptClassBinding::CreateObject(ScriptObjectInterface** out, LanguageImpl* language, ZEL_CONTEXT context) {
+    if (!out || !language || !language->Cache()) return KvFail;
+    CompDesc* description = language->ResolveComponent(name_.c_str(), context);
+    if (!description) return KvFail;
+    KvComponent* instance = nullptr;
+    KvStatus status = language->Cache()->CreateInstance(description, &instance, nullptr);
+    if (status == KvOk && instance) status = AttachObject(out, instance, description, language, context);
+    else status = KvFail;
+    if (instance) instance->Release();
+    description->Release();
+    return status;
+}
+
+KvStatus ScriptClassBinding::AttachObject(ScriptObjectInterface** out, KvComponent* instance, CompDesc*,
+                                          LanguageImpl* language, ZEL_CONTEXT context) {
+    if (!out || !instance || !language) return KvFail;
+    KvComponent* parent = nullptr;
+    if (KvComponent* running = language->GetThreadObject(context)) {
+        static_cast<Instance*>(running)->GetImplementation(&parent);
+        running->Release();
+    }
+    ScriptObjectInterface* object = nullptr;
+    AddObject(instance, &object, nullptr, 1);
+    static_cast<Instance*>(instance)->Activate(language->HostKind(), reinterpret_cast<intptr_t>(parent));
+    static_cast<Instance*>(instance)->SetParentWindow(nullptr);
+    if (parent) parent->Release();
+    language->ConnectTo(instance);
+    *out = object;
+    return KvOk;
+}
+
+ScriptObjectInterface* ScriptClassBinding::FindObject(const char* name, ScriptObjectInterface* scope) {
+    if (!name) return nullptr;
+    for (ScriptObjectInterface* object : objects_)
+        if (_stricmp(object->ComponentName().c_str(), name) == 0 && (!object->Scope() || object->Scope() == scope))
+            return object;
+    return nullptr;
+}
+
+void ScriptClassBinding::RemoveObject(ScriptObjectInterface* object) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), object), objects_.end());
+}
+
+KvStatus ScriptClassBinding::ForgetInstance(KvComponent* component) {
+    for (ScriptObjectInterface* object : objects_) {
+        KvComponent* instance = object->GetInstance();
+        KvComponent* implementation = nullptr;
+        if (instance) static_cast<Instance*>(instance)->GetImplementation(&implementation);
+        bool match = instance == component || (implementation && implementation == component);
+        if (implementation) implementation->Release();
+        if (!match) continue;
+        RemoveObject(object);
+        delete object;
+        return KvOk;
+    }
+    return KvFail;
+}
+
+// ---- reserved members -----------------------------------------------------------------
+
+void* ScriptObjectNew(ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    uint32_t classIndex = 0;
+    if (!language || ZelContext(context, 6, &classIndex) != 0) return nullptr;
+    // The class being made names its binding.
+    ScriptClassBinding* binding = language->FindComponentById((classIndex << 16) | 0x2008);
+    ScriptObjectInterface* object = nullptr;
+    if (!binding || binding->CreateObject(&object, language, context) != KvOk) {
+        RaiseComponentError(language, context);
+        return nullptr;
+    }
+    return object;
+}
+
+void ScriptObjectAddRef(ScriptObjectInterface* object) {
+    if (object) object->AddRef();
+}
+
+void ScriptObjectDecRef(ScriptObjectInterface* object) {
+    if (object) object->Release();
+}
+
+void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context) {
+    std::string text;
+    KvObject* errors = nullptr;
+    ProjectCache* cache = language ? language->Cache() : nullptr;
+    if (cache && cache->GetSharedObject(1, &errors) == KvOk && errors) {
+        auto* list = static_cast<ErrorList*>(errors);
+        int32_t code = 0;
+        KvStringBase* message = nullptr;
+        KvStringBase* source = nullptr;
+        if (list->GetLastError(&code, &message, &source) == KvOk) {
+            char* sourceText = nullptr;
+            char* messageText = nullptr;
+            if (source) source->GetText(&sourceText);
+            if (message) message->GetText(&messageText);
+            if (sourceText && *sourceText) text = std::string(sourceText) + ": ";
+            if (messageText) text += messageText;
+        }
+        if (message) message->Release();
+        if (source) source->Release();
+        list->Clear();
+        errors->Release();
+    }
+    ZEL_CONTEXT_ERROR record{440, text.c_str(), 999, 1};
+    ZelContext(context, 12, &record);
+}
+
+uint32_t DispatchDynamicInvoke(ScriptObjectInterface* object, uint32_t, const char* name, uint32_t count,
+                               ZEL_VARIANT* arguments, uint32_t, const char**, uint32_t request, ZEL_VARIANT* value,
+                               uint32_t, ZEL_CONTEXT context) {
+    if (!object) return kFailed;
+    if (!name) return 14;
+    // arguments[0] is the object itself; the script's arguments follow in source order.
+    std::vector<const ZEL_VARIANT*> args;
+    for (uint32_t i = 1; i < count; ++i) args.push_back(&arguments[i]);
+    uint32_t n = static_cast<uint32_t>(args.size());
+    int answer = kFailed;
+    if (request == kRequestCall || request == kRequestGet) {
+        answer = object->Call(name, n, args.data(), request == kRequestGet ? value : nullptr, context);
+        if (answer != kDone && request == kRequestGet && n == 0) answer = object->Get(name, value, context);
+    } else if (request == kRequestLet && n == 0) {
+        answer = object->Let(name, value, context);
+    } else if (request == kRequestSet && n == 0) {
+        answer = object->Set(name, value, context);
+    }
+    if (answer == kDone) return 1;
+    RaiseComponentError(LanguageImpl::OfContext(context), context);
+    return kFailed;
+}
+
+}  // namespace kvlang

@@ -1,0 +1,101 @@
+// Script classes of components and their objects. A binding ties one script class of
+// the Basic instance (a component's name, or a built-in class such as "Component") to
+// the component's description and keeps the script objects of that class; a script
+// object is the Basic engine's view of one component Instance and turns the script's
+// member accesses into KvComponent::Invoke calls by name.
+#pragma once
+#include <string>
+#include <vector>
+#include "kv/KvComponent.h"
+#include "kvvb.h"
+
+class CompDesc;
+class Instance;
+
+namespace kvlang {
+
+class LanguageImpl;
+class ScriptClassBinding;
+
+class ScriptObjectInterface {
+public:
+    ScriptObjectInterface(KvComponent* instance, ScriptObjectInterface* scope, int32_t onDemand,
+                          ScriptClassBinding* binding);
+    virtual ~ScriptObjectInterface();
+    virtual void AddRef() { ++refCount_; }
+    virtual void Release();
+    virtual uint32_t GetInstanceData() { return instanceData_; }
+    virtual void SetInstanceData(uint32_t word) { instanceData_ = word; }
+    virtual KvComponent* GetInstance() { return instance_; }   // no reference added
+    // 1 done, 2 failed (the answers of the script-object operations).
+    virtual int Call(const char* name, uint32_t count, const ZEL_VARIANT* const* args, ZEL_VARIANT* result,
+                     ZEL_CONTEXT context);
+    virtual int Let(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context);
+    virtual int Set(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context);
+    virtual int Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context);
+
+    ScriptObjectInterface* Scope() const { return scope_; }
+    ScriptClassBinding* Binding() const { return binding_; }
+    int32_t OnDemand() const { return onDemand_; }
+    void SetOnDemand(int32_t value) { onDemand_ = value; }
+    int16_t References() const { return refCount_; }
+    // The name of the component the instance stands for ("" when it has none).
+    std::string ComponentName() const;
+
+private:
+    CompDesc* Description() const;   // the instance's description, one reference added
+    int32_t onDemand_;
+    KvComponent* instance_;
+    int16_t refCount_ = 1;
+    uint32_t instanceData_ = 0;
+    ScriptObjectInterface* scope_;
+    ScriptClassBinding* binding_;
+};
+
+class ScriptClassBinding {
+public:
+    ScriptClassBinding(int32_t onDemand, uint32_t classType, const char* name, CompDesc* classDesc);
+    virtual ~ScriptClassBinding();
+    virtual void ReleaseAll();
+    // The `_new` of the class: a new instance of the named component (a form class
+    // hands out its one object again).
+    virtual KvStatus CreateObject(ScriptObjectInterface** out, LanguageImpl* language, ZEL_CONTEXT context);
+    virtual KvStatus AttachObject(ScriptObjectInterface** out, KvComponent* instance, CompDesc* description,
+                                  LanguageImpl* language, ZEL_CONTEXT context);
+    virtual KvStatus AddObject(KvComponent* instance, ScriptObjectInterface** out, ScriptObjectInterface* scope,
+                               int32_t flag);
+    const std::string& Name() const { return name_; }
+    void SetName(const char* name) { name_ = name ? name : ""; }
+    uint32_t ClassType() const { return classType_; }
+    void SetClassType(uint32_t type) { classType_ = type; }
+    int32_t OnDemand() const { return onDemand_; }
+    CompDesc* ClassDesc() const { return classDesc_; }
+    ScriptObjectInterface* FindObject(const char* name, ScriptObjectInterface* scope);
+    void RemoveObject(ScriptObjectInterface* object);
+    KvStatus ForgetInstance(KvComponent* component);
+    // Destroys the objects made on demand (flag 1).
+    void ReleaseOnDemandObjects();
+    const std::vector<ScriptObjectInterface*>& Objects() const { return objects_; }
+
+private:
+    int32_t onDemand_;
+    uint32_t classType_;
+    std::string name_;
+    CompDesc* classDesc_;
+    std::vector<ScriptObjectInterface*> objects_;
+};
+
+// The reserved members of every component script class, called by the Basic engine.
+void* ScriptObjectNew(ZEL_CONTEXT context);
+void ScriptObjectAddRef(ScriptObjectInterface* object);
+void ScriptObjectDecRef(ScriptObjectInterface* object);
+uint32_t DispatchDynamicInvoke(ScriptObjectInterface* object, uint32_t classWord, const char* name, uint32_t count,
+                               ZEL_VARIANT* arguments, uint32_t namedCount, const char** names, uint32_t request,
+                               ZEL_VARIANT* value, uint32_t assign, ZEL_CONTEXT context);
+
+// A script error of the running call: error 440 with the component's last error text.
+void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context);
+// An Object variant of a class holding a script object (one reference taken by the caller).
+ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object);
+
+}  // namespace kvlang
