@@ -341,6 +341,15 @@ PICREC* PictureRecord(uint16_t handle);
 enum TallyKind { kTallyPictures, kTallyHlstrs };
 void TallyCount(TallyKind kind, int delta);
 
+// The menu layer (forms/menus): the mode switch of the menu, form attributes 29 to 31,
+// the frame's menu messages, accelerators and the height of the design-time bar.
+void IMENUSwitchMode(TRForm* form, int mode);
+int IMENUFormAttribute(TRForm* form, UINT id, LPARAM value);
+LPARAM IMENURunMenu(TRForm* form);
+bool IMENUProcessCommand(TRForm* form, UINT message, WPARAM wParam, LPARAM lParam);
+int IMENUProcessAccelerator(TRForm* form, UINT message, WPARAM key);
+int IMENUDesignBarHeight(TRForm* form);
+
 // Tab order and keys (TabOrder.cpp, Keyboard.cpp).
 BOOL IOBJAllowTab(HCTL object);
 int IOBJGetMaxTabObjects(TRForm* form);
