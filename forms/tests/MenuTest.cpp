@@ -459,8 +459,12 @@ TEST_F(RunMenuTest, MouseAltKeyAndAcceleratorsFireTheCommands) {
     SendMessageA(frame, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2));
     Pump();
     // Alt+E opens Edit with its first entry selected; Enter chooses Copy.
-    Queue(frame, {VK_RETURN});
     PostMessageA(Record(form)->surface, WM_SYSKEYDOWN, 'E', 1 | (1 << 29));
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE));
+    TranslateMessage(&message);  // queues the Alt character that opens the menu
+    DispatchMessageA(&message);
+    Queue(frame, {VK_RETURN});
     Pump();
     done = true;
     watcher.join();
