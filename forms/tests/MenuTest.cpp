@@ -482,4 +482,161 @@ TEST_F(RunMenuTest, MouseAltKeyAndAcceleratorsFireTheCommands) {
     EXPECT_EQ(Fired(), (std::vector<std::string>{"MenuSelect 21", "MenuSelect 8"}));
 }
 
+// The design-time bar and popups, driven by keys and the mouse as the designer is.
+class MenuDesignTest : public MenuTest {
+protected:
+    void KeyUp(WPARAM key, bool shift = false) {
+        if (shift) SetKey(VK_SHIFT, true);
+        SendMessageA(Info()->barWindow, WM_KEYUP, key, 0);
+        if (shift) SetKey(VK_SHIFT, false);
+    }
+    TRMenuEntry* Current() { return Info()->current; }
+    static bool Shown(HWND window) { return window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE); }
+};
+
+TEST_F(MenuDesignTest, KeysBuildAndEditAThreeLevelMenu) {
+    ASSERT_EQ(TRMenuAppend(menu, 1, 1, "", 1), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 2, "", 1), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 4, "", 2), 0);
+    EXPECT_EQ(Listing(menu), "Menu1(1)[MenuItem1(4)],Menu2(2)");
+    ASSERT_TRUE(Shown(Info()->barWindow));
+    RECT bar, surface;
+    GetWindowRect(Info()->barWindow, &bar);
+    GetWindowRect(Record(form)->surface, &surface);
+    EXPECT_EQ(surface.top, bar.bottom);  // the surface starts below the bar
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 2), 0);
+    KeyUp(VK_INSERT, true);  // a new bar entry after Menu2 takes the smallest free id
+    EXPECT_EQ(Current()->id, 3);
+    EXPECT_STREQ(Current()->caption, "Menu3");
+    KeyUp(VK_F2);
+    ASSERT_TRUE(Info()->captionEditor);
+    SetWindowTextA(Info()->captionEditor, "&Tools");
+    SendMessageA(Info()->captionEditor, WM_KEYUP, VK_RETURN, 0);
+    EXPECT_FALSE(Info()->captionEditor);
+    KeyUp(VK_LEFT);
+    KeyUp(VK_LEFT);
+    EXPECT_EQ(Current()->id, 1);
+    KeyUp(VK_DOWN);
+    EXPECT_EQ(Current()->id, 4);
+    ASSERT_TRUE(Shown(Info()->entries[0]->popupWindow));
+    KeyUp(VK_INSERT);  // below MenuItem1
+    KeyUp(VK_INSERT, true);  // makes it a submenu with a first entry
+    KeyUp(VK_INSERT, true);  // and that one a submenu too: three levels
+    EXPECT_EQ(Listing(menu), "Menu1(1)[MenuItem1(4),MenuItem2(5)[MenuItem3(6)[MenuItem4(7)]]],Menu2(2),&Tools(3)");
+    for (TRMenuEntry* e = Current(); e; e = e->parent)
+        if (e->childCount) EXPECT_TRUE(Shown(e->popupWindow));
+    WPARAM typed = 'Q';
+    SendMessageA(Info()->barWindow, WM_CHAR, typed, 0);  // typing starts a new caption
+    ASSERT_TRUE(Info()->captionEditor);
+    SendMessageA(Info()->captionEditor, WM_KEYUP, VK_ESCAPE, 0);
+    EXPECT_STREQ(Current()->caption, "Q");
+    KeyUp(VK_LEFT);
+    EXPECT_EQ(Current()->id, 6);
+    KeyUp(VK_DELETE);  // MenuItem3 goes with its entries; MenuItem2 is a command again
+    EXPECT_EQ(host.Last(28)->p2, 6);
+    EXPECT_EQ(Listing(menu), "Menu1(1)[MenuItem1(4),MenuItem2(5)],Menu2(2),&Tools(3)");
+    EXPECT_EQ(Info()->entries[0]->children[1]->kind, kEntryCommand);
+    EXPECT_EQ(Current()->id, 5);
+    // The mouse on a bar entry makes it current and opens nothing when it has no entries.
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE first;
+    GetTextExtentPoint32A(dc, "Menu1", 5, &first);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    LPARAM second = MAKELPARAM(first.cx + Info()->checkWidth + 2, 5);  // just inside Menu2
+    SendMessageA(Info()->barWindow, WM_LBUTTONDOWN, MK_LBUTTON, second);
+    SendMessageA(Info()->barWindow, WM_LBUTTONUP, 0, second);
+    EXPECT_EQ(Current()->id, 2);
+    EXPECT_FALSE(Shown(Info()->entries[0]->popupWindow));
+    int id = 0;
+    EXPECT_EQ(TRMenuGetCurrentItem(menu, &id), 0);
+    EXPECT_EQ(id, 2);
+}
+
+TEST_F(MenuDesignTest, BarScrollsWithArrowsAndLongPopupsAreCutWithAScrollStrip) {
+    for (int i = 1; i <= 12; ++i) ASSERT_EQ(TRMenuAppend(menu, 1, i, ("Entry number " + std::to_string(i)).c_str(), 1), 0);
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 1), 0);
+    EXPECT_FALSE(Info()->leftArrow);
+    EXPECT_TRUE(Info()->rightArrow);
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 12), 0);
+    EXPECT_TRUE(Info()->leftArrow);
+    EXPECT_FALSE(Info()->rightArrow);
+    RECT client;
+    GetClientRect(Info()->barWindow, &client);
+    // A press and release on the left arrow scrolls one entry back.
+    int scroll = Info()->barScroll;
+    SendMessageA(Info()->barWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 5));
+    SendMessageA(Info()->barWindow, WM_LBUTTONUP, 0, MAKELPARAM(2, 5));
+    EXPECT_GT(Info()->barScroll, scroll);
+    EXPECT_TRUE(Info()->rightArrow);
+    // A popup longer than the screen ends at its bottom with the scroll strip.
+    int items = GetSystemMetrics(SM_CYSCREEN) / kItemHeight + 5;
+    for (int i = 0; i < items; ++i) ASSERT_EQ(TRMenuAppend(menu, 1, 100 + i, i == 1 ? "Open\\tCtrl+O" : "Item", 2), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 99, "-", 2), 0);
+    ASSERT_EQ(SetProperty(menu, kSeparator, 99, 1), 0);
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 100), 0);
+    TRMenuEntry* owner = Info()->entries[0];
+    HWND popup = owner->popupWindow;
+    ASSERT_TRUE(Shown(popup));
+    RECT placed;
+    GetWindowRect(popup, &placed);
+    EXPECT_LE(placed.bottom, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(owner->scrollUp, kArrowUpOff);
+    EXPECT_EQ(owner->scrollDown, kArrowDownOn);
+    GetClientRect(popup, &client);
+    LPARAM down = MAKELPARAM(client.right / 2 + 10, client.bottom - 5);
+    SendMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, down);
+    EXPECT_EQ(owner->scrollDown, kArrowDownPressed);
+    SendMessageA(popup, WM_LBUTTONUP, 0, down);
+    EXPECT_EQ(owner->topIndex, 1);
+    EXPECT_EQ(owner->scrollUp, kArrowUpOn);
+    // The shortcut column lies right of the widest label; a separator is half an item high.
+    EXPECT_GT(owner->shortcutColumn, Info()->checkWidth);
+    EXPECT_GT(owner->popupRect.right - owner->popupRect.left, owner->shortcutColumn);
+    TRMenuEntry* separator = owner->children[owner->childCount - 1];
+    EXPECT_EQ(separator->itemRect.bottom - separator->itemRect.top, kSeparatorHeight);
+    EXPECT_EQ(owner->children[0]->itemRect.bottom - owner->children[0]->itemRect.top, kItemHeight);
+}
+
+TEST_F(MenuDesignTest, ClipboardCopiesCutsAndPastesInOrderWithFreshIds) {
+    ThreeLevels(menu);
+    // Recent with its subtree, pasted after Copy: its ids are taken, so it gets fresh ones.
+    ASSERT_EQ(ICLIPCopyMenu(menu, 3, 0), 0);
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatA("Trellimore Menu(s)")));
+    ASSERT_EQ(ICLIPPasteMenu(menu, 21, 2), 0);
+    EXPECT_EQ(Listing(menu),
+              "&File(1)[&Open\\tCtrl+O(2),Recent(3)[One(4),More(5)[Deep(6)]],(7),E&xit(8)],"
+              "&Edit(20)[&Copy(21),Recent(9)[One(10),More(11)[Deep(12)]]]");
+    // As a child of a command entry, which becomes a submenu entry.
+    ASSERT_EQ(ICLIPCopyMenu(menu, 8, 1), 0);  // cut Exit
+    ASSERT_EQ(ICLIPPasteMenu(menu, 21, 1), 0);
+    EXPECT_EQ(Listing(menu),
+              "&File(1)[&Open\\tCtrl+O(2),Recent(3)[One(4),More(5)[Deep(6)]],(7)],"
+              "&Edit(20)[&Copy(21)[E&xit(8)],Recent(9)[One(10),More(11)[Deep(12)]]]");
+    // The whole menu cut and pasted back with replace comes back in order.
+    std::string before = Listing(menu);
+    ASSERT_EQ(ICLIPCopyMenu(menu, 0, 2 | 1), 0);
+    EXPECT_EQ(Record(form)->menu, nullptr);
+    ASSERT_EQ(ICLIPPasteMenu(menu, 0, 4), 0);
+    EXPECT_EQ(Listing(menu), before);
+    // Into another form through the clipboard: the same menu.
+    UINT other = NewForm();
+    ASSERT_EQ(ICLIPPasteMenu(Record(other)->menuBar, 0, 4), 0);
+    EXPECT_EQ(Listing(Record(other)->menuBar), before);
+    TRDeleteForm(instance, other);
+    EXPECT_EQ(ICLIPCopyMenu(menu, 99, 0), 0xFFFF);
+    // A block of the format that is not a menu is refused and changes nothing.
+    const char damaged[] = "\x00\x00\x01\x00\x3A\x00\x05\x00";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof damaged);
+    memcpy(GlobalLock(block), damaged, sizeof damaged);
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(Record(form)->container));
+    EmptyClipboard();
+    SetClipboardData(RegisterClipboardFormatA("Trellimore Menu(s)"), block);
+    CloseClipboard();
+    EXPECT_EQ(ICLIPPasteMenu(menu, 1, 1), 0xFFFF);
+    EXPECT_EQ(Listing(menu), before);
+}
+
 }  // namespace
