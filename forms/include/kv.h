@@ -662,6 +662,9 @@ KV_API LRESULT CALLBACK MENUControlProc(HCTL object, HWND window, UINT message, 
 // 0 done, 0xFFFF failed.
 KV_API int ICLIPCopyMenu(HCTL menuObject, int id, UINT flags);
 KV_API int ICLIPPasteMenu(HCTL menuObject, int id, UINT flags);
+// The designer's hold on the bar: select or deselect the menu object, show or hide the bar.
+KV_API int IMENUSelectMenuBar(void* form, BOOL select);
+KV_API int IMENUShowMenuBar(HCTL menuObject, int show);
 KV_API int IMENUProcessKey(HCTL menuObject, HWND window, UINT message, WPARAM key, LPARAM lParam);
 // Reads a form file's menu part from `file` (an engine file or an IStream) into the form:
 // 1 current layout (version 44 and up), 0 older layout, -1 refused with the reason in `why`.

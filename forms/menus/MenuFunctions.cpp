@@ -265,3 +265,29 @@ int IMENUProcessKey(HCTL menuObject, HWND window, UINT message, WPARAM key, LPAR
 }
 
 }  // extern "C"
+
+extern "C" {
+
+int IMENUSelectMenuBar(void* formArgument, BOOL select) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    TRMenuInfo* menu = MenuOf(form);
+    if (!menu || !menu->menuObject) return 0;
+    if (select) {
+        IOBJSetSelected(menu->menuObject, TRUE);
+        return 0;
+    }
+    menu->menuObject->flags &= ~UINT(OBJ_SELECTED);
+    IMENUHidePopups(menu);
+    if (menu->barWindow) InvalidateRect(menu->barWindow, nullptr, TRUE);
+    return 0;
+}
+
+int IMENUShowMenuBar(HCTL menuObject, int show) {
+    TRMenuInfo* menu = MenuOfObject(menuObject);
+    if (!menu) return 0;
+    if (show != 1) IMENUSelectMenuBar(menu->form, FALSE);
+    IMENUShowBar(menu, show != 0);
+    return 0;
+}
+
+}  // extern "C"

@@ -51,8 +51,6 @@ int BarClientWidth(TRMenuInfo* menu) {
     return client.right;
 }
 
-int ArrowArea(TRMenuInfo* menu) { return menu->leftArrow || menu->rightArrow || menu->barScroll ? menu->barHeight : 0; }
-
 bool Scrolls(TRMenuInfo* menu) {
     return menu->count && BarEntryRect(menu, menu->count - 1).right > BarClientWidth(menu);
 }

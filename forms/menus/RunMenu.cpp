@@ -1,7 +1,8 @@
 // The run-time shape of the menu: a Windows menu built from the tree when the form runs,
 // the menu events MenuInit and MenuSelect, and the accelerators of command entries.
 #include <cstring>
-#include "Menu.h"
+#include "MenuFile.h"
+#include "FormRecords.h"
 
 namespace {
 
@@ -108,9 +109,39 @@ HMENU RunMenuOfParent(TRMenuInfo* menu, TRMenuEntry* entry) {
     return entry->parent ? entry->parent->entryMenu : menu->windowMenu;
 }
 
+void IMENUReleaseDesignMenu(TRForm* form) {
+    if (form->designMenu) form->designMenu->Release();
+    form->designMenu = nullptr;
+}
+
+// A run copy leaves the design menu as it was: its menu part is kept while the copy runs
+// and read back when the form returns to design.
+void KeepDesignMenu(TRForm* form) {
+    IMENUReleaseDesignMenu(form);
+    IStream* stream = nullptr;
+    if (form->runInPlace || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return;
+    if (WriteMenuPart(stream, form)) form->designMenu = stream;
+    else stream->Release();
+}
+
+void RestoreDesignMenu(TRForm* form) {
+    auto* stream = static_cast<IStream*>(form->designMenu);
+    if (!stream) return;
+    LARGE_INTEGER start = {};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    UINT loading = form->loading;
+    form->loading = 1;
+    MenuReadError error;
+    IMenuReadPart(stream, form, kObjectVersion, &error);
+    form->loading = loading;
+    IMENUReleaseDesignMenu(form);
+}
+
 // The mode switch of the menu object: run builds the Windows menu and hides the bar;
 // design destroys it and shows the bar again.
 void IMENUSwitchMode(TRForm* form, int mode) {
+    if (mode == 1) RestoreDesignMenu(form);
+    else KeepDesignMenu(form);
     TRMenuInfo* menu = MenuOf(form);
     if (!menu) return;
     if (mode == 1) {
@@ -170,4 +201,12 @@ int IMENUProcessAccelerator(TRForm* form, UINT message, WPARAM key) {
 LPARAM IMENURunMenu(TRForm* form) {
     TRMenuInfo* menu = MenuOf(form);
     return menu && form->menuVisible ? LPARAM(menu->windowMenu) : 0;
+}
+
+// MenuVisible at run time shows or takes away the run-time menu.
+void IMENUVisibilityChanged(TRForm* form) {
+    TRMenuInfo* menu = MenuOf(form);
+    if (!menu || form->mode != kModeRun) return;
+    if (form->menuVisible && !menu->windowMenu) IMENUBuildWindowsMenu(form);
+    else AttachRunMenu(form);
 }

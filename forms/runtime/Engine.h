@@ -145,6 +145,7 @@ struct TRForm {
     IUnknown* keptStorage[2];    // form attributes 51 and 52; the form holds a reference
     IUnknown* hostInterface;     // from host message 78; the form holds a reference
     struct TRObjectCode* objectCode;  // compiled script module as form files carry it
+    IUnknown* designMenu;        // the design menu while a run copy runs (a stream of its menu part)
 };
 
 // One event script of an object.
@@ -349,6 +350,8 @@ LPARAM IMENURunMenu(TRForm* form);
 bool IMENUProcessCommand(TRForm* form, UINT message, WPARAM wParam, LPARAM lParam);
 int IMENUProcessAccelerator(TRForm* form, UINT message, WPARAM key);
 int IMENUDesignBarHeight(TRForm* form);
+void IMENUVisibilityChanged(TRForm* form);
+void IMENUReleaseDesignMenu(TRForm* form);
 
 // Tab order and keys (TabOrder.cpp, Keyboard.cpp).
 BOOL IOBJAllowTab(HCTL object);

@@ -23,6 +23,7 @@ void FreeFormRecord(TRForm* form) {
     UINT_PTR heap = form->heap;
     GUIFlushBrushCache();
     IDSGNReleaseFormFileData(form);
+    IMENUReleaseDesignMenu(form);
     MEMFree(form->objects);
     if (form->objectHeap) HeapDestroy(form->objectHeap);
     MEMFree(form);

@@ -433,10 +433,28 @@ TEST_F(RunMenuTest, RunTimeMenuMirrorsTheTreeAndItsChanges) {
     EXPECT_EQ(TRFormAttrSet(instance, form, 31, 9), 0);
     EXPECT_EQ(TRFormAttrSet(instance, form, 31, 99), 1);
     EXPECT_EQ(Fired(), (std::vector<std::string>{"MenuInit 1", "MenuSelect 9"}));
+    // MenuVisible off takes the menu off the frame; on brings it back.
+    IOBJSetFORMMenuVisible(Record(form)->objects[0], FALSE);
+    EXPECT_EQ(GetMenu(Frame()), nullptr);
+    IOBJSetFORMMenuVisible(Record(form)->objects[0], TRUE);
+    EXPECT_EQ(GetMenu(Frame()), bar);
     // Back in design the bar shows the tree again and the run-time menu is gone.
     ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
     EXPECT_EQ(GetMenu(Frame()), nullptr);
     EXPECT_FALSE(IsMenu(bar));
+    EXPECT_TRUE(GetWindowLongA(Info()->barWindow, GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(RunMenuTest, ARunCopyLeavesTheDesignMenuAsItWas) {
+    ThreeLevels(menu);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 3), 0);
+    EXPECT_FALSE(GetWindowLongA(Info()->barWindow, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(TRMenuDelete(menu, 3), 0);
+    EXPECT_EQ(SetProperty(menu, kCaption, 1, LPARAM("Changed")), 0);
+    EXPECT_EQ(TRMenuClear(menu), 0);
+    EXPECT_EQ(GetMenu(Frame()), nullptr);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(Listing(menu), kThreeLevels);
 }
 
 TEST_F(RunMenuTest, MouseAltKeyAndAcceleratorsFireTheCommands) {
