@@ -52,10 +52,12 @@ struct TRMenuInfo {
     TRMenuEntry** entries;      // the bar entries in display order
     uint16_t count;
     TRMenuEntry* current;
-    IObject* menuObject;
     int barScroll;
     int rightArrow, leftArrow;
     int pressedArrow;           // -1 left, 1 right, 0 none
+    TRMenuEntry* dragged;       // the entry being dragged (designer state 2)
+    TRMenuEntry* dropTarget;    // the entry under the mouse while dragging
+    int dropPosition;           // 0 none; 1, 2 before or after a bar entry; 3, 4 above or below a popup entry
     TRForm* form;
 };
 
@@ -103,7 +105,17 @@ void IMENUScrollToCurrent(TRMenuInfo* menu);
 void IMENURepaint(TRMenuInfo* menu);
 void IMENUShowBar(TRMenuInfo* menu, bool show);
 RECT BarEntryRect(TRMenuInfo* menu, int index);
+// The entry under a point of a bar or popup window (client coordinates) and its rectangle there.
+TRMenuEntry* EntryAt(TRMenuInfo* menu, HWND window, POINT p, RECT* rect);
+bool IsMenuWindow(TRMenuInfo* menu, HWND window);
+void DrawDropMark(HDC dc, RECT r, int position);
+// Dragging entries (MenuDrag.cpp): a press with Control starts a drag; true when taken.
+bool DragPress(TRMenuInfo* menu, HWND window, POINT p, WPARAM keys);
+bool DragMove(TRMenuInfo* menu, HWND window, POINT p);
+bool DragRelease(TRMenuInfo* menu);
 // Design-time selection (MenuDesigner.cpp).
+// A press while the designer has armed a new menu bar or menu entry places it; true when placed.
+bool PlaceArmed(TRMenuInfo* menu, HWND window, POINT p);
 void IMENUSetCurrent(TRMenuInfo* menu, TRMenuEntry* entry, UINT event);
 LRESULT BarKey(TRMenuInfo* menu, WPARAM key);
 LRESULT PopupKey(TRMenuInfo* menu, TRMenuEntry* owner, WPARAM key);

@@ -16,7 +16,7 @@ void Commit(TRMenuInfo* menu) {
 }
 
 LRESULT CALLBACK TRMenuEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    TRMenuInfo* menu = MenuOfObject(reinterpret_cast<IObject*>(GetWindowLongPtrA(window, GWLP_USERDATA)));
+    TRMenuInfo* menu = MenuOf(reinterpret_cast<TRForm*>(GetWindowLongPtrA(window, GWLP_USERDATA)));
     if (menu && message == WM_KEYUP && (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_UP || wParam == VK_DOWN)) {
         CloseCaptionEditor(menu);
         if (wParam == VK_UP || wParam == VK_DOWN) {
@@ -39,7 +39,7 @@ TRMenuEntry* Insert(TRMenuInfo* menu, uint8_t kind, TRMenuEntry* parent, int ind
 
 void Remove(TRMenuInfo* menu, TRMenuEntry* entry) {
     TRForm* form = menu->form;
-    IObject* menuObject = menu->menuObject;
+    IObject* menuObject = menu->form->menuBar;
     int id = entry->id;
     IMENURemoveEntry(menu, entry, true);
     TRInternalCallback(form->instance, form, 417, 0);
@@ -52,7 +52,7 @@ void Remove(TRMenuInfo* menu, TRMenuEntry* entry) {
 
 void IMENUSetCurrent(TRMenuInfo* menu, TRMenuEntry* entry, UINT event) {
     menu->current = entry;
-    if (menu->menuObject && !(menu->menuObject->flags & OBJ_SELECTED)) menu->menuObject->flags |= OBJ_SELECTED;
+    if (menu->form->menuBar && !(menu->form->menuBar->flags & OBJ_SELECTED)) menu->form->menuBar->flags |= OBJ_SELECTED;
     IMENUScrollToCurrent(menu);
     IMENUOpenPath(menu, entry);
     IMENURepaint(menu);
@@ -138,7 +138,7 @@ void OpenCaptionEditor(TRMenuInfo* menu, TRMenuEntry* entry, char typed) {
                                 r.bottom - r.top, host, nullptr, GUIGetInstance(), nullptr);
     if (!edit) return;
     SendMessageA(edit, EM_LIMITTEXT, kCaptionLimit - 1, 0);
-    SetWindowLongPtrA(edit, GWLP_USERDATA, LONG_PTR(menu->menuObject));
+    SetWindowLongPtrA(edit, GWLP_USERDATA, LONG_PTR(menu->form));
     WNDPROC previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(TRMenuEditProc)));
     if (!g_editProc) g_editProc = previous;
     menu->captionEditor = edit;
@@ -159,4 +159,29 @@ void CloseCaptionEditor(TRMenuInfo* menu) {
     IMENULayoutAll(menu);
     IMENUScrollToCurrent(menu);
     IMENURepaint(menu);
+}
+
+bool PlaceArmed(TRMenuInfo* menu, HWND window, POINT p) {
+    TRForm* form = menu->form;
+    UINT armed = form->pointerMode > 1000 ? form->pointerMode - 1000 : 0;
+    if (armed != kClassMenuBar && armed != kClassMenuItem) return false;
+    RECT r;
+    TRMenuEntry* under = EntryAt(menu, window, p, &r);
+    TRMenuEntry* placed = nullptr;
+    if (window == menu->barWindow) {
+        // A new menu bar goes after the bar entry under the mouse; a new entry to the top of its popup.
+        int index = under ? IndexInSiblings(menu, under) + 1 : -1;
+        if (armed == kClassMenuBar) placed = IMENUCreateItem(menu, kEntryBar, nullptr, index, 0, nullptr);
+        else if (under) placed = IMENUCreateItem(menu, kEntryCommand, under, 0, 0, nullptr);
+    } else if (under) {
+        placed = IMENUCreateItem(menu, kEntryCommand, under->parent, under->position + 1, 0, nullptr);
+        if (placed && armed == kClassMenuBar) placed = IMENUCreateItem(menu, kEntryCommand, placed, 0, 0, nullptr);
+    }
+    if (!placed) {
+        MessageBeep(MB_OK);
+        return true;
+    }
+    TRArmNewObjects(form->instanceRecord, 0);
+    IMENUSetCurrent(menu, placed, 414);
+    return true;
 }

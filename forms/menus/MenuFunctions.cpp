@@ -271,12 +271,12 @@ extern "C" {
 int IMENUSelectMenuBar(void* formArgument, BOOL select) {
     auto* form = static_cast<TRForm*>(formArgument);
     TRMenuInfo* menu = MenuOf(form);
-    if (!menu || !menu->menuObject) return 0;
+    if (!menu || !menu->form->menuBar) return 0;
     if (select) {
-        IOBJSetSelected(menu->menuObject, TRUE);
+        IOBJSetSelected(menu->form->menuBar, TRUE);
         return 0;
     }
-    menu->menuObject->flags &= ~UINT(OBJ_SELECTED);
+    menu->form->menuBar->flags &= ~UINT(OBJ_SELECTED);
     IMENUHidePopups(menu);
     if (menu->barWindow) InvalidateRect(menu->barWindow, nullptr, TRUE);
     return 0;

@@ -8,11 +8,10 @@ namespace {
 
 const char kBarClass[] = "TRMenuBar";
 const char kPopupClass[] = "TRMenuPopup";
-enum { kBarObjectSlot = 0, kPopupObjectSlot = 0, kPopupOwnerSlot = sizeof(LONG_PTR) };
+enum { kBarObjectSlot = 0, kPopupObjectSlot = 0, kPopupOwnerSlot = sizeof(LONG_PTR) };  // the form, the owner entry
 
-TRMenuInfo* MenuOfWindow(HWND window) {
-    return MenuOfObject(reinterpret_cast<IObject*>(GetWindowLongPtrA(window, kBarObjectSlot)));
-}
+// The menu windows keep their form, which outlives its menu object.
+TRMenuInfo* MenuOfWindow(HWND window) { return MenuOf(reinterpret_cast<TRForm*>(GetWindowLongPtrA(window, kBarObjectSlot))); }
 
 TRMenuEntry* OwnerOfPopup(HWND window) { return reinterpret_cast<TRMenuEntry*>(GetWindowLongPtrA(window, kPopupOwnerSlot)); }
 
@@ -113,6 +112,8 @@ void PaintBar(TRMenuInfo* menu, HWND window) {
         bool on = menu->entries[i] == selected;
         FillRect(dc, &r, GetSysColorBrush(on ? COLOR_HIGHLIGHT : COLOR_MENU));
         SetTextColor(dc, GetSysColor(on ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+        if (menu->designerState == 2 && menu->dropTarget == menu->entries[i] && menu->dropPosition <= 2)
+            DrawDropMark(dc, r, menu->dropPosition);
         char label[kCaptionLimit], shortcut[kCaptionLimit];
         SplitCaption(menu->entries[i]->caption, label, shortcut, kCaptionLimit);
         RECT text = r;
@@ -145,6 +146,7 @@ int ItemAreaBottom(HWND window, TRMenuEntry* owner) {
 void PaintPopupItem(TRMenuInfo* menu, HDC dc, TRMenuEntry* owner, TRMenuEntry* e, RECT r) {
     bool on = OnPath(e, menu->current);
     FillRect(dc, &r, GetSysColorBrush(on ? COLOR_HIGHLIGHT : COLOR_MENU));
+    if (menu->designerState == 2 && menu->dropTarget == e && menu->dropPosition >= 3) DrawDropMark(dc, r, menu->dropPosition);
     if (on && menu->editState == 2 && e == menu->current)
         for (POINT corner : {POINT{r.left, r.top}, POINT{r.right - 5, r.top}, POINT{r.left, r.bottom - 5},
                              POINT{r.right - 5, r.bottom - 5}}) {
@@ -259,7 +261,8 @@ void ScrollPopup(HWND window, TRMenuEntry* owner, int step) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
-LRESULT PopupMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p) {
+LRESULT PopupMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p, WPARAM keys) {
+    if (message == WM_LBUTTONUP && DragRelease(menu)) return 0;
     TRMenuEntry* owner = OwnerOfPopup(window);
     int bottom = ItemAreaBottom(window, owner);
     if (PopupIsCut(owner) && p.y >= bottom) {
@@ -277,6 +280,8 @@ LRESULT PopupMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p) {
         return 0;
     }
     int index = PopupItemAt(window, owner, p);
+    if (message == WM_LBUTTONDOWN && PlaceArmed(menu, window, p)) return 0;
+    if (message == WM_LBUTTONDOWN && index >= 0 && DragPress(menu, window, p, keys)) return 0;
     if (message == WM_LBUTTONDOWN && index >= 0) {
         CloseCaptionEditor(menu);
         IMENUSetCurrent(menu, owner->children[index], 402);
@@ -284,13 +289,14 @@ LRESULT PopupMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p) {
     return 0;
 }
 
-LRESULT BarMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p) {
+LRESULT BarMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p, WPARAM keys) {
     int area = Scrolls(menu) ? menu->barHeight : 0;
     int width = BarClientWidth(menu);
     int arrow = area && p.x < area ? -1 : area && p.x >= width - area ? 1 : 0;
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         CloseCaptionEditor(menu);
         SetFocus(window);
+        if (!arrow && message == WM_LBUTTONDOWN && PlaceArmed(menu, window, p)) return 0;
         if (arrow) {
             menu->pressedArrow = arrow;
             InvalidateRect(window, nullptr, FALSE);
@@ -299,12 +305,14 @@ LRESULT BarMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p) {
         for (uint16_t i = 0; i < menu->count; ++i) {
             RECT r = ShownBarRect(menu, i);
             if (p.x >= r.left && p.x < r.right) {
+                if (DragPress(menu, window, p, keys)) return 0;
                 IMENUSetCurrent(menu, menu->entries[i], 402);
                 break;
             }
         }
         return 0;
     }
+    if (message == WM_LBUTTONUP && DragRelease(menu)) return 0;
     if (message == WM_LBUTTONUP && menu->pressedArrow) {
         if (arrow == menu->pressedArrow) {
             // One bar entry further in the arrow's direction.
@@ -336,14 +344,15 @@ LRESULT CALLBACK TRMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_PAINT: PaintBar(menu, window); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return BarMouse(menu, window, message, p);
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return BarMouse(menu, window, message, p, wParam);
+    case WM_MOUSEMOVE: DragMove(menu, window, p); return 0;
     case WM_SETFOCUS: TRSetActiveSystem(menu->form->instance, 4, 0); return 0;
     case WM_SIZE: ClampScroll(menu); InvalidateRect(window, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (wParam == VK_F1) {
             TRSetHelpContext(window, nullptr, 0);
-            TRProcessHelp(menu->menuObject);
+            TRProcessHelp(menu->form->menuBar);
         }
         return 0;
     case WM_KEYUP:
@@ -364,7 +373,7 @@ LRESULT CALLBACK TRMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         return 0;
     case WM_SETCURSOR:
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        if (menu->designerState != 2) SetCursor(LoadCursor(nullptr, IDC_ARROW));
         return TRUE;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY:
@@ -386,7 +395,8 @@ LRESULT CALLBACK TRMenuPopupProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_PAINT: PaintPopup(menu, window); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_LBUTTONDOWN: case WM_LBUTTONUP: return PopupMouse(menu, window, message, p);
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: return PopupMouse(menu, window, message, p, wParam);
+    case WM_MOUSEMOVE: DragMove(menu, window, p); return 0;
     case WM_COMMAND: return SendMessageA(menu->barWindow, message, wParam, lParam);
     case WM_SETCURSOR:
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -417,6 +427,42 @@ void RegisterOnce() {
 
 void IMENURegisterClasses() { RegisterOnce(); }
 
+bool IsMenuWindow(TRMenuInfo* menu, HWND window) {
+    if (!window) return false;
+    if (window == menu->barWindow) return true;
+    char name[32];
+    GetClassNameA(window, name, sizeof name);
+    return strcmp(name, kPopupClass) == 0 && MenuOfWindow(window) == menu;
+}
+
+TRMenuEntry* EntryAt(TRMenuInfo* menu, HWND window, POINT p, RECT* rect) {
+    if (window == menu->barWindow) {
+        for (uint16_t i = 0; i < menu->count; ++i) {
+            RECT r = ShownBarRect(menu, i);
+            if (p.x >= r.left && p.x < r.right) return *rect = r, menu->entries[i];
+        }
+        return nullptr;
+    }
+    TRMenuEntry* owner = OwnerOfPopup(window);
+    int index = owner ? PopupItemAt(window, owner, p) : -1;
+    if (index < 0) return nullptr;
+    RECT client;
+    GetClientRect(window, &client);
+    *rect = PopupItemRect(owner, index, client.right);
+    return owner->children[index];
+}
+
+void DrawDropMark(HDC dc, RECT r, int position) {
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    bool vertical = position <= 2;
+    int at = position == 1 ? r.left + 1 : position == 2 ? r.right - 3 : position == 3 ? r.top + 1 : r.bottom - 3;
+    MoveToEx(dc, vertical ? at : r.left, vertical ? r.top : at, nullptr);
+    LineTo(dc, vertical ? at : r.right, vertical ? r.bottom : at);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 HWND CreateBarWindow(TRMenuInfo* menu) {
     RegisterOnce();
     if (!menu->form->container) return nullptr;
@@ -424,7 +470,7 @@ HWND CreateBarWindow(TRMenuInfo* menu) {
     GetClientRect(menu->form->container, &client);
     HWND bar = CreateWindowExA(0, kBarClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right, menu->barHeight,
                                menu->form->container, nullptr, GUIGetInstance(), nullptr);
-    if (bar) SetWindowLongPtrA(bar, kBarObjectSlot, LONG_PTR(menu->menuObject));
+    if (bar) SetWindowLongPtrA(bar, kBarObjectSlot, LONG_PTR(menu->form));
     return bar;
 }
 
@@ -433,7 +479,7 @@ HWND CreatePopupWindow(TRMenuInfo* menu, TRMenuEntry* owner) {
     HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPopupClass, "", WS_POPUP | WS_BORDER, 0, 0, 0,
                                  0, menu->form->container, nullptr, GUIGetInstance(), nullptr);
     if (!popup) return nullptr;
-    SetWindowLongPtrA(popup, kPopupObjectSlot, LONG_PTR(menu->menuObject));
+    SetWindowLongPtrA(popup, kPopupObjectSlot, LONG_PTR(menu->form));
     SetWindowLongPtrA(popup, kPopupOwnerSlot, LONG_PTR(owner));
     return popup;
 }

@@ -55,6 +55,10 @@ TRMenuEntry* EntryOfRunMenu(TRMenuEntry** list, uint16_t count, HMENU popup) {
     return nullptr;
 }
 
+void FireMenuEvent(TRForm* form, UINT event, LPARAM id) {
+    if (form->menuBar) IOBJFireStdEvent1(form->menuBar, event, id);
+}
+
 bool IsTopLevel(HWND window) { return window && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD); }
 
 // Depth-first: the command entries of a list in order, each bar or submenu entry's
@@ -162,11 +166,11 @@ int IMENUFormAttribute(TRForm* form, UINT id, LPARAM value) {
     if (id == 30) {
         TRMenuEntry* e = EntryOfRunMenu(menu->entries, menu->count, reinterpret_cast<HMENU>(value));
         if (!e || e->id == -1) return 1;
-        IOBJFireStdEvent1(menu->menuObject, kEventMenuInit, e->id);
+        FireMenuEvent(form, kEventMenuInit, e->id);
         return 0;
     }
     if (!IMENUFindEntry(menu, int16_t(LOWORD(value)))) return 1;
-    IOBJFireStdEvent1(menu->menuObject, kEventMenuSelect, value);
+    FireMenuEvent(form, kEventMenuSelect, value);
     return 0;
 }
 
@@ -175,12 +179,12 @@ bool IMENUProcessCommand(TRForm* form, UINT message, WPARAM wParam, LPARAM lPara
     TRMenuInfo* menu = MenuOf(form);
     if (!menu || form->mode != kModeRun) return false;
     if (message == WM_COMMAND && lParam == 0 && HIWORD(wParam) != 1) {
-        IOBJFireStdEvent1(menu->menuObject, kEventMenuSelect, LOWORD(wParam));
+        FireMenuEvent(form, kEventMenuSelect, LOWORD(wParam));
         return true;
     }
     if (message == WM_INITMENUPOPUP) {
         TRMenuEntry* e = EntryOfRunMenu(menu->entries, menu->count, reinterpret_cast<HMENU>(wParam));
-        if (e && e->id != -1) IOBJFireStdEvent1(menu->menuObject, kEventMenuInit, e->id);
+        if (e && e->id != -1) FireMenuEvent(form, kEventMenuInit, e->id);
         return true;
     }
     return false;
@@ -194,7 +198,7 @@ int IMENUProcessAccelerator(TRForm* form, UINT message, WPARAM key) {
                 (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ? 1 : 0);
     TRMenuEntry* e = AcceleratorOf(menu->entries, menu->count, int(LOWORD(key)), state);
     if (!e) return 0;
-    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) IOBJFireStdEvent1(menu->menuObject, kEventMenuSelect, e->id);
+    if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) FireMenuEvent(form, kEventMenuSelect, e->id);
     return 1;
 }
 

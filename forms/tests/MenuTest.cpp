@@ -509,6 +509,16 @@ protected:
         if (shift) SetKey(VK_SHIFT, false);
     }
     TRMenuEntry* Current() { return Info()->current; }
+    // Bar entries are as wide as their caption in the menu font plus the check-mark width.
+    static int TextWidth(const char* text) {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SIZE size;
+        GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        return size.cx;
+    }
     static bool Shown(HWND window) { return window && (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE); }
 };
 
@@ -556,13 +566,7 @@ TEST_F(MenuDesignTest, KeysBuildAndEditAThreeLevelMenu) {
     EXPECT_EQ(Info()->entries[0]->children[1]->kind, kEntryCommand);
     EXPECT_EQ(Current()->id, 5);
     // The mouse on a bar entry makes it current and opens nothing when it has no entries.
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE first;
-    GetTextExtentPoint32A(dc, "Menu1", 5, &first);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    LPARAM second = MAKELPARAM(first.cx + Info()->checkWidth + 2, 5);  // just inside Menu2
+    LPARAM second = MAKELPARAM(TextWidth("Menu1") + Info()->checkWidth + 2, 5);  // just inside Menu2
     SendMessageA(Info()->barWindow, WM_LBUTTONDOWN, MK_LBUTTON, second);
     SendMessageA(Info()->barWindow, WM_LBUTTONUP, 0, second);
     EXPECT_EQ(Current()->id, 2);
@@ -570,6 +574,12 @@ TEST_F(MenuDesignTest, KeysBuildAndEditAThreeLevelMenu) {
     int id = 0;
     EXPECT_EQ(TRMenuGetCurrentItem(menu, &id), 0);
     EXPECT_EQ(id, 2);
+    // With a new menu bar armed by the designer, a press on Menu2 places one after it.
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("TRMenuBar")), 0);
+    SendMessageA(Info()->barWindow, WM_LBUTTONDOWN, MK_LBUTTON, second);
+    SendMessageA(Info()->barWindow, WM_LBUTTONUP, 0, second);
+    EXPECT_EQ(Listing(menu), "Menu1(1)[MenuItem1(4),MenuItem2(5)],Menu2(2),Menu3(6),&Tools(3)");
+    EXPECT_EQ(Record(form)->pointerMode, 2u);
 }
 
 TEST_F(MenuDesignTest, BarScrollsWithArrowsAndLongPopupsAreCutWithAScrollStrip) {
@@ -655,6 +665,39 @@ TEST_F(MenuDesignTest, ClipboardCopiesCutsAndPastesInOrderWithFreshIds) {
     CloseClipboard();
     EXPECT_EQ(ICLIPPasteMenu(menu, 1, 1), 0xFFFF);
     EXPECT_EQ(Listing(menu), before);
+}
+
+TEST_F(MenuDesignTest, DraggingMovesEntriesWithTheirSubtreesButNeverIntoThemselves) {
+    ThreeLevels(menu);
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 2), 0);  // File's popup is open
+    HWND bar = Info()->barWindow;
+    TRMenuEntry* file = Info()->entries[0];
+    auto barPointOf = [&](HWND window, const RECT& item, bool lower) {
+        POINT p = {(item.left + item.right) / 2, lower ? item.bottom - 3 : item.top + 3};
+        ClientToScreen(window, &p);
+        ScreenToClient(bar, &p);
+        return MAKELPARAM(p.x, p.y);
+    };
+    LPARAM onEdit = MAKELPARAM(TextWidth("&File") + Info()->checkWidth + 2, 5);
+    // File onto Recent, inside its own popup: no place to drop, nothing moves.
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(2, 5));
+    EXPECT_EQ(Info()->designerState, 2u);
+    SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, barPointOf(file->popupWindow, file->children[1]->itemRect, true));
+    EXPECT_EQ(Info()->dropPosition, 0);
+    SendMessageA(bar, WM_LBUTTONUP, 0, barPointOf(file->popupWindow, file->children[1]->itemRect, true));
+    EXPECT_EQ(Info()->designerState, 1u);
+    EXPECT_EQ(Listing(menu), kThreeLevels);
+    // Edit below Open: a bar entry dropped into a popup becomes a submenu entry there.
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 2), 0);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, onEdit);
+    LPARAM belowOpen = barPointOf(file->popupWindow, file->children[0]->itemRect, true);
+    SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, belowOpen);
+    EXPECT_EQ(Info()->dropPosition, 4);
+    SendMessageA(bar, WM_LBUTTONUP, 0, belowOpen);
+    EXPECT_EQ(Listing(menu),
+              "&File(1)[&Open\\tCtrl+O(2),&Edit(20)[&Copy(21)],Recent(3)[One(4),More(5)[Deep(6)]],(7),E&xit(8)]");
+    EXPECT_EQ(Info()->current->id, 20);
+    EXPECT_EQ(Info()->current->kind, kEntrySubmenu);
 }
 
 }  // namespace
