@@ -126,4 +126,7 @@ void CloseCaptionEditor(TRMenuInfo* menu);
 void IMENUBuildWindowsMenu(TRForm* form);
 void IMENUDestroyWindowsMenu(TRForm* form);
 HMENU RunMenuOfParent(TRMenuInfo* menu, TRMenuEntry* entry);
+// The Windows text of a command entry (label, tab, shortcut text) and its Windows flags.
+void RunText(const TRMenuEntry* e, char* text, int size);
+UINT RunFlags(const TRMenuEntry* e);
 void AttachRunMenu(TRForm* form);

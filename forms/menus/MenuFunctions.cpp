@@ -14,16 +14,6 @@ void RedrawRunMenu(TRMenuInfo* menu) {
     if (Runs(menu) && menu->form->container) DrawMenuBar(menu->form->container);
 }
 
-void RunText(const TRMenuEntry* e, char* text, int size) {
-    char label[kCaptionLimit], shortcut[kCaptionLimit];
-    SplitCaption(e->caption, label, shortcut, kCaptionLimit);
-    MEMCopyStringN(text, label, UINT(size));
-    if (shortcut[0]) {
-        strncat(text, "\t", size - strlen(text) - 1);
-        strncat(text, shortcut, size - strlen(text) - 1);
-    }
-}
-
 // A run-time menu for a form that gets its first bar entry while it runs.
 TRMenuInfo* EnsureMenu(HCTL menuObject) {
     TRForm* form = menuObject->form;

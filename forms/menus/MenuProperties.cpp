@@ -54,18 +54,13 @@ void RepaintParent(TRMenuInfo* menu, TRMenuEntry* e) {
     if (InDesign(menu) && e->parent && e->parent->popupWindow) InvalidateRect(e->parent->popupWindow, nullptr, TRUE);
 }
 
-UINT RunFlags(const TRMenuEntry* e) {
-    return e->flags & (kMenuGrey | kMenuDisabled | kMenuChecked | kMenuBarBreak | kMenuColumnBreak | kMenuSeparator);
-}
-
 // Carries an entry's caption and flags into the run-time menu.
 void ModifyRunItem(TRMenuInfo* menu, TRMenuEntry* e, int oldId) {
     HMENU parent = RunMenuOfParent(menu, e);
     if (menu->form->mode != kModeRun || !parent) return;
     if (e->kind == kEntryCommand) {
-        char label[kCaptionLimit], shortcut[kCaptionLimit], text[2 * kCaptionLimit];
-        SplitCaption(e->caption, label, shortcut, kCaptionLimit);
-        snprintf(text, sizeof text, shortcut[0] ? "%s\t%s" : "%s", label, shortcut);
+        char text[2 * kCaptionLimit];
+        RunText(e, text, sizeof text);
         ModifyMenuA(parent, UINT(oldId), MF_BYCOMMAND | RunFlags(e) | ((e->flags & kMenuSeparator) ? MF_SEPARATOR : 0),
                     UINT(e->id), text);
     } else {

@@ -8,19 +8,6 @@ namespace {
 
 enum { kEventMenuInit = 26, kEventMenuSelect = 27 };
 
-// The Windows text of a command entry: the label, and a tab and the shortcut text.
-void RunText(const TRMenuEntry* e, char* text, int size) {
-    char label[kCaptionLimit], shortcut[kCaptionLimit];
-    SplitCaption(e->caption, label, shortcut, kCaptionLimit);
-    MEMCopyStringN(text, label, UINT(size));
-    if (shortcut[0]) {
-        strncat(text, "\t", size - strlen(text) - 1);
-        strncat(text, shortcut, size - strlen(text) - 1);
-    }
-}
-
-UINT RunFlags(const TRMenuEntry* e) { return e->flags & (kMenuGrey | kMenuDisabled | kMenuChecked | kMenuBarBreak | kMenuColumnBreak | kMenuSeparator); }
-
 HMENU BuildPopup(TRMenuEntry* owner) {
     HMENU popup = CreatePopupMenu();
     owner->entryMenu = popup;
@@ -74,6 +61,21 @@ TRMenuEntry* AcceleratorOf(TRMenuEntry** list, uint16_t count, int key, int stat
 }
 
 }  // namespace
+
+// The Windows text of a command entry: the label, and a tab and the shortcut text.
+void RunText(const TRMenuEntry* e, char* text, int size) {
+    char label[kCaptionLimit], shortcut[kCaptionLimit];
+    SplitCaption(e->caption, label, shortcut, kCaptionLimit);
+    MEMCopyStringN(text, label, UINT(size));
+    if (shortcut[0]) {
+        strncat(text, "\t", size - strlen(text) - 1);
+        strncat(text, shortcut, size - strlen(text) - 1);
+    }
+}
+
+UINT RunFlags(const TRMenuEntry* e) {
+    return e->flags & (kMenuGrey | kMenuDisabled | kMenuChecked | kMenuBarBreak | kMenuColumnBreak | kMenuSeparator);
+}
 
 // A form whose frame is a top-level window shows the run-time menu itself; hosts that
 // frame the form learn of it through host message 17.
