@@ -645,6 +645,35 @@ KV_API void IOBJSetFORMWinState(HCTL object, int state);
 KV_API int IOBJGetFORMWinState(HCTL object);
 KV_API void IOBJSetFORMHelpFile(HCTL object, const char* name);
 KV_API void IOBJGetFORMHelpFile(HCTL object, char* buffer);
+// Menus: the form's menu object addresses its entries by id (Append kinds: 1 bar entry,
+// 2 command entry, 3 first entry of a command entry). Results: 0 done, -1 no menu,
+// -103 bad argument, -104 bad form. Caption buffers take `size` bytes; longer captions are cut.
+KV_API int TRMenuAppend(HCTL menuObject, int parentId, int id, const char* caption, int kind);
+KV_API int TRMenuInsert(HCTL menuObject, int beforeId, int id, const char* caption, int kind);
+KV_API int TRMenuDelete(HCTL menuObject, int id);
+KV_API int TRMenuClear(HCTL menuObject);
+KV_API int IMENUGetItemCount(HCTL menuObject, int id);
+KV_API int TRMenuEnumerate(UINT instance, UINT form, int what, int id, int* count);
+KV_API int TRBrowseMenuControl(UINT instance, UINT form, HCTL* menuObject);
+KV_API int TRBrowseMenuBarPopups(HCTL menuObject, int* id, int n, char* caption, UINT size);
+KV_API int TRBrowseMenuItems(HCTL menuObject, int parentId, int n, int* id, int* hasChildren, char* caption, UINT size);
+KV_API int TRMenuSetCurrentItem(HCTL menuObject, int id);
+KV_API int TRMenuGetCurrentItem(HCTL menuObject, int* id);
+KV_API void MENUGet(HCTL menuObject, UINT property, TRArrayValue* data);
+KV_API void MENUSet(HCTL menuObject, UINT property, TRArrayValue* data);
+KV_API LRESULT CALLBACK MENUControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The menu clipboard ("Trellimore Menu(s)"). Copy flags: 1 cut, 2 whole menu, 4 the current
+// entry; paste flags: 1 as child, 2 as sibling, 4 replace the menu, 8 at the current entry.
+// 0 done, 0xFFFF failed.
+KV_API int ICLIPCopyMenu(HCTL menuObject, int id, UINT flags);
+KV_API int ICLIPPasteMenu(HCTL menuObject, int id, UINT flags);
+// The designer's hold on the bar: select or deselect the menu object, show or hide the bar.
+KV_API int IMENUSelectMenuBar(void* form, BOOL select);
+KV_API int IMENUShowMenuBar(HCTL menuObject, int show);
+KV_API int IMENUProcessKey(HCTL menuObject, HWND window, UINT message, WPARAM key, LPARAM lParam);
+// Reads a form file's menu part from `file` (an engine file or an IStream) into the form:
+// 1 current layout (version 44 and up), 0 older layout, -1 refused with the reason in `why`.
+KV_API int IMenuReadStream(UINT instance, UINT form, void* file, int version, char* why, UINT size);
 KV_API int IOBJGetFORMMenuVisible(HCTL object);
 KV_API void IOBJSetFORMMenuVisible(HCTL object, BOOL on);
 

@@ -84,9 +84,9 @@ const METHODINFO kMenuMethods[] = {
 
 const MODEL kFormModel = {0x300, 0x000A, FORMControlProc, 0, 0, 0, 0, "form", "KVForm", "",
                           kFormProperties, kFormEvents, 0, 0, 0, 0};
-const MODEL kMenuBarModel = {0x300, 0x0002, TRDefControlProc, 8, 0, 0, 9130, "menubar", "TRMenuBar", "",
+const MODEL kMenuBarModel = {0x300, 0x0002, MENUControlProc, 8, 0, 0, 9130, "menubar", "TRMenuBar", "",
                              kMenuPropertyList, kMenuEvents, 0, 0, 0, 0};
-const MODEL kMenuItemModel = {0x300, 0x0002, TRDefControlProc, 8, 0, 0, 9140, "menubar", "TRMenuItem", "",
+const MODEL kMenuItemModel = {0x300, 0x0002, MENUControlProc, 8, 0, 0, 9140, "menubar", "TRMenuItem", "",
                               kMenuPropertyList, kMenuEvents, 0, 0, 0, 0};
 
 struct BuiltinRow {

@@ -18,10 +18,10 @@ void PaintIcon(HWND window) {
 
 }  // namespace
 
-// The engine-drawn menu bar belongs to the menu layer; without it no form has a menu.
+// The engine-drawn menu bar takes the top of the frame at design time.
 int FORMDesignMenuBarHeight(TRForm* form) {
     if (!form || form->copying || form->objectCount == 0 || form->mode != kModeDesign || !form->menu) return 0;
-    return 0;
+    return IMENUDesignBarHeight(form);
 }
 
 void FORMArrangeContainer(TRForm* form) {
@@ -61,8 +61,10 @@ LRESULT CALLBACK TRContainerProc(HWND window, UINT message, WPARAM wParam, LPARA
         PaintIcon(window);
         return 0;
     case WM_DRAWITEM: case WM_MEASUREITEM: return 1;
+    case WM_COMMAND: case WM_INITMENUPOPUP:
+        if (IMENUProcessCommand(form, message, wParam, lParam)) return 0;
+        break;
     case WM_QUERYDRAGICON: return LRESULT(FormIcon(window));
-    case WM_NCPAINT: break;  // no engine-drawn menu to refresh in this build; the frame paints itself
     default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -145,6 +145,7 @@ struct TRForm {
     IUnknown* keptStorage[2];    // form attributes 51 and 52; the form holds a reference
     IUnknown* hostInterface;     // from host message 78; the form holds a reference
     struct TRObjectCode* objectCode;  // compiled script module as form files carry it
+    IUnknown* designMenu;        // the design menu while a run copy runs (a stream of its menu part)
 };
 
 // One event script of an object.
@@ -341,6 +342,17 @@ PICREC* PictureRecord(uint16_t handle);
 // Handle tallies (ControlModules.cpp).
 enum TallyKind { kTallyPictures, kTallyHlstrs };
 void TallyCount(TallyKind kind, int delta);
+
+// The menu layer (forms/menus): the mode switch of the menu, form attributes 29 to 31,
+// the frame's menu messages, accelerators and the height of the design-time bar.
+void IMENUSwitchMode(TRForm* form, int mode);
+int IMENUFormAttribute(TRForm* form, UINT id, LPARAM value);
+LPARAM IMENURunMenu(TRForm* form);
+bool IMENUProcessCommand(TRForm* form, UINT message, WPARAM wParam, LPARAM lParam);
+int IMENUProcessAccelerator(TRForm* form, UINT message, WPARAM key);
+int IMENUDesignBarHeight(TRForm* form);
+void IMENUVisibilityChanged(TRForm* form);
+void IMENUReleaseDesignMenu(TRForm* form);
 
 // Tab order and keys (TabOrder.cpp, Keyboard.cpp).
 BOOL IOBJAllowTab(HCTL object);

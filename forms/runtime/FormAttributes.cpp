@@ -179,6 +179,7 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
         if (!IsDesign(form)) TRProcessKeyboard(FormObject(form), form->surface, id == 37 ? WM_SYSKEYDOWN : WM_SYSKEYUP,
                                                 WPARAM(value), 0);
         return TRE_OK;
+    case 30: case 31: return IMENUFormAttribute(form, id, value);
     case 39: form->clientData = value; return TRE_OK;
     case 41: form->embedded = LOWORD(value); return TRE_OK;
     case 42: return ArmClass(form, value);
@@ -207,7 +208,7 @@ int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     case 20: *value = form->stopped; break;
     case 21: *value = form->selectedCount; break;
     case 28: *value = FormIcon(form); break;
-    case 29: *value = 0; break;  // no menu bar window without the menu layer
+    case 29: *value = IMENURunMenu(form); break;
     case 34: *value = formObject ? FrameStyle(formObject) : WS_CLIPSIBLINGS; break;
     case 35: *value = formObject && formObject->borderStyle == 3 ? 1 : 0; break;
     case 39: *value = form->clientData; break;

@@ -276,6 +276,7 @@ void IOBJSetFORMMenuVisible(HCTL object, BOOL on) {
     form->menuVisible = on;
     if (!form->menuBar || !form->menu) return;
     FORMArrangeContainer(form);
+    IMENUVisibilityChanged(form);
     if (form->mode == kModeRun) TRRaiseMessage(form->instance, form, 17, 40, on, 0);
 }
 

@@ -7,6 +7,7 @@ namespace {
 void Present(TRForm* form, int mode) {
     for (int i = 0; i < form->objectCount; ++i) IOBJDesignerMode(form->objects[i], mode);
     if (form->menuBar) IOBJDesignerMode(form->menuBar, mode);
+    IMENUSwitchMode(form, mode);
 }
 
 void DeselectAll(TRForm* form) {

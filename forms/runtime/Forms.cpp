@@ -23,6 +23,7 @@ void FreeFormRecord(TRForm* form) {
     UINT_PTR heap = form->heap;
     GUIFlushBrushCache();
     IDSGNReleaseFormFileData(form);
+    IMENUReleaseDesignMenu(form);
     MEMFree(form->objects);
     if (form->objectHeap) HeapDestroy(form->objectHeap);
     MEMFree(form);
@@ -50,7 +51,11 @@ bool CreateBuiltinObjects(TRForm* form) {
     if (!formObject) return false;
     formObject->window = form->surface;
     IDSGNFinishNewObject(form, formObject);
-    if (IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr)) IDSGNFinishNewObject(form, menuBar);
+    if (IObject* menuBar = IDSGNBeginNewObject(form, kClassMenuBar, nullptr)) {
+        // Menu events reach the script procedures named after the menu object.
+        if (!MEMStringOrEmpty(menuBar->name)[0]) FormStringReplace(form, &menuBar->name, menuBar->cls->model.defaultName);
+        IDSGNFinishNewObject(form, menuBar);
+    }
     return true;
 }
 

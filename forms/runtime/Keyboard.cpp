@@ -121,6 +121,7 @@ int TRProcessAccessKeys(HCTL object, UINT message, WPARAM key) {
 int TRProcessKeyboard(HCTL object, HWND window, UINT message, WPARAM key, LPARAM) {
     if (!object) return 0;
     bool menuObject = ObjectClassIndex(object) == kClassMenuBar;
+    if (!IsDesign(object) && IMENUProcessAccelerator(object->form, message, key)) return 1;
     if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP)
         return !menuObject && !IsDesign(object) ? TRProcessAccessKeys(object, message, key) : 0;
     if (message != WM_KEYDOWN && message != WM_KEYUP) return 0;

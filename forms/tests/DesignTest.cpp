@@ -28,7 +28,7 @@ TEST_F(EngineTest, GeneratedNamesFillGapsAndCountOtherFormsAsTaken) {
     EXPECT_EQ(IDSGNIsNameUnique(record, "BUTTON4"), 0);
     EXPECT_STREQ(IOBJGetName(Add(form, "KVTestButton")), "button5");
     EXPECT_EQ(IDSGNIsNameUnique(record, "BUTTON1"), 0);
-    EXPECT_EQ(IDSGNIsNameUnique(record, "menubar"), 1);  // the menu bar took no name while the form was made
+    EXPECT_EQ(IDSGNIsNameUnique(record, "menubar"), 0);  // the menu object is named with the form
     EXPECT_EQ(IDSGNFindObjectByName(record, "button1"), one);
     EXPECT_EQ(IDSGNFindObjectByName(record, "Button1"), nullptr);
     EXPECT_EQ(IDSGNGetDuplicateObject(record, "button1"), one);

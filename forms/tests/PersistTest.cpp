@@ -6,7 +6,6 @@
 #include <random>
 #include "EngineFixture.h"
 #include "FileLayer.h"
-#include "MenuRecords.h"
 #include "ObjectCode.h"
 #include "PictureFixtures.h"
 
@@ -18,10 +17,6 @@ __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* p
 namespace {
 
 
-Bytes ReadAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 
 // The offset where two byte strings first differ, or -1 when they are equal.
@@ -92,10 +87,10 @@ protected:
         TRForm* record = Record(form);
         IObject* formObject = record->objects[0];
         EXPECT_EQ(IOBJSetScript(formObject, "Common", "Dim counter As Integer\r\n", FALSE), 0);
-        TRMenuEntry* file = MENUAppendEntry(instance, form, nullptr, "&File", "File commands", 1);
-        EXPECT_TRUE(file);
-        EXPECT_TRUE(MENUAppendEntry(instance, form, file, "&Open\\tCtrl+O", nullptr, 2));
-        EXPECT_TRUE(MENUAppendEntry(instance, form, file, "E&xit", nullptr, 3));
+        HCTL menu = record->menuBar;
+        EXPECT_EQ(TRMenuAppend(menu, 1, 1, "&File", 1), 0);
+        EXPECT_EQ(TRMenuAppend(menu, 1, 2, "&Open\\tCtrl+O", 2), 0);
+        EXPECT_EQ(TRMenuAppend(menu, 1, 3, "E&xit", 2), 0);
         Bytes image(2500);
         for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7);
         EXPECT_EQ(IDSGNSetObjectCode(record, image.data(), UINT(image.size())), 0);
@@ -120,11 +115,13 @@ TEST_F(FormFileTest, SaveLoadSaveIsByteIdentical) {
     EXPECT_STREQ(IOBJGetText(button), "Press");
     EXPECT_STREQ(IOBJGetTag(button), "a tag");
     EXPECT_STREQ(IOBJGetScript(button, IOBJGetEventName(button, 0)), "\r\n  Label1.Caption = \"x\"\r\n");
-    TRMenuInfo* menu = MENUGetInfo(instance, other);
-    ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->count, 1);
-    EXPECT_EQ(menu->entries[0]->childCount, 2);
-    EXPECT_STREQ(menu->entries[0]->children[0]->caption, "&Open\\tCtrl+O");
+    HCTL menu = loaded->menuBar;
+    EXPECT_EQ(IMENUGetItemCount(menu, 0), 1);
+    EXPECT_EQ(IMENUGetItemCount(menu, 1), 2);
+    int id = 0, submenu = 0;
+    char caption[256];
+    ASSERT_EQ(TRBrowseMenuItems(menu, 1, 0, &id, &submenu, caption, sizeof caption), 0);
+    EXPECT_STREQ(caption, "&Open\\tCtrl+O");
     ASSERT_EQ(IDSGNSaveToFile(loaded, second.c_str(), 3), 0);
     EXPECT_EQ(FirstDifference(ReadAll(first.c_str()), ReadAll(second.c_str())), -1);
     if (HasFailure()) return;
