@@ -492,6 +492,17 @@ KVVB_API int16_t ZelBuildDate(int16_t year, int16_t month, int16_t day, int16_t 
 KVVB_API void ZelDissectDate(double serial, int16_t* year, int16_t* month, int16_t* day, int16_t* weekday,
                              int16_t* dayOfYear, int16_t* week, int16_t* hour, int16_t* minute, int16_t* second);
 
+// The engine's dialogs: the dialog font (the size is always stored; -1090 when the name
+// does not fit the buffer); the input box on a temporary thread of the instance (an empty
+// descriptor after Cancel or when no thread can be made), the text on the instance heap.
+KVVB_API int16_t ZelGetDialogFont(ZEL_INSTANCE instance, uint16_t* points, char* buffer, int16_t size);
+KVVB_API ZEL_STRING_DESCR ZelInputBox(ZEL_INSTANCE instance, const ZEL_STRING_DESCR* prompt, const ZEL_STRING_DESCR* title,
+                                      const ZEL_STRING_DESCR* defaultText, const int16_t* x, const int16_t* y,
+                                      uint16_t flags);
+KVVB_API ZEL_STRING_DESCR ZelInputBoxB(ZEL_INSTANCE instance, ZEL_STRING_DESCR* out, const ZEL_STRING_DESCR* prompt,
+                                       const ZEL_STRING_DESCR* title, const ZEL_STRING_DESCR* defaultText,
+                                       const int16_t* x, const int16_t* y, uint16_t flags);
+
 #ifdef __cplusplus
 }
 

@@ -159,3 +159,24 @@ void PrintVariant(Ctx*, Var* value, int32_t separator);
 void PrintDelimiter(Ctx*, int32_t separator);
 void Spc(Ctx*, int32_t count);
 void Tab(Ctx*, int32_t column);
+
+// Message box and input box.
+int16_t MsgBoxFull(Ctx*, Var* prompt, Var* buttons, Var* title);
+int16_t MsgBoxPrompt(Ctx*, Var* prompt);
+Str InputBoxString(Ctx*, Var* prompt, Var* title, Var* defaultText, Var* x, Var* y);
+Var* InputBoxVariant(Var*, Ctx*, Var* prompt, Var* title, Var* defaultText, Var* x, Var* y);
+Str PasswordBoxString(Ctx*, Var* prompt, Var* title, Var* defaultText, Var* x, Var* y);
+Var* PasswordBoxVariant(Var*, Ctx*, Var* prompt, Var* title, Var* defaultText, Var* x, Var* y);
+
+// SendKeys.
+void SendKeysStatement(Ctx*, Str* text, int32_t wait);
+
+// User dialogs: the helpers of Begin Dialog blocks and the Dialog statement and function.
+void BeginDialog(Ctx*, int32_t procedure, int32_t x, int32_t y, int32_t width, int32_t height, Str* dialog);
+void DialogControlStatement(Ctx*, int32_t field, Str* text, int32_t style, int32_t x, int32_t y, int32_t width,
+                            int32_t height, int32_t kind, Str* dialog);
+void DialogControlArray(Ctx*, int32_t field, ZEL_ARRAY_DESCR* list, int32_t style, int32_t x, int32_t y, int32_t width,
+                        int32_t height, int32_t kind, Str* dialog);
+void EndDialog(Ctx*, Str* dialog, Str* identifiers);
+void DialogStatement(Ctx*, void* values, Str* dialog);
+int16_t DialogFunction(Ctx*, void* values, Str* dialog);

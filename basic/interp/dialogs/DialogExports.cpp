@@ -1,0 +1,49 @@
+// The host's entries to the engine's dialogs.
+#include <cstring>
+#include "BasicStrings.h"
+#include "BuiltinSupport.h"
+#include "DialogTemplate.h"
+#include "EngineObjects.h"
+#include "Instance.h"
+#include "MessageDialogs.h"
+
+namespace {
+constexpr int16_t kErrBufferTooSmall = -1090;
+
+std::string TextOrEmpty(const ZEL_STRING_DESCR* d) { return std::string(TextOf(d)); }
+}  // namespace
+
+int16_t ZelGetDialogFont(ZEL_INSTANCE, uint16_t* points, char* buffer, int16_t size) {
+    DialogFont font = InstanceDialogFont();
+    if (points) *points = font.points;
+    if (!buffer || static_cast<int>(font.name.size()) + 1 > size) return kErrBufferTooSmall;
+    memcpy(buffer, font.name.c_str(), font.name.size() + 1);
+    return 0;
+}
+
+ZEL_STRING_DESCR ZelInputBox(ZEL_INSTANCE instance, const ZEL_STRING_DESCR* prompt, const ZEL_STRING_DESCR* title,
+                             const ZEL_STRING_DESCR* defaultText, const int16_t* x, const int16_t* y, uint16_t flags) {
+    void* handle = nullptr;
+    if (ZelCreateThread(instance, &handle) != 0 || !handle) return {};
+    auto* thread = static_cast<zelThreadCore*>(handle);
+    zelInstanceCore* previousInstance = engine::CurrentInstance();
+    zelThreadCore* previousThread = engine::CurrentThread();
+    engine::SetCurrent(thread->Instance(), thread);
+    InputBoxRequest request{TextOrEmpty(prompt), TextOrEmpty(title), TextOrEmpty(defaultText), x, y, (flags & 1) != 0};
+    zelContext* context = thread->GetContext();
+    std::string text = RunInputDialog(context, request);
+    ZEL_STRING_DESCR result{};
+    if (!text.empty()) result = MakeStringDescr(thread->Instance(), text.data(), static_cast<uint16_t>(text.size()));
+    if (previousInstance || previousThread) engine::SetCurrent(previousInstance, previousThread);
+    ZelKillThread(handle);
+    return result;
+}
+
+ZEL_STRING_DESCR ZelInputBoxB(ZEL_INSTANCE instance, ZEL_STRING_DESCR* out, const ZEL_STRING_DESCR* prompt,
+                              const ZEL_STRING_DESCR* title, const ZEL_STRING_DESCR* defaultText, const int16_t* x,
+                              const int16_t* y, uint16_t flags) {
+    if (!out) return ZelInputBox(instance, prompt, title, defaultText, x, y, flags);
+    if (out->length) ZelFreeDescr(out);
+    *out = ZelInputBox(instance, prompt, title, defaultText, x, y, flags);
+    return *out;
+}

@@ -1,0 +1,44 @@
+// Showing a dialog record: a modeless Win32 dialog made from the record's template, run
+// by the engine's own message loop until a button, DlgEnd, an error or a halt ends it.
+// Values move between the controls and the dialog variable: read when the dialog opens,
+// written back only for OK, a push button or DlgEnd.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include "DialogRecord.h"
+#include "DialogValues.h"
+
+class zelContext;
+struct DialogFunctionState;
+
+// One open dialog; the process keeps them in one list, the newest first.
+struct ActiveDialog {
+    ActiveDialog* next = nullptr;
+    HWND window = nullptr;
+    DialogRecord* record = nullptr;
+    DialogValues values;
+    bool closed = false;
+    zelContext* context = nullptr;       // the thread that executes the Dialog call
+    HWND parent = nullptr;
+    int16_t creationError = 0;           // a picture control that could not be made leaves its error here
+    DialogFunctionState* function = nullptr;   // the dialog function's side, when the record has one
+};
+
+// The thread's parent window (ZelSetHwndParent), or none.
+HWND ParentWindowOf(zelContext* context);
+
+// Shows the dialog and returns when it is closed: -1 OK, 0 Cancel, n for the n-th push
+// button, or DlgEnd's value. Errors are raised on the context (and 0 returned): the
+// record's error when the dialog ended with one (102 for a Cancel only when the record
+// has kDlgStatement), or the failure of the run itself; `raised` tells which.
+int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogValues& values, bool* raised = nullptr);
+
+// Operations the dialog function's side uses.
+ActiveDialog* FindActiveDialog(HWND window);
+void StoreDialogValues(ActiveDialog& node);
+void CloseUserDialog(ActiveDialog& node);
+// The OK, Cancel and push buttons that stand before a button.
+struct ButtonPosition { int pushBefore = 0; int okCancelBefore = 0; };
+ButtonPosition PositionOfButton(const DialogRecord& record, const DialogControl& button);
+// The record's answer to a button that closes the dialog: values stored, result set.
+void AcceptButton(ActiveDialog& node, const DialogControl& button);

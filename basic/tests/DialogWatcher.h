@@ -1,0 +1,157 @@
+// Answers the engine's dialogs the way a user would: a thread watches for dialog windows
+// of this process, records what each showed, and acts on it (types into its edit field,
+// presses a button, sends a key). Texts are read with InternalGetWindowText, which sends
+// no message; actions are posted, or sent only while the dialog's thread pumps messages.
+#pragma once
+#include <windows.h>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SeenControl {
+    std::string className;
+    std::string text;
+    int id = 0;
+    DWORD style = 0;
+    RECT rect{};   // in the dialog's client coordinates
+};
+
+struct SeenDialog {
+    std::string caption;
+    DWORD style = 0;
+    RECT rect{};
+    std::vector<SeenControl> controls;
+    const SeenControl* Find(const std::string& className, const std::string& text) const {
+        for (const SeenControl& c : controls)
+            if (_stricmp(c.className.c_str(), className.c_str()) == 0 && (text.empty() || c.text == text)) return &c;
+        return nullptr;
+    }
+};
+
+inline std::string NarrowText(HWND window) {
+    WCHAR wide[1024] = L"";
+    InternalGetWindowText(window, wide, 1024);
+    char narrow[2048] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
+}
+
+inline std::string EditText(HWND edit) {
+    char text[1024] = "";
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, &copied);
+    return text;
+}
+
+inline HWND FindButton(HWND dialog, const std::string& caption) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char cls[32] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        if (_stricmp(cls, "Button") == 0 && NarrowText(child) == caption) return child;
+    }
+    return nullptr;
+}
+
+inline HWND FindChildOfClass(HWND dialog, const char* className) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char cls[32] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        if (_stricmp(cls, className) == 0) return child;
+    }
+    return nullptr;
+}
+
+// Presses a button as a click would.
+inline void Press(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+inline void PressKey(HWND dialog, UINT key) {
+    PostMessageA(dialog, WM_KEYDOWN, key, 1);
+    PostMessageA(dialog, WM_KEYUP, key, 0xC0000001);
+}
+inline void TypeInto(HWND control, const std::string& text) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 2000, &ignored);
+}
+
+class DialogWatcher {
+public:
+    // One action per dialog, in the order the dialogs appear; it runs on the watcher's
+    // thread with the dialog's window. A dialog that stays after its action gets the
+    // action again, so a press that arrives while the dialog is being set up is repeated.
+    using Action = std::function<void(HWND dialog, const SeenDialog& seen)>;
+    explicit DialogWatcher(std::vector<Action> actions) : actions_(std::move(actions)), worker_([this] { Watch(); }) {}
+    ~DialogWatcher() {
+        stop_ = true;
+        worker_.join();
+    }
+    std::vector<SeenDialog> Seen() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return seen_;
+    }
+private:
+    static HWND FindDialog(DWORD processId) {
+        struct Search { DWORD processId; HWND found; } search{processId, nullptr};
+        EnumWindows([](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char cls[32] = "";
+            GetClassNameA(window, cls, sizeof cls);
+            if (owner != s->processId || !IsWindowVisible(window) || strcmp(cls, "#32770") != 0) return TRUE;
+            s->found = window;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    static SeenDialog Describe(HWND dialog) {
+        SeenDialog seen;
+        seen.caption = NarrowText(dialog);
+        seen.style = static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE));
+        GetWindowRect(dialog, &seen.rect);
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            SeenControl c;
+            char cls[32] = "";
+            GetClassNameA(child, cls, sizeof cls);
+            c.className = cls;
+            // An edit control keeps its text to itself: ask it (the dialog's thread pumps).
+            c.text = _stricmp(cls, "Edit") == 0 ? EditText(child) : NarrowText(child);
+            c.id = GetDlgCtrlID(child);
+            c.style = static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE));
+            GetWindowRect(child, &c.rect);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&c.rect), 2);
+            seen.controls.push_back(c);
+        }
+        return seen;
+    }
+    void Watch() {
+        size_t next = 0;
+        while (!stop_) {
+            HWND dialog = FindDialog(GetCurrentProcessId());
+            if (dialog && next < actions_.size()) {
+                SeenDialog seen = Describe(dialog);
+                {
+                    std::lock_guard<std::mutex> guard(mutex_);
+                    seen_.push_back(seen);
+                }
+                Action& act = actions_[next++];
+                while (!stop_ && IsWindow(dialog) && IsWindowVisible(dialog)) {
+                    act(dialog, seen);
+                    for (int i = 0; i < 40 && IsWindow(dialog) && IsWindowVisible(dialog); ++i) Sleep(5);
+                }
+            }
+            Sleep(5);
+        }
+    }
+    std::vector<Action> actions_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<SeenDialog> seen_;
+    std::thread worker_;
+};
+
+// Actions.
+inline DialogWatcher::Action PressButton(const std::string& caption) {
+    return [caption](HWND dialog, const SeenDialog&) { Press(FindButton(dialog, caption)); };
+}
