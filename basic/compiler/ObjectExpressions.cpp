@@ -124,6 +124,7 @@ bool Compiler::LoadObjectReference(Operand* op) {
     uint32_t start = Here();
     uint16_t offset = static_cast<uint16_t>(s->offset);
     if (s->kind == SymbolKind::Parameter) Emit(OPC_PUSH4_NEW_PARAM_W);
+    else if (s->storage == kStorageGlobal) Emit(OPC_PUSH4_NEW_GLOBAL_W);
     else if (s->storage == kStorageModule) Emit(OPC_PUSH4_NEW_MD_W);
     else Emit(OPC_PUSH4_NEW_LOC_W);
     EmitWord(offset);

@@ -82,6 +82,7 @@ void Compiler::EndType() {
         r->size = 1;
     }
     std::vector<uint8_t> record(20, 0);
+    PutU32(record, 8, RecordCrc(*r));
     PutU16(record, 12, r->size);
     PutU16(record, 14, static_cast<uint16_t>(r->members.size()));
     for (const auto& m : r->members) {
