@@ -1191,6 +1191,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             CHECK(status);
             break;
         }
+        case OPC_RESTORE_CMD: {
+            uint32_t handle = POPU32();
+            SYNC();
+            int16_t status = RestoreAfterImplicitRun(t, handle);
+            LOAD();
+            CHECK(status);
+            break;
+        }
         case OPC_RUN_IMPLICIT: {
             uint16_t m = OPW(0);
             pc += 2;

@@ -137,4 +137,6 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
 // Calls another module's MAIN (RUN_IMPLICIT) with the command text whose descriptor
 // address is on top; the caller's command text is back when that MAIN's frame is left.
 int16_t RunImplicit(zelThread* t, uint16_t externalModule);
+// RESTORE_CMD: unloads the module an implicit run loaded on demand (handle 0: none).
+int16_t RestoreAfterImplicitRun(zelThread* t, uint32_t handle);
 void RestoreCommandOfFrame(zelThread* t);
