@@ -122,6 +122,9 @@ public:
     // restored when the frame at that depth is left.
     struct SavedCommand { std::string command; uint16_t depth; };
     std::vector<SavedCommand> savedCommands;
+    // MAKE_LOCKLIST's table of 32 engine addresses of locks, waiting for the next call's
+    // frame (its ENTER takes it over); 0 when none.
+    uint32_t pendingLockTable = 0;
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
     int16_t resumeMode = 0;
