@@ -21,6 +21,8 @@ namespace compiler {
 
 uint32_t TypeSize(uint32_t type);
 uint16_t VariableFlags(uint32_t type, bool shared);
+// The CRC-32 register after the bytes (no final inversion).
+uint32_t Crc32Update(uint32_t crc, const std::vector<uint8_t>& bytes);
 
 enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4 };
 
@@ -246,6 +248,7 @@ public:
     bool inProcedure = false;
 
     void AllocateVariable(Symbol* s, bool isStatic);
+    void AllocateGlobal(Symbol* s);
     void EmitStore(uint32_t type);
 
     // References, loads and stores (References.cpp).
@@ -294,6 +297,11 @@ public:
     bool HasRecordMembers(const Operand* base) const;
     void EmitMemberAddress(const MemberPath& path);
     void CopyRecord(uint32_t type);
+    // Type checksums (TypeChecksums.cpp): a record's layout, and a variable's declared type
+    // (records by name) that the loader compares between modules sharing a global.
+    void EncodeType(uint32_t type, const ArrayShape* shape, bool recordsByValue, std::vector<uint8_t>* out);
+    uint32_t RecordCrc(const RecordType& r);
+    uint32_t VariableTypeCrc(const Symbol& s);
     std::deque<MemberPath> memberPaths;
     void BeginWith(Operand* record);
     void EndWith();

@@ -87,6 +87,10 @@ Symbol* Compiler::FindModuleSymbol(const std::string& name) {
 // Gives a variable its place: strings a descriptor slot, the rest data bytes (an array's
 // descriptor among them, so that the frame or module set-up gives it its block).
 void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
+    if (s->storage == kStorageGlobal) {
+        AllocateGlobal(s);
+        return;
+    }
     bool moduleLevel = s->storage != kStorageLocal || isStatic;
     bool saved = inProcedure;
     inProcedure = !moduleLevel;
@@ -106,6 +110,24 @@ void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
         localTable_.push_back(v);
         localNames_.push_back(s->name);
     }
+}
+
+// A global's place is its number in the module's global table; the loader binds each
+// number to the instance's shared storage of that name.
+void Compiler::AllocateGlobal(Symbol* s) {
+    if (module_.globals.size() >= image::kMaxVariables) {
+        Report(-2162);
+        return;
+    }
+    s->offset = static_cast<int32_t>(module_.globals.size());
+    image::GlobalVariable g;
+    g.type = s->array ? ArrayImageType(*s) : s->type;
+    g.offset = static_cast<uint16_t>(s->offset);
+    g.flags = VariableFlags(s->type, true);
+    g.typeCrc = VariableTypeCrc(*s);
+    g.size = static_cast<uint16_t>(s->array ? 8 : ValueSize(s->type));
+    module_.globals.push_back(g);
+    module_.globalNames.push_back(s->name);
 }
 
 Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic,

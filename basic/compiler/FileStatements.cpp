@@ -250,6 +250,11 @@ void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, 
         fileValue.type = file->type;
         CallBuiltin(c, "SEEK", {c->SaveArgument(&fileValue), positionArg});
     }
+    if (RecordOrArrayTransfer(c, put, &valueArg.operand, [c, file] { PushSymbolValue(c, file); })) {
+        PushSymbolValue(c, file);
+        c->Emit(put ? OPC_OP_PUT_TERM : OPC_OP_GET_TERM);
+        return;
+    }
     uint32_t type = valueArg.operand.type;
     if ((valueArg.operand.flags & kOperandReference) || !put) {
         Symbol* s = TargetVariable(c, &valueArg.operand);

@@ -4,10 +4,13 @@
 // Get and Put.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace compiler {
 class Compiler;
 struct Operand;
+struct Argument;
 
 namespace grammar {
 
@@ -47,6 +50,13 @@ void InputEnd(Compiler* c);
 
 // GET and PUT; position is null when the statement names no record.
 void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, Operand* value);
+// The value instructions of GET and PUT for a record, a fixed-size array, an element or
+// a member, one per member or element; false when the value is a plain variable of its
+// own (or no variable), which the caller moves in one piece.
+bool RecordOrArrayTransfer(Compiler* c, bool put, Operand* value, const std::function<void()>& pushFile);
+// LEN of a record variable, element or member: its size, as a Long constant; false when
+// the argument is not a record.
+bool RecordLength(Compiler* c, Operand* result, const char* name, std::vector<Argument>* args);
 
 }  // namespace grammar
 }  // namespace compiler

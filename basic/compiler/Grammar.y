@@ -156,7 +156,7 @@ marker: %empty { c->EmitStatementMarker(); } ;
 
 /* Declarations */
 global_declaration
-    : K_GLOBAL { c->declarationStorage = kStorageModule; } variable_declarations
+    : K_GLOBAL { c->declarationStorage = kStorageGlobal; } variable_declarations
     | K_DIM { c->declarationStorage = kStorageModule; } variable_declarations
     | K_DIM K_SHARED { c->declarationStorage = kStorageModule; } variable_declarations
     ;

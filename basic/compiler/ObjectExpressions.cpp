@@ -118,12 +118,26 @@ bool Compiler::LoadObjectReference(Operand* op) {
         op->flags = 0;
         return true;
     }
+    if (op->member) {
+        // An object member of a record: its slot's address, then the object in it.
+        const MemberPath& path = *static_cast<MemberPath*>(op->member);
+        if (!IsObject(path.type)) return false;
+        uint32_t start = Here();
+        EmitMemberAddress(path);
+        Emit(OPC_PUSH4_NEW_DEREF);
+        op->codeStart = start;
+        op->type = path.type & ~(uint32_t(kAutoInstancing) << 16);
+        op->flags = 0;
+        op->member = nullptr;
+        return true;
+    }
     Symbol* s = op->symbol;
     if (!s || s->kind == SymbolKind::Procedure || s->kind == SymbolKind::Constant || !IsObject(s->type)) return false;
     if (op->arguments && !static_cast<std::vector<Argument>*>(op->arguments)->empty()) return false;
     uint32_t start = Here();
     uint16_t offset = static_cast<uint16_t>(s->offset);
     if (s->kind == SymbolKind::Parameter) Emit(OPC_PUSH4_NEW_PARAM_W);
+    else if (s->storage == kStorageGlobal) Emit(OPC_PUSH4_NEW_GLOBAL_W);
     else if (s->storage == kStorageModule) Emit(OPC_PUSH4_NEW_MD_W);
     else Emit(OPC_PUSH4_NEW_LOC_W);
     EmitWord(offset);
@@ -212,8 +226,9 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
     if (base->flags & kOperandMemberChain) {
         chain = static_cast<MemberChain*>(base->arguments);
     } else {
-        bool objectBase = (base->flags & kOperandReference) && base->symbol && IsObject(base->symbol->type) &&
-                          !base->arguments;
+        bool objectBase = (base->flags & kOperandReference) && base->symbol &&
+                          (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
+                                        : IsObject(base->symbol->type) && !base->arguments);
         if (!objectBase) {
             ReportFirst(kErrIllegalUseOfObject);
             ClearOperand(out);
@@ -283,7 +298,7 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
     auto* chain = static_cast<MemberChain*>(op->arguments);
     if (value) PushAsVariant(value);
     Operand base = chain->base;
-    uint32_t classType = base.symbol->type;
+    uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
     PushObject(&base, classType);
     std::vector<uint8_t> path;
     uint16_t count = 0;
@@ -331,6 +346,18 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
             return true;
         }
         EmitChainAccess(target, isSet ? OPC_DYNBIND_SET : OPC_DYNBIND_LET, value);
+        return true;
+    }
+    if (target->member && IsObject(static_cast<MemberPath*>(target->member)->type)) {
+        const MemberPath& path = *static_cast<MemberPath*>(target->member);
+        if (!isSet || !PushableAsObject(*value)) {
+            ReportFirst(kErrIllegalObjectAssignment);
+            return true;
+        }
+        PushObject(value, path.type);
+        EmitMemberAddress(path);
+        Emit(OPC_STORE_OBJ_W);
+        EmitWord(LocalClassOf(path.type));
         return true;
     }
     Symbol* s = target->symbol;

@@ -410,6 +410,7 @@ void Compiler::ResolveUnknownProcedure(const std::string& name) {
         Emit(OPC_NULL_STRING);   // the module's command text: none
         Emit(OPC_RUN_IMPLICIT);
         EmitWord(index);
+        Emit(OPC_RESTORE_CMD);
         return;
     }
     Report(-2002, name);

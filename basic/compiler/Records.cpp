@@ -64,7 +64,7 @@ void Compiler::AddTypeMember(const std::string& name, uint32_t type) {
     m.type = type;
     m.offset = r->size;
     uint32_t kind = type & 0xFFFF;
-    if (kind == kDtString || kind == kDtVariant) r->needsWalk = true;
+    if (kind == kDtString || kind == kDtVariant || IsObjectGroup(type)) r->needsWalk = true;
     if (const RecordType* inner = IsRecord(type) ? RecordOf(type) : nullptr) r->needsWalk |= inner->needsWalk;
     r->members.push_back(m);
     r->size = static_cast<uint16_t>(r->size + ValueSize(type));
@@ -82,6 +82,7 @@ void Compiler::EndType() {
         r->size = 1;
     }
     std::vector<uint8_t> record(20, 0);
+    PutU32(record, 8, RecordCrc(*r));
     PutU16(record, 12, r->size);
     PutU16(record, 14, static_cast<uint16_t>(r->members.size()));
     for (const auto& m : r->members) {
@@ -132,7 +133,7 @@ uint32_t Compiler::ValueSize(uint32_t type) const {
 
 bool Compiler::HasRecordMembers(const Operand* base) const {
     if (base->flags & kOperandMemberChain) return false;
-    if (base->member) return true;
+    if (base->member) return IsRecord(static_cast<const MemberPath*>(base->member)->type);
     if (!(base->flags & kOperandReference) || !base->symbol) return false;
     if (base->symbol->kind != SymbolKind::Variable && base->symbol->kind != SymbolKind::Parameter) return false;
     return IsRecord(base->symbol->type & ~(kDtArray | kDtDynamicArray));

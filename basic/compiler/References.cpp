@@ -68,6 +68,8 @@ void Compiler::EmitPushAddress(const Symbol& s) {
     uint16_t offset = static_cast<uint16_t>(s.offset);
     if (IsAddressSlot(s)) {
         Emit(OPC_PUSH_ADDR_W);
+    } else if (s.storage == kStorageGlobal) {
+        Emit((s.type & 0xFFFF) == kDtString && !(s.type & kDtArray) ? OPC_PUSHA_GLOBAL_DESCR_W : OPC_PUSHA_GLOBAL_W);
     } else if (s.storage == kStorageModule) {
         Emit(s.inDescriptorArea ? OPC_PUSHA_MD_DESCR_W : OPC_PUSHA_MD_W);
     } else {
@@ -97,8 +99,10 @@ static void EmitPushValue(Compiler* c, const Symbol& s) {
     static const uint16_t local[] = {OPC_PUSH_LOC2_W, OPC_PUSH_LOC4_W, OPC_PUSH_LOC8_W, OPC_PUSH_LOC_V_W};
     static const uint16_t module[] = {OPC_PUSH_MD2_W, OPC_PUSH_MD4_W, OPC_PUSH_MD8_W, OPC_PUSH_MD_V_W};
     static const uint16_t param[] = {OPC_PUSH_PARAM2_W, OPC_PUSH_PARAM4_W, OPC_PUSH_PARAM8_W, OPC_PUSH_PARAMV_W};
+    static const uint16_t global[] = {OPC_PUSH_GLOBAL2_W, OPC_PUSH_GLOBAL4_W, OPC_PUSH_GLOBAL8_W, OPC_PUSH_GLOBAL_V_W};
     int column = size == 2 ? 0 : size == 4 ? 1 : size == 8 ? 2 : 3;
     if (IsAddressSlot(s)) c->Emit(param[column]);
+    else if (s.storage == kStorageGlobal) c->Emit(global[column]);
     else if (s.storage == kStorageModule) c->Emit(module[column]);
     else c->Emit(local[column]);
     c->EmitWord(offset);

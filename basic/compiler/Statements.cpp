@@ -4,6 +4,7 @@
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
+#include "FileStatements.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
 
@@ -240,6 +241,7 @@ void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
 // record's built-in id.
 bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
                                   uint32_t suffixType) {
+    if (grammar::RecordLength(this, result, name, args)) return true;
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;

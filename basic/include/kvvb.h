@@ -414,6 +414,24 @@ KVVB_API ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE instance, const char* name, u
 KVVB_API ZEL_STATUS ZelCreateGlobal(ZEL_INSTANCE instance, const char* name, uint32_t type, void* value,
                                     uint16_t byValue);
 KVVB_API ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE instance, const char* name);
+// A variable's description (146 bytes, the size the engine checks). `address` is the
+// 32-bit engine address of the variable's data (`ZelEngineAddressToPointer` turns it
+// into a pointer); scope 8 is an instance global.
+#pragma pack(push, 1)
+typedef struct ZEL_VAR_INFO {
+    char moduleName[42];
+    char procedureName[42];
+    char variableName[42];
+    uint32_t module;
+    uint16_t procedure;
+    uint32_t dataType;
+    uint16_t scope;
+    uint16_t lockProtected;
+    uint16_t frameLevel;
+    uint32_t address;
+} ZEL_VAR_INFO;
+#pragma pack(pop)
+KVVB_API ZEL_STATUS ZelGetGlobal(ZEL_INSTANCE instance, const char* name, ZEL_VAR_INFO* info, uint16_t size);
 KVVB_API ZEL_STATUS ZelFreeAllGlobals(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
 

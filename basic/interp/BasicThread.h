@@ -132,6 +132,9 @@ public:
         bool live = false;
     };
     std::vector<LateWriteBack> lateWriteBacks;
+    // MAKE_LOCKLIST's table of 32 engine addresses of locks, waiting for the next call's
+    // frame (its ENTER takes it over); 0 when none.
+    uint32_t pendingLockTable = 0;
     uint16_t suspendFlags = 0;
     int16_t suspendReason = 0;
     int16_t resumeMode = 0;

@@ -105,6 +105,7 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     Put<uint16_t>(fp + frame::kArgBytes, c);
     Put<uint16_t>(fp + frame::kDescrSlots, a);
     Put<uint16_t>(fp + frame::kTempBytes, d);
+    TakePendingLockTable(t, fp);
     t->fp = fp;
     t->sp = fp + b;
     t->depth++;
@@ -153,6 +154,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         if (module->busy) module->busy--;
     }
     FreeDescriptorSlots(fp);
+    FreeFrameLockTable(fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
         t->error.code = 0;
         t->error.line = 0;

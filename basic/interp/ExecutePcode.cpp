@@ -1027,6 +1027,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
             SYNC();
+            FreePendingLockTable(t);   // built-ins run without Basic frames: no frame takes it
             uint8_t* top = sp;
             int16_t status = CallBuiltin(t, id, &top);
             if (t->suspendFlags & kSuspendSuspended) {
@@ -1220,6 +1221,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             CHECK(status);
             break;
         }
+        case OPC_RESTORE_CMD: {
+            uint32_t handle = POPU32();
+            SYNC();
+            int16_t status = RestoreAfterImplicitRun(t, handle);
+            LOAD();
+            CHECK(status);
+            break;
+        }
         case OPC_RUN_IMPLICIT: {
             uint16_t m = OPW(0);
             pc += 2;
@@ -1301,25 +1310,29 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- Lock statements: up to two locks, taken in ascending address order ----
-        case OPC_LOCK_MODULEVAR: case OPC_LOCK_GLOBALVAR: case OPC_LOCK_TWO_B: {
+        case OPC_LOCK_MODULEVAR: case OPC_LOCK_GLOBALVAR: case OPC_LOCK_TWO_B: case OPC_LOCK_PARAM: {
             uint8_t selectors[2] = {253, 253};
             if (op == OPC_LOCK_MODULEVAR) selectors[0] = 254;
             else if (op == OPC_LOCK_GLOBALVAR) selectors[0] = 255;
-            else { selectors[0] = OPB(0); selectors[1] = OPB(1); pc += 2; }
+            else if (op == OPC_LOCK_PARAM) {
+                uint16_t index = OPW(0);
+                pc += 2;
+                selectors[0] = index < 253 ? static_cast<uint8_t>(index) : 252;   // 252+: past the table
+            } else { selectors[0] = OPB(0); selectors[1] = OPB(1); pc += 2; }
+            SYNC();
             Sema4* locks[2] = {nullptr, nullptr};
-            for (int i = 0; i < 2; ++i) {
-                if (selectors[i] == 255) locks[i] = &t->Inst()->instanceLock;
-                else if (selectors[i] == 254) {
-                    const auto& vars = t->moduleRecord->image.moduleVariables;
-                    bool hasLock = !vars.empty() && (vars[0].type & 0xFFFF) == kDtLock && vars[0].offset == 0;
-                    if (!hasLock) RAISE(kErrBadAddress);
-                    locks[i] = reinterpret_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(MDP(0, 4))));
-                    if (!locks[i]) RAISE(kErrBadAddress);
-                } else if (selectors[i] != 253) {
-                    RAISE(kErrNotBuilt);   // the frame's lock table (by-reference arguments) is not built yet
-                }
-            }
+            for (int i = 0; i < 2; ++i) CHECK(LockOfSelector(t, selectors[i], &locks[i]));
             LockListTakeTwo(&t->lockList->list, locks[0], locks[1], GetCurrentThreadId());
+            break;
+        }
+        case OPC_MAKE_LOCKLIST: {
+            // A count word L: the instruction is L bytes (padded to even), its selectors L - 4.
+            uint16_t length = OPW(0);
+            if (length < 4) RAISE(kErrBadAddress);
+            const uint8_t* selectors = pc + 2;
+            pc += ((length + 1u) & ~1u) - 2;
+            SYNC();
+            CHECK(MakeLockList(t, selectors, length - 4u));
             break;
         }
         case OPC_UNLOCK: LockListGiveTwo(&t->lockList->list); break;

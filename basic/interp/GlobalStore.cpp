@@ -1,5 +1,7 @@
 #include "GlobalStore.h"
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "BasicStrings.h"
@@ -7,10 +9,15 @@
 #include "Variant.h"
 #include "ErrorText.h"
 #include "Machine.h"
+#include "EngineAddress.h"
 
 namespace {
 
 constexpr int16_t kErrGlobalMismatch = 904;
+constexpr int16_t kErrRecordTypeMismatch = 905;
+constexpr int16_t kErrBadVarInfoSize = -1046;
+constexpr uint16_t kVarInfoSize = 146;
+constexpr uint16_t kScopeInstanceGlobal = 8;
 constexpr int16_t kErrVariableNotFound = -1045;
 constexpr int16_t kErrBadArgumentType = -1043;
 
@@ -43,8 +50,13 @@ struct GlobalStore {
         bool fromHost;          // the host made it: modules match it by type, not signature
         uint32_t size;
         uint8_t* data;
+        // The type table its records and fixed arrays are walked with: the creating
+        // module's, kept here because the global outlives that module.
+        std::shared_ptr<const image::ModuleImage> types;
     };
     std::vector<Entry> entries;
+    // Record types that globals use, by upper-case name: their layout checksum.
+    std::map<std::string, uint32_t> recordLayouts;
     Entry* Find(const std::string& upper) {
         for (Entry& e : entries) if (e.name == upper) return &e;
         return nullptr;
@@ -58,31 +70,97 @@ GlobalStore* StoreOf(zelInstance* instance, bool make) {
     return instance->globalStore;
 }
 
+// The high word of a record, array or object type indexes the declaring module's own
+// tables, so two modules compare the low word and the checksum of the declared type.
 bool Matches(const GlobalStore::Entry& e, const image::GlobalVariable& g) {
-    return e.fromHost ? (e.type & 0xFFFF) == (g.type & 0xFFFF) : e.signature == g.typeCrc && e.type == g.type;
+    if (e.fromHost) return (e.type & 0xFFFF) == (g.type & 0xFFFF);
+    return e.signature == g.typeCrc && (e.type & 0xFFFF) == (g.type & 0xFFFF);
+}
+
+// A record type record: {byte 0, .., u32 layout checksum at +8, u16 member count at +14,
+// members of 8 bytes from +20, then the record's name}.
+bool RecordNameAndLayout(const image::ModuleImage& m, uint16_t index, std::string* name, uint32_t* layout) {
+    if (index >= m.typeRecords.size()) return false;
+    const std::vector<uint8_t>& r = m.typeRecords[index];
+    if (r.size() < 20 || r[0] != 0) return false;
+    size_t at = 20 + 8u * Get<uint16_t>(r.data() + 14);
+    if (at >= r.size()) return false;
+    const char* text = reinterpret_cast<const char*>(r.data() + at);
+    size_t length = strnlen(text, r.size() - at);
+    if (at + length >= r.size()) return false;
+    *name = std::string(text, length);
+    *layout = Get<uint32_t>(r.data() + 8);
+    return true;
+}
+
+// Calls `visit` for the record type of `type` (element type of an array) and every record
+// type nested in it, at most 16 deep.
+template <typename Visit>
+int16_t ForEachRecordType(const image::ModuleImage& m, uint32_t type, Visit visit, int depth = 0) {
+    uint32_t element = type & ~uint32_t(kDtArray | kDtDynamicArray);
+    if ((type & kDtArray) && !(type & kDtDynamicArray)) {
+        uint16_t index = TypeIndexOf(type);
+        if (index < m.typeRecords.size() && m.typeRecords[index].size() >= 8 && m.typeRecords[index][0] == 1)
+            element = Get<uint32_t>(m.typeRecords[index].data() + 4);
+    }
+    if ((element & kDtKindMask) != kDtRecord || depth > 16) return 0;
+    std::string name;
+    uint32_t layout = 0;
+    if (!RecordNameAndLayout(m, TypeIndexOf(element), &name, &layout)) return image::kErrBadFormat;
+    if (int16_t status = visit(name, layout)) return status;
+    const std::vector<uint8_t>& r = m.typeRecords[TypeIndexOf(element)];
+    for (uint16_t i = 0, n = Get<uint16_t>(r.data() + 14); i < n; ++i)
+        if (int16_t status = ForEachRecordType(m, Get<uint32_t>(r.data() + 20 + 8u * i), visit, depth + 1)) return status;
+    return 0;
+}
+
+// 905 when a record type the global uses has another layout than the shared one.
+int16_t CheckRecordTypes(zelInstance* instance, GlobalStore* store, const image::ModuleImage& m, uint32_t type) {
+    return ForEachRecordType(m, type, [&](const std::string& name, uint32_t layout) -> int16_t {
+        auto known = store->recordLayouts.find(Upper(name.c_str()));
+        if (known == store->recordLayouts.end() || known->second == layout) return 0;
+        FormatInstanceError(instance, kErrRecordTypeMismatch, name.c_str());
+        return kErrRecordTypeMismatch;
+    });
+}
+
+void NoteRecordTypes(GlobalStore* store, const image::ModuleImage& m, uint32_t type) {
+    ForEachRecordType(m, type, [&](const std::string& name, uint32_t layout) -> int16_t {
+        store->recordLayouts.emplace(Upper(name.c_str()), layout);
+        return 0;
+    });
+}
+
+std::shared_ptr<const image::ModuleImage> TypeTableOf(const image::ModuleImage& m) {
+    auto copy = std::make_shared<image::ModuleImage>();
+    copy->typeRecords = m.typeRecords;
+    copy->classMap = m.classMap;
+    return copy;
 }
 
 int16_t Create(zelInstance* instance, const std::string& upper, uint32_t type, uint32_t signature, uint32_t size,
-               bool fromHost, GlobalStore::Entry** out) {
+               bool fromHost, std::shared_ptr<const image::ModuleImage> types, GlobalStore::Entry** out) {
     GlobalStore* store = StoreOf(instance, true);
     if (!store) return kErrOutOfMemory;
     uint32_t bytes = StorageSize(type, size);
     if (bytes == 0) return kErrBadArgumentType;
     auto* data = static_cast<uint8_t*>(ZelAllocMem(instance->GetHeap(), bytes));
     if (!data) return kErrOutOfMemory;
+    memset(data, 0, bytes);
     std::vector<image::Variable> one{{type, 0, 0}};
-    if (int16_t status = WalkVariables(instance, one, data, bytes, VariableWalk::Initialise)) {
+    if (int16_t status = WalkVariables(instance, one, data, bytes, VariableWalk::Initialise, types.get())) {
+        WalkVariables(instance, one, data, bytes, VariableWalk::Free, types.get());
         ZelFreeMem(data);
         return status;
     }
-    store->entries.push_back({upper, type, signature, fromHost, bytes, data});
+    store->entries.push_back({upper, type, signature, fromHost, bytes, data, std::move(types)});
     *out = &store->entries.back();
     return 0;
 }
 
 void FreeEntry(zelInstance* instance, GlobalStore::Entry& e) {
     std::vector<image::Variable> one{{e.type, 0, 0}};
-    WalkVariables(instance, one, e.data, e.size, VariableWalk::Free);
+    WalkVariables(instance, one, e.data, e.size, VariableWalk::Free, e.types.get());
     ZelFreeMem(e.data);
     e.data = nullptr;
 }
@@ -112,9 +190,11 @@ int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module) {
             FormatInstanceError(instance, kErrGlobalMismatch, m.globalNames[i].c_str());
             return kErrGlobalMismatch;
         }
+        if (int16_t status = CheckRecordTypes(instance, store, m, m.globals[i].type)) return status;
     }
     module->globalData.assign(m.globals.size(), nullptr);
     module->globalSizes.assign(m.globals.size(), 0);
+    std::shared_ptr<const image::ModuleImage> types;
     for (size_t i = 0; i < m.globals.size(); ++i) {
         std::string upper = Upper(m.globalNames[i].c_str());
         store = StoreOf(instance, true);
@@ -122,7 +202,9 @@ int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module) {
         GlobalStore::Entry* e = store->Find(upper);
         if (!e) {
             const image::GlobalVariable& g = m.globals[i];
-            if (int16_t status = Create(instance, upper, g.type, g.typeCrc, g.size, false, &e)) return status;
+            if (!types) types = TypeTableOf(m);
+            if (int16_t status = Create(instance, upper, g.type, g.typeCrc, g.size, false, types, &e)) return status;
+            NoteRecordTypes(store, m, g.type);
         }
         module->globalData[i] = e->data;
         module->globalSizes[i] = e->size;
@@ -157,7 +239,7 @@ ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE handle, const char* name, uint32_t typ
     if (e && (e->type & 0xFFFF) != kind) return kErrGlobalMismatch;
     uint32_t rawSize = raw ? type >> 16 : 0;
     if (!e) {
-        int16_t status = Create(instance, upper, raw ? kDtFixedString : type, 0, rawSize, true, &e);
+        int16_t status = Create(instance, upper, raw ? kDtFixedString : type, 0, rawSize, true, nullptr, &e);
         if (status != 0) return status;
     }
     (void)flags;
@@ -194,6 +276,25 @@ ZEL_STATUS ZelFreeGlobal(ZEL_INSTANCE handle, const char* name) {
     if (UsedByAModule(instance, upper)) return 1;
     FreeEntry(instance, *e);
     store->entries.erase(store->entries.begin() + (e - store->entries.data()));
+    return 0;
+}
+
+ZEL_STATUS ZelGetGlobal(ZEL_INSTANCE handle, const char* name, ZEL_VAR_INFO* info, uint16_t size) {
+    static_assert(sizeof(ZEL_VAR_INFO) == kVarInfoSize, "the size hosts pass and the engine checks");
+    if (size != kVarInfoSize || !info) return kErrBadVarInfoSize;
+    zelInstance* instance = InstanceOf(handle);
+    GlobalStore* store = instance ? StoreOf(instance, false) : nullptr;
+    const GlobalStore::Entry* e = store && name ? store->Find(Upper(name)) : nullptr;
+    if (!e) return kErrVariableNotFound;
+    info->moduleName[0] = 0;
+    info->procedureName[0] = 0;
+    lstrcpynA(info->variableName, name, sizeof info->variableName);
+    info->module = 0;
+    info->procedure = 0;
+    info->dataType = e->type;
+    info->scope = kScopeInstanceGlobal;
+    info->frameLevel = 0;
+    info->address = engine::AddressOf(e->data);
     return 0;
 }
 

@@ -20,6 +20,7 @@ constexpr int kStatement = -30;       // u16: statement current when the frame c
 constexpr int kHandlerActive = -28;   // u16
 constexpr int kEvalBase = -24;        // u32 address: end of the frame data
 constexpr int kPrevFrame = -16;       // u32 address
+constexpr int kLockTable = -12;       // u32 address: 32 lock addresses for by-reference arguments, or 0
 constexpr int kArgBytes = -8;         // u16 C
 constexpr int kDescrSlots = -6;       // u16 A
 constexpr int kTempBytes = -4;        // u16 D
@@ -146,4 +147,16 @@ void ReleaseLateWriteBacks(zelThread* t);
 // Calls another module's MAIN (RUN_IMPLICIT) with the command text whose descriptor
 // address is on top; the caller's command text is back when that MAIN's frame is left.
 int16_t RunImplicit(zelThread* t, uint16_t externalModule);
+// Lock selectors: 255 the instance's lock of globals, 254 the module-data lock, 253
+// none, n entry n of the frame's lock table. The lock of a selector (null: none); 51
+// when the selector names a lock that does not exist.
+int16_t LockOfSelector(zelThread* t, uint8_t selector, Sema4** out);
+// MAKE_LOCKLIST: the pending lock table of the next call from the selector bytes.
+int16_t MakeLockList(zelThread* t, const uint8_t* selectors, uint32_t count);
+// The frame's lock table at ENTER (the pending one) and its release when the frame is left.
+void TakePendingLockTable(zelThread* t, uint8_t* fp);
+void FreeFrameLockTable(uint8_t* fp);
+void FreePendingLockTable(zelThread* t);
+// RESTORE_CMD: unloads the module an implicit run loaded on demand (handle 0: none).
+int16_t RestoreAfterImplicitRun(zelThread* t, uint32_t handle);
 void RestoreCommandOfFrame(zelThread* t);

@@ -115,13 +115,35 @@ TEST_F(ObjectInstructions, ImplicitRunsCallMainOfTheNamedModule) {
     for (const char* target : {"WITHMAIN", "NOMAIN"}) {
         image::ModuleImage m;
         Code code;
-        code.Enter(0, 0, 0, 0).Statement(0).Op(OPC_NULL_STRING).Op(OPC_RUN_IMPLICIT).W(0).Statement(1).Leave();
+        code.Enter(0, 0, 0, 0).Statement(0).Op(OPC_NULL_STRING).Op(OPC_RUN_IMPLICIT).W(0).Op(OPC_RESTORE_CMD).Statement(1).Leave();
         pasm::AddProcedure(&m, "Main", code);
         m.externalModuleNames = {target};
         uint32_t module = 0;
         ASSERT_EQ(LoadModule(std::string("run") + target + ".zex", m, &module), 0);
         EXPECT_EQ(ErrorOfRun(module), std::string(target) == "NOMAIN" ? 908 : 0) << target;
     }
+    uint32_t found = 0;
+    EXPECT_EQ(ZelFindModule(instance_, "WITHMAIN", &found), 0) << "a module loaded before the run stays";
+    EXPECT_EQ(found, withMain);
+
+    // A module the run loads on demand is unloaded once its MAIN has returned, and
+    // loaded again by the next run.
+    std::string onDemand = folder_.Save("ondemand.zex", library("Main"));
+    image::ModuleImage m;
+    Code code;
+    code.Enter(0, 0, 0, 0).Statement(0);
+    for (int i = 0; i < 2; ++i) code.Op(OPC_NULL_STRING).Op(OPC_RUN_IMPLICIT).W(0).Op(OPC_RESTORE_CMD);
+    code.Statement(1).Leave();
+    pasm::AddProcedure(&m, "Main", code);
+    m.externalModuleNames = {"ONDEMAND"};
+    uint32_t module = 0;
+    ASSERT_EQ(LoadModule("runondemand.zex", m, &module), 0);
+    char previous[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(onDemand.substr(0, onDemand.rfind('\\')).c_str()));
+    EXPECT_EQ(ErrorOfRun(module), 0);
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(ZelFindModule(instance_, "ONDEMAND", &found), -1016);
 }
 
 }  // namespace

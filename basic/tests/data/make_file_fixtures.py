@@ -13,6 +13,10 @@ zipfile modules, independently of the engine's code:
                      the Basic program files/records.bas: Put #2, 1 of the String
                      "hello world" and Put #2, 3 of the Long 7 with Len = 16; record 2 was
                      never written (zeros), record 3 keeps the buffer's bytes behind the Long
+  put-records-binary.bin, put-records-random.bin
+                     the Basic program files/record_files.bas: records, nested records,
+                     record elements and fixed arrays put member by member and element by
+                     element, Strings inside them with their 16-bit length (Binary and Random)
   print-zones.txt    Print # with zones, Spc, Tab and Width # (files/print_file.bas)
   dos-times.txt      year month day hour minute second -> MS-DOS date and time as zipfile
                      stores them in a local file header
@@ -67,6 +71,31 @@ def put_random_program():
     return record1 + bytes(16) + record3
 
 
+def entry(ident, name, amount, day, code, note):
+    """A record {Long, String, Double, {Integer, String * 3}, Variant} as Put writes it."""
+    text = name.encode("ascii")
+    variant = struct.pack("<Hi", 3, note) if note is not None else struct.pack("<H", 0)
+    return (struct.pack("<iH", ident, len(text)) + text + struct.pack("<dh", amount, day) + code.encode("ascii")
+            + variant)
+
+
+def put_records_binary():
+    e = entry(42, "Ada", 2.5, 7, "XYZ", -1)
+    squares = struct.pack("<4h", 0, 1, 4, 9)
+    names = struct.pack("<H", 3) + b"one" + struct.pack("<H", 5) + b"three"
+    # list(2): Amount 0, an empty Stamp (fixed String of three NULs), an Empty Variant that Put
+    # refuses is not written: the program's list(2).Note is set to a Long 0 first.
+    element = entry(9, "nine", 0.0, 0, "\0\0\0", 0)
+    return e + squares + names + element + struct.pack("<h", 7) + b"XYZ"
+
+
+def put_records_random():
+    record2 = entry(42, "Ada", 2.5, 7, "XYZ", -1)
+    record1 = entry(43, "Bob", 2.5, 7, "XYZ", -1)
+    pad = lambda r: r + bytes(40 - len(r))
+    return pad(record1) + pad(record2)
+
+
 def print_zones():
     lines = [
         " 5 " + "-5 ",                       # Print #1, 5; -5
@@ -95,7 +124,8 @@ def dos_times():
 def files():
     return {"write-records.csv": write_records(), "put-binary.bin": put_binary(),
             "put-random.bin": put_random(), "dos-times.txt": dos_times(),
-            "put-random-program.bin": put_random_program(), "print-zones.txt": print_zones()}
+            "put-random-program.bin": put_random_program(), "print-zones.txt": print_zones(),
+            "put-records-binary.bin": put_records_binary(), "put-records-random.bin": put_records_random()}
 
 
 if __name__ == "__main__":
