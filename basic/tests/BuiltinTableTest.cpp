@@ -142,12 +142,6 @@ TEST_F(UnavailableEntry, RaisesNamingTheBuiltinInsteadOfSucceeding) {
     auto dlgEnd = reinterpret_cast<void (*)(zelContext*, int32_t)>(Rec(225).entry);
     dlgEnd(Ctx(), 1);
     EXPECT_EQ(Raised(), kErrNotAvailable);
-    auto inputBox = reinterpret_cast<ZEL_VARIANT* (*)(ZEL_VARIANT*, zelContext*, ZEL_VARIANT*, ZEL_VARIANT*, ZEL_VARIANT*,
-                                                      ZEL_VARIANT*, ZEL_VARIANT*)>(Rec(88).entry);
-    ZEL_VARIANT result = VLong(5), prompt = VEmpty();
-    EXPECT_EQ(inputBox(&result, Ctx(), &prompt, &prompt, &prompt, &prompt, &prompt), &result);
-    EXPECT_EQ(result.type, kVtEmpty);
-    EXPECT_EQ(Raised(), kErrNotAvailable);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace formcomp {
 namespace {
-constexpr UINT kEngineFlags = TRF_EVENTS | TRF_DESIGN | TRF_RUN | TRF_DECLAREOBJECTS;
+constexpr UINT kEngineFlags = TRF_EVENTS | TRF_DESIGN | TRF_RUN;
 constexpr DWORD kFrameStyle = 0x94000000;   // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS
 const char* const kControlModules[] = {"KVCNTRL.KVX", "KVOLECT.KVX"};
 }  // namespace
@@ -39,12 +39,12 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
             KvObject* object = nullptr;
             if (cache->GetSharedObject(ServiceHostWindow, &object) == KvOk) hostWindow_ = static_cast<KvComponent*>(object);
         }
-    // A form module declares its objects only where a Language is there to bind them
-    // (its Bind); without one, a form's module would not compile and the form never ran.
+    // Form modules do not declare their objects: the generated declarations bind each
+    // object through the Language's default object (`bind`), which the Basic compiler
+    // does not resolve, so every form with them would fail to compile and never run.
     KvObject* language = nullptr;
     if (GetFactory() && GetFactory()->CreateComponent("Language", &language) != KvOk) language = nullptr;
-    UINT flags = language ? kEngineFlags : kEngineFlags & ~UINT(TRF_DECLAREOBJECTS);
-    TRCreateEx(&engine_, DesktopWindow(), LibraryModule(), flags, 1);
+    TRCreateEx(&engine_, DesktopWindow(), LibraryModule(), kEngineFlags, 1);
     if (hostKind_ == HostWorkbench) {
         designFrame_ = CreateWindowExA(0, RunModeFrameClass, "Elvane Design Time Frame", kFrameStyle, 0, 0, 0, 0,
                                        parent, nullptr, LibraryModule(), nullptr);
