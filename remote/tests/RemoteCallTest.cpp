@@ -91,7 +91,10 @@ TEST_F(RemoteTest, UnpublishedComponentIsRefusedWithTheServersError) {
 
 TEST_F(RemoteTest, RefusedConnectionReportsConnectFailure) {
     KvStatus attached = 0;
-    Attach(RemoteDescription(FreePort()), &attached);
+    int32_t port = 0;
+    SOCKET held = BoundPort(&port);   // a port another test's server cannot take meanwhile
+    Attach(RemoteDescription(port), &attached);
+    closesocket(held);
     EXPECT_EQ(attached, -1);
     EXPECT_EQ(LastError().substr(0, 2), "7 ");
     EXPECT_EQ(calc.requests, 0);

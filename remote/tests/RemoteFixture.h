@@ -102,7 +102,9 @@ public:
 };
 
 // A loopback port nothing listens on at the moment.
-inline int32_t FreePort() {
+// A loopback port bound by the returned socket and not listening: connects to it are
+// refused, and no other process can take the port while the socket is held.
+inline SOCKET BoundPort(int32_t* port) {
     SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -110,8 +112,14 @@ inline int32_t FreePort() {
     bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
     int size = sizeof address;
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(probe);
-    return ntohs(address.sin_port);
+    *port = ntohs(address.sin_port);
+    return probe;
+}
+
+inline int32_t FreePort() {
+    int32_t port = 0;
+    closesocket(BoundPort(&port));
+    return port;
 }
 
 struct RemoteTest : MarshalTest {
