@@ -21,8 +21,6 @@ namespace compiler {
 
 uint32_t TypeSize(uint32_t type);
 uint16_t VariableFlags(uint32_t type, bool shared);
-// The CRC-32 register after the bytes (no final inversion).
-uint32_t Crc32Update(uint32_t crc, const std::vector<uint8_t>& bytes);
 
 enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4 };
 

@@ -6,28 +6,17 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
 #include "Compiler.h"
+#include "DeclaredArgumentCodes.h"
 
 namespace compiler {
 
 namespace {
 
+using namespace declared;
+
 constexpr uint16_t kDeclaredConvention = 1;    // the calling-convention code of Declare ... Lib
 constexpr uint32_t kReferenceKindDll = 0;      // procedure-reference flags: address from the DLL table
 constexpr size_t kMaxArgumentBytes = 255;
-
-enum DescriptorCode : uint8_t {
-    kCodeInteger = 2, kCodeFourBytes = 4, kCodeReference = 0x81, kCodeVariant = 0x82, kCodeVariantRef = 0x83,
-    kCodeString = 0x84, kCodeStringRef = 0x85, kCodeDouble = 0x87, kCodeSingle = 0x88, kCodeCurrency = 0x89,
-    kCodeDoubleRef = 0x8A, kCodeCurrencyRef = 0x8B,
-};
-
-// Interpreter-stack bytes of an argument by its descriptor code.
-uint32_t StackBytesOf(uint8_t code) {
-    if (code == kCodeVariant) return 16;
-    if (code == kCodeDouble || code == kCodeCurrency) return 8;
-    if (code >= 0x80) return 4;
-    return (code + 3u) & ~3u;
-}
 
 uint8_t ReferenceCode(uint32_t kind) {
     if (kind == kDtString || kind == kDtFixedString) return kCodeStringRef;

@@ -3,53 +3,29 @@
 //
 // Each checksum is the reflected CRC-32 over an encoding of the type, started from
 // 0xFFFFFFFF and taken without the final inversion (the text "abc" gives 0xCADBBE3D).
-#include <windows.h>
 #include "Compiler.h"
 #include "EngineObjects.h"
 #include "SymbolTable.h"
+#include "TypeChecksums.h"
 #include "TypeSymbols.h"
-
-extern "C" DWORD WINAPI RtlComputeCrc32(DWORD initial, const BYTE* data, INT length);
 
 namespace compiler {
 
 namespace {
 
-constexpr uint8_t kTagRecord = 0x20;
-
-// Type codes of the encoding, one byte per elementary type.
-uint8_t ElementaryCode(uint32_t kind) {
-    switch (kind) {
-    case kDtString: return 0x01;
-    case kDtVoid: return 0x02;
-    case kDtVariant: return 0x0B;
-    case kDtInteger: return 0x04;
-    case kDtLong: return 0x05;
-    case kDtSingle: return 0x06;
-    case kDtDouble: return 0x07;
-    case kDtCurrency: return 0x09;
-    case kDtDate: return 0x0A;
-    default: return 0;
-    }
-}
-
-void AppendTaggedName(std::vector<uint8_t>* out, uint8_t tag, const std::string& name) {
-    out->push_back(tag);
-    for (char ch : name) out->push_back(static_cast<uint8_t>(toupper(static_cast<unsigned char>(ch))));
-    out->push_back(0);
-}
+using checksums::AppendTaggedName;
+using checksums::kTagRecord;
 
 void AppendU16(std::vector<uint8_t>* out, uint16_t v) {
     out->push_back(static_cast<uint8_t>(v));
     out->push_back(static_cast<uint8_t>(v >> 8));
 }
 
-}  // namespace
-
-uint32_t Crc32Update(uint32_t crc, const std::vector<uint8_t>& bytes) {
-    // The platform's CRC-32 inverts before and after; undoing both gives the raw register.
-    return ~RtlComputeCrc32(~crc, bytes.data(), static_cast<INT>(bytes.size()));
+uint32_t Checksum(const std::vector<uint8_t>& bytes) {
+    return checksums::Crc32Update(checksums::kCrcStart, bytes.data(), bytes.size());
 }
+
+}  // namespace
 
 void Compiler::EncodeType(uint32_t type, const ArrayShape* shape, bool recordsByValue, std::vector<uint8_t>* out) {
     if (type & kDtByValue) {
@@ -100,7 +76,7 @@ void Compiler::EncodeType(uint32_t type, const ArrayShape* shape, bool recordsBy
         out->push_back(static_cast<uint8_t>((h >> 8) ^ seed ^ h));
         return;
     }
-    if (uint8_t code = ElementaryCode(kind)) out->push_back(code);
+    if (uint8_t code = checksums::ScalarCode(kind)) out->push_back(code);
 }
 
 uint32_t Compiler::RecordCrc(const RecordType& r) {
@@ -108,13 +84,13 @@ uint32_t Compiler::RecordCrc(const RecordType& r) {
     AppendTaggedName(&bytes, kTagRecord, r.name);
     AppendU16(&bytes, static_cast<uint16_t>(r.members.size()));
     for (const RecordMember& m : r.members) EncodeType(m.type, nullptr, true, &bytes);
-    return Crc32Update(0xFFFFFFFFu, bytes);
+    return Checksum(bytes);
 }
 
 uint32_t Compiler::VariableTypeCrc(const Symbol& s) {
     std::vector<uint8_t> bytes;
     EncodeType(s.type, s.array.get(), false, &bytes);
-    return Crc32Update(0xFFFFFFFFu, bytes);
+    return Checksum(bytes);
 }
 
 }  // namespace compiler

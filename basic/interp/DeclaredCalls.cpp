@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include "BasicStrings.h"
+#include "DeclaredArgumentCodes.h"
 #include "EngineAddress.h"
 #include "Machine.h"
 #include "NativeCall.h"
@@ -15,22 +16,11 @@
 
 namespace {
 
+using namespace declared;
+
 constexpr uint32_t kMaxDeclaredArguments = 32;
 constexpr uint32_t kReferenceKindMask = 7;
 constexpr uint32_t kReferenceKindDll = 0;
-
-enum DescriptorCode : uint8_t {
-    kCodeInteger = 2, kCodeReference = 0x81, kCodeVariant = 0x82, kCodeVariantRef = 0x83, kCodeString = 0x84,
-    kCodeStringRef = 0x85, kCodeNull = 0x86, kCodeDouble = 0x87, kCodeSingle = 0x88, kCodeCurrency = 0x89,
-    kCodeDoubleRef = 0x8A, kCodeCurrencyRef = 0x8B,
-};
-
-uint32_t StackBytesOf(uint8_t code) {
-    if (code == kCodeVariant) return 16;
-    if (code == kCodeDouble || code == kCodeCurrency) return 8;
-    if (code >= 0x80) return 4;
-    return (code + 3u) & ~3u;
-}
 
 uint32_t ReferencedBytes(uint8_t code) {
     switch (code) {

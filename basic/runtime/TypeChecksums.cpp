@@ -33,11 +33,10 @@ uint32_t Long(uint32_t crc, uint32_t v) {
     return Crc32Update(crc, bytes, 4);
 }
 
-// A tag byte, the name in upper case and its terminating NUL.
 uint32_t TaggedName(uint32_t crc, uint8_t tag, const std::string& name) {
-    crc = Byte(crc, tag);
-    for (char ch : name) crc = Byte(crc, static_cast<uint8_t>(toupper(static_cast<unsigned char>(ch))));
-    return Byte(crc, 0);
+    std::vector<uint8_t> bytes;
+    AppendTaggedName(&bytes, tag, name);
+    return Crc32Update(crc, bytes.data(), bytes.size());
 }
 
 uint8_t ClassHashByte(const std::string& name, uint8_t seed) {
@@ -45,7 +44,8 @@ uint8_t ClassHashByte(const std::string& name, uint8_t seed) {
     return static_cast<uint8_t>((h >> 8) ^ seed ^ h);
 }
 
-// The code letter of a scalar type; 0 for types without one.
+}  // namespace
+
 uint8_t ScalarCode(uint32_t kind) {
     switch (kind) {
     case kDtString: return 0x01;
@@ -61,7 +61,11 @@ uint8_t ScalarCode(uint32_t kind) {
     }
 }
 
-}  // namespace
+void AppendTaggedName(std::vector<uint8_t>* out, uint8_t tag, const std::string& name) {
+    out->push_back(tag);
+    for (char ch : name) out->push_back(static_cast<uint8_t>(toupper(static_cast<unsigned char>(ch))));
+    out->push_back(0);
+}
 
 uint32_t Crc32Update(uint32_t crc, const void* bytes, size_t count) {
     const auto* p = static_cast<const uint8_t*>(bytes);
@@ -86,7 +90,7 @@ uint32_t EncodeType(uint32_t crc, uint32_t type, const TypeFacts& facts, bool re
     switch (kind) {
     case kDtFixedString: return Word(Byte(Byte(Byte(crc, 0x03), 0x23), 0x23), static_cast<uint16_t>(type >> 16));
     case kDtRecord: case kDtAppDialog:
-        if (recordsByName) return TaggedName(crc, 0x20, facts.RecordName(type));
+        if (recordsByName) return TaggedName(crc, kTagRecord, facts.RecordName(type));
         return Long(Byte(crc, kind == kDtAppDialog ? 0x24 : 0x20), ComputeRecordCrc(type, facts, depth + 1));
     case kDtObject: return Byte(crc, ClassHashByte(facts.ClassName(type), 0x23));
     case kDtClass: return Byte(crc, ClassHashByte(facts.ClassName(type), 0x22));
@@ -104,7 +108,7 @@ uint32_t ComputeConstantCrc(uint32_t type, const void* value, size_t length) {
 }
 
 uint32_t ComputeRecordCrc(uint32_t recordType, const TypeFacts& facts, int depth) {
-    uint32_t crc = TaggedName(kCrcStart, 0x20, facts.RecordName(recordType));
+    uint32_t crc = TaggedName(kCrcStart, kTagRecord, facts.RecordName(recordType));
     if (depth > kMaxNesting) return crc;
     std::vector<uint32_t> fields = facts.RecordFieldTypes(recordType);
     crc = Word(crc, static_cast<uint16_t>(fields.size()));

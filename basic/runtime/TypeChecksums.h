@@ -14,6 +14,12 @@ constexpr uint32_t kCrcStart = 0xFFFFFFFF;
 
 uint32_t Crc32Update(uint32_t crc, const void* bytes, size_t count);
 
+constexpr uint8_t kTagRecord = 0x20;   // a record type's tag byte in the encodings
+// The code byte of a scalar type in the encodings; 0 for types without one.
+uint8_t ScalarCode(uint32_t kind);
+// The encoding of a name: a tag byte, the name in upper case and its terminating NUL.
+void AppendTaggedName(std::vector<uint8_t>* out, uint8_t tag, const std::string& name);
+
 // What the type encoding needs to know of the module whose types it encodes.
 class TypeFacts {
 public:
