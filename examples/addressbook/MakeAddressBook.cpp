@@ -2,8 +2,8 @@
 // AddressBook.kvp in the folder given on the command line: two forms of base controls
 // with their Basic event procedures, and the Contacts table their scripts keep the
 // entries in. Run under Wine from the folder of the component libraries.
-// --without-scripts leaves the event procedures out: the forms engine runs a form with
-// event scripts only through the script bridge, so without it only such a sample runs.
+// --without-scripts leaves the event procedures out: they name the project's components
+// and forms, which a form module cannot reach by name, so only such a sample runs.
 #include <windows.h>
 #include <cstdio>
 #include <map>

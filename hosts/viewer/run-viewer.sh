@@ -21,8 +21,8 @@ graphics() {
 status=0
 if [ -n "$DISPLAY" ]; then graphics x11; fi
 sh "$session" start "$prefix"
-# Until the script bridge is part of the build, a form with event procedures does not
-# run: the sample is built without them.
+# The sample's procedures name the project's components and forms, which a form module
+# cannot reach by name: the sample is built without them so that its forms run.
 (cd "$bin" && "$wine" make-addressbook.exe "Z:$sample" --without-scripts) || status=$?
 if [ $status -eq 0 ]; then
   if [ -n "$DISPLAY" ]; then

@@ -66,8 +66,8 @@ inline bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds
     return true;
 }
 
-// Runs make-addressbook.exe into a fresh temporary folder; answers the folder. Until the
-// script bridge is part of the build, only the forms without their event procedures run.
+// Runs make-addressbook.exe into a fresh temporary folder; answers the folder. The forms
+// run without their event procedures, which name components a form module cannot reach.
 inline std::string MakeSampleProject(const char* kind = "running", const char* option = " --without-scripts") {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
