@@ -4,7 +4,7 @@
 namespace addressbook {
 namespace {
 
-const ControlSpec kMainControls[] = {
+const ControlLayout kMainControls[] = {
     {"KVLabel", "NameLabel", "&Name:", 12, 14, 60, 20},
     {"KVEdit", "NameText", "", 80, 12, 200, 22},
     {"KVLabel", "PhoneLabel", "&Phone:", 12, 44, 60, 20},
@@ -18,7 +18,7 @@ const ControlSpec kMainControls[] = {
 };
 
 // The entries live in the Contacts table; the list shows them, one line per row.
-const ScriptSpec kMainScripts[] = {
+const EventScript kMainScripts[] = {
     {"", "Common",
      "Dim entryCount As Integer\r\n"
      "\r\n"
@@ -66,25 +66,25 @@ const ScriptSpec kMainScripts[] = {
      "    About.Show\r\n"},
 };
 
-const ControlSpec kAboutControls[] = {
+const ControlLayout kAboutControls[] = {
     {"KVLabel", "TitleLabel", "Elvane Address Book", 16, 16, 260, 20},
     {"KVLabel", "InfoLabel", "Names and phone numbers, kept in the Contacts table.", 16, 44, 300, 20},
     {"KVPushButton", "OkButton", "OK", 226, 80, 90, 26},
 };
 
-const ScriptSpec kAboutScripts[] = {
+const EventScript kAboutScripts[] = {
     {"OkButton", "Click",
      "\r\n"
      "    About.Hide\r\n"},
 };
 
-const FormSpec kForms[] = {
+const FormLayout kForms[] = {
     {"Main", kMainControls, int(std::size(kMainControls)), kMainScripts, int(std::size(kMainScripts))},
     {"About", kAboutControls, int(std::size(kAboutControls)), kAboutScripts, int(std::size(kAboutScripts))},
 };
 }  // namespace
 
-const FormSpec* Forms(int* count) {
+const FormLayout* Forms(int* count) {
     *count = int(std::size(kForms));
     return kForms;
 }

@@ -4,29 +4,29 @@
 
 namespace addressbook {
 
-struct ControlSpec {
+struct ControlLayout {
     const char* className;
     const char* name;
     const char* text;
     int left, top, width, height;
 };
 
-struct ScriptSpec {
+struct EventScript {
     const char* control;   // the form's own name for the form's events, "" for its declarations
     const char* event;     // "Common" for the module's declarations
     const char* body;
 };
 
-struct FormSpec {
+struct FormLayout {
     const char* name;
-    const ControlSpec* controls;
+    const ControlLayout* controls;
     int controlCount;
-    const ScriptSpec* scripts;
+    const EventScript* scripts;
     int scriptCount;
 };
 
 // The forms in project order; the first is the project's default form.
-const FormSpec* Forms(int* count);
+const FormLayout* Forms(int* count);
 
 // The table of contacts the scripts keep the entries in: its name and its text columns.
 inline constexpr const char* kContactsTable = "Contacts";

@@ -77,20 +77,20 @@ CompDesc* NewContactsTable(ProjectCache* cache) {
     return static_cast<CompDesc*>(copy);
 }
 
-HCTL AddControl(UINT engine, UINT form, const addressbook::ControlSpec& spec) {
+HCTL AddControl(UINT engine, UINT form, const addressbook::ControlLayout& layout) {
     HCTL control = nullptr;
-    if (TRFormAddControl(engine, form, spec.className, nullptr, &control) != 0 || !control) return nullptr;
-    IOBJSetName(control, spec.name);
-    IOBJSetText(control, spec.text);
+    if (TRFormAddControl(engine, form, layout.className, nullptr, &control) != 0 || !control) return nullptr;
+    IOBJSetName(control, layout.name);
+    IOBJSetText(control, layout.text);
     RECT place;
-    GUISetRectSize(&place, spec.left, spec.top, spec.width, spec.height);
+    GUISetRectSize(&place, layout.left, layout.top, layout.width, layout.height);
     IOBJSetPosition(control, &place);
     return control;
 }
 
 // Opens the form's description as a form, fills it from its data and saves the form
 // file, with the script source, back into the description.
-bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::FormSpec& spec, bool withScripts) {
+bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::FormLayout& layout, bool withScripts) {
     KvComponent* made = nullptr;
     if (cache->CreateInstance(description, &made, nullptr) != KvOk) return Fail("no form instance");
     auto* instance = static_cast<Instance*>(made);
@@ -103,14 +103,14 @@ bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::Fo
     HCTL formControl = ok ? TRGetFormControl(*engine, *formHandle) : nullptr;
     ok = ok && formControl;
     std::map<std::string, HCTL> controls;
-    for (int i = 0; ok && i < spec.controlCount; ++i) {
-        HCTL control = AddControl(*engine, *formHandle, spec.controls[i]);
-        controls[spec.controls[i].name] = control;
+    for (int i = 0; ok && i < layout.controlCount; ++i) {
+        HCTL control = AddControl(*engine, *formHandle, layout.controls[i]);
+        controls[layout.controls[i].name] = control;
         ok = control != nullptr;
     }
-    for (int i = 0; ok && withScripts && i < spec.scriptCount; ++i) {
-        const addressbook::ScriptSpec& script = spec.scripts[i];
-        bool onForm = !script.control[0] || lstrcmpiA(script.control, spec.name) == 0;
+    for (int i = 0; ok && withScripts && i < layout.scriptCount; ++i) {
+        const addressbook::EventScript& script = layout.scripts[i];
+        bool onForm = !script.control[0] || lstrcmpiA(script.control, layout.name) == 0;
         HCTL target = onForm ? formControl : controls[script.control];
         ok = target && IOBJSetScript(target, script.event, script.body, FALSE) == 0;
     }
@@ -145,7 +145,7 @@ bool BuildProject(ProjectCache* cache, const std::string& folder, bool withScrip
     cache->AddProject(project);
     bool ok = true;
     int count = 0;
-    const addressbook::FormSpec* forms = addressbook::Forms(&count);
+    const addressbook::FormLayout* forms = addressbook::Forms(&count);
     for (int i = 0; ok && i < count; ++i) {
         CompDesc* description = NewDescription(cache, "Form", forms[i].name);
         ok = description && description->SetFlag(kKeepScriptSource, 1) == KvOk &&
