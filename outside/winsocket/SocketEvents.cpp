@@ -52,7 +52,6 @@ void WinSocketImpl::OnSocketEvent(SOCKET socket, long event, int) {
     // socket closed earlier may still wait in the queue when a new socket gets the same
     // number, and a stale FD_CLOSE would end the new connection before it has spoken.
     // Pump sees a real close as the end of the stream or a reset.
-    (void)event;
     Pump(handle);
     Deliver(handle);
 }
