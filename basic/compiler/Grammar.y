@@ -610,6 +610,7 @@ keyword_function
     | K_STRCOMP { $$ = $1; strcpy($$.name, "StrComp"); }
     | K_STRING { $$ = $1; strcpy($$.name, "String"); }
     | K_SEEK { $$ = $1; strcpy($$.name, "Seek"); }
+    | K_ABS { $$ = $1; strcpy($$.name, "Abs"); }
     ;
 /* Built-ins that are also called without arguments. */
 bare_function

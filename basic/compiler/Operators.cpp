@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Compiler.h"
+#include "NumberText.h"
 #include "OperatorTable.h"
 #include "Variant.h"
 
@@ -18,13 +19,11 @@ bool IsComparison(int op) { return op >= kOpNe && op <= kOpGe; }
 bool HasCode(const Operand& op) { return !(op.flags & (kOperandConstant | kOperandReference)); }
 
 // A String constant that holds a number takes part in constant arithmetic as a Double.
+// A String constant folded into a number is read as the run time reads it; blank text
+// is no number here.
 bool StringConstantToNumber(const std::string& text, ZEL_VARIANT* out) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double d = strtod(begin, &end);
-    if (end == begin) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end) return false;
+    double d = 0;
+    if (text.find_first_not_of(" \t") == std::string::npos || TextToDouble(text, &d) != 0) return false;
     memset(out, 0, sizeof *out);
     out->type = kVtDouble;
     out->value.r8 = d;

@@ -1,11 +1,12 @@
-// Get and Put of whole records and fixed-size arrays, taken apart into one record
-// instruction per member or element, and Len of a record variable.
+// Get and Put of whole records and arrays, taken apart into one record instruction per
+// member or element, and Len of a record variable.
 //
 // A record travels member by member in declaration order, nested records in place;
 // an array's elements follow each other from the first. Fixed-size values go as their
 // bytes, Strings with their 16-bit length in front (in Binary files too, so that Get
 // can read back what Put wrote), Variants with their type code.
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <cstddef>
 #include "FileStatements.h"
 #include "Compiler.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr uint16_t kStringWithLength = 1;
 constexpr uint32_t kMaxOffset = 32767;   // offsets and byte counts travel in 16-bit words
+constexpr uint16_t kNoLock = 253;
 
 uint32_t ElementOf(uint32_t type) { return type & ~uint32_t(kDtArray | kDtDynamicArray); }
 
@@ -123,9 +125,14 @@ bool PlaceOf(Compiler* c, Operand* op, uint32_t* type, std::function<void()>* pu
         *pushAddress = [c, s] { c->EmitPushAddress(*s); };
         return true;
     }
-    // A whole fixed-size array: its first element.
+    // A dynamic array or an array parameter: its elements are reached while the
+    // statement runs (DynamicElements).
     const ArrayShape* shape = s->array.get();
-    if (!shape || shape->dynamic || shape->bounds.empty()) return false;
+    if (!shape || shape->dynamic || shape->bounds.empty()) {
+        *pushAddress = nullptr;
+        return true;
+    }
+    // A whole fixed-size array: its first element.
     *pushAddress = [c, s, shape] {
         std::vector<Argument> first(shape->bounds.size());
         for (size_t i = 0; i < first.size(); ++i) Compiler::MakeIntegerConstant(&first[i].operand, shape->bounds[i].first);
@@ -135,6 +142,68 @@ bool PlaceOf(Compiler* c, Operand* op, uint32_t* type, std::function<void()>* pu
 }
 
 bool IsRecordOrArray(uint32_t type) { return (type & kDtArray) || ((type & kDtKindMask) == kDtRecord); }
+
+// A dynamic array or an array parameter: its bounds are known only when the statement
+// runs, so its elements are walked by one Integer loop per dimension, the last dimension
+// outermost (the first index varies fastest, as the elements lie in memory), each from
+// LBound to UBound. An array without elements transfers nothing. An array whose
+// dimension count is not known yet is taken as one-dimensional; the index instruction
+// checks that count when the statement runs.
+void DynamicElements(Compiler* c, bool put, Symbol* s, uint32_t element, const std::function<void()>& pushFile) {
+    const ArrayShape* shape = s->array.get();
+    uint16_t dimensions = shape && shape->dimensions ? shape->dimensions : 1;
+    c->EmitPushAddress(*s);
+    c->Emit(OPC_ADDL_CONST_B);
+    uint8_t countOffset = offsetof(ZEL_ARRAY_DESCR, count);
+    c->EmitBytes(&countOffset, 1);
+    c->Emit(OPC_DEREF2);
+    uint32_t skip = c->EmitJump(nullptr, OPC_JUMPIF_FALSE_W, 0);
+
+    struct Loop { int32_t index, counter, limit, step; uint32_t exitOperand, body; };
+    std::vector<Loop> loops(dimensions);
+    for (int d = dimensions - 1; d >= 0; --d) {
+        Loop& l = loops[d];
+        l = {c->ReserveData(4), c->ReserveData(4), c->ReserveData(4), c->ReserveData(4), 0, 0};
+        c->Emit(OPC_PUSHA_LOC_W);
+        c->EmitWord(static_cast<uint16_t>(l.counter));
+        c->Emit(OPC_PUSHA_LOC_W);
+        c->EmitWord(static_cast<uint16_t>(l.index));
+        for (bool upper : {false, true}) {
+            Operand dimension{}, bound{};
+            Compiler::MakeIntegerConstant(&dimension, static_cast<int16_t>(d + 1));
+            c->CompileBound(&bound, upper, s->name, &dimension);
+            c->Materialize(&bound);
+        }
+        c->EmitPushInteger(1);
+        c->Emit(OPC_FOR_ENTER_I);
+        c->EmitWord(static_cast<uint16_t>(l.limit));
+        c->EmitWord(static_cast<uint16_t>(l.step));
+        c->EmitWord(kNoLock);
+        l.exitOperand = c->Here();
+        c->EmitWord(0);
+        l.body = c->Here();
+    }
+    std::function<void()> pushElement = [c, s, &loops, dimensions] {
+        for (const Loop& l : loops) {
+            c->Emit(OPC_PUSH_LOC2_W);
+            c->EmitWord(static_cast<uint16_t>(l.index));
+        }
+        c->EmitPushAddress(*s);
+        c->Emit(OPC_DYNARRAY_INDEX);
+        c->EmitWord(dimensions);
+    };
+    Transfer transfer{c, put, pushFile, pushElement};
+    transfer.Value(element, 0);
+    for (const Loop& l : loops) {
+        c->Emit(OPC_FOR_NEXT_I);
+        for (int32_t slot : {l.counter, l.limit, l.step}) c->EmitWord(static_cast<uint16_t>(slot));
+        c->EmitWord(kNoLock);
+        uint32_t at = c->Here();
+        c->EmitWord(static_cast<uint16_t>(l.body - at - 2));
+        c->PatchJump(l.exitOperand, c->Here());
+    }
+    c->PatchJump(skip, c->Here());
+}
 
 }  // namespace
 
@@ -152,8 +221,12 @@ bool RecordOrArrayTransfer(Compiler* c, bool put, Operand* value, const std::fun
     }
     Symbol* s = value->symbol;
     const ArrayShape* shape = s ? s->array.get() : nullptr;
-    if (!shape || shape->dynamic || shape->bounds.empty()) {
+    if (!s) {
         c->Report(-2393);
+        return true;
+    }
+    if (!shape || shape->dynamic || shape->bounds.empty()) {
+        DynamicElements(c, put, s, ElementOf(type), pushFile);
         return true;
     }
     uint32_t count = 1;

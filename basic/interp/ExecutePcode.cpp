@@ -985,6 +985,23 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             break;
         }
 
+        case OPC_OP_COPYBK_B: case OPC_OP_COPYBK_W: {
+            bool word = op == OPC_OP_COPYBK_W;
+            uint8_t levels = OPB(0), kind = OPB(1);
+            uint16_t member = word ? OPW(2) : OPB(2), fourth = word ? OPW(4) : OPB(3);
+            pc += word ? 6 : 4;
+            SYNC();
+            CHECK(CopyBack(t, levels, kind, member, fourth, &sp));
+            break;
+        }
+        case OPC_OP_TRASH_ADT_B: case OPC_OP_TRASH_ADT_W: {
+            uint16_t type = op == OPC_OP_TRASH_ADT_B ? OPB(0) : OPW(0);
+            pc += op == OPC_OP_TRASH_ADT_B ? 1 : 2;
+            SYNC();
+            CHECK(TrashRecord(t, type, sp));
+            break;
+        }
+
         // ---- arrays ----
         case OPC_ARRAY_INDEX: case OPC_DYNARRAY_INDEX: case OPC_ARRAY_INDEX_SAVE_B: case OPC_ARRAY_INDEX_SAVE_W:
         case OPC_DYNARRAY_INDEX_SAVE_B: case OPC_DYNARRAY_INDEX_SAVE_W: {

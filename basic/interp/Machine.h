@@ -97,6 +97,12 @@ int16_t ForNextVariant(zelThread* t, ZEL_VARIANT* counter, const ZEL_VARIANT& li
 // Get and Put: one file-record instruction; errors the routine raised are left in the thread.
 int16_t ExecuteRecordInstruction(zelThread* t, uint16_t op, uint8_t** sp);
 
+// OP_COPYBK: the write-back of a value into an element or member passed by reference
+// (kinds: 0 Variant, 1 fixed-length String of `fourth` bytes, 2 and 6 String, 3, 4 and 8
+// bytes); OP_TRASH_ADT: the record pointer on top released at the next statement.
+int16_t CopyBack(zelThread* t, uint8_t levels, uint8_t kind, uint16_t member, uint16_t fourth, uint8_t** sp);
+int16_t TrashRecord(zelThread* t, uint16_t type, const uint8_t* sp);
+
 // Arrays.
 int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);
 int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserve);

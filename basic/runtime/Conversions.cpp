@@ -1,12 +1,14 @@
 // The conversion matrix of the operator table: every (source, target) routine is one
 // instantiation of Convert<From, To>, driven by the traits of the value types.
 #include <windows.h>
-#include <oleauto.h>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "DateText.h"
+#include "Format.h"
+#include "NumberText.h"
 #include "OperatorRoutines.h"
 
 namespace ops {
@@ -107,14 +109,8 @@ int16_t CurrencyText(void* r, int64_t scaled) {
     return StoreText(r, text);
 }
 
-int16_t DateText(void* r, double date) {
-    BSTR wide = nullptr;
-    if (FAILED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, 0, &wide))) return kTypeMismatch;
-    char text[128] = "";
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    SysFreeString(wide);
-    return StoreText(r, text);
-}
+// A date as Print and Format without a pattern write it.
+int16_t DateText(void* r, double date) { return StoreText(r, DateTextWithoutFormat(date).c_str()); }
 
 template <typename From> int16_t ToText(void* r, const void* a) {
     char text[24];
@@ -127,30 +123,22 @@ template <typename From> int16_t ToText(void* r, const void* a) {
     else return CurrencyText(r, Load<int64_t>(a));
 }
 
-// A number written in the text, surrounded by blanks at most; empty text is 0.
-bool ParseNumber(const char* text, double* out) {
-    *out = 0;
-    if (!text) return true;
-    while (*text == ' ' || *text == '\t') ++text;
-    if (!*text) return true;
-    char* end = nullptr;
-    *out = strtod(text, &end);
-    if (end == text) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return *end == 0;
+// Text reaches numbers and dates through the built-ins' readers, so that a conversion
+// accepts exactly what IsNumeric and IsDate accept.
+bool ParseNumber(const char* text, double* out) { return TextToDouble(text ? text : "", out) == 0; }
+
+// A Currency amount: number text, its decimal digits taken exactly where they are
+// plain (an exponent form goes through its value).
+int16_t ParseCurrency(const char* text, int64_t* out) {
+    double v = 0;
+    if (!ParseNumber(text, &v)) return kTypeMismatch;
+    int16_t status = ParseCurrencyText(text ? text : "", out);
+    if (status == 0 || status == ops::kOverflow) return status;
+    return FromReal<Currency>(out, v);
 }
 
 bool ParseDate(const char* text, double* out) {
-    if (!text || !*text) return false;
-    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    BSTR wide = SysAllocStringLen(nullptr, length);
-    if (!wide) return false;
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, length);
-    DATE date = 0;
-    bool ok = SUCCEEDED(VarDateFromStr(wide, LOCALE_USER_DEFAULT, 0, &date));
-    SysFreeString(wide);
-    *out = date;
-    return ok;
+    return text && *text && ParseDateText(text, out, DateTextMode::Conversion);
 }
 
 template <typename To> int16_t FromText(void* r, const void* a) {
@@ -160,10 +148,14 @@ template <typename To> int16_t FromText(void* r, const void* a) {
         if (!ParseDate(text, &v)) return kTypeMismatch;
         Store<double>(r, v);
         return 0;
+    } else if constexpr (Traits<To>::kind == Kind::Currency) {
+        int64_t amount = 0;
+        int16_t status = ParseCurrency(text, &amount);
+        if (status == 0) Store<int64_t>(r, amount);
+        return status;
     } else {
         if (!ParseNumber(text, &v)) return kTypeMismatch;
-        int16_t status = FromReal<To>(r, v);
-        return (Traits<To>::kind == Kind::Currency && status != 0) ? kTypeMismatch : status;
+        return FromReal<To>(r, v);
     }
 }
 

@@ -220,3 +220,39 @@ TEST_F(CompilerCode, TheLoaderAcceptsTheImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CompilerCode, DynamicArraysAreWalkedInFilesDimensionByDimension) {
+    // Put of d(,): nothing when the descriptor counts no element; else an Integer loop
+    // over the second dimension around one over the first, each from LBound to UBound,
+    // and each element's two bytes through DYNARRAY_INDEX.
+    std::string listing = Body(this, "", "Dim d() As Integer\r\nReDim d(2, 3)\r\nPut #1, , d\r\n");
+    std::string code;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) code += line.substr(line.find(' ') + 2) + "\n";
+    size_t put = code.find("ADDL_CONST_B (316) 2\n");
+    ASSERT_NE(put, std::string::npos) << listing;
+    const char* expected[] = {
+        "DEREF2 (63)\nJUMPIF_FALSE_W (145)",
+        // outer loop over dimension 2: counter slot, index, LBound(d, 2), UBound(d, 2), step 1
+        "PUSHA_LOC_W (24) 12\nPUSHA_LOC_W (24) 8\nPUSHI_0 (401)\nPUSHI_2 (403)\nPUSHA_LOC_W (24) 0\n",
+        "BUILTIN_B (101)", "PUSHI_2 (403)\nPUSHA_LOC_W (24) 0\n", "BUILTIN_B (101)",
+        "PUSHI_1 (402)\nFOR_ENTER_I (350) 16 20 253",
+        // inner loop over dimension 1
+        "PUSHA_LOC_W (24) 28\nPUSHA_LOC_W (24) 24\nPUSHI_0 (401)\nPUSHI_1 (402)\n",
+        "PUSHI_1 (402)\nFOR_ENTER_I (350) 32 36 253",
+        // the element d(i1, i2) and its two bytes for file 1
+        "PUSHI_1 (402)\nPUSH_LOC2_W (20) 24\nPUSH_LOC2_W (20) 8\nPUSHA_LOC_W (24) 0\nDYNARRAY_INDEX (181) 2\n"
+        "PUSHI_2 (403)\nOP_PUT_BYTES (389)\nFOR_NEXT_I (356) 28 32 36 253",
+        "FOR_NEXT_I (356) 12 16 20 253", "PUSHI_1 (402)\nOP_PUT_TERM (392)\n"};
+    size_t at = put;
+    for (const char* piece : expected) {
+        size_t found = code.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << "\nafter " << at << " in\n" << code;
+        at = found + strlen(piece);
+    }
+}
+
+}  // namespace

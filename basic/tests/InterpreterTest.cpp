@@ -715,3 +715,110 @@ TEST_F(InterpreterTest, RecordsWithStringsAreCopiedIntoOwnStringsAndFixedArraysC
 }
 
 }  // namespace
+
+namespace {
+
+// Module data: vals() As Variant at 0 and longs() As Long at 8, both dynamic. Each
+// write-back saves the element number of vals(2) or longs(2) with an &SAVE index (frame
+// offset 0) and then stores its argument back through OP_COPYBK, as after a call that
+// took the element by reference.
+image::ModuleImage WriteBackModule() {
+    image::ModuleImage m;
+    m.moduleStorageSize = 16;
+    m.moduleVariables = {{0x7 | 0x400, 0, 0}, {kLong | 0x400, 8, 0}};
+    m.moduleVariableNames = {"vals", "longs"};
+    auto saveElement = [](Code& c, uint8_t array) {
+        c.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(array).Op(OPC_DYNARRAY_INDEX_SAVE_B).B(1).B(0).Op(OPC_POP);
+    };
+    auto levelAndTarget = [](Code& c, uint8_t array) {
+        c.Op(OPC_PUSHZ4).Op(OPC_PUSH_LOC2_B).SB(0).Op(OPC_PUSHA_MD_B).B(array);
+    };
+    Code prepare;   // ReDim vals(0 To 3): ReDim longs(1 To 2)
+    prepare.Enter(0, 0, 0, 0).Statement(0);
+    prepare.Op(OPC_PUSHI_0).Op(OPC_PUSHI_3).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_REDIM).W(1);
+    prepare.Op(OPC_PUSHI_1).Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_REDIM).W(1).Leave();
+    pasm::AddProcedure(&m, "Prepare", prepare, {kVoid});
+
+    Code backVariant;   // an Integer argument written back into a Variant element (kind 0)
+    backVariant.Enter(0, 4, 4, 0).Statement(0);
+    saveElement(backVariant, 0);
+    backVariant.Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_CVT_I_V);
+    levelAndTarget(backVariant, 0);
+    backVariant.Op(OPC_OP_COPYBK_W).B(1).B(0).W(0).W(0).Leave();
+    pasm::AddProcedure(&m, "BackVariant", backVariant, {kVoid, kInt | kByVal});
+
+    Code readVariant;   // vals(2) as an Integer
+    readVariant.Enter(0, 0, 0, 0).Statement(0);
+    readVariant.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_DYNARRAY_INDEX).W(1).Op(OPC_DEREF_V).Op(OPC_CVT_V_I);
+    readVariant.Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "ReadVariant", readVariant, {kInt});
+
+    Code backLong;   // a Long written back through the byte form (kind 4)
+    backLong.Enter(0, 4, 4, 0).Statement(0);
+    saveElement(backLong, 8);
+    backLong.Op(OPC_PUSH_LOC4_B).SB(-52);
+    levelAndTarget(backLong, 8);
+    backLong.Op(OPC_OP_COPYBK_B).B(1).B(4).B(0).B(0).Leave();
+    pasm::AddProcedure(&m, "BackLong", backLong, {kVoid, kLong | kByVal});
+
+    Code readLong;   // longs(2)
+    readLong.Enter(0, 0, 0, 0).Statement(0);
+    readLong.Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_DYNARRAY_INDEX).W(1).Op(OPC_DEREF4);
+    readLong.Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "ReadLong", readLong, {kLong});
+
+    Code erased;   // the "called procedure" erases longs before the write-back
+    erased.Enter(0, 4, 4, 0).Statement(0);
+    saveElement(erased, 8);
+    erased.Op(OPC_PUSHA_MD_B).B(8).Op(OPC_ERASE);
+    erased.Op(OPC_PUSH_LOC4_B).SB(-52);
+    levelAndTarget(erased, 8);
+    erased.Op(OPC_OP_COPYBK_W).B(1).B(4).W(0).W(0);
+    erased.Statement(1).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_ADDL_CONST_B).SB(2).Op(OPC_DEREF2).Op(OPC_STORE_LOC2).SW(-56);
+    erased.Leave();
+    pasm::AddProcedure(&m, "EraseThenBack", erased, {kInt, kLong | kByVal});
+
+    Code badKind;   // a value kind the machine does not know
+    badKind.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHZ4).Op(OPC_PUSHZ4).Op(OPC_PUSHA_MD_B).B(8);
+    badKind.Op(OPC_OP_COPYBK_W).B(1).B(9).W(0).W(0).Leave();
+    pasm::AddProcedure(&m, "BadKind", badKind, {kVoid});
+
+    Code trash;   // a record release of a type the module does not have as an abstract data type
+    trash.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_OP_TRASH_ADT_B).B(0).Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "Trash", trash, {kVoid});
+    return m;
+}
+
+TEST_F(InterpreterTest, WriteBacksReachTheirElementUnlessTheArrayLostIt) {
+    uint32_t module = Load("writeback.zex", WriteBackModule());
+    ASSERT_EQ(ZelCallProc(thread_, module, 0, nullptr), 0);
+
+    uintptr_t backArgs[] = {0, 1234};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, backArgs), 0);
+    int16_t variantValue = 0;
+    uintptr_t readArgs[] = {reinterpret_cast<uintptr_t>(&variantValue)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, readArgs), 0);
+    EXPECT_EQ(variantValue, 1234);
+
+    uintptr_t longArgs[] = {0, uintptr_t(uint32_t(-70000))};
+    EXPECT_EQ(ZelCallProc(thread_, module, 3, longArgs), 0);
+    int32_t longValue = 0;
+    uintptr_t readLongArgs[] = {reinterpret_cast<uintptr_t>(&longValue)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 4, readLongArgs), 0);
+    EXPECT_EQ(longValue, -70000);
+
+    int16_t countAfter = -1;
+    uintptr_t erasedArgs[] = {reinterpret_cast<uintptr_t>(&countAfter), 5};
+    EXPECT_EQ(ZelCallProc(thread_, module, 5, erasedArgs), 0) << "the write-back is skipped, no error";
+    EXPECT_EQ(countAfter, 0) << "nothing was written into the erased array";
+    EXPECT_EQ(ThreadInfo().runState, 0);
+
+    ASSERT_EQ(ZelCallProc(thread_, module, 0, nullptr), 0);   // longs has elements again
+    for (uint16_t proc : {uint16_t(6), uint16_t(7)}) {
+        EXPECT_EQ(ZelCallProc(thread_, module, proc, nullptr), -1003) << proc;
+        EXPECT_EQ(ErrorInfo().code, 51) << proc;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Saving a project: to a file (SaveAs) or into an OLE stream or storage (SaveToSource).
-#include "MemoryLockBytes.h"
+#include <new>
+#include "CompoundBuilder.h"
 #include "OleElements.h"
 #include "Storage.h"
 #include "kv/KvFactory.h"
@@ -7,7 +8,6 @@
 using namespace kvp;
 
 namespace {
-constexpr DWORD CreateInMemory = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD OpenForReading = STGM_TRANSACTED | STGM_READ | STGM_SHARE_DENY_WRITE;
 
 std::string FolderOf(const std::string& path) {
@@ -37,22 +37,28 @@ HRESULT WriteBytesToFile(const std::vector<uint8_t>& bytes, const char* file) {
 }
 
 // The whole project into a new compound file beside the target; `written` names it.
-// The file is built in memory and written once: built on the file itself, every element
-// created costs the platform's storage reads and writes of its own. Nothing of it stays
-// behind when writing fails.
+// The file is built in memory, laid out once and written in one piece: the platform's
+// storage objects scan their whole directory for every element they create, so a
+// project saved through them takes time growing with the square of its size. Nothing
+// of it stays behind when writing fails.
 KvStatus Storage::WriteNewFile(const std::string& target, CompDesc* root, std::string& written, SaveState& state) {
     char file[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(target).c_str(), "kvp", 0, file)) return Report(HRESULT_FROM_WIN32(GetLastError()), target.c_str());
     written = file;
-    MemoryLockBytes* bytes = MemoryLockBytes::Create();
-    IStorage* storage = nullptr;
-    HRESULT result = bytes ? StgCreateDocfileOnILockBytes(bytes, CreateInMemory, 0, &storage) : E_OUTOFMEMORY;
-    KvStatus status = FAILED(result) ? Report(result, target.c_str()) : KvOk;
-    if (status == KvOk) status = WriteComponent(root, storage, "", state, 0);
-    if (status == KvOk && FAILED(result = storage->Commit(STGC_DEFAULT))) status = Report(result, target.c_str());
-    if (storage) storage->Release();
-    if (status == KvOk && FAILED(result = WriteBytesToFile(bytes->Bytes(), file))) status = Report(result, target.c_str());
-    if (bytes) bytes->Release();
+    KvStatus status = KvOk;
+    try {
+        CompoundBuilder builder;
+        IStorage* storage = builder.Root();
+        HRESULT result = storage ? S_OK : E_OUTOFMEMORY;
+        if (FAILED(result)) status = Report(result, target.c_str());
+        if (status == KvOk) status = WriteComponent(root, storage, "", state, 0);
+        if (storage) storage->Release();
+        std::vector<uint8_t> bytes;
+        if (status == KvOk && FAILED(result = builder.Write(&bytes))) status = Report(result, target.c_str());
+        if (status == KvOk && FAILED(result = WriteBytesToFile(bytes, file))) status = Report(result, target.c_str());
+    } catch (const std::bad_alloc&) {
+        status = Report(E_OUTOFMEMORY, target.c_str());
+    }
     if (status != KvOk) DeleteFileA(file);
     return status;
 }

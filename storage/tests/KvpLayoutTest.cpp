@@ -2,6 +2,7 @@
 // and Storage's failures reach the user as error entries that name the file or the
 // component concerned.
 #include "KvpFixture.h"
+#include "CompoundTrees.h"
 #include "StorageStream.h"
 
 namespace {
@@ -121,4 +122,24 @@ TEST_F(KvpTest, ComponentThatCannotBeSavedIsNamedByItsStoragePath) {
     EXPECT_EQ(errors[1], "7: The component .Forms cannot be saved.");
     EXPECT_EQ(errors[2], "7: The component Demo cannot be saved.");
     EXPECT_TRUE(FolderFiles().empty());
+}
+
+// A project file is laid out by the storage's own compound-file writer; what it holds,
+// element by element and byte by byte, is what the platform's storage objects hold
+// when the same tree is saved into them.
+TEST_F(KvpTest, SavedFileHoldsWhatThePlatformsStorageHolds) {
+    const std::string path = PathOf("written.kvp");
+    ASSERT_EQ(SaveKvp(path, BuildProject(300)), KvOk);
+    IStorage* expected = nullptr;
+    std::wstring wide = Wide(PathOf("platform.kvp"));
+    ASSERT_HRESULT_SUCCEEDED(StgCreateDocfile(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &expected));
+    ProjectStorageSource source{ProjectStorageSource::KindStorage, expected};
+    ASSERT_EQ(NewKvpStorage()->SaveToSource(&source, BuildProject(300)), KvOk);
+
+    IStorage* written = compound::OpenFile(path);
+    ASSERT_NE(written, nullptr);
+    EXPECT_GT(compound::ElementsOf(written).size(), 3u);
+    compound::ExpectSameTree(written, expected);
+    written->Release();
+    expected->Release();
 }

@@ -17,6 +17,10 @@ zipfile modules, independently of the engine's code:
                      the Basic program files/record_files.bas: records, nested records,
                      record elements and fixed arrays put member by member and element by
                      element, Strings inside them with their 16-bit length (Binary and Random)
+  put-dynamic-binary.bin, put-dynamic-random.bin
+                     the Basic program files/dynamic_array_files.bas: dynamic arrays and an
+                     array parameter put element by element, the first index fastest; an
+                     Integer grid(1 To 3, 0 To 1) also as record 2 of a Random file (Len = 12)
   print-zones.txt    Print # with zones, Spc, Tab and Width # (files/print_file.bas)
   dos-times.txt      year month day hour minute second -> MS-DOS date and time as zipfile
                      stores them in a local file header
@@ -96,6 +100,21 @@ def put_records_random():
     return pad(record1) + pad(record2)
 
 
+def grid():
+    return struct.pack("<6h", *[i * 10 + j for j in range(2) for i in range(1, 4)])
+
+
+def put_dynamic_binary():
+    words = b"".join(struct.pack("<H", len(w)) + w for w in (b"ab", b"cde"))
+    longs = struct.pack("<2i", 70000, -1)
+    pairs = struct.pack("<hH", 5, 1) + b"x" + struct.pack("<hH", -6, 2) + b"yz"
+    return grid() + words + longs + pairs
+
+
+def put_dynamic_random():
+    return bytes(12) + grid()
+
+
 def print_zones():
     lines = [
         " 5 " + "-5 ",                       # Print #1, 5; -5
@@ -125,7 +144,8 @@ def files():
     return {"write-records.csv": write_records(), "put-binary.bin": put_binary(),
             "put-random.bin": put_random(), "dos-times.txt": dos_times(),
             "put-random-program.bin": put_random_program(), "print-zones.txt": print_zones(),
-            "put-records-binary.bin": put_records_binary(), "put-records-random.bin": put_records_random()}
+            "put-records-binary.bin": put_records_binary(), "put-records-random.bin": put_records_random(),
+            "put-dynamic-binary.bin": put_dynamic_binary(), "put-dynamic-random.bin": put_dynamic_random()}
 
 
 if __name__ == "__main__":
