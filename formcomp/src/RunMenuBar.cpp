@@ -58,9 +58,11 @@ int ItemAt(HMENU menu, POINT p) {
     return -1;
 }
 
-void Paint(HWND bar) {
+// Draws into `given` when a caller hands a device context (WM_PRINTCLIENT, or WM_PAINT
+// with one, as controls take it), else into the window's own.
+void Paint(HWND bar, HDC given) {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(bar, &paint);
+    HDC dc = given ? given : BeginPaint(bar, &paint);
     RECT client;
     GetClientRect(bar, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
@@ -81,7 +83,7 @@ void Paint(HWND bar) {
     SelectObject(dc, oldFont);
     RECT line = {client.left, client.bottom - 1, client.right, client.bottom};
     FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
-    EndPaint(bar, &paint);
+    if (!given) EndPaint(bar, &paint);
 }
 
 // Opens the popup of bar item `index` below it, as a menu bar does; the chosen command
@@ -111,7 +113,8 @@ void OpenItem(HWND bar, int index) {
 
 LRESULT CALLBACK RunMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: Paint(window); return 0;
+    case WM_PAINT: Paint(window, reinterpret_cast<HDC>(wParam)); return 0;
+    case WM_PRINTCLIENT: Paint(window, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_LBUTTONDOWN: {
         POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
