@@ -1,4 +1,5 @@
 #include "AddressBookForms.h"
+#include <cstring>
 #include <iterator>
 
 namespace addressbook {
@@ -64,6 +65,29 @@ const EventScript kMainScripts[] = {
     {"AboutButton", "Click",
      "\r\n"
      "    About.Show\r\n"},
+    {"menubar", "MenuSelect",
+     "\r\n"
+     "    Select Case MenuId\r\n"
+     "    Case 11\r\n"
+     "        Main.Hide\r\n"
+     "    Case 21\r\n"
+     "        If Entries.ListIndex >= 0 Then Clipboard.SetText Entries.Text\r\n"
+     "    Case 31\r\n"
+     "        About.Show\r\n"
+     "    End Select\r\n"},
+};
+
+// File > Exit, Edit > Copy (Ctrl+C), Help > About.
+const MenuEntryLayout kMainMenu[] = {
+    {0, 1, "&File", "", 0},
+    {1, 11, "E&xit", "", 0},
+    {0, 2, "&Edit", "", 0},
+    {2, 21, "&Copy\\tCtrl+C", "C", 2},
+    {0, 3, "&Help", "", 0},
+    {3, 31, "&About...", "", 0},
+};
+const MenuLayout kMenus[] = {
+    {"Main", kMainMenu, int(std::size(kMainMenu))},
 };
 
 const ControlLayout kAboutControls[] = {
@@ -87,6 +111,12 @@ const FormLayout kForms[] = {
 const FormLayout* Forms(int* count) {
     *count = int(std::size(kForms));
     return kForms;
+}
+
+const MenuLayout* MenuOfForm(const char* formName) {
+    for (const MenuLayout& menu : kMenus)
+        if (std::strcmp(menu.form, formName) == 0) return &menu;
+    return nullptr;
 }
 
 }  // namespace addressbook

@@ -88,6 +88,27 @@ HCTL AddControl(UINT engine, UINT form, const addressbook::ControlLayout& layout
     return control;
 }
 
+// The form's menu from its data: entries appended in order, then their accelerators
+// through the menu object's properties (arrays indexed by the entry id). Answers the
+// menu object (it always exists), or null when an entry was refused.
+HCTL AddMenu(UINT engine, UINT form, const addressbook::MenuLayout* layout) {
+    enum { kAccelState = 8, kAccelChar = 9 };   // the menu classes' property numbers
+    HCTL menu = nullptr;
+    if (TRBrowseMenuControl(engine, form, &menu) != 0 || !menu) return nullptr;
+    for (int i = 0; layout && i < layout->entryCount; ++i) {
+        const addressbook::MenuEntryLayout& entry = layout->entries[i];
+        if (TRMenuAppend(menu, entry.parentId ? entry.parentId : 1, entry.id, entry.caption, entry.parentId ? 2 : 1) != 0)
+            return nullptr;
+        if (!entry.accelChar[0]) continue;
+        TRArrayValue state = {entry.accelState, 1, 2, entry.id};
+        TRArrayValue key = {reinterpret_cast<LPARAM>(entry.accelChar), 1, 2, entry.id};
+        if (TRSetControlProperty(menu, kAccelState, reinterpret_cast<LPARAM>(&state)) != 0 ||
+            TRSetControlProperty(menu, kAccelChar, reinterpret_cast<LPARAM>(&key)) != 0)
+            return nullptr;
+    }
+    return menu;
+}
+
 // Opens the form's description as a form, fills it from its data and saves the form
 // file, with the script source, back into the description.
 bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::FormLayout& layout, bool withScripts) {
@@ -107,6 +128,11 @@ bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::Fo
         HCTL control = AddControl(*engine, *formHandle, layout.controls[i]);
         controls[layout.controls[i].name] = control;
         ok = control != nullptr;
+    }
+    if (ok) {
+        HCTL menu = AddMenu(*engine, *formHandle, addressbook::MenuOfForm(layout.name));
+        if (menu) controls[IOBJGetName(menu)] = menu;
+        ok = menu != nullptr;
     }
     for (int i = 0; ok && withScripts && i < layout.scriptCount; ++i) {
         const addressbook::EventScript& script = layout.scripts[i];

@@ -59,6 +59,7 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
         form->GetFrameWindow(&frame);
         return reinterpret_cast<LPARAM>(frame);
     }
+    case 17: form->OnRunMenuChanged(); return 0;
     case 18: form->OnModeChanged(UINT(p1), RunStateOfMode(p2)); return 0;
     case 24:
         if (!form->ConfirmScriptEdit()) return 1;

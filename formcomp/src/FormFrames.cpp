@@ -6,6 +6,7 @@
 #include "FormCallbacks.h"
 #include "FormLibrary.h"
 #include "FormStrings.h"
+#include "RunMenuBar.h"
 #include "Workbench.h"
 
 namespace formcomp {
@@ -65,6 +66,10 @@ KvStatus FormImpl::CreateFrameAndForm(HWND parent) {
         TRSetPropertyCallback(cls, FormPropertyCallback);
         TRSetEventCallback(cls, FormEventCallback);
     }
+    // The menu's events (MenuInit, MenuSelect) reach the form's connections as its controls' do.
+    HCTL menuObject = nullptr;
+    if (TRBrowseMenuControl(engineInstance_, engineForm_, &menuObject) == 0 && menuObject)
+        if (TRClass* cls = TRGetControlModel32(menuObject)) TRSetEventCallback(cls, FormEventCallback);
     return KvOk;
 }
 
@@ -99,9 +104,22 @@ KvStatus FormImpl::CreateEngineForm(DWORD style, HWND frameWindow) {
     return KvOk;
 }
 
+// The form fills the frame's client area below the frame's menu bar window, if any.
 void FormImpl::OnFrameSized(int x, int y, int width, int height) {
-    if (engineForm_) TRMoveForm(engineInstance_, engineForm_, x, y, width, height);
+    int bar = PlaceRunMenuBar(frameWindow_, width);
+    if (engineForm_) TRMoveForm(engineInstance_, engineForm_, x, y + bar, width, height > bar ? height - bar : 0);
     RememberFrameRect();
+}
+
+// The engine built, changed or let go of the form's run-time menu (host message 17), or
+// the form has a new frame: the frame shows the menu the engine reports now.
+void FormImpl::OnRunMenuChanged() {
+    LPARAM menu = 0;
+    if (!engineForm_ || TRFormAttrGet(engineInstance_, engineForm_, 29, &menu) != 0) menu = 0;
+    if (!ShowRunMenu(this, frameWindow_, reinterpret_cast<HMENU>(menu))) return;
+    RECT client;
+    GetClientRect(frameWindow_, &client);
+    OnFrameSized(0, 0, client.right, client.bottom);
 }
 
 KvStatus FormImpl::Reframe(uint32_t borderStyle, DWORD windowStyle, int16_t, HWND parent) {
@@ -134,6 +152,7 @@ KvStatus FormImpl::Reframe(uint32_t borderStyle, DWORD windowStyle, int16_t, HWN
     frame_ = next;
     MoveFrame(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     frame_->SetText(frameCaption_);
+    OnRunMenuChanged();
     return KvOk;
 }
 

@@ -61,6 +61,7 @@ public:
     // Called by the frame window.
     KvStatus CreateEngineForm(DWORD style, HWND frameWindow);
     void OnFrameSized(int x, int y, int width, int height);
+    void OnRunMenuChanged();
     KvStatus RememberFrameRect();
     int CloseEngineForm(int16_t force);
     KvStatus FireFormEvent(const char* eventName);

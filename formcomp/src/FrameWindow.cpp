@@ -3,6 +3,7 @@
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
 #include "FormLibrary.h"
+#include "RunMenuBar.h"
 
 namespace formcomp {
 namespace {
@@ -191,6 +192,13 @@ LRESULT CALLBACK FormFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CLOSE:
         if (form) form->CloseEngineForm(0);
         return 0;
+    case WM_DESTROY:
+        // The run-time menu is the engine's: the window must not destroy it with itself.
+        if (GetMenu(window)) SetMenu(window, nullptr);
+        break;
+    case WM_COMMAND: case WM_INITMENUPOPUP:
+        if (ForwardRunMenuMessage(form, message, wParam, lParam)) return 0;
+        break;
     case WM_SHOWWINDOW:
         if (lParam == SW_PARENTCLOSING) CloseWindow(window);
         break;
@@ -261,8 +269,13 @@ INT_PTR CALLBACK ModalFormDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         if (form) form->CloseEngineForm(1);
         return 1;
     case WM_DESTROY:
+        if (GetMenu(dialog)) SetMenu(dialog, nullptr);
         if (form) form->EndModalQuietly();
         return 0;
+    case WM_COMMAND: case WM_INITMENUPOPUP:
+        // Only a dialog that shows the run-time menu takes its commands: without a menu, a
+        // command without a control is the dialog manager's Enter or Escape.
+        return GetMenu(dialog) && ForwardRunMenuMessage(form, message, wParam, lParam) ? 1 : 0;
     case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
         CloseComboDropDown(dialog);
         return 0;

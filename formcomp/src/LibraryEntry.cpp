@@ -6,6 +6,7 @@
 #include "FormLibrary.h"
 #include "FrameWindow.h"
 #include "FormStrings.h"
+#include "RunMenuBar.h"
 
 namespace formcomp {
 namespace {
@@ -20,6 +21,7 @@ const WindowClassRow kWindowClasses[] = {
     {FormDialogFrameClass, CS_OWNDC, FormFrameProc, nullptr},
     {RunModeFrameClass, 0, RunModeFrameProc, nullptr},
     {WaitWindowClass, 0, WaitWindowProc, IDC_WAIT},
+    {RunMenuBarClass, 0, RunMenuBarProc, IDC_ARROW},
 };
 }  // namespace
 
@@ -39,8 +41,7 @@ bool RegisterWindowClasses(HINSTANCE module) {
 }
 
 void UnregisterWindowClasses(HINSTANCE module) {
-    for (const char* name : {FormFrameClass, RunModeFrameClass, FormDialogFrameClass, WaitWindowClass})
-        UnregisterClassA(name, module);
+    for (const WindowClassRow& row : kWindowClasses) UnregisterClassA(row.name, module);
 }
 
 }  // namespace formcomp

@@ -1,6 +1,10 @@
 // Form components of a project, created by class name through the environment, opened,
 // run, shown in a host window, hidden, moved, firing their events and closed.
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include "FormTestSupport.h"
+#include "kv/KvPtrList.h"
 
 namespace {
 constexpr int32_t kViewer = HostViewer;
@@ -259,4 +263,78 @@ TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {
     LPARAM mode = 0;
     ASSERT_EQ(TRFormAttrGet(EngineOf(main), EngineFormOf(main), 3, &mode), 0);
     EXPECT_EQ(mode, 43);
+}
+
+namespace {
+// Records the menu object's events with their menu id, read while the event is fired.
+class MenuEventSink : public KvComponent {
+public:
+    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
+        if (member != EventControlEvent || !params || params->GetCount() < 4) return 0;
+        auto* control = static_cast<const char*>(params->GetAt(0));
+        auto* event = static_cast<const char*>(params->GetAt(1));
+        if (!control || std::string(control) != "menubar" || !event || !params->GetAt(3)) return 0;
+        int16_t id = 0;
+        memcpy(&id, params->GetAt(3), sizeof id);
+        events.push_back(std::string(event) + " " + std::to_string(id));
+        return 0;
+    }
+    std::vector<std::string> events;
+};
+}  // namespace
+
+// A form running inside a host window has a child frame, which cannot carry a menu bar:
+// the frame shows the run-time menu in a bar window above the form, whose items open
+// the popups; the commands reach the form's connections as the menu object's events.
+TEST_F(FormComponent, AFormInsideAHostWindowShowsItsMenuInABarAboveIt) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+    Form* form = FormOf(instance);
+    HCTL menu = nullptr;
+    ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 1, "&File", 1), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 2, "&Open", 2), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 3, "&Help", 1), 0);
+    MenuEventSink sink;
+    sink.AddRef();
+    ASSERT_EQ(form->Connect(EventControlEvent, &sink, EventControlEvent), 0);
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    HWND frame = FrameOf(form);
+    ASSERT_TRUE(GetWindowLongA(frame, GWL_STYLE) & WS_CHILD);
+    HWND bar = FindWindowExA(frame, nullptr, "KvFormMenuBar", nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(IsWindowVisible(bar) || !IsWindowVisible(host));
+    LPARAM surface = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(form), EngineFormOf(form), 45, &surface), 0);
+    RECT barRect, frameRect, formRect;
+    GetWindowRect(bar, &barRect);
+    GetWindowRect(frame, &frameRect);
+    GetWindowRect(GetParent(reinterpret_cast<HWND>(surface)), &formRect);
+    EXPECT_EQ(barRect.top, frameRect.top);
+    EXPECT_EQ(barRect.right - barRect.left, frameRect.right - frameRect.left);
+    EXPECT_EQ(formRect.top, barRect.bottom);              // the form starts below the bar
+    EXPECT_EQ(formRect.bottom, frameRect.bottom);
+
+    // A press on File opens its popup; Down and Enter, read by the popup's own loop, choose Open.
+    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
+        if (!done) PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1);
+    });
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    done = true;
+    watcher.join();
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 1", "MenuSelect 2"}));
+
+    // Cleared at run time, the menu takes its bar with it and the form fills the frame again.
+    ASSERT_EQ(TRMenuClear(menu), 0);
+    EXPECT_EQ(FindWindowExA(frame, nullptr, "KvFormMenuBar", nullptr), nullptr);
+    GetWindowRect(GetParent(reinterpret_cast<HWND>(surface)), &formRect);
+    EXPECT_EQ(formRect.top, frameRect.top);
+    form->Disconnect(EventControlEvent, &sink, EventControlEvent);
+    instance->Deactivate();
 }

@@ -10,10 +10,18 @@ enum : uint16_t {
     kMenuBarBreak = 0x0020, kMenuColumnBreak = 0x0040, kMenuSeparator = 0x0800,
 };
 enum : uint8_t { kEntryBar = 1, kEntryCommand = 2, kEntrySubmenu = 3 };
+// Designer states of the menu record: idle, an entry dragged, a new menu bar or a new
+// menu entry armed for placing by a press in the menu windows.
+enum : UINT { kDesignerIdle = 1, kDesignerDragging = 2, kArmedMenuBar = 9, kArmedMenuEntry = 10 };
 // The scroll arrows of a popup (their states, named by the arrows' picture ids).
 enum {
     kArrowDownPressed = 9151, kArrowDownOn = 9150, kArrowDownOff = 9152,
     kArrowUpPressed = 9161, kArrowUpOn = 9160, kArrowUpOff = 9162,
+};
+// The menu classes' properties by number; each is an array whose index is an entry id.
+enum MenuProperty {
+    kGreyed, kChecked, kHelpID, kHelpString, kCaption, kId, kSeparator, kMenuBreak, kAccelState, kAccelChar, kOleGroup,
+    kHMenu,
 };
 enum { kItemHeight = 20, kSeparatorHeight = 10, kScrollStrip = 20, kCaptionLimit = 256, kMaxMenuDepth = 16,
        kMaxMenuEntries = 4096 };
@@ -46,7 +54,7 @@ struct TRMenuInfo {
     HWND barWindow;
     HWND captionEditor;
     int barHeight;
-    UINT designerState;         // 1 idle, 2 dragging, 4 drag pending
+    UINT designerState;         // kDesignerIdle, kDesignerDragging, kArmedMenuBar or kArmedMenuEntry
     uint16_t checkWidth;
     uint8_t editState;          // 0 none, 1 caption edited in the bar, 2 in a popup
     TRMenuEntry** entries;      // the bar entries in display order
@@ -130,3 +138,4 @@ HMENU RunMenuOfParent(TRMenuInfo* menu, TRMenuEntry* entry);
 void RunText(const TRMenuEntry* e, char* text, int size);
 UINT RunFlags(const TRMenuEntry* e);
 void AttachRunMenu(TRForm* form);
+void RedrawRunMenu(TRForm* form);

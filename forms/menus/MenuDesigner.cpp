@@ -121,7 +121,7 @@ LRESULT PopupKey(TRMenuInfo* menu, TRMenuEntry* owner, WPARAM key) {
 }
 
 void OpenCaptionEditor(TRMenuInfo* menu, TRMenuEntry* entry, char typed) {
-    if (!entry || menu->captionEditor || (entry->flags & kMenuSeparator) || menu->designerState == 2) return;
+    if (!entry || menu->captionEditor || (entry->flags & kMenuSeparator) || menu->designerState == kDesignerDragging) return;
     HWND host = entry->parent ? entry->parent->popupWindow : menu->barWindow;
     if (!host) return;
     RECT r = entry->itemRect;
@@ -161,10 +161,19 @@ void CloseCaptionEditor(TRMenuInfo* menu) {
     IMENURepaint(menu);
 }
 
+void IMENUArm(TRForm* form, UINT classIndex) {
+    TRMenuInfo* menu = MenuOf(form);
+    if (!menu || menu->designerState == kDesignerDragging) return;
+    menu->designerState = classIndex == kClassMenuBar    ? kArmedMenuBar
+                          : classIndex == kClassMenuItem ? kArmedMenuEntry
+                                                         : kDesignerIdle;
+}
+
 bool PlaceArmed(TRMenuInfo* menu, HWND window, POINT p) {
     TRForm* form = menu->form;
-    UINT armed = form->pointerMode > 1000 ? form->pointerMode - 1000 : 0;
-    if (armed != kClassMenuBar && armed != kClassMenuItem) return false;
+    UINT state = menu->designerState;
+    if (state != kArmedMenuBar && state != kArmedMenuEntry) return false;
+    UINT armed = state == kArmedMenuBar ? kClassMenuBar : kClassMenuItem;
     RECT r;
     TRMenuEntry* under = EntryAt(menu, window, p, &r);
     TRMenuEntry* placed = nullptr;

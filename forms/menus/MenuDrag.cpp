@@ -37,11 +37,11 @@ void RepaintAll(TRMenuInfo* menu) {
 }  // namespace
 
 bool DragPress(TRMenuInfo* menu, HWND window, POINT p, WPARAM keys) {
-    if (!(keys & MK_CONTROL) || menu->designerState != 1 || menu->captionEditor) return false;
+    if (!(keys & MK_CONTROL) || menu->designerState != kDesignerIdle || menu->captionEditor) return false;
     RECT r;
     TRMenuEntry* entry = EntryAt(menu, window, p, &r);
     if (!entry) return false;
-    menu->designerState = 2;
+    menu->designerState = kDesignerDragging;
     menu->dragged = entry;
     menu->dropTarget = nullptr;
     menu->dropPosition = 0;
@@ -50,7 +50,7 @@ bool DragPress(TRMenuInfo* menu, HWND window, POINT p, WPARAM keys) {
 }
 
 bool DragMove(TRMenuInfo* menu, HWND window, POINT p) {
-    if (menu->designerState != 2) return false;
+    if (menu->designerState != kDesignerDragging) return false;
     POINT screen = p;
     ClientToScreen(window, &screen);
     HWND under = WindowFromPoint(screen);
@@ -71,9 +71,9 @@ bool DragMove(TRMenuInfo* menu, HWND window, POINT p) {
 }
 
 bool DragRelease(TRMenuInfo* menu) {
-    if (menu->designerState != 2) return false;
+    if (menu->designerState != kDesignerDragging) return false;
     if (GetCapture()) ReleaseCapture();
-    menu->designerState = 1;
+    menu->designerState = kDesignerIdle;
     TRMenuEntry* dragged = menu->dragged;
     TRMenuEntry* target = menu->dropTarget;
     int position = menu->dropPosition;

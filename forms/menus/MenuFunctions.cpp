@@ -10,10 +10,6 @@ enum { kNoMenu = -1 };
 
 bool Runs(TRMenuInfo* menu) { return menu && menu->form->mode == kModeRun && menu->windowMenu; }
 
-void RedrawRunMenu(TRMenuInfo* menu) {
-    if (Runs(menu) && menu->form->container) DrawMenuBar(menu->form->container);
-}
-
 // A run-time menu for a form that gets its first bar entry while it runs.
 TRMenuInfo* EnsureMenu(HCTL menuObject) {
     TRForm* form = menuObject->form;
@@ -57,7 +53,7 @@ int TRMenuAppend(HCTL menuObject, int parentId, int id, const char* caption, int
                         e->caption);
         }
         AfterDesignChange(menu);
-        RedrawRunMenu(menu);
+        RedrawRunMenu(menu->form);
         return TRE_OK;
     }
     TRMenuEntry* parent = IMENUFindEntry(menu, parentId);
@@ -91,7 +87,7 @@ int TRMenuAppend(HCTL menuObject, int parentId, int id, const char* caption, int
         }
     }
     AfterDesignChange(menu);
-    RedrawRunMenu(menu);
+    RedrawRunMenu(menu->form);
     return TRE_OK;
 }
 
@@ -118,7 +114,7 @@ int TRMenuInsert(HCTL menuObject, int beforeId, int id, const char* caption, int
         }
     }
     AfterDesignChange(menu);
-    RedrawRunMenu(menu);
+    RedrawRunMenu(menu->form);
     return TRE_OK;
 }
 
@@ -133,16 +129,11 @@ int TRMenuDelete(HCTL menuObject, int id) {
         if (e->kind == kEntryCommand) DeleteMenu(runParent, UINT(id), MF_BYCOMMAND);
         else DeleteMenu(runParent, UINT(IndexInSiblings(menu, e)), MF_BYPOSITION);
     }
-    HMENU bar = Runs(menu) ? menu->windowMenu : nullptr;
+    // The run-time bar goes with the menu record when its last entry goes.
     bool last = !e->parent && menu->count == 1;
-    if (last && bar) {
-        // The run-time bar goes with the menu record; it is empty now.
-        menu->windowMenu = nullptr;
-        AttachRunMenu(form);
-        DestroyMenu(bar);
-    }
+    if (last) IMENUDestroyWindowsMenu(form);
     IMENURemoveEntry(menu, e, true);
-    if (!last) RedrawRunMenu(menu);
+    if (!last) RedrawRunMenu(menu->form);
     TRRaiseMessage(form->instance, form, 28, LPARAM(menuObject), id, 0);
     return TRE_OK;
 }
@@ -152,11 +143,10 @@ int TRMenuClear(HCTL menuObject) {
     TRForm* form = menuObject->form;
     TRMenuInfo* menu = MenuOf(form);
     if (!menu) return TRE_OK;
-    bool told = form->mode == kModeRun && menu->windowMenu;
+    // At run time only a built run-time menu is cleared; its host is told as it goes.
     if (form->mode == kModeRun && !menu->windowMenu) return TRE_OK;
     if (menu->barWindow) DestroyWindow(menu->barWindow);
     else IMENUDestroyMenu(form);
-    if (told) TRRaiseMessage(form->instance, form, 17, 39, 0, 0);
     return TRE_OK;
 }
 

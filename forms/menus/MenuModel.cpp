@@ -91,7 +91,7 @@ TRMenuInfo* IMENUCreateMenuBar(TRForm* form, HCTL menuObject) {
     auto* menu = static_cast<TRMenuInfo*>(MEMAlloc(form->heap, sizeof(TRMenuInfo)));
     if (!menu) return nullptr;
     menu->form = form;
-    menu->designerState = 1;
+    menu->designerState = kDesignerIdle;
     menu->barHeight = GetSystemMetrics(SM_CYMENU) + 1;
     menu->checkWidth = uint16_t(LOWORD(GetMenuCheckMarkDimensions()));
     form->menu = menu;

@@ -7,11 +7,6 @@
 
 namespace {
 
-enum MenuProperty {
-    kGreyed, kChecked, kHelpID, kHelpString, kCaption, kId, kSeparator, kMenuBreak, kAccelState, kAccelChar, kOleGroup,
-    kHMenu,
-};
-
 struct KeyName {
     const char* name;
     int code;
@@ -67,7 +62,7 @@ void ModifyRunItem(TRMenuInfo* menu, TRMenuEntry* e, int oldId) {
         ModifyMenuA(parent, UINT(IndexInSiblings(menu, e)), MF_BYPOSITION | MF_POPUP | RunFlags(e),
                     UINT_PTR(e->entryMenu), MEMStringOrEmpty(e->caption));
     }
-    if (menu->form->container) DrawMenuBar(menu->form->container);
+    RedrawRunMenu(menu->form);
 }
 
 void SetFlag(TRMenuEntry* e, uint16_t flag, bool on) { e->flags = on ? uint16_t(e->flags | flag) : uint16_t(e->flags & ~flag); }

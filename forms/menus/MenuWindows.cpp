@@ -112,7 +112,7 @@ void PaintBar(TRMenuInfo* menu, HWND window) {
         bool on = menu->entries[i] == selected;
         FillRect(dc, &r, GetSysColorBrush(on ? COLOR_HIGHLIGHT : COLOR_MENU));
         SetTextColor(dc, GetSysColor(on ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-        if (menu->designerState == 2 && menu->dropTarget == menu->entries[i] && menu->dropPosition <= 2)
+        if (menu->designerState == kDesignerDragging && menu->dropTarget == menu->entries[i] && menu->dropPosition <= 2)
             DrawDropMark(dc, r, menu->dropPosition);
         char label[kCaptionLimit], shortcut[kCaptionLimit];
         SplitCaption(menu->entries[i]->caption, label, shortcut, kCaptionLimit);
@@ -129,8 +129,9 @@ void PaintBar(TRMenuInfo* menu, HWND window) {
     EndPaint(window, &ps);
 }
 
+// Items fill the client area from its top; the window's height adds the 2 pixels of its border.
 RECT PopupItemRect(TRMenuEntry* owner, int index, int width) {
-    int top = 1;
+    int top = 0;
     for (int i = owner->topIndex; i < index; ++i) top += ItemHeightOf(owner->children[i]);
     return {0, top, width, top + ItemHeightOf(owner->children[index])};
 }
@@ -146,7 +147,7 @@ int ItemAreaBottom(HWND window, TRMenuEntry* owner) {
 void PaintPopupItem(TRMenuInfo* menu, HDC dc, TRMenuEntry* owner, TRMenuEntry* e, RECT r) {
     bool on = OnPath(e, menu->current);
     FillRect(dc, &r, GetSysColorBrush(on ? COLOR_HIGHLIGHT : COLOR_MENU));
-    if (menu->designerState == 2 && menu->dropTarget == e && menu->dropPosition >= 3) DrawDropMark(dc, r, menu->dropPosition);
+    if (menu->designerState == kDesignerDragging && menu->dropTarget == e && menu->dropPosition >= 3) DrawDropMark(dc, r, menu->dropPosition);
     if (on && menu->editState == 2 && e == menu->current)
         for (POINT corner : {POINT{r.left, r.top}, POINT{r.right - 5, r.top}, POINT{r.left, r.bottom - 5},
                              POINT{r.right - 5, r.bottom - 5}}) {
@@ -337,24 +338,67 @@ LRESULT BarMouse(TRMenuInfo* menu, HWND window, UINT message, POINT p, WPARAM ke
     return 0;
 }
 
+// What the bar and the popups answer alike: the focus makes the menu windows the active
+// kind, F1 asks for the menu object's help, the cursor shows what a press would do, and
+// the caption editor is drawn in the selection's colours.
+bool SharedMessage(TRMenuInfo* menu, HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    TRForm* form = menu->form;
+    switch (message) {
+    case WM_SETFOCUS:
+        TRSetActiveSystem(form->instance, 4, 0);
+        if (menu->current && menu->current->parent && menu->barWindow) InvalidateRect(menu->barWindow, nullptr, FALSE);
+        *answer = 0;
+        return true;
+    case WM_KILLFOCUS: {
+        // The bar leaving the focus to the form itself closes the popup of the current bar
+        // entry (a popup loses the focus on its way back to the bar, which closes nothing).
+        auto to = reinterpret_cast<HWND>(wParam);
+        if (window == menu->barWindow && to && menu->current && (to == form->container || to == form->surface)) {
+            TRMenuEntry* top = menu->current;
+            while (top->parent) top = top->parent;
+            IMENUShowPopup(menu, top, false);
+        }
+        if (menu->current && menu->current->parent && menu->barWindow) InvalidateRect(menu->barWindow, nullptr, FALSE);
+        *answer = 0;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (wParam != VK_F1) return false;
+        TRSetHelpContext(window, nullptr, 0);
+        TRProcessHelp(form->menuBar);
+        *answer = 0;
+        return true;
+    case WM_SETCURSOR: {
+        if (reinterpret_cast<HWND>(wParam) == menu->captionEditor && menu->captionEditor) return false;
+        bool armed = menu->designerState == kArmedMenuBar || menu->designerState == kArmedMenuEntry;
+        if (menu->designerState != kDesignerDragging) SetCursor(LoadCursor(nullptr, armed ? IDC_CROSS : IDC_ARROW));
+        *answer = TRUE;
+        return true;
+    }
+    case WM_CTLCOLOREDIT:
+        if (reinterpret_cast<HWND>(lParam) != menu->captionEditor) return false;
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_HIGHLIGHTTEXT));
+        *answer = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_HIGHLIGHT));
+        return true;
+    default: return false;
+    }
+}
+
 LRESULT CALLBACK TRMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TRMenuInfo* menu = MenuOfWindow(window);
     if (!menu) return DefWindowProcA(window, message, wParam, lParam);
     POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    LRESULT answer = 0;
+    if (SharedMessage(menu, window, message, wParam, lParam, &answer)) return answer;
     switch (message) {
     case WM_PAINT: PaintBar(menu, window); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: return BarMouse(menu, window, message, p, wParam);
     case WM_MOUSEMOVE: DragMove(menu, window, p); return 0;
-    case WM_SETFOCUS: TRSetActiveSystem(menu->form->instance, 4, 0); return 0;
     case WM_SIZE: ClampScroll(menu); InvalidateRect(window, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-        if (wParam == VK_F1) {
-            TRSetHelpContext(window, nullptr, 0);
-            TRProcessHelp(menu->form->menuBar);
-        }
-        return 0;
+    case WM_KEYDOWN: return 0;
     case WM_KEYUP:
         if (!menu->current) return 0;
         return menu->current->parent ? PopupKey(menu, menu->current->parent, wParam) : BarKey(menu, wParam);
@@ -372,9 +416,6 @@ LRESULT CALLBACK TRMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             IMENURepaint(menu);
         }
         return 0;
-    case WM_SETCURSOR:
-        if (menu->designerState != 2) SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        return TRUE;
     case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY:
         // A closed bar takes the menu with it.
@@ -391,6 +432,8 @@ LRESULT CALLBACK TRMenuPopupProc(HWND window, UINT message, WPARAM wParam, LPARA
     TRMenuInfo* menu = MenuOfWindow(window);
     if (!menu || !OwnerOfPopup(window)) return DefWindowProcA(window, message, wParam, lParam);
     POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    LRESULT answer = 0;
+    if (SharedMessage(menu, window, message, wParam, lParam, &answer)) return answer;
     switch (message) {
     case WM_PAINT: PaintPopup(menu, window); return 0;
     case WM_ERASEBKGND: return 1;
@@ -398,9 +441,6 @@ LRESULT CALLBACK TRMenuPopupProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: return PopupMouse(menu, window, message, p, wParam);
     case WM_MOUSEMOVE: DragMove(menu, window, p); return 0;
     case WM_COMMAND: return SendMessageA(menu->barWindow, message, wParam, lParam);
-    case WM_SETCURSOR:
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        return TRUE;
     default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -541,7 +581,7 @@ void IMENULayoutPopup(TRMenuInfo* menu, TRMenuEntry* owner) {
     bool cut = false;
     for (uint16_t i = 0; i < owner->childCount; ++i) {
         TRMenuEntry* child = owner->children[i];
-        child->itemRect = {0, height - 1, width, height - 1 + ItemHeightOf(child)};
+        child->itemRect = {0, height - 2, width, height - 2 + ItemHeightOf(child)};
         if (!cut && y + height + ItemHeightOf(child) + kScrollStrip >= screenBottom && i > 0) cut = true;
         if (!cut) height += ItemHeightOf(child);
     }

@@ -85,6 +85,15 @@ void AttachRunMenu(TRForm* form) {
     if (IsTopLevel(form->container) && GetMenu(form->container) != shown) SetMenu(form->container, shown);
 }
 
+// A changed run-time menu is drawn again where it shows: on the engine's own top-level
+// frame, or by the host that frames the form (host message 17 with 37, as Refresh asks).
+void RedrawRunMenu(TRForm* form) {
+    TRMenuInfo* menu = MenuOf(form);
+    if (!menu || !menu->windowMenu || form->mode != kModeRun) return;
+    if (IsTopLevel(form->container)) DrawMenuBar(form->container);
+    else TRRaiseMessage(form->instance, form, 17, 37, 0, 0);
+}
+
 void IMENUBuildWindowsMenu(TRForm* form) {
     TRMenuInfo* menu = MenuOf(form);
     if (!menu) return;
@@ -109,6 +118,8 @@ void IMENUDestroyWindowsMenu(TRForm* form) {
     // Destroying the bar destroys every popup attached to it.
     ForgetRunMenus(menu->entries, menu->count);
     DestroyMenu(bar);
+    // A host that shows the menu in a frame of its own lets go of it.
+    if (!form->destroying) TRRaiseMessage(form->instance, form, 17, 39, 0, 0);
 }
 
 HMENU RunMenuOfParent(TRMenuInfo* menu, TRMenuEntry* entry) {

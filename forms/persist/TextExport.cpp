@@ -4,6 +4,7 @@
 #include <cstring>
 #include "FormRecords.h"
 #include "PropertyStore.h"
+#include "TextListing.h"
 
 namespace {
 
@@ -49,14 +50,9 @@ KV_API void IDSGNWriteTextProperties(FILE* stream, HCTL object) {
         if ((info->flags & kPropHasDefault) && PROPHoldsDefault(object, info)) continue;
         char value[257];
         FormatValue(object, info, i, value, sizeof value);
-        fprintf(stream, "\t%-24.24s =  ", info->name);
-        UINT type = PROPDataType(info);
-        bool quoted = type == TRDATA_HSZ || type == TRDATA_HLSTR;
-        if (value[0]) fprintf(stream, quoted ? "\"%s\"" : "%s", value);
-        LPARAM number = 0;
-        if (type == TRDATA_ENUM && PROPGetValue(object, info, &number))
-            if (const char* entry = EnumText(info->enumTexts, number)) fprintf(stream, "\t\t'%s", entry);
-        fputs("\n", stream);
+        LPARAM number = -1;
+        if (PROPDataType(info) == TRDATA_ENUM && !PROPGetValue(object, info, &number)) number = -1;
+        IDSGNWritePropertyLine(stream, info, value, number);
     }
 }
 
@@ -72,6 +68,16 @@ KV_API const char* IDSGNTypeName(UINT type, char* buffer) {
 }
 
 }  // extern "C"
+
+void IDSGNWritePropertyLine(FILE* stream, const PROPINFO* info, const char* value, LPARAM number) {
+    fprintf(stream, "\t%-24.24s =  ", info->name);
+    UINT type = PROPDataType(info);
+    bool quoted = type == TRDATA_HSZ || type == TRDATA_HLSTR;
+    if (value[0]) fprintf(stream, quoted ? "\"%s\"" : "%s", value);
+    if (type == TRDATA_ENUM)
+        if (const char* entry = EnumText(info->enumTexts, number)) fprintf(stream, "\t\t'%s", entry);
+    fputs("\n", stream);
+}
 
 namespace {
 
@@ -101,15 +107,28 @@ void WriteObjects(FILE* stream, TRForm* form, UINT options) {
             fprintf(stream, "  Object %s  %s\n", TypeName(object), IOBJGetName(object));
         }
     }
+    // The menu object stands outside the object table; its entries are listed with it.
+    if (form->menuBar) {
+        HCTL menuObject = form->menuBar;
+        if (!(options & kOptionProperties)) {
+            fprintf(stream, "  Object %s  %s\n", TypeName(menuObject), IOBJGetName(menuObject));
+            return;
+        }
+        fprintf(stream, "  Begin %s  %s\n", TypeName(menuObject), IOBJGetName(menuObject));
+        IMENUWriteText(stream, form);
+        fputs("  End\n", stream);
+    }
+}
+
+void WriteObjectScripts(FILE* stream, IObject* object) {
+    for (UINT e = 0; object->scripts && e < IOBJGetEventCount(object); ++e)
+        if (object->scripts[e].text) WriteScript(stream, object, e, object->scripts[e].text);
 }
 
 void WriteScripts(FILE* stream, TRForm* form) {
     fputs("\n  '----- begin scripts -----\n", stream);
-    for (int i = 0; i < form->objectCount; ++i) {
-        IObject* object = form->objects[i];
-        for (UINT e = 0; object->scripts && e < IOBJGetEventCount(object); ++e)
-            if (object->scripts[e].text) WriteScript(stream, object, e, object->scripts[e].text);
-    }
+    for (int i = 0; i < form->objectCount; ++i) WriteObjectScripts(stream, form->objects[i]);
+    if (form->menuBar) WriteObjectScripts(stream, form->menuBar);
     fputs("\n  '----- end scripts -----\n", stream);
 }
 

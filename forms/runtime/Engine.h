@@ -353,6 +353,9 @@ int IMENUProcessAccelerator(TRForm* form, UINT message, WPARAM key);
 int IMENUDesignBarHeight(TRForm* form);
 void IMENUVisibilityChanged(TRForm* form);
 void IMENUReleaseDesignMenu(TRForm* form);
+// Arms (class index 2 a new menu bar, 3 a new menu entry) or disarms (any other index)
+// the placing of new menu entries in the form's menu windows.
+void IMENUArm(TRForm* form, UINT classIndex);
 
 // Tab order and keys (TabOrder.cpp, Keyboard.cpp).
 BOOL IOBJAllowTab(HCTL object);

@@ -80,7 +80,8 @@ int ArmClass(TRForm* form, LPARAM value) {
     }
     UINT index = TRIndexFromClass(form->instance, name);
     if (lstrcmpiA(name, "TRMenuBar") == 0) index = kClassMenuBar;
-    if (!index || lstrcmpiA(name, "TRMenuItem") == 0) return index ? TRE_OK : TRE_BADVALUE;
+    if (lstrcmpiA(name, "TRMenuItem") == 0) index = kClassMenuItem;
+    if (!index) return TRE_BADVALUE;
     TRArmNewObjects(form->instanceRecord, index);
     return TRE_OK;
 }

@@ -131,7 +131,10 @@ HWND FORMGetFrameWindow(TRForm* form) {
 
 void TRArmNewObjects(TRInstance* instance, UINT classIndex) {
     for (int slot = 1; slot < instance->formCapacity; ++slot)
-        if (TRForm* form = instance->forms[slot]) form->pointerMode = classIndex ? 1000 + classIndex : 2;
+        if (TRForm* form = instance->forms[slot]) {
+            form->pointerMode = classIndex ? 1000 + classIndex : 2;
+            IMENUArm(form, classIndex);
+        }
 }
 
 extern "C" {

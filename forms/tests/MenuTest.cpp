@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include "EngineFixture.h"
 #include "Menu.h"
@@ -51,8 +52,6 @@ int SetProperty(HCTL menu, UINT property, int id, LPARAM value) {
     TRArrayValue block = {value, 1, 2, id};
     return TRSetControlProperty(menu, property, LPARAM(&block));
 }
-
-enum { kGreyed, kChecked, kHelpID, kHelpString, kCaption, kId, kSeparator, kMenuBreak, kAccelState, kAccelChar };
 
 void SetKey(int key, bool down) {
     BYTE state[256];
@@ -366,6 +365,80 @@ TEST_F(MenuTest, OlderLayoutIsReadIntoTheSameTree) {
 
 // A running form: the Windows menu mirrors the tree, and mouse, Alt+key, accelerators and
 // the host's attributes fire the menu events.
+extern "C" __declspec(dllimport) int IDSGNSaveFormAsText(void* form, const char* path, UINT options);
+
+// The text listing names every entry by its id inside the menu object's block, with the
+// properties a new entry would not have, and lists the menu object's scripts.
+TEST_F(MenuTest, TextExportListsTheEntriesInsideTheMenuObjectAndItsScripts) {
+    ThreeLevels(menu);
+    ASSERT_EQ(SetProperty(menu, kChecked, 2, 1), 0);
+    ASSERT_EQ(SetProperty(menu, kAccelChar, 2, LPARAM("O")), 0);
+    ASSERT_EQ(SetProperty(menu, kAccelState, 2, 2), 0);
+    ASSERT_EQ(SetProperty(menu, kGreyed, 4, 1), 0);
+    ASSERT_EQ(SetProperty(menu, kHelpID, 6, 77), 0);
+    ASSERT_EQ(SetProperty(menu, kHelpString, 8, LPARAM("Ends the program")), 0);
+    ASSERT_EQ(SetProperty(menu, kMenuBreak, 20, 1), 0);
+    ASSERT_EQ(IOBJSetScript(menu, "MenuSelect", "\r\n  x = MenuId\r\n", FALSE), 0);
+    std::string path = TempPath("kv_menu.txt");
+    auto text = [&path] {
+        Bytes bytes = ReadAll(path.c_str());
+        return std::string(bytes.begin(), bytes.end());
+    };
+    ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0x07), 0);
+    const std::string block =
+        "  Begin Menu  menubar\r\n"
+        "    Begin MenuItem  1\r\n"
+        "\tCaption                  =  \"&File\"\r\n"
+        "      Begin MenuItem  2\r\n"
+        "\tChecked                  =  1\r\n"
+        "\tCaption                  =  \"&Open\\tCtrl+O\"\r\n"
+        "\tAccelState               =  2\t\t'2 - CONTROL\r\n"
+        "\tAccelChar                =  \"O\"\r\n"
+        "      End\r\n"
+        "      Begin MenuItem  3\r\n"
+        "\tCaption                  =  \"Recent\"\r\n"
+        "        Begin MenuItem  4\r\n"
+        "\tGreyed                   =  1\r\n"
+        "\tCaption                  =  \"One\"\r\n"
+        "        End\r\n"
+        "        Begin MenuItem  5\r\n"
+        "\tCaption                  =  \"More\"\r\n"
+        "          Begin MenuItem  6\r\n"
+        "\tHelpID                   =  77\r\n"
+        "\tCaption                  =  \"Deep\"\r\n"
+        "          End\r\n"
+        "        End\r\n"
+        "      End\r\n"
+        "      Begin MenuItem  7\r\n"
+        "\tCaption                  =  \"-\"\r\n"
+        "\tSeparator                =  1\r\n"
+        "      End\r\n"
+        "      Begin MenuItem  8\r\n"
+        "\tHelpString               =  \"Ends the program\"\r\n"
+        "\tCaption                  =  \"E&xit\"\r\n"
+        "      End\r\n"
+        "    End\r\n"
+        "    Begin MenuItem  20\r\n"
+        "\tCaption                  =  \"&Edit\"\r\n"
+        "\tMenuBreak                =  1\t\t'1 - Bar\r\n"
+        "      Begin MenuItem  21\r\n"
+        "\tCaption                  =  \"&Copy\"\r\n"
+        "      End\r\n"
+        "    End\r\n"
+        "  End\r\n";
+    std::string listing = text();
+    EXPECT_NE(listing.find(block), std::string::npos) << listing;
+    EXPECT_NE(listing.find("\r\nSub menubar_MenuSelect(MenuId As Integer)\r\nx = MenuId \r\n\r\nEnd Sub\r\n"),
+              std::string::npos)
+        << listing;
+    // Without properties the menu object is one line, as every object is.
+    ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0x01), 0);
+    listing = text();
+    EXPECT_NE(listing.find("  Object Menu  menubar\r\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("MenuItem"), std::string::npos) << listing;
+    DeleteFileA(path.c_str());
+}
+
 class RunMenuTest : public MenuTest {
 protected:
     void SetUp() override {
@@ -443,6 +516,42 @@ TEST_F(RunMenuTest, RunTimeMenuMirrorsTheTreeAndItsChanges) {
     EXPECT_EQ(GetMenu(Frame()), nullptr);
     EXPECT_FALSE(IsMenu(bar));
     EXPECT_TRUE(GetWindowLongA(Info()->barWindow, GWL_STYLE) & WS_VISIBLE);
+}
+
+// A form framed by its host (its window a child) leaves the run-time menu to the host:
+// it is told when the menu is built (38), changed (37) and gone (39), and reads it as
+// attribute 29.
+TEST_F(RunMenuTest, AHostedFormTellsItsHostWhenTheRunTimeMenuChanges) {
+    HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    UINT hosted = 0;
+    ASSERT_EQ(TRCreateForm(instance, &hosted, "Hosted", WS_CHILD, frame, 0), 0);
+    ASSERT_TRUE(GetWindowLongA(Record(hosted)->container, GWL_STYLE) & WS_CHILD);
+    HCTL hostedMenu = Record(hosted)->menuBar;
+    ThreeLevels(hostedMenu);
+    ASSERT_EQ(TRFormAttrSet(instance, hosted, 3, 43), 0);
+    ASSERT_TRUE(host.Last(17));
+    EXPECT_EQ(host.Last(17)->p1, 38);
+    LPARAM reported = 0;
+    EXPECT_EQ(TRFormAttrGet(instance, hosted, 29, &reported), 0);
+    EXPECT_TRUE(IsMenu(HMENU(reported)));
+    EXPECT_EQ(GetMenu(frame), nullptr);
+    for (const auto& change : std::vector<std::function<int()>>{
+             [&] { return SetProperty(hostedMenu, kCaption, 8, LPARAM("&Quit")); },
+             [&] { return TRMenuInsert(hostedMenu, 20, 30, "&View", 1); },
+             [&] { return TRMenuDelete(hostedMenu, 30); },
+         }) {
+        host.messages.clear();
+        ASSERT_EQ(change(), 0);
+        ASSERT_TRUE(host.Last(17));
+        EXPECT_EQ(host.Last(17)->p1, 37);
+    }
+    host.messages.clear();
+    ASSERT_EQ(TRFormAttrSet(instance, hosted, 3, 2), 0);
+    ASSERT_TRUE(host.Last(17));
+    EXPECT_EQ(host.Last(17)->p1, 39);
+    EXPECT_FALSE(IsMenu(HMENU(reported)));
+    TRDeleteForm(instance, hosted);
+    DestroyWindow(frame);
 }
 
 TEST_F(RunMenuTest, ARunCopyLeavesTheDesignMenuAsItWas) {
@@ -665,6 +774,86 @@ TEST_F(MenuDesignTest, ClipboardCopiesCutsAndPastesInOrderWithFreshIds) {
     CloseClipboard();
     EXPECT_EQ(ICLIPPasteMenu(menu, 1, 1), 0xFFFF);
     EXPECT_EQ(Listing(menu), before);
+}
+
+// A new menu entry armed by the designer (the TRMenuItem class through form attribute 42)
+// goes where the bar or a popup is pressed; the placing ends with it.
+TEST_F(MenuDesignTest, AnArmedMenuEntryIsPlacedWhereTheMenuIsPressed) {
+    ThreeLevels(menu);
+    HWND bar = Info()->barWindow;
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("TRMenuItem")), 0);
+    EXPECT_EQ(Info()->designerState, UINT(kArmedMenuEntry));
+    LPARAM mode = 0;
+    TRFormAttrGet(instance, form, 3, &mode);
+    EXPECT_EQ(mode, 2);  // design, with a new object armed
+    SendMessageA(bar, WM_SETCURSOR, WPARAM(bar), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
+    // Pressed on Edit in the bar: the new entry heads Edit's popup.
+    LPARAM onEdit = MAKELPARAM(TextWidth("&File") + Info()->checkWidth + 2, 5);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, onEdit);
+    SendMessageA(bar, WM_LBUTTONUP, 0, onEdit);
+    EXPECT_EQ(Listing(menu), "&File(1)[&Open\\tCtrl+O(2),Recent(3)[One(4),More(5)[Deep(6)]],(7),E&xit(8)],"
+                             "&Edit(20)[MenuItem1(9),&Copy(21)]");
+    EXPECT_EQ(Current()->id, 9);
+    EXPECT_EQ(Info()->designerState, UINT(kDesignerIdle));
+    EXPECT_EQ(Record(form)->pointerMode, 2u);
+    SendMessageA(bar, WM_SETCURSOR, WPARAM(bar), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+    // Pressed on Copy in the open popup: the new entry goes below it.
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("TRMenuItem")), 0);
+    TRMenuEntry* edit = Info()->entries[1];
+    ASSERT_TRUE(Shown(edit->popupWindow));
+    const RECT& copy = edit->children[1]->itemRect;
+    LPARAM onCopy = MAKELPARAM((copy.left + copy.right) / 2, (copy.top + copy.bottom) / 2);
+    SendMessageA(edit->popupWindow, WM_LBUTTONDOWN, MK_LBUTTON, onCopy);
+    SendMessageA(edit->popupWindow, WM_LBUTTONUP, 0, onCopy);
+    EXPECT_EQ(Listing(menu, 20), "MenuItem1(9),&Copy(21),MenuItem2(10)");
+    EXPECT_EQ(Current()->id, 10);
+    // Pressed where the bar has no entry: nothing is placed and the entry stays armed
+    // until the designer disarms it.
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("TRMenuItem")), 0);
+    RECT client;
+    GetClientRect(bar, &client);
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.right - 2, 5));
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 2, 5));
+    EXPECT_EQ(Listing(menu, 20), "MenuItem1(9),&Copy(21),MenuItem2(10)");
+    EXPECT_EQ(Info()->designerState, UINT(kArmedMenuEntry));
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("")), 0);
+    EXPECT_EQ(Info()->designerState, UINT(kDesignerIdle));
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("TRMenuBar")), 0);
+    EXPECT_EQ(Info()->designerState, UINT(kArmedMenuBar));
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, 0), 0);
+}
+
+// Bar and popups alike: the focus makes the menu windows the active kind, the caption
+// editor shows in the selection's colours, and the focus going to the form closes the
+// current popup.
+TEST_F(MenuDesignTest, MenuWindowsAnswerFocusAndTheCaptionEditorsColours) {
+    ThreeLevels(menu);
+    ASSERT_EQ(TRMenuSetCurrentItem(menu, 21), 0);
+    HWND popup = Info()->entries[1]->popupWindow;
+    ASSERT_TRUE(Shown(popup));
+    TRSetActiveSystem(instance, 1, 0);
+    SendMessageA(popup, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(TRGetActiveSystem(instance), 4);
+    KeyUp(VK_F2);
+    HWND editor = Info()->captionEditor;
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(GetParent(editor), popup);
+    HDC dc = GetDC(editor);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessageA(popup, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(editor)));
+    EXPECT_EQ(brush, GetSysColorBrush(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetBkColor(dc), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_HIGHLIGHTTEXT));
+    ReleaseDC(editor, dc);
+    SendMessageA(editor, WM_KEYUP, VK_RETURN, 0);
+    EXPECT_FALSE(Info()->captionEditor);
+    // Another window taking the focus leaves the popup open; the form taking it closes it.
+    SendMessageA(Info()->barWindow, WM_KILLFOCUS, WPARAM(popup), 0);
+    EXPECT_TRUE(Shown(popup));
+    SendMessageA(Info()->barWindow, WM_KILLFOCUS, WPARAM(Record(form)->surface), 0);
+    EXPECT_FALSE(Shown(popup));
+    EXPECT_EQ(Current()->id, 21);
 }
 
 TEST_F(MenuDesignTest, DraggingMovesEntriesWithTheirSubtreesButNeverIntoThemselves) {

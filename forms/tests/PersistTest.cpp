@@ -299,7 +299,8 @@ TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
     if (!formType.empty() && formType[0] == 'I') formType.erase(0, 1);
     EXPECT_EQ(ReadText(path), head + "  '----- Program Objects -----\r\n" + "  Object " + formType + "  " +
                                   IOBJGetName(Record(form)->objects[0]) + "\r\n  Object " + type +
-                                  "  Button1\r\n\r\n\r\n  '----- begin scripts -----\r\n\r\nSub Button1_Click()\r\n"
+                                  "  Button1\r\n  Object Menu  menubar\r\n\r\n\r\n  '----- begin scripts -----\r\n"
+                                  "\r\nSub Button1_Click()\r\n"
                                   "x = 1 \r\n\r\nEnd Sub\r\n\r\n  '----- end scripts -----\r\n\r\nEnd  ' Form\r\n");
     EXPECT_EQ(IDSGNSaveFormAsText(Record(form), "Z:\\no\\such\\folder\\x.txt", 0), 1);
     DeleteFileA(path.c_str());

@@ -9,6 +9,7 @@ using FormControlFn = void* (*)(UINT, UINT);
 using NextControlFn = void* (*)(void*, UINT);
 using NameFn = const char* (*)(void*);
 using WindowFn = HWND (*)(void*);
+using FormAttrGetFn = int (*)(UINT, UINT, UINT, LPARAM*);
 
 // The engine's object walk, reached in the library the form runs on (the test links no
 // engine library, so every library can leave when the viewer ends).
@@ -34,6 +35,18 @@ HWND ViewerTest::ControlWindow(const char* name) const {
         if (objectName && lstrcmpiA(objectName, name) == 0) return windowOf(object);
     }
     return nullptr;
+}
+
+HMENU ViewerTest::RunMenu() const {
+    Form* form = ShownForm();
+    UINT* engine = nullptr;
+    UINT* handle = nullptr;
+    auto attribute = Entry<FormAttrGetFn>("TRFormAttrGet");
+    LPARAM menu = 0;
+    if (!form || !attribute || form->GetEngineInstanceRef(&engine) != KvOk || form->GetFormHandleRef(&handle) != KvOk ||
+        attribute(*engine, *handle, 29, &menu) != 0)
+        return nullptr;
+    return reinterpret_cast<HMENU>(menu);
 }
 
 }  // namespace viewertest

@@ -207,6 +207,8 @@ struct ViewerTest : ::testing::Test {
     // The window of a control of the shown form, found by the control's name through
     // the forms engine the form runs on.
     HWND ControlWindow(const char* name) const;
+    // The run-time menu of the shown form, as its engine reports it.
+    HMENU RunMenu() const;
 
     // Closes the frame as the user does and runs the loop until it is gone.
     bool CloseFrame() {

@@ -1,6 +1,7 @@
 // The viewer started as the program starts it, opening the sample project from the
 // command line and through File/Open, run by a user's clicks and keys, and closed: at
 // once, or only after a call that waits in a nested message loop has returned.
+#include <cstring>
 #include "ViewerFixture.h"
 #include "ViewerResources.h"
 #include "kv/CompDesc.h"
@@ -24,6 +25,28 @@ public:
     bool Saw(const std::string& name) const { return std::find(events.begin(), events.end(), name) != events.end(); }
     std::vector<std::string> events;
 };
+
+// Records the menu object's events with their menu id, read while the event is fired.
+class MenuEventSink : public KvComponent {
+public:
+    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
+        if (member != EventControlEvent || !params || params->GetCount() < 4) return 0;
+        auto* control = static_cast<const char*>(params->GetAt(0));
+        auto* event = static_cast<const char*>(params->GetAt(1));
+        if (!control || std::string(control) != "menubar" || !event || !params->GetAt(3)) return 0;
+        int16_t id = 0;
+        memcpy(&id, params->GetAt(3), sizeof id);
+        events.push_back(std::string(event) + " " + std::to_string(id));
+        return 0;
+    }
+    std::vector<std::string> events;
+};
+
+std::string MenuText(HMENU menu, UINT position) {
+    char text[128] = "";
+    GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+    return text;
+}
 
 std::string WindowText(HWND window) {
     char text[512] = "";
@@ -119,6 +142,64 @@ TEST_F(ViewerTest, OpensTheSampleFromTheCommandLineRunsItAndUnloadsEverythingOnC
         for (const std::string& library : kEnvironmentLibraries)
             if (lstrcmpiA(loaded.c_str(), library.c_str()) == 0) left.push_back(loaded);
     EXPECT_TRUE(left.empty()) << "still loaded: " << Joined(left);
+}
+
+// The sample's Main form runs with its menu: the bar shows in the viewer's window above
+// the form; File pressed and Exit chosen from its popup, and Ctrl+C typed in the form
+// (the Copy entry's accelerator), reach the form as the menu's commands.
+TEST_F(ViewerTest, TheSamplesMenuShowsInTheViewerAndItsCommandsReachTheForm) {
+    ASSERT_TRUE(Start(Sample()));
+    Form* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    HWND formFrame = nullptr;
+    ASSERT_EQ(form->GetFrameWindow(&formFrame), 0);
+    HWND bar = FindWindowExA(formFrame, nullptr, "KvFormMenuBar", nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(GetAncestor(bar, GA_ROOT), Frame());
+    EXPECT_EQ(IsWindowVisible(bar), IsWindowVisible(Frame()));
+    HWND nameText = ControlWindow("NameText");
+    ASSERT_NE(nameText, nullptr);
+    RECT barRect, control;
+    GetWindowRect(bar, &barRect);
+    GetWindowRect(nameText, &control);
+    EXPECT_GE(control.top, barRect.bottom);   // the bar covers none of the form
+    HMENU menu = RunMenu();
+    ASSERT_TRUE(IsMenu(menu));
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    EXPECT_EQ(MenuText(menu, 0) + MenuText(menu, 1) + MenuText(menu, 2), "&File&Edit&Help");
+    EXPECT_EQ(MenuText(GetSubMenu(menu, 0), 0), "E&xit");
+    EXPECT_EQ(MenuText(GetSubMenu(menu, 1), 0), "&Copy\tCtrl+C");
+    EXPECT_EQ(MenuText(GetSubMenu(menu, 2), 0), "&About...");
+
+    MenuEventSink sink;
+    sink.AddRef();
+    ASSERT_EQ(form->Connect(EventControlEvent, &sink, EventControlEvent), 0);
+    // The press opens File's popup; Down and Enter, read by the popup's own loop, choose Exit.
+    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
+        if (!done) PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1);
+    });
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    done = true;
+    watcher.join();
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 1", "MenuSelect 11"}));
+    // Ctrl+C in the name field.
+    sink.events.clear();
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SetFocus(nameText);
+    SendMessageA(nameText, WM_KEYDOWN, 'C', 1);
+    SendMessageA(nameText, WM_KEYUP, 'C', 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuSelect 21"}));
+    form->Disconnect(EventControlEvent, &sink, EventControlEvent);
+    ASSERT_TRUE(CloseFrame());
 }
 
 TEST_F(ViewerTest, FileOpenThroughTheCommonDialogAndTheSameProjectTwiceIsRefused) {
