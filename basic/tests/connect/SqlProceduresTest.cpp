@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "kvvb.h"
+#include "HostProgramFixture.h"
 
 namespace {
 
@@ -36,21 +36,6 @@ std::string Query(const std::string& name) {
     return {};
 }
 
-// What Print shows for numbers separated by ";": a sign place before each, a space after.
-std::string Numbers(std::initializer_list<long> values) {
-    std::string line;
-    for (long v : values) line += (v < 0 ? "" : " ") + std::to_string(v) + " ";
-    return line;
-}
-std::string Numbers(const std::string& value) { return Numbers({std::stol(value)}); }
-
-// A Basic string literal of the text.
-std::string Literal(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 // Prints rows 0..rows-1 of a Variant array, columns joined by a tab, a NULL as <null>.
 const char* kPrintRows = R"(Sub PrintRows(a() As Variant, nRows As Integer, nCols As Integer)
     Dim r As Integer, k As Integer, s As String
@@ -65,84 +50,18 @@ const char* kPrintRows = R"(Sub PrintRows(a() As Variant, nRows As Integer, nCol
 End Sub
 )";
 
-struct SqlPrograms : ::testing::Test {
-    ZEL_INSTANCE instance = nullptr;
-    void* thread = nullptr;
-    std::string folder;   // this test's own copy of the database lives here
-    std::vector<std::string> printed;
-    std::vector<std::string> messages;
-    int errorLine = 0;   // where the last run stopped on an error
-    static inline SqlPrograms* current = nullptr;
-    static inline int refusedCode = 0;   // the security code the host refuses, 0 none
-
-    static int16_t Collect(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
-        current->printed.push_back(text && text->length ? std::string(static_cast<const char*>(
-                                                                          ZelEngineAddressToPointer(text->text)),
-                                                                      text->length)
-                                                        : std::string());
-        return 0;
-    }
-    static int16_t CompileMessage(uint16_t, int32_t code, uint32_t line, const char*, const char* text) {
-        current->messages.push_back(std::to_string(line) + ": " + std::to_string(code) + " " + (text ? text : ""));
-        return 0;
-    }
-    static int16_t Security(ZEL_CONTEXT, int32_t code) { return code == refusedCode ? 0 : 1; }
-
+struct SqlPrograms : HostProgramFixture {
     void SetUp() override {
-        current = this;
-        refusedCode = 0;
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        folder = kFixtures + "/run_" + std::to_string(GetCurrentProcessId()) + "_" + test;
-        CreateDirectoryA(folder.c_str(), nullptr);
+        StartIn(kFixtures);
         ASSERT_TRUE(CopyFileA((kFixtures + "/people.db").c_str(), Database().c_str(), FALSE))
             << "the sql_fixture test makes " << kFixtures << "/people.db";
-        StartInstance();
     }
-    void StartInstance() {
-        ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);
-        ASSERT_EQ(ZelSetUserIOCallBack(instance, Collect), 0);
-        ASSERT_EQ(ZelSetSecurityCallBack(instance, Security), 0);
-        ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
-    }
-    void TearDown() override {
-        if (instance) ZelTerminate(instance);
-        for (const char* name : {"people.db", "m.bas", "m.zex", "out.txt", "plain.txt"})
-            DeleteFileA((folder + "/" + name).c_str());
-        RemoveDirectoryA(folder.c_str());
-        current = nullptr;
-    }
+    void TearDown() override { Finish({"people.db", "out.txt", "plain.txt"}); }
 
     std::string Database() const { return folder + "/people.db"; }
     // The driver runs natively, so the database is named by its Unix path.
     std::string ConnectionString() const { return "DRIVER=SQLite3;Database=" + Database(); }
 
-    // Compiles and runs MAIN; 0, or the Basic error that stopped it.
-    int Run(const std::string& source) {
-        printed.clear();
-        messages.clear();
-        std::string bas = folder + "/m.bas", zex = folder + "/m.zex";
-        std::string text;
-        for (char ch : source) text += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        std::ofstream(bas, std::ios::binary) << text;
-        EXPECT_EQ(ZelCompile(instance, bas.c_str(), zex.c_str(), reinterpret_cast<void*>(&CompileMessage), nullptr,
-                             nullptr, nullptr),
-                  0);
-        for (const auto& m : messages) ADD_FAILURE() << m;
-        uint32_t module = 0;
-        EXPECT_EQ(ZelLoad(instance, zex.c_str(), &module), 0);
-        uint16_t main = 0;
-        EXPECT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
-        int code = 0;
-        if (ZelCallProc(thread, module, main, nullptr) != 0) {
-            ZEL_ERROR_INFO info{};
-            ZelGetErrorInfo(thread, &info, sizeof info);
-            code = info.code;
-            errorLine = info.line;
-            ZelThreadHalt(thread);
-        }
-        ZelUnload(instance, module);
-        return code;
-    }
     // MAIN opening the database as c, with the given body.
     std::string Program(const std::string& body, const std::string& helpers = "") const {
         return helpers + "Sub Main\n    Dim c As Variant\n    c = SQLOpen(" + Literal(ConnectionString()) +
