@@ -16,13 +16,17 @@ struct DdePrograms : HostProgramFixture {
         StartIn(parent);
     }
     void TearDown() override { Finish({}); }
-    static std::string Main(const std::string& body) { return "Sub Main\n" + body + "\nEnd Sub\n"; }
+    // MAIN with the body, where SERVICE stands for the server's service name.
+    std::string Main(std::string body) const {
+        for (size_t at; (at = body.find("SERVICE")) != std::string::npos;) body.replace(at, 7, server.Service());
+        return "Sub Main\n" + body + "\nEnd Sub\n";
+    }
 };
 
 TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
     ASSERT_EQ(Run(Main(R"(    Dim a As Integer, b As Integer
-    a = DDEInitiate("ElvaneTest", "Items")
-    b = DDEInitiate("ElvaneTest", "Items2")
+    a = DDEInitiate("SERVICE", "Items")
+    b = DDEInitiate("SERVICE", "Items2")
     Print a; b
     Print DDERequest(a, "Greeting")
     DDEPoke a, "Note", "written by Basic"
@@ -31,7 +35,7 @@ TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
     Print DDERequest(a, "Executed")
     Print Len(DDERequest(a, "Huge"))
     DDETerminate a
-    Print DDEInitiate("ElvaneTest", "Items"))")),
+    Print DDEInitiate("SERVICE", "Items"))")),
               0);
     EXPECT_EQ(printed, (std::vector<std::string>{Numbers({0, 1}), "Hello from the server", "written by Basic",
                                                  Numbers({-1}), "[Beep]", Numbers({0}), Numbers({0})}));
@@ -40,7 +44,7 @@ TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
 TEST_F(DdePrograms, ElevenChannelsGrowTheTableAndStayUsable) {
     ASSERT_EQ(Run(Main(R"(    Dim c(0 To 10) As Integer, i As Integer
     For i = 0 To 10
-        c(i) = DDEInitiate("ElvaneTest", "Items" & i)
+        c(i) = DDEInitiate("SERVICE", "Items" & i)
     Next i
     Print c(0); c(10)
     Print DDERequest(c(0), "Greeting") = DDERequest(c(10), "Greeting"))")),
@@ -56,11 +60,11 @@ TEST_F(DdePrograms, BadChannelsAndRefusedConversationsAreErrors) {
     };
     const Case cases[] = {
         {"DDETerminate 3", 0, 51},                                                     // never opened
-        {"Dim a As Integer\na = DDEInitiate(\"ElvaneTest\", \"Items\")\nDDETerminate a\nDDETerminate a", 0, 51},
+        {"Dim a As Integer\na = DDEInitiate(\"SERVICE\", \"Items\")\nDDETerminate a\nDDETerminate a", 0, 51},
         {"Print DDERequest(-1, \"Greeting\")", 0, 51},
         {"Print DDEInitiate(\"NoSuchService\", \"Items\")", 0, 51},
-        {"Print DDEInitiate(\"ElvaneTest\", \"Elsewhere\")", 0, 51},                  // the server refuses the topic
-        {"Print DDEInitiate(\"ElvaneTest\", \"Items\")", 1, 70},                     // the host refuses DDE
+        {"Print DDEInitiate(\"SERVICE\", \"Elsewhere\")", 0, 51},                  // the server refuses the topic
+        {"Print DDEInitiate(\"SERVICE\", \"Items\")", 1, 70},                     // the host refuses DDE
     };
     for (const Case& c : cases) {
         refusedCode = c.refused;

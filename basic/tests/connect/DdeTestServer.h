@@ -1,5 +1,6 @@
 // A DDE server for the client tests: its own thread with a DDEML instance and a message
-// loop, service "ElvaneTest", every topic whose name starts with "Items" (this DDEML
+// loop, service "ElvaneTest<process id>" (DDE reaches every process of the desktop, and
+// tests run side by side), every topic whose name starts with "Items" (this DDEML
 // keeps one conversation per service and topic of a client). It answers requests for "Greeting", for any
 // item poked before, for "Executed" (the last command it was sent) and "Huge" (40000 bytes).
 #pragma once
@@ -12,7 +13,7 @@
 
 class DdeTestServer {
 public:
-    DdeTestServer() {
+    DdeTestServer() : service_name_("ElvaneTest" + std::to_string(GetCurrentProcessId())) {
         thread_ = std::thread([this] { Serve(); });
         while (!ready_) Sleep(1);
     }
@@ -23,6 +24,7 @@ public:
     DdeTestServer(const DdeTestServer&) = delete;
     DdeTestServer& operator=(const DdeTestServer&) = delete;
     bool Registered() const { return registered_; }
+    const std::string& Service() const { return service_name_; }
 
 private:
     static inline DdeTestServer* self = nullptr;
@@ -34,7 +36,7 @@ private:
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);   // the thread's queue exists before ready_
         if (DdeInitializeA(&id_, Callback, APPCLASS_STANDARD | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS, 0) ==
             DMLERR_NO_ERROR) {
-            service_ = DdeCreateStringHandleA(id_, "ElvaneTest", CP_WINANSI);
+            service_ = DdeCreateStringHandleA(id_, service_name_.c_str(), CP_WINANSI);
             registered_ = DdeNameService(id_, service_, nullptr, DNS_REGISTER) != nullptr;
         }
         ready_ = true;
@@ -90,6 +92,7 @@ private:
         }
     }
 
+    std::string service_name_;
     std::thread thread_;
     std::atomic<bool> ready_{false};
     bool registered_ = false;
