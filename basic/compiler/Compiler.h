@@ -35,6 +35,7 @@ struct Procedure {
     std::string library;          // Declare ... Lib: the library as written, and the entry's
     std::string entry;            // name ("#n" an ordinal); empty for every other procedure
     int32_t reference = -1;       // its procedure-reference entry, once called
+    int32_t contextParameter = -1;   // a registered library procedure: where its routine takes the context
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
@@ -236,6 +237,7 @@ public:
     uint32_t DefaultTypeOfName(const std::string& name);
     void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
     Symbol* FindSymbol(const std::string& name);
+    Symbol* DeclareRegisteredLibraryProcedure(const std::string& name);
     Symbol* FindModuleSymbol(const std::string& name);
     Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic,
                             const ArrayShape* shape = nullptr);

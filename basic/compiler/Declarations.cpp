@@ -76,7 +76,7 @@ Symbol* Compiler::FindSymbol(const std::string& name) {
     auto local = localSymbols_.find(key);
     if (local != localSymbols_.end()) return local->second.get();
     auto global = moduleSymbols_.find(key);
-    return global != moduleSymbols_.end() ? global->second.get() : nullptr;
+    return global != moduleSymbols_.end() ? global->second.get() : DeclareRegisteredLibraryProcedure(name);
 }
 
 Symbol* Compiler::FindModuleSymbol(const std::string& name) {

@@ -175,17 +175,28 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
     }
     bool wantsResult = p.isFunction && !statement;
     if (wantsResult) EmitResultPlace(p.resultType);
-    std::vector<uint8_t> codes(list.size());
+    // The routine's own parameters: the arguments, with the calling context at its place
+    // when the procedure takes one (the context has a placeholder slot on the stack).
+    size_t context = p.contextParameter >= 0 ? static_cast<size_t>(p.contextParameter) : list.size() + 1;
+    size_t slots = list.size() + (context <= list.size() ? 1 : 0);
+    std::vector<uint8_t> codes(slots);
     uint32_t bytes = 0;
     size_t writeBacks = WriteBackMark();
-    for (size_t i = list.size(); i-- > 0;) {
-        codes[i] = PassDeclaredArgument(list[i], p.paramTypes[i]);
-        if (codes[i] == 0) {
+    for (size_t n = slots; n-- > 0;) {
+        if (n == context) {
+            Emit(OPC_PUSHZ4);
+            codes[n] = kCodeContext;
+            bytes += StackBytesOf(codes[n]);
+            continue;
+        }
+        size_t i = n > context ? n - 1 : n;
+        codes[n] = PassDeclaredArgument(list[i], p.paramTypes[i]);
+        if (codes[n] == 0) {
             Report(-2335, std::to_string(i + 1), p.isFunction ? "function" : "subprogram", procedure->name);
             ClearOperand(result);
             return;
         }
-        bytes += StackBytesOf(codes[i]);
+        bytes += StackBytesOf(codes[n]);
     }
     if (bytes > kMaxArgumentBytes) {
         Report(-2330, p.isFunction ? "function" : "subprogram", procedure->name);

@@ -70,6 +70,7 @@ int16_t TakeArgument(zelThread* t, uint8_t code, uint8_t* at, DeclaredArguments*
     case kCodeSingle: slot = Get<uint32_t>(at); return 0;   // the float's bits, low half of XMM
     case kCodeDouble: case kCodeCurrency: slot = Get<uint64_t>(at); return 0;
     case kCodeNull: slot = 0; return 0;
+    case kCodeContext: slot = reinterpret_cast<uintptr_t>(&t->context); return 0;
     case kCodeVariant:
         // Larger than 8 bytes: the convention passes a pointer to a copy.
         out->variants.push_back(Get<ZEL_VARIANT>(at));
@@ -185,6 +186,11 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
 
     WriteBackTexts(t, a);
     if (variantResult == &discarded) ClearVariant(t, &discarded);
+    // A routine that takes the context reports its errors by storing them there.
+    if (int16_t pending = PendingContextError(t)) {
+        if (variantResult && variantResult != &discarded) ClearVariant(t, variantResult);
+        return pending;
+    }
     if (wantsResult) {
         if (int16_t status = StoreResult(t, resultType, r, resultPlace)) return status;
         if (variantResult) AddTemporary(t, engine::AddressOf(variantResult), 0, 4);

@@ -10,6 +10,9 @@ enum DescriptorCode : uint8_t {
     kCodeInteger = 2, kCodeFourBytes = 4, kCodeReference = 0x81, kCodeVariant = 0x82, kCodeVariantRef = 0x83,
     kCodeString = 0x84, kCodeStringRef = 0x85, kCodeNull = 0x86, kCodeDouble = 0x87, kCodeSingle = 0x88,
     kCodeCurrency = 0x89, kCodeDoubleRef = 0x8A, kCodeCurrencyRef = 0x8B,
+    // The calling thread's context, which procedures the host registered may take (type 9):
+    // the compiler pushes a placeholder slot, the interpreter passes the context.
+    kCodeContext = 0x8C,
 };
 
 // Interpreter-stack bytes of an argument by its descriptor code.

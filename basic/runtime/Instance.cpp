@@ -5,10 +5,12 @@
 #include <new>
 #include "BasicStrings.h"
 #include "BuiltinTable.h"
+#include "DdeBuiltins.h"
 #include "DeclaredLibraries.h"
 #include "EngineLibrary.h"
 #include "FileTableLifetime.h"
 #include "NameLookup.h"
+#include "SqlBuiltins.h"
 
 namespace {
 
@@ -90,6 +92,14 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
         Destroy(instance);
         return registered;
     }
+    if (int16_t registered = sql::RegisterSqlLibrary(instance)) {
+        Destroy(instance);
+        return registered;
+    }
+    if (int16_t registered = dde::RegisterDdeLibrary(instance)) {
+        Destroy(instance);
+        return registered;
+    }
     *out = instance;
     return 0;
 }
@@ -107,6 +117,8 @@ void zelInstance::Destroy(zelInstance* instance) {
     globals::FreeStore(instance);
     CloseAllFiles(instance);
     DestroyFileTable(instance);
+    sql::CloseSqlConnections(instance);
+    dde::EndDdeClient(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);
@@ -143,7 +155,10 @@ ZEL_STATUS ZelTerminate(ZEL_INSTANCE handle) {
 }
 
 ZEL_STATUS ZelReset(ZEL_INSTANCE handle) {
-    if (handle) CloseAllFiles(InstanceOf(handle));   // a reset instance keeps no file numbers open
+    if (!handle) return 0;
+    // A reset instance keeps no file numbers and no database connections open.
+    CloseAllFiles(InstanceOf(handle));
+    sql::CloseOpenConnections(InstanceOf(handle));
     return 0;
 }
 

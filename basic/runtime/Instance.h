@@ -40,6 +40,8 @@ public:
     struct GlobalStore* globalStore = nullptr;   // globals shared by the instance's modules
     FileSystemTable fileSystem;
     struct FileTable* fileTable = nullptr;   // Basic file numbers, made on first use
+    struct SqlConnectionTable* sqlConnections = nullptr;   // ODBC connections of the SQL procedures
+    struct DdeClient* ddeClient = nullptr;                  // the DDE procedures' DDEML client
 
     void SetStatementCallbackCount(int16_t n);
 private:

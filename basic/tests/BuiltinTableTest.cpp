@@ -109,7 +109,8 @@ TEST_F(BuiltinRegistration, EveryNameHasOneSymbolWithItsRecordsNewestFirst) {
         ids.push_back(BuiltinIdOf(r));
     }
     EXPECT_EQ(ids, (std::vector<uint16_t>{4, 3, 2, 1, 0}));
-    EXPECT_EQ(Core()->ExistingDictionary(kPermanentSymbols)->Count(), 172);
+    // 172 built-in names, and the 8 SQL and 6 DDE procedures every instance registers.
+    EXPECT_EQ(Core()->ExistingDictionary(kPermanentSymbols)->Count(), 172 + 8 + 6);
 }
 
 TEST_F(BuiltinRegistration, RecordsCarryTypesResultAndParameterNames) {

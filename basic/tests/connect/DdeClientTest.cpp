@@ -1,0 +1,76 @@
+// Basic programs talking DDE to a real DDEML server (DdeTestServer) on another thread.
+#include <gtest/gtest.h>
+#include "DdeTestServer.h"
+#include "HostProgramFixture.h"
+
+namespace {
+
+struct DdePrograms : HostProgramFixture {
+    DdeTestServer server;
+    void SetUp() override {
+        ASSERT_TRUE(server.Registered());
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        std::string parent = std::string(temp) + "kvvb_dde";
+        CreateDirectoryA(parent.c_str(), nullptr);
+        StartIn(parent);
+    }
+    void TearDown() override { Finish({}); }
+    // MAIN with the body, where SERVICE stands for the server's service name.
+    std::string Main(std::string body) const {
+        for (size_t at; (at = body.find("SERVICE")) != std::string::npos;) body.replace(at, 7, server.Service());
+        return "Sub Main\n" + body + "\nEnd Sub\n";
+    }
+};
+
+TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
+    ASSERT_EQ(Run(Main(R"(    Dim a As Integer, b As Integer
+    a = DDEInitiate("SERVICE", "Items")
+    b = DDEInitiate("SERVICE", "Items2")
+    Print a; b
+    Print DDERequest(a, "Greeting")
+    DDEPoke a, "Note", "written by Basic"
+    Print DDERequest(b, "Note")
+    Print DDEExecute(b, "[Beep]") <> 0
+    Print DDERequest(a, "Executed")
+    Print Len(DDERequest(a, "Huge"))
+    DDETerminate a
+    Print DDEInitiate("SERVICE", "Items"))")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({0, 1}), "Hello from the server", "written by Basic",
+                                                 Numbers({-1}), "[Beep]", Numbers({0}), Numbers({0})}));
+}
+
+TEST_F(DdePrograms, ElevenChannelsGrowTheTableAndStayUsable) {
+    ASSERT_EQ(Run(Main(R"(    Dim c(0 To 10) As Integer, i As Integer
+    For i = 0 To 10
+        c(i) = DDEInitiate("SERVICE", "Items" & i)
+    Next i
+    Print c(0); c(10)
+    Print DDERequest(c(0), "Greeting") = DDERequest(c(10), "Greeting"))")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({0, 10}), Numbers({-1})}));
+}
+
+TEST_F(DdePrograms, BadChannelsAndRefusedConversationsAreErrors) {
+    struct Case {
+        const char* body;
+        int refused;
+        int code;
+    };
+    const Case cases[] = {
+        {"DDETerminate 3", 0, 51},                                                     // never opened
+        {"Dim a As Integer\na = DDEInitiate(\"SERVICE\", \"Items\")\nDDETerminate a\nDDETerminate a", 0, 51},
+        {"Print DDERequest(-1, \"Greeting\")", 0, 51},
+        {"Print DDEInitiate(\"NoSuchService\", \"Items\")", 0, 51},
+        {"Print DDEInitiate(\"SERVICE\", \"Elsewhere\")", 0, 51},                  // the server refuses the topic
+        {"Print DDEInitiate(\"SERVICE\", \"Items\")", 1, 70},                     // the host refuses DDE
+    };
+    for (const Case& c : cases) {
+        refusedCode = c.refused;
+        EXPECT_EQ(Run(Main(c.body)), c.code) << c.body;
+        EXPECT_TRUE(printed.empty()) << c.body;
+    }
+}
+
+}  // namespace
