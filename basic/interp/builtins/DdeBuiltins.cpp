@@ -35,6 +35,13 @@ void StoreError(zelContext* context, uint16_t code) { ZelContext(context, 2, &co
 DdeClient* ClientFor(zelContext* context) {
     if (ZelDoSecurityCallBack(context, kSecurityDde) == 0) return nullptr;   // 70 is stored
     auto* instance = static_cast<zelInstance*>(context->GetInstance());
+    // The DDEML client starts with the first procedure that needs it: an instance that
+    // never talks DDE keeps no DDEML instance and no windows of it.
+    if (instance && !instance->ddeClient) {
+        auto* started = new DdeClient;
+        if (DdeInitializeA(&started->id, AnswerNothing, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) started->id = 0;
+        instance->ddeClient = started;
+    }
     DdeClient* client = instance ? instance->ddeClient : nullptr;
     if (!client || !client->id) {
         StoreError(context, kErrInternal);
@@ -76,9 +83,6 @@ LPBYTE TextData(const char* text) { return reinterpret_cast<LPBYTE>(const_cast<c
 namespace dde {
 
 int16_t RegisterDdeLibrary(zelInstance* instance) {
-    auto* client = new DdeClient;
-    if (DdeInitializeA(&client->id, AnswerNothing, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR) client->id = 0;
-    instance->ddeClient = client;
     HMODULE self = nullptr;
     char path[MAX_PATH] = {};
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,

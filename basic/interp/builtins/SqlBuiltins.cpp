@@ -156,6 +156,9 @@ public:
         SemaphoreLock(SqlLock(), GetCurrentThreadId());
         odbc_ = sql::LoadOdbc();
         auto* instance = static_cast<zelInstance*>(context->GetInstance());
+        // The driver manager and the table come with the first procedure that needs them,
+        // so that an instance that never reaches a database never loads ODBC.
+        if (odbc_ && instance && !instance->sqlConnections) sql::StartSqlConnections(instance);
         table_ = instance ? instance->sqlConnections : nullptr;
         if (!odbc_ || !table_) StoreError(context, kErrNoOdbc);
     }
@@ -501,11 +504,6 @@ void Errors(const SqlCall& call, ZEL_ARRAY_DESCR* destination) {
 namespace sql {
 
 int16_t RegisterSqlLibrary(zelInstance* instance) {
-    Sema4Scope lock(SqlLock());
-    if (LoadOdbc() && !instance->sqlConnections) {
-        instance->sqlConnections = new SqlConnectionTable;
-        ++registeredInstances;
-    }
     // The procedures are bound to this module's own exports.
     HMODULE self = nullptr;
     char path[MAX_PATH] = {};
@@ -545,11 +543,19 @@ int16_t RegisterSqlLibrary(zelInstance* instance) {
     return 0;
 }
 
+void StartSqlConnections(zelInstance* instance) {
+    Sema4Scope lock(SqlLock());
+    if (instance->sqlConnections) return;
+    instance->sqlConnections = new SqlConnectionTable;
+    ++registeredInstances;
+}
+
 void CloseOpenConnections(zelInstance* instance) {
     Sema4Scope lock(SqlLock());
     SqlConnectionTable* table = instance->sqlConnections;
+    if (!table) return;
     const OdbcFunctions* odbc = LoadOdbc();
-    if (!table || !odbc) return;
+    if (!odbc) return;
     // No security question here: closing is what the host asked for.
     for (int slot = 0; slot < SqlConnectionTable::kSlots; ++slot)
         if (table->connections[slot]) CloseSlot(odbc, table, slot);

@@ -7,9 +7,12 @@ class zelInstance;
 
 namespace sql {
 
-// Registers SQLOpen ... SQLExecQuery for the instance and gives it a connection table when
-// the driver manager is installed; 0 or the status of the failing registration.
+// Registers SQLOpen ... SQLExecQuery for the instance; 0 or the status of the failing
+// registration.
 int16_t RegisterSqlLibrary(zelInstance* instance);
+// Gives the instance its connection table (the first procedure that needs the driver
+// manager does so).
+void StartSqlConnections(zelInstance* instance);
 // Closes every connection the instance has open (a reset); the instance keeps its table.
 void CloseOpenConnections(zelInstance* instance);
 // The instance ends: its connections close and its table goes; the last instance to end
