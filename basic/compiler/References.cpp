@@ -28,6 +28,19 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->flags = kOperandReference;
     Symbol* s = FindSymbol(name);
     if (s && s->kind == SymbolKind::Result && hasParens) s = FindModuleSymbol(name);   // a recursive call
+    // Nothing of the module's, the instance's or the built-ins: a member of the default object.
+    if (!s && !LookupBuiltin(name.c_str(), instance_) && ResolveDefaultObjectMember(out, name, args, hasParens)) return;
+    bool objectVariable = s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
+                          IsObjectGroup(s->type) && !(s->type & kDtArray);
+    if (objectVariable && args && !args->empty()) {
+        Operand object = *out;
+        object.arguments = nullptr;
+        object.hasParentheses = 0;
+        object.symbol = s;
+        object.type = s->type;
+        MemberStep(out, &object, std::string(), args, true);
+        return;
+    }
     if (s && s->kind == SymbolKind::Constant) {
         if (args) Report(-2422, name);
         out->flags = kOperandConstant;
