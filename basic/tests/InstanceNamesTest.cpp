@@ -261,6 +261,17 @@ TEST_F(InstanceNames, ModuleNamesComeBeforeTheDefaultObject) {
     EXPECT_TRUE(host.notes.empty());
 }
 
+TEST_F(InstanceNames, MemberNamesThatAreAlsoWordsOfTheLanguage) {
+    // Names after a period are members, even where they spell a statement or a built-in;
+    // a late-bound member read passes as a registered member's argument.
+    ASSERT_EQ(RunCode(Main("Panel.AddItem \"x\"\r\nPanel.Caption = \"c\"\r\nIf Panel.Count = 1 Then Note Panel.Caption\r\n"
+                           "On Error Resume Next\r\nPanel.Name = Panel.Text\r\nPrint Err")),
+              0);
+    EXPECT_EQ(host.notes, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(printed, (std::vector<std::string>{" 438 "}));
+    EXPECT_EQ(Compile(Main("Do While Not Panel.EOF\r\nPanel.MoveNext\r\nLoop")), 0) << MessagesText();
+}
+
 TEST_F(InstanceNames, HiddenConstantsReachTheMember) {
     ASSERT_EQ(Run(Main("Print Tagged(5)\r\nPrint App.Tagged(6)")), 0);
     EXPECT_EQ(printed, (std::vector<std::string>{" 7005 ", " 7006 "}));
