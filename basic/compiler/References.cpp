@@ -48,8 +48,12 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
         out->type = s->type;
         return;
     }
-    if (s && suffixType && s->kind != SymbolKind::Procedure && (s->type & 0xFFFF) != suffixType) {
-        ReportFirst(-2109, name);
+    if (s && suffixType) {
+        // A type character that contradicts the declaration is reported; the declared type holds.
+        uint32_t declared = (s->kind == SymbolKind::Procedure ? s->procedure->resultType : s->type) & kDtKindMask;
+        bool fits = declared == suffixType || (suffixType == kDtString && declared == kDtFixedString);
+        if (!fits)
+            ReportFirst(s->kind == SymbolKind::Procedure ? -2336 : s->kind == SymbolKind::Result ? -2127 : -2109, name);
     }
     if (!s || s->kind != SymbolKind::Procedure) RejectNamedArguments(args);   // elements and built-ins: by position
     out->symbol = s;

@@ -303,6 +303,19 @@ TEST_F(InstanceNames, ObjectValueIsItsDefaultMember) {
     EXPECT_EQ(printed, (std::vector<std::string>{" 6 ", "5!", " 10 ", " 5 ", "-1 ", " 5 "}));
 }
 
+TEST_F(InstanceNames, AClassWithoutImplicitDefaultKeepsItsObjects) {
+    // Flag 0x100: the class's default member is never added, so its object is no number.
+    ZEL_METHOD_DESC value = Member("Value", reinterpret_cast<void*>(&HostTwice), 2, 0x81);
+    value.flags = 4;   // the default member
+    uint16_t failed = 0;
+    int16_t status = 0;
+    ASSERT_EQ(ZelRegisterClass(instance, "Plain", 1, 0, 0, nullptr, 1, &value, nullptr, nullptr, 0x100, &failed,
+                               &status) & 0xFFFF,
+              0x2008u);
+    EXPECT_EQ(Errors(Main("Dim p As Plain\r\nPrint p + 1")), (std::vector<std::string>{"-2040 Type mismatch"}));
+    EXPECT_EQ(Compile(Main("Dim p As Plain\r\nPrint p.Value + 1")), 0) << MessagesText();
+}
+
 TEST_F(InstanceNames, ArgumentsOnAnObjectGoToItsDefaultMember) {
     ASSERT_EQ(Run(Main("Dim w As Widget\r\nSet w = Fetch(\"first\")\r\nw.AddItem \"zero\"\r\nw.AddItem \"one\"\r\n"
                        "Print w(1); w(0)\r\nPanel.AddItem \"p\"\r\nPanel.Caption = \"cap\"\r\nPrint Panel(0); Panel")),
@@ -317,6 +330,14 @@ TEST_F(InstanceNames, MembersAClassCannotAnswerAreReported) {
               (std::vector<std::string>{"-2478 Nope is not a member of the class Counter"}));
     EXPECT_EQ(Errors(Main("Dim v As Variant\r\nPrint v.Name")),
               (std::vector<std::string>{"-2125 'Name' is not a record type"}));
+    // A type character that contradicts the declaration, by the kind of name.
+    EXPECT_EQ(Errors(Main("Dim n As Integer\r\nn$ = \"x\"")),
+              (std::vector<std::string>{"-2109 Variable 'n' type conflict"}));
+    EXPECT_EQ(Errors("Function F() As Integer\r\nF$ = \"x\"\r\nEnd Function\r\n"),
+              (std::vector<std::string>{"-2127 Function 'F' type conflict"}));
+    EXPECT_EQ(Errors("Function F() As Integer\r\nEnd Function\r\n" + Main("Print F$()")),
+              (std::vector<std::string>{"-2336 Invalid return type for function 'F'"}));
+    EXPECT_EQ(Compile(Main("Dim a(2) As String, f As String * 4\r\na$(1) = \"x\"\r\nf$ = a$(1)")), 0) << MessagesText();
     // A late-bound class takes any name.
     EXPECT_EQ(Compile(Main("Dim w As Widget\r\nw.Anything = 1")), 0) << MessagesText();
 }
