@@ -412,7 +412,8 @@ public:
     uint32_t ObjectReferenceType(const Operand& op) const;
     bool ClassAnswers(zelClassTypeSymbol* cls, const std::string& name);
     void UseDefaultMember(Operand* op);
-    void CheckMemberOfClass(const Operand& base, const std::string& name);
+    void CheckArgumentNames(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>& args);
+    void CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args);
 
     // Shape checksums (Checksums.cpp): of a procedure's prototype, of a record's layout.
     uint32_t PrototypeCrc(const std::string& name, uint32_t resultType, const std::vector<uint32_t>& params) const;

@@ -57,13 +57,43 @@ void Compiler::UseDefaultMember(Operand* op) {
     MemberStep(op, &object, std::string(), nullptr, false);
 }
 
-void Compiler::CheckMemberOfClass(const Operand& base, const std::string& name) {
+void Compiler::CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args) {
     uint32_t type = ObjectReferenceType(base);
     zelClassTypeSymbol* cls = type ? ClassOfLocal(type) : nullptr;
-    if (cls && !ClassAnswers(cls, name)) {
+    if (!cls) return;
+    if (!ClassAnswers(cls, name)) {
         if (name.empty()) ReportFirst(-2486, cls->name);
         else ReportFirst(-2478, name, cls->name);
+        return;
     }
+    if (args) CheckArgumentNames(cls, name, *args);
+}
+
+// Named arguments of a member the class declares itself: some record must have every name.
+void Compiler::CheckArgumentNames(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>& args) {
+    zelMethodSymbol* member = nullptr;
+    for (zelClassTypeSymbol* c = cls; c && !member; c = c->base) {
+        if ((c->classFlags & kClassLateBound) || GetReservedMember(c, kReservedDynamicInvoke)) return;
+        zelMethodSymbol* m = c->FindMember(name.empty() ? nullptr : name.c_str(), false);
+        if (m && m->records) member = m;
+    }
+    if (!member) return;
+    std::string missing;
+    bool anyNames = false;
+    for (const ZelProcRecord* r = member->records; r; r = r->next) {
+        anyNames = anyNames || (r->paramNames && *r->paramNames);
+        std::string unknown;
+        for (const Argument& a : args) {
+            bool found = false;
+            for (const char* p = r->paramNames; !a.name.empty() && p && *p && !found; p += strlen(p) + 1)
+                found = _stricmp(p, a.name.c_str()) == 0;
+            if (!a.name.empty() && !found && unknown.empty()) unknown = a.name;
+        }
+        if (unknown.empty()) return;
+        if (missing.empty()) missing = unknown;
+    }
+    if (!anyNames) ReportFirst(-2517);
+    else ReportFirst(-2514, missing);
 }
 
 }  // namespace compiler

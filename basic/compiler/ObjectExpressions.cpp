@@ -250,7 +250,7 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
             ClearOperand(out);
             return;
         }
-        CheckMemberOfClass(*base, name);
+        CheckMemberOfClass(*base, name, args);
         memberChains_.emplace_back();
         chain = &memberChains_.back();
         chain->base = *base;

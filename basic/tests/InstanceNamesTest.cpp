@@ -382,6 +382,8 @@ TEST_F(InstanceNames, NamedArgumentsReachRegisteredMembers) {
                        "c.Scale(factor:=3)")),
               0);
     EXPECT_EQ(printed, (std::vector<std::string>{" 21  30 "}));
+    EXPECT_EQ(Errors(Main("Dim c As New Counter\r\nPrint c.Scale(factor:=1, shift:=2)")),
+              (std::vector<std::string>{"-2514 Procedure does not have parameter 'shift'"}));
 }
 
 }  // namespace
