@@ -148,6 +148,13 @@ int16_t UnloadProject(LanguageImpl* self, ZEL_STRING_DESCR* path) {
     return 0;
 }
 
+// Forms are loaded by being named; LoadForm only keeps scripts that call it working.
+void LoadForm(LanguageImpl*, ScriptObjectInterface*) {}
+
+void UnloadForm(LanguageImpl*, ScriptObjectInterface* form) {
+    if (KvComponent* instance = form ? form->GetInstance() : nullptr) static_cast<Instance*>(instance)->Hide();
+}
+
 void ShowURL(LanguageImpl*, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*) {
     // The host services that navigate (service 15) are registered by no host of this
     // system; without them nothing happens, as with the original.
@@ -206,6 +213,16 @@ const ZEL_METHOD_DESC kPlugIn[] = {
 };
 
 }  // namespace
+
+int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass) {
+    const ZEL_PARAM_DESC form[] = {{"form", formClass | 0x100, {}}};
+    const ZEL_METHOD_DESC members[] = {
+        Member("LoadForm", Entry(&LoadForm), kNone, form, 1),
+        Member("UnloadForm", Entry(&UnloadForm), kNone, form, 1),
+    };
+    uint16_t failed = 0;
+    return ZelRegisterMethod(basic, applicationClass, 2, members, &failed);
+}
 
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out) {
     *out = kApplication;

@@ -100,6 +100,7 @@ KvStatus LanguageImpl::Detach() {
         }
     }
     ZelUnregisterClean(basic_, nullptr);
+    memberNames_.clear();
     return CreateGlobals();
 }
 
@@ -229,6 +230,29 @@ void LanguageImpl::ConnectTo(KvComponent* instance) {
 void LanguageImpl::DisconnectFrom(KvComponent* instance) {
     instance->Disconnect(kEventRemoved, this, kEventRemoved);
     instance->Disconnect(EventNameChanging, this, EventNameChanging);
+}
+
+void LanguageImpl::ActivateInstance(KvComponent* instance, ZEL_CONTEXT context) {
+    if (!instance) return;
+    KvComponent* parent = nullptr;
+    if (KvComponent* running = GetThreadObject(context)) {
+        static_cast<Instance*>(running)->GetImplementation(&parent);
+        running->Release();
+    }
+    static_cast<Instance*>(instance)->Activate(hostKind_, reinterpret_cast<intptr_t>(parent));
+    static_cast<Instance*>(instance)->SetParentWindow(nullptr);
+    if (parent) parent->Release();
+}
+
+uint16_t LanguageImpl::MemberNamePosition(const char* name) {
+    for (size_t i = 0; i < memberNames_.size(); ++i)
+        if (_stricmp(memberNames_[i].c_str(), name) == 0) return static_cast<uint16_t>(i);
+    memberNames_.push_back(name);
+    return static_cast<uint16_t>(memberNames_.size() - 1);
+}
+
+const char* LanguageImpl::MemberName(uint16_t position) const {
+    return position < memberNames_.size() ? memberNames_[position].c_str() : nullptr;
 }
 
 KvComponent* LanguageImpl::GetThreadObject(ZEL_CONTEXT context) {

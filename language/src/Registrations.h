@@ -10,6 +10,7 @@ class CompDesc;
 namespace kvlang {
 
 class LanguageImpl;
+class ScriptClassBinding;
 
 struct Registrations {
     static void RegisterAll(LanguageImpl* language);
@@ -19,6 +20,12 @@ struct Registrations {
     static uint32_t RegisterBaseClass(LanguageImpl* language, const char* name, CompDesc* description, int32_t flag);
     static uint32_t RegisterComponentScriptClass(LanguageImpl* language, const char* name, uint16_t baseCount,
                                                  const uint32_t* base);
+    static void RegisterFormClasses(LanguageImpl* language);
+    static void RegisterClipboard(LanguageImpl* language);
+    static uint32_t RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure);
+    static CompDesc* ClassDescriptionOf(LanguageImpl* language, const char* className);
+    // Mode 1: the declared accessors of every attribute of a class's description.
+    static void DeclareAttributes(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description);
     // The engine's name resolver: a type name that names a component becomes its class.
     static int16_t OnEngineUnknownName(void* name, int32_t what, ZEL_CONTEXT context);
 };
@@ -26,6 +33,8 @@ struct Registrations {
 // The members of the Application and PlugIn classes (ApplicationMembers.cpp).
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out);
 uint16_t PlugInMethods(const ZEL_METHOD_DESC** out);
+// The Application members that take a form object, once the Form class exists.
+int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass);
 // The named constants of colours and control styles (ScriptConstants.cpp).
 void RegisterConstants(ZEL_INSTANCE basic);
 

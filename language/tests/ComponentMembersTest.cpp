@@ -1,0 +1,165 @@
+// Members a script reaches by naming components: the Application class grows a property
+// per component name (carried in hidden constants), component classes grow declared
+// accessors of their attributes, and the form library's classes (Form, Project, the
+// cursor and picture classes, Clipboard) are registered beside them.
+#include "ComponentMembers.h"
+#include "FakeComponent.h"
+#include "ScriptTestSupport.h"
+#include "ValueConversion.h"
+#include "kv/Project.h"
+
+using kvlang::PackedName;
+
+TEST(ComponentNameConstants, CarryTwoCharactersEachAndCountDownAfterTheName) {
+    struct Case {
+        std::string name;
+        std::vector<uint16_t> head;   // the first constants
+        uint16_t last;                // the sixteenth
+        std::string carried;
+    } cases[] = {
+        {"Abc", {0x4162, 0x6300, 0xFFFF, 0xFFFE}, 0xFFF2, "Abc"},
+        {"Contacts", {0x436F, 0x6E74, 0x6163, 0x7473, 0xFFFF}, 0xFFF4, "Contacts"},
+        {"", {0xFFFF, 0xFFFE}, 0xFFF0, ""},
+        {std::string(33, 'x'), {0x7878, 0x7878}, 0x7878, std::string(32, 'x')},
+    };
+    for (const Case& c : cases) {
+        PackedName packed = kvlang::PackName(c.name.c_str());
+        for (size_t i = 0; i < c.head.size(); ++i) EXPECT_EQ(packed[i], c.head[i]) << c.name << " constant " << i;
+        EXPECT_EQ(packed[15], c.last) << c.name;
+        EXPECT_EQ(kvlang::UnpackName(packed), c.carried);
+    }
+}
+
+namespace {
+
+// A "Customer" component in a loaded project, bound to the Language like a running one.
+struct ProjectComponent : LanguageFixture {
+    explicit ProjectComponent(int32_t mode = 2) : LanguageFixture("", HostWorkbench, {}, mode) {}
+    void SetUp() override {
+        LanguageFixture::SetUp();
+        customer = new FakeCustomer(environment_.cache);
+        customer->AddRef();
+        KvComponent* description = nullptr;
+        ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+        description->SetFlag(FlagLoaded, 1);
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment_.cache->CreateComponent("Project", &object), 0);
+        project = static_cast<Project*>(object);
+        project->SetName("Sales", 0);
+        ASSERT_EQ(project->NewComponent("Objects"), 0);
+        ASSERT_EQ(project->AddComponentDesc("Objects", static_cast<CompDesc*>(description)), 0);
+        description->Release();
+        ASSERT_EQ(environment_.cache->AddProject(project), 0);
+        ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+        context = ZelGetInstanceContext(basic);
+    }
+    void TearDown() override {
+        LanguageFixture::TearDown();
+        if (project) {
+            environment_.cache->RemoveProject(project);
+            project->Release();
+        }
+        if (customer) customer->Release();
+    }
+    uint32_t CustomerClass() {
+        int32_t type = 0;
+        EXPECT_EQ(language->GetClassIdByName(&type, "Customer"), 0);
+        return static_cast<uint32_t>(type);
+    }
+    // Unregistering a member succeeds exactly when it was declared.
+    bool Declared(uint32_t classType, const char* member) { return ZelUnregisterMethod(basic, classType, member) == 0; }
+
+    FakeCustomer* customer = nullptr;
+    Project* project = nullptr;
+    ZEL_CONTEXT context = nullptr;
+};
+
+struct DeclaringLanguage : ProjectComponent {
+    DeclaringLanguage() : ProjectComponent(1) {}
+};
+
+}  // namespace
+
+TEST_F(ProjectComponent, TheApplicationGrowsAMemberOnlyForANameThatResolvesToAComponent) {
+    uint32_t application = language->ApplicationClass();
+    uint32_t self = language->SelfHandle();
+    struct Case {
+        const char* name;
+        int16_t declared;
+    } cases[] = {
+        {"Customer", 1},
+        {"Supplier", 0},   // no such component
+        {"Form", 0},       // a component class is a type, never a member
+        {"String", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvlang::OnApplicationMember(application, self, c.name, context), c.declared) << (c.name ? c.name : "null");
+    EXPECT_TRUE(Declared(application, "Customer"));
+    EXPECT_FALSE(Declared(application, "Supplier"));
+}
+
+TEST_F(ProjectComponent, TheMemberYieldsTheBoundScriptObjectAndNothingForAnUnknownName) {
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Customer", nullptr, &bound, nullptr), 0);
+    auto* object = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    int16_t before = object->References();
+    auto get = [&](const char* name) {
+        PackedName p = kvlang::PackName(name);
+        return kvlang::GetComponentMember(language, context, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
+                                          p[10], p[11], p[12], p[13], p[14], p[15]);
+    };
+    EXPECT_EQ(get("Customer"), object);
+    EXPECT_EQ(object->References(), before + 1) << "the caller's reference";
+    object->Release();
+    EXPECT_EQ(get("Supplier"), nullptr);
+}
+
+TEST_F(DeclaringLanguage, AComponentClassDeclaresItsOwnDeclarableAttributesOnly) {
+    uint32_t customerClass = CustomerClass();
+    uint32_t self = language->SelfHandle();
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 0) << "no flag 0x20 yet";
+    KvComponent* description = nullptr;
+    ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+    KvComponent* count = nullptr;
+    ASSERT_EQ(static_cast<CompDesc*>(description)->GetAttributeByName("Count", &count, 0), 0);
+    static_cast<Attribute*>(count)->SetFlag20(1);
+    count->Release();
+    description->Release();
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 1);
+    EXPECT_TRUE(Declared(customerClass, "Count"));
+    // Methods stay with the dynamic path; unknown names and other classes declare nothing.
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Greet", context), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Nothing", context), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(language->ComponentClass(), self, "Count", context), 0);
+}
+
+namespace {
+// A Language beside the form library, whose Form and Clipboard classes it takes.
+struct FormLibraryClasses : LanguageFixture {
+    // The class sections name the libraries of "Form" and "Clipboard".
+    FormLibraryClasses() : LanguageFixture("[kvtests]\n", HostWorkbench, {"KvForm.dll", "KV.dll", "kvvb.dll"}) {}
+};
+}  // namespace
+
+TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEnginesObject) {
+    for (const char* name : {"Form", "Project", "_KvCursor", "_KvPicture", "Clipboard"})
+        EXPECT_EQ(ZelGetClass(basic, name) & 0xFFFF, 0x2008u) << name;
+    EXPECT_EQ(language->FormClass(), ZelGetClass(basic, "Form"));
+    EXPECT_EQ(language->ClipboardClass(), ZelGetClass(basic, "Clipboard"));
+    kvlang::ScriptObjectInterface* clipboard = language->ClipboardObject();
+    ASSERT_NE(clipboard, nullptr);
+    ZEL_CONTEXT context = ZelGetInstanceContext(basic);
+    ZEL_VARIANT text{};
+    text.type = 8;
+    text.value.bstr = ZelPointerToEngineAddress(ZelAllocString("from a script"));
+    const ZEL_VARIANT* args[] = {&text};
+    ASSERT_EQ(clipboard->Call("SetText", 1, args, nullptr, context), 1);
+    ZEL_VARIANT read{};
+    ASSERT_EQ(clipboard->Call("GetText", 0, nullptr, &read, context), 1);
+    EXPECT_EQ(read.type, 8);
+    EXPECT_STREQ(kvlang::CountedText(read), "from a script");
+    ZelVariantClear(&read);
+    ZelVariantClear(&text);
+}
