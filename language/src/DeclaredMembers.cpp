@@ -134,6 +134,12 @@ bool Declare(LanguageImpl* language, ScriptClassBinding* binding, const char* na
 
 }  // namespace
 
+void* SelectPropertyCallback(int32_t code, int indexed, int set) {
+    if (indexed) return nullptr;
+    Accessors accessors = AccessorsOf(code);
+    return set ? accessors.let : accessors.get;
+}
+
 ZEL_DT ScalarCodeToScriptDataType(int32_t code) {
     switch (code) {
     case KvTypeShort: case KvTypeUShort: case KvTypeBoolean: return kDtInteger;

@@ -3,6 +3,7 @@
 // accessors of their attributes, and the form library's classes (Form, Project, the
 // cursor and picture classes, Clipboard) are registered beside them.
 #include "ComponentMembers.h"
+#include "DeclaredMembers.h"
 #include "FakeComponent.h"
 #include "ScriptTestSupport.h"
 #include "ValueConversion.h"
@@ -162,4 +163,44 @@ TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEngin
     EXPECT_STREQ(kvlang::CountedText(read), "from a script");
     ZelVariantClear(&read);
     ZelVariantClear(&text);
+}
+
+TEST_F(DeclaringLanguage, TheAccessorsReachTheAttributeByPositionWithAOneValueList) {
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Customer", nullptr, &bound, nullptr), 0);
+    auto* object = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    using Get = int32_t (*)(kvlang::ScriptObjectInterface*, ZEL_CONTEXT, uint32_t);
+    using Let = void (*)(kvlang::ScriptObjectInterface*, ZEL_CONTEXT, uint32_t, const int32_t*);
+    auto get = reinterpret_cast<Get>(kvlang::SelectPropertyCallback(KvTypeLong, 0, 0));
+    auto let = reinterpret_cast<Let>(kvlang::SelectPropertyCallback(KvTypeLong, 0, 1));
+    ASSERT_TRUE(get && let);
+    int32_t seven = 7;
+    let(object, context, 0, &seven);
+    EXPECT_EQ(customer->count, 7);
+    customer->count = 12;
+    EXPECT_EQ(get(object, context, 0), 12);
+    // Types the engine cannot declare have no accessor at all.
+    for (int32_t code : {int32_t(KvTypeChar), int32_t(KvTypeUChar), int32_t(KvTypeWChar), int32_t(KvTypeByte), int32_t(KvTypeNone), 13})
+        EXPECT_EQ(kvlang::SelectPropertyCallback(code, 0, 0), nullptr) << code;
+    EXPECT_EQ(kvlang::SelectPropertyCallback(KvTypeLong, 1, 0), nullptr);
+}
+
+TEST_F(DeclaringLanguage, ScriptsReadAndWriteAttributesOfADeclaringClass) {
+    KvComponent* description = nullptr;
+    ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+    KvComponent* count = nullptr;
+    ASSERT_EQ(static_cast<CompDesc*>(description)->GetAttributeByName("Count", &count, 0), 0);
+    static_cast<Attribute*>(count)->SetFlag20(1);
+    count->Release();
+    description->Release();
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim c As Customer\r\n"
+                        "    Set c = app.Bind(\"Customer\")\r\n"
+                        "    c.Count = 5\r\n"
+                        "    Print c.Count * 2\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(run.printed, std::vector<std::string>{" 10 "});
+    EXPECT_EQ(customer->count, 5);
+    EXPECT_EQ(customer->calls, (std::vector<std::string>{"0/2", "0/1"})) << "a let and a get of attribute 0";
 }
