@@ -204,3 +204,30 @@ TEST_F(DeclaringLanguage, ScriptsReadAndWriteAttributesOfADeclaringClass) {
     EXPECT_EQ(customer->count, 5);
     EXPECT_EQ(customer->calls, (std::vector<std::string>{"0/2", "0/1"})) << "a let and a get of attribute 0";
 }
+
+TEST_F(DeclaringLanguage, AFormsControlIsAMemberYieldingOneScriptObjectOfTheControl) {
+    auto* form = new FakeCustomer(environment_.cache, "Main");
+    auto* button = new FakeCustomer(environment_.cache, "OkButton");
+    form->AddRef();
+    button->AddRef();
+    form->AddChild(button);
+    ASSERT_EQ(language->AddComponent(form, nullptr, 0), 0);
+    int32_t formClass = 0;
+    ASSERT_EQ(language->GetClassIdByName(&formClass, "Main"), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(formClass, language->SelfHandle(), "OkButton", context), 1);
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Main", nullptr, &bound, nullptr), 0);
+    auto* formObject = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    uint16_t position = language->MemberNamePosition("OkButton");
+    kvlang::ScriptObjectInterface* first = kvlang::GetControlMember(formObject, context, position);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetInstance(), button);
+    EXPECT_EQ(kvlang::GetControlMember(formObject, context, position), first) << "read again: the same object";
+    EXPECT_EQ(kvlang::GetControlMember(formObject, context, position + 1), nullptr) << "no name at that position";
+    EXPECT_TRUE(Declared(static_cast<uint32_t>(formClass), "OkButton"));
+    first->Release();
+    first->Release();
+    language->Detach();
+    form->Release();
+    button->Release();
+}
