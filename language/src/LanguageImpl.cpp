@@ -299,7 +299,17 @@ KvStatus LanguageImpl::Invoke(int16_t member, int16_t, KvPtrList* params, void*)
             ZelUnregisterClean(basic_, nullptr);
             const char* newName = static_cast<const char*>(params->GetAt(1));
             binding->SetName(newName);
-            binding->SetClassType(Registrations::RegisterComponentScriptClass(this, newName, 1, &componentClass_));
+            // The class keeps its base: the one the component's description names.
+            uint32_t base = componentClass_;
+            if (ScriptObjectInterface* object = FindScriptObject(oldName, nullptr, nullptr))
+                if (KvComponent* instance = object->GetInstance()) {
+                    KvComponent* description = nullptr;
+                    if (static_cast<Instance*>(instance)->GetAttached(&description, 0) == KvOk && description) {
+                        base = Registrations::BaseClassOf(this, static_cast<CompDesc*>(description));
+                        description->Release();
+                    }
+                }
+            binding->SetClassType(Registrations::RegisterComponentScriptClass(this, newName, 1, &base));
         }
         return KvOk;
     }

@@ -82,7 +82,7 @@ uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, con
 
 // The base class a component's description names (its module text), made when missing;
 // Component when it names none.
-uint32_t BaseClassOf(LanguageImpl* language, CompDesc* description) {
+uint32_t Registrations::BaseClassOf(LanguageImpl* language, CompDesc* description) {
     const char* moduleText = nullptr;
     if (!description || description->GetModuleText(&moduleText) != KvOk || !moduleText || !*moduleText)
         return language->ComponentClass();
