@@ -9,6 +9,7 @@
 #include "Registrations.h"
 #include "ValueStore.h"
 #include "kv/CompDesc.h"
+#include "kv/ConnectInfo.h"
 #include "kv/Instance.h"
 #include "kv/ProjectCache.h"
 
@@ -148,6 +149,56 @@ int16_t UnloadProject(LanguageImpl* self, ZEL_STRING_DESCR* path) {
     return 0;
 }
 
+// The description of a component's connection: a Reference keeps it as link 1 (link 0
+// is what it refers to), any other component as link 0. One reference, or null.
+CompDesc* ConnectionDescription(CompDesc* component, bool reference) {
+    const char* classText = nullptr;
+    component->GetClassText(&classText);
+    bool isReference = classText && strcmp(classText, "Reference") == 0;
+    if (reference && !isReference) return nullptr;
+    KvComponent* link = nullptr;
+    if (component->GetLink(isReference && !reference ? 1 : 0, &link, 0) != KvOk) return nullptr;
+    return static_cast<CompDesc*>(link);
+}
+
+// A script object of class Component for the connection of a named component: a
+// "ConnectInfo" whose properties are the connection description's attributes.
+void ConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context,
+                   bool reference) {
+    *result = ObjectVariant(self->ComponentClass(), nullptr);
+    ScriptClassBinding* binding = self->FindComponentByName("Component");
+    CompDesc* component = self->ResolveComponent(Text(name).c_str(), context);
+    CompDesc* connection = component ? ConnectionDescription(component, reference) : nullptr;
+    if (component) component->Release();
+    KvComponent* instance = nullptr;
+    if (!connection || !binding || self->Cache()->CreateInstanceByName("ConnectInfo", &instance, nullptr) != KvOk ||
+        !instance) {
+        if (connection) connection->Release();
+        return;
+    }
+    static_cast<Instance*>(instance)->Attach(connection, AttachDescription, nullptr);
+    KvComponent* implementation = nullptr;
+    if (static_cast<Instance*>(instance)->GetImplementation(&implementation) == KvOk && implementation) {
+        static_cast<ConnectInfo*>(implementation)->SetInfoDescription(connection);
+        implementation->Release();
+    }
+    ScriptObjectInterface* object = nullptr;
+    if (binding->AttachObject(&object, instance, connection, self, context) == KvOk && object)
+        *result = ObjectVariant(binding->ClassType(), object);
+    instance->Release();
+    connection->Release();
+}
+
+// A connection that a Reference does not hold yet would be asked of the remote side;
+// without it the script gets no object.
+void CreateConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
+    ConnectObject(self, result, name, context, false);
+}
+
+void CreateRefConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
+    ConnectObject(self, result, name, context, true);
+}
+
 // Forms are loaded by being named; LoadForm only keeps scripts that call it working.
 void LoadForm(LanguageImpl*, ScriptObjectInterface*) {}
 
@@ -205,6 +256,8 @@ const ZEL_METHOD_DESC kApplication[] = {
     Member("Bind", Entry(&Bind), kVariant, kNameContext, 2),
     Member("GetPlatform", Entry(&GetPlatform), kInteger, kNoParams, 0),
     Member("ClearAllValues", Entry(&ClearValues), kNone, kNoParams, 0),
+    Member("CreateConnectObject", Entry(&CreateConnectObject), kVariant, kNameContext, 2),
+    Member("CreateRefConnectObject", Entry(&CreateRefConnectObject), kVariant, kNameContext, 2),
 };
 
 const ZEL_METHOD_DESC kPlugIn[] = {

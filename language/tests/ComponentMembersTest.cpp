@@ -231,3 +231,34 @@ TEST_F(DeclaringLanguage, AFormsControlIsAMemberYieldingOneScriptObjectOfTheCont
     form->Release();
     button->Release();
 }
+
+TEST_F(ProjectComponent, AConnectObjectShowsTheConnectionsAttributesAndOnlyAReferenceHasARefConnection) {
+    KvComponent* description = nullptr;
+    ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment_.cache->CreateComponent("CompDesc", &object), 0);
+    auto* connection = static_cast<CompDesc*>(object);
+    connection->SetName("Connection", 0);
+    connection->SetClassText("ConnectInfo");
+    ASSERT_EQ(environment_.cache->CreateComponent("Attribute", &object), 0);
+    auto* port = static_cast<Attribute*>(object);
+    port->SetName("Port", 0);
+    port->SetType(KvTypeLong);
+    int32_t number = 8080;
+    port->SetValue(&number);
+    connection->AddAttribute(port);
+    port->Release();
+    static_cast<CompDesc*>(description)->AddLink(connection);
+    connection->Release();
+    description->Release();
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim o As Component, r As Component\r\n"
+                        "    Set o = app.CreateConnectObject(\"Customer\")\r\n"
+                        "    Set r = app.CreateRefConnectObject(\"Customer\")\r\n"
+                        "    Print o.Port + 1; r Is Nothing\r\n"
+                        "    Set o = app.CreateConnectObject(\"Supplier\")\r\n"
+                        "    Print o Is Nothing\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{" 8081 -1 ", "-1 "}));
+}
