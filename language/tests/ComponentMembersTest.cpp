@@ -3,6 +3,7 @@
 // accessors of their attributes, and the form library's classes (Form, Project, the
 // cursor and picture classes, Clipboard) are registered beside them.
 #include "ComponentMembers.h"
+#include "ControlTypes.h"
 #include "DeclaredMembers.h"
 #include "FakeComponent.h"
 #include "ScriptTestSupport.h"
@@ -261,4 +262,32 @@ TEST_F(ProjectComponent, AConnectObjectShowsTheConnectionsAttributesAndOnlyARefe
                         "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
     EXPECT_EQ(run.printed, (std::vector<std::string>{" 8081 -1 ", "-1 "}));
+}
+
+TEST(ControlTypes, MethodParameterTypesMapByTheTableAndEverythingElseIsALongByValue) {
+    struct Case {
+        uint16_t from;
+        ZEL_DT to;
+    } cases[] = {{1, 0x180}, {2, 0x181}, {3, 0x182}, {4, 0x183}, {5, 0x184}, {6, 4},
+                 {20, 0x104}, {21, 7}, {22, 0x80}, {7, 0x181}, {0, 0x181}, {99, 0x181}};
+    for (const Case& c : cases) EXPECT_EQ(kvlang::PropertyTypeToScriptType(c.from), c.to) << c.from;
+}
+
+TEST_F(FormLibraryClasses, ControlPropertyTypesMapToBasicTypesOrThePictureAndCursorClasses) {
+    struct Case {
+        uint32_t type;
+        bool byValue;
+        ZEL_DT expected;   // 0: not mapped
+    } cases[] = {
+        {1, false, 4}, {13, false, 4}, {2, false, 128}, {6, false, 128}, {3, false, 129}, {11, false, 129},
+        {7, false, 130},
+        {12, false, language->PictureClass()}, {12, true, language->PictureClass() + 0x100},
+        {0x80, false, language->CursorClass()}, {0x80, true, language->CursorClass() + 0x100},
+        {0, false, 0}, {14, false, 0}, {129, false, 0},
+    };
+    for (const Case& c : cases) {
+        ZEL_DT out = 0xABCD;
+        EXPECT_EQ(kvlang::GetScriptClassOfType(language, c.type, &out, c.byValue), c.expected ? 1 : 0) << c.type;
+        EXPECT_EQ(out, c.expected ? c.expected : 0xABCDu) << c.type << " leaves the output alone when unmapped";
+    }
 }
