@@ -228,16 +228,7 @@ const ZEL_PARAM_DESC kUrlFile[] = {{"url", kStringRef, {}}, {"file", kStringRef,
 
 ZEL_METHOD_DESC Member(const char* name, void* callback, ZEL_DT result, const ZEL_PARAM_DESC* params, uint16_t count,
                        uint16_t optional = 0) {
-    ZEL_METHOD_DESC d{};
-    d.name = name;
-    d.params = count ? params : nullptr;
-    d.paramCount = count;
-    d.optionalCount = optional;
-    d.invokeKind = ZELINVOKE_FUNC;
-    d.resultType = result;
-    d.binding = 2;
-    d.address = callback;
-    return d;
+    return MemberRecord(name, callback, result, params, count, ZELINVOKE_FUNC, optional);
 }
 
 template <class F> void* Entry(F* f) { return reinterpret_cast<void*>(f); }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "DeclaredMembers.h"
 #include "LanguageImpl.h"
+#include "Registrations.h"
 #include "ScriptObjects.h"
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
@@ -11,11 +12,8 @@
 namespace kvlang {
 namespace {
 
-constexpr uint32_t kContextParam = 9;
 constexpr uint32_t kInvokePropertyGet = 2;
 constexpr size_t kCarriedCharacters = 2 * kNameConstants;
-
-uint32_t HiddenConstant(uint16_t value) { return (static_cast<uint32_t>(value) << 16) | 0x101; }
 
 // A class callback's Language: the class's application data is the Language's engine
 // address (the context, while compiling, may have no thread).
@@ -96,16 +94,10 @@ int16_t DeclareComponentMember(LanguageImpl* language, uint32_t classType, const
     if (!binding) return -1;
     PackedName packed = PackName(name);
     ZEL_PARAM_DESC params[1 + kNameConstants] = {};
-    params[0].type = kContextParam;
+    params[0].type = kContextParameter;
     for (size_t i = 0; i < kNameConstants; ++i) params[1 + i].type = HiddenConstant(packed[i]);
-    ZEL_METHOD_DESC member{};
-    member.name = name;
-    member.params = params;
-    member.paramCount = static_cast<uint16_t>(1 + kNameConstants);
-    member.invokeKind = kInvokePropertyGet;
-    member.resultType = binding->ClassType();
-    member.binding = 2;
-    member.address = reinterpret_cast<void*>(&GetComponentMember);
+    ZEL_METHOD_DESC member = MemberRecord(name, reinterpret_cast<void*>(&GetComponentMember), binding->ClassType(),
+                                          params, static_cast<uint16_t>(1 + kNameConstants), kInvokePropertyGet);
     uint16_t failed = 0;
     if (ZelRegisterMethod(language->Basic(), classType, 1, &member, &failed) != 0) {
         MessageBoxA(nullptr, "METHOD REGISTRATION", "could not register methods", MB_OK | MB_TASKMODAL);
@@ -174,16 +166,10 @@ int16_t DeclareControlMember(LanguageImpl* language, uint32_t formClass, CompDes
     ScriptClassBinding* controlBinding = classText ? language->FindComponentByName(classText) : nullptr;
     uint32_t resultType = controlBinding ? controlBinding->ClassType() : language->ComponentClass();
     ZEL_PARAM_DESC params[2] = {};
-    params[0].type = kContextParam;
+    params[0].type = kContextParameter;
     params[1].type = HiddenConstant(language->MemberNamePosition(name));
-    ZEL_METHOD_DESC member{};
-    member.name = name;
-    member.params = params;
-    member.paramCount = 2;
-    member.invokeKind = kInvokePropertyGet;
-    member.resultType = resultType;
-    member.binding = 2;
-    member.address = reinterpret_cast<void*>(&GetControlMember);
+    ZEL_METHOD_DESC member = MemberRecord(name, reinterpret_cast<void*>(&GetControlMember), resultType, params, 2,
+                                          kInvokePropertyGet);
     uint16_t failed = 0;
     if (ZelRegisterMethod(language->Basic(), formClass, 1, &member, &failed) != 0) {
         MessageBoxA(nullptr, "Control as Method Registration Error", name, MB_OK | MB_TASKMODAL);

@@ -1,6 +1,7 @@
 #include "DeclaredMembers.h"
 #include <cstring>
 #include "LanguageImpl.h"
+#include "Registrations.h"
 #include "ScriptObjects.h"
 #include "ValueConversion.h"
 #include "kv/Attribute.h"
@@ -8,12 +9,9 @@
 namespace kvlang {
 namespace {
 
-constexpr uint32_t kContextParam = 9;
 constexpr uint32_t kAssignedByReference = 0x800;
 constexpr uint32_t kInvokePropertyGet = 2, kInvokePropertyLet = 4;
 constexpr ZEL_DT kDtString = 4, kDtNone = 5, kDtInteger = 128, kDtLong = 129, kDtSingle = 130, kDtDouble = 131;
-
-uint32_t HiddenConstant(uint16_t value) { return (static_cast<uint32_t>(value) << 16) | 0x101; }
 
 // The attribute's current value as the component gives it (Empty when it cannot).
 ZEL_VARIANT ValueAt(ScriptObjectInterface* object, uint32_t index, ZEL_CONTEXT context) {
@@ -118,14 +116,7 @@ Accessors AccessorsOf(int32_t code) {
 
 bool Declare(LanguageImpl* language, ScriptClassBinding* binding, const char* name, const ZEL_PARAM_DESC* params,
              uint16_t count, uint32_t invokeKind, ZEL_DT result, void* callback, const char* failure) {
-    ZEL_METHOD_DESC member{};
-    member.name = name;
-    member.params = params;
-    member.paramCount = count;
-    member.invokeKind = invokeKind;
-    member.resultType = result;
-    member.binding = 2;
-    member.address = callback;
+    ZEL_METHOD_DESC member = MemberRecord(name, callback, result, params, count, invokeKind);
     uint16_t failed = 0;
     if (ZelRegisterMethod(language->Basic(), binding->ClassType(), 1, &member, &failed) == 0) return true;
     MessageBoxA(nullptr, failure, name, MB_OK | MB_TASKMODAL);
@@ -165,12 +156,12 @@ int16_t RegisterPropertyAccessors(LanguageImpl* language, ScriptClassBinding* bi
     attribute->GetName(&name, 0);
     if (!declarable || !type || !accessors.get || !name || !*name) return 0;
     uint32_t index = HiddenConstant(static_cast<uint16_t>(position));
-    const ZEL_PARAM_DESC getParams[] = {{nullptr, kContextParam, {}}, {nullptr, index, {}}};
+    const ZEL_PARAM_DESC getParams[] = {{nullptr, kContextParameter, {}}, {nullptr, index, {}}};
     bool any = Declare(language, binding, name, getParams, 2, kInvokePropertyGet, type, accessors.get,
                        "Get Method Registration Error");
     if (!readOnly) {
         const ZEL_PARAM_DESC letParams[] = {
-            {nullptr, kContextParam, {}}, {nullptr, index, {}}, {nullptr, type | kAssignedByReference, {}}};
+            {nullptr, kContextParameter, {}}, {nullptr, index, {}}, {nullptr, type | kAssignedByReference, {}}};
         any = Declare(language, binding, name, letParams, 3, kInvokePropertyLet, kDtNone, accessors.let,
                       "Set Method Registration Error") || any;
     }

@@ -27,13 +27,8 @@ void ReportClassFailure(const char* text, uint32_t type) {
 }
 
 ZEL_METHOD_DESC Reserved(const char* name, void* callback, ZEL_DT result, uint32_t convention) {
-    ZEL_METHOD_DESC d{};
-    d.name = name;
+    ZEL_METHOD_DESC d = MemberRecord(name, callback, result, nullptr, 0);
     d.convention = convention;
-    d.invokeKind = ZELINVOKE_FUNC;
-    d.resultType = result;
-    d.binding = 2;
-    d.address = callback;
     return d;
 }
 
@@ -55,6 +50,20 @@ uint32_t RegisterClass(LanguageImpl* language, const char* name, uint16_t baseCo
 }
 
 }  // namespace
+
+ZEL_METHOD_DESC MemberRecord(const char* name, void* callback, ZEL_DT result, const ZEL_PARAM_DESC* params,
+                             uint16_t count, uint32_t invokeKind, uint16_t optional) {
+    ZEL_METHOD_DESC d{};
+    d.name = name;
+    d.params = count ? params : nullptr;
+    d.paramCount = count;
+    d.optionalCount = optional;
+    d.invokeKind = invokeKind;
+    d.resultType = result;
+    d.binding = 2;
+    d.address = callback;
+    return d;
+}
 
 uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, const char* name, uint16_t baseCount,
                                                      const uint32_t* base) {

@@ -31,6 +31,16 @@ struct Registrations {
     static int16_t OnEngineUnknownName(void* name, int32_t what, ZEL_CONTEXT context);
 };
 
+// Parameter types of declared members: the running context, and a constant the engine
+// passes itself (the script writes nothing for it).
+constexpr ZEL_DT kContextParameter = 9;
+inline ZEL_DT HiddenConstant(uint16_t value) { return (static_cast<ZEL_DT>(value) << 16) | 0x101; }
+
+// The engine's record of one member bound to a callback by address (invocation kinds:
+// 1 method, 2 property get, 4 let, 8 set).
+ZEL_METHOD_DESC MemberRecord(const char* name, void* callback, ZEL_DT result, const ZEL_PARAM_DESC* params,
+                             uint16_t count, uint32_t invokeKind = ZELINVOKE_FUNC, uint16_t optional = 0);
+
 // The members of the Application and PlugIn classes (ApplicationMembers.cpp).
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out);
 uint16_t PlugInMethods(const ZEL_METHOD_DESC** out);

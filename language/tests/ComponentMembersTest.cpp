@@ -78,6 +78,16 @@ struct ProjectComponent : LanguageFixture {
 
 struct DeclaringLanguage : ProjectComponent {
     DeclaringLanguage() : ProjectComponent(1) {}
+    // Flag 0x20 marks an attribute the Language may declare.
+    void MakeCountDeclarable() {
+        KvComponent* description = nullptr;
+        ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+        KvComponent* count = nullptr;
+        ASSERT_EQ(static_cast<CompDesc*>(description)->GetAttributeByName("Count", &count, 0), 0);
+        static_cast<Attribute*>(count)->SetFlag20(1);
+        count->Release();
+        description->Release();
+    }
 };
 
 }  // namespace
@@ -122,13 +132,7 @@ TEST_F(DeclaringLanguage, AComponentClassDeclaresItsOwnDeclarableAttributesOnly)
     uint32_t customerClass = CustomerClass();
     uint32_t self = language->SelfHandle();
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 0) << "no flag 0x20 yet";
-    KvComponent* description = nullptr;
-    ASSERT_EQ(customer->GetAttached(&description, 0), 0);
-    KvComponent* count = nullptr;
-    ASSERT_EQ(static_cast<CompDesc*>(description)->GetAttributeByName("Count", &count, 0), 0);
-    static_cast<Attribute*>(count)->SetFlag20(1);
-    count->Release();
-    description->Release();
+    MakeCountDeclarable();
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 1);
     EXPECT_TRUE(Declared(customerClass, "Count"));
     // Methods stay with the dynamic path; unknown names and other classes declare nothing.
@@ -187,13 +191,7 @@ TEST_F(DeclaringLanguage, TheAccessorsReachTheAttributeByPositionWithAOneValueLi
 }
 
 TEST_F(DeclaringLanguage, ScriptsReadAndWriteAttributesOfADeclaringClass) {
-    KvComponent* description = nullptr;
-    ASSERT_EQ(customer->GetAttached(&description, 0), 0);
-    KvComponent* count = nullptr;
-    ASSERT_EQ(static_cast<CompDesc*>(description)->GetAttributeByName("Count", &count, 0), 0);
-    static_cast<Attribute*>(count)->SetFlag20(1);
-    count->Release();
-    description->Release();
+    MakeCountDeclarable();
     ScriptRun run = Run("Sub Start(app As Application)\r\n"
                         "    Dim c As Customer\r\n"
                         "    Set c = app.Bind(\"Customer\")\r\n"
