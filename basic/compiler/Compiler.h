@@ -20,6 +20,14 @@ class zelClassTypeSymbol;
 namespace compiler {
 
 uint32_t TypeSize(uint32_t type);
+// Names are found without regard to case: the key of a name in the symbol tables.
+inline std::string SymbolKey(const std::string& name) {
+    std::string key = name;
+    for (auto& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+    return key;
+}
+// As Object: kept as a Variant, whose value carries the object's class.
+inline bool IsDeclaredObject(uint32_t type) { return (type & ~uint32_t(0x0100)) == 0x2003; }
 uint16_t VariableFlags(uint32_t type, bool shared);
 
 enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4 };
@@ -86,11 +94,13 @@ struct Symbol {
     ZEL_VARIANT value{};          // constants (a String constant holds its pool index)
     std::shared_ptr<Procedure> procedure;
     std::shared_ptr<ArrayShape> array;
+    bool declaredObject = false;   // declared As Object: a Variant holding an object, bound late
 };
 
 struct Parameter {
     std::string name;
     uint32_t type = 0;
+    bool declaredObject = false;
 };
 
 // One call argument, its code cut out of the buffer until the call is emitted.
@@ -237,6 +247,16 @@ public:
     void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
     Symbol* FindSymbol(const std::string& name);
     Symbol* FindModuleSymbol(const std::string& name);
+    // Names of the instance (InstanceNames.cpp): a constant or variable the host registered,
+    // as a symbol of this module (a variable in the module's global table); null when the
+    // name is none of these.
+    Symbol* ImportInstanceSymbol(const std::string& name);
+    // An instance type code (a registered class by its instance index) as this module's.
+    uint32_t LocalTypeOf(uint32_t instanceType);
+    bool IsDefaultObjectMember(const std::string& name);
+    // name as <default object>.name when the default object's class has such a member.
+    bool ResolveDefaultObjectMember(Operand* out, const std::string& name, std::vector<Argument>* args,
+                                    bool hasParens);
     Symbol* DeclareVariable(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic,
                             const ArrayShape* shape = nullptr);
     Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
@@ -387,6 +407,12 @@ public:
     bool LoadObjectReference(Operand* op);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
+    // Default members (DefaultMembers.cpp): an object reference used as a value becomes its
+    // class's unnamed member; a member a class cannot answer is reported (-2478, -2486).
+    uint32_t ObjectReferenceType(const Operand& op) const;
+    bool ClassAnswers(zelClassTypeSymbol* cls, const std::string& name);
+    void UseDefaultMember(Operand* op);
+    void CheckMemberOfClass(const Operand& base, const std::string& name);
 
     // Shape checksums (Checksums.cpp): of a procedure's prototype, of a record's layout.
     uint32_t PrototypeCrc(const std::string& name, uint32_t resultType, const std::vector<uint32_t>& params) const;
@@ -425,6 +451,7 @@ private:
 
     std::map<std::string, std::unique_ptr<Symbol>> moduleSymbols_;
     std::map<std::string, std::unique_ptr<Symbol>> localSymbols_;
+    std::map<std::string, std::unique_ptr<Symbol>> instanceSymbols_;   // registered names in use
     std::vector<std::unique_ptr<Symbol>> hiddenSymbols_;
     uint32_t defTypes_[26] = {};
 

@@ -6,16 +6,6 @@
 
 namespace compiler {
 
-namespace {
-
-std::string Key(const std::string& name) {
-    std::string key = name;
-    for (auto& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    return key;
-}
-
-}  // namespace
-
 uint32_t TypeSize(uint32_t type) {
     if (type & kDtArray) return 8;
     if (IsObjectGroup(type)) return 8;   // the object and its class word
@@ -72,15 +62,16 @@ void Compiler::DefTypeRange(uint32_t type, const std::string& first, const std::
 }
 
 Symbol* Compiler::FindSymbol(const std::string& name) {
-    std::string key = Key(name);
+    std::string key = SymbolKey(name);
     auto local = localSymbols_.find(key);
     if (local != localSymbols_.end()) return local->second.get();
     auto global = moduleSymbols_.find(key);
-    return global != moduleSymbols_.end() ? global->second.get() : nullptr;
+    if (global != moduleSymbols_.end()) return global->second.get();
+    return ImportInstanceSymbol(name);
 }
 
 Symbol* Compiler::FindModuleSymbol(const std::string& name) {
-    auto global = moduleSymbols_.find(Key(name));
+    auto global = moduleSymbols_.find(SymbolKey(name));
     return global != moduleSymbols_.end() ? global->second.get() : nullptr;
 }
 
@@ -138,8 +129,10 @@ Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint
         type = kDtVariant;
     }
     if (!type) type = DefaultTypeOfName(name);
+    bool declaredObject = IsDeclaredObject(type);
+    if (declaredObject) type = kDtVariant;
     auto& table = declarationStorage == kStorageLocal ? localSymbols_ : moduleSymbols_;
-    std::string key = Key(name);
+    std::string key = SymbolKey(name);
     if (table.count(key)) {
         ReportFirst(-2110, name);
         return nullptr;
@@ -147,6 +140,7 @@ Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint
     auto symbol = std::make_unique<Symbol>();
     symbol->name = name;
     symbol->type = type;
+    symbol->declaredObject = declaredObject;
     symbol->storage = declarationStorage;
     if (shape) {
         symbol->array = std::make_shared<ArrayShape>(*shape);
@@ -181,7 +175,7 @@ void Compiler::DeclareConstant(const std::string& name, uint32_t asType, uint32_
     if (type && type != kDtVariant) Convert(value, type, false);
     if (!(value->flags & kOperandConstant)) return;
     auto& table = declarationStorage == kStorageLocal ? localSymbols_ : moduleSymbols_;
-    std::string key = Key(name);
+    std::string key = SymbolKey(name);
     if (table.count(key)) {
         ReportFirst(-2110, name);
         return;

@@ -96,6 +96,7 @@ uint32_t NewClassType(Compiler* c, const char* name) {
 
 // A type name in a declaration: a registered class, else a user-defined type.
 uint32_t RecordTypeByName(Compiler* c, const char* name) {
+    if (_stricmp(name, "Object") == 0) return kDtObject;
     if (uint32_t classType = c->ClassTypeByName(name, false)) return classType;
     return c->RecordTypeByName(name);
 }

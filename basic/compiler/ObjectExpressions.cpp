@@ -191,7 +191,13 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
         ClearOperand(result);
         return;
     }
-    if (object->flags & kOperandMemberChain || StaticVarType(*object) == kVtVariant) {
+    if (object->flags & kOperandMemberChain) {
+        EmitChainAccess(object, OPC_DYNBIND_GETREF, nullptr);
+        Emit(OPC_TYPEOFVAR);
+        EmitWord(LocalClassOf(tested));
+        return;
+    }
+    if (StaticVarType(*object) == kVtVariant) {
         Materialize(object);
         Emit(OPC_TYPEOFVAR);
         EmitWord(LocalClassOf(tested));
@@ -228,12 +234,23 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
     } else {
         bool objectBase = (base->flags & kOperandReference) && base->symbol &&
                           (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
-                                        : IsObject(base->symbol->type) && !base->arguments);
+                                        : (IsObject(base->symbol->type) || base->symbol->declaredObject) &&
+                                              !base->arguments);
+        bool variantBase = !objectBase && (base->flags & kOperandReference) && base->symbol && !base->member &&
+                           base->symbol->kind != SymbolKind::Procedure && (base->symbol->type & 0xFFFF) == kDtVariant &&
+                           !(base->symbol->type & kDtArray);
+        if (variantBase) {
+            // A Variant's members are no record fields, and a Variant is not bound late.
+            ReportFirst(-2125, name);
+            ClearOperand(out);
+            return;
+        }
         if (!objectBase) {
             ReportFirst(kErrIllegalUseOfObject);
             ClearOperand(out);
             return;
         }
+        CheckMemberOfClass(*base, name);
         memberChains_.emplace_back();
         chain = &memberChains_.back();
         chain->base = *base;
@@ -273,6 +290,15 @@ void Compiler::PushMemberArgument(Argument& arg) {
 }
 
 void Compiler::PushAsVariant(Operand* op) {
+    if (op->flags & kOperandMemberChain) {
+        // A member's object travels as the object, not as its default member's value.
+        uint32_t start = Here();
+        EmitChainAccess(op, OPC_DYNBIND_GETREF, nullptr);
+        op->codeStart = start;
+        op->type = kDtVariant;
+        op->flags = 0;
+        return;
+    }
     if ((op->flags & kOperandMemberChain) == 0 && IsObject(op->type)) {
         uint32_t type = op->type;
         PushObject(op, type);
@@ -299,14 +325,16 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
     if (value) PushAsVariant(value);
     Operand base = chain->base;
     uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
-    PushObject(&base, classType);
+    bool variantObject = !base.member && base.symbol->declaredObject;
+    if (variantObject) Materialize(&base);   // the Variant, whose value names the object's class
+    else PushObject(&base, classType);
     std::vector<uint8_t> path;
     uint16_t count = 0;
     for (const MemberChain::Step& step : chain->steps) {
         latebind::PathStep encoded;
         encoded.name = step.name;
         size_t n = step.arguments ? step.arguments->size() : 0;
-        encoded.hasGroup = n > 0;
+        encoded.hasGroup = n > 0 || step.name.empty();
         encoded.count = static_cast<uint8_t>(n > latebind::kMaxGroupArguments ? 0 : n);
         // Named arguments travel by name to the member's dispatcher, after the positional ones.
         for (size_t k = 0; k < n; ++k) {
@@ -333,7 +361,7 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
         for (Argument& arg : *step.arguments) PushMemberArgument(arg);
     }
     Emit(opcode);
-    EmitWord(LocalClassOf(classType));
+    EmitWord(variantObject ? latebind::kObjectInVariant : LocalClassOf(classType));
     EmitWord(count);
     if (opcode == OPC_DYNBIND_GETNODEFMEM) EmitWord(static_cast<uint16_t>(writeBackSlot));
     if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF || opcode == OPC_DYNBIND_GETNODEFMEM) AddTempListEntry();
@@ -365,6 +393,10 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
     if (!objectTarget) {
         bool variantTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
                              (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
+        if (!isSet && variantTarget && ObjectReferenceType(*value)) {
+            UseDefaultMember(value);
+            return false;
+        }
         if (!isSet && !(variantTarget && IsObject(value->type))) return false;
         if (!variantTarget || !PushableAsObject(*value)) {
             ReportFirst(kErrIllegalObjectAssignment);

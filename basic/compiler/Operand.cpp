@@ -175,6 +175,8 @@ void Compiler::ResolveCall(Operand* op) {
 }
 
 void Compiler::Convert(Operand* op, uint32_t target, bool explicitConversion) {
+    if (!IsObjectGroup(target) && (target & 0xFFFF) != kDtVariant) UseDefaultMember(op);
+    if (IsObjectGroup(target) && (op->flags & kOperandMemberChain)) PushAsVariant(op);   // the object itself
     ResolveCall(op);
     uint32_t source = (op->flags & kOperandConstant) ? VariantTypeEntry(op->constant.type).dataType : op->type;
     if (op->flags & kOperandConstant && op->constant.type == kVtString) source = kDtString;

@@ -40,6 +40,8 @@ int CompareText(const std::string& a, const std::string& b, bool text) {
 // Compiles calls among two operands in their source order: the right operand's code, when
 // it has some already, moves behind the left call's.
 void Compiler::ResolveCalls(Operand* left, Operand* right) {
+    UseDefaultMember(left);
+    UseDefaultMember(right);
     bool leftCall = (left->flags & kOperandReference) && left->hasParentheses &&
                     (!left->symbol || left->symbol->kind == SymbolKind::Procedure);
     if (leftCall) {
@@ -153,6 +155,7 @@ void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* righ
 }
 
 void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
+    UseDefaultMember(operand);
     ResolveCall(operand);
     const OperatorDescriptor& row = OperatorRow(static_cast<OperatorId>(op));
     if (operand->flags & kOperandWholeArray) {

@@ -12,12 +12,6 @@ namespace {
 constexpr size_t kMaxParameters = 32;
 constexpr int32_t kFirstParameterOffset = -52;   // parameter i at -(13 + i) * 4
 
-std::string Key(const std::string& name) {
-    std::string key = name;
-    for (auto& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    return key;
-}
-
 bool ValidResultType(uint32_t t) {
     uint32_t kind = t & kDtKindMask;
     return t == 0 || t == kDtVoid || (t >= kDtInteger && t <= kDtCurrency) || t == kDtString || t == kDtVariant ||
@@ -36,7 +30,7 @@ const char* KindText(const Procedure& p) { return p.isFunction ? "function" : "s
 }  // namespace
 
 Symbol* Compiler::DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare) {
-    std::string key = Key(name);
+    std::string key = SymbolKey(name);
     auto found = moduleSymbols_.find(key);
     if (found != moduleSymbols_.end()) {
         Symbol* s = found->second.get();
@@ -81,6 +75,10 @@ Parameter Compiler::MakeParameter(const std::string& name, uint32_t type, uint32
     p.name = name;
     if (type && suffixType) ReportFirst(-2109, name);
     p.type = type ? type : suffixType ? suffixType : DefaultTypeOfName(name);
+    if (IsDeclaredObject(p.type)) {
+        p.type = kDtVariant;
+        p.declaredObject = true;
+    }
     if (optional && p.type != kDtVariant) Report(-2539);
     if (isArray) {
         p.type |= kDtArray;
@@ -156,7 +154,7 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
     }
     for (size_t i = 0; i < params->size(); ++i) {
         const Parameter& param = (*params)[i];
-        std::string key = Key(param.name);
+        std::string key = SymbolKey(param.name);
         if (localSymbols_.count(key)) {
             ReportFirst(-2110, param.name);
             continue;
@@ -165,6 +163,7 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         symbol->name = param.name;
         symbol->kind = SymbolKind::Parameter;
         symbol->type = param.type & ~kDtOptional;
+        symbol->declaredObject = param.declaredObject;
         symbol->storage = kStorageLocal;
         symbol->offset = kFirstParameterOffset - 4 * static_cast<int32_t>(i);
         localSymbols_[key] = std::move(symbol);
@@ -177,7 +176,7 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         symbol->type = p.resultType;
         symbol->storage = kStorageLocal;
         symbol->offset = (-12 - static_cast<int32_t>(params->size())) * 4 - static_cast<int32_t>(ResultSlotSize(p.resultType));
-        localSymbols_[Key(procedure->name)] = std::move(symbol);
+        localSymbols_[SymbolKey(procedure->name)] = std::move(symbol);
     }
 }
 

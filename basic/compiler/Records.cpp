@@ -8,12 +8,6 @@ namespace compiler {
 
 namespace {
 
-std::string Key(const std::string& name) {
-    std::string key = name;
-    for (auto& ch : key) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-    return key;
-}
-
 void PutU16(std::vector<uint8_t>& r, size_t at, uint16_t v) {
     r[at] = static_cast<uint8_t>(v);
     r[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -29,7 +23,7 @@ bool IsRecord(uint32_t type) { return (type & kDtKindMask) == kDtRecord && !(typ
 
 void Compiler::BeginType(const std::string& name) {
     openRecord_ = nullptr;
-    std::string key = Key(name);
+    std::string key = SymbolKey(name);
     if (recordTypes_.count(key)) {
         ReportFirst(-2123, name);
         return;
@@ -107,7 +101,7 @@ void Compiler::EndType() {
 }
 
 uint32_t Compiler::RecordTypeByName(const std::string& name) {
-    auto found = recordTypes_.find(Key(name));
+    auto found = recordTypes_.find(SymbolKey(name));
     if (found == recordTypes_.end()) {
         ReportFirst(-2125, name);
         return kDtVariant;

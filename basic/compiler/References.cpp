@@ -28,6 +28,19 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->flags = kOperandReference;
     Symbol* s = FindSymbol(name);
     if (s && s->kind == SymbolKind::Result && hasParens) s = FindModuleSymbol(name);   // a recursive call
+    // Nothing of the module's, the instance's or the built-ins: a member of the default object.
+    if (!s && !LookupBuiltin(name.c_str(), instance_) && ResolveDefaultObjectMember(out, name, args, hasParens)) return;
+    bool objectVariable = s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
+                          IsObjectGroup(s->type) && !(s->type & kDtArray);
+    if (objectVariable && args && !args->empty()) {
+        Operand object = *out;
+        object.arguments = nullptr;
+        object.hasParentheses = 0;
+        object.symbol = s;
+        object.type = s->type;
+        MemberStep(out, &object, std::string(), args, true);
+        return;
+    }
     if (s && s->kind == SymbolKind::Constant) {
         if (args) Report(-2422, name);
         out->flags = kOperandConstant;
@@ -35,8 +48,12 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
         out->type = s->type;
         return;
     }
-    if (s && suffixType && s->kind != SymbolKind::Procedure && (s->type & 0xFFFF) != suffixType) {
-        ReportFirst(-2109, name);
+    if (s && suffixType) {
+        // A type character that contradicts the declaration is reported; the declared type holds.
+        uint32_t declared = (s->kind == SymbolKind::Procedure ? s->procedure->resultType : s->type) & kDtKindMask;
+        bool fits = declared == suffixType || (suffixType == kDtString && declared == kDtFixedString);
+        if (!fits)
+            ReportFirst(s->kind == SymbolKind::Procedure ? -2336 : s->kind == SymbolKind::Result ? -2127 : -2109, name);
     }
     if (!s || s->kind != SymbolKind::Procedure) RejectNamedArguments(args);   // elements and built-ins: by position
     out->symbol = s;

@@ -307,6 +307,7 @@ void Compiler::CompilePrintItem(Operand* item, int separator) {
         return;
     }
     printTrailingSeparator = false;
+    UseDefaultMember(item);
     Materialize(item);
     const char* routine = nullptr;
     switch (item->type & 0xFFFF) {

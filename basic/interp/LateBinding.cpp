@@ -10,6 +10,7 @@
 #include "Machine.h"
 #include "MemberPath.h"
 #include "NameLookup.h"
+#include "OverloadScores.h"
 #include "RegisteredCalls.h"
 #include "Variant.h"
 #include "pcode/OpcodeTables.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int16_t kErrNoSuchMember = 438;
 constexpr int16_t kErrBadPath = 5;
+constexpr int16_t kErrObjectRequired = 424;
 constexpr int kMaxDefaultHops = 10;
 
 // What a step does with the member.
@@ -55,28 +57,105 @@ bool Fits(const ZelProcRecord* r, Access access, size_t count) {
     return count >= required && count <= counted;
 }
 
-// The record of the member for the access: the newest registration that takes that
-// many arguments; Set falls back to the Let accessor.
-const ZelProcRecord* ChooseRecord(zelMethodSymbol* member, Access access, size_t count) {
-    for (const ZelProcRecord* r = member->records; r; r = r->next)
-        if (Fits(r, access, count)) return r;
-    if (access == Access::Set)
-        for (const ZelProcRecord* r = member->records; r; r = r->next)
-            if (Fits(r, Access::Let, count)) return r;
+// The data type an argument variant stands for when records are scored: a variable passed
+// by reference by its own type, an object by its class.
+uint32_t ArgumentType(const ZEL_VARIANT& v) {
+    uint16_t vt = v.type & ~kVtByRef;
+    if (vt == kVtMissing) return kDtMissing;
+    if (vt == kVtObject && !(v.type & kVtByRef)) return MakeType(v.classIndex, kDtClass);
+    if (vt == kVtString) return kDtString;
+    uint32_t type = VariantTypeEntry(vt).dataType;
+    return type ? type : kDtVariant;
+}
+
+// The record of the member for the access: among the registrations that take that many
+// arguments, the one whose parameters suit the arguments' types best (the newest on a
+// tie); Set falls back to the Let accessor.
+const ZelProcRecord* ChooseRecord(zelThread* t, zelMethodSymbol* member, Access access,
+                                  const std::vector<const ZEL_VARIANT*>& values, const ZEL_VARIANT* rhs) {
+    overload::Request request;
+    for (const ZEL_VARIANT* v : values) request.argumentTypes.push_back(v ? ArgumentType(*v) : kDtMissing);
+    if (rhs && (access == Access::Let || access == Access::Set)) request.rhsType = ArgumentType(*rhs);
+    int attempts = access == Access::Set ? 2 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        Access tried = attempt == 0 ? access : Access::Let;
+        const ZelProcRecord* best = nullptr;
+        int bestScore = 0;
+        for (const ZelProcRecord* r = member->records; r; r = r->next) {
+            if (!Fits(r, tried, values.size())) continue;
+            bool exact = false;
+            int score = overload::ScoreRecord(t->Inst(), r, request, &exact);
+            if (!best || score > bestScore) {
+                best = r;
+                bestScore = score;
+            }
+        }
+        if (best) return best;
+    }
     return nullptr;
 }
 
 // One step through the class's registered members; false when it does not apply.
+// The arguments in the record's parameter order: the positional ones first, each named
+// one at its parameter's place (names compared without case); a gap stays null, which
+// the call passes as missing. False when a name is no parameter's or is given twice.
+bool BindByName(const ZelProcRecord* r, const StepArguments& args, std::vector<const ZEL_VARIANT*>* out) {
+    size_t named = args.named->size(), positional = args.values.size() - named;
+    out->assign(args.values.begin(), args.values.begin() + static_cast<ptrdiff_t>(positional));
+    std::vector<std::string> names;
+    for (const char* p = r->paramNames; p && *p; p += strlen(p) + 1) names.emplace_back(p);
+    for (size_t k = 0; k < named; ++k) {
+        size_t at = 0;
+        while (at < names.size() && _stricmp(names[at].c_str(), (*args.named)[k].c_str()) != 0) ++at;
+        if (at == names.size()) return false;
+        if (out->size() <= at) out->resize(at + 1, nullptr);
+        if ((*out)[at] || at < positional) return false;
+        (*out)[at] = args.values[positional + k];
+    }
+    return true;
+}
+
+bool TryStep(zelThread* t, const ZEL_VARIANT& object, const std::string& name, const StepArguments& args,
+             Access access, ZEL_VARIANT* value, int16_t* status);
+
+// a.Items(2) where Items takes no arguments and gives an object: the arguments belong to
+// that object's default member.
+bool ArgumentsToDefaultMember(zelThread* t, zelMethodSymbol* member, const ZEL_VARIANT& object,
+                              const StepArguments& args, Access access, ZEL_VARIANT* value, int16_t* status) {
+    const ZelProcRecord* r = nullptr;
+    std::vector<const ZEL_VARIANT*> none;
+    for (r = member->records; r; r = r->next)
+        if (Fits(r, Access::Get, 0) && IsObjectGroup(r->resultType)) break;
+    if (!r) return false;
+    ZEL_VARIANT inner{};
+    if ((*status = CallRegisteredRecord(t, r, object, none, nullptr, &inner)) != 0) return true;
+    bool applied = inner.type == kVtObject && inner.value.ref != 0 &&
+                   TryStep(t, inner, std::string(), args, access, value, status);
+    ClearVariant(t, &inner);
+    if (!applied && *status == 0) *status = kErrNoSuchMember;
+    return true;
+}
+
 bool RegisteredStep(zelThread* t, zelClassTypeSymbol* cls, const ZEL_VARIANT& object, const std::string& name,
                     const StepArguments& args, Access access, ZEL_VARIANT* value, int16_t* status) {
     zelMethodSymbol* member = FindRegisteredMember(cls, name);
     if ((*status = PendingContextError(t)) != 0) return true;
-    if (!member || (args.named && !args.named->empty())) return false;
-    const ZelProcRecord* r = ChooseRecord(member, access, args.values.size());
+    if (!member) return false;
+    std::vector<const ZEL_VARIANT*> values = args.values;
+    const ZelProcRecord* r = nullptr;
+    if (args.named && !args.named->empty()) {
+        // Named arguments bind by the names of the newest record that takes them all.
+        for (r = member->records; r; r = r->next)
+            if (BindByName(r, args, &values) && Fits(r, access, values.size())) break;
+    } else {
+        r = ChooseRecord(t, member, access, values, value);
+        if (!r && !values.empty() && (access == Access::Get || access == Access::Call))
+            return ArgumentsToDefaultMember(t, member, object, args, access, value, status);
+    }
     if (!r) return false;
     bool put = access == Access::Let || access == Access::Set;
     ZEL_VARIANT result{};
-    *status = CallRegisteredRecord(t, r, object, args.values, put ? value : nullptr, &result);
+    *status = CallRegisteredRecord(t, r, object, values, put ? value : nullptr, &result);
     if (put || access == Access::Call) ClearVariant(t, &result);
     else *value = result;
     return true;
@@ -139,7 +218,7 @@ int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vecto
         ZEL_VARIANT* target = (stepAccess == Access::Let || stepAccess == Access::Set) ? value : &result;
         bool applied = false;
         ZEL_VARIANT object = current;
-        bool objectOwned = owned;
+        bool objectOwned = false;   // a default member's object, released here; `current` is released below
         for (int hop = 0; hop <= kMaxDefaultHops && status == 0; ++hop) {
             if (object.type != kVtObject) break;
             if (object.value.ref == 0) { status = kErrObjectNothing; break; }
@@ -153,7 +232,7 @@ int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vecto
             object = inner;
             objectOwned = true;
         }
-        if (objectOwned && object.value.ref != current.value.ref) ClearVariant(t, &object);
+        if (objectOwned) ClearVariant(t, &object);
         if (owned) ClearVariant(t, &current);
         if (status == 0 && !applied) status = kErrNoSuchMember;
         if (status != 0) { ClearVariant(t, &result); return status; }
@@ -166,6 +245,25 @@ int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vecto
     }
     if (owned) ClearVariant(t, &current);
     return status;
+}
+
+// A value is wanted, not an object: an object result gives way to its default member
+// (at most 10 hops; an object whose default member is an object again keeps going).
+int16_t ValueOfObject(zelThread* t, ZEL_VARIANT* result) {
+    for (int hop = 0; hop < kMaxDefaultHops && result->type == kVtObject && result->value.ref; ++hop) {
+        ZEL_VARIANT inner{};
+        int16_t status = 0;
+        StepArguments none;
+        bool applied = TryStep(t, *result, std::string(), none, Access::Get, &inner, &status);
+        if (status != 0 || !applied) {
+            ClearVariant(t, &inner);
+            if (status != 0) ClearVariant(t, result);
+            return status;   // an object without a default member stays the object
+        }
+        ClearVariant(t, result);
+        *result = inner;
+    }
+    return 0;
 }
 
 Access AccessOf(uint16_t opcode) {
@@ -244,8 +342,23 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
     if (sp - 8 < t->stackBase) return kErrBadAddress;
     sp -= 4;
     auto* path = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(sp), 8));
-    sp -= 4;
-    uint32_t objectRef = Get<uint32_t>(sp);
+    ZEL_VARIANT object{};
+    object.type = kVtObject;
+    if (classOperand == latebind::kObjectInVariant) {
+        // A variable declared As Object: the Variant it holds names the object's class.
+        ZEL_VARIANT held{};
+        if (!PopChecked(t, &sp, &held)) return kErrBadAddress;
+        if (held.type == (kVtByRef | kVtVariant))
+            if (uint8_t* p = CheckedPointer(t, held.value.ref, 16)) held = Get<ZEL_VARIANT>(p);
+        if (held.type != kVtObject && held.type != kVtEmpty) return kErrObjectRequired;
+        object.classIndex = held.classIndex;
+        object.value.ref = held.type == kVtObject ? held.value.ref : 0;
+    } else {
+        sp -= 4;
+        object.classIndex = ClassOfOperand(t, classOperand);
+        object.value.ref = Get<uint32_t>(sp);
+    }
+    uint32_t objectRef = object.value.ref;
     ZEL_VARIANT value{};
     Access access = AccessOf(opcode);
     if ((access == Access::Let || access == Access::Set) && !PopChecked(t, &sp, &value)) return kErrBadAddress;
@@ -265,12 +378,10 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
     }
     if (taken != popped.size()) return kErrBadPath;
     if (!objectRef) return kErrObjectNothing;
-    ZEL_VARIANT object{};
-    object.type = kVtObject;
-    object.classIndex = ClassOfOperand(t, classOperand);
-    object.value.ref = objectRef;
     ZEL_VARIANT result{};
     int16_t status = WalkPath(t, object, false, steps, 0, arguments, 0, access, access == Access::Get ? &result : &value);
+    if (status != 0) return status;
+    if (opcode == OPC_DYNBIND_GET) status = ValueOfObject(t, &result);
     if (status != 0) return status;
     if (writeBackSlot) status = KeepWriteBack(t, object, *path, arguments, writeBackSlot);
     if (status != 0) { ClearVariant(t, &result); return status; }

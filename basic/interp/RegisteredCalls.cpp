@@ -20,7 +20,7 @@ constexpr uint32_t kMaxSlots = 40;
 
 bool IsUncounted(uint32_t type) {
     uint32_t kind = type & kDtKindMask;
-    return (type & (kDtRhs | kDtRetval)) || kind == 1 || kind == kDtContext || kind == 10 || kind == 11;
+    return (type & (kDtRhs | kDtRetval)) || kind == kDtHiddenConstant || kind == kDtContext || kind == 10 || kind == 11;
 }
 
 // Storage for the converted copies an argument list needs while the call runs.
@@ -224,6 +224,11 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
         uint32_t type = r->types[i];
         uint64_t* slot = &slots[count++];
         if ((type & kDtKindMask) == kDtContext) { *slot = reinterpret_cast<uintptr_t>(&t->context); continue; }
+        if ((type & kDtKindMask) == kDtHiddenConstant) {
+            // The registration's constant (its type's high word) by value, or a null pointer.
+            *slot = (type & kDtByValue) ? (type >> 16) : 0;
+            continue;
+        }
         if (type & kDtRetval) {
             *slot = (type & kDtKindMask) == kDtVariant ? reinterpret_cast<uintptr_t>(&hidden) : reinterpret_cast<uintptr_t>(&retval);
             continue;

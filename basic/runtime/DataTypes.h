@@ -5,7 +5,9 @@
 #include "kvvb.h"
 
 enum DataType : uint32_t {
-    kDtEmpty = 0, kDtString = 4, kDtVoid = 5, kDtFixedString = 6, kDtVariant = 7, kDtNull = 8,
+    kDtEmpty = 0,
+    kDtHiddenConstant = 1,   // a parameter the engine fills: by value the type's high word, else a null pointer
+    kDtString = 4, kDtVoid = 5, kDtFixedString = 6, kDtVariant = 7, kDtNull = 8,
     kDtContext = 9, kDtCondition = 12, kDtAny = 13, kDtLock = 14,
     kDtInteger = 0x80, kDtLong = 0x81, kDtSingle = 0x82, kDtDouble = 0x83, kDtCurrency = 0x84, kDtDate = 0x85,
     kDtRecord = 0x2000, kDtUserDialog = 0x2001, kDtAppDialog = 0x2002, kDtObject = 0x2003, kDtAdt = 0x2004,

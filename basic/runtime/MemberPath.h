@@ -16,6 +16,9 @@ constexpr uint8_t kGroupBit = 0x40;
 constexpr uint8_t kNamedBit = 0x80;
 constexpr uint8_t kMaxGroupArguments = 32;
 constexpr uint8_t kMaxNameBytes = 41;
+// The class operand of a DYNBIND instruction whose object comes as a Variant (a variable
+// declared As Object): the Variant's value names the class.
+constexpr uint16_t kObjectInVariant = 0xFFFF;
 
 struct PathStep {
     std::string name;                 // empty: the default member
