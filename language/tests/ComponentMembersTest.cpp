@@ -144,8 +144,14 @@ TEST_F(DeclaringLanguage, AComponentClassDeclaresItsOwnDeclarableAttributesOnly)
 namespace {
 // A Language beside the form library, whose Form and Clipboard classes it takes.
 struct FormLibraryClasses : LanguageFixture {
-    // The class sections name the libraries of "Form" and "Clipboard".
-    FormLibraryClasses() : LanguageFixture("[kvtests]\n", HostWorkbench, {"KvForm.dll", "KV.dll", "kvvb.dll"}) {}
+    // The class sections name the libraries of "Form" and "Clipboard"; the development
+    // host's preferences allow what scripts do.
+    FormLibraryClasses() : LanguageFixture(Preferences(), HostWorkbench, {"KvForm.dll", "KV.dll", "kvvb.dll"}) {}
+    static std::string Preferences() {
+        std::ifstream in(DEFAULT_INI_FIXTURE, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        return text.substr(text.find("[prefs]"));
+    }
 };
 }  // namespace
 
@@ -168,6 +174,17 @@ TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEngin
     EXPECT_STREQ(kvlang::CountedText(read), "from a script");
     ZelVariantClear(&read);
     ZelVariantClear(&text);
+}
+
+TEST_F(ProjectComponent, AScriptNamesAProjectComponentThroughTheApplicationOrAsADefaultObjectMember) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Print app.Customer.Greet(\"Ann\")\r\n"
+                        "    Customer.Count = 3\r\n"
+                        "    Print Customer.Count + 1; Application.WhereAmI\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{"Hello, Ann", " 4  0 "}));
+    EXPECT_EQ(customer->count, 3);
 }
 
 TEST_F(DeclaringLanguage, TheAccessorsReachTheAttributeByPositionWithAOneValueList) {
@@ -288,4 +305,13 @@ TEST_F(FormLibraryClasses, ControlPropertyTypesMapToBasicTypesOrThePictureAndCur
         EXPECT_EQ(kvlang::GetScriptClassOfType(language, c.type, &out, c.byValue), c.expected ? 1 : 0) << c.type;
         EXPECT_EQ(out, c.expected ? c.expected : 0xABCDu) << c.type << " leaves the output alone when unmapped";
     }
+}
+
+TEST_F(FormLibraryClasses, ScriptsUseTheClipboardVariableAndTheNamedConstants) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Clipboard.SetText \"from Basic\"\r\n"
+                        "    Print Clipboard.GetText(); CLR_RED; DIR_ARCHIVE\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"from Basic 255  32 "});
 }
