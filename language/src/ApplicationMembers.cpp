@@ -9,6 +9,7 @@
 #include "Registrations.h"
 #include "ValueStore.h"
 #include "kv/CompDesc.h"
+#include "kv/ConnectInfo.h"
 #include "kv/Instance.h"
 #include "kv/ProjectCache.h"
 
@@ -148,6 +149,63 @@ int16_t UnloadProject(LanguageImpl* self, ZEL_STRING_DESCR* path) {
     return 0;
 }
 
+// The description of a component's connection: a Reference keeps it as link 1 (link 0
+// is what it refers to), any other component as link 0. One reference, or null.
+CompDesc* ConnectionDescription(CompDesc* component, bool reference) {
+    const char* classText = nullptr;
+    component->GetClassText(&classText);
+    bool isReference = classText && strcmp(classText, "Reference") == 0;
+    if (reference && !isReference) return nullptr;
+    KvComponent* link = nullptr;
+    if (component->GetLink(isReference && !reference ? 1 : 0, &link, 0) != KvOk) return nullptr;
+    return static_cast<CompDesc*>(link);
+}
+
+// A script object of class Component for the connection of a named component: a
+// "ConnectInfo" whose properties are the connection description's attributes.
+void ConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context,
+                   bool reference) {
+    *result = ObjectVariant(self->ComponentClass(), nullptr);
+    ScriptClassBinding* binding = self->FindComponentByName("Component");
+    CompDesc* component = self->ResolveComponent(Text(name).c_str(), context);
+    CompDesc* connection = component ? ConnectionDescription(component, reference) : nullptr;
+    if (component) component->Release();
+    KvComponent* instance = nullptr;
+    if (!connection || !binding || self->Cache()->CreateInstanceByName("ConnectInfo", &instance, nullptr) != KvOk ||
+        !instance) {
+        if (connection) connection->Release();
+        return;
+    }
+    static_cast<Instance*>(instance)->Attach(connection, AttachDescription, nullptr);
+    KvComponent* implementation = nullptr;
+    if (static_cast<Instance*>(instance)->GetImplementation(&implementation) == KvOk && implementation) {
+        static_cast<ConnectInfo*>(implementation)->SetInfoDescription(connection);
+        implementation->Release();
+    }
+    ScriptObjectInterface* object = nullptr;
+    if (binding->AttachObject(&object, instance, connection, self, context) == KvOk && object)
+        *result = ObjectVariant(binding->ClassType(), object);
+    instance->Release();
+    connection->Release();
+}
+
+// A connection that a Reference does not hold yet would be asked of the remote side;
+// without it the script gets no object.
+void CreateConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
+    ConnectObject(self, result, name, context, false);
+}
+
+void CreateRefConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
+    ConnectObject(self, result, name, context, true);
+}
+
+// Forms are loaded by being named; LoadForm only keeps scripts that call it working.
+void LoadForm(LanguageImpl*, ScriptObjectInterface*) {}
+
+void UnloadForm(LanguageImpl*, ScriptObjectInterface* form) {
+    if (KvComponent* instance = form ? form->GetInstance() : nullptr) static_cast<Instance*>(instance)->Hide();
+}
+
 void ShowURL(LanguageImpl*, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*) {
     // The host services that navigate (service 15) are registered by no host of this
     // system; without them nothing happens, as with the original.
@@ -170,16 +228,7 @@ const ZEL_PARAM_DESC kUrlFile[] = {{"url", kStringRef, {}}, {"file", kStringRef,
 
 ZEL_METHOD_DESC Member(const char* name, void* callback, ZEL_DT result, const ZEL_PARAM_DESC* params, uint16_t count,
                        uint16_t optional = 0) {
-    ZEL_METHOD_DESC d{};
-    d.name = name;
-    d.params = count ? params : nullptr;
-    d.paramCount = count;
-    d.optionalCount = optional;
-    d.invokeKind = ZELINVOKE_FUNC;
-    d.resultType = result;
-    d.binding = 2;
-    d.address = callback;
-    return d;
+    return MemberRecord(name, callback, result, params, count, ZELINVOKE_FUNC, optional);
 }
 
 template <class F> void* Entry(F* f) { return reinterpret_cast<void*>(f); }
@@ -198,6 +247,8 @@ const ZEL_METHOD_DESC kApplication[] = {
     Member("Bind", Entry(&Bind), kVariant, kNameContext, 2),
     Member("GetPlatform", Entry(&GetPlatform), kInteger, kNoParams, 0),
     Member("ClearAllValues", Entry(&ClearValues), kNone, kNoParams, 0),
+    Member("CreateConnectObject", Entry(&CreateConnectObject), kVariant, kNameContext, 2),
+    Member("CreateRefConnectObject", Entry(&CreateRefConnectObject), kVariant, kNameContext, 2),
 };
 
 const ZEL_METHOD_DESC kPlugIn[] = {
@@ -206,6 +257,16 @@ const ZEL_METHOD_DESC kPlugIn[] = {
 };
 
 }  // namespace
+
+int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass) {
+    const ZEL_PARAM_DESC form[] = {{"form", formClass | 0x100, {}}};
+    const ZEL_METHOD_DESC members[] = {
+        Member("LoadForm", Entry(&LoadForm), kNone, form, 1),
+        Member("UnloadForm", Entry(&UnloadForm), kNone, form, 1),
+    };
+    uint16_t failed = 0;
+    return ZelRegisterMethod(basic, applicationClass, 2, members, &failed);
+}
 
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out) {
     *out = kApplication;

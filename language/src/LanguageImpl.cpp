@@ -100,6 +100,7 @@ KvStatus LanguageImpl::Detach() {
         }
     }
     ZelUnregisterClean(basic_, nullptr);
+    memberNames_.clear();
     return CreateGlobals();
 }
 
@@ -231,6 +232,29 @@ void LanguageImpl::DisconnectFrom(KvComponent* instance) {
     instance->Disconnect(EventNameChanging, this, EventNameChanging);
 }
 
+void LanguageImpl::ActivateInstance(KvComponent* instance, ZEL_CONTEXT context) {
+    if (!instance) return;
+    KvComponent* parent = nullptr;
+    if (KvComponent* running = GetThreadObject(context)) {
+        static_cast<Instance*>(running)->GetImplementation(&parent);
+        running->Release();
+    }
+    static_cast<Instance*>(instance)->Activate(hostKind_, reinterpret_cast<intptr_t>(parent));
+    static_cast<Instance*>(instance)->SetParentWindow(nullptr);
+    if (parent) parent->Release();
+}
+
+uint16_t LanguageImpl::MemberNamePosition(const char* name) {
+    for (size_t i = 0; i < memberNames_.size(); ++i)
+        if (_stricmp(memberNames_[i].c_str(), name) == 0) return static_cast<uint16_t>(i);
+    memberNames_.push_back(name);
+    return static_cast<uint16_t>(memberNames_.size() - 1);
+}
+
+const char* LanguageImpl::MemberName(uint16_t position) const {
+    return position < memberNames_.size() ? memberNames_[position].c_str() : nullptr;
+}
+
 KvComponent* LanguageImpl::GetThreadObject(ZEL_CONTEXT context) {
     uint32_t value = 0;
     if (!context || ZelContext(context, 11, &value) != 0 || !value) return nullptr;
@@ -275,7 +299,17 @@ KvStatus LanguageImpl::Invoke(int16_t member, int16_t, KvPtrList* params, void*)
             ZelUnregisterClean(basic_, nullptr);
             const char* newName = static_cast<const char*>(params->GetAt(1));
             binding->SetName(newName);
-            binding->SetClassType(Registrations::RegisterComponentScriptClass(this, newName, 1, &componentClass_));
+            // The class keeps its base: the one the component's description names.
+            uint32_t base = componentClass_;
+            if (ScriptObjectInterface* object = FindScriptObject(oldName, nullptr, nullptr))
+                if (KvComponent* instance = object->GetInstance()) {
+                    KvComponent* description = nullptr;
+                    if (static_cast<Instance*>(instance)->GetAttached(&description, 0) == KvOk && description) {
+                        base = Registrations::BaseClassOf(this, static_cast<CompDesc*>(description));
+                        description->Release();
+                    }
+                }
+            binding->SetClassType(Registrations::RegisterComponentScriptClass(this, newName, 1, &base));
         }
         return KvOk;
     }

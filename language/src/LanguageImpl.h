@@ -3,6 +3,7 @@
 // script classes and objects. One per FormManager.
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 #include "ScriptObjects.h"
 #include "kv/Language.h"
@@ -60,10 +61,25 @@ public:
     void ConnectTo(KvComponent* instance);
     void DisconnectFrom(KvComponent* instance);
     void ResetComponents();
+    // Activates an instance handed to a script, with the running component as its parent.
+    void ActivateInstance(KvComponent* instance, ZEL_CONTEXT context);
+    // The position of a member name in the names the declared control members carry
+    // (added when missing), and the name at a position (null when none).
+    uint16_t MemberNamePosition(const char* name);
+    const char* MemberName(uint16_t position) const;
 
     uint32_t ApplicationClass() const { return applicationClass_; }
     uint32_t ComponentClass() const { return componentClass_; }
     uint32_t ControlClass() const { return controlClass_; }
+    uint32_t FormClass() const { return formClass_; }
+    uint32_t ProjectClass() const { return projectClass_; }
+    uint32_t CursorClass() const { return cursorClass_; }
+    uint32_t PictureClass() const { return pictureClass_; }
+    uint32_t ClipboardClass() const { return clipboardClass_; }
+    ScriptObjectInterface* ClipboardObject() const { return clipboardObject_; }
+    int32_t Mode() const { return mode_; }
+    // The Language as the engine knows it: the application data of its classes.
+    ZEL_ADDR SelfHandle() const { return selfHandle_; }
 
 private:
     friend struct Registrations;
@@ -75,6 +91,7 @@ private:
     FormManager* host_ = nullptr;
     int32_t hostKind_ = 0;
     std::vector<ScriptClassBinding*> bindings_;
+    std::vector<std::string> memberNames_;
     ZEL_INSTANCE basic_ = nullptr;
     ZEL_ADDR selfHandle_ = 0;   // this Language as the Basic instance's object long 0
     uint32_t plugInClass_ = 0, applicationClass_ = 0, cursorClass_ = 0, pictureClass_ = 0, formClass_ = 0;

@@ -1,7 +1,10 @@
 #include "Registrations.h"
 #include <cstdio>
 #include <cstring>
+#include "ComponentMembers.h"
+#include "DeclaredMembers.h"
 #include "LanguageImpl.h"
+#include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
@@ -24,22 +27,20 @@ void ReportClassFailure(const char* text, uint32_t type) {
 }
 
 ZEL_METHOD_DESC Reserved(const char* name, void* callback, ZEL_DT result, uint32_t convention) {
-    ZEL_METHOD_DESC d{};
-    d.name = name;
+    ZEL_METHOD_DESC d = MemberRecord(name, callback, result, nullptr, 0);
     d.convention = convention;
-    d.invokeKind = ZELINVOKE_FUNC;
-    d.resultType = result;
-    d.binding = 2;
-    d.address = callback;
     return d;
 }
 
+// Every class carries the Language as its application data, so that a class callback
+// finds it even while a module compiles.
 uint32_t RegisterClass(LanguageImpl* language, const char* name, uint16_t baseCount, const uint32_t* base,
-                       uint16_t count, const ZEL_METHOD_DESC* members, uint16_t flags) {
+                       uint16_t count, const ZEL_METHOD_DESC* members, uint16_t flags,
+                       ZEL_MEMBER_RESOLVER resolver = nullptr) {
     uint16_t failedIndex = 0;
     int16_t failedCode = 0;
-    uint32_t type = ZelRegisterClass(language->Basic(), name, 1, 0, baseCount, base, count, members, nullptr,
-                                     nullptr, flags, &failedIndex, &failedCode);
+    uint32_t type = ZelRegisterClass(language->Basic(), name, 1, language->SelfHandle(), baseCount, base, count,
+                                     members, resolver, nullptr, flags, &failedIndex, &failedCode);
     if (!Failed(type) && failedCode != 0) {
         char text[96];
         snprintf(text, sizeof text, " Registration Failure. Method # %d has error %d", failedIndex, failedCode);
@@ -49,6 +50,20 @@ uint32_t RegisterClass(LanguageImpl* language, const char* name, uint16_t baseCo
 }
 
 }  // namespace
+
+ZEL_METHOD_DESC MemberRecord(const char* name, void* callback, ZEL_DT result, const ZEL_PARAM_DESC* params,
+                             uint16_t count, uint32_t invokeKind, uint16_t optional) {
+    ZEL_METHOD_DESC d{};
+    d.name = name;
+    d.params = count ? params : nullptr;
+    d.paramCount = count;
+    d.optionalCount = optional;
+    d.invokeKind = invokeKind;
+    d.resultType = result;
+    d.binding = 2;
+    d.address = callback;
+    return d;
+}
 
 uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, const char* name, uint16_t baseCount,
                                                      const uint32_t* base) {
@@ -66,9 +81,23 @@ uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, con
     };
     bool controlBase = base && language->ControlClass() && *base == language->ControlClass();
     uint16_t count = controlBase ? 1 : static_cast<uint16_t>(sizeof members / sizeof members[0]);
-    uint32_t type = RegisterClass(language, name, baseCount, base, count, members, 0x14);
+    // Mode 1 declares the members a script names; the other modes bind every member late.
+    bool declaring = language->Mode() == 1;
+    uint32_t type = RegisterClass(language, name, baseCount, base, count, members, declaring ? 0x10 : 0x14,
+                                  declaring ? &OnComponentMember : nullptr);
     if (Failed(type)) ReportClassFailure(name, type);
     return type;
+}
+
+// The base class a component's description names (its module text), made when missing;
+// Component when it names none.
+uint32_t Registrations::BaseClassOf(LanguageImpl* language, CompDesc* description) {
+    const char* moduleText = nullptr;
+    if (!description || description->GetModuleText(&moduleText) != KvOk || !moduleText || !*moduleText)
+        return language->ComponentClass();
+    if (ScriptClassBinding* binding = language->FindComponentByName(moduleText)) return binding->ClassType();
+    uint32_t type = Registrations::RegisterBaseClass(language, moduleText, description, 0);
+    return Failed(type) ? language->ComponentClass() : type;
 }
 
 uint32_t Registrations::RegisterComponentClass(LanguageImpl* language, const char* name, CompDesc* description,
@@ -76,13 +105,13 @@ uint32_t Registrations::RegisterComponentClass(LanguageImpl* language, const cha
     ProjectCache* cache = language->Cache();
     if (!language->Basic() || !cache || !name || !*name) return kFailedType;
     if (ScriptClassBinding* existing = language->FindComponentByName(name)) return existing->ClassType();
-    uint32_t base = language->ComponentClass();
     // A component class name ("Form", "Clipboard") gets no script class of its own.
     KvFactory* factory = nullptr;
     if (cache->GetFactory(name, &factory) == KvOk && factory) {
         factory->Release();
         return 0;
     }
+    uint32_t base = BaseClassOf(language, description);
     uint32_t type = RegisterComponentScriptClass(language, name, base ? 1 : 0, base ? &base : nullptr);
     if (Failed(type)) return kFailedType;
     language->CreateBinding(name, type, flag, description);
@@ -94,13 +123,89 @@ uint32_t Registrations::RegisterBaseClass(LanguageImpl* language, const char* na
     if (!description || !name || strlen(name) > kClassNameMax || !language->Basic()) return kFailedType;
     uint32_t base = language->ComponentClass();
     const ZEL_METHOD_DESC member = Reserved("_dynamicInvoke", reinterpret_cast<void*>(&DispatchDynamicInvoke), 128, 27);
-    uint32_t type = RegisterClass(language, name, base ? 1 : 0, base ? &base : nullptr, 1, &member, 5);
+    // Mode 1 declares the class's attributes instead; its members inherit Component's
+    // dynamic path.
+    bool declaring = language->Mode() == 1;
+    uint32_t type = RegisterClass(language, name, base ? 1 : 0, base ? &base : nullptr, declaring ? 0 : 1, &member,
+                                  declaring ? 1 : 5);
     if (Failed(type)) {
         ReportClassFailure(name, type);
         return kFailedType;
     }
-    language->CreateBinding(name, type, flag, description);
+    if (_stricmp(name, "Control") == 0) language->controlClass_ = type;
+    if (_stricmp(name, "Form") == 0) language->formClass_ = type;
+    ScriptClassBinding* binding = language->CreateBinding(name, type, flag, description);
+    if (declaring) DeclareAttributes(language, binding, description);
     return type;
+}
+
+void Registrations::DeclareAttributes(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description) {
+    int16_t count = 0;
+    description->GetAttributeCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* attribute = nullptr;
+        if (description->GetAttribute(i, &attribute, 0) != KvOk || !attribute) continue;
+        RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), i);
+        attribute->Release();
+    }
+}
+
+// A class of no members whose binding carries its name (the cursor and picture classes).
+uint32_t Registrations::RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure) {
+    uint32_t type = RegisterClass(language, name, 0, nullptr, 0, nullptr, 1);
+    if (Failed(type)) {
+        ReportClassFailure(failure, type);
+        return 0;
+    }
+    language->CreateBinding(name, type, 0, nullptr);
+    return type;
+}
+
+CompDesc* Registrations::ClassDescriptionOf(LanguageImpl* language, const char* className) {
+    KvFactory* factory = nullptr;
+    CompDesc* description = nullptr;
+    if (!language->Cache() || language->Cache()->GetFactory(className, &factory) != KvOk || !factory) return nullptr;
+    if (factory->GetClassDescription(&description) != KvOk) description = nullptr;
+    factory->Release();
+    return description;
+}
+
+// The form, project, cursor, picture and clipboard classes; they need the form library's
+// classes, so without its "Form" none of them is registered.
+void Registrations::RegisterFormClasses(LanguageImpl* l) {
+    CompDesc* form = ClassDescriptionOf(l, "Form");
+    if (!form) return;
+    RegisterBaseClass(l, "Form", form, 0);
+    form->Release();
+    l->projectClass_ = RegisterClass(l, "Project", 0, nullptr, 0, nullptr, 1, &OnProjectMember);
+    if (Failed(l->projectClass_)) {
+        ReportClassFailure("m_ProjectClass", l->projectClass_);
+        l->projectClass_ = 0;
+    }
+    l->cursorClass_ = RegisterPlainClass(l, "_KvCursor", "m_CursorClass");
+    l->pictureClass_ = RegisterPlainClass(l, "_KvPicture", "m_PictureClass");
+    RegisterClipboard(l);
+}
+
+// The clipboard component takes the place of the engine's own clipboard object.
+void Registrations::RegisterClipboard(LanguageImpl* l) {
+    ZelFreeGlobal(l->Basic(), "Clipboard");
+    ZelUnregisterVarFunc(l->Basic(), "Clipboard");
+    CompDesc* description = ClassDescriptionOf(l, "Clipboard");
+    if (!description) return;
+    uint32_t base = l->componentClass_;
+    const ZEL_METHOD_DESC dynamic = Reserved("_dynamicInvoke", reinterpret_cast<void*>(&DispatchDynamicInvoke), 128, 27);
+    uint32_t type = RegisterClass(l, "Clipboard", base ? 1 : 0, base ? &base : nullptr, 1, &dynamic, 5);
+    KvComponent* instance = nullptr;
+    if (Failed(type)) {
+        ReportClassFailure("Clipboard", type);
+    } else if (l->Cache()->CreateInstanceByName("Clipboard", &instance, nullptr) == KvOk && instance) {
+        l->clipboardClass_ = type;
+        ScriptClassBinding* binding = l->CreateBinding("Clipboard", type, 0, description);
+        binding->AddObject(instance, &l->clipboardObject_, nullptr, 0);
+        instance->Release();
+    }
+    description->Release();
 }
 
 void Registrations::RegisterAll(LanguageImpl* l) {
@@ -120,11 +225,14 @@ void Registrations::RegisterAll(LanguageImpl* l) {
     } else {
         l->CreateBinding("Component", l->componentClass_, 0, nullptr);
     }
+    RegisterFormClasses(l);
     count = ApplicationMethods(&methods);
-    l->applicationClass_ = RegisterClass(l, "Application", 0, nullptr, count, methods, 5);
+    l->applicationClass_ = RegisterClass(l, "Application", 0, nullptr, count, methods, 5, &OnApplicationMember);
     if (Failed(l->applicationClass_)) {
         ReportClassFailure("Applcation", l->applicationClass_);
         l->applicationClass_ = 0;
+    } else if (l->formClass_) {
+        RegisterFormMethods(l->Basic(), l->applicationClass_, l->formClass_);
     }
     if (l->plugInClass_) {
         if (ZelRegisterVar(l->Basic(), "plugin", l->plugInClass_, 1) != 0)
@@ -134,6 +242,7 @@ void Registrations::RegisterAll(LanguageImpl* l) {
     }
     if (l->applicationClass_ && ZelRegisterVar(l->Basic(), "Application", l->applicationClass_, 1) != 0)
         ShowBox("Kvlang", "Could not register variable: Application !");
+    if (l->clipboardClass_) ZelRegisterVar(l->Basic(), "Clipboard", l->clipboardClass_, 1);
     CreateGlobals(l);
 }
 
@@ -156,6 +265,15 @@ KvStatus Registrations::CreateGlobals(LanguageImpl* l) {
             result = KvFail;
         }
         ZelSetDefaultVariable(l->Basic(), "Application");
+    }
+    if (l->clipboardClass_ && l->clipboardObject_) {
+        uint32_t clipboard = ZelPointerToEngineAddress(l->clipboardObject_);
+        if (ZelCreateGlobal(l->Basic(), "Clipboard", l->clipboardClass_, &clipboard, 0) != 0) {
+            ShowBox("KvLang", "Could not create variable: Clipboard!");
+            result = KvFail;
+        } else {
+            l->clipboardObject_->AddRef();
+        }
     }
     return result;
 }

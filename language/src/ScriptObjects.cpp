@@ -37,6 +37,11 @@ std::string TextOfComponent(KvComponent* component) {
     return name ? name : "";
 }
 
+bool IsForm(CompDesc* description) {
+    const char* classText = nullptr;
+    return description && description->GetClassText(&classText) == KvOk && classText && strcmp(classText, "Form") == 0;
+}
+
 }  // namespace
 
 ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object) {
@@ -146,23 +151,38 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
 }
 
 int ScriptObjectInterface::Let(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
-    LanguageImpl* language = LanguageImpl::OfContext(context);
     CompDesc* description = Description();
-    if (!value || !description || !language) {
+    if (!value || !description) {
         if (description) description->Release();
         return kFailed;
     }
-    KvComponent* attribute = nullptr;
     int16_t position = -1;
-    description->GetAttributeByName(name, &attribute, 0);
     description->IndexOfAttribute(name, &position);
     description->Release();
-    int32_t code = 0;
-    bool ok = attribute && position >= 0 && static_cast<Attribute*>(attribute)->GetType(&code) == KvOk;
-    if (attribute) attribute->Release();
+    return position >= 0 ? LetAt(position, value, context) : kFailed;
+}
+
+// The attribute's type code at a position of the instance's description, or -1.
+int32_t ScriptObjectInterface::AttributeType(int16_t position) const {
+    CompDesc* description = Description();
+    if (!description) return -1;
+    KvComponent* attribute = nullptr;
+    int32_t code = -1;
+    if (description->GetAttribute(position, &attribute, 0) == KvOk && attribute) {
+        if (static_cast<Attribute*>(attribute)->GetType(&code) != KvOk) code = -1;
+        attribute->Release();
+    }
+    description->Release();
+    return code;
+}
+
+int ScriptObjectInterface::LetAt(int16_t position, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    int32_t code = AttributeType(position);
+    if (!value || !language || !instance_ || code < 0) return kFailed;
     TypedArgument argument;
     argument.type = {KvKindScalar, code};
-    ok = ok && ScriptValueToTyped(&argument.type, &argument.holder, value, language->Cache()) == KvOk;
+    bool ok = ScriptValueToTyped(&argument.type, &argument.holder, value, language->Cache()) == KvOk;
     if (ok) {
         // The assigned value travels as a one-element parameter list, as every Invoke takes it.
         KvPtrList list(1);
@@ -189,31 +209,58 @@ int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_C
 }
 
 int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
-    LanguageImpl* language = LanguageImpl::OfContext(context);
     CompDesc* description = Description();
-    if (!result || !description || !language) {
+    if (!result || !description) {
         if (description) description->Release();
         return kFailed;
     }
-    KvComponent* attribute = nullptr;
     int16_t position = -1;
-    description->GetAttributeByName(name, &attribute, 0);
     description->IndexOfAttribute(name, &position);
     description->Release();
-    if (!attribute || position < 0) {
-        if (attribute) attribute->Release();
-        return kFailed;
-    }
-    int32_t code = 0;
-    bool ok = static_cast<Attribute*>(attribute)->GetType(&code) == KvOk;
-    attribute->Release();
+    return position >= 0 ? GetAt(position, result, context) : GetMember(name, result, context);
+}
+
+int ScriptObjectInterface::GetAt(int16_t position, ZEL_VARIANT* result, ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    int32_t code = AttributeType(position);
+    if (!result || !language || !instance_ || code < 0) return kFailed;
     TypedArgument holder;
     holder.type = {KvKindScalar, code};
-    ok = ok && NewTypedHolder(&holder.type, &holder.holder, language->Cache()) == KvOk;
+    bool ok = NewTypedHolder(&holder.type, &holder.holder, language->Cache()) == KvOk;
     ok = ok && instance_->Invoke(position, 1, nullptr, holder.holder) == KvOk;
     ok = ok && TypedToScriptVariant(&holder.type, holder.holder, result) == KvOk;
     FreeTypedHolder(&holder.type, holder.holder);
     return ok ? kDone : kFailed;
+}
+
+// A member the instance hands out by name (a form's control): its script object in this
+// object's scope, made on the spot by the binding its description names.
+int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    void* found = nullptr;
+    if (!language || !instance_ || static_cast<Instance*>(instance_)->GetMember(name, &found) != KvOk || !found)
+        return kFailed;
+    auto* member = static_cast<KvComponent*>(found);
+    KvComponent* implementation = nullptr;
+    static_cast<Instance*>(member)->GetImplementation(&implementation);
+    std::string memberName = TextOfComponent(implementation);
+    if (implementation) implementation->Release();
+    uint32_t classType = 0;
+    ScriptObjectInterface* object = language->FindScriptObject(memberName.c_str(), this, &classType);
+    if (!object) {
+        KvComponent* description = nullptr;
+        const char* moduleText = nullptr;
+        if (static_cast<Instance*>(member)->GetAttached(&description, 0) == KvOk && description)
+            static_cast<CompDesc*>(description)->GetModuleText(&moduleText);
+        ScriptClassBinding* binding = moduleText ? language->FindComponentByName(moduleText) : nullptr;
+        if (!binding) binding = language->FindComponentByName("Component");
+        if (binding && binding->AddObject(member, &object, nullptr, 1) == KvOk) classType = binding->ClassType();
+        if (description) description->Release();
+    }
+    if (!object) return kFailed;
+    object->AddRef();
+    *result = ObjectVariant(classType, object);
+    return kDone;
 }
 
 // ---- ScriptClassBinding ---------------------------------------------------------------
@@ -253,7 +300,15 @@ KvStatus ScriptClassBinding::AddObject(KvComponent* instance, ScriptObjectInterf
 }
 
 KvStatus ScriptClassBinding::CreateObject(ScriptObjectInterface** out, LanguageImpl* language, ZEL_CONTEXT context) {
-    if (!out || !language || !language->Cache()) return KvFail;
+    if (!out) return KvFail;
+    // A form has one object: making it again hands that one out.
+    if (IsForm(classDesc_) && !objects_.empty()) {
+        objects_.front()->AddRef();
+        if (KvComponent* instance = objects_.front()->GetInstance()) static_cast<Instance*>(instance)->SetParentWindow(nullptr);
+        *out = objects_.front();
+        return KvOk;
+    }
+    if (!language || !language->Cache()) return KvFail;
     CompDesc* description = language->ResolveComponent(name_.c_str(), context);
     if (!description) return KvFail;
     KvComponent* instance = nullptr;
@@ -265,19 +320,15 @@ KvStatus ScriptClassBinding::CreateObject(ScriptObjectInterface** out, LanguageI
     return status;
 }
 
-KvStatus ScriptClassBinding::AttachObject(ScriptObjectInterface** out, KvComponent* instance, CompDesc*,
+KvStatus ScriptClassBinding::AttachObject(ScriptObjectInterface** out, KvComponent* instance, CompDesc* description,
                                           LanguageImpl* language, ZEL_CONTEXT context) {
     if (!out || !instance || !language) return KvFail;
-    KvComponent* parent = nullptr;
-    if (KvComponent* running = language->GetThreadObject(context)) {
-        static_cast<Instance*>(running)->GetImplementation(&parent);
-        running->Release();
-    }
+    // A form of the development host lives as long as its class.
+    int32_t flag = 1;
+    if (IsForm(description) && language->HostKind() == 0) onDemand_ = flag = 0;
     ScriptObjectInterface* object = nullptr;
-    AddObject(instance, &object, nullptr, 1);
-    static_cast<Instance*>(instance)->Activate(language->HostKind(), reinterpret_cast<intptr_t>(parent));
-    static_cast<Instance*>(instance)->SetParentWindow(nullptr);
-    if (parent) parent->Release();
+    AddObject(instance, &object, nullptr, flag);
+    language->ActivateInstance(instance, context);
     language->ConnectTo(instance);
     *out = object;
     return KvOk;

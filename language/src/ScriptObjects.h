@@ -33,6 +33,9 @@ public:
     virtual int Let(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context);
     virtual int Set(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context);
     virtual int Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context);
+    // The attribute at a position of the instance's description (declared accessors).
+    int GetAt(int16_t position, ZEL_VARIANT* result, ZEL_CONTEXT context);
+    int LetAt(int16_t position, const ZEL_VARIANT* value, ZEL_CONTEXT context);
 
     ScriptObjectInterface* Scope() const { return scope_; }
     ScriptClassBinding* Binding() const { return binding_; }
@@ -44,6 +47,8 @@ public:
 
 private:
     CompDesc* Description() const;   // the instance's description, one reference added
+    int32_t AttributeType(int16_t position) const;
+    int GetMember(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context);
     int32_t onDemand_;
     KvComponent* instance_;
     int16_t refCount_ = 1;

@@ -1,4 +1,4 @@
-// A component instance of the test's own: a "Customer" described by a real description
+// A component instance of the test's own: a "Customer" (or another name) described by a real description
 // (methods Greet(who As String) As String, Twice(n As Long), Fail(); attribute Count As
 // Long) whose Invoke does what the members say and records every call.
 #pragma once
@@ -15,11 +15,12 @@
 
 class FakeCustomer : public Instance {
 public:
-    explicit FakeCustomer(ProjectCache* cache) : cache_(cache) {
+    explicit FakeCustomer(ProjectCache* cache, const char* name = "Customer") : cache_(cache) {
+        SetName(name, 0);
         KvObject* object = nullptr;
         cache->CreateComponent("CompDesc", &object);
         description_ = static_cast<CompDesc*>(object);
-        description_->SetName("Customer", 0);
+        description_->SetName(name, 0);
         AddMethod("Greet", {{"who", {KvKindScalar, KvTypeString}}}, {KvKindScalar, KvTypeString});
         AddMethod("Twice", {{"n", {KvKindScalar, KvTypeLong}}}, {KvKindScalar, KvTypeNone});
         AddMethod("Fail", {}, {KvKindScalar, KvTypeNone});
@@ -69,7 +70,11 @@ public:
     KvStatus GetDesignSize(RECT*) override { return KvFail; }
     KvStatus SetRect(const RECT*) override { return KvFail; }
     KvStatus GetLink(CompDesc**, const char*) override { return KvFail; }
-    KvStatus GetMember(const char*, void**) override { return KvFail; }
+    KvStatus GetMember(const char* name, void** out) override {
+        for (auto& [memberName, member] : members)
+            if (memberName == name) return *out = member, KvOk;
+        return KvFail;
+    }
     KvStatus SetUserValue2(int32_t) override { return KvFail; }
     KvStatus GetUserValue2(int32_t*) override { return KvFail; }
     KvStatus GetClassText(const char**) override { return KvFail; }
@@ -77,6 +82,21 @@ public:
     KvStatus SetRequesterKey(int32_t) override { return KvFail; }
     KvStatus GetRequesterKey(int32_t*) override { return KvFail; }
 
+    // A child component of the description, which GetMember hands out (a form's control).
+    void AddChild(FakeCustomer* child) {
+        KvComponent* childDescription = nullptr;
+        child->GetAttached(&childDescription, 0);
+        description_->AddComponent(childDescription);
+        childDescription->Release();
+        members.emplace_back(child->Name(), child);
+    }
+    std::string Name() {
+        const char* name = nullptr;
+        GetName(&name, 0);
+        return name ? name : "";
+    }
+
+    std::vector<std::pair<std::string, KvComponent*>> members;
     std::vector<std::string> calls;   // "member/kind"
     int32_t count = 0;
     int deactivations = 0;

@@ -36,8 +36,11 @@ struct ScriptRun {
 
 class LanguageFixture : public ::testing::Test {
 protected:
-    explicit LanguageFixture(const std::string& ini = "", int32_t hostKind = HostViewer)
-        : environment_(ini, {"kvzelvar.dll"}), hostKind_(hostKind) {}
+    // `libraries` adds component libraries to the environment; `mode` is set before the
+    // Language attaches (1 declares members, 2 binds every member late).
+    explicit LanguageFixture(const std::string& ini = "", int32_t hostKind = HostViewer,
+                             const std::vector<std::string>& libraries = {}, int32_t mode = 2)
+        : environment_(ini, WithValueLibrary(libraries)), hostKind_(hostKind), mode_(mode) {}
 
     void SetUp() override {
         ASSERT_TRUE(environment_.Ready());
@@ -45,6 +48,7 @@ protected:
         ASSERT_EQ(ZelSetUserIOCallBack(basic, CollectPrinted), 0);
         language = new kvlang::LanguageImpl(environment_.cache);
         language->AddRef();
+        ASSERT_EQ(language->SetMode(mode_), 0);
         ASSERT_EQ(language->AttachBasic(nullptr, hostKind_, basic), 0);
     }
     void TearDown() override {
@@ -93,6 +97,11 @@ protected:
     RealEnvironment environment_;
 
 private:
+    static std::vector<std::string> WithValueLibrary(std::vector<std::string> libraries) {
+        libraries.insert(libraries.begin(), "kvzelvar.dll");
+        return libraries;
+    }
     int32_t hostKind_;
+    int32_t mode_;
     TempFolder folder_{"kvlang"};
 };

@@ -1,0 +1,317 @@
+// Members a script reaches by naming components: the Application class grows a property
+// per component name (carried in hidden constants), component classes grow declared
+// accessors of their attributes, and the form library's classes (Form, Project, the
+// cursor and picture classes, Clipboard) are registered beside them.
+#include "ComponentMembers.h"
+#include "ControlTypes.h"
+#include "DeclaredMembers.h"
+#include "FakeComponent.h"
+#include "ScriptTestSupport.h"
+#include "ValueConversion.h"
+#include "kv/Project.h"
+
+using kvlang::PackedName;
+
+TEST(ComponentNameConstants, CarryTwoCharactersEachAndCountDownAfterTheName) {
+    struct Case {
+        std::string name;
+        std::vector<uint16_t> head;   // the first constants
+        uint16_t last;                // the sixteenth
+        std::string carried;
+    } cases[] = {
+        {"Abc", {0x4162, 0x6300, 0xFFFF, 0xFFFE}, 0xFFF2, "Abc"},
+        {"Contacts", {0x436F, 0x6E74, 0x6163, 0x7473, 0xFFFF}, 0xFFF4, "Contacts"},
+        {"", {0xFFFF, 0xFFFE}, 0xFFF0, ""},
+        {std::string(33, 'x'), {0x7878, 0x7878}, 0x7878, std::string(32, 'x')},
+    };
+    for (const Case& c : cases) {
+        PackedName packed = kvlang::PackName(c.name.c_str());
+        for (size_t i = 0; i < c.head.size(); ++i) EXPECT_EQ(packed[i], c.head[i]) << c.name << " constant " << i;
+        EXPECT_EQ(packed[15], c.last) << c.name;
+        EXPECT_EQ(kvlang::UnpackName(packed), c.carried);
+    }
+}
+
+namespace {
+
+// A "Customer" component in a loaded project, bound to the Language like a running one.
+struct ProjectComponent : LanguageFixture {
+    explicit ProjectComponent(int32_t mode = 2) : LanguageFixture("", HostWorkbench, {}, mode) {}
+    void SetUp() override {
+        LanguageFixture::SetUp();
+        customer = new FakeCustomer(environment_.cache);
+        customer->AddRef();
+        KvComponent* description = nullptr;
+        ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+        description->SetFlag(FlagLoaded, 1);
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment_.cache->CreateComponent("Project", &object), 0);
+        project = static_cast<Project*>(object);
+        project->SetName("Sales", 0);
+        ASSERT_EQ(project->NewComponent("Objects"), 0);
+        ASSERT_EQ(project->AddComponentDesc("Objects", static_cast<CompDesc*>(description)), 0);
+        description->Release();
+        ASSERT_EQ(environment_.cache->AddProject(project), 0);
+        ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+        context = ZelGetInstanceContext(basic);
+    }
+    void TearDown() override {
+        LanguageFixture::TearDown();
+        if (project) {
+            environment_.cache->RemoveProject(project);
+            project->Release();
+        }
+        if (customer) customer->Release();
+    }
+    uint32_t CustomerClass() {
+        int32_t type = 0;
+        EXPECT_EQ(language->GetClassIdByName(&type, "Customer"), 0);
+        return static_cast<uint32_t>(type);
+    }
+    // Unregistering a member succeeds exactly when it was declared.
+    bool Declared(uint32_t classType, const char* member) { return ZelUnregisterMethod(basic, classType, member) == 0; }
+
+    FakeCustomer* customer = nullptr;
+    Project* project = nullptr;
+    ZEL_CONTEXT context = nullptr;
+};
+
+struct DeclaringLanguage : ProjectComponent {
+    DeclaringLanguage() : ProjectComponent(1) {}
+    // Flag 0x20 marks an attribute the Language may declare.
+    void MakeCountDeclarable() {
+        KvComponent* description = nullptr;
+        ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+        KvComponent* count = nullptr;
+        ASSERT_EQ(static_cast<CompDesc*>(description)->GetAttributeByName("Count", &count, 0), 0);
+        static_cast<Attribute*>(count)->SetFlag20(1);
+        count->Release();
+        description->Release();
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectComponent, TheApplicationGrowsAMemberOnlyForANameThatResolvesToAComponent) {
+    uint32_t application = language->ApplicationClass();
+    uint32_t self = language->SelfHandle();
+    struct Case {
+        const char* name;
+        int16_t declared;
+    } cases[] = {
+        {"Customer", 1},
+        {"Supplier", 0},   // no such component
+        {"Form", 0},       // a component class is a type, never a member
+        {"String", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kvlang::OnApplicationMember(application, self, c.name, context), c.declared) << (c.name ? c.name : "null");
+    EXPECT_TRUE(Declared(application, "Customer"));
+    EXPECT_FALSE(Declared(application, "Supplier"));
+}
+
+TEST_F(ProjectComponent, TheMemberYieldsTheBoundScriptObjectAndNothingForAnUnknownName) {
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Customer", nullptr, &bound, nullptr), 0);
+    auto* object = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    int16_t before = object->References();
+    auto get = [&](const char* name) {
+        PackedName p = kvlang::PackName(name);
+        return kvlang::GetComponentMember(language, context, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9],
+                                          p[10], p[11], p[12], p[13], p[14], p[15]);
+    };
+    EXPECT_EQ(get("Customer"), object);
+    EXPECT_EQ(object->References(), before + 1) << "the caller's reference";
+    object->Release();
+    EXPECT_EQ(get("Supplier"), nullptr);
+}
+
+TEST_F(DeclaringLanguage, AComponentClassDeclaresItsOwnDeclarableAttributesOnly) {
+    uint32_t customerClass = CustomerClass();
+    uint32_t self = language->SelfHandle();
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 0) << "no flag 0x20 yet";
+    MakeCountDeclarable();
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 1);
+    EXPECT_TRUE(Declared(customerClass, "Count"));
+    // Methods stay with the dynamic path; unknown names and other classes declare nothing.
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Greet", context), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Nothing", context), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(language->ComponentClass(), self, "Count", context), 0);
+}
+
+namespace {
+// A Language beside the form library, whose Form and Clipboard classes it takes.
+struct FormLibraryClasses : LanguageFixture {
+    // The class sections name the libraries of "Form" and "Clipboard"; the development
+    // host's preferences allow what scripts do.
+    FormLibraryClasses() : LanguageFixture(Preferences(), HostWorkbench, {"KvForm.dll", "KV.dll", "kvvb.dll"}) {}
+    static std::string Preferences() {
+        std::ifstream in(DEFAULT_INI_FIXTURE, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        return text.substr(text.find("[prefs]"));
+    }
+};
+}  // namespace
+
+TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEnginesObject) {
+    for (const char* name : {"Form", "Project", "_KvCursor", "_KvPicture", "Clipboard"})
+        EXPECT_EQ(ZelGetClass(basic, name) & 0xFFFF, 0x2008u) << name;
+    EXPECT_EQ(language->FormClass(), ZelGetClass(basic, "Form"));
+    EXPECT_EQ(language->ClipboardClass(), ZelGetClass(basic, "Clipboard"));
+    kvlang::ScriptObjectInterface* clipboard = language->ClipboardObject();
+    ASSERT_NE(clipboard, nullptr);
+    ZEL_CONTEXT context = ZelGetInstanceContext(basic);
+    ZEL_VARIANT text{};
+    text.type = 8;
+    text.value.bstr = ZelPointerToEngineAddress(ZelAllocString("from a script"));
+    const ZEL_VARIANT* args[] = {&text};
+    ASSERT_EQ(clipboard->Call("SetText", 1, args, nullptr, context), 1);
+    ZEL_VARIANT read{};
+    ASSERT_EQ(clipboard->Call("GetText", 0, nullptr, &read, context), 1);
+    EXPECT_EQ(read.type, 8);
+    EXPECT_STREQ(kvlang::CountedText(read), "from a script");
+    ZelVariantClear(&read);
+    ZelVariantClear(&text);
+}
+
+TEST_F(ProjectComponent, AScriptNamesAProjectComponentThroughTheApplicationOrAsADefaultObjectMember) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Print app.Customer.Greet(\"Ann\")\r\n"
+                        "    Customer.Count = 3\r\n"
+                        "    Print Customer.Count + 1; Application.WhereAmI\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{"Hello, Ann", " 4  0 "}));
+    EXPECT_EQ(customer->count, 3);
+}
+
+TEST_F(DeclaringLanguage, TheAccessorsReachTheAttributeByPositionWithAOneValueList) {
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Customer", nullptr, &bound, nullptr), 0);
+    auto* object = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    using Get = int32_t (*)(kvlang::ScriptObjectInterface*, ZEL_CONTEXT, uint32_t);
+    using Let = void (*)(kvlang::ScriptObjectInterface*, ZEL_CONTEXT, uint32_t, const int32_t*);
+    auto get = reinterpret_cast<Get>(kvlang::SelectPropertyCallback(KvTypeLong, 0, 0));
+    auto let = reinterpret_cast<Let>(kvlang::SelectPropertyCallback(KvTypeLong, 0, 1));
+    ASSERT_TRUE(get && let);
+    int32_t seven = 7;
+    let(object, context, 0, &seven);
+    EXPECT_EQ(customer->count, 7);
+    customer->count = 12;
+    EXPECT_EQ(get(object, context, 0), 12);
+    // Types the engine cannot declare have no accessor at all.
+    for (int32_t code : {int32_t(KvTypeChar), int32_t(KvTypeUChar), int32_t(KvTypeWChar), int32_t(KvTypeByte), int32_t(KvTypeNone), 13})
+        EXPECT_EQ(kvlang::SelectPropertyCallback(code, 0, 0), nullptr) << code;
+    EXPECT_EQ(kvlang::SelectPropertyCallback(KvTypeLong, 1, 0), nullptr);
+}
+
+TEST_F(DeclaringLanguage, ScriptsReadAndWriteAttributesOfADeclaringClass) {
+    MakeCountDeclarable();
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim c As Customer\r\n"
+                        "    Set c = app.Bind(\"Customer\")\r\n"
+                        "    c.Count = 5\r\n"
+                        "    Print c.Count * 2\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(run.printed, std::vector<std::string>{" 10 "});
+    EXPECT_EQ(customer->count, 5);
+    EXPECT_EQ(customer->calls, (std::vector<std::string>{"0/2", "0/1"})) << "a let and a get of attribute 0";
+}
+
+TEST_F(DeclaringLanguage, AFormsControlIsAMemberYieldingOneScriptObjectOfTheControl) {
+    auto* form = new FakeCustomer(environment_.cache, "Main");
+    auto* button = new FakeCustomer(environment_.cache, "OkButton");
+    form->AddRef();
+    button->AddRef();
+    form->AddChild(button);
+    ASSERT_EQ(language->AddComponent(form, nullptr, 0), 0);
+    int32_t formClass = 0;
+    ASSERT_EQ(language->GetClassIdByName(&formClass, "Main"), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(formClass, language->SelfHandle(), "OkButton", context), 1);
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Main", nullptr, &bound, nullptr), 0);
+    auto* formObject = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    uint16_t position = language->MemberNamePosition("OkButton");
+    kvlang::ScriptObjectInterface* first = kvlang::GetControlMember(formObject, context, position);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetInstance(), button);
+    EXPECT_EQ(kvlang::GetControlMember(formObject, context, position), first) << "read again: the same object";
+    EXPECT_EQ(kvlang::GetControlMember(formObject, context, position + 1), nullptr) << "no name at that position";
+    EXPECT_TRUE(Declared(static_cast<uint32_t>(formClass), "OkButton"));
+    first->Release();
+    first->Release();
+    language->Detach();
+    form->Release();
+    button->Release();
+}
+
+TEST_F(ProjectComponent, AConnectObjectShowsTheConnectionsAttributesAndOnlyAReferenceHasARefConnection) {
+    KvComponent* description = nullptr;
+    ASSERT_EQ(customer->GetAttached(&description, 0), 0);
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment_.cache->CreateComponent("CompDesc", &object), 0);
+    auto* connection = static_cast<CompDesc*>(object);
+    connection->SetName("Connection", 0);
+    connection->SetClassText("ConnectInfo");
+    ASSERT_EQ(environment_.cache->CreateComponent("Attribute", &object), 0);
+    auto* port = static_cast<Attribute*>(object);
+    port->SetName("Port", 0);
+    port->SetType(KvTypeLong);
+    int32_t number = 8080;
+    port->SetValue(&number);
+    connection->AddAttribute(port);
+    port->Release();
+    static_cast<CompDesc*>(description)->AddLink(connection);
+    connection->Release();
+    description->Release();
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim o As Component, r As Component\r\n"
+                        "    Set o = app.CreateConnectObject(\"Customer\")\r\n"
+                        "    Set r = app.CreateRefConnectObject(\"Customer\")\r\n"
+                        "    Print o.Port + 1; r Is Nothing\r\n"
+                        "    Set o = app.CreateConnectObject(\"Supplier\")\r\n"
+                        "    Print o Is Nothing\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{" 8081 -1 ", "-1 "}));
+}
+
+TEST(ControlTypes, MethodParameterTypesMapByTheTableAndEverythingElseIsALongByValue) {
+    struct Case {
+        uint16_t from;
+        ZEL_DT to;
+    } cases[] = {{1, 0x180}, {2, 0x181}, {3, 0x182}, {4, 0x183}, {5, 0x184}, {6, 4},
+                 {20, 0x104}, {21, 7}, {22, 0x80}, {7, 0x181}, {0, 0x181}, {99, 0x181}};
+    for (const Case& c : cases) EXPECT_EQ(kvlang::PropertyTypeToScriptType(c.from), c.to) << c.from;
+}
+
+TEST_F(FormLibraryClasses, ControlPropertyTypesMapToBasicTypesOrThePictureAndCursorClasses) {
+    struct Case {
+        uint32_t type;
+        bool byValue;
+        ZEL_DT expected;   // 0: not mapped
+    } cases[] = {
+        {1, false, 4}, {13, false, 4}, {2, false, 128}, {6, false, 128}, {3, false, 129}, {11, false, 129},
+        {7, false, 130},
+        {12, false, language->PictureClass()}, {12, true, language->PictureClass() + 0x100},
+        {0x80, false, language->CursorClass()}, {0x80, true, language->CursorClass() + 0x100},
+        {0, false, 0}, {14, false, 0}, {129, false, 0},
+    };
+    for (const Case& c : cases) {
+        ZEL_DT out = 0xABCD;
+        EXPECT_EQ(kvlang::GetScriptClassOfType(language, c.type, &out, c.byValue), c.expected ? 1 : 0) << c.type;
+        EXPECT_EQ(out, c.expected ? c.expected : 0xABCDu) << c.type << " leaves the output alone when unmapped";
+    }
+}
+
+TEST_F(FormLibraryClasses, ScriptsUseTheClipboardVariableAndTheNamedConstants) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Clipboard.SetText \"from Basic\"\r\n"
+                        "    Print Clipboard.GetText(); CLR_RED; DIR_ARCHIVE\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"from Basic 255  32 "});
+}
