@@ -6,20 +6,6 @@
 
 namespace {
 
-HPALETTE CopyPalette(HPALETTE palette) {
-    WORD count = 0;
-    if (!palette || !GetObjectA(palette, sizeof count, &count) || !count) return nullptr;
-    auto* logical = static_cast<LOGPALETTE*>(MEMAlloc(0, UINT(sizeof(LOGPALETTE) + count * sizeof(PALETTEENTRY))));
-    if (!logical) return nullptr;
-    logical->palVersion = 0x300;
-    logical->palNumEntries = count;
-    GetPaletteEntries(palette, 0, count, logical->palPalEntry);
-    HPALETTE copy = CreatePalette(logical);
-    MEMFree(logical);
-    if (copy) TallyCreated(kTallyPalette);
-    return copy;
-}
-
 HGLOBAL CopyBlock(HGLOBAL block) {
     SIZE_T size = block ? GlobalSize(block) : 0;
     HGLOBAL copy = size ? GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
@@ -95,7 +81,7 @@ int IOBJCopyDDB(TRPicture* out, const TRPicture* p) {
     *out = TRPicture();
     out->kind = 1;
     out->bitmap = copy;
-    out->palette = CopyPalette(p->palette);
+    out->palette = IOBJCopyPalette(p->palette);
     return 1;
 }
 
@@ -105,7 +91,7 @@ int IOBJCopyDIB(TRPicture* out, const TRPicture* p) {
     *out = TRPicture();
     out->kind = 2;
     out->dib = copy;
-    out->palette = CopyPalette(p->palette);
+    out->palette = IOBJCopyPalette(p->palette);
     return 1;
 }
 

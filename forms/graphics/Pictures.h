@@ -45,6 +45,17 @@ KV_API HBITMAP IOBJDIBToBitmap(HGLOBAL dib);
 KV_API HGLOBAL IOBJBitmapToDIB(HBITMAP bitmap, UINT bits, HPALETTE palette);
 KV_API HGLOBAL IOBJPictureToDIB(const TRPicture* record);
 
+// Colour lists: COLORREF values ended by 0xFFFFFFFF, freed with IOBJFreeColors.
+KV_API COLORREF* IOBJGetDIBColors(HGLOBAL dib, UINT* count);
+KV_API COLORREF* IOBJPaletteToColors(HPALETTE palette);
+KV_API HPALETTE IOBJCreatePaletteFromColors(const COLORREF* list);
+KV_API HPALETTE IOBJCopyPalette(HPALETTE palette);
+KV_API COLORREF* IOBJCopyColorTable(const COLORREF* list);
+KV_API void IOBJFreeColors(COLORREF* list);
+KV_API void IOBJInitDIBHeader(BITMAPINFOHEADER* header, int width, int height, UINT bits);
+KV_API int IOBJDIBInfo(HGLOBAL dib, BITMAPINFOHEADER* out);
+KV_API BOOL IOBJFileExists(const char* path);
+
 // Drawing: `rect` gives the drawn size (the picture's own when its right and bottom are
 // 0); `tile`, when given, is covered with copies from its top-left.
 KV_API int IOBJDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect, DWORD rop, HPALETTE palette, int sourceX, BOOL exact,

@@ -6,6 +6,7 @@
 #include "PaintInfo.h"
 #include "PictureFixtures.h"
 #include "Pictures.h"
+#include "Tally.h"
 
 namespace {
 
@@ -286,6 +287,54 @@ TEST(Conversion, MetafileExtentsMeasureAndTurnIntoTwips) {
     EXPECT_EQ(p.yExtent, 1440);
     IOBJMetaToTwips(&p);
     EXPECT_EQ(p.xExtent, 2880);
+}
+
+TEST(Conversion, ColourListsCarryTheColoursBetweenDibsAndPalettes) {
+    std::string path = TempPath("kv_colours.bmp");
+    WriteAll(path, EightBitBmp(0));  // colour table: black, red, blue
+    HGLOBAL dib = IOBJReadDIBFile(path.c_str());
+    DeleteFileA(path.c_str());
+    ASSERT_TRUE(dib);
+    UINT count = 0;
+    COLORREF* colours = IOBJGetDIBColors(dib, &count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(colours[1], kRed);
+    EXPECT_EQ(colours[2], kBlue);
+    EXPECT_EQ(colours[3], 0xFFFFFFFFu);
+    HPALETTE palette = IOBJCreatePaletteFromColors(colours), copy = IOBJCopyPalette(palette);
+    ASSERT_TRUE(copy);
+    PALETTEENTRY entry;
+    ASSERT_EQ(GetPaletteEntries(copy, 2, 1, &entry), 1u);
+    EXPECT_EQ(RGB(entry.peRed, entry.peGreen, entry.peBlue), kBlue);
+    // Only palettes of 2, 16 or 256 entries give a list back.
+    EXPECT_EQ(IOBJPaletteToColors(copy), nullptr);
+    COLORREF two[] = {kRed, kGreen, 0xFFFFFFFF};
+    HPALETTE pair = IOBJCreatePaletteFromColors(two);
+    COLORREF* back = IOBJPaletteToColors(pair);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back[1], kGreen);
+    COLORREF* duplicate = IOBJCopyColorTable(back);
+    EXPECT_EQ(duplicate[0], kRed);
+    EXPECT_EQ(duplicate[2], 0xFFFFFFFFu);
+    EXPECT_EQ(IOBJCreatePaletteFromColors(two + 2), nullptr);  // an empty list
+    for (COLORREF* list : {colours, back, duplicate}) IOBJFreeColors(list);
+    for (HPALETTE p : {palette, copy, pair}) GUIDeletePalette(p);
+    // The header of a DIB and of a new one.
+    BITMAPINFOHEADER info;
+    ASSERT_EQ(IOBJDIBInfo(dib, &info), 1);
+    EXPECT_EQ(info.biSizeImage, 32u);
+    EXPECT_EQ(info.biClrUsed, 3u);
+    GlobalFree(dib);
+    const struct {
+        UINT bits, normalised, image;
+    } cases[] = {{0, 1, 4 * 3}, {3, 4, 8 * 3}, {7, 8, 12 * 3}, {16, 24, 32 * 3}};  // rows padded to 4 bytes
+    for (const auto& c : cases) {
+        IOBJInitDIBHeader(&info, 10, 3, c.bits);
+        EXPECT_EQ(info.biBitCount, c.normalised) << c.bits;
+        EXPECT_EQ(info.biSizeImage, c.image) << c.bits;
+    }
+    EXPECT_FALSE(IOBJFileExists(""));
+    EXPECT_FALSE(IOBJFileExists("Z:\\no\\such\\file.bmp"));
 }
 
 }  // namespace
