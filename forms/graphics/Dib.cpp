@@ -174,10 +174,8 @@ HBITMAP IOBJDIBToBitmap(HGLOBAL dib) {
 HGLOBAL IOBJBitmapToDIB(HBITMAP bitmap, UINT bits, HPALETTE palette) {
     BITMAP info;
     if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return nullptr;
-    if (!bits) bits = info.bmPlanes * info.bmBitsPixel;
-    bits = bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : 24;
-    BITMAPINFOHEADER h = {sizeof h, info.bmWidth, info.bmHeight, 1, WORD(bits), BI_RGB, 0, 0, 0, 0, 0};
-    h.biSizeImage = Stride(h.biWidth, bits) * UINT(h.biHeight);
+    BITMAPINFOHEADER h;
+    IOBJInitDIBHeader(&h, info.bmWidth, info.bmHeight, bits ? bits : UINT(info.bmPlanes * info.bmBitsPixel));
     UINT table = IOBJDIBNumColors(&h) * 4;
     HGLOBAL dib = GlobalAlloc(GHND, 40 + table + h.biSizeImage);
     if (!dib) return nullptr;
@@ -196,6 +194,33 @@ HGLOBAL IOBJBitmapToDIB(HBITMAP bitmap, UINT bits, HPALETTE palette) {
     if (rows == h.biHeight) return dib;
     GlobalFree(dib);
     return nullptr;
+}
+
+// A 40-byte header with one plane, the bit count raised to 1, 4, 8 or 24 and the image
+// size of that many rows of 32-bit-aligned pixels.
+void IOBJInitDIBHeader(BITMAPINFOHEADER* h, int width, int height, UINT bits) {
+    *h = BITMAPINFOHEADER();
+    h->biSize = sizeof *h;
+    h->biWidth = width;
+    h->biHeight = height;
+    h->biPlanes = 1;
+    h->biBitCount = WORD(bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : 24);
+    h->biSizeImage = Stride(width, h->biBitCount) * UINT(height < 0 ? -height : height);
+}
+
+// The DIB's header with a missing image size and colour count filled in.
+int IOBJDIBInfo(HGLOBAL dib, BITMAPINFOHEADER* out) {
+    auto* h = dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
+    if (!h || h->biSize != sizeof *out) {
+        if (h) GlobalUnlock(dib);
+        return 0;
+    }
+    *out = *h;
+    GlobalUnlock(dib);
+    if (!out->biSizeImage)
+        out->biSizeImage = Stride(out->biWidth, out->biBitCount) * UINT(abs(out->biHeight));
+    if (!out->biClrUsed) out->biClrUsed = IOBJDIBNumColors(out);
+    return 1;
 }
 
 HGLOBAL IOBJPictureToDIB(const TRPicture* record) {

@@ -1,6 +1,7 @@
 // Fonts made for the engine's objects, shared through a cache: the same face, size and
 // style give the same font handle with one more use; the font goes with its last use.
 #include <cstring>
+#include "Engine.h"
 #include "Fonts.h"
 #include "Tally.h"
 
@@ -15,6 +16,8 @@ struct TRFontEntry {
 
 struct TRFontCache {
     TRFontEntry* first;
+    const TRFontListEntry* list;
+    int listCount;
 };
 
 namespace {
@@ -26,6 +29,12 @@ enum : UINT { kBold = 0x01, kItalic = 0x02, kUnderline = 0x04, kStrikeOut = 0x08
 extern "C" {
 
 TRFontCache* IFONTCreateCache(void) { return static_cast<TRFontCache*>(MEMAlloc(0, sizeof(TRFontCache))); }
+
+void IFONTUseFontList(TRFontCache* cache, const TRFontListEntry* list, int count) {
+    if (!cache) return;
+    cache->list = list;
+    cache->listCount = list ? count : 0;
+}
 
 void IFONTDestroyCache(TRFontCache* cache) {
     if (!cache) return;
@@ -59,6 +68,12 @@ HFONT IFONTCreateFont(TRFontCache* cache, const char* name, int size, UINT style
     logfont.lfUnderline = BYTE((style & kUnderline) != 0);
     logfont.lfStrikeOut = BYTE((style & kStrikeOut) != 0);
     logfont.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; i < cache->listCount; ++i)
+        if (lstrcmpiA(cache->list[i].face, name) == 0) {
+            logfont.lfCharSet = BYTE(cache->list[i].charSet);
+            logfont.lfPitchAndFamily = BYTE(cache->list[i].pitchAndFamily);
+            break;
+        }
     MEMCopyStringN(logfont.lfFaceName, name, sizeof logfont.lfFaceName);
     auto* entry = static_cast<TRFontEntry*>(MEMAlloc(0, sizeof(TRFontEntry)));
     if (!entry) return nullptr;

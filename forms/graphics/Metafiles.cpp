@@ -2,6 +2,7 @@
 // files (with or without the placeable header that carries their size).
 #include <cstring>
 #include "Pictures.h"
+#include "Tally.h"
 
 namespace {
 
@@ -37,14 +38,14 @@ int ToPixels(int mode, int extent, int perMm, int perInch) {
 
 extern "C" {
 
-KV_API void IOBJMetaExtent(const TRPicture* p, int* width, int* height) {
+void IOBJMetaExtent(const TRPicture* p, int* width, int* height) {
     if ((p->mapMode == MM_ISOTROPIC || p->mapMode == MM_ANISOTROPIC) && (p->xExtent <= 0 || p->yExtent <= 0)) return;
     Metrics m = ScreenMetrics();
     *width = ToPixels(p->mapMode, p->xExtent, m.pixelsPerMmX, m.perInchX);
     *height = ToPixels(p->mapMode, p->yExtent, m.pixelsPerMmY, m.perInchY);
 }
 
-KV_API void IOBJPlayMetaFile(HDC dc, const TRPicture* p, const RECT* rect) {
+void IOBJPlayMetaFile(HDC dc, const TRPicture* p, const RECT* rect) {
     if (!p->metafile) return;
     int saved = SaveDC(dc);
     SetMapMode(dc, p->mapMode ? p->mapMode : MM_ANISOTROPIC);
@@ -59,7 +60,7 @@ KV_API void IOBJPlayMetaFile(HDC dc, const TRPicture* p, const RECT* rect) {
 }
 
 // Reads a .WMF file into a metafile picture record: 0 done, non-zero failure.
-KV_API int IOBJReadMetaFile(const char* path, TRPicture* out) {
+int IOBJReadMetaFile(const char* path, TRPicture* out) {
     TRFile* file = TRFileOpen(0, 0, path);
     if (TRFileFailed(file)) return 1;
     int size = TRFileSeek(file, 0, 2);
@@ -97,6 +98,77 @@ KV_API int IOBJReadMetaFile(const char* path, TRPicture* out) {
     }
     *out = p;
     return 0;
+}
+
+// The extents in twips (mapping mode 6), measured on the screen; a block already in
+// twips is left alone.
+void IOBJMetaToTwips(TRPicture* p) {
+    if (!p || p->mapMode == MM_TWIPS) return;
+    int width = 0, height = 0;
+    IOBJMetaExtent(p, &width, &height);
+    Metrics m = ScreenMetrics();
+    p->xExtent = width * 1440 / m.perInchX;
+    p->yExtent = height * 1440 / m.perInchY;
+    p->mapMode = MM_TWIPS;
+}
+
+// A copy of the metafile in memory with the same mapping mode and extents: 1 done, 0 not.
+int IOBJCopyMetaFile(TRPicture* out, const TRPicture* p) {
+    HMETAFILE copy = p && p->metafile ? CopyMetaFileA(p->metafile, nullptr) : nullptr;
+    if (!copy) return 0;
+    *out = TRPicture();
+    out->kind = 3;
+    out->mapMode = p->mapMode, out->xExtent = p->xExtent, out->yExtent = p->yExtent;
+    out->metafile = copy;
+    return 1;
+}
+
+int IOBJDeleteMetaFile(TRPicture* p) {
+    if (!p || !p->metafile) return 0;
+    BOOL deleted = DeleteMetaFile(p->metafile);
+    if (deleted) p->metafile = nullptr;
+    return deleted;
+}
+
+// The metafile played on white into a bitmap of its measured size (kind 1, no palette).
+int IOBJMetaToBitmap(const TRPicture* p, TRPicture* out) {
+    int width = 0, height = 0;
+    if (!p || !p->metafile) return 0;
+    IOBJMetaExtent(p, &width, &height);
+    if (width <= 0 || height <= 0) return 0;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    if (!memory || !bitmap) {
+        if (bitmap) DeleteObject(bitmap);
+        if (memory) DeleteDC(memory);
+        return 0;
+    }
+    TallyCreated(kTallyBitmap);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all = {0, 0, width, height};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    IOBJPlayMetaFile(memory, p, &all);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    *out = TRPicture();
+    out->kind = 1;
+    out->bitmap = bitmap;
+    return 1;
+}
+
+// As IOBJMetaToBitmap, kept as a DIB of the screen's depth (kind 2).
+int IOBJMetaToDIB(const TRPicture* p, TRPicture* out) {
+    TRPicture snapshot;
+    if (!IOBJMetaToBitmap(p, &snapshot)) return 0;
+    HGLOBAL dib = IOBJBitmapToDIB(snapshot.bitmap, 0, nullptr);
+    GUIDeleteBitmap(snapshot.bitmap);
+    if (!dib) return 0;
+    *out = TRPicture();
+    out->kind = 2;
+    out->dib = dib;
+    return 1;
 }
 
 }  // extern "C"

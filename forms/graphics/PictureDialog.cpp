@@ -1,6 +1,7 @@
 // The open-file dialog for pictures, cursors and icons: the system's dialog on the
 // engine's "FileOpenGraphic" template, with a preview of the selected file.
 #include "Cursors.h"
+#include "PaintInfo.h"
 #include "Pictures.h"
 #include <commdlg.h>
 #include <cstdio>
@@ -11,6 +12,7 @@ namespace {
 enum { kPreview = 140, kDirectory = 1088, kFiles = 1120 };
 
 bool g_cursorMode;
+UINT g_instance;  // the engine instance of the one dialog open at a time
 
 void PathOfSelection(HWND dialog, char* path, int size) {
     char directory[MAX_PATH] = "", name[MAX_PATH] = "";
@@ -29,9 +31,18 @@ void PaintPreview(HWND dialog) {
     GetWindowRect(frame, &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
     HDC dc = GetDC(dialog);
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    InflateRect(&r, -2, -2);
+    // The instance's face brush and two nested sunken borders, each one pixel inside.
+    TRPaintInfo* paint = TRInstancePaintInfo(g_instance);
+    FillRect(dc, &r, paint ? paint->brushes[kBrushFace] : GetSysColorBrush(COLOR_BTNFACE));
+    HDC kept = paint ? paint->dc : nullptr;
+    for (int border = 0; border < 2; ++border) {
+        if (paint) {
+            paint->dc = dc;
+            IWNDPAINTBorder(paint, &r, 3);
+        }
+        InflateRect(&r, -1, -1);
+    }
+    if (paint) paint->dc = kept;
     char path[2 * MAX_PATH + 2];
     PathOfSelection(dialog, path, sizeof path);
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
@@ -83,6 +94,7 @@ KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int ki
     for (char* p = filter; *p; ++p)
         if (*p == separator) *p = 0;
     g_cursorMode = kind == 1;
+    g_instance = instance;
     char file[256] = "", title[256] = "", directory[MAX_PATH];
     GetSystemDirectoryA(directory, sizeof directory);
     OPENFILENAMEA ofn = {};

@@ -3,12 +3,7 @@
 #include "Pictures.h"
 #include "Tally.h"
 
-extern "C" {
-KV_API void IOBJMetaExtent(const TRPicture* p, int* width, int* height);
-KV_API void IOBJPlayMetaFile(HDC dc, const TRPicture* p, const RECT* rect);
-KV_API int IOBJReadMetaFile(const char* path, TRPicture* out);
-KV_API uint16_t IOBJLoadIconPicture(const char* path);
-}
+extern "C" KV_API uint16_t IOBJLoadIconPicture(const char* path);
 
 namespace {
 
@@ -26,20 +21,6 @@ uint16_t LoadBitmapPicture(const char* path) {
     uint16_t handle = ok ? TRPictureAlloc(&p) : 0;
     if (!handle) IOBJDeletePicture(&p);
     return handle;
-}
-
-void DrawBitmap(HDC dc, const TRPicture* p, const RECT& r) {
-    BITMAP info;
-    if (!GetObjectA(p->bitmap, sizeof info, &info)) return;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, p->bitmap);
-    HPALETTE oldPalette = p->palette ? SelectPalette(dc, p->palette, TRUE) : nullptr;
-    if (p->palette) RealizePalette(dc);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    if (p->palette) SelectPalette(dc, oldPalette, TRUE);
-    SelectObject(memory, old);
-    DeleteDC(memory);
 }
 
 }  // namespace
@@ -88,7 +69,8 @@ void IOBJPlacePicture(RECT* out, const RECT* frame, const RECT* picture, int ali
     SetRect(out, left, top, left + w, top + h);
 }
 
-int IOBJRenderPicture(HCTL, uint16_t handle, HDC dc, const RECT* frame, const RECT*, BOOL stretch, int alignment) {
+// Without stretching, a clip rectangle has bitmaps and DIBs tiled over it.
+int IOBJRenderPicture(HCTL, uint16_t handle, HDC dc, const RECT* frame, const RECT* clip, BOOL stretch, int alignment) {
     TRPicture* p = TRPictureFromHandle(handle);
     if (!p || !p->kind) return 0;
     RECT r;
@@ -101,19 +83,12 @@ int IOBJRenderPicture(HCTL, uint16_t handle, HDC dc, const RECT* frame, const RE
         IOBJPlacePicture(&r, frame, &own, alignment);
     }
     OffsetRect(&r, frame->left, frame->top);
+    const RECT* tile = stretch ? nullptr : clip;
     switch (p->kind) {
-    case 1: DrawBitmap(dc, p, r); break;
+    case 1: IOBJDrawBitmap(dc, p->bitmap, &r, SRCCOPY, p->palette, 0, FALSE, tile); break;
+    case 2: IOBJDrawDIB(dc, p->dib, &r, p->palette, 0, FALSE, tile); break;
     case 3: IOBJPlayMetaFile(dc, p, &r); break;
     case 4: if (p->icon) DrawIcon(dc, r.left, r.top, p->icon); break;
-    case 2:
-        if (p->dib) {
-            auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(p->dib));
-            const uint8_t* bits = reinterpret_cast<const uint8_t*>(h) + h->biSize + IOBJDIBNumColors(h) * 4;
-            StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, h->biWidth, abs(h->biHeight), bits,
-                          reinterpret_cast<BITMAPINFO*>(h), DIB_RGB_COLORS, SRCCOPY);
-            GlobalUnlock(p->dib);
-        }
-        break;
     default: break;
     }
     return 1;

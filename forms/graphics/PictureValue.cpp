@@ -43,8 +43,6 @@ bool ReadBitmap(TRFILEARG file, TRPicture* p) {
 
 }  // namespace
 
-bool MakeIconPicture(TRPicture* p, const uint8_t* image, UINT size);
-
 bool WritePictureValue(TRFILEARG file, uint16_t handle) {
     TRPicture* p = TRPictureFromHandle(handle);
     UINT kind = p ? p->kind : 0;

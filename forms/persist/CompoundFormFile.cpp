@@ -3,12 +3,14 @@
 //   root {65E0A1F0-...}
 //     "KV Form" {65E0A1F1-...}: "Version", "Class Info", "Object_Form" {...F2},
 //       "Object0001".. {...F3}, "Compiled Image" (only with current object code)
-//     each object storage: "Gross Info", form only "FormWin Info", "Menu", "Menu Scripts",
-//       then "Scripts" and "Properties".
+//     each object storage: an OLE container control's own elements, "Gross Info", form only
+//       "FormWin Info", "Menu", "Menu Scripts", then "Scripts" and "Properties".
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 #include "FormRecords.h"
 #include "ObjectCode.h"
+#include "OleData.h"
 
 namespace {
 
@@ -78,13 +80,20 @@ bool WriteObjectStreams(IStorage* storage, IObject* object) {
                        [&](IStream* s) { return WritePropertyPart(s, object); });
 }
 
+// An OLE container control's own elements go in first; the class id is set last, since
+// copying a storage brings the control's class id along.
 bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, const GUID& cls, const char* failure) {
     IStorage* storage = nullptr;
     if (FAILED(parent->CreateStorage(name, kCreate, 0, 0, &storage))) {
         Report(failure);
         return false;
     }
-    bool ok = SUCCEEDED(storage->SetClass(cls)) && WriteObjectStreams(storage, object);
+    bool ok = true;
+    if (IStorage* own = ControlStorage(object)) {
+        ok = SUCCEEDED(own->CopyTo(0, nullptr, nullptr, storage));
+        own->Release();
+    }
+    ok = ok && WriteObjectStreams(storage, object) && SUCCEEDED(storage->SetClass(cls));
     storage->Release();
     return ok;
 }
@@ -100,7 +109,6 @@ bool WriteFormStorage(IStorage* formStorage, TRForm* form) {
     ok = ok && count > 0 &&
          WriteObjectStorage(formStorage, order[0], L"Object_Form", kFormObjectClass, "CreateStorage for 'Object_Form' failed");
     for (int i = 1; ok && i < count; ++i) {
-        if (IsOleContainerClass(order[i]->cls)) ok = false;  // no OLE container controls in this build
         wchar_t name[16];
         swprintf(name, 16, L"Object%4.4d", i);
         ok = ok && WriteObjectStorage(formStorage, order[i], name, kObjectClass, "CreateStorage for 'object' failed");
@@ -116,7 +124,9 @@ bool ToWide(const char* path, wchar_t* wide, int size) {
     return path && MultiByteToWideChar(CP_ACP, 0, path, -1, wide, size) > 0;
 }
 
-IObject* ReadObjectStorage(IStorage* storage, TRForm* form, FormIoState& state) {
+// OLE container controls that ask the form to keep the document open join `keepers`.
+using Keepers = std::vector<IObject*>;
+IObject* ReadObjectStorage(IStorage* storage, TRForm* form, FormIoState& state, Keepers& keepers) {
     IObject* object = nullptr;
     if (!ReadStream(storage, L"Gross Info", [&](IStream* s) { return (object = ReadObjectHead(s, form, state)) != nullptr; }))
         return nullptr;
@@ -124,34 +134,44 @@ IObject* ReadObjectStorage(IStorage* storage, TRForm* form, FormIoState& state) 
         IObject* menuBar = nullptr;
         bool ok = ReadStream(storage, L"FormWin Info", [&](IStream* s) { return ReadDfi(s, form); }) &&
                   (menuBar = ReadMenuObject(form)) != nullptr &&
-                  ReadStream(storage, L"Menu", [&](IStream* s) { return ReadMenuPart(s, form); }) &&
-                  ReadStream(storage, L"Menu Scripts", [&](IStream* s) {
-                      if (!ReadScriptList(s, menuBar)) return false;
-                      AnnounceRead(s, menuBar);
-                      return true;
-                  });
+                  ReadStream(storage, L"Menu", [&](IStream* s) { return ReadMenuPartOfVersion(s, form, state.lastVersion); }) &&
+                  ReadStream(storage, L"Menu Scripts", [&](IStream* s) { return ReadMenuScripts(s, menuBar, state.lastVersion); });
         if (!ok) return nullptr;
     }
-    bool ok = ReadStream(storage, L"Scripts", [&](IStream* s) { return ReadScriptList(s, object); }) &&
-              ReadStream(storage, L"Properties", [&](IStream* s) { return ReadPropertyPart(s, object, kObjectVersion); });
+    bool ok = ReadStream(storage, L"Scripts", [&](IStream* s) { return ReadScriptList(s, object, state.lastVersion); }) &&
+              ReadStream(storage, L"Properties", [&](IStream* s) { return ReadPropertyPart(s, object, state); });
     if (!ok) return nullptr;
+    if (IsOleContainerClass(object->cls) && TRSendControlMsg(object, kOleLoadMessage, 0, reinterpret_cast<LPARAM>(storage)))
+        keepers.push_back(object);
     FinishReadObject(object);
     return object;
 }
 
-bool ReadObjectsFrom(IStorage* formStorage, TRForm* form, FormIoState& state) {
+bool ReadObjectsFrom(IStorage* formStorage, TRForm* form, FormIoState& state, Keepers& keepers) {
     IStorage* storage = nullptr;
     if (FAILED(formStorage->OpenStorage(L"Object_Form", nullptr, kOpenStorage, nullptr, 0, &storage))) return false;
-    bool ok = ReadObjectStorage(storage, form, state) != nullptr;
+    bool ok = ReadObjectStorage(storage, form, state, keepers) != nullptr;
     Release(storage);
     for (int n = 1; ok && n <= 9999; ++n) {
         wchar_t name[16];
         swprintf(name, 16, L"Object%4.4d", n);
         if (FAILED(formStorage->OpenStorage(name, nullptr, kOpenStorage, nullptr, 0, &storage))) break;
-        ok = ReadObjectStorage(storage, form, state) != nullptr;
+        ok = ReadObjectStorage(storage, form, state, keepers) != nullptr;
         Release(storage);
     }
     return ok && form->menuBar;
+}
+
+// A control that asked to keep its storage gets the form's storage (0x1205), and the form
+// holds the document's root and form storage until its next save or load.
+void KeepStorages(TRForm* form, IStorage* root, IStorage* formStorage, const Keepers& keepers) {
+    IUnknown* kept[2] = {root, formStorage};
+    for (int i = 0; i < 2; ++i) {
+        if (form->keptStorage[i]) form->keptStorage[i]->Release();
+        kept[i]->AddRef();
+        form->keptStorage[i] = kept[i];
+    }
+    for (IObject* object : keepers) TRSendControlMsg(object, kOleKeepStorage, 0, reinterpret_cast<LPARAM>(formStorage));
 }
 
 }  // namespace
@@ -220,7 +240,9 @@ KV_API int IDSGNLoadDocfile(void* formArgument, const char* path) {
     FreeMenu(form);
     SetFileName(form, path);
     FormIoState state;
-    ok = ReadObjectsFrom(formStorage, form, state);
+    Keepers keepers;
+    ok = ReadObjectsFrom(formStorage, form, state, keepers);
+    if (ok && !keepers.empty()) KeepStorages(form, root, formStorage, keepers);
     Release(formStorage);
     Release(root);
     form->formFlags &= ~1u;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "FormRecords.h"
 #include "ObjectCode.h"
+#include "OleData.h"
 
 namespace {
 
@@ -35,12 +36,8 @@ bool WriteFlatForm(TRFILEARG file, TRForm* form, UINT flags) {
               WriteRecordHeader(file, kRecordForm) == 0 && WriteObjects(file, form, flags & 1, state) &&
               WriteRecordHeader(file, kRecordEnd) == 0 && WriteScriptState(file, form, flags);
     for (int i = 0; ok && i < 5; ++i) ok = FileWriteU16(file, 0);
-    // OLE container controls keep their data in an OLE-storage record; no such control
-    // exists in this build, so a form that claims one is refused rather than saved short.
-    if (ok && state.oleData) {
-        DebugOutput(kTraceFormat, "OleSave() error: OLE object data cannot be saved");
-        return false;
-    }
+    // OLE container controls keep their data in the OLE-storage record.
+    if (ok && state.oleData) ok = WriteOleRecord(file, form);
     return ok && WriteRecordHeader(file, kRecordEnd) == 0;
 }
 
@@ -61,6 +58,17 @@ bool ReadObjects(TRFILEARG file, TRForm* form, FormIoState& state) {
 }
 
 
+// OLE container controls learn their events from their data: the scripts read for them
+// wait until now. The loading flag keeps the module current when object code came along.
+void StageOleScripts(TRForm* form, bool codeFollowed) {
+    UINT compileNeeded = form->compileNeeded, loading = form->loading;
+    if (codeFollowed) form->loading = 1;
+    for (int i = 0; i < form->objectCount; ++i)
+        if (IsOleContainerClass(form->objects[i]->cls)) IOBJInitOleScripts(form->objects[i]);
+    form->loading = loading;
+    form->compileNeeded = compileNeeded;
+}
+
 // The script-state word and what follows it; false for a truncated or bad tail.
 bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state) {
     uint16_t word = 1;
@@ -73,10 +81,13 @@ bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state) {
         form->compileNeeded = 1;
         TRRaiseMessage(form->instance, form, 53, 0, 0, 0);
     }
-    // Five reserved words, then the end record: a file cut anywhere is refused.
+    // Five reserved words, the OLE data of OLE container controls, then the end record: a
+    // file cut anywhere is refused.
     uint16_t reserved = 0, type = 0;
     for (int i = 0; i < 5; ++i)
         if (!FileReadU16(file, &reserved)) return false;
+    if (state.oleData && state.lastVersion >= kFirstOleRecordVersion && !ReadOleRecord(file, form)) return false;
+    StageOleScripts(form, word == 0);
     return ReadRecordHeader(file, &type) == 0 && type == kRecordEnd;
 }
 

@@ -11,6 +11,17 @@ enum : uint16_t {
     kListEnd = 0xFFFF, kScriptTag = 0x2424,
 };
 
+// Older object-record layouts the readers still take, by record version: line ranges in
+// script lists from 6, real values from 21, windows in their container from 28, the
+// combined base block from 33 to 40, the separate base blocks and default marks from 41,
+// DataSource and DataField from 42, the OLE-storage record from 43, the current menu layout from 44, the stored event
+// count of OLE container controls from 48.
+enum : int {
+    kFirstLineRangeVersion = 6, kFirstRealVersion = 21, kFirstContainerWindowVersion = 28,
+    kFirstCombinedBlockVersion = 33, kFirstSplitBlockVersion = 41, kFirstDataFieldVersion = 42,
+    kFirstOleRecordVersion = 43, kFirstOleEventCountVersion = 48,
+};
+
 // Property flags that decide what the property part holds.
 enum : uint32_t {
     kPropSaveData = 0x00010000, kPropSaveByMessage = 0x00020000, kPropPreWindow = 0x00200000,
@@ -45,11 +56,15 @@ int ReadClassInfo(TRFILEARG file, TRForm* form);
 bool WriteDgi(TRFILEARG file, IObject* object, bool withEventCount);
 bool WriteDfi(TRFILEARG file, IObject* object);
 bool WriteScriptList(TRFILEARG file, IObject* object);
-bool ReadScriptList(TRFILEARG file, IObject* object);
+// `version` is the record version of the object whose list is read.
+bool ReadScriptList(TRFILEARG file, IObject* object, int version);
 bool WritePropertyPart(TRFILEARG file, IObject* object);
-bool ReadPropertyPart(TRFILEARG file, IObject* object, int version);
+// Reads the property part in the layout of the record version last read (state.lastVersion).
+bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state);
 bool WriteMenuPart(TRFILEARG file, TRForm* form);
 bool ReadMenuPart(TRFILEARG file, TRForm* form);
+// The menu part in the layout of the form object's record version.
+bool ReadMenuPartOfVersion(TRFILEARG file, TRForm* form, int version);
 void FreeMenu(TRForm* form);
 
 // The object record body after its header; `scripts` includes the script lists.
@@ -61,6 +76,8 @@ IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state);
 IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state);
 bool ReadDfi(TRFILEARG file, TRForm* form);
 IObject* ReadMenuObject(TRForm* form);
+// The menu object's script list, announced to the host once read.
+bool ReadMenuScripts(TRFILEARG file, IObject* menuBar, int version);
 void AnnounceRead(TRFILEARG file, IObject* object);
 
 // Shared steps of the flat and compound loads.

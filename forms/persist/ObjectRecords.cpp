@@ -2,6 +2,7 @@
 #include <cstring>
 #include "../graphics/Graphics.h"
 #include "FormRecords.h"
+#include "MenuFile.h"
 
 namespace {
 
@@ -189,12 +190,21 @@ void AnnounceRead(TRFILEARG file, IObject* object) {
     TRRaiseMessage(form->instance, form, 42, reinterpret_cast<LPARAM>(file), reinterpret_cast<LPARAM>(object), 0);
 }
 
-// The form object's own parts in a flat file: 'dfi', the menu and the menu object's scripts.
-bool ReadFormParts(TRFILEARG file, TRForm* form) {
-    IObject* menuBar = ReadDfi(file, form) ? ReadMenuObject(form) : nullptr;
-    if (!menuBar || !ReadMenuPart(file, form) || !ReadScriptList(file, menuBar)) return false;
+bool ReadMenuPartOfVersion(TRFILEARG file, TRForm* form, int version) {
+    MenuReadError error;
+    return IMenuReadPart(file, form, version, &error) >= 0;
+}
+
+bool ReadMenuScripts(TRFILEARG file, IObject* menuBar, int version) {
+    if (!ReadScriptList(file, menuBar, version)) return false;
     AnnounceRead(file, menuBar);
     return true;
+}
+
+// The form object's own parts in a flat file: 'dfi', the menu and the menu object's scripts.
+bool ReadFormParts(TRFILEARG file, TRForm* form, int version) {
+    IObject* menuBar = ReadDfi(file, form) ? ReadMenuObject(form) : nullptr;
+    return menuBar && ReadMenuPartOfVersion(file, form, version) && ReadMenuScripts(file, menuBar, version);
 }
 
 IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
@@ -202,8 +212,8 @@ IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
     char className[kClassNameSize];
     if (!FileReadU16(file, &version) || TRFileReadString(file, className, sizeof className) < 0) return nullptr;
     state.lastVersion = version;
-    // Only the current layout is read; older layouts are refused as bad files.
-    if (version != kObjectVersion) return nullptr;
+    // The current layout and the older ones down to the first; nothing newer.
+    if (version < 1 || version > kObjectVersion) return nullptr;
     MapClassName(className);
     UINT classIndex = TRIndexFromClass(form->instance, className);
     if (!classIndex || classIndex == kClassMenuBar || classIndex == kClassMenuItem) return nullptr;
@@ -232,7 +242,7 @@ IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
     object->containerId = int(containerId);
     object->savedWord = savedWord;
     object->childCount = 0;
-    object->storedEventCount = IsOleContainerClass(object->cls) ? events : 0;
+    object->storedEventCount = IsOleContainerClass(object->cls) && version >= kFirstOleEventCountVersion ? events : 0;
     if (IsOleContainerClass(object->cls)) state.oleData = true;
     EnsureScriptTable(object);
     AnnounceRead(file, object);
@@ -242,7 +252,10 @@ IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
 IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state) {
     IObject* object = ReadObjectHead(file, form, state);
     if (!object) return nullptr;
-    if (object == FormObject(form) && !ReadFormParts(file, form)) return nullptr;
-    if (!ReadScriptList(file, object) || !ReadPropertyPart(file, object, kObjectVersion)) return nullptr;
+    int version = state.lastVersion;
+    if (object == FormObject(form) && !ReadFormParts(file, form, version)) return nullptr;
+    if (!ReadScriptList(file, object, version) || !ReadPropertyPart(file, object, state)) return nullptr;
+    // An OLE container control's data comes after all objects: none yet (-1).
+    if (IsOleContainerClass(object->cls)) TRSendControlMsg(object, 0x1206, 0, -1);
     return object;
 }

@@ -63,7 +63,7 @@ bool Take(IObject* object, const PROPINFO* info, LPARAM value) {
 }
 
 // 0 read, 1 list end, -1 bad value.
-int ReadValue(TRFILEARG file, IObject* object) {
+int ReadValue(TRFILEARG file, IObject* object, int version) {
     uint16_t index = 0;
     if (!FileReadU16(file, &index)) return -1;
     if (index == kListEnd) return 1;
@@ -90,7 +90,14 @@ int ReadValue(TRFILEARG file, IObject* object) {
         if (!Take(object, info, handle)) TRPictureRelease(handle);
         return 0;
     }
-    case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_REAL: case TRDATA_XPOS: case TRDATA_XSIZE: case TRDATA_YPOS:
+    case TRDATA_REAL:
+        // Records older than real values stored none: the property is set to 0.
+        if (version < kFirstRealVersion) {
+            Take(object, info, 0);
+            return 0;
+        }
+        [[fallthrough]];
+    case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_XPOS: case TRDATA_XSIZE: case TRDATA_YPOS:
     case TRDATA_YSIZE: {
         uint32_t value = 0;
         if (!FileReadU32(file, &value)) return -1;
@@ -106,9 +113,9 @@ int ReadValue(TRFILEARG file, IObject* object) {
     }
 }
 
-bool ReadList(TRFILEARG file, IObject* object) {
+bool ReadList(TRFILEARG file, IObject* object, int version) {
     for (int guard = 0; guard < 65536; ++guard) {
-        int result = ReadValue(file, object);
+        int result = ReadValue(file, object, version);
         if (result != 0) return result == 1;
     }
     return false;
@@ -153,18 +160,24 @@ bool ReadStringField(TRFILEARG file, IObject* object, char** field) {
 }
 
 // The name of a read object: the form object keeps its current name when the stored one
-// would clash (the host hears of the refusal); other objects take it as stored.
-void TakeName(IObject* object, const char* name) {
+// would clash (the host hears of the refusal, and the module is compiled again under the
+// kept name); other objects take it as stored.
+void TakeName(IObject* object, const char* name, FormIoState& state) {
     TRForm* form = object->form;
-    if (object == FormObject(form) && lstrcmpiA(name, IOBJGetName(object)) != 0 && !IDSGNIsNameUnique(form, name)) {
-        TRRaiseMessage(form->instance, form, 27, reinterpret_cast<LPARAM>(object),
-                       reinterpret_cast<LPARAM>(IOBJGetName(object)), 0);
-        return;
+    if (object == FormObject(form)) {
+        if (lstrcmpiA(name, IOBJGetName(object)) != 0 && !IDSGNIsNameUnique(form, name)) {
+            TRRaiseMessage(form->instance, form, 27, reinterpret_cast<LPARAM>(object),
+                           reinterpret_cast<LPARAM>(IOBJGetName(object)), 0);
+            state.namesChanged = true;
+            return;
+        }
+        // The combined block of older records clears an earlier refusal once a name fits.
+        if (state.lastVersion < kFirstSplitBlockVersion) state.namesChanged = false;
     }
     FormStringReplace(form, &object->name, name);
 }
 
-bool ReadDbp(TRFILEARG file, IObject* object, RECT* rect, char* text) {
+bool ReadDbp(TRFILEARG file, IObject* object, RECT* rect, char* text, FormIoState& state) {
     uint16_t size = 0;
     uint8_t border = 0;
     uint32_t reserved = 0;
@@ -178,7 +191,7 @@ bool ReadDbp(TRFILEARG file, IObject* object, RECT* rect, char* text) {
         TRFileReadString(file, name, sizeof name) < 0 || TRFileReadString(file, text, kTextSize) < 0)
         return false;
     object->borderStyle = border;
-    TakeName(object, name);
+    TakeName(object, name, state);
     return true;
 }
 
@@ -192,7 +205,7 @@ bool ReadCursors(TRFILEARG file, IObject* object) {
     return true;
 }
 
-bool ReadDbf(TRFILEARG file, IObject* object) {
+bool ReadDbf(TRFILEARG file, IObject* object, int version) {
     uint16_t size = 0, style = 0, tabIndex = 0;
     uint8_t dragMode = 0, align = 0, reserved8 = 0;
     uint32_t fontSize = 0, back = 0, fore = 0, help = 0, flags = 0, reserved = 0;
@@ -215,17 +228,21 @@ bool ReadDbf(TRFILEARG file, IObject* object) {
     object->foreColor = fore;
     object->helpContext = help;
     object->flags = flags & ~UINT(OBJ_SELECTED);
-    for (char** field : {&object->tag, &object->dropData, &object->fontName, &object->dataSource, &object->dataField})
+    for (char** field : {&object->tag, &object->dropData, &object->fontName})
         if (!ReadStringField(file, object, field)) return false;
+    if (version >= kFirstDataFieldVersion)
+        for (char** field : {&object->dataSource, &object->dataField})
+            if (!ReadStringField(file, object, field)) return false;
     return ReadCursors(file, object);
 }
 
-bool ReadFormBlock(TRFILEARG file, IObject* object) {
+// The form block; the combined block of older records keeps its size out of the form.
+bool ReadFormBlock(TRFILEARG file, IObject* object, bool takeSize, const char* sizeTrace) {
     uint16_t size = 0, state = 0, width = 0, height = 0;
     uint8_t b[6];
     if (!FileReadU16(file, &size)) return false;
     if (size != 14) {
-        DebugOutput(kTraceFormat, "IDSGNReadObjectPostHwndBaseProperties() 'dbf'file size wrong");
+        DebugOutput(kTraceFormat, "%s", sizeTrace);
         return false;
     }
     if (!FileReadU16(file, &state) || !FileReadBytes(file, b, 6) || !FileReadU16(file, &width) ||
@@ -236,15 +253,14 @@ bool ReadFormBlock(TRFILEARG file, IObject* object) {
     object->hasCaption = b[0], object->minButton = b[1], object->maxButton = b[2];
     object->sysMenu = b[3], object->tiled = b[4];
     form->menuVisible = b[5];
-    object->width = width;
-    object->height = height;
+    if (takeSize) object->width = width, object->height = height;
     char help[kTextSize];
     if (TRFileReadString(file, help, sizeof help) < 0) return false;
     MEMCopyStringN(form->helpFile, help, sizeof form->helpFile);
     return ReadPictureValue(file, &object->icon) && ReadPictureValue(file, &object->picture);
 }
 
-bool CreateReadWindow(IObject* object, const char* text) {
+bool CreateReadWindow(IObject* object, const char* text, int version) {
     TRForm* form = object->form;
     if (object == FormObject(form)) {
         IOBJSetText(object, text);
@@ -252,7 +268,8 @@ bool CreateReadWindow(IObject* object, const char* text) {
     }
     if (!IOBJHasWindow(object)) return true;
     IObject* parent = object->parent;
-    HWND parentWindow = parent && parent != FormObject(form) ? parent->window : form->surface;
+    bool inContainer = version >= kFirstContainerWindowVersion && parent && parent != FormObject(form);
+    HWND parentWindow = inContainer ? parent->window : form->surface;
     IOBJCreateWindow(object, object->cls->model.className, text, parentWindow);
     return object->window != nullptr;
 }
@@ -272,6 +289,38 @@ bool ReadMarks(TRFILEARG file, IObject* object) {
     return true;
 }
 
+// The combined base block of records 33 to 40: the 'dbp' and 'dbf' fields in one 50-byte
+// block, then Tag, Name, DropData, the window text, FontName, the three cursors and, for
+// the form object, the form block, its help file and its two pictures.
+bool ReadCombinedBlock(TRFILEARG file, IObject* object, RECT* rect, char* text, FormIoState& state) {
+    uint16_t size = 0, style = 0, tabIndex = 0;
+    uint8_t dragMode = 0, align = 0, border = 0, reserved8 = 0;
+    uint32_t fontSize = 0, back = 0, fore = 0, help = 0, flags = 0, reserved = 0;
+    if (!FileReadU16(file, &size)) return false;
+    if (size != 50) {
+        DebugOutput(kTraceFormat, "IDSGNReadObjectBaseProperties() 'dbp' file size wrong");
+        return false;
+    }
+    if (!FileReadU32(file, &fontSize) || !FileReadU16(file, &style) || !FileReadU8(file, &dragMode) ||
+        !FileReadU8(file, &align) || !FileReadU8(file, &border) || !FileReadU8(file, &reserved8) ||
+        !FileReadU16(file, &tabIndex) || !FileReadU32(file, &back) || !FileReadU32(file, &fore) ||
+        !FileReadU32(file, &help) || !FileReadU32(file, &flags) || !FileReadRect(file, rect) ||
+        !FileReadU32(file, &reserved))
+        return false;
+    object->fontSize = fontSize, object->fontStyle = style, object->dragMode = dragMode, object->align = align;
+    object->borderStyle = border, object->tabIndex = tabIndex, object->backColor = back, object->foreColor = fore;
+    object->helpContext = help, object->flags = flags & ~UINT(OBJ_SELECTED);
+    char name[kTextSize], fontName[kTextSize];
+    if (!ReadStringField(file, object, &object->tag) || TRFileReadString(file, name, sizeof name) < 0 ||
+        !ReadStringField(file, object, &object->dropData) || TRFileReadString(file, text, kTextSize) < 0 ||
+        TRFileReadString(file, fontName, sizeof fontName) < 0 || !ReadCursors(file, object))
+        return false;
+    TakeName(object, name, state);
+    if (!IsOleContainerClass(object->cls)) FormStringReplace(object->form, &object->fontName, fontName);
+    return object != FormObject(object->form) ||
+           ReadFormBlock(file, object, false, "IDSGNReadObjectBaseProperties() 'dbf'file size wrong");
+}
+
 }  // namespace
 
 bool WritePropertyPart(TRFILEARG file, IObject* object) {
@@ -287,15 +336,26 @@ bool WritePropertyPart(TRFILEARG file, IObject* object) {
     return ok;
 }
 
-bool ReadPropertyPart(TRFILEARG file, IObject* object, int) {
-    RECT rect;
-    char text[kTextSize];
-    if (!ReadList(file, object) || !ReadDbp(file, object, &rect, text)) return false;
+bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state) {
+    int version = state.lastVersion;
+    bool isForm = object == FormObject(object->form);
+    bool split = version >= kFirstSplitBlockVersion;
+    bool combined = version >= kFirstCombinedBlockVersion && !split;
+    RECT rect = object->rect;
+    char text[kTextSize] = "";
+    if (combined && !ReadCombinedBlock(file, object, &rect, text, state)) return false;
+    if (!ReadList(file, object, version)) return false;
+    if (split && !ReadDbp(file, object, &rect, text, state)) return false;
     object->fileRect = rect;
-    if (!CreateReadWindow(object, text) || !ReadDbf(file, object)) return false;
-    if (object == FormObject(object->form) && !ReadFormBlock(file, object)) return false;
-    if (!ReadList(file, object) || !ReadMarks(file, object)) return false;
-    if (object == FormObject(object->form)) {
+    if (!CreateReadWindow(object, text, version)) return false;
+    if (split && !ReadDbf(file, object, version)) return false;
+    if (split && isForm &&
+        !ReadFormBlock(file, object, true, "IDSGNReadObjectPostHwndBaseProperties() 'dbf'file size wrong"))
+        return false;
+    if (!ReadList(file, object, version) || (split && !ReadMarks(file, object))) return false;
+    // Records without base blocks keep the place their object was created with.
+    if (!split && !combined) return true;
+    if (isForm) {
         object->left = rect.left, object->top = rect.top;
         object->width = rect.right - rect.left, object->height = rect.bottom - rect.top;
     } else {

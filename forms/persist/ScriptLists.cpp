@@ -46,7 +46,7 @@ bool TakeScript(IObject* object, const char* eventName, const char* text, UINT s
 
 }  // namespace
 
-bool ReadScriptList(TRFILEARG file, IObject* object) {
+bool ReadScriptList(TRFILEARG file, IObject* object, int version) {
     for (UINT staged = 0;; ++staged) {
         uint16_t tag = 0;
         if (!FileReadU16(file, &tag)) return false;
@@ -55,7 +55,7 @@ bool ReadScriptList(TRFILEARG file, IObject* object) {
         char* text = nullptr;
         uint16_t first = 0, last = 0;
         bool ok = TRFileReadString(file, eventName, sizeof eventName) >= 0 && TRFileReadStringPtr(file, &text) == 0 &&
-                  FileReadU16(file, &first) && FileReadU16(file, &last);
+                  (version < kFirstLineRangeVersion || (FileReadU16(file, &first) && FileReadU16(file, &last)));
         if (ok) {
             if (strcmp(eventName, "declare") == 0) strcpy(eventName, "Common");
             ok = TakeScript(object, eventName, text, staged, first, last);

@@ -15,10 +15,37 @@ struct TRStyleBlock {
     char caption[64] = "";
 };
 
-// Fonts, brushes and pens of the engine's painting; kept inside the instance record.
+// One installed font family of the screen (device 0) or the default printer (device 1).
+struct TRFontListEntry {
+    UINT fontType, device, charSet, pitchAndFamily;
+    char face[32];
+};
+
+enum TRPaintBrushIndex {
+    kBrushWhite, kBrushBlack, kBrushFace, kBrushShadow, kBrushShadow2, kBrushNull, kBrushHighlight, kBrushWindow,
+    kBrushWindowText, kBrushHighlightText, kBrushGrayText, kBrushRed, kPaintBrushes
+};
+enum TRPaintPenIndex {
+    kPenNull, kPenBlack, kPenButtonHighlight, kPenFace, kPenShadow, kPenShadow2, kPenHighlight, kPenWindow,
+    kPenWindowText, kPenHighlightText, kPenGrayText, kPaintPens
+};
+enum { kPaintColours = 64, kFixedColours = 48, kCustomColours = 16, kMaxFontList = 300 };
+
+struct TRFontCache;
+
+// Fonts, brushes and pens of the engine's painting; kept inside the instance record and
+// built by IWNDPAINTInit.
 struct TRPaintInfo {
-    HBRUSH windowBrush;
-    HFONT defaultFont;
+    HFONT defaultFont;  // the system's GUI font
+    HDC dc;             // where IWNDPAINTBorder draws; set by the caller
+    HBRUSH brushes[kPaintBrushes];
+    HPEN pens[kPaintPens];
+    HFONT boldFont, normalFont;
+    TRFontListEntry* fontList;
+    int fontCount;
+    TRFontCache* fontCache;
+    COLORREF colours[kPaintColours];
+    int colourCount;
 };
 
 struct TRInstance {
@@ -243,6 +270,8 @@ void GUITermClasses();
 void FORMTearDown(TRForm* form);
 // What the form-file code keeps for a form (menu, object code), freed with the form.
 void IDSGNReleaseFormFileData(TRForm* form);
+// The text listing of a form (options 0x01 objects, 0x02 properties, 0x04 scripts): 0 or 1.
+extern "C" KV_API int IDSGNSaveFormAsText(void* form, const char* path, UINT options);
 HWND FORMGetFrameWindow(TRForm* form);
 extern "C" KV_API void TRModalDisableForms(TRInstance* instance, TRForm* form, BOOL enable, BOOL all);
 void FORMArrangeContainer(TRForm* form);

@@ -1,6 +1,6 @@
 // Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
-// state (TRFormAttrGet). Each side knows its own ids; attributes that need the text export,
-// the menus, the designer's clipboard or the tool windows answer -106 until those exist.
+// state (TRFormAttrGet). Each side knows its own ids; attributes that need the designer's
+// clipboard or the tool windows answer -106 until those exist.
 #include <cstring>
 #include "Engine.h"
 
@@ -145,6 +145,13 @@ LPARAM FormIcon(TRForm* form) {
     return LPARAM(GetClassLongPtrA(form->container, GCLP_HICON));
 }
 
+// The value points to the option byte of the text export, the file name right behind it.
+int ExportText(TRForm* form, LPARAM value) {
+    const auto* block = reinterpret_cast<const char*>(value);
+    if (!block || !block[1]) return TRE_BADVALUE;
+    return IDSGNSaveFormAsText(form, block + 1, uint8_t(block[0]));
+}
+
 const UINT kFormFlagOfAttribute[] = {0x01, 0x02, 0x04, 0x08};  // attributes 47 to 50
 
 }  // namespace
@@ -174,6 +181,7 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
         return TRE_OK;
     case 23: return Key(form, WM_KEYDOWN, value);
     case 32: return Key(form, WM_KEYUP, value);
+    case 25: return ExportText(form, value);
     case 27: return ZOrderSelection(form, value);
     case 36: return NewParent(form, value);
     case 37: case 38:
@@ -189,7 +197,7 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
     case 54: SendMessageA(form->surface, 0x1301, 0, 0); return TRE_OK;
     case 55: PostMessageA(form->surface, 0x1301, 1, value); return TRE_OK;
     case 59: MEMReplaceString(&form->objectFile, reinterpret_cast<const char*>(value)); return TRE_OK;
-    default: return TRE_BADATTRIBUTE;  // text export, menus, clipboard and tool windows come later
+    default: return TRE_BADATTRIBUTE;  // the clipboard and the tool windows come later
     }
 }
 

@@ -1,6 +1,7 @@
 // The instance table and the life cycle of an engine instance.
 #include <cstring>
 #include "Engine.h"
+#include "PaintInfo.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ void ReadHandleSettings(TRInstance* instance) {
     instance->handleSize = GetPrivateProfileIntA("Trellimore", "HandleSize", 8, ini);
 }
 
-void InitPaint(TRInstance* instance) {
-    instance->paint.windowBrush = GetSysColorBrush(COLOR_WINDOW);
-    instance->paint.defaultFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 int FreeSlot() {
     for (int slot = 1; slot < kInstanceSlots; ++slot)
@@ -137,7 +134,7 @@ int TRCreateEx(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags,
     instance->activeKind = 1;
     instance->scriptClosed = instance->propertyClosed = instance->variableClosed = 1;
     instance->classCapacity = kClassTableStep;
-    InitPaint(instance);
+    IWNDPAINTInit(UINT(slot), &instance->paint, nullptr);
     instance->scriptSupport = SCRIPTStartInstance(hostWindow, UINT(slot), scriptOption);
     if (!(flags & TRF_NOBUILTINCLASSES)) {
         TRInitializeObjectClasses(UINT(slot), nullptr, instance);
@@ -174,6 +171,7 @@ int TRDestroy(UINT handle) {
     MEMFree(instance->propertyStyle);
     MEMFree(instance->variableStyle);
     TRFreeObjectClasses(instance);
+    IWNDPAINTTerm(handle, &instance->paint);
     if (instance->oleInitialised) OleUninitialize();
     if (instance->clipboardFile[0]) DeleteFileA(instance->clipboardFile);
     MEMFree(instance->forms);

@@ -14,28 +14,6 @@
 namespace {
 
 
-// A memory picture surface of the given size, white.
-struct Surface {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    Surface(int width, int height) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        bitmap = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        RECT all = {0, 0, width, height};
-        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Surface() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-};
-
 TEST(Pictures, BitmapFileLoadsHonouringTheBitsOffsetAndDrawsStretched) {
     std::string path = TempPath("kv_picture.bmp");
     WriteAll(path, EightBitBmp(10));

@@ -268,6 +268,12 @@ extern "C" __declspec(dllimport) int IDSGNSaveFormAsText(void* form, const char*
 
 namespace {
 
+// The type an object is listed under: its type name without a leading "I".
+std::string ListedType(HCTL object) {
+    std::string type = IOBJGetType(object);
+    return !type.empty() && type[0] == 'I' ? type.substr(1) : type;
+}
+
 std::string ReadText(const std::string& path) {
     Bytes bytes = ReadAll(path.c_str());
     return std::string(bytes.begin(), bytes.end());
@@ -292,15 +298,21 @@ TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
     ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0), 0);
     EXPECT_EQ(ReadText(path), head + "\r\n\r\nEnd  ' Form\r\n");
 
+    // Form attribute 25 hands the export an option byte with the file name behind it.
+    DeleteFileA(path.c_str());
+    std::string block = std::string(1, '\x01') + path;
+    ASSERT_EQ(TRFormAttrSet(instance, form, 25, LPARAM(block.c_str())), 0);
+    std::string objects = "  '----- Program Objects -----\r\n  Object " + ListedType(Record(form)->objects[0]) + "  " +
+                          IOBJGetName(Record(form)->objects[0]) + "\r\n  Object " + ListedType(button) + "  Button1\r\n" +
+                          "  Object Menu  menubar\r\n";
+    EXPECT_EQ(ReadText(path), head + objects + "\r\n\r\nEnd  ' Form\r\n");
+    std::string unwritable = std::string(1, '\x01') + "Z:\\no\\such\\folder\\x.txt";
+    EXPECT_EQ(TRFormAttrSet(instance, form, 25, LPARAM(unwritable.c_str())), 1);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 25, 0), TRE_BADVALUE);
+
     ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0x05), 0);
-    std::string type = IOBJGetType(button);
-    if (!type.empty() && type[0] == 'I') type.erase(0, 1);
-    std::string formType = IOBJGetType(Record(form)->objects[0]);
-    if (!formType.empty() && formType[0] == 'I') formType.erase(0, 1);
-    EXPECT_EQ(ReadText(path), head + "  '----- Program Objects -----\r\n" + "  Object " + formType + "  " +
-                                  IOBJGetName(Record(form)->objects[0]) + "\r\n  Object " + type +
-                                  "  Button1\r\n  Object Menu  menubar\r\n\r\n\r\n  '----- begin scripts -----\r\n"
-                                  "\r\nSub Button1_Click()\r\n"
+    EXPECT_EQ(ReadText(path), head + objects +
+                                  "\r\n\r\n  '----- begin scripts -----\r\n\r\nSub Button1_Click()\r\n"
                                   "x = 1 \r\n\r\nEnd Sub\r\n\r\n  '----- end scripts -----\r\n\r\nEnd  ' Form\r\n");
     EXPECT_EQ(IDSGNSaveFormAsText(Record(form), "Z:\\no\\such\\folder\\x.txt", 0), 1);
     DeleteFileA(path.c_str());
