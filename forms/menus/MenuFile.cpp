@@ -300,11 +300,6 @@ int IMenuReadPart(TRFILEARG file, TRForm* form, int version, MenuReadError* erro
     return result;
 }
 
-bool ReadMenuPart(TRFILEARG file, TRForm* form) {
-    MenuReadError error;
-    return IMenuReadPart(file, form, kObjectVersion, &error) >= 0;
-}
-
 extern "C" KV_API int IMenuReadStream(UINT instance, UINT formHandle, void* file, int version, char* why, UINT size) {
     TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
     if (!form || !file) return TRE_BADFORM;

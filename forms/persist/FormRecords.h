@@ -62,7 +62,6 @@ bool WritePropertyPart(TRFILEARG file, IObject* object);
 // Reads the property part in the layout of the record version last read (state.lastVersion).
 bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state);
 bool WriteMenuPart(TRFILEARG file, TRForm* form);
-bool ReadMenuPart(TRFILEARG file, TRForm* form);
 // The menu part in the layout of the form object's record version.
 bool ReadMenuPartOfVersion(TRFILEARG file, TRForm* form, int version);
 void FreeMenu(TRForm* form);
