@@ -6,6 +6,7 @@
 #include "BasicStrings.h"
 #include "BuiltinEntries.h"
 #include "BuiltinSupport.h"
+#include "DialogFunction.h"
 #include "DialogRun.h"
 #include "EngineAddress.h"
 
@@ -84,12 +85,13 @@ void BeginDialog(zelContext* context, int32_t procedure, int32_t x, int32_t y, i
     dialog->kind = kDialogDescrKind;
     dialog->length = 0;
     dialog->text = engine::AddressOf(record);
-    // Dialog functions are not part of this engine yet: a dialog naming one is refused
-    // rather than shown without it.
-    if (record->procedure != 0xFFFF) {
+    if (record->procedure == 0xFFFF) return;
+    if (int16_t status = CheckDialogFunctionPrototype(context, *record)) {
         record->procedure = 0xFFFF;
-        RaiseErrorWithText(context, kErrNotAvailable, "Dialog functions are not available");
+        RaiseError(context, status);
+        return;
     }
+    record->flags |= kDlgHasFunction | kDlgFunctionThread;
 }
 
 void DialogControlStatement(zelContext* context, int32_t field, ZEL_STRING_DESCR* text, int32_t style, int32_t x,

@@ -31,6 +31,13 @@ int OpenDialogCount() {
     return count;
 }
 
+// A picture window's data block: the dialog's run owns it.
+void* PictureDataOf(DialogControl& control, void* closure) {
+    auto* node = static_cast<ActiveDialog*>(closure);
+    node->pictures.push_back(std::make_unique<PictureControlData>(PictureControlData{&control, &node->creationError}));
+    return node->pictures.back().get();
+}
+
 RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 void KeepDialogOnScreen(HWND window) {
@@ -379,8 +386,11 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
     node->values = values;
     node->context = context;
     node->parent = ParentWindowOf(context);
+    bool hasPicture = false;
+    for (const DialogControl& c : record.controls) hasPicture |= c.kind == kCtlPicture;
+    if (hasPicture && !RegisterPictureClass()) { RaiseError(context, kErrDlgNoMemory); return 0; }
     std::vector<uint8_t> dialogTemplate =
-        BuildDialogTemplate(record, values, node->parent, InstanceDialogFont(), nullptr, nullptr);
+        BuildDialogTemplate(record, values, node->parent, InstanceDialogFont(), PictureDataOf, node.get());
     if (record.flags & kDlgHasFunction) {
         int16_t status = StartDialogFunction(*node);
         if (status != 0) { RaiseError(context, status); return 0; }

@@ -5,8 +5,11 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include "DialogRecord.h"
 #include "DialogValues.h"
+#include "PictureControl.h"
 
 class zelContext;
 struct DialogFunctionState;
@@ -22,6 +25,7 @@ struct ActiveDialog {
     HWND parent = nullptr;
     int16_t creationError = 0;           // a picture control that could not be made leaves its error here
     DialogFunctionState* function = nullptr;   // the dialog function's side, when the record has one
+    std::vector<std::unique_ptr<PictureControlData>> pictures;   // one per picture window
 };
 
 // The thread's parent window (ZelSetHwndParent), or none.
