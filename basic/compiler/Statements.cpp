@@ -204,7 +204,7 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
         uint16_t required = 0;
         while (required < count && !(formals[required] & kDtOptional)) ++required;
         if (list.size() < required || list.size() > count) continue;
-        int score = ((r->resultType & 0xFFFF) == kDtVoid) == statement ? 4 : 0;
+        int score = ((r->resultType & ~kDtByValue & 0xFFFF) == kDtVoid) == statement ? 4 : 0;
         if (!list.empty() && (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF))
             score += 2;
         uint32_t result = r->resultType & 0xFFFF;

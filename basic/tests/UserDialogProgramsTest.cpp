@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include "BitmapFile.h"
+#include "Context.h"
+#include "DialogTemplate.h"
 #include "DialogWatcher.h"
 #include "PictureControl.h"
 #include "ProgramRunFixture.h"
@@ -85,9 +87,26 @@ TEST_F(UserDialogProgram, APushButtonCountsFromOneAndSetsTheButtonGroup) {
         "    r = Dialog(c)",
         "    Print CStr(r) & \" \" & CStr(c.Pressed)",
     }));
-    DialogWatcher watcher({PressButton("Second")});
+    // The host reaches the open dialog by its window.
+    int16_t contextStatus = -1, refusedStatus = 0;
+    int32_t secondId = 0;
+    uint32_t module = 0;
+    DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+        ZEL_CONTEXT context = nullptr;
+        contextStatus = ZelGetDlgContext(dialog, &context);
+        if (context) context->GetCurrentModule(&module);
+        ZelDlgGetControlId(instance, dialog, "Second", &secondId);
+        int32_t ignored = 0;
+        refusedStatus = ZelDlgGetControlId(instance, dialog, "Pressed", &ignored);
+        Press(FindButton(dialog, "Second"));
+    }});
     EXPECT_EQ(Run(source), 0) << MessagesText();
     EXPECT_EQ(printed, (std::vector<std::string>{"2 1"}));
+    EXPECT_EQ(contextStatus, 0);
+    EXPECT_NE(module, 0u) << "the dialog's context answers with the module that built it";
+    EXPECT_EQ(secondId, 13) << "OK 11, First 12, Second 13: a button group uses no id";
+    EXPECT_EQ(refusedStatus, -1) << "a button group's name is refused";
+    EXPECT_EQ(ZelGetDlgContext(nullptr, nullptr), 1);
 }
 
 // The dialog function: init disables the name and notes the start; the check box enables
@@ -100,6 +119,9 @@ const std::string kServedDialog = Lines({
     "        DlgText \"Info\", \"started \" & id",
     "        DlgValue \"Ship\", 1",
     "        Print \"init \" & id & \" group \" & CStr(DlgControlId(\"Ship\")) & \" button \" & CStr(DlgControlId(\"Courier\"))",
+    "        DlgVisible \"Post\"",
+    "        Print \"toggled \" & CStr(DlgVisible(\"Post\"))",
+    "        DlgVisible \"Post\"",
     "    Case 2",
     "        Print \"click \" & id & \" \" & CStr(value)",
     "        If id = \"Check\" Then DlgEnable \"Name\", value",
@@ -158,14 +180,46 @@ TEST_F(UserDialogProgram, ADialogFunctionChangesControlsAndKeepsTheDialogOpen) {
     EXPECT_EQ(printed.front(), "init OK group 3 button 5");
     EXPECT_EQ(printed.back(), "result 7 Grace 1 1") << "DlgEnd stores the values and gives its value";
     EXPECT_NE(std::find(printed.begin(), printed.end(), "click Check 1"), printed.end());
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "toggled 0"), printed.end())
+        << "the statement form without a state toggles";
+}
+
+// Each dialog function opens the same dialog again before it is shown: the sixth nested
+// dialog is one more than the limit (4, and the dialog being opened counts not) allows.
+TEST_F(UserDialogProgram, NestingDialogsPastTheLimitRaises170) {
+    std::string source = Lines({
+        "Dim depth As Integer",
+        "Function Nest(id As String, action As Integer, value As Long) As Integer",
+        "    If action = 1 Then",
+        "        depth = depth + 1",
+        "        Begin Dialog N 100, 40, .Nest",
+        "            OKButton 4, 20, 40, 14",
+        "        End Dialog",
+        "        Dim d As N",
+        "        r = Dialog(d)",
+        "    End If",
+        "End Function",
+        "Sub Main",
+        "    On Error Goto Failed",
+        "    r = Nest(\"\", 1, 0)",
+        "    Exit Sub",
+        "Failed:",
+        "    Print \"error \" & CStr(Err) & \" at depth \" & CStr(depth)",
+        "    Resume Done",
+        "Done:",
+        "End Sub",
+    });
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"error 170 at depth 6"}));
 }
 
 TEST_F(UserDialogProgram, DlgBuiltinsOutsideADialogFunctionRaise163) {
-    int code = 0;
-    EXPECT_EQ(Run(Main("    DlgText \"x\", \"y\"")), -1003);
-    code = 0;
-    Run(Main("    DlgEnd 1"), &code);
-    EXPECT_EQ(code, 163);
+    for (const char* statement : {"    DlgText \"x\", \"y\"", "    DlgEnd 1", "    x = DlgValue(\"a\")", "    DlgFocus \"a\"",
+                                  "    x = DlgFocus()", "    DlgVisible 0"}) {
+        int code = 0;
+        EXPECT_EQ(Run(Main(statement), &code), -1003) << statement;
+        EXPECT_EQ(code, 163) << statement;
+    }
 }
 
 TEST_F(UserDialogProgram, AFunctionWithTheWrongParametersIsRefusedAtBeginDialog) {
@@ -287,6 +341,22 @@ TEST(PictureFitting, AWidePictureFillsTheWidthAndATallOneTheHeight) {
     EXPECT_EQ(tall.bottom, 100);
     EXPECT_EQ(tall.left, 37);
     EXPECT_EQ(tall.right, 62);
+}
+
+}  // namespace
+
+namespace {
+
+// Program coordinates in units of the icon-title font: the default marker stays a marker.
+TEST(DialogCoordinates, TheDefaultMarkerPassesTheConversionUnchanged) {
+    int32_t x = -32768, y = -32768;
+    ConvertDialogCoordinates(&x, &y);
+    EXPECT_EQ(x, -32768);
+    EXPECT_EQ(y, -32768);
+    int32_t width = 160, height = 120;
+    ConvertDialogCoordinates(&width, &height);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
 }
 
 }  // namespace

@@ -24,15 +24,7 @@ constexpr int kPrototypeCapacity = 32;
 DialogFunctionState& StateOf(ActiveDialog& node) { return *node.function; }
 
 bool IsOption(const DialogControl& c) { return c.kind == kCtlOptionButton; }
-bool IsDropList(const DialogControl& c) { return c.kind == kCtlComboBox && (c.style & kStyleDropList); }
-bool HoldsText(const DialogControl& c) { return c.kind == kCtlTextBox || (c.kind == kCtlComboBox && !IsDropList(c)); }
 
-std::string WindowText(HWND window) {
-    int length = GetWindowTextLengthA(window);
-    std::string text(length > 0 ? length + 1 : 0, '\0');
-    if (length > 0) text.resize(GetWindowTextA(window, text.data(), length + 1));
-    return text;
-}
 
 void Queue(ActiveDialog& node, DialogNotification entry, bool always = false) {
     DialogFunctionState& state = StateOf(node);
@@ -166,7 +158,7 @@ void NoteFocusChange(HWND gaining, HWND losing) {
         if (losingControl == gainingControl) return;   // a combo box to its own edit field
         if (auto* lost = const_cast<DialogControl*>(ControlOfWindow(*node, losingControl))) {
             if (HoldsText(*lost)) {
-                std::string text = WindowText(losingControl);
+                std::string text = WindowTextOf(losingControl);
                 if (!lost->hasKeptText || text != lost->keptText) {
                     Queue(*node, For(*node, *lost, kActionText, static_cast<int32_t>(text.size())));
                     lost->keptText = text;
@@ -313,7 +305,7 @@ void DialogCommandNotify(ActiveDialog& node, const DialogControl& control, WPARA
         // An editable combo box: the edit text stays as it is for this call; then the
         // selected item's text arrives as a text change.
         entry.hasText = true;
-        entry.text = WindowText(item);
+        entry.text = WindowTextOf(item);
         Queue(node, std::move(entry));
         if (selection < 0) return;
         LRESULT length = SendMessageA(item, CB_GETLBTEXTLEN, selection, 0);
@@ -403,4 +395,27 @@ std::string IdentifierOf(const DialogRecord& record, const DialogControl& contro
     if (number < 0) return control.text;
     const std::string& entry = record.identifiers[static_cast<size_t>(number)];
     return entry == "_" ? control.text : entry;
+}
+
+DialogControl* ControlAtEntry(DialogRecord& record, size_t entry) {
+    size_t controlAt = 0;
+    for (size_t i = 0; i < entry && i < record.identifiers.size(); ++i) {
+        char mark = record.identifiers[i].empty() ? 0 : record.identifiers[i][0];
+        if (mark != '#' && mark != '@') ++controlAt;
+    }
+    return controlAt < record.controls.size() ? &record.controls[controlAt] : nullptr;
+}
+
+int FindIdentifierEntry(DialogRecord& record, std::string_view name) {
+    for (size_t entry = 0; entry < record.identifiers.size(); ++entry) {
+        const std::string& e = record.identifiers[entry];
+        bool marked = !e.empty() && (e[0] == '#' || e[0] == '@');
+        bool matches = marked ? name == std::string_view(e).substr(1) : name == e;
+        if (!matches && !e.empty() && e[0] == '_') {
+            DialogControl* c = ControlAtEntry(record, entry);
+            matches = c && name == c->text;
+        }
+        if (matches) return static_cast<int>(entry);
+    }
+    return -1;
 }

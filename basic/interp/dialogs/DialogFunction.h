@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "DialogRun.h"
 
@@ -59,3 +60,8 @@ bool DialogIdle(ActiveDialog& node, bool mouse, int16_t* status);
 std::string IdentifierOf(const DialogRecord& record, const DialogControl& control);
 // The control's position in the identifier list, or -1.
 int ControlNumberOf(const DialogRecord& record, const DialogControl& control);
+// The identifier-list entry a name matches, or -1: a plain entry by equality, a '#' or
+// '@' entry by the name after its mark, a '_' entry also by its control's text.
+int FindIdentifierEntry(DialogRecord& record, std::string_view name);
+// The control an entry belongs to (for an '@' entry the group's first button), or null.
+DialogControl* ControlAtEntry(DialogRecord& record, size_t entry);

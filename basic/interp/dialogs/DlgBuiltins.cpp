@@ -31,17 +31,6 @@ ActiveDialog* ServedOrRaise(zelContext* context) {
     return node;
 }
 
-// The control an identifier-list entry belongs to: entries that are no '#' or '@' mark
-// use up one control each.
-DialogControl* ControlAtEntry(DialogRecord& record, size_t entry) {
-    size_t controlAt = 0;
-    for (size_t i = 0; i < entry; ++i) {
-        char mark = record.identifiers[i].empty() ? 0 : record.identifiers[i][0];
-        if (mark != '#' && mark != '@') ++controlAt;
-    }
-    return controlAt < record.controls.size() ? &record.controls[controlAt] : nullptr;
-}
-
 // The entry's meaning: a group gives its first option button, a refused name 141.
 bool TargetAtEntry(zelContext* context, DlgTarget* target, size_t entry) {
     DialogRecord& record = *target->node->record;
@@ -65,17 +54,8 @@ bool Resolve(zelContext* context, const ZEL_VARIANT* identifier, DlgTarget* targ
     if (!target->node) return false;
     DialogRecord& record = *target->node->record;
     if (identifier && identifier->type == kVtString) {
-        std::string_view name = BstrText(identifier->value.bstr);
-        for (size_t entry = 0; entry < record.identifiers.size(); ++entry) {
-            const std::string& e = record.identifiers[entry];
-            bool marked = !e.empty() && (e[0] == '#' || e[0] == '@');
-            bool matches = marked ? name == std::string_view(e).substr(1) : name == e;
-            if (!matches && !e.empty() && e[0] == '_') {
-                DialogControl* c = ControlAtEntry(record, entry);
-                matches = c && name == c->text;
-            }
-            if (matches) return TargetAtEntry(context, target, entry);
-        }
+        int entry = FindIdentifierEntry(record, BstrText(identifier->value.bstr));
+        if (entry >= 0) return TargetAtEntry(context, target, static_cast<size_t>(entry));
         RaiseError(context, kErrDlgControlNotFound);
         return false;
     }
@@ -104,20 +84,6 @@ std::vector<DialogControl*> Members(const DlgTarget& t) {
 bool IsShown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 bool IsList(const DialogControl& c) { return c.kind == kCtlListBox || c.kind == kCtlComboBox; }
-bool IsSelectList(const DialogControl& c) {
-    return c.kind == kCtlListBox || (c.kind == kCtlComboBox && (c.style & kStyleDropList));
-}
-bool HoldsText(const DialogControl& c) {
-    return c.kind == kCtlTextBox || (c.kind == kCtlComboBox && !(c.style & kStyleDropList));
-}
-
-std::string WindowText(HWND window) {
-    int length = GetWindowTextLengthA(window);
-    std::string text(length > 0 ? length + 1 : 0, '\0');
-    if (length > 0) text.resize(GetWindowTextA(window, text.data(), length + 1));
-    return text;
-}
-
 std::string ItemText(HWND window, bool list, LRESULT index) {
     LRESULT length = SendMessageA(window, list ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, index, 0);
     if (length <= 0) return {};
@@ -324,7 +290,7 @@ ZEL_STRING_DESCR DlgTextFunction(zelContext* context, ZEL_VARIANT* identifier) {
         LRESULT selection = SendMessageA(window, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
         return selection < 0 ? ZEL_STRING_DESCR{} : StringResult(context, ItemText(window, list, selection));
     }
-    return StringResult(context, WindowText(window));
+    return StringResult(context, WindowTextOf(window));
 }
 
 void DlgValueStatement(zelContext* context, ZEL_VARIANT* identifier, int32_t value) {
