@@ -74,6 +74,8 @@ struct RecordType {
     bool needsWalk = false;       // holds Strings, Variants or records that do
     bool ended = false;
     std::vector<RecordMember> members;
+    const Symbol* dialogScope = nullptr;   // a dialog type: the procedure that declared it
+    Symbol* dialogTemplate = nullptr;      // a dialog type: its hidden record being built
 };
 
 // A member reference r.a.b or a(i).a: the variable, its subscripts, the member's offset
@@ -328,6 +330,21 @@ public:
     void WithMember(Operand* out, const std::string& name);
     std::vector<Operand> withRecords;   // innermost last
 
+    // User dialogs (DialogDeclarations.cpp): Begin Dialog ... End Dialog declares a dialog
+    // type (a record of the controls' values) and compiles the calls that build the
+    // dialog's record at run time; Dialog shows a variable of that type.
+    void CancelDialogType();
+    void BeginDialogType(const std::string& name);
+    // values: [x, y,] width, height [, caption]; function: the dialog function or "".
+    void CompileBeginDialog(std::vector<Argument>* values, const std::string& function);
+    // kind: the control's kind, variants in the high half; values: position and texts as
+    // written; name: the control's .name or "".
+    void CompileDialogControl(uint32_t kind, std::vector<Argument>* values, const std::string& name);
+    void ReportBadDialogControl(uint32_t kind);
+    void EndDialogType();
+    // result null: the Dialog statement; else the Dialog function's Integer result.
+    void CompileDialogStatement(const std::string& name, Operand* result);
+
     // Procedures (Procedures.cpp).
     Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);
     void BeginProcedure(Symbol* procedure, bool isStatic);
@@ -478,6 +495,11 @@ private:
     std::vector<std::shared_ptr<Procedure>> procedures_;
     std::map<std::string, RecordType> recordTypes_;
     RecordType* openRecord_ = nullptr;
+    void WriteTypeRecord(RecordType& r);
+    struct DialogBlock;
+    std::shared_ptr<DialogBlock> dialogBlock_;   // the Begin Dialog block being compiled
+    bool DeclareDialogField(const std::string& name, uint32_t type, uint16_t* offset);
+    void EmitDialogBuiltin(const char* name, std::vector<std::function<void()>>& pushers, Operand* result);
 
     bool PushObject(Operand* op, uint32_t classType);
     bool PushableAsObject(const Operand& op) const;

@@ -150,6 +150,7 @@ statement_line
     | LABEL { c->DefineLabel($1.name, true); }
     | NUMBER { c->DefineLabel(NumberLabel(&$1.op), true); } marker statement
     | %empty
+    | dialog_definition
     | misplaced_terminator
     ;
 marker: %empty { c->EmitStatementMarker(); } ;
@@ -295,6 +296,8 @@ statement
     | K_EMIT { EmitStart(c); } print_items { PrintEnd(c); }
     | K_CRTEMIT { EmitStart(c); } print_items { CrtEmitEnd(c); }
     | with_statement
+    | K_DIALOG IDENT { c->CompileDialogStatement($2.name, nullptr); }
+    | K_DIALOG error { c->Report(-2250); }
     ;
 
 /* WITH on records: members written with a leading period belong to the WITH variable. */
@@ -529,6 +532,67 @@ input_variables: variable { InputItem(c, &$1.op, false); } | input_variables ','
 prompt_separator: ';' | ',' ;
 print_separator: ',' { $$.number = 1; } | ';' { $$.number = 2; } ;
 
+/* User dialogs. Listed before the expressions: a .name after a comma is a field here,
+   never a WITH member. */
+dialog_definition
+    : dialog_begin dialog_head end_of_statement dialog_lines dialog_end { c->scanner().SetDialogWords(false); }
+    | dialog_begin error { c->scanner().SetDialogWords(false); c->Report(-2252); c->CancelDialogType(); }
+    ;
+dialog_begin: K_BEGIN { c->CancelDialogType(); c->scanner().SetDialogWords(true); } ;
+dialog_head
+    : K_DIALOG IDENT { c->BeginDialogType($2.name); } dialog_items
+        { c->CompileBeginDialog(static_cast<std::vector<Argument>*>($4.list), $4.name); }
+    ;
+dialog_lines: dialog_lines dialog_line | %empty ;
+dialog_line
+    : marker dialog_control end_of_statement
+    | IDENT end_of_statement { c->Report(-2255); }
+    | REM end_of_statement
+    | end_of_statement
+    ;
+dialog_control
+    : control_type dialog_items { c->CompileDialogControl($1.number, static_cast<std::vector<Argument>*>($2.list), $2.name); }
+    | control_type { c->ReportBadDialogControl($1.number); }
+    | group_type dialog_field { c->CompileDialogControl($1.number, nullptr, $2.name); }
+    | group_type MEMBER_DOT IDENT { c->CompileDialogControl($1.number, nullptr, $3.name); }
+    | control_type error { c->ReportBadDialogControl($1.number); }
+    | group_type error { c->ReportBadDialogControl($1.number); }
+    ;
+/* Values, then an optional .name last. */
+dialog_items
+    : dialog_values { $$ = $1; $$.name[0] = 0; }
+    | dialog_values ',' dialog_field { $$ = $1; strcpy($$.name, $3.name); }
+    | dialog_field { $$ = $1; $$.list = NewArguments(c); }
+    ;
+dialog_values
+    : expression { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
+    | dialog_values ',' expression { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
+    ;
+dialog_field: '.' IDENT { $$ = $2; } ;
+control_type
+    : K_TEXTBOX { $$.number = 2; }
+    | K_TEXTBOX K_NOECHO { $$.number = 0x10002; }
+    | K_CAPTION { $$.number = 11; }
+    | K_TEXT { $$.number = 1; }
+    | K_BUTTON { $$.number = 10; }
+    | K_PICTURE { $$.number = 15; }
+    | K_OPTIONBUTTON { $$.number = 3; }
+    | K_GROUPBOX { $$.number = 5; }
+    | K_STATICCOMBOBOX { $$.number = 0x40007; }
+    | K_DROPCOMBOBOX { $$.number = 7; }
+    | K_COMBOBOX { $$.number = 0x40007; }
+    | K_DROPLISTBOX { $$.number = 0x20007; }
+    | K_LISTBOX { $$.number = 6; }
+    | K_CHECKBOX { $$.number = 4; }
+    | K_CANCELBUTTON { $$.number = 9; }
+    | K_OKBUTTON { $$.number = 8; }
+    ;
+group_type: K_BUTTONGROUP { $$.number = 13; } | K_OPTIONGROUP { $$.number = 12; } ;
+dialog_end
+    : K_END K_DIALOG { c->EndDialogType(); }
+    | K_END error { c->Report(-2253); c->CancelDialogType(); }
+    ;
+
 /* Expressions */
 value: expression { $$ = $1; CheckArrayValue(c, &$$.op); } ;
 condition_expression
@@ -564,6 +628,7 @@ expression
     | expression K_IS expression { c->CompileIs(&$$.op, &$1.op, &$3.op); }
     | K_TYPEOF variable K_IS IDENT { c->CompileTypeOf(&$$.op, &$2.op, $4.name); }
     | K_NEW IDENT { c->CompileNew(&$$.op, $2.name); }
+    | K_DIALOG '(' IDENT ')' { c->CompileDialogStatement($3.name, &$$.op); }
     | conversion '(' value ')' { c->ApplyUnary(&$$.op, $1.number, &$3.op); }
     ;
 conversion

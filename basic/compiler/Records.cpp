@@ -75,6 +75,11 @@ void Compiler::EndType() {
         Report(-2405);
         r->size = 1;
     }
+    WriteTypeRecord(*r);
+}
+
+void Compiler::WriteTypeRecord(RecordType& type) {
+    RecordType* r = &type;
     std::vector<uint8_t> record(20, 0);
     PutU32(record, 8, RecordCrc(*r));
     PutU16(record, 12, r->size);
@@ -102,6 +107,9 @@ void Compiler::EndType() {
 
 uint32_t Compiler::RecordTypeByName(const std::string& name) {
     auto found = recordTypes_.find(SymbolKey(name));
+    // A dialog type belongs to the procedure that declares it.
+    if (found != recordTypes_.end() && found->second.dialogScope && found->second.dialogScope != currentProcedure)
+        found = recordTypes_.end();
     if (found == recordTypes_.end()) {
         ReportFirst(-2125, name);
         return kDtVariant;

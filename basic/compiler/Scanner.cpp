@@ -317,7 +317,8 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
     if (keyword) {
         // EMIT and CRTEMIT are statements only for an instance that has an emit channel.
         auto* instance = static_cast<zelInstance*>(static_cast<zelInstanceCore*>(compiler_.GetInstance()));
-        uint8_t enabled = kGroupDollar | (optionWords_ ? kGroupOption : 0) | (instance->emitCallback ? kGroupEmit : 0);
+        uint8_t enabled = kGroupDollar | (optionWords_ ? kGroupOption : 0) | (dialogWords_ ? kGroupDialog : 0) |
+                          (instance->emitCallback ? kGroupEmit : 0);
         if (keyword->groups != kGroupAlways && !(keyword->groups & enabled)) keyword = nullptr;
         if (keyword && typeMembers_ && keyword->token == K_END) {
             // Inside TYPE, END starts a member name unless END TYPE follows.

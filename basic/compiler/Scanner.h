@@ -23,6 +23,8 @@ public:
     const std::string& SourceName() const { return sourceName_; }
     void SetOptionWords(bool on) { optionWords_ = on; }
     void SetTypeMembers(bool on) { typeMembers_ = on; }
+    // Inside Begin Dialog ... End Dialog the control names are keywords.
+    void SetDialogWords(bool on) { dialogWords_ = on; }
     // Gives the end of file once more (a last line without its line end).
     void PushBackEndOfFile() { eofPending_ = true; }
 
@@ -59,7 +61,7 @@ private:
     bool eofDelivered_ = false, eofPending_ = false, finished_ = false;
     bool cstrings_ = false;
     std::vector<bool> cstringStack_;
-    bool optionWords_ = false, typeMembers_ = false;
+    bool optionWords_ = false, typeMembers_ = false, dialogWords_ = false;
     bool afterDot_ = false;       // a dot came just before: the next name is no keyword
     bool operandEnded_ = false;   // the last token was a name or ')' (a dot after it is a member dot)
     uint32_t pendingLines_ = 0;

@@ -190,11 +190,12 @@ const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
     return formals;
 }
 
-// The record of an overloaded built-in that takes this many arguments: the one whose first
-// formal has the first argument's type; without arguments the String form for a name
+// The record of an overloaded built-in that takes this many arguments: the statement form
+// for a statement and a function form for a function, when both exist; then the one whose
+// first formal has the first argument's type; without arguments the String form for a name
 // written with the String character, else the Variant form.
 const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list,
-                                         uint32_t suffixType) {
+                                         uint32_t suffixType, bool statement = false) {
     const ZelProcRecord* chosen = nullptr;
     int chosenScore = -1;
     for (const ZelProcRecord* r = records; r; r = r->next) {
@@ -203,7 +204,7 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
         uint16_t required = 0;
         while (required < count && !(formals[required] & kDtOptional)) ++required;
         if (list.size() < required || list.size() > count) continue;
-        int score = 0;
+        int score = ((r->resultType & ~kDtByValue & 0xFFFF) == kDtVoid) == statement ? 4 : 0;
         if (!list.empty() && (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF))
             score += 2;
         uint32_t result = r->resultType & 0xFFFF;
@@ -247,7 +248,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
     if (_stricmp(name, "InStr") == 0 || _stricmp(name, "StrComp") == 0) AddCompareMode(list, _stricmp(name, "InStr") == 0);
-    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType);
+    const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType, statement);
     if (!record) {
         Report(-2330, "function", name);
         return true;

@@ -520,6 +520,14 @@ KVVB_API ZEL_STRING_DESCR ZelInputBox(ZEL_INSTANCE instance, const ZEL_STRING_DE
 KVVB_API ZEL_STRING_DESCR ZelInputBoxB(ZEL_INSTANCE instance, ZEL_STRING_DESCR* out, const ZEL_STRING_DESCR* prompt,
                                        const ZEL_STRING_DESCR* title, const ZEL_STRING_DESCR* defaultText,
                                        const int16_t* x, const int16_t* y, uint16_t flags);
+// Open user dialogs by their window: the dialog's context (0, or 1 when the window is no
+// open dialog), its DWL_USER word (the engine does not use it), and the window id of a
+// control named as the Dlg built-ins name it (0, or -1 when there is no such control;
+// an option group gives its first button).
+KVVB_API int16_t ZelGetDlgContext(HWND window, ZEL_CONTEXT* out);
+KVVB_API int16_t ZelGetDialogLong(HWND window, uint32_t* out);
+KVVB_API int16_t ZelSetDialogLong(HWND window, uint32_t value);
+KVVB_API int16_t ZelDlgGetControlId(ZEL_INSTANCE instance, HWND window, const char* identifier, int32_t* out);
 
 #ifdef __cplusplus
 }

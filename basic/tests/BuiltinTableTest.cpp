@@ -137,12 +137,13 @@ TEST_F(BuiltinRegistration, ScannerClassifiesBuiltinNames) {
     EXPECT_EQ(IsBuiltinFunctionName(Core(), "NoSuchBuiltin"), 0);
 }
 
-struct UnavailableEntry : BuiltinFixture {};
+struct DlgEndEntry : BuiltinFixture {};
 
-TEST_F(UnavailableEntry, RaisesNamingTheBuiltinInsteadOfSucceeding) {
+// The table's entry for DlgEnd is the real routine: outside a dialog function it refuses.
+TEST_F(DlgEndEntry, RaisesNoActiveDialogOutsideADialogFunction) {
     auto dlgEnd = reinterpret_cast<void (*)(zelContext*, int32_t)>(Rec(225).entry);
     dlgEnd(Ctx(), 1);
-    EXPECT_EQ(Raised(), kErrNotAvailable);
+    EXPECT_EQ(Raised(), 163);
 }
 
 }  // namespace

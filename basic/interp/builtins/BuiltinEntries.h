@@ -180,3 +180,22 @@ void DialogControlArray(Ctx*, int32_t field, ZEL_ARRAY_DESCR* list, int32_t styl
 void EndDialog(Ctx*, Str* dialog, Str* identifiers);
 void DialogStatement(Ctx*, void* values, Str* dialog);
 int16_t DialogFunction(Ctx*, void* values, Str* dialog);
+// The Dlg built-ins of dialog functions.
+int16_t DlgControlId(Ctx*, Var* identifier);
+void DlgEnableStatement(Ctx*, Var* identifier, int32_t state);
+int16_t DlgEnableFunction(Ctx*, Var* identifier);
+void DlgEnableToggle(Ctx*, Var* identifier);
+void DlgFocusStatement(Ctx*, Var* identifier);
+ZEL_STRING_DESCR DlgFocusFunction(Ctx*);
+void DlgListBoxArrayStatement(Ctx*, Var* identifier, ZEL_ARRAY_DESCR* array);
+int16_t DlgListBoxCount(Ctx*, Var* identifier);
+int16_t DlgListBoxArrayFunction(Ctx*, Var* identifier, ZEL_ARRAY_DESCR* array);
+void DlgSetPictureStatement(Ctx*, Var* identifier, Str* name, int32_t type);
+void DlgTextStatement(Ctx*, Var* identifier, Str* text);
+ZEL_STRING_DESCR DlgTextFunction(Ctx*, Var* identifier);
+void DlgValueStatement(Ctx*, Var* identifier, int32_t value);
+int16_t DlgValueFunction(Ctx*, Var* identifier);
+void DlgVisibleStatement(Ctx*, Var* identifier, int32_t state);
+int16_t DlgVisibleFunction(Ctx*, Var* identifier);
+void DlgVisibleToggle(Ctx*, Var* identifier);
+void DlgEndStatement(Ctx*, int32_t value);

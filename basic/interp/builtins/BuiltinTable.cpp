@@ -8,7 +8,6 @@
 #include "BuiltinSignatures.h"
 #include "FileBuiltins.h"
 #include "ProcRecord.h"
-#include "Unavailable.h"
 
 namespace {
 
@@ -20,10 +19,6 @@ BuiltinRecord Row(uint32_t id, const char* name, typename S::template Entry<R> e
     return {id, name, R, S::formals, reinterpret_cast<BuiltinEntry>(entry), S::bytes, S::machine, names, security};
 }
 
-template <uint32_t R, class S, uint32_t Id>
-BuiltinRecord Todo(const char* name, const char* names = nullptr, uint32_t security = 0) {
-    return Row<R, S>(Id, name, &Unavailable<Id, typename S::template Entry<R>>::Call, names, security);
-}
 
 using None = Sig<>;
 using OneDbl = Sig<kDbl>;
@@ -85,23 +80,23 @@ const BuiltinRecord BuiltinTable[kBuiltinCount + 1] = {
     Row<rStr, None>(33, "DIR", DirNextString, nullptr, 4),
     Row<rVar, None>(34, "DIR", DirNextVariant, nullptr, 4),
     Row<rVar, Sig<kStr, kOptInt>>(35, "DIR", DirVariant, kDirNames, 4),
-    Todo<rInt, OneVar, 36>("DLGCONTROLID"),
-    Todo<rNone, Sig<kVar, kInt>, 37>("DLGENABLE"),
-    Todo<rInt, OneVar, 38>("DLGENABLE"),
-    Todo<rNone, OneVar, 39>("DLGENABLE"),
-    Todo<rNone, OneVar, 40>("DLGFOCUS"),
-    Todo<rStr, None, 41>("DLGFOCUS"),
-    Todo<rNone, Sig<kVar, kStrArray>, 42>("DLGLISTBOXARRAY"),
-    Todo<rInt, OneVar, 43>("DLGLISTBOXARRAY"),
-    Todo<rInt, Sig<kVar, kStrArray>, 44>("DLGLISTBOXARRAY"),
-    Todo<rNone, Sig<kVar, kStr, kInt>, 45>("DLGSETPICTURE"),
-    Todo<rNone, Sig<kVar, kStr>, 46>("DLGTEXT"),
-    Todo<rStr, OneVar, 47>("DLGTEXT"),
-    Todo<rNone, Sig<kVar, kInt>, 48>("DLGVALUE"),
-    Todo<rInt, OneVar, 49>("DLGVALUE"),
-    Todo<rNone, Sig<kVar, kInt>, 50>("DLGVISIBLE"),
-    Todo<rInt, OneVar, 51>("DLGVISIBLE"),
-    Todo<rNone, OneVar, 52>("DLGVISIBLE"),
+    Row<rInt, OneVar>(36, "DLGCONTROLID", DlgControlId),
+    Row<rNone, Sig<kVar, kInt>>(37, "DLGENABLE", DlgEnableStatement),
+    Row<rInt, OneVar>(38, "DLGENABLE", DlgEnableFunction),
+    Row<rNone, OneVar>(39, "DLGENABLE", DlgEnableToggle),
+    Row<rNone, OneVar>(40, "DLGFOCUS", DlgFocusStatement),
+    Row<rStr, None>(41, "DLGFOCUS", DlgFocusFunction),
+    Row<rNone, Sig<kVar, kStrArray>>(42, "DLGLISTBOXARRAY", DlgListBoxArrayStatement),
+    Row<rInt, OneVar>(43, "DLGLISTBOXARRAY", DlgListBoxCount),
+    Row<rInt, Sig<kVar, kStrArray>>(44, "DLGLISTBOXARRAY", DlgListBoxArrayFunction),
+    Row<rNone, Sig<kVar, kStr, kInt>>(45, "DLGSETPICTURE", DlgSetPictureStatement),
+    Row<rNone, Sig<kVar, kStr>>(46, "DLGTEXT", DlgTextStatement),
+    Row<rStr, OneVar>(47, "DLGTEXT", DlgTextFunction),
+    Row<rNone, Sig<kVar, kInt>>(48, "DLGVALUE", DlgValueStatement),
+    Row<rInt, OneVar>(49, "DLGVALUE", DlgValueFunction),
+    Row<rNone, Sig<kVar, kInt>>(50, "DLGVISIBLE", DlgVisibleStatement),
+    Row<rInt, OneVar>(51, "DLGVISIBLE", DlgVisibleFunction),
+    Row<rNone, OneVar>(52, "DLGVISIBLE", DlgVisibleToggle),
     Row<rInt, None>(53, "DOEVENTS", DoEventsFunction),
     Row<rNone, Sig<kDlgRecord, kStr>>(54, "_END_DIALOG", EndDialog),
     Row<rStr, OneInt>(55, "ENVIRON", EnvironNumberString, nullptr, 6),
@@ -274,7 +269,7 @@ const BuiltinRecord BuiltinTable[kBuiltinCount + 1] = {
     Row<rNone, OneStr>(222, "_WRITESTR", WriteString, nullptr, 3),
     Row<rNone, OneVar>(223, "_WRITEVAR", WriteVariant, nullptr, 3),
     Row<rVar, OneVar>(224, "YEAR", Year, kDate),
-    Todo<rNone, OneInt, 225>("DLGEND"),
+    Row<rNone, OneInt>(225, "DLGEND", DlgEndStatement),
     {kBuiltinEndId, "Illegal Builtin", 0, nullptr, nullptr, 0, nullptr, nullptr, 0},
 };
 

@@ -6,7 +6,9 @@
 #include "BasicStrings.h"
 #include "BuiltinEntries.h"
 #include "BuiltinSupport.h"
+#include "DialogFunction.h"
 #include "DialogRun.h"
+#include "DialogTemplate.h"
 #include "EngineAddress.h"
 
 namespace {
@@ -28,14 +30,24 @@ struct FreeRoutineInstaller {
     FreeRoutineInstaller() { SetDialogRecordFree(FreeDialogRecord); }
 } g_installFreeRoutine;
 
+bool ConvertsCoordinates(zelContext* context, const DialogRecord& record) {
+    zelInstanceCore* instance = context ? context->GetInstance() : nullptr;
+    return instance && (instance->hostFlags & kInstanceFlagConvertCoordinates) && !(record.flags & kDlgInternalMask);
+}
+
 void AddControl(zelContext* context, ZEL_STRING_DESCR* dialog, int32_t field, std::string_view text,
                 const std::vector<std::string>* items, int32_t style, int32_t x, int32_t y, int32_t width,
                 int32_t height, int32_t kind) {
     DialogRecord* record = RecordOf(dialog);
     if (!record) return;
     uint16_t k = static_cast<uint16_t>(kind);
-    int16_t status = AddDialogControl(*record, k, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                      static_cast<int16_t>(width), static_cast<int16_t>(height),
+    x = static_cast<int16_t>(x), y = static_cast<int16_t>(y);
+    width = static_cast<int16_t>(width), height = static_cast<int16_t>(height);
+    if (ConvertsCoordinates(context, *record)) {
+        ConvertDialogCoordinates(&x, &y);
+        ConvertDialogCoordinates(&width, &height);
+    }
+    int16_t status = AddDialogControl(*record, k, x, y, width, height,
                                       static_cast<int16_t>(field), text, static_cast<uint32_t>(style));
     if (status != 0) { RaiseError(context, status); return; }
     if (items && k != kCtlCaption) record->controls.back().items = *items;
@@ -76,20 +88,26 @@ void BeginDialog(zelContext* context, int32_t procedure, int32_t x, int32_t y, i
     ZelFreeDescr(dialog);
     auto* record = new (std::nothrow) DialogRecord;
     if (!record) { RaiseError(context, kErrDlgNoMemory); return; }
-    BeginDialogRecord(*record, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(width),
-                      static_cast<int16_t>(height), 0);
+    x = static_cast<int16_t>(x), y = static_cast<int16_t>(y);
+    width = static_cast<int16_t>(width), height = static_cast<int16_t>(height);
+    if (ConvertsCoordinates(context, *record)) {
+        ConvertDialogCoordinates(&x, &y);
+        ConvertDialogCoordinates(&width, &height);
+    }
+    BeginDialogRecord(*record, x, y, width, height, 0);
     record->procedure = static_cast<uint16_t>(procedure);
     uint32_t module = 0;
     if (context->GetCurrentModule(&module) == 0) record->module = module;
     dialog->kind = kDialogDescrKind;
     dialog->length = 0;
     dialog->text = engine::AddressOf(record);
-    // Dialog functions are not part of this engine yet: a dialog naming one is refused
-    // rather than shown without it.
-    if (record->procedure != 0xFFFF) {
+    if (record->procedure == 0xFFFF) return;
+    if (int16_t status = CheckDialogFunctionPrototype(context, *record)) {
         record->procedure = 0xFFFF;
-        RaiseErrorWithText(context, kErrNotAvailable, "Dialog functions are not available");
+        RaiseError(context, status);
+        return;
     }
+    record->flags |= kDlgHasFunction | kDlgFunctionThread;
 }
 
 void DialogControlStatement(zelContext* context, int32_t field, ZEL_STRING_DESCR* text, int32_t style, int32_t x,

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "BasicStrings.h"
 #include "BuiltinSupport.h"
+#include "DialogFunction.h"
 #include "DialogTemplate.h"
 #include "EngineObjects.h"
 #include "Instance.h"
@@ -46,4 +47,32 @@ ZEL_STRING_DESCR ZelInputBoxB(ZEL_INSTANCE instance, ZEL_STRING_DESCR* out, cons
     if (out->length) ZelFreeDescr(out);
     *out = ZelInputBox(instance, prompt, title, defaultText, x, y, flags);
     return *out;
+}
+
+int16_t ZelGetDlgContext(HWND window, ZEL_CONTEXT* out) {
+    ActiveDialog* node = window ? FindActiveDialog(window) : nullptr;
+    if (!node || node->closed) return 1;
+    if (out) *out = &node->hostContext;
+    return 0;
+}
+
+int16_t ZelGetDialogLong(HWND window, uint32_t* out) {
+    if (out) *out = static_cast<uint32_t>(GetWindowLongPtrA(window, DWLP_USER));
+    return 0;
+}
+
+int16_t ZelSetDialogLong(HWND window, uint32_t value) {
+    SetWindowLongPtrA(window, DWLP_USER, static_cast<LONG_PTR>(value));
+    return 0;
+}
+
+int16_t ZelDlgGetControlId(ZEL_INSTANCE, HWND window, const char* identifier, int32_t* out) {
+    ActiveDialog* node = window ? FindActiveDialog(window) : nullptr;
+    if (!node || node->closed || !identifier) return -1;
+    int entry = FindIdentifierEntry(*node->record, identifier);
+    if (entry < 0 || node->record->identifiers[static_cast<size_t>(entry)][0] == '#') return -1;
+    DialogControl* control = ControlAtEntry(*node->record, static_cast<size_t>(entry));
+    if (!control) return -1;
+    if (out) *out = control->id;
+    return 0;
 }

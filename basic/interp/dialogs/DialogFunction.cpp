@@ -1,17 +1,421 @@
 #include "DialogFunction.h"
+#include <cstring>
+#include <map>
+#include "BasicStrings.h"
+#include "BasicThread.h"
 #include "BuiltinSupport.h"
+#include "DataTypes.h"
+#include "EngineLibrary.h"
 
-ActiveDialog* ServedDialogOf(zelContext*) { return nullptr; }
-bool ServedDialogBusy(zelContext*) { return false; }
+namespace {
 
-// Dialog functions are not part of this engine yet: a dialog that names one is refused.
-int16_t StartDialogFunction(ActiveDialog&) { return kErrNotAvailable; }
-void EndDialogFunction(ActiveDialog&) {}
-void QueueInitialNotification(ActiveDialog&, HWND) {}
-void QueueButtonNotification(ActiveDialog&, const DialogControl&) {}
-void DialogCommandNotify(ActiveDialog&, const DialogControl&, WPARAM) {}
-int16_t ProcessDialogNotifications(ActiveDialog&) { return 0; }
-bool DialogIdle(ActiveDialog&, bool, int16_t* status) {
+// The dialog each function thread serves; only touched on the thread that runs the dialogs.
+std::map<zelThreadCore*, ActiveDialog*> g_served;
+
+// The focus hook of this OS thread and the open dialogs with a function that use it.
+struct FocusHook {
+    HHOOK hook = nullptr;
+    int users = 0;
+};
+thread_local FocusHook t_focusHook;
+
+constexpr int kPrototypeCapacity = 32;
+
+DialogFunctionState& StateOf(ActiveDialog& node) { return *node.function; }
+
+bool IsOption(const DialogControl& c) { return c.kind == kCtlOptionButton; }
+
+
+void Queue(ActiveDialog& node, DialogNotification entry, bool always = false) {
+    DialogFunctionState& state = StateOf(node);
+    // Button clicks are never dropped: the dialog could not be closed otherwise.
+    if (!always && (state.queue.size() >= kNotificationQueueMax || entry.action == kActionIdle)) return;
+    state.queue.push_back(std::move(entry));
+}
+
+DialogNotification For(const ActiveDialog& node, const DialogControl& control, int16_t action, int32_t value) {
+    DialogNotification entry;
+    entry.control = &control;
+    entry.identifier = IdentifierOf(*node.record, control);
+    entry.action = action;
+    entry.value = value;
+    return entry;
+}
+
+// The Basic error of a function run that ended badly: the error the thread stopped on.
+int16_t FunctionError(void* thread, int16_t status) {
+    if (status != kErrUnhandled) return status;
+    ZEL_ERROR_INFO info{};
+    if (ZelGetErrorInfo(thread, &info, sizeof info) == 0 && info.code != 0) return static_cast<int16_t>(info.code);
+    return status;
+}
+
+// One call of the dialog function on its own thread; the function's result, its run's
+// status in *status (0, DlgEnd's status, or the error that ended it).
+int16_t CallDialogFunction(ActiveDialog& node, const std::string& identifier, int16_t action, int32_t value,
+                           int16_t* status) {
     *status = 0;
-    return false;
+    DialogRecord& record = *node.record;
+    DialogFunctionState& state = StateOf(node);
+    if (!(record.flags & kDlgHasFunction) || !state.thread) return 0;
+    auto* thread = static_cast<zelThread*>(zelThread::FromHandle(state.thread));
+    zelHeapHolder* heap = thread ? thread->Instance() : nullptr;
+    bool enabled = node.window && IsWindowEnabled(node.window);
+    if (node.window) EnableWindow(node.window, FALSE);
+    if (action == kActionFocus) state.stateBits |= kStateFocusRunning;
+
+    int16_t result = 0;
+    ZEL_VARIANT resultVariant{}, idVariant{}, actionVariant{}, valueVariant{};
+    ZEL_STRING_DESCR id{};
+    if (!identifier.empty() && heap) id = MakeStringDescr(heap, identifier.data(), static_cast<uint16_t>(identifier.size()));
+    int16_t actionSlot = action;
+    int32_t valueSlot = value;
+    uintptr_t args[4];
+    args[0] = (record.flags & kDlgResultVariant) ? reinterpret_cast<uintptr_t>(&resultVariant) : reinterpret_cast<uintptr_t>(&result);
+    if (record.flags & kDlgIdVariant) {
+        idVariant.type = kVtString;
+        idVariant.value.bstr = 0;
+        if (!identifier.empty()) {
+            ZEL_VARIANT text{};
+            VariantStringResult(node.context, &text, identifier);
+            idVariant = text;
+        }
+        args[1] = reinterpret_cast<uintptr_t>(&idVariant);
+    } else {
+        args[1] = reinterpret_cast<uintptr_t>(&id);
+    }
+    if (record.flags & kDlgActionVariant) {
+        actionVariant.type = kVtInteger;
+        actionVariant.value.i2 = action;
+        args[2] = reinterpret_cast<uintptr_t>(&actionVariant);
+    } else {
+        args[2] = reinterpret_cast<uintptr_t>(&actionSlot);
+    }
+    if (record.flags & kDlgValueVariant) {
+        valueVariant.type = kVtLong;
+        valueVariant.value.i4 = value;
+        args[3] = reinterpret_cast<uintptr_t>(&valueVariant);
+    } else {
+        args[3] = reinterpret_cast<uintptr_t>(&valueSlot);
+    }
+    int16_t run = ZelCallProcObject(state.thread, record.module, record.procedure, args, nullptr);
+    if (run != 0) {
+        *status = FunctionError(state.thread, run);
+        // The function's thread is ready for the next call only after its run is ended.
+        if (thread) thread->EndRun();
+    }
+    if (record.flags & kDlgResultVariant) {
+        ZEL_VARIANT asInteger{};
+        result = ZelVariantChangeType(&asInteger, &resultVariant, 0, kVtInteger) == 0 ? asInteger.value.i2 : 0;
+        ZelVariantClear(&resultVariant);
+    }
+    ZelVariantClear(&idVariant);
+    ZelVariantClear(&actionVariant);
+    ZelVariantClear(&valueVariant);
+    ZelFreeDescr(&id);
+    engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
+    if (action == kActionFocus) state.stateBits &= ~kStateFocusRunning;
+    if (node.window && IsWindow(node.window) && (enabled || !IsWindowEnabled(node.window))) EnableWindow(node.window, TRUE);
+    return result;
+}
+
+// The open dialog with a function whose window is this window's parent or grandparent (the
+// edit field inside a combo box); the control that stands for the window in *control.
+ActiveDialog* DialogOfFocusWindow(HWND window, HWND* control) {
+    if (!window) return nullptr;
+    HWND parent = GetParent(window);
+    for (int level = 0; level < 2 && parent; ++level) {
+        ActiveDialog* node = FindActiveDialog(parent);
+        if (node && node->function && !node->closed) {
+            *control = level == 0 ? window : GetParent(window);
+            return node;
+        }
+        window = parent;
+        parent = GetParent(parent);
+    }
+    return nullptr;
+}
+
+const DialogControl* ControlOfWindow(const ActiveDialog& node, HWND window) {
+    if (!window) return nullptr;
+    int id = GetDlgCtrlID(window);
+    for (const DialogControl& c : node.record->controls)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+void NoteFocusChange(HWND gaining, HWND losing) {
+    HWND gainingControl = nullptr;
+    ActiveDialog* node = DialogOfFocusWindow(gaining, &gainingControl);
+    if (!node) return;
+    const DialogControl* control = ControlOfWindow(*node, gainingControl);
+    if (!control) return;
+    DialogFunctionState& state = StateOf(*node);
+    if (control->id == state.focusId) return;
+    HWND losingControl = nullptr;
+    int losingNumber = -1;
+    if (DialogOfFocusWindow(losing, &losingControl) == node) {
+        if (losingControl == gainingControl) return;   // a combo box to its own edit field
+        if (auto* lost = const_cast<DialogControl*>(ControlOfWindow(*node, losingControl))) {
+            if (HoldsText(*lost)) {
+                std::string text = WindowTextOf(losingControl);
+                if (!lost->hasKeptText || text != lost->keptText) {
+                    Queue(*node, For(*node, *lost, kActionText, static_cast<int32_t>(text.size())));
+                    lost->keptText = text;
+                    lost->hasKeptText = true;
+                }
+            }
+            losingNumber = ControlNumberOf(*node->record, *lost);
+        }
+    }
+    state.focusId = control->id;
+    Queue(*node, For(*node, *control, kActionFocus, losingNumber));
+}
+
+LRESULT CALLBACK FocusHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_SETFOCUS) NoteFocusChange(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool TypeAllowed(uint32_t type, uint32_t plain) {
+    uint32_t kind = type & 0x20FF;
+    return kind == plain || kind == kDtVariant;
+}
+
+}  // namespace
+
+int16_t CheckDialogFunctionPrototype(zelContext* context, DialogRecord& record) {
+    uint32_t types[kPrototypeCapacity] = {};
+    auto instance = reinterpret_cast<ZEL_INSTANCE>(context->GetInstance());
+    int16_t count = ZelGetProcPrototype(instance, record.module, record.procedure, types, kPrototypeCapacity);
+    if (count < 0) return kErrDlgProcNotFound;
+    const uint32_t plain[4] = {kDtInteger, kDtString, kDtInteger, kDtLong};
+    const uint16_t variantFlag[4] = {kDlgResultVariant, kDlgIdVariant, kDlgActionVariant, kDlgValueVariant};
+    if (count != 3) return kErrDlgInterface;
+    for (int i = 0; i < 4; ++i)
+        if (!TypeAllowed(types[i], plain[i])) return kErrDlgInterface;
+    for (int i = 0; i < 4; ++i)
+        if ((types[i] & 0x20FF) == kDtVariant) record.flags |= variantFlag[i];
+    return 0;
+}
+
+ActiveDialog* ServedDialogOf(zelContext* context) {
+    zelThreadCore* thread = context ? context->GetThread() : nullptr;
+    auto found = thread ? g_served.find(thread) : g_served.end();
+    return found == g_served.end() ? nullptr : found->second;
+}
+
+bool ServedDialogBusy(zelContext* context) {
+    ActiveDialog* node = ServedDialogOf(context);
+    return node && node->function && (node->function->stateBits & kStateFocusRunning);
+}
+
+int16_t StartDialogFunction(ActiveDialog& node) {
+    if (t_focusHook.users++ == 0)
+        t_focusHook.hook = SetWindowsHookExA(WH_CBT, FocusHookProc, nullptr, GetCurrentThreadId());
+    node.function = new DialogFunctionState;
+    void* thread = nullptr;
+    auto instance = reinterpret_cast<ZEL_INSTANCE>(node.context->GetInstance());
+    int16_t status = ZelCreateThread(instance, &thread);
+    engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
+    if (status != 0) {
+        EndDialogFunction(node);
+        return status;
+    }
+    node.function->thread = thread;
+    ZelSetHwndParent(thread, node.parent);
+    if (auto* core = static_cast<zelThreadCore*>(zelThread::FromHandle(thread))) g_served[core] = &node;
+    return 0;
+}
+
+void EndDialogFunction(ActiveDialog& node) {
+    if (!node.function) return;
+    if (--t_focusHook.users == 0 && t_focusHook.hook) {
+        UnhookWindowsHookEx(t_focusHook.hook);
+        t_focusHook.hook = nullptr;
+    }
+    if (void* thread = node.function->thread) {
+        if (auto* core = static_cast<zelThreadCore*>(zelThread::FromHandle(thread))) g_served.erase(core);
+        ZelKillThread(thread);
+        engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
+    }
+    delete node.function;
+    node.function = nullptr;
+}
+
+void QueueInitialNotification(ActiveDialog& node, HWND focus) {
+    const DialogRecord& record = *node.record;
+    const DialogControl* first = nullptr;
+    for (const DialogControl& c : record.controls)
+        if (c.kind == kCtlOkButton && !first) first = &c;
+    if (!first && !record.controls.empty()) first = &record.controls.front();
+    DialogNotification entry;
+    if (first) entry = For(node, *first, kActionInit, 0);
+    entry.action = kActionInit;
+    entry.followUp = 1;
+    entry.focusOrIndex = focus ? static_cast<uint16_t>(GetDlgCtrlID(focus)) : 0;
+    Queue(node, std::move(entry), true);
+}
+
+void QueueButtonNotification(ActiveDialog& node, const DialogControl& button) {
+    DialogNotification entry;
+    if (button.kind == kCtlCancelButton) {
+        entry = For(node, button, kActionClick, 2);
+        entry.followUp = 3;
+    } else {
+        entry = For(node, button, kActionClick, button.kind == kCtlOkButton ? 1 : button.id);
+        entry.followUp = 2;
+    }
+    Queue(node, std::move(entry), true);
+}
+
+void DialogCommandNotify(ActiveDialog& node, const DialogControl& control, WPARAM wParam) {
+    DialogRecord& record = *node.record;
+    HWND item = GetDlgItem(node.window, control.id);
+    switch (control.kind) {
+    case kCtlOptionButton: {
+        if (control.selected) return;
+        // The group: the buttons from its first one on that share its field.
+        size_t at = static_cast<size_t>(&control - record.controls.data());
+        size_t first = at;
+        while (first > 0 && IsOption(record.controls[first - 1]) && record.controls[first - 1].field == control.field) --first;
+        int index = 0;
+        for (size_t i = first; i < record.controls.size() && IsOption(record.controls[i]) &&
+                               record.controls[i].field == control.field; ++i) {
+            record.controls[i].selected = i == at;
+            if (i < at) ++index;
+        }
+        Queue(node, For(node, control, kActionClick, index));
+        return;
+    }
+    case kCtlCheckBox: {
+        LRESULT state = SendMessageA(item, BM_GETCHECK, 0, 0);
+        Queue(node, For(node, control, kActionClick, state == BST_INDETERMINATE ? -1 : static_cast<int32_t>(state)));
+        return;
+    }
+    case kCtlListBox: case kCtlComboBox: {
+        if (HIWORD(wParam) != LBN_SELCHANGE) return;   // CBN_SELCHANGE has the same code
+        bool list = control.kind == kCtlListBox;
+        LRESULT selection = SendMessageA(item, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+        DialogNotification entry = For(node, control, kActionClick, selection < 0 ? -1 : static_cast<int32_t>(selection));
+        if (!HoldsText(control)) {
+            Queue(node, std::move(entry));
+            return;
+        }
+        // An editable combo box: the edit text stays as it is for this call; then the
+        // selected item's text arrives as a text change.
+        entry.hasText = true;
+        entry.text = WindowTextOf(item);
+        Queue(node, std::move(entry));
+        if (selection < 0) return;
+        LRESULT length = SendMessageA(item, CB_GETLBTEXTLEN, selection, 0);
+        std::string text(length > 0 ? length + 1 : 1, '\0');
+        if (length > 0) SendMessageA(item, CB_GETLBTEXT, selection, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+        auto& editable = const_cast<DialogControl&>(control);
+        if (editable.hasKeptText && text == editable.keptText) return;
+        DialogNotification changed = For(node, control, kActionText, static_cast<int32_t>(text.size()));
+        changed.hasText = true;
+        changed.text = text;
+        Queue(node, std::move(changed));
+        editable.keptText = text;
+        editable.hasKeptText = true;
+        return;
+    }
+    default: return;
+    }
+}
+
+int16_t ProcessDialogNotifications(ActiveDialog& node) {
+    if (!node.function) return 0;
+    DialogFunctionState& state = StateOf(node);
+    if ((state.stateBits & kStateProcessing) || state.queue.empty()) return 0;
+    state.stateBits |= kStateProcessing;
+    int16_t status = 0;
+    // Calls may queue more notifications (focus moves the function causes); they follow.
+    for (size_t i = 0; i < state.queue.size() && status == 0 && !node.closed; ++i) {
+        DialogNotification entry = state.queue[i];
+        if (entry.hasText && entry.control)
+            SetWindowTextA(GetDlgItem(node.window, entry.control->id), entry.text.c_str());
+        int16_t result = CallDialogFunction(node, entry.identifier, entry.action, entry.value, &status);
+        if (status != 0 || node.closed) break;
+        switch (entry.followUp) {
+        case 1:
+            // A focus the function chose while the dialog was hidden is kept.
+            if (state.focusId == 0) state.focusId = entry.focusOrIndex;
+            ShowWindow(node.window, SW_SHOWNORMAL);
+            if (state.focusId) SetFocus(GetDlgItem(node.window, state.focusId));
+            break;
+        case 2:
+            if (result == 0 && entry.control) {
+                AcceptButton(node, *entry.control);
+                CloseUserDialog(node);
+            }
+            break;
+        case 3:
+            if (result == 0) {
+                node.record->result = 0;
+                node.record->error = kErrDlgCancelled;
+                CloseUserDialog(node);
+            }
+            break;
+        default: break;
+        }
+    }
+    state.queue.clear();
+    state.stateBits &= ~kStateProcessing;
+    return status;
+}
+
+bool DialogIdle(ActiveDialog& node, bool mouse, int16_t* status) {
+    *status = 0;
+    if (!node.function || !(node.record->flags & kDlgHasFunction)) return false;
+    DialogFunctionState& state = StateOf(node);
+    bool suppressed = (state.stateBits & kStateIdleOff) != 0;
+    if (mouse != suppressed) return false;
+    int16_t result = CallDialogFunction(node, std::string(), kActionIdle, state.idleCounter++, status);
+    if (mouse && result != 0) state.stateBits &= ~kStateIdleOff;
+    if (!mouse && result == 0) state.stateBits |= kStateIdleOff;
+    return true;
+}
+
+int ControlNumberOf(const DialogRecord& record, const DialogControl& control) {
+    size_t index = static_cast<size_t>(&control - record.controls.data());
+    size_t controlAt = 0;
+    for (size_t entry = 0; entry < record.identifiers.size(); ++entry) {
+        char mark = record.identifiers[entry].empty() ? 0 : record.identifiers[entry][0];
+        if (mark == '#' || mark == '@') continue;
+        if (controlAt++ == index) return static_cast<int>(entry);
+    }
+    return -1;
+}
+
+std::string IdentifierOf(const DialogRecord& record, const DialogControl& control) {
+    int number = ControlNumberOf(record, control);
+    if (number < 0) return control.text;
+    const std::string& entry = record.identifiers[static_cast<size_t>(number)];
+    return entry == "_" ? control.text : entry;
+}
+
+DialogControl* ControlAtEntry(DialogRecord& record, size_t entry) {
+    size_t controlAt = 0;
+    for (size_t i = 0; i < entry && i < record.identifiers.size(); ++i) {
+        char mark = record.identifiers[i].empty() ? 0 : record.identifiers[i][0];
+        if (mark != '#' && mark != '@') ++controlAt;
+    }
+    return controlAt < record.controls.size() ? &record.controls[controlAt] : nullptr;
+}
+
+int FindIdentifierEntry(DialogRecord& record, std::string_view name) {
+    for (size_t entry = 0; entry < record.identifiers.size(); ++entry) {
+        const std::string& e = record.identifiers[entry];
+        bool marked = !e.empty() && (e[0] == '#' || e[0] == '@');
+        bool matches = marked ? name == std::string_view(e).substr(1) : name == e;
+        if (!matches && !e.empty() && e[0] == '_') {
+            DialogControl* c = ControlAtEntry(record, entry);
+            matches = c && name == c->text;
+        }
+        if (matches) return static_cast<int>(entry);
+    }
+    return -1;
 }

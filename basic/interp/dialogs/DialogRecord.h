@@ -65,6 +65,15 @@ struct DialogControl {
     bool selected = false;        // option button: the selected one of its group
 };
 
+// Kinds of controls by what they hold.
+inline bool IsDropList(const DialogControl& c) { return c.kind == kCtlComboBox && (c.style & kStyleDropList); }
+// A text box or editable combo box: its value is its text.
+inline bool HoldsText(const DialogControl& c) {
+    return c.kind == kCtlTextBox || (c.kind == kCtlComboBox && !IsDropList(c));
+}
+// A list box or drop-down list: its value is the selected item.
+inline bool IsSelectList(const DialogControl& c) { return c.kind == kCtlListBox || IsDropList(c); }
+
 struct DialogRecord {
     int32_t x = 0, y = 0, width = 0, height = 0;
     uint16_t flags = 0;

@@ -31,6 +31,13 @@ int OpenDialogCount() {
     return count;
 }
 
+// A picture window's data block: the dialog's run owns it.
+void* PictureDataOf(DialogControl& control, void* closure) {
+    auto* node = static_cast<ActiveDialog*>(closure);
+    node->pictures.push_back(std::make_unique<PictureControlData>(PictureControlData{&control, &node->creationError}));
+    return node->pictures.back().get();
+}
+
 RECT ScreenRect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 void KeepDialogOnScreen(HWND window) {
@@ -83,8 +90,6 @@ bool AddItems(HWND control, const DialogControl& c) {
     return true;
 }
 
-bool IsDropList(const DialogControl& c) { return c.kind == kCtlComboBox && (c.style & kStyleDropList); }
-bool HoldsText(const DialogControl& c) { return c.kind == kCtlTextBox || (c.kind == kCtlComboBox && !IsDropList(c)); }
 
 // Fills the controls from the dialog variable; the control that should get the focus,
 // or null. False when a list ran out of space (the record's error is then 7).
@@ -291,6 +296,13 @@ void RaiseDialogError(zelContext* context, int16_t code) {
 
 }  // namespace
 
+std::string WindowTextOf(HWND window) {
+    int length = GetWindowTextLengthA(window);
+    std::string text(length > 0 ? length + 1 : 0, '\0');
+    if (length > 0) text.resize(GetWindowTextA(window, text.data(), length + 1));
+    return text;
+}
+
 HWND ParentWindowOf(zelContext* context) {
     zelThreadCore* core = context ? context->GetThread() : nullptr;
     zelThread* thread = core ? zelThread::FromHandle(core) : nullptr;
@@ -318,10 +330,7 @@ void StoreDialogValues(ActiveDialog& node) {
         if (c.field == kNoField) continue;
         HWND item = GetDlgItem(node.window, c.id);
         if (HoldsText(c)) {
-            int length = GetWindowTextLengthA(item);
-            std::string text(length > 0 ? length + 1 : 0, '\0');
-            if (length > 0) text.resize(GetWindowTextA(item, text.data(), length + 1));
-            if (!node.values.SetText(c.field, text)) record.error = kErrDlgNoMemory;
+            if (!node.values.SetText(c.field, WindowTextOf(item))) record.error = kErrDlgNoMemory;
         } else if (option) {
             if (SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED) node.values.SetInteger(c.field, static_cast<int16_t>(optionIndex));
         } else if (c.kind == kCtlCheckBox) {
@@ -379,8 +388,13 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
     node->values = values;
     node->context = context;
     node->parent = ParentWindowOf(context);
+    node->hostContext.owner = context;
+    node->hostContext.module = record.module;
+    bool hasPicture = false;
+    for (const DialogControl& c : record.controls) hasPicture |= c.kind == kCtlPicture;
+    if (hasPicture && !RegisterPictureClass()) { RaiseError(context, kErrDlgNoMemory); return 0; }
     std::vector<uint8_t> dialogTemplate =
-        BuildDialogTemplate(record, values, node->parent, InstanceDialogFont(), nullptr, nullptr);
+        BuildDialogTemplate(record, values, node->parent, InstanceDialogFont(), PictureDataOf, node.get());
     if (record.flags & kDlgHasFunction) {
         int16_t status = StartDialogFunction(*node);
         if (status != 0) { RaiseError(context, status); return 0; }
@@ -392,7 +406,7 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
     bool ownerDisabled = false;
     HWND window = CreateUserDialogWindow(*node, dialogTemplate);
     if (!window) {
-        status = node->creationError ? node->creationError : record.error ? record.error : kErrDlgNoMemory;
+        status = node->creationError ? node->creationError : record.error ? record.error : int16_t(kErrDlgNoMemory);
     } else {
         if (!ServedDialogOf(context) && node->parent && IsWindow(node->parent) && IsWindowEnabled(node->parent)) {
             EnableWindow(node->parent, FALSE);

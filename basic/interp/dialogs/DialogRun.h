@@ -5,11 +5,29 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include "DialogRecord.h"
 #include "DialogValues.h"
+#include "Context.h"
+#include "PictureControl.h"
 
 class zelContext;
 struct DialogFunctionState;
+
+// The context a host reaches an open dialog by (ZelGetDlgContext): the thread and
+// instance of the Dialog call, and the module that built the dialog.
+class DialogContext : public zelContext {
+public:
+    zelContext* owner = nullptr;
+    uint32_t module = 0;
+    zelInstanceCore* GetInstance() override { return owner ? owner->GetInstance() : nullptr; }
+    zelThreadCore* GetThread() override { return owner ? owner->GetThread() : nullptr; }
+    int16_t GetCurrentModule(uint32_t* out) override {
+        *out = module;
+        return 0;
+    }
+};
 
 // One open dialog; the process keeps them in one list, the newest first.
 struct ActiveDialog {
@@ -22,7 +40,12 @@ struct ActiveDialog {
     HWND parent = nullptr;
     int16_t creationError = 0;           // a picture control that could not be made leaves its error here
     DialogFunctionState* function = nullptr;   // the dialog function's side, when the record has one
+    std::vector<std::unique_ptr<PictureControlData>> pictures;   // one per picture window
+    DialogContext hostContext;
 };
+
+// A window's text.
+std::string WindowTextOf(HWND window);
 
 // The thread's parent window (ZelSetHwndParent), or none.
 HWND ParentWindowOf(zelContext* context);

@@ -77,7 +77,60 @@ RECT AreaOf(HWND parent) {
     return area;
 }
 
+// Average character width (low 16 bits) and height (high 16 bits) of a font.
+uint32_t FontMetrics(const LOGFONTA& font) {
+    HDC dc = GetDC(nullptr);
+    HFONT handle = CreateFontIndirectA(&font);
+    HGDIOBJ old = SelectObject(dc, handle);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    LONG width = metrics.tmAveCharWidth;
+    if (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) {   // set for a variable-pitch font
+        static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, kAlphabet, sizeof kAlphabet - 1, &extent);
+        width = (extent.cx / 26 + 1) / 2;
+    }
+    SelectObject(dc, old);
+    DeleteObject(handle);
+    ReleaseDC(nullptr, dc);
+    return (static_cast<uint32_t>(metrics.tmHeight & 0xFFFF) << 16) | static_cast<uint32_t>(width & 0xFFFF);
+}
+
+struct ConversionMetrics {
+    int systemWidth, systemHeight, dialogWidth, dialogHeight;
+};
+
+const ConversionMetrics& Metrics() {
+    static const ConversionMetrics metrics = [] {
+        LOGFONTA system{};
+        SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof system, &system, 0);
+        LOGFONTA dialog{};
+        DialogFont font = InstanceDialogFont();
+        HDC dc = GetDC(nullptr);
+        dialog.lfHeight = -((font.points * GetDeviceCaps(dc, LOGPIXELSY) + 36) / 72);
+        ReleaseDC(nullptr, dc);
+        dialog.lfWeight = FW_BOLD;
+        lstrcpynA(dialog.lfFaceName, font.name.c_str(), LF_FACESIZE);
+        uint32_t s = FontMetrics(system), d = FontMetrics(dialog);
+        return ConversionMetrics{int(s & 0xFFFF), int(s >> 16), int(d & 0xFFFF), int(d >> 16)};
+    }();
+    return metrics;
+}
+
 }  // namespace
+
+void ConvertDialogCoordinates(int32_t* x, int32_t* y) {
+    const ConversionMetrics& m = Metrics();
+    if ((*x & 0xFFFF) != 0x8000 && m.dialogWidth != 0) {
+        int px = (m.systemWidth * *x + 2) / 8;
+        *x = (4 * px + m.dialogWidth / 2) / m.dialogWidth;
+    }
+    if ((*y & 0xFFFF) != 0x8000 && m.dialogHeight != 0) {
+        int py = (m.systemHeight * *y + 6) / 12;
+        *y = (8 * py + m.dialogHeight / 2) / m.dialogHeight;
+    }
+}
 
 int PixelsToDialogX(int px) {
     int base = LOWORD(GetDialogBaseUnits());

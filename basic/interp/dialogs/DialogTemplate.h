@@ -30,6 +30,12 @@ int PixelsToDialogY(int py);
 int DialogToPixelsX(int x);
 int DialogToPixelsY(int y);
 
+// Coordinates given in units of the system's icon-title font (x in eighths of its average
+// character width, y in twelfths of its height) turned into dialog units of the dialog
+// font; the default marker -32768 passes unchanged. Used when the instance asks for it.
+void ConvertDialogCoordinates(int32_t* x, int32_t* y);
+constexpr uint32_t kInstanceFlagConvertCoordinates = 0x0010;
+
 // The title text that carries a picture data block's address: one character per 4 bits,
 // most significant first, each added to '0'.
 std::string EncodeAddressTitle(const void* address);

@@ -1,0 +1,362 @@
+// Basic programs that declare user dialogs with Begin Dialog, show them with Dialog and
+// serve them with dialog functions, answered by a watcher as a user would; the compiler's
+// messages for malformed dialog blocks; the picture control's bitmap reader on malformed
+// files (made by data/make_bitmap_fixtures.py).
+#include <gtest/gtest.h>
+#include <atomic>
+#include "BitmapFile.h"
+#include "Context.h"
+#include "DialogTemplate.h"
+#include "DialogWatcher.h"
+#include "PictureControl.h"
+#include "ProgramRunFixture.h"
+
+namespace {
+
+struct UserDialogProgram : ProgramRunFixture {};
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+const std::string kOrderDialog = Lines({
+    "    Begin Dialog OrderDialog 220, 130, \"Order\"",
+    "        Text 10, 6, 50, 10, \"Name:\"",
+    "        TextBox 70, 4, 100, 12, .Name",
+    "        CheckBox 10, 22, 100, 12, \"Gift wrap\", .Gift",
+    "        ListBox 10, 38, 80, 40, \"small\" & Chr(9) & \"medium\" & Chr(9) & \"large\", .Size",
+    "        OptionGroup .Ship",
+    "        OptionButton 110, 38, 80, 12, \"Post\"",
+    "        OptionButton 110, 52, 80, 12, \"Courier\"",
+    "        DropListBox 110, 70, 80, 50, colours, .Colour",
+    "        OKButton 10, 110, 40, 14",
+    "        CancelButton 60, 110, 40, 14",
+    "        PushButton 110, 110, 50, 14, \"Later\"",
+    "    End Dialog",
+    "    Dim d As OrderDialog",
+});
+
+const char kPrintValues[] =
+    "    Print CStr(r) & \"|\" & d.Name & \"|\" & CStr(d.Gift) & \"|\" & CStr(d.Size) & \"|\" & CStr(d.Ship) & \"|\" & "
+    "CStr(d.Colour)\r\n";
+
+TEST_F(UserDialogProgram, OkWritesBackWhatTheUserChoseAndCancelKeepsTheValues) {
+    std::string source = Main("    Dim colours(1) As String\r\n    colours(0) = \"red\"\r\n    colours(1) = \"blue\"\r\n" +
+                              kOrderDialog +
+                              "    d.Name = \"Ada\"\r\n    d.Size = 1\r\n    d.Colour = 1\r\n"
+                              "    r = Dialog(d)\r\n" + kPrintValues +
+                              "    r = Dialog(d)\r\n" + kPrintValues +
+                              "    On Error Goto Cancelled\r\n    Dialog d\r\n    Exit Sub\r\n"
+                              "Cancelled:\r\n    Print \"error \" & CStr(Err)\r\n    Resume Finished\r\nFinished:\r\n");
+    SeenDialog first;
+    DialogWatcher watcher({[&first](HWND dialog, const SeenDialog& seen) {
+                               first = seen;
+                               TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
+                               PostMessageA(FindButton(dialog, "Gift wrap"), BM_CLICK, 0, 0);
+                               PostMessageA(FindChildOfClass(dialog, "ListBox"), LB_SETCURSEL, 2, 0);
+                               PostMessageA(FindButton(dialog, "Courier"), BM_CLICK, 0, 0);
+                               Sleep(100);
+                               Press(FindButton(dialog, "OK"));
+                           },
+                           [](HWND dialog, const SeenDialog&) {
+                               TypeInto(FindChildOfClass(dialog, "Edit"), "ignored");
+                               Press(FindButton(dialog, "Cancel"));
+                           },
+                           PressButton("Cancel")});
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"-1|Grace|1|2|1|1", "0|Grace|1|2|1|1", "error 102"}));
+    EXPECT_EQ(first.caption, "Order");
+    const SeenControl* edit = first.Find("Edit", "");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text, "Ada") << "the text box opens with the variable's text";
+    ASSERT_NE(first.Find("Button", "Later"), nullptr);
+    EXPECT_EQ(first.Find("Button", "Cancel")->id, 2);
+}
+
+TEST_F(UserDialogProgram, APushButtonCountsFromOneAndSetsTheButtonGroup) {
+    std::string source = Main(Lines({
+        "    Begin Dialog Choice 10, 10, 160, 60",
+        "        ButtonGroup .Pressed",
+        "        OKButton 4, 40, 40, 14",
+        "        PushButton 50, 40, 40, 14, \"First\"",
+        "        PushButton 96, 40, 40, 14, \"Second\"",
+        "    End Dialog",
+        "    Dim c As Choice",
+        "    r = Dialog(c)",
+        "    Print CStr(r) & \" \" & CStr(c.Pressed)",
+    }));
+    // The host reaches the open dialog by its window.
+    int16_t contextStatus = -1, refusedStatus = 0;
+    int32_t secondId = 0;
+    uint32_t module = 0;
+    DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+        ZEL_CONTEXT context = nullptr;
+        contextStatus = ZelGetDlgContext(dialog, &context);
+        if (context) context->GetCurrentModule(&module);
+        ZelDlgGetControlId(instance, dialog, "Second", &secondId);
+        int32_t ignored = 0;
+        refusedStatus = ZelDlgGetControlId(instance, dialog, "Pressed", &ignored);
+        Press(FindButton(dialog, "Second"));
+    }});
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"2 1"}));
+    EXPECT_EQ(contextStatus, 0);
+    EXPECT_NE(module, 0u) << "the dialog's context answers with the module that built it";
+    EXPECT_EQ(secondId, 13) << "OK 11, First 12, Second 13: a button group uses no id";
+    EXPECT_EQ(refusedStatus, -1) << "a button group's name is refused";
+    EXPECT_EQ(ZelGetDlgContext(nullptr, nullptr), 1);
+}
+
+// The dialog function: init disables the name and notes the start; the check box enables
+// it again; Apply keeps the dialog open and reports the name; Stop ends with DlgEnd 7.
+const std::string kServedDialog = Lines({
+    "Function Served(id As String, action As Integer, value As Long) As Integer",
+    "    Select Case action",
+    "    Case 1",
+    "        DlgEnable \"Name\", 0",
+    "        DlgText \"Info\", \"started \" & id",
+    "        DlgValue \"Ship\", 1",
+    "        Print \"init \" & id & \" group \" & CStr(DlgControlId(\"Ship\")) & \" button \" & CStr(DlgControlId(\"Courier\"))",
+    "        DlgVisible \"Post\"",
+    "        Print \"toggled \" & CStr(DlgVisible(\"Post\"))",
+    "        DlgVisible \"Post\"",
+    "    Case 2",
+    "        Print \"click \" & id & \" \" & CStr(value)",
+    "        If id = \"Check\" Then DlgEnable \"Name\", value",
+    "        If id = \"Apply\" Then",
+    "            DlgText \"Info\", \"applied \" & DlgText(\"Name\") & \" \" & CStr(DlgValue(\"Ship\"))",
+    "            Served = 1",
+    "        End If",
+    "        If id = \"Stop\" Then DlgEnd 7",
+    "    End Select",
+    "End Function",
+    "",
+    "Sub Main",
+    "    Begin Dialog ServedDialog 200, 100, \"Served\", .Served",
+    "        Text 4, 4, 190, 10, \"\", .Info",
+    "        TextBox 4, 18, 100, 12, .Name",
+    "        CheckBox 110, 18, 80, 12, \"Check\", .Check",
+    "        OptionGroup .Ship",
+    "        OptionButton 4, 34, 60, 12, \"Post\"",
+    "        OptionButton 70, 34, 60, 12, \"Courier\"",
+    "        OKButton 4, 80, 40, 14",
+    "        PushButton 50, 80, 40, 14, \"Apply\"",
+    "        PushButton 96, 80, 40, 14, \"Stop\"",
+    "    End Dialog",
+    "    Dim d As ServedDialog",
+    "    d.Name = \"Ada\"",
+    "    r = Dialog(d)",
+    "    Print \"result \" & CStr(r) & \" \" & d.Name & \" \" & CStr(d.Check) & \" \" & CStr(d.Ship)",
+    "End Sub",
+});
+
+TEST_F(UserDialogProgram, ADialogFunctionChangesControlsAndKeepsTheDialogOpen) {
+    std::atomic<bool> nameDisabledAtFirst{false}, nameEnabledAfterCheck{false};
+    std::string info;
+    bool acted = false;
+    DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+        if (acted) return;   // the dialog stays open until the second step's OK arrives
+        acted = true;
+        HWND edit = FindChildOfClass(dialog, "Edit");
+        nameDisabledAtFirst = !IsWindowEnabled(edit);
+        Press(FindButton(dialog, "Check"));
+        for (int i = 0; i < 200 && !IsWindowEnabled(edit); ++i) Sleep(10);
+        nameEnabledAfterCheck = IsWindowEnabled(edit) != 0;
+        TypeInto(edit, "Grace");
+        Press(FindButton(dialog, "Apply"));
+        for (int i = 0; i < 200 && NarrowText(GetDlgItem(dialog, 11)).rfind("applied", 0) != 0; ++i) Sleep(10);
+        info = NarrowText(GetDlgItem(dialog, 11));
+        Press(FindButton(dialog, "Stop"));
+    }});
+    EXPECT_EQ(Run(kServedDialog), 0) << MessagesText();
+    EXPECT_TRUE(nameDisabledAtFirst);
+    EXPECT_TRUE(nameEnabledAfterCheck);
+    EXPECT_EQ(info, "applied Grace 1");
+    // The init call names the first OK button; the group's number is its own entry (1),
+    // the second button's the entry after the first button's.
+    ASSERT_GE(printed.size(), 5u);
+    EXPECT_EQ(printed.front(), "init OK group 3 button 5");
+    EXPECT_EQ(printed.back(), "result 7 Grace 1 1") << "DlgEnd stores the values and gives its value";
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "click Check 1"), printed.end());
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "toggled 0"), printed.end())
+        << "the statement form without a state toggles";
+}
+
+// Each dialog function opens the same dialog again before it is shown: the sixth nested
+// dialog is one more than the limit (4, and the dialog being opened counts not) allows.
+TEST_F(UserDialogProgram, NestingDialogsPastTheLimitRaises170) {
+    std::string source = Lines({
+        "Dim depth As Integer",
+        "Function Nest(id As String, action As Integer, value As Long) As Integer",
+        "    If action = 1 Then",
+        "        depth = depth + 1",
+        "        Begin Dialog N 100, 40, .Nest",
+        "            OKButton 4, 20, 40, 14",
+        "        End Dialog",
+        "        Dim d As N",
+        "        r = Dialog(d)",
+        "    End If",
+        "End Function",
+        "Sub Main",
+        "    On Error Goto Failed",
+        "    r = Nest(\"\", 1, 0)",
+        "    Exit Sub",
+        "Failed:",
+        "    Print \"error \" & CStr(Err) & \" at depth \" & CStr(depth)",
+        "    Resume Done",
+        "Done:",
+        "End Sub",
+    });
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"error 170 at depth 6"}));
+}
+
+TEST_F(UserDialogProgram, DlgBuiltinsOutsideADialogFunctionRaise163) {
+    for (const char* statement : {"    DlgText \"x\", \"y\"", "    DlgEnd 1", "    x = DlgValue(\"a\")", "    DlgFocus \"a\"",
+                                  "    x = DlgFocus()", "    DlgVisible 0"}) {
+        int code = 0;
+        EXPECT_EQ(Run(Main(statement), &code), -1003) << statement;
+        EXPECT_EQ(code, 163) << statement;
+    }
+}
+
+TEST_F(UserDialogProgram, AFunctionWithTheWrongParametersIsRefusedAtBeginDialog) {
+    int code = 0;
+    EXPECT_EQ(Run(Lines({"Function Wrong(id As String, action As Integer) As Integer", "End Function",
+                         "Sub Main", "    Begin Dialog W 100, 50, .Wrong", "        OKButton 4, 30, 40, 14",
+                         "    End Dialog", "End Sub"}),
+                  &code),
+              -1003);
+    EXPECT_EQ(code, 906);
+}
+
+struct DialogMessageCase {
+    const char* name;
+    std::string block;
+    int32_t code;
+};
+
+TEST_F(UserDialogProgram, MalformedDialogBlocksReportTheirMessages) {
+    auto block = [](std::initializer_list<const char*> lines) {
+        return "    Begin Dialog D 100, 60\r\n" + Lines(lines) + "        OKButton 4, 40, 40, 14\r\n    End Dialog\r\n";
+    };
+    const DialogMessageCase cases[] = {
+        {"two captions", block({"        Caption \"a\"", "        Caption \"b\""}), -2279},
+        {"option before group", block({"        OptionButton 4, 4, 40, 10, \"x\""}), -2269},
+        {"field twice", block({"        TextBox 4, 4, 40, 10, .Name", "        CheckBox 4, 16, 40, 10, \"c\", .Name"}), -2272},
+        {"integer list", "    Dim n(2) As Integer\r\n" + block({"        ListBox 4, 4, 40, 20, n, .Pick"}), -2274},
+        {"unknown control", block({"        Slider"}), -2255},
+        {"text without values", block({"        Text"}), -2262},
+        {"two button groups", block({"        ButtonGroup .A", "        ButtonGroup .B"}), -2270},
+        {"not a dialog", "    Dim x As Integer\r\n    Dialog x\r\n", -2251},
+        {"unknown dialog function", "    Begin Dialog F 100, 60, .Missing\r\n        OKButton 4, 40, 40, 14\r\n    End Dialog\r\n",
+         -2498},
+    };
+    for (const auto& c : cases) {
+        collected.clear();
+        Compile(Main(c.block));
+        bool found = false;
+        for (const auto& m : collected) found |= m.code == c.code;
+        EXPECT_TRUE(found) << c.name << ":\n" << MessagesText();
+    }
+    // Two unnamed controls are no clash, and each procedure may declare its own dialog of a name.
+    collected.clear();
+    EXPECT_EQ(Compile(Main(block({"        Text 4, 4, 40, 10, \"a\"", "        Text 4, 16, 40, 10, \"b\""})) +
+                      "Sub Other\r\n" + block({}) + "    Dim o As D\r\nEnd Sub\r\n"),
+              0)
+        << MessagesText();
+}
+
+// A picture control on a malformed file shows the placeholder with a border; asking for
+// an error instead makes Dialog raise 171.
+TEST_F(UserDialogProgram, APictureOfAMalformedFileIsMissing) {
+    std::string bad = std::string(KVVB_TEST_DATA) + "/bitmaps/bits-past-end.bmp";
+    std::string source = Main("    Begin Dialog P 120, 80\r\n        Picture 4, 4, 100, 50, \"" + bad +
+                              "\", 0\r\n        OKButton 4, 60, 40, 14\r\n    End Dialog\r\n    Dim p As P\r\n"
+                              "    r = Dialog(p)\r\n    Print CStr(r)\r\n"
+                              "    Begin Dialog Q 120, 80\r\n        Picture 4, 4, 100, 50, \"" + bad +
+                              "\", 16\r\n        OKButton 4, 60, 40, 14\r\n    End Dialog\r\n    Dim q As Q\r\n"
+                              "    r = Dialog(q)\r\n");
+    DWORD pictureStyle = 0;
+    DialogWatcher watcher({[&pictureStyle](HWND dialog, const SeenDialog& seen) {
+        if (const SeenControl* picture = seen.Find(kPictureClassName, "")) pictureStyle = picture->style;
+        Press(FindButton(dialog, "OK"));
+    }});
+    int code = 0;
+    EXPECT_EQ(Run(source, &code), -1003) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"-1"}));
+    EXPECT_TRUE(pictureStyle & WS_BORDER) << "the missing picture has a border";
+    EXPECT_EQ(code, 171);
+}
+
+struct BitmapCase {
+    const char* file;
+    BitmapFileStatus status;
+};
+
+TEST(PictureBitmapFiles, EverySizeIsCheckedAgainstTheFile) {
+    const BitmapCase cases[] = {
+        {"good-24.bmp", kBitmapRead},          {"good-8.bmp", kBitmapRead},
+        {"good-core-4.bmp", kBitmapRead},      {"not-bitmap.bmp", kBitmapNotBitmap},
+        {"truncated.bmp", kBitmapBadSize},     {"bits-past-end.bmp", kBitmapBadSize},
+        {"table-past-end.bmp", kBitmapBadSize}, {"colours-over.bmp", kBitmapBadHeader},
+        {"huge.bmp", kBitmapTooLarge},         {"zero-width.bmp", kBitmapTooLarge},
+        {"bad-bitcount.bmp", kBitmapBadHeader}, {"short-header.bmp", kBitmapBadHeader},
+        {"no-such-file.bmp", kBitmapUnreadable},
+    };
+    for (const auto& c : cases) {
+        PackedBitmap bitmap;
+        EXPECT_EQ(ReadBitmapFile(std::string(KVVB_TEST_DATA) + "/bitmaps/" + c.file, &bitmap), c.status) << c.file;
+    }
+    PackedBitmap eight;
+    ASSERT_EQ(ReadBitmapFile(std::string(KVVB_TEST_DATA) + "/bitmaps/good-8.bmp", &eight), kBitmapRead);
+    EXPECT_EQ(eight.bitsOffset, 40u + 256u * 4u) << "8 bits without a colours-used count: 256 entries";
+    EXPECT_EQ(eight.width, 3);
+}
+
+TEST(PictureBitmapFiles, EveryCutOfAGoodFileIsRefusedOrWhole) {
+    std::vector<uint8_t> good;
+    {
+        PackedBitmap read;
+        ASSERT_EQ(ReadBitmapFile(std::string(KVVB_TEST_DATA) + "/bitmaps/good-8.bmp", &read), kBitmapRead);
+        good.assign({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14, 0, 0, 0});
+        good.insert(good.end(), read.bytes.begin(), read.bytes.end());
+    }
+    for (size_t n = 0; n < good.size(); ++n) {
+        PackedBitmap bitmap;
+        EXPECT_NE(ParseBitmapFile(std::vector<uint8_t>(good.begin(), good.begin() + n), &bitmap), kBitmapRead) << n;
+    }
+}
+
+TEST(PictureFitting, AWidePictureFillsTheWidthAndATallOneTheHeight) {
+    RECT wide = FitPicture(100, 100, 200, 50);
+    EXPECT_EQ(wide.left, 0);
+    EXPECT_EQ(wide.right, 100);
+    EXPECT_EQ(wide.top, 37);
+    EXPECT_EQ(wide.bottom, 62);
+    RECT tall = FitPicture(100, 100, 50, 200);
+    EXPECT_EQ(tall.top, 0);
+    EXPECT_EQ(tall.bottom, 100);
+    EXPECT_EQ(tall.left, 37);
+    EXPECT_EQ(tall.right, 62);
+}
+
+}  // namespace
+
+namespace {
+
+// Program coordinates in units of the icon-title font: the default marker stays a marker.
+TEST(DialogCoordinates, TheDefaultMarkerPassesTheConversionUnchanged) {
+    int32_t x = -32768, y = -32768;
+    ConvertDialogCoordinates(&x, &y);
+    EXPECT_EQ(x, -32768);
+    EXPECT_EQ(y, -32768);
+    int32_t width = 160, height = 120;
+    ConvertDialogCoordinates(&width, &height);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+}
+
+}  // namespace
