@@ -3,14 +3,27 @@
 # wineserver and brings up Wine's background services once, with their output detached:
 # otherwise the first test program would start them and they would hold its output
 # pipe open, so test discovery would wait for them until it timed out.
+#
+# Starting also leaves one idle program running for the whole session. Wine closes the
+# desktop as soon as its last program ends; a program that starts while the desktop is
+# closing cannot open it and exits with status 1 before its main, which made tests run
+# one after another fail at random. The idle program keeps the desktop open.
 set -e
 action="$1" prefix="$2"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+holder="$prefix/session-holder.pid"
 case "$action" in
   start)
     wineserver -p
-    /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 ;;
+    /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1
+    if [ ! -f "$holder" ] || ! kill -0 "$(cat "$holder")" 2>/dev/null; then
+      # A command interpreter waiting for input that never comes; setsid gives it its own
+      # process group, which stop ends as a whole.
+      setsid sh -c 'sleep 2147483647 | /usr/lib/wine/wine64 cmd.exe' </dev/null >/dev/null 2>&1 &
+      echo $! > "$holder"
+    fi ;;
   stop)
+    if [ -f "$holder" ]; then kill -- -"$(cat "$holder")" 2>/dev/null || true; rm -f "$holder"; fi
     wineserver -k || true ;;
   *) echo "usage: wine-session.sh start|stop PREFIX" >&2; exit 2 ;;
 esac

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include "MenuEventSink.h"
 #include "FormTestSupport.h"
 #include "kv/KvPtrList.h"
 
@@ -264,24 +265,6 @@ TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {
     ASSERT_EQ(TRFormAttrGet(EngineOf(main), EngineFormOf(main), 3, &mode), 0);
     EXPECT_EQ(mode, 43);
 }
-
-namespace {
-// Records the menu object's events with their menu id, read while the event is fired.
-class MenuEventSink : public KvComponent {
-public:
-    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
-        if (member != EventControlEvent || !params || params->GetCount() < 4) return 0;
-        auto* control = static_cast<const char*>(params->GetAt(0));
-        auto* event = static_cast<const char*>(params->GetAt(1));
-        if (!control || std::string(control) != "menubar" || !event || !params->GetAt(3)) return 0;
-        int16_t id = 0;
-        memcpy(&id, params->GetAt(3), sizeof id);
-        events.push_back(std::string(event) + " " + std::to_string(id));
-        return 0;
-    }
-    std::vector<std::string> events;
-};
-}  // namespace
 
 // A form running inside a host window has a child frame, which cannot carry a menu bar:
 // the frame shows the run-time menu in a bar window above the form, whose items open

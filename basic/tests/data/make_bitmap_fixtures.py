@@ -19,7 +19,7 @@ Run: python3 make_bitmap_fixtures.py  (writes the files), or
      python3 make_bitmap_fixtures.py --check  to confirm the committed files are its output."""
 import os
 import struct
-import sys
+from fixture_files import write_or_check
 
 
 def file_header(dib):
@@ -74,14 +74,5 @@ def files():
 
 
 if __name__ == "__main__":
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bitmaps")
-    check = sys.argv[1:] == ["--check"]
-    for name, data in files().items():
-        path = os.path.join(here, name)
-        if check:
-            with open(path, "rb") as f:
-                if f.read() != data:
-                    sys.exit("%s is not the output of make_bitmap_fixtures.py" % name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
+    write_or_check(os.path.join(os.path.dirname(os.path.abspath(__file__)), "bitmaps"), files(),
+                   "make_bitmap_fixtures.py")

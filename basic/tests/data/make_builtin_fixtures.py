@@ -15,7 +15,7 @@ import decimal
 import math
 import os
 import random
-import sys
+from fixture_files import write_or_check
 
 EPOCH = datetime.date(1899, 12, 30).toordinal()
 
@@ -126,15 +126,6 @@ def tables():
 
 
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    check = sys.argv[1:] == ["--check"]
-    for name, rows in tables().items():
-        data = ("\n".join(rows) + "\n").encode("ascii")
-        path = os.path.join(here, name)
-        if check:
-            with open(path, "rb") as f:
-                if f.read() != data:
-                    sys.exit("%s is not the output of make_builtin_fixtures.py" % name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
+    write_or_check(os.path.dirname(os.path.abspath(__file__)),
+                   {name: ("\n".join(rows) + "\n").encode("ascii") for name, rows in tables().items()},
+                   "make_builtin_fixtures.py")

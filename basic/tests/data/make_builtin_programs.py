@@ -20,7 +20,7 @@ Run: python3 make_builtin_programs.py  (writes the programs), or
 import datetime
 import math
 import os
-import sys
+from fixture_files import write_or_check
 
 EPOCH = datetime.date(1899, 12, 30)
 
@@ -127,16 +127,5 @@ def programs():
 
 
 if __name__ == "__main__":
-    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs", "builtins")
-    check = sys.argv[1:] == ["--check"]
-    os.makedirs(folder, exist_ok=True)
-    for name, text in programs().items():
-        path = os.path.join(folder, name)
-        data = text.encode("ascii")
-        if check:
-            with open(path, "rb") as f:
-                if f.read() != data:
-                    sys.exit("%s is not the output of make_builtin_programs.py" % name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
+    write_or_check(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs", "builtins"),
+                   {name: text.encode("ascii") for name, text in programs().items()}, "make_builtin_programs.py")

@@ -31,8 +31,8 @@ import csv
 import io
 import os
 import struct
-import sys
 import zipfile
+from fixture_files import write_or_check
 
 WRITE_ROWS = [
     [1, "x", 2.5],
@@ -149,14 +149,4 @@ def files():
 
 
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    check = sys.argv[1:] == ["--check"]
-    for name, data in files().items():
-        path = os.path.join(here, name)
-        if check:
-            with open(path, "rb") as f:
-                if f.read() != data:
-                    sys.exit("%s is not the output of make_file_fixtures.py" % name)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
+    write_or_check(os.path.dirname(os.path.abspath(__file__)), files(), "make_file_fixtures.py")

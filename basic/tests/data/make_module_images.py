@@ -24,7 +24,7 @@ Run: python3 make_module_images.py          (from anywhere) to write both files,
      python3 make_module_images.py --check  to confirm the committed files are its output."""
 import os
 import struct
-import sys
+from fixture_files import write_or_check
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = ("full-module.zex", "full-module-loose.zex")
@@ -313,13 +313,4 @@ def expected():
 
 
 if __name__ == "__main__":
-    images = expected()
-    if sys.argv[1:] == ["--check"]:
-        for name, data in images.items():
-            with open(os.path.join(HERE, name), "rb") as f:
-                if f.read() != data:
-                    sys.exit(name + " is not the output of make_module_images.py")
-        sys.exit(0)
-    for name, data in images.items():
-        with open(os.path.join(HERE, name), "wb") as out:
-            out.write(data)
+    write_or_check(HERE, expected(), "make_module_images.py")

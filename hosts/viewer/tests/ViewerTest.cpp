@@ -2,6 +2,7 @@
 // command line and through File/Open, run by a user's clicks and keys, and closed: at
 // once, or only after a call that waits in a nested message loop has returned.
 #include <cstring>
+#include "MenuEventSink.h"
 #include "ViewerFixture.h"
 #include "ViewerResources.h"
 #include "kv/CompDesc.h"
@@ -26,21 +27,6 @@ public:
     std::vector<std::string> events;
 };
 
-// Records the menu object's events with their menu id, read while the event is fired.
-class MenuEventSink : public KvComponent {
-public:
-    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
-        if (member != EventControlEvent || !params || params->GetCount() < 4) return 0;
-        auto* control = static_cast<const char*>(params->GetAt(0));
-        auto* event = static_cast<const char*>(params->GetAt(1));
-        if (!control || std::string(control) != "menubar" || !event || !params->GetAt(3)) return 0;
-        int16_t id = 0;
-        memcpy(&id, params->GetAt(3), sizeof id);
-        events.push_back(std::string(event) + " " + std::to_string(id));
-        return 0;
-    }
-    std::vector<std::string> events;
-};
 
 std::string MenuText(HMENU menu, UINT position) {
     char text[128] = "";
