@@ -8,7 +8,6 @@ BUILD_TYPE ?= RelWithDebInfo
 PACKAGES := g++-mingw-w64-x86-64 wine64 wine cmake ninja-build googletest lhasa python3-olefile bison lua5.4 libz-mingw-w64-dev \
             unixodbc odbcinst libsqliteodbc sqlite3
 export WINEPREFIX := $(PREFIX)
-export WINEDEBUG  ?= -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
 
 .PHONY: all setup configure build prefix test run bench clean

@@ -14,14 +14,17 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 holder="$prefix/session-holder.pid"
 case "$action" in
   start)
+    if [ -f "$holder" ] && kill -0 "$(cat "$holder")" 2>/dev/null; then exit 0; fi
+    # A server left by the build (its test discovery runs programs) would refuse the
+    # persistent one and leave the session without its idle program: end it first.
+    wineserver -k 2>/dev/null || true
+    wineserver -w
     wineserver -p
     /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1
-    if [ ! -f "$holder" ] || ! kill -0 "$(cat "$holder")" 2>/dev/null; then
-      # A command interpreter waiting for input that never comes; setsid gives it its own
-      # process group, which stop ends as a whole.
-      setsid sh -c 'sleep 2147483647 | /usr/lib/wine/wine64 cmd.exe' </dev/null >/dev/null 2>&1 &
-      echo $! > "$holder"
-    fi ;;
+    # A command interpreter waiting for input that never comes; setsid gives it its own
+    # process group, which stop ends as a whole.
+    setsid sh -c 'sleep 2147483647 | /usr/lib/wine/wine64 cmd.exe' </dev/null >/dev/null 2>&1 &
+    echo $! > "$holder" ;;
   stop)
     if [ -f "$holder" ]; then kill -- -"$(cat "$holder")" 2>/dev/null || true; rm -f "$holder"; fi
     wineserver -k || true ;;
