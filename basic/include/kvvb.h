@@ -529,6 +529,28 @@ KVVB_API int16_t ZelGetDialogLong(HWND window, uint32_t* out);
 KVVB_API int16_t ZelSetDialogLong(HWND window, uint32_t value);
 KVVB_API int16_t ZelDlgGetControlId(ZEL_INSTANCE instance, HWND window, const char* identifier, int32_t* out);
 
+// A host that serves dialog functions itself installs this callback: every dialog built
+// while it is installed hands each call of its dialog function to it, with the context of
+// the thread running the Dialog call, the control's identifier, the action and the value,
+// the dialog's module and procedure number and the object the calling procedure runs on
+// (0 for none). The callback stores the function's answer in *result (0 before the call)
+// and answers 0, DlgEnd's -2534, or the error that ended the function.
+typedef int16_t (*ZEL_DLGFUNC_CALLBACK)(ZEL_CONTEXT context, const char* identifier, int16_t action, int32_t value,
+                                        int16_t* result, uint32_t module, uint16_t procedure, uint32_t object);
+// Creates a user dialog's window in place of CreateDialogIndirectParamA, with its arguments;
+// it must create the dialog with the given procedure and parameter.
+typedef HWND (*ZEL_DLGCREATE_CALLBACK)(HINSTANCE module, LPCDLGTEMPLATEA dialogTemplate, HWND parent,
+                                       DLGPROC procedure, LPARAM parameter);
+KVVB_API int16_t ZelSetDlgFuncCallBack(ZEL_INSTANCE instance, ZEL_DLGFUNC_CALLBACK callback);
+KVVB_API int16_t ZelGetDlgFuncCallBack(ZEL_INSTANCE instance, ZEL_DLGFUNC_CALLBACK* out);
+KVVB_API int16_t ZelSetDlgIndirectCallBack(ZEL_INSTANCE instance, ZEL_DLGCREATE_CALLBACK callback);
+KVVB_API int16_t ZelGetDlgIndirectCallBack(ZEL_INSTANCE instance, ZEL_DLGCREATE_CALLBACK* out);
+// From a served dialog function: lets a thread of the host serve the dialog whose Dialog
+// call the context's thread is executing, so the Dlg built-ins work on it (-2463 when that
+// thread starts no dialog), and ends that service (-1020 when the thread serves none).
+KVVB_API int16_t ZelIniDlgFuncThread(ZEL_CONTEXT context, void* thread);
+KVVB_API int16_t ZelFinDlgFuncThread(void* thread);
+
 #ifdef __cplusplus
 }
 

@@ -26,6 +26,8 @@ public:
     ZEL_USERIO_CALLBACK userIOCallback = nullptr;
     uint16_t userIOFlags = 0;
     ZEL_EMIT_CALLBACK emitCallback = nullptr;
+    ZEL_DLGFUNC_CALLBACK dialogFunctionCallback = nullptr;   // the host serves dialog functions
+    ZEL_DLGCREATE_CALLBACK dialogCreateCallback = nullptr;    // the host creates dialog windows
     Sema4 instanceLock;
     uint32_t* moduleTable = nullptr;   // engine addresses of module records
     uint16_t loadCounter = 0;          // serial of the last module loaded, never 0 once used

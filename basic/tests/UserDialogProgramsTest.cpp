@@ -186,6 +186,111 @@ TEST_F(UserDialogProgram, ADialogFunctionChangesControlsAndKeepsTheDialogOpen) {
 
 // Each dialog function opens the same dialog again before it is shown: the sixth nested
 // dialog is one more than the limit (4, and the dialog being opened counts not) allows.
+// A host that serves dialog functions itself: every call reaches its callback, whatever
+// the dialog names as its function; the host runs procedures of its own on a thread it
+// lets serve the dialog, so the Dlg built-ins and DlgEnd work there.
+struct HostServedCalls {
+    static inline ZEL_INSTANCE instance = nullptr;
+    static inline std::vector<std::string> seen;
+    static inline int windowsCreated = 0;
+    static inline int16_t repeatedFinish = 0, strangerStart = 0;
+
+    static int16_t RunOnServingThread(ZEL_CONTEXT context, uint32_t module, const char* name) {
+        void* thread = nullptr;
+        if (ZelCreateThread(instance, &thread) != 0) return -1;
+        uint16_t proc = 0;
+        int16_t status = ZelIniDlgFuncThread(context, thread);
+        if (status == 0 && (status = ZelFindProc(instance, module, name, &proc)) == 0)
+            status = ZelCallProc(thread, module, proc, nullptr);
+        if (status == -1003) {   // the error the run stopped on, DlgEnd's included
+            ZEL_ERROR_INFO info{};
+            ZelGetErrorInfo(thread, &info, sizeof info);
+            status = static_cast<int16_t>(info.code);
+        }
+        if (ZelFinDlgFuncThread(thread) == 0) repeatedFinish = ZelFinDlgFuncThread(thread);
+        ZelKillThread(thread);
+        return status;
+    }
+    static int16_t Serve(ZEL_CONTEXT context, const char* identifier, int16_t action, int32_t value, int16_t* result,
+                         uint32_t module, uint16_t procedure, uint32_t) {
+        if (action != 5)   // idle calls depend on the timing
+            seen.push_back(std::string(identifier) + " " + std::to_string(action) + " " + std::to_string(value) + " " +
+                           std::to_string(procedure));
+        if (action == 1) {
+            // A thread that executes no Dialog call cannot hand its dialog on.
+            void* stranger = nullptr;
+            ZelCreateThread(instance, &stranger);
+            void* other = nullptr;
+            ZelCreateThread(instance, &other);
+            strangerStart = ZelIniDlgFuncThread(static_cast<zelThreadCore*>(stranger)->GetContext(), other);
+            ZelKillThread(other);
+            ZelKillThread(stranger);
+            return RunOnServingThread(context, module, "HOSTINIT");
+        }
+        if (action == 2 && std::string(identifier) == "Keep") *result = 1;   // stays open
+        if (action == 2 && std::string(identifier) == "Stop") return RunOnServingThread(context, module, "HOSTSTOP");
+        return 0;
+    }
+    static HWND Create(HINSTANCE module, LPCDLGTEMPLATEA dialogTemplate, HWND parent, DLGPROC procedure, LPARAM parameter) {
+        ++windowsCreated;
+        return CreateDialogIndirectParamA(module, dialogTemplate, parent, procedure, parameter);
+    }
+};
+
+TEST_F(UserDialogProgram, AHostServesTheDialogFunctionOnItsOwnThread) {
+    HostServedCalls::instance = instance;
+    HostServedCalls::seen.clear();
+    HostServedCalls::windowsCreated = 0;
+    ASSERT_EQ(ZelSetDlgFuncCallBack(instance, HostServedCalls::Serve), 0);
+    ASSERT_EQ(ZelSetDlgIndirectCallBack(instance, HostServedCalls::Create), 0);
+    ZEL_DLGFUNC_CALLBACK installed = nullptr;
+    ZelGetDlgFuncCallBack(instance, &installed);
+    EXPECT_EQ(installed, &HostServedCalls::Serve);
+    std::string source = Lines({
+        "Sub HostInit",
+        "    DlgText \"Info\", \"from host\"",
+        "End Sub",
+        "Sub HostStop",
+        "    DlgText \"Name\", \"Stopped\"",
+        "    DlgEnd 5",
+        "End Sub",
+        "Sub Main",
+        "    Begin Dialog Hosted 200, 100, \"Hosted\"",
+        "        Text 4, 4, 190, 10, \"\", .Info",
+        "        TextBox 4, 18, 100, 12, .Name",
+        "        OKButton 4, 80, 40, 14",
+        "        PushButton 50, 80, 40, 14, \"Keep\"",
+        "        PushButton 96, 80, 40, 14, \"Stop\"",
+        "    End Dialog",
+        "    Dim d As Hosted",
+        "    r = Dialog(d)",
+        "    Print \"result \" & CStr(r) & \" \" & d.Name",
+        "End Sub",
+    });
+    std::string info, afterKeep;
+    DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+        for (int i = 0; i < 200 && NarrowText(GetDlgItem(dialog, 11)) != "from host"; ++i) Sleep(10);
+        info = NarrowText(GetDlgItem(dialog, 11));
+        Press(FindButton(dialog, "Keep"));
+        Sleep(100);
+        afterKeep = IsWindow(dialog) ? "open" : "closed";
+        Press(FindButton(dialog, "Stop"));
+    }});
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    ZelSetDlgFuncCallBack(instance, nullptr);
+    ZelSetDlgIndirectCallBack(instance, nullptr);
+    EXPECT_EQ(info, "from host") << "the Dlg built-ins act on the dialog from the host's thread";
+    EXPECT_EQ(afterKeep, "open") << "a non-zero answer keeps the dialog open";
+    EXPECT_EQ(printed, (std::vector<std::string>{"result 5 Stopped"})) << "DlgEnd on the host's thread ends the Dialog call";
+    EXPECT_EQ(HostServedCalls::seen,
+              (std::vector<std::string>{"OK 1 0 65535", "Keep 4 1 65535", "Keep 2 14 65535", "Stop 4 3 65535",
+                                        "Stop 2 15 65535"}))
+        << "init, then each click's focus move and the click itself, for a dialog that names no function";
+    EXPECT_EQ(HostServedCalls::windowsCreated, 1) << "the host's creation callback made the window";
+    EXPECT_EQ(HostServedCalls::repeatedFinish, -1020) << "a thread that serves no dialog cannot stop serving";
+    EXPECT_EQ(HostServedCalls::strangerStart, -2463) << "a thread that starts no dialog hands none on";
+}
+
 TEST_F(UserDialogProgram, NestingDialogsPastTheLimitRaises170) {
     std::string source = Lines({
         "Dim depth As Integer",

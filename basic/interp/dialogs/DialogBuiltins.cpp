@@ -10,6 +10,7 @@
 #include "DialogRun.h"
 #include "DialogTemplate.h"
 #include "EngineAddress.h"
+#include "Instance.h"
 
 namespace {
 
@@ -101,6 +102,11 @@ void BeginDialog(zelContext* context, int32_t procedure, int32_t x, int32_t y, i
     dialog->kind = kDialogDescrKind;
     dialog->length = 0;
     dialog->text = engine::AddressOf(record);
+    // A host that serves dialog functions gets every call, whatever the procedure number.
+    if (static_cast<zelInstance*>(context->GetInstance())->dialogFunctionCallback) {
+        record->flags |= kDlgHasFunction | kDlgHostFunction;
+        return;
+    }
     if (record->procedure == 0xFFFF) return;
     if (int16_t status = CheckDialogFunctionPrototype(context, *record)) {
         record->procedure = 0xFFFF;

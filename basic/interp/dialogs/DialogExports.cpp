@@ -76,3 +76,34 @@ int16_t ZelDlgGetControlId(ZEL_INSTANCE, HWND window, const char* identifier, in
     if (out) *out = control->id;
     return 0;
 }
+
+int16_t ZelSetDlgFuncCallBack(ZEL_INSTANCE instance, ZEL_DLGFUNC_CALLBACK callback) {
+    if (!instance) return kErrBadContext;
+    InstanceOf(instance)->dialogFunctionCallback = callback;
+    return 0;
+}
+
+int16_t ZelGetDlgFuncCallBack(ZEL_INSTANCE instance, ZEL_DLGFUNC_CALLBACK* out) {
+    if (!instance) return kErrBadContext;
+    if (out) *out = InstanceOf(instance)->dialogFunctionCallback;
+    return 0;
+}
+
+int16_t ZelSetDlgIndirectCallBack(ZEL_INSTANCE instance, ZEL_DLGCREATE_CALLBACK callback) {
+    if (!instance) return kErrBadContext;
+    InstanceOf(instance)->dialogCreateCallback = callback;
+    return 0;
+}
+
+int16_t ZelGetDlgIndirectCallBack(ZEL_INSTANCE instance, ZEL_DLGCREATE_CALLBACK* out) {
+    if (!instance) return kErrBadContext;
+    if (out) *out = InstanceOf(instance)->dialogCreateCallback;
+    return 0;
+}
+
+int16_t ZelIniDlgFuncThread(ZEL_CONTEXT context, void* thread) {
+    if (!context) return kErrBadContext;
+    return ServeDialogFromThread(context, thread);
+}
+
+int16_t ZelFinDlgFuncThread(void* thread) { return StopServingDialog(thread); }

@@ -6,11 +6,17 @@
 #include "BuiltinSupport.h"
 #include "DataTypes.h"
 #include "EngineLibrary.h"
+#include "Instance.h"
 
 namespace {
 
 // The dialog each function thread serves; only touched on the thread that runs the dialogs.
 std::map<zelThreadCore*, ActiveDialog*> g_served;
+// The dialog whose Dialog call a thread executes while the host serves its function: the
+// host's own threads may then take over serving it (ZelIniDlgFuncThread).
+std::map<zelThreadCore*, ActiveDialog*> g_starting;
+
+bool HostServed(const ActiveDialog& node) { return (node.record->flags & kDlgHostFunction) != 0; }
 
 // The focus hook of this OS thread and the open dialogs with a function that use it.
 struct FocusHook {
@@ -20,6 +26,7 @@ struct FocusHook {
 thread_local FocusHook t_focusHook;
 
 constexpr int kPrototypeCapacity = 32;
+constexpr int16_t kErrBadThreadId = -1020;
 
 DialogFunctionState& StateOf(ActiveDialog& node) { return *node.function; }
 
@@ -50,6 +57,19 @@ int16_t FunctionError(void* thread, int16_t status) {
     return status;
 }
 
+// One call of a dialog function the host serves: the host's answer, its status in *status.
+int16_t CallHostDialogFunction(ActiveDialog& node, const std::string& identifier, int16_t action, int32_t value,
+                               int16_t* status) {
+    DialogRecord& record = *node.record;
+    auto callback = static_cast<zelInstance*>(node.context->GetInstance())->dialogFunctionCallback;
+    if (!callback) return 0;
+    uint32_t object = 0;
+    if (node.context->GetCallObject(&object) != 0) object = 0;
+    int16_t result = 0;
+    *status = callback(node.context, identifier.c_str(), action, value, &result, record.module, record.procedure, object);
+    return result;
+}
+
 // One call of the dialog function on its own thread; the function's result, its run's
 // status in *status (0, DlgEnd's status, or the error that ended it).
 int16_t CallDialogFunction(ActiveDialog& node, const std::string& identifier, int16_t action, int32_t value,
@@ -57,7 +77,18 @@ int16_t CallDialogFunction(ActiveDialog& node, const std::string& identifier, in
     *status = 0;
     DialogRecord& record = *node.record;
     DialogFunctionState& state = StateOf(node);
-    if (!(record.flags & kDlgHasFunction) || !state.thread) return 0;
+    if (!(record.flags & kDlgHasFunction)) return 0;
+    if (HostServed(node)) {
+        bool enabled = node.window && IsWindowEnabled(node.window);
+        if (node.window) EnableWindow(node.window, FALSE);
+        if (action == kActionFocus) state.stateBits |= kStateFocusRunning;
+        int16_t result = CallHostDialogFunction(node, identifier, action, value, status);
+        engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
+        if (action == kActionFocus) state.stateBits &= ~kStateFocusRunning;
+        if (node.window && IsWindow(node.window) && (enabled || !IsWindowEnabled(node.window))) EnableWindow(node.window, TRUE);
+        return result;
+    }
+    if (!state.thread) return 0;
     auto* thread = static_cast<zelThread*>(zelThread::FromHandle(state.thread));
     zelHeapHolder* heap = thread ? thread->Instance() : nullptr;
     bool enabled = node.window && IsWindowEnabled(node.window);
@@ -214,6 +245,10 @@ int16_t StartDialogFunction(ActiveDialog& node) {
     if (t_focusHook.users++ == 0)
         t_focusHook.hook = SetWindowsHookExA(WH_CBT, FocusHookProc, nullptr, GetCurrentThreadId());
     node.function = new DialogFunctionState;
+    if (HostServed(node)) {
+        g_starting[node.context->GetThread()] = &node;
+        return 0;
+    }
     void* thread = nullptr;
     auto instance = reinterpret_cast<ZEL_INSTANCE>(node.context->GetInstance());
     int16_t status = ZelCreateThread(instance, &thread);
@@ -234,6 +269,10 @@ void EndDialogFunction(ActiveDialog& node) {
         UnhookWindowsHookEx(t_focusHook.hook);
         t_focusHook.hook = nullptr;
     }
+    // Host threads that still serve this dialog stop serving it with it.
+    for (auto* links : {&g_served, &g_starting})
+        for (auto it = links->begin(); it != links->end();)
+            it = it->second == &node ? links->erase(it) : std::next(it);
     if (void* thread = node.function->thread) {
         if (auto* core = static_cast<zelThreadCore*>(zelThread::FromHandle(thread))) g_served.erase(core);
         ZelKillThread(thread);
@@ -418,4 +457,24 @@ int FindIdentifierEntry(DialogRecord& record, std::string_view name) {
         if (matches) return static_cast<int>(entry);
     }
     return -1;
+}
+
+int16_t ServeDialogFromThread(zelContext* context, void* thread) {
+    uint32_t address = 0;
+    if (int16_t status = ZelContext(context, 1, &address)) return status;
+    auto starting = g_starting.find(context->GetThread());
+    if (starting == g_starting.end()) return kErrBadContext;
+    auto* core = static_cast<zelThreadCore*>(zelThread::FromHandle(thread));
+    if (!core) return kErrBadThreadId;
+    g_served[core] = starting->second;
+    ZelSetHwndParent(thread, ParentWindowOf(context));
+    return 0;
+}
+
+int16_t StopServingDialog(void* thread) {
+    auto* core = static_cast<zelThreadCore*>(zelThread::FromHandle(thread));
+    auto served = core ? g_served.find(core) : g_served.end();
+    if (served == g_served.end()) return kErrBadThreadId;
+    g_served.erase(served);
+    return 0;
 }

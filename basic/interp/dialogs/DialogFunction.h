@@ -45,6 +45,12 @@ ActiveDialog* ServedDialogOf(zelContext* context);
 // True while the served dialog's focus notification runs (Dialog and DlgEnd refuse).
 bool ServedDialogBusy(zelContext* context);
 
+// A host thread serves the dialog whose Dialog call the context's thread executes (the
+// host serves its function): 0, -2463 when that thread starts no such dialog, -1020 for a
+// bad thread. Stopping answers -1020 when the thread serves no dialog.
+int16_t ServeDialogFromThread(zelContext* context, void* thread);
+int16_t StopServingDialog(void* thread);
+
 int16_t StartDialogFunction(ActiveDialog& node);
 void EndDialogFunction(ActiveDialog& node);
 void QueueInitialNotification(ActiveDialog& node, HWND focus);

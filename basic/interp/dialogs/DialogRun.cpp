@@ -5,6 +5,7 @@
 #include "DialogFunction.h"
 #include "DialogTemplate.h"
 #include "EngineLibrary.h"
+#include "Instance.h"
 
 namespace {
 
@@ -256,7 +257,10 @@ HWND CreateUserDialogWindow(ActiveDialog& node, const std::vector<uint8_t>& dial
     if (node.parent && IsWindow(node.parent))
         module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(node.parent, GWLP_HINSTANCE));
     auto* dlg = reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data());
-    return CreateDialogIndirectParamA(module, dlg, node.parent, UserDialogProc, reinterpret_cast<LPARAM>(&node));
+    auto parameter = reinterpret_cast<LPARAM>(&node);
+    if (auto create = static_cast<zelInstance*>(node.context->GetInstance())->dialogCreateCallback)
+        return create(module, dlg, node.parent, UserDialogProc, parameter);
+    return CreateDialogIndirectParamA(module, dlg, node.parent, UserDialogProc, parameter);
 }
 
 // Runs the window until it is closed; 0, or the error that ended the loop (a halt).
