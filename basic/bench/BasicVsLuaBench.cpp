@@ -2,9 +2,12 @@
 // and its Function Bench called on a Basic thread, timed inside the process with
 // QueryPerformanceCounter around the call. Prints ns per unit (the "' units:" line of the
 // program) and the result as the checksum, and writes them to basic_vs_lua.txt, where
-// basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs.
+// basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs. Programs are
+// compiled optimised (-O). With --list, each program's listing (.ZEM) is left in the
+// current folder as well, to see the code the machine runs.
 #include <windows.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,17 +32,18 @@ long UnitsOf(const std::string& path) {
 }
 
 // Runs one program; false when it does not compile, load or run.
-bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* results) {
+bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* results, bool list) {
     std::string source = std::string(KVVB_BENCH_PROGRAMS "/") + name + ".bas";
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
+    char temp[MAX_PATH] = "";
+    if (!list) GetTempPathA(MAX_PATH, temp);
     std::string output = std::string(temp) + "kvvb_bench_" + name + ".zex";
     long units = UnitsOf(source);
     if (units <= 0 || ZelCompile(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&ShowMessage), nullptr,
-                                 nullptr, nullptr) != 0) {
+                                 "-O", nullptr) != 0) {
         printf("%s: does not compile\n", name);
         return false;
     }
+    if (list && ZelDumpModule(output.c_str(), instance) != 0) printf("%s: no listing\n", name);
     uint32_t module = 0;
     uint16_t procedure = 0;
     if (ZelLoad(instance, output.c_str(), &module) != 0 || ZelFindProc(instance, module, "BENCH", &procedure) != 0) {
@@ -66,14 +70,15 @@ bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* res
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool list = argc > 1 && strcmp(argv[1], "--list") == 0;
     ZEL_INSTANCE instance = nullptr;
     void* thread = nullptr;
     if (ZelInitiate(&instance, nullptr) != 0 || ZelCreateThread(instance, &thread) != 0) return 1;
     FILE* results = fopen("basic_vs_lua.txt", "wb");
     if (!results) return 1;
     bool good = true;
-    for (const char* name : kPrograms) good = RunProgram(instance, thread, name, results) && good;
+    for (const char* name : kPrograms) good = RunProgram(instance, thread, name, results, list) && good;
     fclose(results);
     ZelTerminate(instance);
     return good ? 0 : 1;

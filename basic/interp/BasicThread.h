@@ -6,6 +6,7 @@
 #include <vector>
 #include <cstdint>
 #include "Context.h"
+#include "EngineHeap.h"
 #include "EngineObjects.h"
 #include "Instance.h"
 #include "Sema4.h"
@@ -167,6 +168,8 @@ public:
     uint16_t statementOffset = 0;
     int32_t countdown = 0;
     uint8_t resuming = 0;
+    uint8_t watchStatements = 0;         // nonzero: every statement marker is served in full
+    engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
 
     ThreadErrorRecord error;
     BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread

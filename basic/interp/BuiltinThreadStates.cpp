@@ -43,4 +43,9 @@ void EndBuiltinRunState(zelThread* t) {
     CloseFileSearch(&t->builtinState->dirSearch);
 }
 
-void EndFrameStatements(zelThread* t) { EndFrameOutput(&t->context, t->depth); }
+void EndFrameStatements(zelThread* t) {
+    // Most frames leave no output statement open: the thread's state is at hand here,
+    // so the context's locator (which checks the thread's handle) is not asked.
+    if (t->builtinState && t->builtinState->output.open.empty()) return;
+    EndFrameOutput(&t->context, t->depth);
+}

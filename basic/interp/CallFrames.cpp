@@ -34,12 +34,11 @@ void FreeDescriptorSlots(uint8_t* fp) {
 
 }  // namespace
 
-uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
+uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     uint8_t* p = PtrOf(address);
-    if (p >= t->stackBase && p + size <= t->stackLimit && p + size >= p) return p;
     if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::PointerAt(address));
     if (address == 0 || !engine::InEngineRange(p)) return nullptr;
-    return engine::LiesInHeapChunk(p, size) ? p : nullptr;
+    return engine::FindHeapChunk(p, size, &t->chunkSeen) ? p : nullptr;
 }
 
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {

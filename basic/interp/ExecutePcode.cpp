@@ -96,6 +96,40 @@ uint8_t* PushTyped(uint8_t* sp, const ZEL_VARIANT& v) {
     }
 }
 
+// The String descriptor the next two instructions store into, when they are the push of
+// a String variable's address (local, module, global or by-reference parameter) and
+// STORE_DESCR; null otherwise or when that address would not pass its checks. `pc` is
+// an instruction start of verified code, and a push is never a procedure's last
+// instruction, so the STORE_DESCR word after it lies inside the code.
+ZEL_STRING_DESCR* StoreTargetAfter(zelThread* t, const uint8_t* pc, uint8_t* fp, uint8_t* descr, uint32_t descrSize) {
+    uint16_t push = Get<uint16_t>(pc);
+    if (push != OPC_PUSHA_LOC_DESCR_W && push != OPC_PUSHA_MD_DESCR_W && push != OPC_PUSHA_GLOBAL_DESCR_W &&
+        push != OPC_PUSH_ADDR_W)
+        return nullptr;
+    if (Get<uint16_t>(pc + 4) != OPC_STORE_DESCR) return nullptr;
+    uint16_t operand = Get<uint16_t>(pc + 2);
+    LoadedModule* m = t->moduleRecord;
+    uint8_t* target = nullptr;
+    switch (push) {
+    case OPC_PUSHA_LOC_DESCR_W:
+        if (descr && operand + 8u <= descrSize) target = descr + operand;
+        break;
+    case OPC_PUSHA_MD_DESCR_W:
+        if (m->descriptorArea && operand + 8u <= m->image.descriptorSlots * 8u)
+            target = static_cast<uint8_t*>(m->descriptorArea) + operand;
+        break;
+    case OPC_PUSHA_GLOBAL_DESCR_W:
+        if (operand < m->globalData.size() && 8 <= m->globalSizes[operand]) target = m->globalData[operand];
+        break;
+    default: {
+        uint8_t* slot = fp + static_cast<int16_t>(operand);
+        if (slot >= t->stackBase && slot + 4 <= t->stackLimit) target = CheckedPointer(t, Get<uint32_t>(slot), 8);
+        break;
+    }
+    }
+    return reinterpret_cast<ZEL_STRING_DESCR*>(target);
+}
+
 }  // namespace
 
 uint32_t VariantStackBytes(uint16_t vt) { return VariantValueBytes(vt); }
@@ -133,20 +167,25 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
     uint8_t* const limit = t->stackLimit;
     uint8_t* md; uint32_t mdSize; uint8_t* descr; uint32_t descrSize;
     const uint8_t* constants; uint32_t constSize;
+    uint8_t* temporaries;   // the frame's temporaries list, released at the next statement
     int16_t err = 0;
 
 #define LOAD() do { sp = t->sp; fp = t->fp; pc = t->pc; base = t->codeBase; md = t->moduleData; \
         mdSize = t->moduleRecord->image.moduleStorageSize; \
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
         constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
-        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(t); } \
-        else { descrSize = 0; descr = nullptr; } } while (0)
+        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(t); \
+            temporaries = TemporariesList(fp); } \
+        else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 #define RAISE(e) { err = static_cast<int16_t>(e); goto raised; }
 #define CHECK(e) do { int16_t s_ = (e); if (s_ != 0) { RAISE(s_); } } while (0)
 #define CHECK_RAISED() do { if (t->raised) { RAISE(t->raised); } } while (0)
 #define NEED(n) do { if (sp + (n) > limit) { RAISE(kErrOutOfStack); } } while (0)
 #define HAVE(n) do { if (sp - (n) < floor) { RAISE(kErrBadAddress); } } while (0)
+// A routine that moves the stack top gets a copy of it: sp itself never has its address
+// taken, so it can live in a register for the whole loop.
+#define ON_TOP(call) ({ uint8_t* top = sp; int16_t s_ = (call); sp = top; s_; })
 #define OPB(i) (pc[i])
 #define OPSB(i) (static_cast<int8_t>(pc[i]))
 #define OPW(i) (Get<uint16_t>(pc + (i)))
@@ -216,7 +255,17 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (answer != 0) { t->error.fromCallback = 0; RAISE(answer); }
             break;
         }
-        case OPC_STATEMENT_B: case OPC_STATEMENT_W: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
+        case OPC_STATEMENT_W:
+            if (StatementIsQuiet(t, temporaries)) {
+                --t->countdown;
+                t->statementOffset = static_cast<uint16_t>(at - base);
+                t->line = OPW(0);
+                t->error.fromCallback = 0;
+                pc += 2;
+                break;
+            }
+            [[fallthrough]];
+        case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
             bool word = op == OPC_STATEMENT_W || op == OPC_BREAKPT_W;
             uint16_t line = word ? OPW(0) : OPB(0);
             pc += word ? 2 : 1;
@@ -784,6 +833,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             ZEL_STRING_DESCR* left = DESCR_AT(POPU32());
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
             if (uint32_t(left->length) + right->length > kDescrMaxLength) RAISE(kErrOutOfStringSpace);
+            // `x = x & y`: the joined text would only be copied back into x, so it is
+            // appended to x's own text in place and the store is stepped over.
+            if (left != right && StoreTargetAfter(t, pc, fp, descr, descrSize) == left &&
+                AppendToStringDescr(t, left, ZelDescrText(*right), right->length)) {
+                ZelFreeDescr(slot);
+                pc += 6;
+                break;
+            }
             ConcatStringDescr(slot, left, right, t, t);
             CHECK_RAISED();
             PUSH32(AddrOf(slot));
@@ -991,7 +1048,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t member = word ? OPW(2) : OPB(2), fourth = word ? OPW(4) : OPB(3);
             pc += word ? 6 : 4;
             SYNC();
-            CHECK(CopyBack(t, levels, kind, member, fourth, &sp));
+            CHECK(ON_TOP(CopyBack(t, levels, kind, member, fourth, &top)));
             break;
         }
         case OPC_OP_TRASH_ADT_B: case OPC_OP_TRASH_ADT_W: {
@@ -1017,7 +1074,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             }
             uint16_t element = 0;
             SYNC();
-            CHECK(ArrayIndex(t, &sp, dims, &element));
+            CHECK(ON_TOP(ArrayIndex(t, &top, dims, &element)));
             if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
             break;
         }
@@ -1035,10 +1092,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t dims = OPW(0);
             pc += 2;
             SYNC();
-            CHECK(RedimArray(t, &sp, dims, op == OPC_REDIM_PRESERVE));
+            CHECK(ON_TOP(RedimArray(t, &top, dims, op == OPC_REDIM_PRESERVE)));
             break;
         }
-        case OPC_ERASE: SYNC(); CHECK(EraseArray(t, &sp)); break;
+        case OPC_ERASE: SYNC(); CHECK(ON_TOP(EraseArray(t, &top))); break;
 
         case OPC_BUILTIN_B: case OPC_BUILTIN_W: {
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
@@ -1070,7 +1127,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_OP_PUT_BYTES: case OPC_OP_PUT_STRING: case OPC_OP_PUT_VARIANT: case OPC_OP_PUT_TERM:
         case OPC_OP_GET_BYTES: case OPC_OP_GET_STRING: case OPC_OP_GET_VARIANT: case OPC_OP_GET_TERM: {
             SYNC();
-            CHECK(ExecuteRecordInstruction(t, op, &sp));
+            CHECK(ON_TOP(ExecuteRecordInstruction(t, op, &top)));
             CHECK_RAISED();
             break;
         }
@@ -1203,7 +1260,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t cls = OPW(0), count = OPW(2);
             pc += 4;
             SYNC();
-            int16_t status = LateBoundAccess(t, op, cls, count, &sp);
+            int16_t status = ON_TOP(LateBoundAccess(t, op, cls, count, &top));
             CHECK(status);
             CHECK_RAISED();
             break;
@@ -1214,7 +1271,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += 6;
             uint8_t* record = LOC(slot, 4);
             SYNC();
-            CHECK(LateBoundAccess(t, op, cls, count, &sp, record));
+            CHECK(ON_TOP(LateBoundAccess(t, op, cls, count, &top, record)));
             CHECK_RAISED();
             break;
         }
@@ -1223,7 +1280,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += 2;
             uint8_t* record = LOC(slot, 4);
             SYNC();
-            CHECK(LateBoundCopyBack(t, record, &sp));
+            CHECK(ON_TOP(LateBoundCopyBack(t, record, &top)));
             CHECK_RAISED();
             break;
         }

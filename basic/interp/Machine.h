@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include "BasicThread.h"
+#include "EngineHeap.h"
 #include "ModuleTable.h"
 
 // Frame layout, offsets from the frame pointer (first byte of frame data).
@@ -41,8 +42,15 @@ constexpr int16_t kErrNotBuilt = 911;
 constexpr int16_t kErrObjectNothing = 91;
 
 // Engine address (or handle) -> pointer to at least `size` readable bytes: the thread's
-// stack, a live engine heap block, or a host pointer behind a handle; null otherwise.
-uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size);
+// stack, engine heap memory, or a host pointer behind a handle; null otherwise. The
+// stack and the heap chunk the thread found last are checked here; the rest out of line.
+uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size);
+inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
+    uint8_t* p = PtrOf(address);
+    if (p >= t->stackBase && p + size <= t->stackLimit) return p;   // 32-bit address + size cannot wrap
+    if (engine::InHeapChunkRange(t->chunkSeen, address, size)) return p;
+    return CheckedPointerSlow(t, address, size);
+}
 
 // Loads, verifies (once) and selects the code of procedure `proc` of `module`.
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc);
@@ -68,6 +76,22 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
 uint8_t* DescriptorSlots(zelThread* t);
 
 // Statements and errors.
+// The frame's temporaries list (its count word first), or null for a frame without one.
+inline uint8_t* TemporariesList(uint8_t* fp) {
+    uint16_t bytes = Get<uint16_t>(fp + frame::kTempBytes);
+    if (bytes < 4) return nullptr;
+    return PtrOf(Get<uint32_t>(fp + frame::kEvalBase)) - Get<uint16_t>(fp + frame::kDescrSlots) * 8u - bytes;
+}
+// The one check of a statement marker: true when the statement has nothing to serve (no
+// temporaries to release, no stored error, no halt, no resumption, no watcher, the
+// statement count not at the callback), so the marker only records where the thread is.
+// Anything that must see every statement (a debugger's breakpoints or stepping) sets
+// `watchStatements`, which sends every marker through StatementMarker.
+inline bool StatementIsQuiet(zelThread* t, const uint8_t* temporaries) {
+    return t->countdown > 1 && !t->watchStatements && !t->resuming && !t->context.code &&
+           !(t->threadFlags & kThreadEnding) && !(t->Inst()->state & 1) &&
+           (!temporaries || Get<uint32_t>(temporaries) == 0);
+}
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);
 int16_t CallStatementCallback(zelThread* t, int16_t code);
 int16_t HandleRuntimeError(zelThread* t, int16_t error);

@@ -17,6 +17,10 @@ ZEL_STRING_DESCR MakeStringDescr(zelHeapHolder* holder, const char* text, uint16
 void AssignStringDescr(zelHeapHolder* holder, zelErrorSink* sink, ZEL_STRING_DESCR* d, const char* text, uint16_t length);
 void ConcatStringDescr(ZEL_STRING_DESCR* destination, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b,
                        zelHeapHolder* holder, zelErrorSink* sink);
+// Appends text to d's own text in place, keeping room to grow (amortised growth). False,
+// with d unchanged, when d does not own its text, the text lies inside d's own block,
+// the total would pass kDescrMaxLength or memory fails: the caller then concatenates.
+bool AppendToStringDescr(zelHeapHolder* holder, ZEL_STRING_DESCR* d, const char* text, uint16_t length);
 int16_t CompareDescrText(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b);
 int16_t CompareDescrBinary(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b);
 

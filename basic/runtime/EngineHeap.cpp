@@ -3,6 +3,7 @@
 // list of heaps so any block can be freed or measured without naming its heap.
 #include "EngineHeap.h"
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include "Assertion.h"
 #include "Sema4.h"
@@ -10,6 +11,8 @@
 namespace {
 
 ZelAddr g_heapList = 0;
+// Counts chunk releases, so ranges threads keep of chunks they checked go stale with them.
+std::atomic<uint32_t> g_chunkReleases{1};
 uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
 
 // Block sizes stay far below 4 GB so every size computation fits 32 bits.
@@ -189,6 +192,7 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     if (!c->freeHead || BlockAt(c->freeHead)->size != c->dataSize) return;
     ZelHeapHeader* h = HeapAt(owner.heap);
     if (owner.prevChunk) ChunkAt(owner.prevChunk)->next = c->next; else h->firstChunk = c->next;
+    g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
     engine::FreeRegion(c);
 }
 
@@ -261,6 +265,7 @@ void DestroyHeap(ZelAddr heap) {
     }
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
+    g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
     while (chunk) {
         ZelAddr next = ChunkAt(chunk)->next;
         engine::FreeRegion(ChunkAt(chunk));
@@ -272,13 +277,24 @@ void DestroyHeap(ZelAddr heap) {
 
 namespace engine {
 bool LiesInHeapChunk(const void* p, size_t size) {
+    HeapChunkRange range;
+    return FindHeapChunk(p, size, &range);
+}
+
+uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
+
+bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || !InEngineRange(p)) return false;
     Sema4Scope lock(HeapLock());
+    uint32_t releases = HeapChunkReleases();
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
         for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
-            if (raw >= start && raw <= end && size <= end - raw) return true;
+            if (raw >= start && raw <= end && size <= end - raw) {
+                *range = HeapChunkRange{start, end, releases};
+                return true;
+            }
         }
     return false;
 }

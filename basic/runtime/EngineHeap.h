@@ -45,4 +45,20 @@ namespace engine {
 bool IsLiveBlock(const void* p, uint32_t* usable);
 // True when [p, p + size) lies inside the data area of one chunk of an engine heap.
 bool LiesInHeapChunk(const void* p, size_t size);
+
+// The data area of the chunk a checked address lay in, and the number of chunk releases
+// at the time: the range stays good while no chunk of any heap has been released since,
+// so a thread that keeps one can check addresses against it without the heap lock.
+struct HeapChunkRange {
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    uint32_t releases = 0;
+};
+// Like LiesInHeapChunk, and *range becomes the chunk's data area when it does.
+bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range);
+// How many chunks have been released so far (any heap, any OS thread).
+uint32_t HeapChunkReleases();
+inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t size) {
+    return p >= range.start && p <= range.end && size <= range.end - p && range.releases == HeapChunkReleases();
+}
 }

@@ -93,6 +93,30 @@ void ConcatStringDescr(ZEL_STRING_DESCR* destination, const ZEL_STRING_DESCR* a,
     *destination = joined;
 }
 
+bool AppendToStringDescr(zelHeapHolder* holder, ZEL_STRING_DESCR* d, const char* text, uint16_t length) {
+    if (d->kind != 0 || length == 0) return d->kind == 0;
+    uint32_t total = uint32_t(d->length) + length;
+    if (total > kDescrMaxLength) return false;
+    char* own = d->text ? TextOf(d) : nullptr;
+    uint32_t capacity = own ? ZelMemSize(own) : 0;
+    if (own && text >= own && text < own + capacity) return false;   // its own text: the caller copies
+    if (total + 1 > capacity) {
+        // Half as much again as is needed: appending n characters one at a time copies
+        // the text a constant number of times per character instead of n times.
+        uint32_t grown = total + 1 + total / 2;
+        if (grown < 16) grown = 16;
+        if (grown > kDescrMaxLength + 1u) grown = kDescrMaxLength + 1u;
+        char* block = static_cast<char*>(own ? ZelReallocMem(own, grown) : (holder ? ZelAllocMem(holder->GetHeap(), grown) : nullptr));
+        if (!block) return false;
+        own = block;
+        d->text = engine::AddressOf(block);
+    }
+    memcpy(own + d->length, text, length);
+    own[total] = 0;
+    d->length = static_cast<uint16_t>(total);
+    return true;
+}
+
 int16_t CompareDescrText(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
     return CompareDescrs(sink, a, b, lstrcmpiA);
 }
