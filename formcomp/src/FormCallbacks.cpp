@@ -97,8 +97,6 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
         form->ShowModalForForm(UINT(p2));
         return 1;
     case 70: form->SetShowState(0); return 0;
-    case 97: return form->BindScriptName(reinterpret_cast<const char*>(p1), reinterpret_cast<void**>(p2),
-                                         reinterpret_cast<UINT_PTR*>(p3));
     case 83: TRFormAttrSet(form->EngineInstance(), form->EngineForm(), 13, 17); return 0;
     case 90: form->SelectHelp(p1 == 10 ? 900202 : int32_t(p1)); return 0;
     case 92: form->ReportOleControlError(reinterpret_cast<const char*>(p3)); return 0;

@@ -115,27 +115,6 @@ KvStatus FormImpl::OnControlRenamed(HCTL object, const char* name) {
     return KvOk;
 }
 
-// A name of the form's script bound by the Language: the form's own name to the form's
-// object, any other to the object of that name in the form's scope. With an out place
-// the answer is 0 (bound) or 1; without one it is the object. The objects of a form's
-// scope live as long as their class, so the script's variable takes no reference.
-LPARAM FormImpl::BindScriptName(const char* name, void** out, UINT_PTR* classWord) {
-    void* object = nullptr;
-    int32_t classType = 0;
-    KvComponent* language = nullptr;
-    if (name && formManager_ && formManager_->GetLanguage(&language) == KvOk && language) {
-        const char* scope = lstrcmpiA(name, name_) == 0 ? nullptr : static_cast<const char*>(name_);
-        if (static_cast<Language*>(language)->BindObject(name, scope, &object, &classType) != KvOk) object = nullptr;
-        language->Release();
-    }
-    if (classWord) *classWord = object ? UINT_PTR(uint32_t(classType)) : 0;
-    if (out) {
-        *out = object;
-        return object ? 0 : 1;
-    }
-    return reinterpret_cast<LPARAM>(object);
-}
-
 // Controls are answered by their wrapper components; the form's own cursors and picture
 // by attribute components for the form object.
 KvStatus FormImpl::GetMember(const char* name, void** out) {

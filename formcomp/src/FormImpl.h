@@ -84,7 +84,6 @@ public:
     KvStatus AddControlComponent(HCTL object);
     KvStatus RemoveControlComponent(HCTL object);
     KvStatus OnControlRenamed(HCTL object, const char* name);
-    LPARAM BindScriptName(const char* name, void** out, UINT_PTR* classWord);
     KvStatus SetFrameText(const char* text);
     KvStatus SetModified(int16_t flag);
     KvStatus RequestUnload();
