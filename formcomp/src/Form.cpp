@@ -57,6 +57,7 @@ FormImpl::~FormImpl() {
     description_ = nullptr;
     // The engine must not find a Form that is going away while it tears its form down.
     if (engineForm_ && !engineFormDeleted_) TRFormAttrSet(engineInstance_, engineForm_, 39, 0);
+    DropAllControlComponents();
     DeleteEngineFormAndFrame();
     if (helpConnected_ && GetFactory()) {
         KvObject* help = nullptr;
@@ -178,18 +179,6 @@ KvStatus FormImpl::SetFrameRect(const RECT* bounds) {
     frame_->Move(bounds->left, bounds->top, bounds->right - bounds->left, bounds->bottom - bounds->top, TRUE);
     frameRect_ = *bounds;
     return KvOk;
-}
-
-// Controls are answered by their wrapper components; the form's own cursor and picture
-// wrappers come with the attribute components.
-KvStatus FormImpl::GetMember(const char* name, void** out) {
-    *out = nullptr;
-    KvComponent* member = nullptr;
-    if (controls_ && controls_->GetItemByName(name, &member) == KvOk && member) {
-        *out = member;
-        return KvOk;
-    }
-    return KvFail;
 }
 
 KvStatus FormImpl::GetChildDescription(const char* name, KvComponent** out) {

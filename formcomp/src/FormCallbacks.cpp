@@ -79,6 +79,10 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
         manager->SetActiveRunForm(form);
         return 0;
     }
+    case 27: form->OnControlRenamed(reinterpret_cast<HCTL>(p1), reinterpret_cast<const char*>(p2)); return 0;
+    case 28: form->RemoveControlComponent(reinterpret_cast<HCTL>(p1)); return 0;
+    case 29: form->AddControlComponent(reinterpret_cast<HCTL>(p1)); return 0;
+    case 42: form->AddControlComponent(reinterpret_cast<HCTL>(p2)); return 0;
     case 30: form->OnEngineFormClosing(); return 0;
     case 53:
         if (form->SetModified(1) == KvOk && form->Description()) form->Description()->SetFlag(FlagCompiledMatches, 0);

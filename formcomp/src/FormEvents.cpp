@@ -156,15 +156,7 @@ KvStatus FormImpl::OnEngineFormClosing() {
     FireEvent(EventComponentClosing, &params);
     SetWorkbenchButton(6, 0);
     engineFormDeleted_ = 1;
-    if (controls_) {
-        int16_t count = 0;
-        controls_->GetCount(&count);
-        while (count-- > 0) {
-            KvComponent* wrapper = nullptr;
-            if (controls_->GetItem(0, &wrapper) == KvOk && wrapper) wrapper->Release();
-            controls_->RemoveAt(0);
-        }
-    }
+    DropAllControlComponents();
     Release();
     return KvOk;
 }

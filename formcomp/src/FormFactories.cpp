@@ -9,6 +9,7 @@
 #include "FormClassTables.h"
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
+#include "wrappers/ControlClasses.h"
 
 namespace formcomp {
 namespace {
@@ -39,9 +40,19 @@ private:
     const StaticClassDesc* table_;
 };
 
+// The control wrappers' class descriptions live as long as the FormManager's factory.
 class FormManagerFactory : public KvSimpleFactory<FormManagerImpl> {
 public:
     FormManagerFactory() : KvSimpleFactory<FormManagerImpl>("FormManager") {}
+    KvStatus Initialize() override {
+        KvStatus status = KvSimpleFactory<FormManagerImpl>::Initialize();
+        InitControlClasses(this);
+        return status;
+    }
+    KvStatus Terminate() override {
+        TerminateControlClasses();
+        return KvSimpleFactory<FormManagerImpl>::Terminate();
+    }
 };
 
 // The Clipboard has no Resource component: it keeps only its description.
@@ -112,21 +123,7 @@ KvStatus FormFactory::Initialize() {
 }
 
 // A form carries two cursor-valued and one picture-valued sub-object.
-void FormFactory::AddChildDescriptions() {
-    const struct {
-        const char* name;
-        const char* classText;
-    } children[] = {{"Cursor", "_KvCursor"}, {"DragCursor", "_KvCursor"}, {"Picture", "_KvPicture"}};
-    for (const auto& child : children) {
-        CompDesc* description = nullptr;
-        if (Create("CompDesc", &description) != KvOk || !description) continue;
-        description->SetName(child.name, 0);
-        description->SetClassText(child.classText);
-        classDescription_->AddComponent(description);
-        description->SetFlag(FlagModified, 1);
-        description->Release();
-    }
-}
+void FormFactory::AddChildDescriptions() { AddPictureAndCursorMembers(this, classDescription_); }
 
 KvStatus FormFactory::CreateInstance(KvObject* outer, KvObject** out) {
     auto* form = new (std::nothrow) FormImpl(outer);

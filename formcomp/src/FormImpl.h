@@ -11,6 +11,8 @@ class Collection;
 
 namespace formcomp {
 
+class Control;
+
 class FormImpl : public Form {
 public:
     explicit FormImpl(KvObject* outer);
@@ -79,6 +81,9 @@ public:
     void OnControlEvent(HCTL control, UINT eventIndex, void** parameters);
     void OnModeChanged(UINT oldMode, uint32_t newRunState);
     KvStatus GetFrameRect(RECT* out);
+    KvStatus AddControlComponent(HCTL object);
+    KvStatus RemoveControlComponent(HCTL object);
+    KvStatus OnControlRenamed(HCTL object, const char* name);
     KvStatus SetFrameText(const char* text);
     KvStatus SetModified(int16_t flag);
     KvStatus RequestUnload();
@@ -113,6 +118,11 @@ private:
     KvStatus SetFrameEdge(int which, int value);
     void BackToDesignFrame();
     bool IsNameOpen();
+
+    // Control components (FormControls.cpp).
+    Control* WrapperOfControl(HCTL object);
+    void DropControlComponent(int16_t index);
+    void DropAllControlComponents();
 
     // State (FormState.cpp).
     KvStatus LoadStoredState();

@@ -10,6 +10,8 @@
 #include "FormImpl.h"
 #include "FormLibrary.h"
 #include "Workbench.h"
+#include "wrappers/ControlClasses.h"
+#include "wrappers/Control.h"
 
 namespace formcomp {
 namespace {
@@ -59,11 +61,13 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
         language_ = static_cast<KvComponent*>(language);
         static_cast<Language*>(language_)->Attach(this, hostKind_);
     }
+    // The callback finds this FormManager through attribute 112 from the first message on:
+    // the control modules announce their classes while they are registered.
+    if (TRAttrSet(engine_, 112, reinterpret_cast<LPARAM>(this)) != 0 || TRAttrSet(engine_, 111, 1) != 0)
+        return KvFail;
     TRRegisterCallback(engine_, FormSystemCallback, reinterpret_cast<LPARAM>(this));
     for (const char* module : kControlModules) RegisterControlModule(module);
     CreateToolWindows(designFrame_);
-    if (TRAttrSet(engine_, 112, reinterpret_cast<LPARAM>(this)) != 0 || TRAttrSet(engine_, 111, 1) != 0)
-        return KvFail;
     return KvOk;
 }
 
@@ -119,11 +123,26 @@ void FormManagerImpl::UnregisterAllControlModules() {
     while (controlModules_.GetCount() > 0) controlModules_.RemoveAt(0);
 }
 
-// Every control class reports its property changes and events to the form library; the
-// control wrappers that register script classes with the Language come with the wrappers.
+// Every control class reports its property changes and events to the form library, and
+// its kind becomes a script class of the Language, described by the kind's wrapper.
 KvStatus FormManagerImpl::OnClassRegistered(TRClass* cls) {
     TRSetPropertyCallback(cls, FormPropertyCallback);
     TRSetEventCallback(cls, FormEventCallback);
+    const char* className = cls->model.className;
+    Control* wrapper = nullptr;
+    // A class of no wrapper kind is described as a plain control, so that a module that
+    // declares its objects still compiles.
+    if (!language_ || !className || lstrlenA(className) < 2) return KvOk;
+    if (CreateControlComponent(className + 2, &wrapper) != KvOk && CreateControlComponent("Control", &wrapper) != KvOk)
+        return KvOk;
+    wrapper->SetOwnerForm(hostKind_, nullptr);
+    CompDesc* description = nullptr;
+    wrapper->GetDescription(&description, 0);
+    wrapper->Release();
+    if (!description) return KvOk;
+    const char* scriptClass = cls->scriptClassName && *cls->scriptClassName ? cls->scriptClassName : className + 2;
+    static_cast<Language*>(language_)->RegisterComponentClass(scriptClass, description, 0);
+    description->Release();
     return KvOk;
 }
 

@@ -57,9 +57,14 @@ int TRFormAddKVOCX(UINT handle, UINT formHandle, LPARAM, LPARAM, HCTL parent, HC
     return TRFormAddControl(handle, formHandle, "KVOleCT", parent, out);
 }
 
+// The host hears of the deletion as of one the designer made, so that it drops what it
+// keeps for the control (it only compares the freed record).
 int TRFormDeleteControl(HCTL object) {
     if (!object || !FormIsDesign(object->form)) return TRE_WRONGMODE;
-    return IOBJDelete(object);
+    TRForm* form = object->form;
+    int result = IOBJDelete(object);
+    TRInternalCallback(form->instance, form, 417, reinterpret_cast<LPARAM>(object));
+    return result;
 }
 
 int TRFormGetSelectedControl(UINT handle, UINT formHandle, HCTL* object, int* count) {

@@ -1,0 +1,84 @@
+#include "AttributeComponents.h"
+#include "kv/KvFactory.h"
+#include "ControlClasses.h"
+#include "ControlProperties.h"
+
+namespace formcomp {
+
+MemberComponent::MemberComponent(KvComponent* holder, ControlResolver resolve) : holder_(holder), resolve_(resolve) {
+    holder_->AddRef();
+}
+
+MemberComponent::~MemberComponent() {
+    if (description_) description_->Release();
+    description_ = nullptr;
+    holder_->Release();
+}
+
+KvStatus MemberComponent::GetDescription(CompDesc** out, int16_t) {
+    *out = description_;
+    if (!description_) return KvFail;
+    description_->AddRef();
+    return KvOk;
+}
+
+bool MemberComponent::Describe(KvFactory* factory, const char* classText, const char* name) {
+    CompDesc* description = nullptr;
+    if (!factory || factory->Create("CompDesc", &description) != KvOk || !description) return false;
+    description->SetClassText(classText);
+    description->SetName(name, 0);
+    if (description_) description_->Release();
+    description_ = description;
+    return true;
+}
+
+namespace {
+
+enum : int16_t { InvokeSet = 2 };
+
+class AttributeComponent : public MemberComponent {
+public:
+    using MemberComponent::MemberComponent;
+
+    // Only a set with a value reaches the engine; the member number is not used.
+    KvStatus Invoke(int16_t, int16_t kind, KvPtrList* params, void*) override {
+        const void* value = params ? params->GetAt(0) : nullptr;
+        int position = kind == InvokeSet && value ? Position() : -1;
+        if (position < 0) return KvFail;
+        TRSetControlProperty(CurrentControl(), UINT(position), LPARAM(*static_cast<const int32_t*>(value)));
+        return KvOk;
+    }
+
+    // The engine's value of the property: 0xFF00 when there is one, -1 when it is 0.
+    KvStatus GetValue(LPARAM* out) override {
+        int position = Position();
+        if (position < 0) return KvFail;
+        *out = 0;
+        TRGetControlProperty(CurrentControl(), UINT(position), out);
+        return *out ? KvStatus(0xFF00) : KvFail;
+    }
+
+private:
+    // The property's position in the control's class, found by the description's name.
+    int Position() {
+        const char* name = nullptr;
+        if (!description_ || description_->GetName(&name, 0) != KvOk) return -1;
+        return PropertyPosition(CurrentControl(), name);
+    }
+};
+
+}  // namespace
+
+KvComponent* NewAttributeComponent(KvComponent* holder, ControlResolver resolve, const char* classText,
+                                   const char* property) {
+    KvFactory* factory = ControlFactory();
+    if (!holder || !factory) return nullptr;
+    auto* component = new (std::nothrow) AttributeComponent(holder, resolve);
+    if (!component) return nullptr;
+    component->SetFactory(factory);
+    component->AddRef();
+    component->Describe(factory, classText, property);
+    return component;
+}
+
+}  // namespace formcomp
