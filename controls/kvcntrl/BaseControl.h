@@ -75,5 +75,9 @@ LRESULT StandardMethod(HCTL control, WPARAM method, LPARAM arguments);
 LRESULT PasteQuery(HCTL control);
 LRESULT Paste(HCTL control, LPARAM format);
 LRESULT Copy(HCTL control, HWND window);
+bool HasPicture(ControlKind kind);
+// The position of the kind's Picture property.
+UINT PicturePosition(ControlKind kind);
+LRESULT PaletteQuery(HCTL control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HelpContext(HCTL control, WPARAM request);
 LRESULT DefaultSize(HCTL control);

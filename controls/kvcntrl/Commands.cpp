@@ -41,6 +41,15 @@ MethodArguments ReadArguments(LPARAM record) {
     return arguments;
 }
 
+// A control's picture as a clipboard format turns into it; the clipboard's own data stays.
+HPIC PictureFromClipboard(HWND window, UINT format) {
+    HPIC handle = 0;
+    if (!OpenClipboard(window)) return 0;
+    if (HANDLE data = GetClipboardData(format)) TRPicFromCF(&handle, data, format);
+    CloseClipboard();
+    return handle;
+}
+
 LRESULT DefaultSizeOf(ControlKind kind) {
     switch (kind) {
     case kVScroll: return MAKELONG(20, 100);
@@ -69,11 +78,6 @@ const std::initializer_list<HelpEntry> kPropertyHelp[kKindCount] = {
     {{18, 1023}, {19, 1053}, {20, 1054}, {21, 1055}, {22, 1062}},
 };
 const uint16_t kControlHelp[kKindCount] = {502, 503, 504, 506, 506, 507, 508, 509, 510, 511, 512};
-
-bool HasPicture(ControlKind kind) {
-    return kind == kPushButton || kind == kOptionButton || kind == kCheckBox || kind == kGroupBox ||
-           kind == kListBox || kind == kPicture;
-}
 
 bool TakesText(ControlKind kind) {
     return kind == kPushButton || kind == kOptionButton || kind == kCheckBox || kind == kGroupBox || kind == kEdit ||
@@ -175,22 +179,59 @@ LRESULT PasteQuery(HCTL control) {
     return count;
 }
 
-// Pasted pictures become the control's picture through the engine's picture table; until
-// the engine keeps pictures nothing is pasted.
-LRESULT Paste(HCTL control, LPARAM) { return HasPicture(KindOf(control)) ? 1 : 0; }
+// A bitmap, metafile or DIB on the clipboard becomes the control's picture; data that
+// makes no picture changes nothing.
+LRESULT Paste(HCTL control, LPARAM format) {
+    ControlKind kind = KindOf(control);
+    if (!HasPicture(kind)) return 0;
+    UINT clipboardFormat = LOWORD(format);
+    bool picture = clipboardFormat == CF_BITMAP || clipboardFormat == CF_METAFILEPICT || clipboardFormat == CF_DIB;
+    HWND window = TRGetControlHwnd(control);
+    if (!picture || !window) return 1;
+    if (HPIC handle = PictureFromClipboard(window, clipboardFormat)) {
+        TRSetControlProperty(control, PicturePosition(kind), LPARAM(handle));
+        Invalidate(control);
+    }
+    return 1;
+}
 
-LRESULT Copy(HCTL, HWND window) {
+LRESULT Copy(HCTL control, HWND window) {
     int length = GetWindowTextLengthA(window);
-    if (length <= 0 || !OpenClipboard(window)) return 1;
+    HPIC picture = HasPicture(KindOf(control)) ? HPIC(ControlData(control).Word(Field::kPictureHandle)) : 0;
+    if ((length <= 0 && !picture) || !OpenClipboard(window)) return 1;
     EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(length) + 1)) {
+    HGLOBAL block = length > 0 ? GlobalAlloc(GMEM_MOVEABLE, SIZE_T(length) + 1) : nullptr;
+    if (block) {
         auto* text = static_cast<char*>(GlobalLock(block));
         GetWindowTextA(window, text, length + 1);
         GlobalUnlock(block);
         if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
     }
+    if (picture) TRCopyPictureToClipboard(picture);
     CloseClipboard();
     return 1;
+}
+
+bool HasPicture(ControlKind kind) {
+    return kind == kPushButton || kind == kOptionButton || kind == kCheckBox || kind == kGroupBox ||
+           kind == kListBox || kind == kPicture;
+}
+
+UINT PicturePosition(ControlKind kind) {
+    switch (kind) {
+    case kListBox: return Pos::kListPicture;
+    case kPicture: return Pos::kPicPicture;
+    default: return Pos::kPushPicture;  // 25 for push, option and check buttons and the group box
+    }
+}
+
+// The palette of a bitmap picture with one; 0 for other pictures; no picture: default.
+LRESULT PaletteQuery(HCTL control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HPIC handle = HasPicture(KindOf(control)) ? HPIC(ControlData(control).Word(Field::kPictureHandle)) : 0;
+    if (!handle) return Default(control, window, message, wParam, lParam);
+    PIC pic;
+    TRGetPicEx(handle, &pic, 0x300);
+    return pic.type == 1 ? reinterpret_cast<LRESULT>(pic.picture.bmp.palette) : 0;
 }
 
 LRESULT HelpContext(HCTL control, WPARAM request) {

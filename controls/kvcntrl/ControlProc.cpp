@@ -159,10 +159,13 @@ void WindowCreated(HCTL control) {
     }
 }
 
-// The window also ends when the engine makes it again for a style change, so only what
-// the next window makes anew is released here.
+// The window also ends when the engine makes it again for a style change; the engine then
+// takes one more reference of the picture for the next window, so the window's own
+// reference is released here either way.
 void WindowDestroyed(HCTL control) {
-    if (KindOf(control) == kComboBox) DeleteComboBrush(control);
+    ControlKind kind = KindOf(control);
+    if (kind == kComboBox) DeleteComboBrush(control);
+    if (HasPicture(kind)) TRFreePic(HPIC(ControlData(control).Word(Field::kPictureHandle)));
 }
 
 namespace {
@@ -271,6 +274,7 @@ LRESULT EngineMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
     case kMsgPasteQuery: return PasteQuery(control);
     case kMsgPaste: return Paste(control, lParam);
     case kMsgCopy: return Copy(control, window);
+    case kMsgPalette: return PaletteQuery(control, window, message, wParam, lParam);
     case kMsgAccessKey:
         if (kind == kPushButton) return ClickButton(control);
         break;

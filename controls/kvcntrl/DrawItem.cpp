@@ -234,13 +234,17 @@ LRESULT DrawItem(HCTL control, const DRAWITEMSTRUCT* item) {
     look.pushed = kind != kListBox && look.selected;
     int pictureType = kind == kListBox ? data.Long(Field::kListPictureType) : data.Long(Field::kButtonPictureType);
     if (pictureType < 0 || pictureType > 5) pictureType = 0;
+    // A push button shows its picture whole; the others take a bitmap picture as their strip.
+    Glyph picture = kind == kPushButton || kind == kOptionButton || kind == kCheckBox || kind == kListBox
+                        ? PictureGlyph(control, kind == kPushButton ? 1 : 4, kind == kPushButton)
+                        : Glyph();
 
     // 1. Face.
     if (kind == kPushButton) {
         PushButtonFace(control, dc, item->rcItem, item->itemState);
         Corners(dc, item->rcItem);
     } else if (kind == kListBox) {
-        bool highlight = look.selected && pictureType == 0;
+        bool highlight = look.selected && pictureType == 0 && !picture.bitmap;
         Fill(dc, item->rcItem, highlight ? GetSysColor(COLOR_HIGHLIGHT) : BackColour(control));
     } else {
         Fill(dc, item->rcItem, BackColour(control));
@@ -248,26 +252,27 @@ LRESULT DrawItem(HCTL control, const DRAWITEMSTRUCT* item) {
     if (kind == kListBox && int(item->itemID) < 0) return 0;
 
     // 2. and 3. Glyph and source cell.
-    Glyph glyph;
+    Glyph glyph = picture;
     int row = 0;
     if (kind == kOptionButton || kind == kCheckBox) {
-        glyph = LoadGlyph(ButtonGlyph(kind, pictureType), dc);
+        if (!HasGlyph(glyph)) glyph = LoadGlyph(ButtonGlyph(kind, pictureType), dc);
         if (glyph.rows == 3 && kind == kOptionButton) row = 1;
         int value = data.Long(Field::kValue);
         look.column = kind == kCheckBox ? (value & 3) : (value ? 1 : 0);
         if (look.pushed) look.column += 2;
-    } else if (kind == kListBox && pictureType != 0) {
-        glyph = LoadGlyph(ListGlyph(pictureType), dc);
+    } else if (kind == kListBox && (HasGlyph(glyph) || pictureType != 0)) {
+        if (!HasGlyph(glyph)) glyph = LoadGlyph(ListGlyph(pictureType), dc);
         bool itemSelected = SendMessageA(item->hwndItem, LB_GETSEL, item->itemID, 0) > 0;
         look.column = itemSelected && look.selected ? 1 : 0;
     }
-    bool hasGlyph = glyph.bitmap != nullptr;
+    bool hasGlyph = HasGlyph(glyph);
 
     // 4. and 5. Layout and glyph drawing.
     RECT text = item->rcItem;
     int margin = !hasGlyph ? 0 : kind == kPushButton ? 6 : 3;
     if (hasGlyph) {
         POINT at = PlaceGlyph(item->rcItem, glyph, margin, Alignment(kind, data), text);
+        if (kind == kPushButton && look.pushed) at.x += 2, at.y += 2;
         DrawGlyphCell(dc, glyph, look.column, row, item->rcItem.left + at.x, item->rcItem.top + at.y);
         FreeGlyph(glyph);
     }

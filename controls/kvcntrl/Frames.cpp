@@ -53,12 +53,22 @@ private:
     bool had_;
 };
 
+// The control's picture over its area, clipped to (0, 0, width, height).
+void RenderPicture(HCTL control, HDC dc, int width, int height, int tiledField, int cropField, int justifyField) {
+    ControlData data(control);
+    HPIC picture = HPIC(data.Word(Field::kPictureHandle));
+    if (!picture) return;
+    Clip clip(dc, RECT{0, 0, width, height});
+    TRRenderPicture(control, picture, dc, data.Long(tiledField) != 0, data.Long(cropField), data.Long(justifyField));
+}
+
 void PaintGroupBox(HCTL control, HWND window, HDC dc) {
     ControlData data(control);
     int width = ControlWidth(control), height = ControlHeight(control);
     Clip clip(dc, RECT{0, 0, width + 3, height + 3});
     COLORREF back = BackColour(control);
     FillColour(dc, RECT{0, 0, width, height}, back);
+    RenderPicture(control, dc, width, height, Field::kGroupTiled, Field::kGroupCrop, Field::kGroupJustify);
     char caption[256] = "";
     GetWindowTextA(window, caption, sizeof caption);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
@@ -89,6 +99,7 @@ void PaintPicture(HCTL control, HDC dc) {
     ControlData data(control);
     int width = ControlWidth(control), height = ControlHeight(control);
     FillColour(dc, RECT{0, 0, width + 1, height + 1}, BackColour(control));
+    RenderPicture(control, dc, width, height, Field::kPicTiled, Field::kPicCrop, Field::kPicJustify);
     int border = data.Long(Field::kPicBorder);
     if (border == 1) Outline(dc, RECT{0, 0, width, height}, RGB(0, 0, 0));
     if (border == 2) SunkenBorder(dc, RECT{0, 0, width - 1, height - 1});

@@ -2,6 +2,7 @@
 // before the bitmap is made, so their faces follow the user's colour scheme.
 #define OEMRESOURCE  // the platform's check-box bitmap
 #include <vector>
+#include "ControlData.h"
 #include "Glyphs.h"
 #include "Module.h"
 
@@ -58,18 +59,55 @@ Glyph LoadGlyph(GlyphId id, HDC context) {
     return glyph;
 }
 
+Glyph PictureGlyph(HCTL control, int columns, bool icons) {
+    Glyph glyph;
+    glyph.owned = false;
+    PIC pic;
+    TRGetPicEx(HPIC(ControlData(control).Word(Field::kPictureHandle)), &pic, 0x300);
+    BITMAP info = {};
+    if (pic.type == 1 && pic.picture.bmp.bitmap && GetObjectA(pic.picture.bmp.bitmap, sizeof info, &info)) {
+        glyph.bitmap = pic.picture.bmp.bitmap;
+        glyph.palette = pic.picture.bmp.palette;
+        glyph.columns = columns;
+        glyph.width = info.bmWidth;
+        glyph.height = info.bmHeight;
+    } else if (icons && pic.type == 3 && pic.picture.icon.icon) {
+        glyph.icon = pic.picture.icon.icon;
+        glyph.columns = 1;
+        glyph.width = glyph.height = 32;
+    }
+    return glyph;
+}
+
+bool HasGlyph(const Glyph& glyph) { return glyph.bitmap || glyph.icon; }
+
 void FreeGlyph(Glyph& glyph) {
-    if (glyph.bitmap) DeleteObject(glyph.bitmap);
+    if (glyph.bitmap && glyph.owned) DeleteObject(glyph.bitmap);
     glyph.bitmap = nullptr;
+    glyph.icon = nullptr;
 }
 
 void DrawGlyphCell(HDC context, const Glyph& glyph, int column, int row, int x, int y) {
+    if (glyph.icon) {
+        DrawIconEx(context, x, y, glyph.icon, 32, 32, 0, nullptr, DI_NORMAL);
+        return;
+    }
     if (!glyph.bitmap) return;
     if (column >= glyph.columns) column = glyph.columns - 1;
     HDC memory = CreateCompatibleDC(context);
+    HPALETTE oldPalette = nullptr, oldMemoryPalette = nullptr;
+    if (glyph.palette) {
+        oldPalette = SelectPalette(context, glyph.palette, FALSE);
+        RealizePalette(context);
+        oldMemoryPalette = SelectPalette(memory, glyph.palette, FALSE);
+    }
     HGDIOBJ old = SelectObject(memory, glyph.bitmap);
     BitBlt(context, x, y, glyph.CellWidth(), glyph.CellHeight(), memory, column * glyph.CellWidth(),
            row * glyph.CellHeight(), SRCCOPY);
     SelectObject(memory, old);
+    if (glyph.palette) {
+        SelectPalette(memory, oldMemoryPalette, FALSE);
+        SelectPalette(context, oldPalette, FALSE);
+    }
     DeleteDC(memory);
 }

@@ -12,10 +12,55 @@ namespace {
 bool Truth(LPARAM value) { return int16_t(value) != 0; }
 int32_t Number(LPARAM value) { return int32_t(value); }
 
-// A control refers to pictures by the engine's picture number; without one its palette
-// mark goes. Pictures themselves are read through the engine's picture table.
+PIC ReadPicture(HPIC handle) {
+    PIC pic;
+    TRGetPicEx(handle, &pic, 0x300);
+    return pic;
+}
+
+HPIC PictureOf(HCTL control) { return HPIC(ControlData(control).Word(Field::kPictureHandle)); }
+
+// A bitmap picture with a palette marks the control as palette aware; no picture clears
+// the mark; other pictures leave it.
 void PaletteMark(HCTL control) {
-    if (ControlData(control).Word(Field::kPictureHandle) == 0) TRSetControlFlags(control, 1, 2);
+    HPIC handle = PictureOf(control);
+    PIC pic = ReadPicture(handle);
+    if (!handle) TRSetControlFlags(control, 1, 2);
+    else if (pic.type == 1 && pic.picture.bmp.palette) TRSetControlFlags(control, 1, 3);
+}
+
+// PictureCrop 2: the control takes its picture's size (a group box also room for half its
+// caption's height, a picture control for its border).
+void SizeToPicture(HCTL control) {
+    int width = 0, height = 0;
+    TRGetPictureSize(PictureOf(control), &width, &height);
+    if (!width || !height) return;
+    RECT r;
+    IOBJGetPosition(control, &r);
+    if (KindOf(control) == kGroupBox) {
+        HWND window = TRGetControlHwnd(control);
+        HFONT font = window ? reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)) : nullptr;
+        int text = 0;
+        if (window) {
+            HDC dc = GetDC(window);
+            HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+            TEXTMETRICA metrics = {};
+            GetTextMetricsA(dc, &metrics);
+            text = metrics.tmHeight;
+            if (old) SelectObject(dc, old);
+            ReleaseDC(window, dc);
+        }
+        SetControlRect(control, r.left, r.top, width, height + (text + 1) / 2);
+    } else {
+        SetControlRect(control, r.left, r.top, width + 2, height + 2);
+    }
+}
+
+// A new picture of a control that sizes itself to its picture.
+void PictureChanged(HCTL control, int cropField) {
+    PaletteMark(control);
+    if (ControlData(control).Long(cropField) == 2) SizeToPicture(control);
+    Invalidate(control);
 }
 
 // Only one push button of a form is the default (cancel) button.
@@ -100,9 +145,13 @@ LRESULT SetGroupBox(HCTL control, HWND window, UINT position, LPARAM value) {
         if (window) SetWindowTextA(window, value ? reinterpret_cast<const char*>(value) : "");
         InvalidateAndUpdate(control);
         return 0;
-    case Pos::kGroupPicture: PaletteMark(control); Invalidate(control); break;
+    case Pos::kGroupPicture: PictureChanged(control, Field::kGroupCrop); break;
     case Pos::kGroupBorder: Store(control, Field::kGroupBorder, value); Invalidate(control); break;
-    case Pos::kGroupCrop: Store(control, Field::kGroupCrop, value); InvalidateAndUpdate(control); break;
+    case Pos::kGroupCrop:
+        Store(control, Field::kGroupCrop, value);
+        if (Number(value) == 2) SizeToPicture(control);
+        InvalidateAndUpdate(control);
+        break;
     case Pos::kGroupJustify: Store(control, Field::kGroupJustify, value); InvalidateAndUpdate(control); break;
     case Pos::kClipControls: Store(control, Field::kClipControls, value); break;
     case Pos::kGroupTiled: Store(control, Field::kGroupTiled, value); Invalidate(control); break;
@@ -249,8 +298,12 @@ LRESULT SetLabel(HCTL control, HWND window, UINT position, LPARAM value) {
 LRESULT SetPicture(HCTL control, UINT position, LPARAM value) {
     switch (position) {
     case Pos::kPicBorder: Store(control, Field::kPicBorder, value); Invalidate(control); break;
-    case Pos::kPicPicture: PaletteMark(control); Invalidate(control); break;
-    case Pos::kPicCrop: Store(control, Field::kPicCrop, value); Invalidate(control); break;
+    case Pos::kPicPicture: PictureChanged(control, Field::kPicCrop); break;
+    case Pos::kPicCrop:
+        Store(control, Field::kPicCrop, value);
+        if (Number(value) == 2) SizeToPicture(control);
+        Invalidate(control);
+        break;
     case Pos::kPicJustify: Store(control, Field::kPicJustify, value); Invalidate(control); break;
     case Pos::kPicTiled: Store(control, Field::kPicTiled, value); Invalidate(control); break;
     default: break;
@@ -314,10 +367,19 @@ LRESULT SetProperty(HCTL control, HWND window, UINT position, LPARAM value) {
     return Default(control, window, kMsgSetProperty, position, value);
 }
 
-// Pictures are refused by type (a picture number the engine cannot describe is left to
-// the engine); a password character must be one character.
+// Pictures are refused by type with the engine's "picture type not supported" (a
+// picture number the engine cannot describe is left to the engine); a password character
+// must be one character.
 LRESULT CheckProperty(HCTL control, UINT position, LPARAM value) {
+    constexpr LRESULT kPictureTypeNotSupported = 5118;
     ControlKind kind = KindOf(control);
+    bool metafileRefused = (kind == kPushButton && position == Pos::kPushPicture) ||
+                           (kind == kListBox && position == Pos::kListPicture);
+    bool iconRefused = (kind == kOptionButton || kind == kCheckBox) && position == Pos::kButtonPicture;
+    if (metafileRefused || iconRefused) {
+        UINT type = ReadPicture(HPIC(value)).type;
+        return type == 2 || (iconRefused && type == 3) ? kPictureTypeNotSupported : 0;
+    }
     if (kind == kEdit && position == Pos::kPasswordChar) {
         const char* text = reinterpret_cast<const char*>(value);
         return text && strlen(text) > 1 ? 1 : 0;
@@ -338,13 +400,17 @@ void ClearOptionGroup(HCTL control) {
     }
 }
 
-// The larger of the text height and the glyph height of the list's PictureType.
+// The larger of the text height and the glyph height of the list's bitmap picture or its
+// PictureType.
 void SetListItemHeight(HCTL control) {
     HWND window = TRGetControlHwnd(control);
     if (!window) return;
     int glyph = 0;
     int type = ControlData(control).Long(Field::kListPictureType);
-    if (type == 1) {
+    Glyph picture = PictureGlyph(control, 4, false);
+    if (picture.bitmap) {
+        glyph = picture.height;
+    } else if (type == 1) {
         Glyph boxes = LoadGlyph(kSystemCheckBoxes, nullptr);
         glyph = boxes.CellHeight();
         FreeGlyph(boxes);

@@ -92,3 +92,20 @@ TEST_F(ModuleTest, HoldsThePaletteAndGlyphBitmaps) {
     EXPECT_EQ(size(147), std::make_pair(70L, 13L));
     EXPECT_EQ(size(160), std::make_pair(70L, 13L));
 }
+
+// The test control module names its push and option buttons with the second spelling, so
+// both modules load into one instance and each class keeps its own procedure.
+TEST_F(ModuleTest, LoadsBesideTheTestControlModule) {
+    ASSERT_EQ(TRRegisterModelFile(instance, "TESTCTL.KVX"), 0);
+    for (const char* name : {"PushButton", "OptionButton"}) {
+        TRClass* base = TRGetModel(instance, (std::string("KV") + name).c_str());
+        TRClass* test = TRGetModel(instance, (std::string("TR") + name).c_str());
+        ASSERT_TRUE(base && test) << name;
+        EXPECT_NE(base->model.controlProc, test->model.controlProc) << name;
+        HCTL baseControl = AddAt(base->model.className, 10, 10, 80, 20);
+        HCTL testControl = AddAt(test->model.className, 10, 40, 80, 20);
+        ASSERT_TRUE(baseControl && testControl) << name;
+        EXPECT_EQ(TRGetControlModel32(baseControl), base);
+        EXPECT_EQ(TRGetControlModel32(testControl), test);
+    }
+}

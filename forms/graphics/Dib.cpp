@@ -208,6 +208,29 @@ void IOBJInitDIBHeader(BITMAPINFOHEADER* h, int width, int height, UINT bits) {
     h->biSizeImage = Stride(width, h->biBitCount) * UINT(height < 0 ? -height : height);
 }
 
+// A packed DIB from memory that another program filled (the clipboard): the header,
+// colour table and bits must fit in the block as the header describes them; the copy
+// has its counts filled in. Null for anything else.
+HGLOBAL IOBJCopyCheckedDIB(HGLOBAL source) {
+    SIZE_T size = source ? GlobalSize(source) : 0;
+    const auto* bytes = size >= 40 ? static_cast<const uint8_t*>(GlobalLock(source)) : nullptr;
+    if (!bytes) return nullptr;
+    BITMAPINFOHEADER h;
+    memcpy(&h, bytes, 40);
+    bool ok = CheckHeader(&h);
+    UINT table = ok ? h.biClrUsed * 4 : 0;
+    ok = ok && SIZE_T(40) + table + h.biSizeImage <= size;
+    HGLOBAL dib = ok ? GlobalAlloc(GHND, 40 + table + h.biSizeImage) : nullptr;
+    if (dib) {
+        auto* copy = static_cast<uint8_t*>(GlobalLock(dib));
+        memcpy(copy, &h, 40);
+        memcpy(copy + 40, bytes + 40, table + h.biSizeImage);
+        GlobalUnlock(dib);
+    }
+    GlobalUnlock(source);
+    return dib;
+}
+
 // The DIB's header with a missing image size and colour count filled in.
 int IOBJDIBInfo(HGLOBAL dib, BITMAPINFOHEADER* out) {
     auto* h = dib ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;

@@ -1,12 +1,14 @@
-// Picture handles: slots of one process-wide table pointing to picture records, each
-// with a use count; the picture's resources go with its last use.
+// The picture table: picture handles are slots 1 to 999 of one process-wide table of
+// picture records, each with a use count; the picture's resources go with its last use.
+// Slot 0 is never used, so 0 means no picture. The graphics layer, the form files and the
+// control interface all hand out and take these handles.
 #include <cstring>
 #include "Pictures.h"
 #include "Tally.h"
 
 namespace {
 
-enum { kSlots = 1024 };
+enum { kSlots = 1000 };
 TRPicture* g_slots[kSlots];
 
 }  // namespace
@@ -21,12 +23,13 @@ uint16_t TRPictureAlloc(const TRPicture* record) {
         *copy = *record;
         copy->references = 1;
         g_slots[slot] = copy;
+        TallyCount(kTallyPictures, 1);
         return uint16_t(slot);
     }
     return 0;
 }
 
-TRPicture* TRPictureFromHandle(uint16_t handle) { return handle < kSlots ? g_slots[handle] : nullptr; }
+TRPicture* TRPictureFromHandle(uint16_t handle) { return handle && handle < kSlots ? g_slots[handle] : nullptr; }
 
 void TRPictureAddRef(uint16_t handle) {
     if (TRPicture* record = TRPictureFromHandle(handle)) ++record->references;
@@ -38,6 +41,7 @@ void TRPictureRelease(uint16_t handle) {
     IOBJDeletePicture(record);
     MEMFree(record);
     g_slots[handle] = nullptr;
+    TallyCount(kTallyPictures, -1);
 }
 
 void IOBJDeletePicture(TRPicture* record) {

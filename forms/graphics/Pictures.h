@@ -54,6 +54,7 @@ KV_API COLORREF* IOBJCopyColorTable(const COLORREF* list);
 KV_API void IOBJFreeColors(COLORREF* list);
 KV_API void IOBJInitDIBHeader(BITMAPINFOHEADER* header, int width, int height, UINT bits);
 KV_API int IOBJDIBInfo(HGLOBAL dib, BITMAPINFOHEADER* out);
+KV_API HGLOBAL IOBJCopyCheckedDIB(HGLOBAL source);
 KV_API BOOL IOBJFileExists(const char* path);
 
 // Drawing: `rect` gives the drawn size (the picture's own when its right and bottom are

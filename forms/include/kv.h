@@ -565,6 +565,15 @@ KV_API HPIC TRGetPicEx(HPIC handle, PIC* pic, UINT version);
 KV_API HPIC TRRefPic(HPIC handle);
 KV_API HPIC TRFreePic(HPIC handle);
 KV_API HPIC TRCopyHPic(HPIC handle);
+// Clipboard formats 2 (bitmap), 3 (metafile picture), 8 (DIB) and 9 (palette) make a new
+// picture in *handle; other formats and malformed data leave it alone. Both answer 0.
+KV_API int TRPicFromCF(HPIC* handle, HANDLE data, UINT format);
+// Puts the picture on the open clipboard as bitmap and DIB, a metafile also as itself.
+KV_API int TRCopyPictureToClipboard(HPIC handle);
+// A converted copy: format 2 a bitmap, 3 a metafile, 8 a DIB, others the source's kind.
+KV_API int TRCopyPicture(HPIC* out, HPIC source, UINT format);
+// Draws the picture into the control's area (crop 1 stretches it, tiled repeats it).
+KV_API int TRRenderPicture(HCTL object, HPIC handle, HDC dc, BOOL tiled, int crop, int justify);
 
 // Control services.
 KV_API HWND TRGetControlHwnd(HCTL object);
@@ -687,6 +696,8 @@ KV_API int TRChangeParent(HCTL object, HCTL parent);
 KV_API int TRControlGetDesignControl(HCTL object, HCTL* design);
 KV_API int TRGetPictureSize(HPIC picture, int* width, int* height);
 KV_API int TRFormHaltMacroCode(UINT instance, UINT form);
+// Windows of the tool windows by id; 0xFFFF when the tool window or the id does not exist.
+KV_API int TRGetHWND(UINT instance, UINT which, HWND* window);
 
 #ifdef __cplusplus
 }

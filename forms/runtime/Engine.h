@@ -339,6 +339,11 @@ struct TRScriptBridge {
     // it runs), and unload it on the way back (0 when unloaded).
     int (*loadScripts)(TRForm* form);
     int (*unloadScripts)(TRForm* form);
+    // Generate, compile and unload again, or only forget the errors of the last compile
+    // (the form's error count is the answer); clear the error and breakpoint marks of
+    // every script.
+    int (*compileScripts)(TRForm* form, bool compile);
+    void (*clearMarks)(TRForm* form);
 };
 extern "C" KV_API void TRSetScriptBridge(const TRScriptBridge* bridge);
 const TRScriptBridge* ScriptBridge();
@@ -350,23 +355,12 @@ void RaiseScriptError(TRForm* form, int errorId);
 int VBX_SetProperty(HCTL object, UINT index, LPARAM value);
 int VBX_GetProperty(HCTL object, UINT index, LPARAM* value);
 void ReleasePropertyValue(UINT dataType, LPARAM value);
+void ReferenceDataAreaPictures(HCTL object);
 int ResolveStdIndex(HCTL object, UINT* index);
 
 // Data binding (DataBinding.cpp): 0x102B and 0x102D of the default control procedure.
 LRESULT DataBindingMessage(HCTL object, UINT message, LPARAM lParam, bool* handled);
 
-// Picture records behind picture handles (PictureTable.cpp); the picture layer of the
-// graphics code fills them.
-struct PICREC {
-    uint8_t kind;                // 0 none, 1 bitmap, 3 metafile, 4 icon
-    HBITMAP bitmap;
-    HPALETTE palette;
-    HMETAFILE metafile;
-    int mapMode, xExtent, yExtent;
-    HICON icon;
-    int references;
-};
-PICREC* PictureRecord(uint16_t handle);
 
 // Handle tallies (ControlModules.cpp).
 enum TallyKind { kTallyPictures, kTallyHlstrs };

@@ -1,8 +1,12 @@
 // Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
-// state (TRFormAttrGet). Each side knows its own ids; attributes that need the designer's
-// clipboard or the tool windows answer -106 until those exist.
+// state (TRFormAttrGet). Each side knows its own ids; the designer's alignment and the
+// clipboard commands other than delete answer -106 (the engine has no designer clipboard
+// or alignment tools).
 #include <cstring>
 #include "Engine.h"
+#include "Pictures.h"
+
+extern "C" KV_API void IOBJPrintForm(HCTL formObject, HDC given);
 
 namespace {
 
@@ -140,7 +144,7 @@ LPARAM HostInterface(TRForm* form) {
 
 LPARAM FormIcon(TRForm* form) {
     HCTL formObject = FormObject(form);
-    if (PICREC* picture = PictureRecord(formObject ? formObject->icon : 0))
+    if (const TRPicture* picture = TRPictureFromHandle(formObject ? formObject->icon : 0))
         if (picture->icon) return LPARAM(picture->icon);
     return LPARAM(GetClassLongPtrA(form->container, GCLP_HICON));
 }
@@ -153,6 +157,47 @@ int ExportText(TRForm* form, LPARAM value) {
 }
 
 const UINT kFormFlagOfAttribute[] = {0x01, 0x02, 0x04, 0x08};  // attributes 47 to 50
+
+// Edit commands of attribute 26: only delete works on the designer's selection.
+enum EditCommand : UINT { kEditDelete = 32 };
+
+int EditCommandSet(TRForm* form, LPARAM value) {
+    if (LOWORD(value) != kEditDelete) return TRE_BADATTRIBUTE;
+    if (!IsDesign(form)) return TRE_WRONGMODE;
+    IDSGNDeleteSelection(form);
+    return TRE_OK;
+}
+
+// A disabled command clears the value's low word; an enabled one leaves the value alone.
+void EditCommandState(TRForm* form, LPARAM* value) {
+    bool enabled = LOWORD(*value) == kEditDelete && IsDesign(form) && form->selectedCount > 0;
+    if (!enabled) *value &= ~LPARAM(0xFFFF);
+}
+
+int ClearMarks(TRForm* form) {
+    const TRScriptBridge* bridge = ScriptBridge();
+    if (bridge && bridge->clearMarks) bridge->clearMarks(form);
+    InvalidateRect(form->surface, nullptr, TRUE);
+    return TRE_OK;
+}
+
+// The high word asks for a compile; 0 only forgets the last compile's errors.
+int Compile(TRForm* form, LPARAM value) {
+    if (!(form->instanceRecord->flags & TRF_RUN)) return TRE_BADVALUE;
+    TRInternalCallback(form->instance, form, 407, 0);
+    form->compileNeeded = HIWORD(value) ? 1 : 0;
+    const TRScriptBridge* bridge = ScriptBridge();
+    if (bridge && bridge->compileScripts) return bridge->compileScripts(form, form->compileNeeded != 0);
+    if (!form->compileNeeded) form->errorCount = 0;
+    return form->errorCount;
+}
+
+int LoadAndRun(UINT handle, UINT formHandle, TRForm* form, LPARAM value) {
+    form->runInPlace = 1;
+    if (int loaded = TRFormLoad(handle, formHandle, value)) return loaded;
+    FORMSwitchMode(form, 3);
+    return TRE_OK;
+}
 
 }  // namespace
 
@@ -180,6 +225,11 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
         form->stopped = 0;
         return TRE_OK;
     case 23: return Key(form, WM_KEYDOWN, value);
+    case 24: return ClearMarks(form);
+    case 26: return EditCommandSet(form, value);
+    case 40: return LoadAndRun(handle, formHandle, form, value);
+    case 44: IOBJPrintForm(FormObject(form), reinterpret_cast<HDC>(value)); return TRE_OK;
+    case 57: return Compile(form, value);
     case 32: return Key(form, WM_KEYUP, value);
     case 25: return ExportText(form, value);
     case 27: return ZOrderSelection(form, value);
@@ -197,7 +247,7 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
     case 54: SendMessageA(form->surface, 0x1301, 0, 0); return TRE_OK;
     case 55: PostMessageA(form->surface, 0x1301, 1, value); return TRE_OK;
     case 59: MEMReplaceString(&form->objectFile, reinterpret_cast<const char*>(value)); return TRE_OK;
-    default: return TRE_BADATTRIBUTE;  // the clipboard and the tool windows come later
+    default: return TRE_BADATTRIBUTE;
     }
 }
 
@@ -216,6 +266,7 @@ int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     case 8: *value = form->showGrid; break;
     case 20: *value = form->stopped; break;
     case 21: *value = form->selectedCount; break;
+    case 26: EditCommandState(form, value); break;
     case 28: *value = FormIcon(form); break;
     case 29: *value = IMENURunMenu(form); break;
     case 34: *value = formObject ? FrameStyle(formObject) : WS_CLIPSIBLINGS; break;

@@ -68,4 +68,12 @@ int TRFormHaltMacroCode(UINT handle, UINT formHandle) {
     return int(bridge->activeThreadCount(form));
 }
 
+// The engine has none of the tool windows (script editor, property window, variable
+// window), so none of their windows can be answered.
+int TRGetHWND(UINT handle, UINT, HWND* window) {
+    if (!TRSystemFromHandle(handle)) return TRE_BADINSTANCE;
+    if (window) *window = nullptr;
+    return 0xFFFF;
+}
+
 }  // extern "C"

@@ -162,6 +162,7 @@ void IOBJRecreateWindow(HCTL object) {
     RECT place = object->rect;
     const char* text = IOBJGetText(object);
     HWND parent = GetParent(object->window);
+    ReferenceDataAreaPictures(object);
     DestroyWindow(object->window);
     object->window = nullptr;
     IOBJCreateWindow(object, object->cls->model.className, text, parent);

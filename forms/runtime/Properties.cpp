@@ -139,6 +139,17 @@ int SetClassProperty(HCTL object, UINT index, const PROPINFO* property, LPARAM v
 
 }  // namespace
 
+// A control releases the pictures of its data area when its window ends; a window made
+// again for a style change keeps them, so each takes one more reference first.
+void ReferenceDataAreaPictures(HCTL object) {
+    for (UINT index = 0; index < IOBJNumProps(object); ++index) {
+        const PROPINFO* property = IOBJGetProperty(object, index);
+        if (IOBJGetStdPropNumber(object, index) >= 0 || !property || IsArray(property)) continue;
+        if (DataType(property) == TRDATA_PICTURE && (property->flags & kSetData))
+            TRRefPic(Load<HPIC>(DataSlot(object, property)));
+    }
+}
+
 void ReleasePropertyValue(UINT dataType, LPARAM value) {
     if (dataType == TRDATA_PICTURE) TRFreePic(HPIC(value));
     else if (dataType == TRDATA_CURSOR && value) MEMFree(reinterpret_cast<void*>(value));

@@ -5,7 +5,11 @@
 
 namespace {
 
-bool IsOptionButton(HCTL object) { return lstrcmpA(IOBJGetClassName(object), "KVOptionButton") == 0; }
+// Option buttons are known by either spelling of their class name.
+bool IsOptionButton(HCTL object) {
+    const char* name = IOBJGetClassName(object);
+    return lstrcmpA(name, "KVOptionButton") == 0 || lstrcmpA(name, "TROptionButton") == 0;
+}
 
 int OptionValue(HCTL object) {
     LPARAM value = 0;

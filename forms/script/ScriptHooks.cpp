@@ -35,7 +35,22 @@ int LoadScripts(TRForm* form) {
 
 int UnloadScripts(TRForm* form) { return IDSGNUnloadCode(form); }
 
-const TRScriptBridge kBridge = {FireEvent, RaiseError, ActiveThreadCount, LoadScripts, UnloadScripts};
+// Breakpoints (0x01), compile errors (0x02) and the line of a run-time error (0x08).
+constexpr UINT kErrorAndBreakpointMarks = 0x01 | 0x02 | 0x08;
+
+int CompileScripts(TRForm* form, bool compile) {
+    if (!compile) FreeFormErrors(form);
+    if (!compile || !form->scriptModule) return form->errorCount;
+    IDSGNGenerateCode(form);
+    IDSGNCompileCode(form);
+    IDSGNUnloadCode(form);
+    return form->errorCount;
+}
+
+void ClearMarks(TRForm* form) { IDSGNClearMarks(form, kErrorAndBreakpointMarks); }
+
+const TRScriptBridge kBridge = {FireEvent,     RaiseError,     ActiveThreadCount, LoadScripts,
+                                UnloadScripts, CompileScripts, ClearMarks};
 }  // namespace
 
 void* SCRIPTStartInstance(HWND hostWindow, UINT instance, UINT creationWord) {

@@ -63,7 +63,7 @@ TEST_F(EngineTest, ModuleClassesAreCopiedWithTheirListsAndNames) {
     LoadControls();
     EXPECT_EQ(ClassNames(instance), (std::vector<std::string>{"KVForm", "TRMenuBar", "TRMenuItem", "KVTestButton",
                                                               "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel",
-                                                              "KVPushButton", "KVOptionButton", "KVAccessLabel",
+                                                              "TRPushButton", "TROptionButton", "KVAccessLabel",
                                                               "KVProbe"}));
     TRClass* button = TRGetModel(instance, "KVTestButton");
     ASSERT_NE(button, nullptr);

@@ -240,6 +240,27 @@ TEST_F(EngineTest, FormAttributesSetAndReadTheirIds) {
     EXPECT_EQ(value, LPARAM(WS_CLIPSIBLINGS | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CAPTION));
     EXPECT_EQ(TRFormAttrGet(instance, form, 999, &value), TRE_BADATTRIBUTE);
     EXPECT_EQ(TRFormAttrSet(instance, form, 999, 0), TRE_BADATTRIBUTE);
+    HWND toolWindow = HWND(1);
+    EXPECT_EQ(TRGetHWND(instance, 7, &toolWindow), 0xFFFF);  // the engine has no tool windows
+    EXPECT_EQ(toolWindow, nullptr);
+
+    // Edit commands: delete works on the selection; commands without a tool are disabled.
+    LoadControls();
+    HCTL selected = Add(form, "KVTestButton");
+    int objects = Record(form)->objectCount;
+    value = 31;
+    TRFormAttrGet(instance, form, 26, &value);
+    EXPECT_EQ(value, 0);
+    value = 0x20020;  // delete, with a window kind in the high word
+    TRFormAttrGet(instance, form, 26, &value);
+    EXPECT_EQ(value, 0x20000);  // nothing selected: disabled
+    IOBJSetSelected(selected, TRUE);
+    value = 32;
+    TRFormAttrGet(instance, form, 26, &value);
+    EXPECT_EQ(value, 32);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 26, 32), 0);
+    EXPECT_EQ(Record(form)->objectCount, objects - 1);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 26, 26), TRE_BADATTRIBUTE);  // copy needs the designer's clipboard
 
     // The host interface is asked for once per form; a replaced kept storage is released,
     // and the form releases what it holds when it goes.

@@ -131,7 +131,7 @@ TEST(Instances, CallbackAnnouncesModuleClassesButNotTheBuiltInOnes) {
     }
     EXPECT_EQ(announced,
               (std::vector<std::string>{"KVTestButton", "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel",
-                                        "KVPushButton", "KVOptionButton", "KVAccessLabel", "KVProbe"}));
+                                        "TRPushButton", "TROptionButton", "KVAccessLabel", "KVProbe"}));
     TRDestroy(handle);
 
     host.messages.clear();

@@ -57,7 +57,7 @@ protected:
 }  // namespace
 
 TEST_F(RunningForm, AClickFiresItsEventsInOrderWithArgumentsAndTellsTheHost) {
-    HCTL button = Control("KVPushButton", "Go", 100, 100);
+    HCTL button = Control("TRPushButton", "Go", 100, 100);
     Run();
     POINT inside = {10, 12};
     ClientToScreen(button->window, &inside);
@@ -95,13 +95,13 @@ TEST_F(RunningForm, AClickFiresItsEventsInOrderWithArgumentsAndTellsTheHost) {
 }
 
 TEST_F(RunningForm, TabWrapsAndSkipsWhatCannotTakeTheFocus) {
-    HCTL first = Control("KVPushButton", "&Go", 10, 10);
-    HCTL option1 = Control("KVOptionButton", "One", 10, 40);
-    HCTL option2 = Control("KVOptionButton", "Two", 10, 70);
-    HCTL option3 = Control("KVOptionButton", "Three", 10, 100);
+    HCTL first = Control("TRPushButton", "&Go", 10, 10);
+    HCTL option1 = Control("TROptionButton", "One", 10, 40);
+    HCTL option2 = Control("TROptionButton", "Two", 10, 70);
+    HCTL option3 = Control("TROptionButton", "Three", 10, 100);
     Control("KVAccessLabel", "&Save", 10, 130);
-    HCTL last = Control("KVPushButton", "Last", 10, 160);
-    HCTL disabled = Control("KVPushButton", "Off", 100, 160);
+    HCTL last = Control("TRPushButton", "Last", 10, 160);
+    HCTL disabled = Control("TRPushButton", "Off", 100, 160);
     TRSetControlProperty(option2, 2, 1);
     TRSetControlProperty(disabled, TR_STDPROPERTY(9), 0);
     Run();
@@ -122,9 +122,9 @@ TEST_F(RunningForm, TabWrapsAndSkipsWhatCannotTakeTheFocus) {
 }
 
 TEST_F(RunningForm, AccessKeysEnterAndEscape) {
-    HCTL go = Control("KVPushButton", "&Go", 10, 10);
+    HCTL go = Control("TRPushButton", "&Go", 10, 10);
     Control("KVAccessLabel", "&Save", 10, 40);
-    HCTL saved = Control("KVPushButton", "Name", 10, 70);
+    HCTL saved = Control("TRPushButton", "Name", 10, 70);
     HCTL other = Control("KVProbe", nullptr, 10, 100);
     TRSetControlProperty(go, 7, 1);  // Default
     Run();
@@ -179,7 +179,7 @@ TEST_F(RunningForm, StandardMethodsReachTheControlProcedure) {
 }
 
 TEST_F(RunningForm, DraggingAnObjectFiresDragOverAndDragDrop) {
-    HCTL source = Control("KVPushButton", "Drag", 10, 10);
+    HCTL source = Control("TRPushButton", "Drag", 10, 10);
     HCTL target = Control("KVProbe", nullptr, 200, 10);
     TRSetControlProperty(source, 0, LPARAM("Source"));
     IOBJSetDragMode(source, 1);
@@ -255,7 +255,7 @@ TEST_F(RunningForm, TheTimerPropertyFiresOnceAndZeroStopsIt) {
 }
 
 TEST_F(RunningForm, F1AtDesignTimeAsksTheHostForTheControlsHelp) {
-    HCTL go = Control("KVPushButton", "Go", 10, 10);
+    HCTL go = Control("TRPushButton", "Go", 10, 10);
     host.messages.clear();
     EXPECT_EQ(TRProcessKeyboard(go, go->window, WM_KEYDOWN, VK_F1, 0), 1);
     EXPECT_GE(host.Count(90), 1);

@@ -1,6 +1,7 @@
 // Properties of every data type through the data area and the control messages, the
 // standard properties, the value checks and their messages, the string and picture
 // handles, and the form class's properties.
+#include <algorithm>
 #include "EngineFixture.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(Properties, ColourTextAndTabIndexChecks) {
     EXPECT_STREQ(text, "&H8000000F&");
     IOBJFormatHex(text, 0xFF);
     EXPECT_STREQ(text, "&H0000FF");
-    HCTL push = Add(form, "KVPushButton");
+    HCTL push = Add(form, "TRPushButton");
     // Two controls: tab indexes 0 and 1; 2 is refused rather than accepted and ignored.
     EXPECT_EQ(TRSetControlProperty(push, TR_STDPROPERTY(19), 2), 5112);
     EXPECT_EQ(TRSetControlProperty(push, TR_STDPROPERTY(19), -1), 5115);
@@ -199,6 +200,16 @@ TEST(Handles, StringsAndPicturesKeepTheirPromises) {
     TRFreePic(handle);
     EXPECT_EQ(TRGetPic(handle, &back), 0);
     EXPECT_EQ(back.type, 0);
+
+    // Handles are slots 1 to 999 of the one table; when all are taken the answer is 0.
+    std::vector<HPIC> taken;
+    PIC none = {};
+    for (HPIC next = TRAllocPic(&none); next; next = TRAllocPic(&none)) taken.push_back(next);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_LE(*std::max_element(taken.begin(), taken.end()), 999);
+    for (HPIC slot : taken) TRFreePic(slot);
+    EXPECT_EQ(TRAllocPic(&none), taken.front());
+    TRFreePic(taken.front());
 
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSX);

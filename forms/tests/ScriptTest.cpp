@@ -265,6 +265,22 @@ TEST_F(ScriptedForm, ACompileErrorMarksItsScriptLineAndKeepsTheFormInDesign) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// Attribute 57 compiles on request and forgets the errors on 0; attribute 24 clears the
+// marks the compile left.
+TEST_F(ScriptedForm, TheHostCompilesOnRequestAndClearsTheMarks) {
+    Script(button, "Click", "Print \"fine\"\r\nPrint (");
+    EXPECT_GT(TRFormAttrSet(instance, form, 57, 0x10000), 0);
+    EXPECT_FALSE(Runs());
+    EXPECT_FALSE(Errors().empty());
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 1) & 2, 2u);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 24, 0), 0);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 1) & 2, 0u);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 57, 0), 0);
+    EXPECT_TRUE(Errors().empty());
+    Script(button, "Click", "Print \"fine\"");
+    EXPECT_EQ(TRFormAttrSet(instance, form, 57, 0x10000), 0);
+}
+
 TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
     host.answer = [this](const HostMessage& m) -> LPARAM {
         if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));

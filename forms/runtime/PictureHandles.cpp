@@ -1,22 +1,14 @@
-// The picture table: picture handles are slots 1 to 999 of reference-counted picture
-// records; slot 0 is never used, so 0 means no picture.
+// Picture handles of the control interface: PIC descriptions turned into records of the
+// one picture table (graphics/PictureTable.cpp) and back, and the references controls and
+// properties hold on them.
 #include <cstring>
 #include "Engine.h"
+#include "Pictures.h"
 
 namespace {
 
-constexpr int kPictureSlots = 1000;
-PICREC* g_pictures[kPictureSlots];
-
-void DeletePictureObjects(PICREC* record) {
-    if (record->bitmap) DeleteObject(record->bitmap);
-    if (record->palette) DeleteObject(record->palette);
-    if (record->metafile) DeleteMetaFile(record->metafile);
-    if (record->icon) DestroyIcon(record->icon);
-}
-
-PICREC RecordFromPic(const PIC* pic) {
-    PICREC record = {};
+TRPicture RecordFromPic(const PIC* pic) {
+    TRPicture record = {};
     switch (pic ? pic->type : 0) {
     case 1:
         record.kind = 1;
@@ -41,28 +33,16 @@ PICREC RecordFromPic(const PIC* pic) {
 
 }  // namespace
 
-PICREC* PictureRecord(uint16_t handle) { return handle && handle < kPictureSlots ? g_pictures[handle] : nullptr; }
-
 extern "C" {
 
 HPIC VBX_VBAllocPic(const void* source, UINT) {
-    for (int slot = 1; slot < kPictureSlots; ++slot) {
-        if (g_pictures[slot]) continue;
-        auto* record = static_cast<PICREC*>(MEMAlloc(0, sizeof(PICREC)));
-        if (!record) return 0;
-        *record = *static_cast<const PICREC*>(source);
-        record->references = 1;
-        g_pictures[slot] = record;
-        TallyCount(kTallyPictures, 1);
-        return HPIC(slot);
-    }
-    return 0;
+    return source ? TRPictureAlloc(static_cast<const TRPicture*>(source)) : 0;
 }
 
 HPIC TRAllocPic(const PIC* pic) { return TRAllocPicEx(pic, 0); }
 
 HPIC TRAllocPicEx(const PIC* pic, UINT version) {
-    PICREC record = RecordFromPic(pic);
+    TRPicture record = RecordFromPic(pic);
     return VBX_VBAllocPic(&record, version);
 }
 
@@ -70,7 +50,7 @@ HPIC TRGetPic(HPIC handle, PIC* pic) { return TRGetPicEx(handle, pic, 0); }
 
 HPIC TRGetPicEx(HPIC handle, PIC* pic, UINT) {
     memset(pic, 0, sizeof *pic);
-    PICREC* record = PictureRecord(handle);
+    const TRPicture* record = TRPictureFromHandle(handle);
     if (!record) return 0;
     switch (record->kind) {
     case 1:
@@ -94,17 +74,12 @@ HPIC TRGetPicEx(HPIC handle, PIC* pic, UINT) {
 }
 
 HPIC TRRefPic(HPIC handle) {
-    if (PICREC* record = PictureRecord(handle)) ++record->references;
+    TRPictureAddRef(handle);
     return handle;
 }
 
 HPIC TRFreePic(HPIC handle) {
-    PICREC* record = PictureRecord(handle);
-    if (!record || --record->references > 0) return handle;
-    DeletePictureObjects(record);
-    MEMFree(record);
-    g_pictures[handle] = nullptr;
-    TallyCount(kTallyPictures, -1);
+    TRPictureRelease(handle);
     return handle;
 }
 
@@ -113,19 +88,7 @@ HPIC TRFreePic(HPIC handle) {
 HPIC TRCopyHPic(HPIC handle) { return TRRefPic(handle); }
 
 int TRGetPictureSize(HPIC handle, int* width, int* height) {
-    *width = *height = 0;
-    PICREC* record = PictureRecord(handle);
-    if (!record) return 0;
-    if (record->kind == 1 && record->bitmap) {
-        BITMAP info;
-        if (GetObjectA(record->bitmap, sizeof info, &info)) *width = info.bmWidth, *height = info.bmHeight;
-    } else if (record->kind == 4 && record->icon) {
-        *width = GetSystemMetrics(SM_CXICON);
-        *height = GetSystemMetrics(SM_CYICON);
-    } else if (record->kind == 3) {
-        *width = record->xExtent;
-        *height = record->yExtent;
-    }
+    IOBJGetPictureExtent(TRPictureFromHandle(handle), width, height);
     return 0;
 }
 
