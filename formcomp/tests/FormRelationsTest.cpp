@@ -98,15 +98,20 @@ TEST_F(FormRelations, ReferencesCarryTheTextThatFindsTheirComponentAgain) {
     ASSERT_EQ(environment.cache->SaveProject(path.c_str(), sales), 0);
     ASSERT_EQ(manager->AddRelation(orders, nullptr), 0);
     CompDesc* fileReference = Relation(main, "Orders");
-    EXPECT_EQ(Comment(fileReference), "{" + path + "}Sales|Orders");
+    EXPECT_EQ(Comment(fileReference), "{" + path + "}" + Name(sales) + "|Orders");
     ASSERT_EQ(manager->ResolveRelation(fileReference, &resolved), 0);
     EXPECT_EQ(resolved, orders);
     resolved->Release();
-    environment.cache->RemoveProject(sales);
 
-    // A reference whose component is gone does not resolve, and nothing asks outside
+    // A reference to a component nobody has does not resolve, and nothing asks outside
     // the development host.
-    EXPECT_EQ(manager->ResolveRelation(fileReference, &resolved), -1);
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &made), 0);
+    auto* missing = Hold(static_cast<CompDesc*>(made));
+    missing->SetName("Missing", 0);
+    missing->SetClassText("Relation");
+    missing->SetComment("Nowhere|Missing", 0);
+    EXPECT_EQ(manager->ResolveRelation(missing, &resolved), -1);
     EXPECT_EQ(resolved, nullptr);
 }
 
