@@ -115,6 +115,8 @@ LPARAM ManagerMessage(FormManagerImpl* manager, UINT instance, UINT form, UINT i
     case 49: return manager->ShowRunError(form, reinterpret_cast<const char*>(p1));
     case 89: return manager->ReportRunErrorOnModeSwitch() == KvFail ? 1 : 0;
     case 91: return manager->GetLanguageHostKind();
+    case 95: manager->EventProcStarting(form, reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2)); return 0;
+    case 96: manager->EventProcEnded(form, reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2)); return 0;
     default: return 0;
     }
 }
@@ -142,7 +144,7 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
     }
     case 54: if (!form) return 1; break;
     case 87: return IsFrameOfInstance(instance, reinterpret_cast<HWND>(p1)) ? 1 : 0;
-    case 9: case 22: case 23: case 32: case 33: case 40: case 47: case 49: case 89: case 91:
+    case 9: case 22: case 23: case 32: case 33: case 40: case 47: case 49: case 89: case 91: case 95: case 96:
         if (id == 32 || id == 33)
             if (form) form->RefreshHostWindowService();
         if (id == 9 && form) TRFormAttrSet(instance, formHandle, 13, 17);

@@ -94,9 +94,7 @@ KvStatus FormImpl::InvokeMethod(int16_t member, KvPtrList* params, void* result)
     case FormRefresh: case FormSetFocus: return KvOk;
     case FormGetProperty: return InvokeGetProperty(params, result);
     case FormSetProperty: return InvokeSetProperty(params);
-    // Script procedures are called on Basic threads by the script bridge, which this
-    // library does not have yet.
-    default: return KvFail;
+    default: return member >= FormFirstScriptMethod ? CallScriptEventProc(member, params, result) : KvFail;
     }
 }
 

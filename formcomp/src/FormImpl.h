@@ -8,10 +8,12 @@
 #include "FrameWindow.h"
 
 class Collection;
+class Method;
 
 namespace formcomp {
 
 class Control;
+struct ScriptModule;
 
 class FormImpl : public Form {
 public:
@@ -59,6 +61,12 @@ public:
                               int32_t mode, FormManager* manager) override;
     KvStatus RecompileAndRun() override;
     KvStatus Compile(int32_t flags) override;
+
+    // The script bridge (FormScriptBridge.cpp): the form's procedures as methods of its
+    // description from index 7 on, and a call of one with component values; the result
+    // is the caller's holder itself, as every Invoke takes it.
+    KvStatus EnumerateScriptProcs();
+    KvStatus CallScriptEventProc(int16_t methodIndex, KvPtrList* arguments, void* resultHolder);
 
     // Called by the frame window.
     KvStatus CreateEngineForm(DWORD style, HWND frameWindow);
@@ -152,6 +160,13 @@ private:
     KvStatus InvokeSetProperty(KvPtrList* params);
     KvObject* Environment() const;
 
+    // Script bridge (FormScriptBridge.cpp).
+    void PublishScriptProc(void* basic, uint32_t module, uint16_t number, const char* name);
+    void AddScriptParameter(Method* method, uint32_t type, const char* name);
+    KvStatus RunScriptProc(Method* method, const ScriptModule& module, uint16_t procedure, int16_t count,
+                           KvPtrList* arguments, void* resultHolder, void* thread);
+    bool CallOnThread(const ScriptModule& module, uint16_t procedure, uintptr_t* vector, void* thread);
+
     KvObject* outer_;
     uint32_t borderStyle_ = 0;
     DWORD frameStyle_ = 0;
@@ -179,6 +194,7 @@ private:
     FormFrameWindow* savedFrame_ = nullptr;
     HWND savedFrameWindow_ = nullptr;
     int16_t modal_ = 0;
+    int16_t scriptCalls_ = 0;           // procedures of this form running through the bridge
     HWND parentWindow_ = nullptr;
     HWND frameWindow_ = nullptr;
     HWND designParent_ = nullptr;

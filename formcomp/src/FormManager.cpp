@@ -82,6 +82,7 @@ FormManagerImpl::~FormManagerImpl() {
         hostWindow_->Disconnect(EventRunEnded, this, EventRunEnded);
         hostWindow_->Disconnect(EventDesignActivated, this, -100);
     }
+    DropEventProcedures();
     UnregisterAllControlModules();
     // The callback must not reach a manager that is going away.
     if (engine_) TRAttrSet(engine_, 112, 0);

@@ -49,11 +49,11 @@ public:
     KvStatus SetCompDesc(CompDesc* description) override;
     KvStatus GetCompDesc(CompDesc** out) override;
     KvStatus FindComponentDesc(const char* name, CompDesc** out) override;
-    KvStatus RegisterRelatedClasses(intptr_t, CompDesc*) override { return KvFail; }
-    KvStatus AddRelation(CompDesc*, KvComponent*) override { return KvFail; }
+    KvStatus RegisterRelatedClasses(intptr_t ignored, CompDesc* description) override;
+    KvStatus AddRelation(CompDesc* component, KvComponent* project) override;
     KvStatus ShowVariableWindow(int16_t show) override;
     KvStatus GetRunKind(int32_t* out) override;
-    KvStatus ResolveRelation(CompDesc*, CompDesc**) override { return KvFail; }
+    KvStatus ResolveRelation(CompDesc* description, CompDesc** out) override;
     KvStatus CreateFormEditor(Form*, intptr_t, intptr_t) override { return KvFail; }
 
     // Reached from the engine callback and the frame windows.
@@ -70,6 +70,12 @@ public:
     KvStatus ReportRunErrorOnModeSwitch();
     int32_t HostKindOf() const { return hostKind_; }
     int32_t GetLanguageHostKind();
+    void EventProcStarting(UINT engineForm, const char* objectName, const char* eventName);
+    void EventProcEnded(UINT engineForm, const char* objectName, const char* eventName);
+
+    // The relation tree of descriptions (FormManagerDescriptions.cpp).
+    static KvStatus FindInDescriptionTree(const char* name, CompDesc* description, CompDesc** out);
+    bool FindEngineFormByName(const char* name) const;
 
 private:
     int16_t BeginRun(Form* form);
@@ -78,6 +84,7 @@ private:
     void NotifyHostWindow(int32_t button, int32_t state);
     static bool ListHas(const KvPtrList& list, const void* item);
     static void ListRemove(KvPtrList& list, const void* item);
+    void DropEventProcedures();
 
     KvComponent* language_ = nullptr;
     KvComponent* scriptEditor_ = nullptr;
@@ -100,7 +107,7 @@ private:
     int16_t stopRefused_ = 0;
     KvPtrList visibleForms_;
     KvPtrList errorForms_;
-    KvPtrList eventProcedures_;
+    KvPtrList eventProcedures_;         // ScriptHaltRequest, one reference each
     KvPtrList formsAtRunStart_;         // engine form handles, as pointer-sized values
 };
 

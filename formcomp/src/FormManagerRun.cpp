@@ -8,6 +8,7 @@
 #include "FormImpl.h"
 #include "FormLibrary.h"
 #include "FormStrings.h"
+#include "ScriptHaltRequest.h"
 
 namespace formcomp {
 namespace {
@@ -78,7 +79,7 @@ int16_t FormManagerImpl::BeginRun(Form* form) {
     NotifyHostWindow(6, 0);
     Clear(visibleForms_);
     Clear(errorForms_);
-    Clear(eventProcedures_);
+    DropEventProcedures();
     Clear(formsAtRunStart_);
     for (UINT handle = TRGetFirstForm(engine_); handle; handle = TRGetNextForm(engine_, handle))
         formsAtRunStart_.Add(reinterpret_cast<void*>(static_cast<uintptr_t>(handle)));
@@ -165,6 +166,41 @@ KvStatus FormManagerImpl::EndRun() {
     return KvOk;
 }
 
+// Requests left over from an earlier run leave the environment too: none of them may halt
+// a form after its procedure is long gone.
+void FormManagerImpl::DropEventProcedures() {
+    while (eventProcedures_.GetCount() > 0) {
+        auto* request = static_cast<ScriptHaltRequest*>(eventProcedures_.GetAt(0));
+        UnregisterHaltRequest(static_cast<ProjectCache*>(Environment()), request, false);
+        request->Release();
+        eventProcedures_.RemoveAt(0);
+    }
+}
+
+// Each event procedure the engine runs has a halt request registered for as long as it
+// runs, so a halt reaches the innermost one.
+void FormManagerImpl::EventProcStarting(UINT engineForm, const char* objectName, const char* eventName) {
+    Form* form = FormOfEngineForm(engine_, engineForm);
+    if (!form) return;
+    auto* request = new ScriptHaltRequest(form, objectName, eventName);
+    request->AddRef();
+    RegisterHaltRequest(static_cast<ProjectCache*>(Environment()), request);
+    eventProcedures_.Add(request);
+}
+
+void FormManagerImpl::EventProcEnded(UINT engineForm, const char* objectName, const char* eventName) {
+    Form* form = FormOfEngineForm(engine_, engineForm);
+    if (!form) return;
+    for (int16_t i = 0; i < eventProcedures_.GetCount(); ++i) {
+        auto* request = static_cast<ScriptHaltRequest*>(eventProcedures_.GetAt(i));
+        if (request->OwnerForm() != form || !request->Names(objectName, eventName)) continue;
+        eventProcedures_.RemoveAt(i);
+        UnregisterHaltRequest(static_cast<ProjectCache*>(Environment()), request, request->Halted());
+        request->Release();
+        return;
+    }
+}
+
 KvStatus FormManagerImpl::RunEnded() {
     KvPtrList params;
     params.Add(this);
@@ -193,16 +229,8 @@ LPARAM FormManagerImpl::OnRunError(UINT engineForm, int32_t kind, int16_t count)
     if (errorForms_.GetCount() == 1) RunEnded();
     auto* cache = static_cast<ProjectCache*>(Environment());
     if (!cache) return 0;
-    int16_t registered = 0;
-    KvComponent* last = nullptr;
-    if (cache->GetLastRegistered(&registered, &last) == KvOk && last) {
-        // A registered halt request stops the innermost running event procedure.
-        struct HaltRequest : KvComponent {
-            virtual KvStatus Halt() = 0;   // 27
-        };
-        static_cast<HaltRequest*>(last)->Halt();
-        last->Release();
-    }
+    // The innermost running script is halted; the halt travels outward as it returns.
+    HaltInnermost(cache);
     return count > 1 ? 1 : 0;
 }
 
@@ -222,34 +250,6 @@ KvStatus FormManagerImpl::ReportRunErrorOnModeSwitch() {
     errorForm_->Close();
     runErrorKind_ = 0;
     return KvFail;
-}
-
-KvStatus FormManagerImpl::SetCompDesc(CompDesc* description) {
-    if (description) description->AddRef();
-    if (description_) description_->Release();
-    description_ = description;
-    return KvOk;
-}
-
-KvStatus FormManagerImpl::GetCompDesc(CompDesc** out) {
-    *out = description_;
-    if (!description_) return KvFail;
-    description_->AddRef();
-    return KvOk;
-}
-
-// A component of the project that holds the described form, found by name.
-KvStatus FormManagerImpl::FindComponentDesc(const char* name, CompDesc** out) {
-    *out = nullptr;
-    if (!description_ || !name) return KvFail;
-    KvComponent* project = nullptr;
-    if (description_->GetProjectDesc(&project) != KvOk || !project) return KvFail;
-    KvComponent* found = nullptr;
-    KvStatus status = static_cast<CompDesc*>(project)->GetComponentByName(name, &found, 0);
-    project->Release();
-    if (status != KvOk || !found) return KvFail;
-    *out = static_cast<CompDesc*>(found);
-    return KvOk;
 }
 
 }  // namespace formcomp

@@ -85,6 +85,8 @@ KvStatus FormImpl::SwitchEngineMode(uint32_t kind) {
     if (TRFormAttrSet(engineInstance_, engineForm_, 3, mode) != 0) return KvFail;
     LPARAM current = 0;
     if (TRFormAttrGet(engineInstance_, engineForm_, 3, &current) != 0 || current == 2) return KvFail;
+    // The form's procedures are its methods while it runs.
+    EnumerateScriptProcs();
     return KvOk;
 }
 
@@ -183,6 +185,9 @@ KvStatus FormImpl::Debug(HWND parent) {
 
 KvStatus FormImpl::StopRun(int16_t) {
     if (!engineForm_) return KvOk;
+    // Its module cannot go while one of its procedures runs: the stop is refused, and
+    // whoever asked tries again when the procedure has returned.
+    if (scriptCalls_ > 0) return KvFail;
     TRFormAttrSet(engineInstance_, engineForm_, 54, 0);
     EndModalDialog(0);
     if (runState_ == RunStateDesign) return KvOk;

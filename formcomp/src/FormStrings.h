@@ -41,6 +41,12 @@
 #define IdsBadArgumentCount 157
 #define IdsOleControlError 158
 #define IdsLoadingFormSystem 159
+#define IdsComponentNotFound 149
+// 150 holds the form-already-open text, so the delete-link question takes the next free id.
+#define IdsDeleteLink 160
+// Messages of the factory's error reports (KvFactory::ReportError).
+#define MsgScriptProcNotFound 1002
+#define MsgTooFewArguments 1003
 
 // The library's icon.
 #define IdiFormIcon 122

@@ -116,12 +116,12 @@ TEST_F(FormComponent, InvokeShowsHidesAndMovesARunningForm) {
     EXPECT_EQ(form->Invoke(FormRefresh, 0, nullptr, nullptr), 0);
     EXPECT_EQ(form->Invoke(FormSetFocus, 0, nullptr, nullptr), 0);
 
-    // By-name property access checks its arguments; script procedures need the bridge.
+    // By-name property access checks its arguments; a method the description lacks is refused.
     KvPtrList one;
     one.Add(&modeless);
     EXPECT_EQ(form->Invoke(FormGetProperty, 0, &one, nullptr), -1);
     EXPECT_EQ(form->Invoke(FormSetProperty, 0, &one, nullptr), -1);
-    EXPECT_EQ(form->Invoke(FormFirstScriptMethod, 0, nullptr, nullptr), -1);
+    EXPECT_EQ(form->Invoke(200, 0, nullptr, nullptr), -1);
 }
 
 TEST_F(FormComponent, DesignStateIgnoresMethodCalls) {

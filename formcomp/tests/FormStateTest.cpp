@@ -12,15 +12,10 @@ struct FormState : FormEnvironmentTest {
     void SetUp() override {
         FormEnvironmentTest::SetUp();
         description = Member(project, "Main");
-        Instance* instance = NewInstance(description);
-        ASSERT_NE(instance, nullptr);
-        ASSERT_EQ(instance->Activate(HostViewer, 0), 0);
-        form = FormOf(instance);
-        UINT* engine = nullptr;
-        UINT* handle = nullptr;
-        form->GetEngineInstanceRef(&engine);
-        form->GetFormHandleRef(&handle);
-        formObject = TRGetFormControl(*engine, *handle);
+        UINT engine = 0, handle = 0;
+        form = OpenForm(description, &engine, &handle);
+        ASSERT_NE(form, nullptr);
+        formObject = TRGetFormControl(engine, handle);
         ASSERT_NE(formObject, nullptr);
     }
     // What the engine's property path does before it sets a property: ask the class's

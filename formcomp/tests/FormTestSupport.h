@@ -112,6 +112,21 @@ struct FormEnvironmentTest : ::testing::Test {
         return Hold(static_cast<Instance*>(out));
     }
 
+    // A form component of the description, opened in the viewer, with its engine instance
+    // and engine form handles; null when it did not open.
+    Form* OpenForm(CompDesc* description, UINT* engine, UINT* handle) {
+        Instance* instance = NewInstance(description);
+        if (!instance || instance->Activate(HostViewer, 0) != 0) return nullptr;
+        Form* form = FormOf(instance);
+        UINT* engineField = nullptr;
+        UINT* formField = nullptr;
+        form->GetEngineInstanceRef(&engineField);
+        form->GetFormHandleRef(&formField);
+        *engine = *engineField;
+        *handle = *formField;
+        return form;
+    }
+
     static Form* FormOf(Instance* instance) {
         KvComponent* implementation = nullptr;
         if (!instance || instance->GetImplementation(&implementation) != 0) return nullptr;

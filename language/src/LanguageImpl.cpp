@@ -267,7 +267,13 @@ CompDesc* LanguageImpl::ResolveComponent(const char* name, ZEL_CONTEXT context) 
     ProjectCache* cache = Cache();
     if (!cache || !name || !*name) return nullptr;
     CompDesc* found = nullptr;
-    if (host_ && hostKind_ != 0 && host_->FindComponentDesc(name, &found) == KvOk && found) return found;
+    // A relation the form already records stands for its component.
+    if (host_ && hostKind_ != 0 && host_->FindComponentDesc(name, &found) == KvOk && found) {
+        CompDesc* target = nullptr;
+        KvStatus status = host_->ResolveRelation(found, &target);
+        found->Release();
+        if (status == KvOk && target) return target;
+    }
     // The project of the running component first, then every loaded project.
     KvComponent* hit = nullptr;
     if (KvComponent* running = GetThreadObject(context)) {
