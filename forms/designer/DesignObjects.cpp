@@ -101,6 +101,7 @@ void FreeObjectRecord(TRForm* form, IObject* object) {
     IOBJFreeStrings(object);
     FreeScriptTable(object->scripts, IOBJGetEventCount(object));
     FreeScriptTable(object->stagedScripts, StagedCapacity(object));
+    FreeOleControlEvents(object);
     if (object->font) DeleteObject(object->font);
     HeapFree(form->objectHeap, 0, object);
 }

@@ -443,6 +443,10 @@ KV_API const char* IOBJGetScript(HCTL object, const char* eventName);
 KV_API int IOBJSetScript(HCTL object, const char* eventName, const char* text, BOOL notify);
 KV_API int IOBJSetScriptByName(HCTL object, const char* eventName, const char* text, int index);
 KV_API int IOBJInitOleScripts(HCTL object);
+// Takes the events of the OLE control an OLE container control holds (0x1220, 0x1225)
+// as the object's events and gives the control the entry that fires them (0x1224).
+KV_API int IOBJLoadOleEvents(HCTL object);
+KV_API int CALLBACK IOBJFireByEventId(HCTL object, LONG member, LPARAM* arguments);
 KV_API int IDSGNSetModifyFlag(void* form, BOOL flag);
 KV_API int IDSGNSetScriptModified(void* form);
 KV_API BOOL IDSGNInvalidateRect(HWND window, const RECT* rectangle);

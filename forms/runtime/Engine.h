@@ -319,6 +319,10 @@ int IOBJFireStdEvent1(HCTL object, UINT n, LPARAM a);
 char* FormString(TRForm* form, const char* text);
 void FormStringReplace(TRForm* form, char** field, const char* text);
 BOOL IsOleContainerClass(const TRClass* cls);
+void FreeOleControlEvents(HCTL object);
+// Tells the form's OLE container objects the form's new mode (0x121A), and in run mode
+// the entry that fires their objects' events (0x1224).
+void TellOleContainersMode(TRForm* form, UINT mode);
 BOOL IsGraphicalClass(const TRClass* cls);
 UINT ObjectClassIndex(HCTL object);
 char* EngineText(const char* text);

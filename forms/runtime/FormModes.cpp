@@ -61,6 +61,7 @@ int ToRun(TRForm* form) {
     Present(form, kModeRun);
     InvalidateRect(form->surface, nullptr, TRUE);
     FORMArrangeContainer(form);
+    TellOleContainersMode(form, kModeRun);
     SendToObjects(form, MODEL_LOADMSG, 0x1001);
     TRRaiseMessage(form->instance, form, 18, 2, 3, 0);
     if (IObject* formObject = FormObject(form))
@@ -127,6 +128,7 @@ int FORMSwitchMode(TRForm* form, UINT value) {
         form->pointerMode = 2;
         DebugOutput(0x0008, "Design");
         if (IDSGNDesignerMode(form, 1) != 0) return -1;
+        TellOleContainersMode(form, kModeDesign);
         TRInternalCallback(form->instance, form, 402, 0);
         return 0;
     case 3: case 4: case 43: case 46: {

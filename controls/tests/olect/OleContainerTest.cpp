@@ -1,0 +1,264 @@
+// The OLE container control KVOLECT.KVX on engine forms, against the test's own OLE
+// servers: insertion through the Insert Object dialog, drawing, saving and reloading
+// with a form file, the OLE control's properties by name, its events, and bad input.
+#include <cstring>
+#include "EngineFixture.h"
+#include "InsertDialogDriver.h"
+#include "TestServers.h"
+#include "TypeLibrary.h"
+
+extern "C" {
+__declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
+}
+const char* VarTypeName(UINT vt);
+
+namespace {
+
+enum : int { kCreateNew = 2100, kCreateControl = 2101 };
+enum : UINT { kLoadStatus = 0x1031, kReload = 0x1032, kHostLoadFailed = 92,
+              kEventHostMessage = 95 };
+
+std::string Text(HCTL control, UINT index) {
+    LPARAM value = 0;
+    TRGetControlProperty(control, index, &value);
+    std::string text = value ? TRDerefHsz(reinterpret_cast<TRHSZ>(value)) : "";
+    if (value) TRDestroyHsz(reinterpret_cast<TRHSZ>(value));
+    return text;
+}
+
+std::string ClassText(const CLSID& clsid) {
+    wchar_t wide[64];
+    StringFromGUID2(clsid, wide, 64);
+    char narrow[64];
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 64, nullptr, nullptr);
+    return narrow;
+}
+
+class OleContainerTest : public EngineTest {
+protected:
+    static void SetUpTestSuite() {
+        OleInitialize(nullptr);
+        ASSERT_TRUE(RegisterTestServers());
+    }
+    static void TearDownTestSuite() {
+        RevokeTestServers();
+        OleUninitialize();
+    }
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        Servers() = ServerState();
+        ASSERT_EQ(TRRegisterModelFile(instance, "KVOLECT.KVX"), 0);
+        form = ShownForm(300, 200, SW_SHOW);
+    }
+    void TearDown() override {
+        TRDeleteForm(instance, form);
+        for (const std::string& path : paths) DeleteFileA(path.c_str());
+        EngineTest::TearDown();
+        EXPECT_EQ(Servers().liveObjects, 0) << "every object the container made is released";
+    }
+
+    // A new OLE container control whose object the user picks in the Insert Object dialog.
+    HCTL Insert(int source, const char* className, UINT target = 0) {
+        InsertDialogDriver driver(source, className);
+        HCTL control = Add(target ? target : form, "KVOleCT");
+        EXPECT_TRUE(driver.sawDialog());
+        EXPECT_TRUE(driver.foundClass()) << className;
+        if (control) Place(control, 10, 10, 60, 40);
+        return control;
+    }
+
+    // The colour at the middle of the control, drawn by its paint message into a bitmap.
+    static COLORREF DrawnColour(HCTL control) {
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 40);
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        RECT all = {0, 0, 60, 40};
+        FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+        TRSendControlMsg(control, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        COLORREF colour = GetPixel(dc, 30, 20);
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    }
+
+    static int PropertyIndex(HCTL control, const char* name) {
+        int index = -1;
+        return IOBJFindPropertyByName(control, name, &index) ? index : -1;
+    }
+
+    std::string Path(const char* name) {
+        char folder[MAX_PATH];
+        GetTempPathA(sizeof folder, folder);
+        paths.push_back(std::string(folder) + name);
+        return paths.back();
+    }
+
+    UINT form = 0;
+    std::vector<std::string> paths;
+};
+
+TEST_F(OleContainerTest, ModuleRegistersTheContainerClassWithItsMethods) {
+    TRClass* cls = TRGetModel(instance, "KVOleCT");
+    ASSERT_TRUE(cls);
+    EXPECT_EQ(TRGetPropertyCount(cls), 27);
+    EXPECT_STREQ(TRGetProperty(cls, 1)->name, "Object");
+    EXPECT_STREQ(TRGetProperty(cls, 14)->name, "SizeMode");
+    EXPECT_EQ(TRGetProperty(cls, 10)->defaultValue, 2);
+    ASSERT_TRUE(cls->methods);
+    EXPECT_STREQ(cls->methods[0].name, "Reload");
+    EXPECT_EQ(cls->methods[0].ordinal, 201);
+    EXPECT_STREQ(cls->methods[1].name, "QueryLoadStatus");
+    EXPECT_EQ(cls->methods[1].ordinal, 202);
+    EXPECT_EQ(cls->methods[2].name, nullptr);
+    HMODULE module = GetModuleHandleA("KVOLECT.KVX");
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(GetProcAddress(module, MAKEINTRESOURCEA(201)));
+    EXPECT_TRUE(GetProcAddress(module, MAKEINTRESOURCEA(202)));
+}
+
+TEST_F(OleContainerTest, InsertedDocumentIsShownAndDraws) {
+    HCTL control = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(TRSendControlMsg(control, kLoadStatus, 0, 0), 0);
+    EXPECT_EQ(Text(control, 12), ClassText(kDocumentClass));
+    EXPECT_EQ(Text(control, 13), kDocumentProgId);
+    LPARAM serverType = 0;
+    TRGetControlProperty(control, 5, &serverType);
+    EXPECT_EQ(serverType, 2) << "embedded";
+    EXPECT_EQ(Servers().hostObjectName, L"Ole1");
+    EXPECT_EQ(Servers().lastVerb, OLEIVERB_SHOW) << "an inserted document is shown at once";
+    EXPECT_EQ(DrawnColour(control), Servers().documentColour);
+
+}
+
+// A cancelled insertion answers the created message with the dialog's result, and the
+// engine then drops the new control.
+TEST_F(OleContainerTest, CancelledInsertionAddsNoControl) {
+    InsertDialogDriver driver(kCreateNew, "");
+    HCTL control = nullptr;
+    EXPECT_EQ(TRFormAddControl(instance, form, "KVOleCT", nullptr, &control), 0xFFFF);
+    EXPECT_TRUE(driver.sawDialog());
+    EXPECT_FALSE(control);
+    EXPECT_EQ(Record(form)->objectCount, 1) << "the form object only";
+    EXPECT_EQ(Servers().liveObjects, 0);
+}
+
+TEST_F(OleContainerTest, ControlPropertiesAreReadAndWrittenByName) {
+    HCTL control = Insert(kCreateControl, kControlName);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(TRSendControlMsg(control, kLoadStatus, 0, 0), 0);
+    EXPECT_EQ(Servers().lastVerb, 0x7FFF) << "an inserted control is not shown by a verb";
+    int caption = PropertyIndex(control, "Caption"), count = PropertyIndex(control, "Count");
+    int enabled = PropertyIndex(control, "Enabled");
+    EXPECT_GE(caption, 27);
+    EXPECT_GE(count, 27);
+    EXPECT_EQ(PropertyIndex(control, "Secret"), -1) << "hidden";
+    EXPECT_EQ(PropertyIndex(control, "When"), -1) << "a date has no engine type";
+    int about = PropertyIndex(control, "(About)");
+    EXPECT_EQ(PropertyIndex(control, "(Custom)"), about + 1);
+    EXPECT_EQ(about, 27 + 4) << "Caption, Count, Enabled, Locked, then the editors";
+
+    HLSTR hello = TRCreateHlstr("Hello", 5);
+    EXPECT_EQ(TRSetControlProperty(control, UINT(caption), LPARAM(hello)), 0);
+    TRDestroyHlstr(hello);
+    EXPECT_EQ(Servers().caption, L"Hello");
+    EXPECT_EQ(TRSetControlProperty(control, UINT(count), 42), 0);
+    EXPECT_EQ(Servers().count, 42);
+
+    Servers().caption = L"World";
+    Servers().count = 17;
+    LPARAM value = 0;
+    TRGetControlProperty(control, UINT(caption), &value);
+    ASSERT_NE(value, 0);
+    EXPECT_STREQ(TRDerefZeroTermHlstr(HLSTR(value)), "World");
+    TRDestroyHlstr(HLSTR(value));
+    TRGetControlProperty(control, UINT(count), &value);
+    EXPECT_EQ(value, 17);
+    TRGetControlProperty(control, UINT(enabled), &value);
+    EXPECT_EQ(value, 1);
+
+    // A property the control refuses is an error; the control keeps working.
+    EXPECT_EQ(TRSetControlProperty(control, UINT(PropertyIndex(control, "Locked")), 5), 380);
+    EXPECT_EQ(TRSetControlProperty(control, UINT(count), 43), 0);
+    EXPECT_EQ(Servers().count, 43);
+}
+
+TEST_F(OleContainerTest, ReloadBuildsTheObjectAgainFromItsStorage) {
+    HCTL control = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(control);
+    Servers().documentColour = RGB(10, 20, 30);
+    TRSendControlMsg(control, 0x1204, 0, 0);  // saved into its storage
+    Servers().documentColour = RGB(0, 0, 0);
+    EXPECT_EQ(TRSendControlMsg(control, kReload, 0, 0), 0);
+    EXPECT_EQ(Servers().documentColour, RGB(10, 20, 30));
+    EXPECT_EQ(TRSendControlMsg(control, kLoadStatus, 0, 0), 0);
+}
+
+// The tenant offers its object as a data object: the object's storage, a descriptor and a
+// picture the receiver owns, and an enumerator of exactly those three formats.
+TEST_F(OleContainerTest, DataObjectOffersStorageDescriptorAndPicture) {
+    HCTL control = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(control && Servers().site);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(Servers().site->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+    const CLIPFORMAT embedded = CLIPFORMAT(RegisterClipboardFormatA("Embedded Object"));
+    const CLIPFORMAT descriptor = CLIPFORMAT(RegisterClipboardFormatA("Object Descriptor"));
+    FORMATETC format = {descriptor, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    EXPECT_EQ(data->QueryGetData(&format), S_OK);
+    STGMEDIUM medium = {};
+    ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+    auto* record = static_cast<OBJECTDESCRIPTOR*>(GlobalLock(medium.hGlobal));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->cbSize, sizeof(OBJECTDESCRIPTOR));
+    EXPECT_TRUE(IsEqualCLSID(record->clsid, kDocumentClass));
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+
+    format = {embedded, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+    ASSERT_EQ(medium.tymed, DWORD(TYMED_ISTORAGE));
+    CLSID stored = CLSID_NULL;
+    ReadClassStg(medium.pstg, &stored);
+    EXPECT_TRUE(IsEqualCLSID(stored, kDocumentClass));
+    ReleaseStgMedium(&medium);
+
+    // The picture is the receiver's to free, as often as it asks for one.
+    format = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(data->GetData(&format, &medium), S_OK);
+        EXPECT_TRUE(medium.hMetaFilePict);
+        ReleaseStgMedium(&medium);
+    }
+
+    IEnumFORMATETC* formats = nullptr;
+    ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+    FORMATETC listed[5] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(formats->Next(5, listed, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 3u);
+    EXPECT_EQ(listed[0].cfFormat, embedded);
+    EXPECT_EQ(listed[2].cfFormat, CF_METAFILEPICT);
+    formats->Reset();
+    EXPECT_EQ(formats->Next(2, listed, nullptr), E_UNEXPECTED);
+    EXPECT_EQ(formats->Skip(3), S_OK);
+    EXPECT_EQ(formats->Next(1, listed, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    formats->Reset();
+    EXPECT_EQ(formats->Skip(4), S_FALSE);
+    formats->Release();
+    data->Release();
+}
+
+TEST(VarTypeNames, NamesByTheLowTwelveBits) {
+    const std::pair<UINT, const char*> cases[] = {
+        {3, "Long"}, {9, "Object"}, {0x2003, "Long"}, {12, "Variant"}, {72, "CLSID"}, {40, "VT_40"},
+        {73, "<Unknown 00000049>"}, {0xFFF, "<Unknown 00000FFF>"},
+    };
+    for (const auto& [vt, name] : cases) EXPECT_STREQ(VarTypeName(vt), name) << vt;
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// The test servers' objects and their registration.
+#include "TestServers.h"
+#include <ocidl.h>
+#include "TypeLibrary.h"
+
+namespace {
+
+ServerState g_state;
+DWORD g_cookies[2] = {};
+
+class TestObject;
+
+// The control's one connection point, for its event interface.
+class EventPoint : public IConnectionPoint {
+public:
+    explicit EventPoint(IConnectionPointContainer* owner) : owner_(owner) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (iid != IID_IUnknown && iid != IID_IConnectionPoint) return (*out = nullptr), E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return owner_->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return owner_->Release(); }
+    STDMETHODIMP GetConnectionInterface(IID* out) override { return (*out = kEventInterface), S_OK; }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** out) override {
+        *out = owner_;
+        owner_->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override {
+        if (g_state.eventSink) return CONNECT_E_ADVISELIMIT;
+        if (FAILED(sink->QueryInterface(kEventInterface, reinterpret_cast<void**>(&g_state.eventSink)))) return CONNECT_E_CANNOTCONNECT;
+        *cookie = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override {
+        if (cookie != 1 || !g_state.eventSink) return CONNECT_E_NOCONNECTION;
+        g_state.eventSink->Release();
+        g_state.eventSink = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+private:
+    IConnectionPointContainer* owner_;
+};
+
+class TestObject : public IOleObject, public IPersistStorage, public IViewObject2, public IOleCache, public IDispatch,
+                   public IConnectionPointContainer, public IProvideClassInfo, public IOleControl, public IDataObject {
+public:
+    explicit TestObject(bool control) : control_(control), point_(this) { ++g_state.liveObjects; }
+    virtual ~TestObject() {
+        if (site_) site_->Release();
+        if (advise_) advise_->Release();
+        if (viewAdvise_) viewAdvise_->Release();
+        --g_state.liveObjects;
+    }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOleObject) *out = static_cast<IOleObject*>(this);
+        else if (iid == IID_IPersistStorage || iid == IID_IPersist) *out = static_cast<IPersistStorage*>(this);
+        else if (iid == IID_IViewObject2 || iid == IID_IViewObject) *out = static_cast<IViewObject2*>(this);
+        else if (iid == IID_IOleCache && !control_) *out = static_cast<IOleCache*>(this);
+        else if (iid == IID_IDataObject && !control_) *out = static_cast<IDataObject*>(this);
+        else if (iid == IID_IDispatch && control_) *out = static_cast<IDispatch*>(this);
+        else if (iid == IID_IConnectionPointContainer && control_) *out = static_cast<IConnectionPointContainer*>(this);
+        else if (iid == IID_IProvideClassInfo && control_) *out = static_cast<IProvideClassInfo*>(this);
+        else if (iid == IID_IOleControl && control_) *out = static_cast<IOleControl*>(this);
+        if (!*out) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++count_); }
+    STDMETHODIMP_(ULONG) Release() override {
+        LONG count = --count_;
+        if (count == 0) delete this;
+        return ULONG(count);
+    }
+
+    // IOleObject.
+    STDMETHODIMP SetClientSite(IOleClientSite* site) override {
+        if (site) site->AddRef();
+        if (site_) site_->Release();
+        site_ = site;
+        g_state.site = site;
+        return S_OK;
+    }
+    STDMETHODIMP GetClientSite(IOleClientSite** out) override {
+        *out = site_;
+        if (site_) site_->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR object) override {
+        g_state.hostObjectName = object ? object : L"";
+        return S_OK;
+    }
+    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return S_OK; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    STDMETHODIMP DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, LPCRECT) override {
+        g_state.lastVerb = verb;
+        return S_OK;
+    }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return OLEOBJ_E_NOVERBS; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID* out) override { return (*out = Class()), S_OK; }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR* out) override {
+        const wchar_t* name = control_ ? L"Test Control" : L"Test Document";
+        *out = static_cast<LPOLESTR>(CoTaskMemAlloc((lstrlenW(name) + 1) * sizeof(wchar_t)));
+        lstrcpyW(*out, name);
+        return S_OK;
+    }
+    STDMETHODIMP SetExtent(DWORD, SIZEL* size) override { return (extent_ = *size), S_OK; }
+    STDMETHODIMP GetExtent(DWORD, SIZEL* size) override { return (*size = extent_), S_OK; }
+    STDMETHODIMP Advise(IAdviseSink* sink, DWORD* connection) override {
+        if (sink) sink->AddRef();
+        if (advise_) advise_->Release();
+        advise_ = sink;
+        *connection = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD) override {
+        if (advise_) advise_->Release();
+        advise_ = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override {
+        *status = control_ ? OLEMISC_SETCLIENTSITEFIRST : 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // IPersistStorage: the colour (document) or the properties (control) in one stream.
+    STDMETHODIMP GetClassID(CLSID* out) override {
+        *out = !control_ && g_state.breakNextSave == ServerState::kUnknownClass ? kUnknownClass : Class();
+        return S_OK;
+    }
+    STDMETHODIMP IsDirty() override { return S_OK; }
+    STDMETHODIMP InitNew(IStorage*) override {
+        colour_ = control_ ? g_state.controlColour : g_state.documentColour;
+        return S_OK;
+    }
+    STDMETHODIMP Load(IStorage* storage) override {
+        IStream* stream = nullptr;
+        HRESULT result = storage->OpenStream(L"TestData", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+        if (FAILED(result)) return result;
+        ULONG read = 0;
+        LONG count = 0;
+        result = stream->Read(&colour_, sizeof colour_, &read);
+        if (SUCCEEDED(result) && control_) {
+            ULONG length = 0;
+            stream->Read(&count, sizeof count, &read);
+            stream->Read(&length, sizeof length, &read);
+            std::wstring caption(length < 1000 ? length : 0, L'\0');
+            if (!caption.empty()) stream->Read(caption.data(), ULONG(caption.size() * sizeof(wchar_t)), &read);
+            g_state.count = count;
+            g_state.caption = caption;
+        }
+        stream->Release();
+        if (!control_) g_state.documentColour = colour_;
+        return result;
+    }
+    STDMETHODIMP Save(IStorage* storage, BOOL) override {
+        int broken = control_ ? 0 : g_state.breakNextSave;
+        g_state.breakNextSave = 0;
+        if (broken == ServerState::kNoStream) return S_OK;
+        IStream* stream = nullptr;
+        HRESULT result = storage->CreateStream(L"TestData", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream);
+        if (FAILED(result)) return result;
+        ULONG written = 0;
+        COLORREF colour = control_ ? colour_ : g_state.documentColour;
+        stream->Write(&colour, sizeof colour, &written);
+        if (control_) {
+            ULONG length = ULONG(g_state.caption.size());
+            stream->Write(&g_state.count, sizeof g_state.count, &written);
+            stream->Write(&length, sizeof length, &written);
+            stream->Write(g_state.caption.data(), ULONG(length * sizeof(wchar_t)), &written);
+        }
+        stream->Release();
+        return S_OK;
+    }
+    STDMETHODIMP SaveCompleted(IStorage*) override { return S_OK; }
+    STDMETHODIMP HandsOffStorage() override { return S_OK; }
+
+    // IViewObject2: the object is one colour.
+    STDMETHODIMP Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
+                      ULONG_PTR) override {
+        if (!bounds) return E_INVALIDARG;
+        RECT r = {bounds->left, bounds->top, bounds->right, bounds->bottom};
+        HBRUSH brush = CreateSolidBrush(control_ ? colour_ : g_state.documentColour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        return S_OK;
+    }
+    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, LOGPALETTE**) override { return S_FALSE; }
+    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink* sink) override {
+        if (sink) sink->AddRef();
+        if (viewAdvise_) viewAdvise_->Release();
+        viewAdvise_ = sink;
+        return S_OK;
+    }
+    STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetExtent(DWORD, LONG, DVTARGETDEVICE*, LPSIZEL size) override { return (*size = extent_), S_OK; }
+
+    // IOleCache: what creation asks of a document; nothing is kept.
+    STDMETHODIMP Cache(FORMATETC*, DWORD, DWORD* connection) override { return (*connection = 1), S_OK; }
+    STDMETHODIMP Uncache(DWORD) override { return S_OK; }
+    STDMETHODIMP EnumCache(IEnumSTATDATA** out) override { return (*out = nullptr), S_FALSE; }
+    STDMETHODIMP InitCache(IDataObject*) override { return S_OK; }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return S_OK; }
+
+    // IDataObject of the document: it offers no data of its own (SetData is IOleCache's).
+    STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override { return (out->ptd = nullptr), E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+    // IDispatch of the control.
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override { return (*count = 1), S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
+        *out = TestControlTypes().dispatch;
+        (*out)->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return TestControlTypes().dispatch->GetIDsOfNames(names, count, ids);
+    }
+    STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
+                        UINT*) override {
+        bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
+        VARIANT value;
+        VariantInit(&value);
+        if (put) {
+            if (!parameters || parameters->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+            if (member == kLockedId) return DISP_E_EXCEPTION;
+            VARTYPE wanted = member == kCaptionId ? VT_BSTR : member == kEnabledId ? VT_BOOL : VT_I4;
+            if (FAILED(VariantChangeType(&value, &parameters->rgvarg[0], 0, wanted))) return DISP_E_TYPEMISMATCH;
+        }
+        switch (member) {
+        case kCaptionId:
+            if (put) g_state.caption = V_BSTR(&value);
+            else if (result) V_VT(result) = VT_BSTR, V_BSTR(result) = SysAllocString(g_state.caption.c_str());
+            break;
+        case kCountId:
+            if (put) g_state.count = V_I4(&value);
+            else if (result) V_VT(result) = VT_I4, V_I4(result) = g_state.count;
+            break;
+        case kEnabledId:
+            if (put) g_state.enabled = V_BOOL(&value);
+            else if (result) V_VT(result) = VT_BOOL, V_BOOL(result) = g_state.enabled;
+            break;
+        case kSecretId: case kLockedId:
+            if (result) V_VT(result) = VT_I4, V_I4(result) = 7;
+            break;
+        case kWhenId:
+            if (result) V_VT(result) = VT_DATE, V_DATE(result) = 40000.0;
+            break;
+        default: VariantClear(&value); return DISP_E_MEMBERNOTFOUND;
+        }
+        VariantClear(&value);
+        return S_OK;
+    }
+
+    // IConnectionPointContainer.
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override {
+        *out = nullptr;
+        if (iid != kEventInterface) return CONNECT_E_NOCONNECTION;
+        *out = &point_;
+        point_.AddRef();
+        return S_OK;
+    }
+
+    // IProvideClassInfo.
+    STDMETHODIMP GetClassInfo(ITypeInfo** out) override {
+        *out = TestControlTypes().coclass;
+        (*out)->AddRef();
+        return S_OK;
+    }
+
+    // IOleControl.
+    STDMETHODIMP GetControlInfo(CONTROLINFO* info) override {
+        info->hAccel = nullptr;
+        info->cAccel = 0;
+        info->dwFlags = 0;
+        return S_OK;
+    }
+    STDMETHODIMP OnMnemonic(MSG*) override { return E_NOTIMPL; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
+
+private:
+    const CLSID& Class() const { return control_ ? kControlClass : kDocumentClass; }
+
+    LONG count_ = 0;
+    bool control_;
+    EventPoint point_;
+    IOleClientSite* site_ = nullptr;
+    IAdviseSink* advise_ = nullptr;
+    IAdviseSink* viewAdvise_ = nullptr;
+    SIZEL extent_ = {2646, 1323};
+    COLORREF colour_ = 0;
+};
+
+class Factory : public IClassFactory {
+public:
+    explicit Factory(bool control) : control_(control) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (iid != IID_IUnknown && iid != IID_IClassFactory) return (*out = nullptr), E_NOINTERFACE;
+        *out = this;
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        *out = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* object = new TestObject(control_);
+        object->AddRef();
+        HRESULT result = object->QueryInterface(iid, out);
+        object->Release();
+        return result;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+
+private:
+    bool control_;
+};
+
+Factory g_documentFactory(false), g_controlFactory(true);
+
+std::string ClassKey(const CLSID& clsid) {
+    wchar_t text[64];
+    StringFromGUID2(clsid, text, 64);
+    char narrow[64];
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
+    return std::string("Software\\Classes\\CLSID\\") + narrow;
+}
+
+bool SetKey(const std::string& key, const char* value) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &handle) != ERROR_SUCCESS) return false;
+    if (value) RegSetValueA(handle, nullptr, REG_SZ, value, DWORD(lstrlenA(value)));
+    RegCloseKey(handle);
+    return true;
+}
+
+}  // namespace
+
+ServerState& Servers() { return g_state; }
+
+bool RegisterTestServers() {
+    std::string document = ClassKey(kDocumentClass), control = ClassKey(kControlClass);
+    bool ok = SetKey(document, kDocumentName) && SetKey(document + "\\Insertable", nullptr) &&
+              SetKey(document + "\\ProgID", kDocumentProgId) && SetKey(std::string("Software\\Classes\\") + kDocumentProgId, kDocumentName) &&
+              SetKey(control, kControlName) && SetKey(control + "\\Control", nullptr);
+    wchar_t text[64];
+    StringFromGUID2(kDocumentClass, text, 64);
+    char narrow[64];
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
+    ok = ok && SetKey(std::string("Software\\Classes\\") + kDocumentProgId + "\\CLSID", narrow);
+    ok = ok && SUCCEEDED(CoRegisterClassObject(kDocumentClass, &g_documentFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[0]));
+    ok = ok && SUCCEEDED(CoRegisterClassObject(kControlClass, &g_controlFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[1]));
+    return ok && TestControlTypes().coclass != nullptr;
+}
+
+void RevokeTestServers() {
+    for (DWORD& cookie : g_cookies) {
+        if (cookie) CoRevokeClassObject(cookie);
+        cookie = 0;
+    }
+}
+
+HRESULT FireClicked(LONG x, std::wstring* text) {
+    if (!g_state.eventSink) return E_UNEXPECTED;
+    BSTR string = SysAllocString(text->c_str());
+    VARIANT arguments[2];
+    VariantInit(&arguments[0]);
+    VariantInit(&arguments[1]);
+    V_VT(&arguments[0]) = VT_BSTR | VT_BYREF;  // the last parameter comes first
+    V_BSTRREF(&arguments[0]) = &string;
+    V_VT(&arguments[1]) = VT_I4;
+    V_I4(&arguments[1]) = x;
+    DISPPARAMS parameters = {arguments, nullptr, 2, 0};
+    HRESULT result = g_state.eventSink->Invoke(kClickedId, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    *text = string ? string : L"";
+    SysFreeString(string);
+    return result;
+}

@@ -1,0 +1,45 @@
+// In-process OLE servers of the tests, registered for this process only: an embeddable
+// document that draws one colour and keeps it in its storage, and an OLE control with a
+// type library built at run time, properties, a refused property and one event.
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+#include <string>
+
+// {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0001}
+inline const CLSID kDocumentClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x01}};
+// {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0002}
+inline const CLSID kControlClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x02}};
+// {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0FFF}: registered nowhere.
+inline const CLSID kUnknownClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x0F, 0xFF}};
+inline const char kDocumentName[] = "Elvane Test Document";
+inline const char kControlName[] = "Elvane Test Control";
+inline const char kDocumentProgId[] = "ElvaneTest.Document";
+
+// What the servers' objects hold, for the tests to look at and change.
+struct ServerState {
+    COLORREF documentColour = RGB(0, 128, 0);  // a new document's colour
+    COLORREF controlColour = RGB(0, 0, 200);
+    std::wstring caption;                      // the control's properties
+    LONG count = 0;
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    std::wstring hostObjectName;               // as the container named the last object
+    LONG lastVerb = 0x7FFF;
+    int liveObjects = 0;
+    IDispatch* eventSink = nullptr;            // the control's connected event sink
+    IOleClientSite* site = nullptr;            // the last object's client site (not counted)
+    // The next document saved is saved wrongly: without its data stream, or under a
+    // class nobody serves.
+    enum { kSavedWell, kNoStream, kUnknownClass };
+    int breakNextSave = kSavedWell;
+};
+ServerState& Servers();
+
+// Registers both classes (registry keys under the user's classes and class factories).
+bool RegisterTestServers();
+void RevokeTestServers();
+
+// The control fires its Clicked(X As Long, Text As String) event through its sink; the
+// answer of the sink's Invoke, and the string as the sink left it.
+HRESULT FireClicked(LONG x, std::wstring* text);

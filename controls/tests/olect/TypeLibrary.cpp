@@ -1,0 +1,93 @@
+// The test control's type library, built in memory: a dispatch interface with its
+// properties, an event interface and the class that names both.
+#include "TypeLibrary.h"
+
+namespace {
+
+// {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0010} .. 0012
+const GUID kLibrary = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x10}};
+const GUID kInterface = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x11}};
+
+ControlTypes g_types;
+
+void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, VARTYPE type, WORD flags) {
+    VARDESC variable = {};
+    variable.memid = id;
+    variable.varkind = VAR_DISPATCH;
+    variable.elemdescVar.tdesc.vt = type;
+    variable.wVarFlags = flags;
+    info->AddVarDesc(index, &variable);
+    info->SetVarName(index, const_cast<LPOLESTR>(name));
+}
+
+bool Build() {
+    ICreateTypeLib2* library = nullptr;
+    wchar_t path[MAX_PATH];
+    GetTempPathW(MAX_PATH, path);
+    lstrcatW(path, L"elvane_test_control.tlb");
+    if (FAILED(CreateTypeLib2(SYS_WIN64, path, &library))) return false;
+    library->SetGuid(kLibrary);
+    library->SetName(const_cast<LPOLESTR>(L"ElvaneTestLibrary"));
+    library->SetLcid(0);
+
+    ICreateTypeInfo* dispatch = nullptr;
+    library->CreateTypeInfo(const_cast<LPOLESTR>(L"ITestControl"), TKIND_DISPATCH, &dispatch);
+    dispatch->SetGuid(kInterface);
+    AddProperty(dispatch, 0, kCaptionId, L"Caption", VT_BSTR, 0);
+    AddProperty(dispatch, 1, kCountId, L"Count", VT_I4, 0);
+    AddProperty(dispatch, 2, kEnabledId, L"Enabled", VT_BOOL, 0);
+    AddProperty(dispatch, 3, kSecretId, L"Secret", VT_I4, VARFLAG_FHIDDEN);
+    AddProperty(dispatch, 4, kWhenId, L"When", VT_DATE, 0);
+    AddProperty(dispatch, 5, kLockedId, L"Locked", VT_I4, 0);
+
+    ICreateTypeInfo* events = nullptr;
+    library->CreateTypeInfo(const_cast<LPOLESTR>(L"_TestControlEvents"), TKIND_DISPATCH, &events);
+    events->SetGuid(kEventInterface);
+    ELEMDESC parameters[2] = {};
+    parameters[0].tdesc.vt = VT_I4;
+    parameters[1].tdesc.vt = VT_BSTR;
+    FUNCDESC clicked = {};
+    clicked.memid = kClickedId;
+    clicked.funckind = FUNC_DISPATCH;
+    clicked.invkind = INVOKE_FUNC;
+    clicked.callconv = CC_STDCALL;
+    clicked.cParams = 2;
+    clicked.lprgelemdescParam = parameters;
+    clicked.elemdescFunc.tdesc.vt = VT_EMPTY;
+    events->AddFuncDesc(0, &clicked);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Clicked"), const_cast<LPOLESTR>(L"X"), const_cast<LPOLESTR>(L"Text")};
+    events->SetFuncAndParamNames(0, names, 3);
+
+    ICreateTypeInfo* coclass = nullptr;
+    library->CreateTypeInfo(const_cast<LPOLESTR>(L"TestControl"), TKIND_COCLASS, &coclass);
+    coclass->SetGuid(kControlClassId);
+    ITypeInfo* dispatchInfo = nullptr;
+    ITypeInfo* eventInfo = nullptr;
+    dispatch->LayOut();
+    events->LayOut();
+    dispatch->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&dispatchInfo));
+    events->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&eventInfo));
+    HREFTYPE dispatchReference = 0, eventReference = 0;
+    coclass->AddRefTypeInfo(dispatchInfo, &dispatchReference);
+    coclass->AddRefTypeInfo(eventInfo, &eventReference);
+    coclass->AddImplType(0, dispatchReference);
+    coclass->AddImplType(1, eventReference);
+    coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT);
+    coclass->SetImplTypeFlags(1, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
+    coclass->LayOut();
+    ITypeInfo* classInfo = nullptr;
+    coclass->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&classInfo));
+    g_types = {classInfo, dispatchInfo, eventInfo};
+    dispatch->Release();
+    events->Release();
+    coclass->Release();
+    library->Release();
+    return classInfo && dispatchInfo && eventInfo;
+}
+
+}  // namespace
+
+const ControlTypes& TestControlTypes() {
+    if (!g_types.coclass) Build();
+    return g_types;
+}
