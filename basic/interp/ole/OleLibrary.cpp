@@ -71,6 +71,7 @@ int16_t RegisterOleLibrary(zelInstance* instance) {
     auto* state = new (std::nothrow) OleState;
     if (!state) return 7;
     state->enabled = true;
+    state->initialised = SUCCEEDED(OleInitialize(nullptr));
     instance->ole = state;
     return 0;
 }
@@ -79,9 +80,6 @@ int16_t EnsureOleClasses(zelInstance* instance) {
     OleState* state = instance ? instance->ole : nullptr;
     if (!state) return 73;
     if (state->objectClass != 0) return 0;
-    // OLE starts on the thread of the first use, so a thread that never drives objects
-    // keeps its own choice of apartment.
-    state->initialised = SUCCEEDED(OleInitialize(nullptr));
     const ZEL_METHOD_DESC unknownMembers[] = {
         Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
         Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
@@ -101,7 +99,7 @@ int16_t EnsureOleClasses(zelInstance* instance) {
 }
 
 void EndOle(zelInstance* instance) {
-    // OLE stays initialised on its thread: objects the host still holds may
+    // OLE stays initialised on the creating thread: objects the host still holds may
     // need it after the instance is gone.
     delete instance->ole;
     instance->ole = nullptr;

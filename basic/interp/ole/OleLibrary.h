@@ -16,16 +16,16 @@ namespace ole {
 
 struct OleState {
     bool enabled = false;       // the instance offers OLE automation
-    bool initialised = false;   // OleInitialize succeeded on the thread of the first use
+    bool initialised = false;   // OleInitialize succeeded on the creating thread
     uint16_t objectClass = 0;   // type index of the class "object"
     uint16_t unknownClass = 0;  // type index of the class "IUnknown"
     std::map<uint16_t, GUID> importedClasses;   // classes imported from type information: their GUIDs
 };
 
-// Offers OLE for the instance: 0, or 7 when memory fails. String 252 beginning with "n"
+// Starts OLE for the instance: 0, or 7 when memory fails. String 252 beginning with "n"
 // leaves OLE off.
 int16_t RegisterOleLibrary(zelInstance* instance);
-// Starts OLE and registers the classes "IUnknown" and "object" the first time an object is about to
+// Registers the classes "IUnknown" and "object" the first time an object is about to
 // reach Basic (so instances that never use OLE keep their class numbering): 0, 73 when
 // OLE is off, or the registration's error.
 int16_t EnsureOleClasses(zelInstance* instance);
