@@ -279,7 +279,7 @@ void Compiler::PushMemberArgument(Argument& arg) {
                     !(s->type & kDtArray) && !IsObject(s->type) && (s->type & 0xFFFF) != kDtFixedString;
     if (variable) {
         EmitPushAddress(*s);
-        uint16_t vt = DataTypeToVariantType(s->type);
+        uint16_t vt = DataTypeToVariantTypeEx(s->type);   // a String variable is 0x4008, its descriptor's address
         int32_t typeSlot = static_cast<int32_t>(vt | kVtByRef);
         Emit(OPC_PUSHI4);
         EmitBytes(&typeSlot, 4);

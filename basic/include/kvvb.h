@@ -528,6 +528,12 @@ KVVB_API int16_t ZelGetDlgContext(HWND window, ZEL_CONTEXT* out);
 KVVB_API int16_t ZelGetDialogLong(HWND window, uint32_t* out);
 KVVB_API int16_t ZelSetDialogLong(HWND window, uint32_t value);
 KVVB_API int16_t ZelDlgGetControlId(ZEL_INSTANCE instance, HWND window, const char* identifier, int32_t* out);
+// OLE automation: 1 when the instance offers it; a new object of a ProgID, or the object
+// of a file or a running object (an IDispatch holding one reference, or null with the
+// error stored in the context).
+KVVB_API int16_t ZelOleIsEnabled(ZEL_INSTANCE instance);
+KVVB_API struct IDispatch* ZelOleCreateObject(const char* progId, ZEL_CONTEXT context);
+KVVB_API struct IDispatch* ZelOleGetObject2p(const char* path, const char* progId, ZEL_CONTEXT context);
 
 // A host that serves dialog functions itself installs this callback: every dialog built
 // while it is installed hands each call of its dialog function to it, with the context of

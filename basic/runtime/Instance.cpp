@@ -10,6 +10,7 @@
 #include "EngineLibrary.h"
 #include "FileTableLifetime.h"
 #include "NameLookup.h"
+#include "OleLibrary.h"
 #include "SqlBuiltins.h"
 
 namespace {
@@ -100,6 +101,10 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
         Destroy(instance);
         return registered;
     }
+    if (int16_t registered = ole::RegisterOleLibrary(instance)) {
+        Destroy(instance);
+        return registered;
+    }
     *out = instance;
     return 0;
 }
@@ -119,6 +124,7 @@ void zelInstance::Destroy(zelInstance* instance) {
     DestroyFileTable(instance);
     sql::CloseSqlConnections(instance);
     dde::EndDdeClient(instance);
+    ole::EndOle(instance);
     ZEL_HEAP heap = instance->DetachHeap();
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);

@@ -10,6 +10,8 @@ constexpr uint16_t kModuleTableCapacity = 255;
 constexpr uint16_t kConventionCodes = 30;
 constexpr uint32_t kInstanceHeapBlock = 57344;
 
+namespace ole { struct OleState; }
+
 class zelInstance : public zelInstanceCore {
 public:
     static int16_t Create(HWND owner, uint32_t flags, zelInstance** out);
@@ -44,6 +46,7 @@ public:
     struct FileTable* fileTable = nullptr;   // Basic file numbers, made on first use
     struct SqlConnectionTable* sqlConnections = nullptr;   // ODBC connections of the SQL procedures
     struct DdeClient* ddeClient = nullptr;                  // the DDE procedures' DDEML client
+    ole::OleState* ole = nullptr;                           // OLE automation, null while it is off
 
     void SetStatementCallbackCount(int16_t n);
 private:

@@ -29,13 +29,13 @@ TEST(BuiltinTable, RecordsAreInIdOrderWithTheNamesOfTheLanguage) {
         EXPECT_NE(Rec(i).entry, nullptr) << Rec(i).name;
     }
     EXPECT_EQ(Rec(kBuiltinCount).id, kBuiltinEndId);
-    EXPECT_EQ(names.size(), 172u);
+    EXPECT_EQ(names.size(), 174u);
     const std::pair<uint32_t, const char*> spots[] = {
         {0, "ABS"}, {5, "_ABSVAR"}, {10, "_BEGIN_DIALOG"}, {18, "_CONTROL"}, {19, "_CONTROLARRAY"}, {27, "DATE_ST"},
         {30, "_DIALOG"}, {31, "_DIALOG_FUNC"}, {54, "_END_DIALOG"}, {62, "ERL"}, {68, "_ERRSTMT"}, {99, "_INSTR"},
         {113, "LBOUND"}, {118, "LEN"}, {119, "_LENVAR"}, {132, "_MIDASSIGN"}, {134, "_MIDASSIGN2V"},
         {137, "_MIDASSIGN_F"}, {138, "MID"}, {166, "RANDOMIZE"}, {172, "RND"}, {178, "ZELOS"}, {194, "STRCOMP"},
-        {197, "STR"}, {205, "TIME_ST"}, {213, "VAL"}, {224, "YEAR"}, {225, "DLGEND"}};
+        {197, "STR"}, {205, "TIME_ST"}, {213, "VAL"}, {224, "YEAR"}, {225, "DLGEND"}, {226, "CREATEOBJECT"}, {227, "GETOBJECT"}};
     for (auto [id, name] : spots) EXPECT_STREQ(Rec(id).name, name) << id;
 }
 
@@ -84,9 +84,9 @@ TEST(BuiltinTable, SecurityCodesGuardFilesOutputSystemAndShell) {
 TEST(BuiltinTable, NamesByIdEndWithIllegalBuiltin) {
     EXPECT_STREQ(GetBuiltinName(225), "DLGEND");
     EXPECT_STREQ(GetBuiltinName(0), "ABS");
-    EXPECT_STREQ(GetBuiltinName(226), "Illegal Builtin");
+    EXPECT_STREQ(GetBuiltinName(228), "Illegal Builtin");
     EXPECT_STREQ(GetBuiltinName(9999), "Illegal Builtin");
-    EXPECT_EQ(FindBuiltinRecord(226), nullptr);
+    EXPECT_EQ(FindBuiltinRecord(228), nullptr);
 }
 
 TEST(BuiltinTable, TheShippedStringTableIsNotDoubleByte) { EXPECT_EQ(IsDbcsBuild(GetModuleHandleA(nullptr)), 0); }
@@ -109,8 +109,8 @@ TEST_F(BuiltinRegistration, EveryNameHasOneSymbolWithItsRecordsNewestFirst) {
         ids.push_back(BuiltinIdOf(r));
     }
     EXPECT_EQ(ids, (std::vector<uint16_t>{4, 3, 2, 1, 0}));
-    // 172 built-in names, and the 8 SQL and 6 DDE procedures every instance registers.
-    EXPECT_EQ(Core()->ExistingDictionary(kPermanentSymbols)->Count(), 172 + 8 + 6);
+    // 174 built-in names, and the 8 SQL and 6 DDE procedures every instance registers.
+    EXPECT_EQ(Core()->ExistingDictionary(kPermanentSymbols)->Count(), 174 + 8 + 6);
 }
 
 TEST_F(BuiltinRegistration, RecordsCarryTypesResultAndParameterNames) {

@@ -10,6 +10,10 @@ using Str = ZEL_STRING_DESCR;
 using Var = ZEL_VARIANT;
 using Ctx = zelContext;
 
+// OLE automation objects (a Variant holding an object of the class "object").
+Var* CreateObjectBuiltin(Var*, Ctx*, Str* progId);
+Var* GetObjectBuiltin(Var*, Ctx*, Str* path, Str* progId);
+
 // Errors and array bounds.
 int16_t Err(Ctx*);
 int32_t Erl(Ctx*);

@@ -270,6 +270,8 @@ const BuiltinRecord BuiltinTable[kBuiltinCount + 1] = {
     Row<rNone, OneVar>(223, "_WRITEVAR", WriteVariant, nullptr, 3),
     Row<rVar, OneVar>(224, "YEAR", Year, kDate),
     Row<rNone, OneInt>(225, "DLGEND", DlgEndStatement),
+    Row<rVar, Sig<kOptStr>>(226, "CREATEOBJECT", CreateObjectBuiltin, "class\0"),
+    Row<rVar, Sig<kOptStr, kOptStr>>(227, "GETOBJECT", GetObjectBuiltin, "pathname\0class\0"),
     {kBuiltinEndId, "Illegal Builtin", 0, nullptr, nullptr, 0, nullptr, nullptr, 0},
 };
 

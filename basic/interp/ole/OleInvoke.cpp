@@ -1,0 +1,227 @@
+#include "OleInvoke.h"
+#include <string>
+#include <vector>
+#include "BasicStrings.h"
+#include "BuiltinSupport.h"
+#include "DataTypes.h"
+#include "EngineAddress.h"
+#include "MemberIdCache.h"
+#include "OleErrors.h"
+#include "OleLibrary.h"
+#include "OleRetry.h"
+#include "OleText.h"
+#include "OleValues.h"
+#include "Variant.h"
+
+namespace ole {
+
+namespace {
+
+constexpr uint32_t kAnswerDone = 1, kAnswerFailed = 2, kAnswerNotApplied = 4;
+constexpr uint32_t kRequestCall = 1, kRequestGet = 3, kRequestLet = 8, kRequestSet = 24;
+constexpr size_t kNameLimit = 100;   // names of at most 99 characters
+
+// A Basic variable passed by reference: the OLE call gets a reference to `holder`,
+// which is converted back into the variable after the call.
+struct ByReference {
+    uint16_t type = 0;          // the variable's variant type
+    uint8_t* place = nullptr;   // the variable's storage
+    VARIANT holder;
+};
+
+// The variable's value as a Basic value that the caller does not own.
+bool ReadVariable(const ByReference& r, ZEL_VARIANT* view, const ZEL_STRING_DESCR** text) {
+    *view = ZEL_VARIANT{};
+    view->type = r.type;
+    switch (r.type) {
+    case kVtVariant: *view = *reinterpret_cast<const ZEL_VARIANT*>(r.place); return !(view->type & kVtByRef);
+    case kVtString: *text = reinterpret_cast<const ZEL_STRING_DESCR*>(r.place); return true;
+    case kVtInteger: memcpy(&view->value.i2, r.place, 2); return true;
+    case kVtLong: case kVtSingle: memcpy(&view->value.i4, r.place, 4); return true;
+    case kVtDouble: case kVtCurrency: case kVtDate: memcpy(&view->value.cy, r.place, 8); return true;
+    case kVtObject:
+        memcpy(&view->value.ref, r.place, 4);
+        memcpy(&view->classIndex, r.place + 4, 2);
+        return true;
+    default: return false;
+    }
+}
+
+// Makes the holder and the argument that refers to it; false for a variable OLE cannot take.
+bool PassByReference(zelContext* context, const ZEL_VARIANT& argument, ByReference* r, VARIANT* out) {
+    VariantInit(&r->holder);
+    r->type = static_cast<uint16_t>(argument.type & ~kVtByRef);
+    r->place = static_cast<uint8_t*>(engine::PointerAt(argument.value.ref));
+    ZEL_VARIANT view;
+    const ZEL_STRING_DESCR* text = nullptr;
+    if (!r->place || !ReadVariable(*r, &view, &text)) return false;
+    if (text) {
+        r->holder.bstrVal = BstrFromAnsi(std::string_view(text->length ? ZelDescrText(*text) : "", text->length));
+        if (!r->holder.bstrVal) return false;
+        r->holder.vt = VT_BSTR;
+    } else if (!BasicToOle(context, view, &r->holder)) {
+        return false;
+    }
+    VariantInit(out);
+    if (r->type == kVtVariant) {
+        out->vt = VT_BYREF | VT_VARIANT;
+        out->pvarVal = &r->holder;
+    } else {
+        out->vt = static_cast<VARTYPE>(VT_BYREF | r->holder.vt);
+        out->byref = &r->holder.lVal;   // the start of the value union
+    }
+    return true;
+}
+
+// Puts what the server left in the holder back into the Basic variable.
+void WriteBack(zelContext* context, const OleState& state, ByReference* r) {
+    zelErrorSink* sink = SinkOf(context);
+    ZEL_VARIANT value;
+    if (!OleToBasic(context, state, r->holder, &value)) return;
+    switch (r->type) {
+    case kVtVariant: {
+        auto* variable = reinterpret_cast<ZEL_VARIANT*>(r->place);
+        ClearVariant(sink, variable);
+        *variable = value;
+        return;
+    }
+    case kVtString: {
+        ZEL_VARIANT text{};
+        if (ChangeVariantType(sink, &text, &value, 0, kVtString) == 0) {
+            std::string_view t = BstrText(text.value.bstr);
+            if (t.size() > kDescrMaxLength) StoreErrorText(context, kErrOutOfStringSpace, nullptr);
+            else AssignStringDescr(HeapOf(context), sink, reinterpret_cast<ZEL_STRING_DESCR*>(r->place), t.data(),
+                                   static_cast<uint16_t>(t.size()));
+        }
+        ClearVariant(sink, &text);
+        break;
+    }
+    case kVtObject: {
+        if (value.type != kVtObject) break;
+        uint32_t old = 0;
+        uint16_t oldClass = 0;
+        memcpy(&old, r->place, 4);
+        memcpy(&oldClass, r->place + 4, 2);
+        memcpy(r->place, &value.value.ref, 4);
+        memcpy(r->place + 4, &value.classIndex, 2);
+        value = ZEL_VARIANT{};   // the variable owns the reference now
+        if (old) ClassDecRef(sink, old, oldClass);
+        break;
+    }
+    default: {
+        ZEL_VARIANT number{};
+        if (ChangeVariantType(sink, &number, &value, 0, r->type) == 0)
+            memcpy(r->place, &number.value, r->type == kVtInteger ? 2 : (r->type == kVtLong || r->type == kVtSingle) ? 4 : 8);
+        else StoreErrorText(context, kErrArgumentMismatch, nullptr);
+        break;
+    }
+    }
+    ClearVariant(sink, &value);
+}
+
+// The ids of the member and of the named arguments; false when the object does not
+// know one of the names (error 438 is stored).
+bool MemberIds(zelContext* context, IDispatch* object, const char* name, uint32_t namedCount, const char** names,
+               std::vector<DISPID>* ids) {
+    ids->assign(namedCount + 1, DISPID_VALUE);
+    if (!name && namedCount == 0) return true;
+    if (name && namedCount == 0 && ole::MemberIds().Lookup(object, name, &(*ids)[0])) return true;
+    std::vector<std::wstring> wide(namedCount + 1);
+    bool converted = name && WideName(name, kNameLimit, &wide[0]);
+    for (uint32_t k = 0; converted && k < namedCount; ++k) converted = WideName(names[k], kNameLimit, &wide[k + 1]);
+    std::vector<LPOLESTR> pointers;
+    for (std::wstring& w : wide) pointers.push_back(w.data());
+    HRESULT hr = converted ? RetryWhileRejected([&] {
+        return object->GetIDsOfNames(IID_NULL, pointers.data(), namedCount + 1, LOCALE_SYSTEM_DEFAULT, ids->data());
+    }) : DISP_E_UNKNOWNNAME;
+    if (FAILED(hr)) {
+        StoreErrorText(context, kErrNoSuchMember, nullptr);
+        return false;
+    }
+    if (namedCount == 0) ole::MemberIds().Add(object, name, (*ids)[0]);
+    return true;
+}
+
+WORD DispatchFlags(uint32_t request) {
+    switch (request) {
+    case kRequestCall: return DISPATCH_METHOD;
+    case kRequestLet: return DISPATCH_PROPERTYPUT;
+    case kRequestSet: return DISPATCH_PROPERTYPUTREF;
+    default: return DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+    }
+}
+
+}  // namespace
+
+uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count, ZEL_VARIANT* arguments,
+                       uint32_t namedCount, const char** names, uint32_t request, ZEL_VARIANT* value, uint32_t,
+                       ZEL_CONTEXT context) {
+    OleState* state = StateOf(context);
+    auto* object = static_cast<IDispatch*>(target);
+    if (!state || !object || count == 0 || namedCount >= count) return kAnswerNotApplied;
+    std::vector<DISPID> ids;
+    if (!MemberIds(context, object, name, namedCount, names, &ids)) return kAnswerNotApplied;
+
+    bool put = request == kRequestLet || request == kRequestSet;
+    // Invoke's order: the assigned value, the named arguments in the order of their names,
+    // then the positional ones last to first.
+    uint32_t positional = count - 1 - namedCount;
+    std::vector<const ZEL_VARIANT*> order;
+    if (put) order.push_back(value);
+    for (uint32_t k = 0; k < namedCount; ++k) order.push_back(&arguments[1 + positional + k]);
+    for (uint32_t k = positional; k-- > 0;) order.push_back(&arguments[1 + k]);
+
+    std::vector<VARIANT> converted(order.size());
+    std::vector<ByReference> references(order.size());
+    size_t made = 0, referenceCount = 0;
+    bool convertible = true;
+    for (; made < order.size() && convertible; ++made) {
+        const ZEL_VARIANT* v = order[made];
+        if (v && (v->type & kVtByRef)) convertible = PassByReference(context, *v, &references[referenceCount++], &converted[made]);
+        else if (v) convertible = BasicToOle(context, *v, &converted[made]);
+        else { VariantInit(&converted[made]); converted[made].vt = VT_ERROR; converted[made].scode = DISP_E_PARAMNOTFOUND; }
+        if (!convertible) VariantInit(&converted[made]);
+    }
+
+    std::vector<DISPID> namedIds;
+    if (put) namedIds.push_back(DISPID_PROPERTYPUT);
+    namedIds.insert(namedIds.end(), ids.begin() + 1, ids.end());
+    DISPPARAMS parameters{converted.data(), namedIds.empty() ? nullptr : namedIds.data(),
+                          static_cast<UINT>(converted.size()), static_cast<UINT>(namedIds.size())};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception{};
+    UINT argumentError = 0;
+    HRESULT hr = DISP_E_TYPEMISMATCH;
+    if (convertible) {
+        WORD flags = DispatchFlags(request);
+        auto invoke = [&] {
+            return object->Invoke(ids[0], IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &parameters, put ? nullptr : &result,
+                                  &exception, &argumentError);
+        };
+        hr = RetryWhileRejected(invoke);
+        // Set on a member that takes only plain assignment assigns the object.
+        if (hr == DISP_E_MEMBERNOTFOUND && request == kRequestSet) {
+            flags = DISPATCH_PROPERTYPUT;
+            hr = RetryWhileRejected(invoke);
+        }
+    }
+    if (SUCCEEDED(hr))
+        for (size_t k = 0; k < referenceCount; ++k) WriteBack(context, *state, &references[k]);
+    for (size_t k = 0; k < referenceCount; ++k) VariantClear(&references[k].holder);
+    for (size_t k = 0; k < made; ++k)
+        if (!(converted[k].vt & VT_BYREF)) VariantClear(&converted[k]);
+    if (FAILED(hr)) {
+        RaiseInvokeError(context, hr, &exception);
+        VariantClear(&result);
+        return kAnswerFailed;
+    }
+    bool wanted = request == kRequestGet && value;
+    ZEL_VARIANT basic{};
+    if (wanted) OleToBasic(context, *state, result, &basic);
+    VariantClear(&result);
+    if (wanted) *value = basic;
+    return kAnswerDone;
+}
+
+}  // namespace ole

@@ -1,0 +1,130 @@
+#include "OleLibrary.h"
+#include <new>
+#include <string>
+#include "ClassRegistry.h"
+#include "DataTypes.h"
+#include "EngineAddress.h"
+#include "Instance.h"
+#include "MemberIdCache.h"
+#include "NameLookup.h"
+#include "OleInvoke.h"
+#include "ResString.h"
+#include "TypeSymbols.h"
+
+namespace ole {
+
+namespace {
+
+constexpr uint32_t kSwitchText = 252, kObjectClassText = 253, kUnknownClassText = 261;
+constexpr uint32_t kConventionObjectAlone = 27;
+
+// The object's engine reference: the cache counts it and its handle stays live.
+void ObjectAddRef(IUnknown* object) {
+    if (!object) return;
+    engine::AddressOf(object);
+    MemberIds().AddReference(object);
+    object->AddRef();
+}
+
+void ObjectDecRef(IUnknown* object) {
+    if (!object) return;
+    MemberIds().DropReference(object);
+    ZelAddr handle = engine::AddressOf(object);
+    engine::ReleaseHandle(handle);
+    engine::ReleaseHandle(handle);
+    object->Release();
+}
+
+ZEL_METHOD_DESC Reserved(const char* name, void* address, ZEL_DT result) {
+    ZEL_METHOD_DESC d{};
+    d.name = name;
+    d.invokeKind = ZELINVOKE_FUNC;
+    d.resultType = result;
+    d.binding = 2;
+    d.address = address;
+    d.convention = kConventionObjectAlone;
+    return d;
+}
+
+std::string EngineText(uint32_t id) {
+    char text[64] = "";
+    LoadEngineString(id, text, sizeof text);
+    return text;
+}
+
+uint16_t RegisterClass(zelInstance* instance, const std::string& name, const ZEL_METHOD_DESC* members, uint16_t count,
+                       int16_t* status) {
+    uint16_t failed = 0;
+    int16_t memberStatus = 0;
+    uint32_t type = ZelRegisterClass(reinterpret_cast<ZEL_INSTANCE>(instance), name.c_str(), 1, 0, 0, nullptr, count,
+                                     members, nullptr, nullptr, 0, &failed, &memberStatus);
+    if ((type & 0xFFFF) != kDtClass) *status = static_cast<int16_t>(type >> 16 ? type >> 16 : 5);
+    else if (memberStatus != 0) *status = memberStatus;
+    return TypeIndexOf(type);
+}
+
+}  // namespace
+
+int16_t RegisterOleLibrary(zelInstance* instance) {
+    std::string enabled = EngineText(kSwitchText);
+    if (!enabled.empty() && (enabled[0] == 'n' || enabled[0] == 'N')) return 0;
+    auto* state = new (std::nothrow) OleState;
+    if (!state) return 7;
+    state->enabled = true;
+    state->initialised = SUCCEEDED(OleInitialize(nullptr));
+    instance->ole = state;
+    return 0;
+}
+
+int16_t EnsureOleClasses(zelInstance* instance) {
+    OleState* state = instance ? instance->ole : nullptr;
+    if (!state) return 73;
+    if (state->objectClass != 0) return 0;
+    const ZEL_METHOD_DESC unknownMembers[] = {
+        Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
+        Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
+    };
+    const ZEL_METHOD_DESC objectMembers[] = {
+        Reserved("_dynamicInvoke", reinterpret_cast<void*>(&DynamicInvoke), kDtInteger),
+        Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
+        Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
+    };
+    int16_t status = 0;
+    uint16_t unknownClass = RegisterClass(instance, EngineText(kUnknownClassText), unknownMembers, 2, &status);
+    uint16_t objectClass = status == 0 ? RegisterClass(instance, EngineText(kObjectClassText), objectMembers, 3, &status) : 0;
+    if (status != 0) return status;
+    state->unknownClass = unknownClass;
+    state->objectClass = objectClass;
+    return 0;
+}
+
+void EndOle(zelInstance* instance) {
+    // OLE stays initialised on the creating thread: objects the host still holds may
+    // need it after the instance is gone.
+    delete instance->ole;
+    instance->ole = nullptr;
+}
+
+OleState* StateOf(zelContext* context) {
+    auto* instance = context ? static_cast<zelInstance*>(context->GetInstance()) : nullptr;
+    return instance ? instance->ole : nullptr;
+}
+
+ZEL_VARIANT ObjectVariant(const OleState& state, IDispatch* object) {
+    ZEL_VARIANT v{};
+    v.type = kVtObject;
+    v.classIndex = state.objectClass;
+    v.value.ref = engine::AddressOf(object);
+    return v;
+}
+
+bool IsOleClass(zelContext* context, uint16_t classIndex) {
+    OleState* state = StateOf(context);
+    zelInstanceCore* instance = context ? context->GetInstance() : nullptr;
+    if (!state || !instance) return false;
+    for (zelClassTypeSymbol* c = ClassOfIndex(instance, classIndex); c; c = c->base)
+        if (c->typeIndex == state->objectClass || c->typeIndex == state->unknownClass) return true;
+    return false;
+}
+
+}  // namespace ole

@@ -1,0 +1,329 @@
+// Basic programs driving automation objects: the test process's own "Elvane.Recorder"
+// server (which records what each call hands it) and the scripting runtime's
+// Dictionary and FileSystemObject that Wine ships. Every test ends with every object
+// the programs made released.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "MemberIdCache.h"
+#include "TypeInfoImport.h"
+#include "ProgramRunFixture.h"
+#include "RecorderServer.h"
+
+namespace {
+
+using recorder::g_calls;
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "|";
+    return out;
+}
+
+struct OleAutomation : ProgramRunFixture {
+    recorder::Registration* server = nullptr;
+    static inline std::vector<int32_t> asked;
+    static inline int32_t refused = -1;
+
+    static int16_t Security(ZEL_CONTEXT, int32_t code) {
+        asked.push_back(code);
+        return code == refused ? 0 : 1;
+    }
+    void SetUp() override {
+        ProgramRunFixture::SetUp();
+        server = new recorder::Registration;
+        ASSERT_TRUE(server->Registered());
+        asked.clear();
+        refused = -1;
+    }
+    void TearDown() override {
+        delete server;
+        ProgramRunFixture::TearDown();
+    }
+    // Runs MAIN of the source: the printed lines, each followed by "|", then, when the
+    // program ends with an error, "error N: text" of the error it ends with.
+    std::string Outcome(const std::string& source) {
+        printed.clear();
+        EXPECT_EQ(Compile(source), 0) << MessagesText();
+        uint32_t module = 0;
+        EXPECT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+        uint16_t main = 0;
+        EXPECT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+        std::string failure;
+        if (ZelCallProc(thread, module, main, nullptr) != 0) {
+            ZEL_ERROR_INFO info{};
+            ZelGetErrorInfo(thread, &info, sizeof info);
+            failure = "error " + std::to_string(info.code) + ": " + (info.text ? info.text : "");
+            ZelThreadHalt(thread);
+        }
+        ZelUnload(instance, module);
+        return Lines(printed) + failure;
+    }
+    // The same with `r` a new Recorder.
+    std::string RunWithRecorder(const std::string& body) {
+        return Outcome(Main("Dim r As Object\r\nSet r = CreateObject(\"Elvane.Recorder\")\r\n" + body));
+    }
+    // The security codes asked for automation and files (Print asks for output too).
+    static std::vector<int32_t> AskedForObjects() {
+        std::vector<int32_t> out;
+        for (int32_t code : asked)
+            if (code == 9 || code == 2) out.push_back(code);
+        return out;
+    }
+};
+
+TEST_F(OleAutomation, PropertiesMethodsAndTheDefaultMemberGoThroughIDispatch) {
+    EXPECT_EQ(RunWithRecorder("r.Name = \"rita\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\nPrint r.Child\r\n"),
+              "rita|1,two|value of child|");
+    ASSERT_EQ(g_calls.size(), 5u);
+    // The assignment: DISPATCH_PROPERTYPUT, the value alone, named DISPID_PROPERTYPUT.
+    EXPECT_EQ(g_calls[0].member, recorder::kName);
+    EXPECT_EQ(g_calls[0].flags, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(g_calls[0].types, (std::vector<VARTYPE>{VT_BSTR}));
+    EXPECT_EQ(g_calls[0].named, (std::vector<DISPID>{DISPID_PROPERTYPUT}));
+    EXPECT_EQ(g_calls[1].flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    // Positional arguments go last to first.
+    EXPECT_EQ(g_calls[2].types, (std::vector<VARTYPE>{VT_BSTR, VT_I2}));
+    // An object where a value is wanted: its default member, found without GetIDsOfNames.
+    EXPECT_EQ(g_calls[4].member, DISPID_VALUE);
+    EXPECT_EQ(recorder::g_nameLookups, 3);   // Name (cached after its first use), Echo, Child
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(OleAutomation, AMemberUsedAgainInOtherLetterCaseIsNotLookedUpAgain) {
+    EXPECT_EQ(RunWithRecorder("Print r.Echo(1)\r\nPrint r.ECHO(2)\r\nPrint r.echo(3)\r\n"), " 1 | 2 | 3 |");
+    EXPECT_EQ(recorder::g_nameLookups, 1);
+}
+
+TEST_F(OleAutomation, NamedArgumentsAreLookedUpWithTheMemberAndPassedByTheirIds) {
+    EXPECT_EQ(RunWithRecorder("Print r.Join(second:=\"b\", first:=\"a\")\r\nPrint r.Join(\"x\", second:=\"y\")\r\n"),
+              "a+b|x+y|");
+    ASSERT_EQ(recorder::g_lookedUp.size(), 2u);   // the member first, then the argument names
+    EXPECT_EQ(_wcsicmp(recorder::g_lookedUp[0].c_str(), L"Join"), 0);
+    EXPECT_EQ(_wcsicmp(recorder::g_lookedUp[1].c_str(), L"second"), 0);
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].named, (std::vector<DISPID>{recorder::kSecond, recorder::kFirst}));
+    EXPECT_EQ(g_calls[1].named, (std::vector<DISPID>{recorder::kSecond}));
+    EXPECT_EQ(g_calls[1].types, (std::vector<VARTYPE>{VT_BSTR, VT_BSTR}));
+}
+
+TEST_F(OleAutomation, ValuesCrossAsTheirOleTypesAndComeBackAsBasicTypes) {
+    // Integer Long Single Double Currency Date String Null by value, then a variable (a Variant by reference).
+    EXPECT_EQ(RunWithRecorder("Dim e\r\nPrint r.Types(1, 70000, CSng(1.5), 2.5, CCur(3), Now, \"s\", Null, e)\r\n"
+                              "Print VarType(r.Flag); r.Flag\r\nPrint VarType(r.Small); r.Small\r\n"
+                              "Print VarType(r.Echo(CCur(1.25))); r.Echo(CCur(1.25))\r\n"
+                              "Print VarType(r.Echo(Now)); VarType(r.Echo(Null)); VarType(r.Echo(\"x\")); VarType(r.Echo(e))\r\n"),
+              "2 3 4 5 6 7 8 1 16396| 2 -1 | 2  200 | 6  1.25 | 7  1  8  0 |");
+}
+
+TEST_F(OleAutomation, AnUnsupportedResultTypeIsNullWithError440) {
+    EXPECT_EQ(RunWithRecorder("On Error Resume Next\r\nDim v\r\nv = 1\r\nv = r.Tiny\r\nPrint Err; VarType(v)\r\n"),
+              " 440  2 |");   // the failed assignment left v as it was
+    EXPECT_EQ(RunWithRecorder("Dim v\r\nv = r.Tiny\r\n"), "error 440: Object method returned an unsupported data type");
+}
+
+TEST_F(OleAutomation, ByReferenceArgumentsAreWrittenBackAndByValueOnesAreNot) {
+    EXPECT_EQ(RunWithRecorder("Dim n As Long, i As Integer, s As String, v\r\nn = 21: i = 4: s = \"abc\": v = 5\r\n"
+                              "On Error Resume Next\r\nr.Twice n\r\nPrint Err\r\nr.Twice i\r\nPrint Err\r\nr.Twice v\r\nPrint Err\r\n"
+                              "r.Append s\r\nPrint Err\r\nPrint n; i; v; s\r\nr.Append s & \"\"\r\nPrint s\r\n"),
+              " 0 | 0 | 0 | 0 | 42  8  10 abc!|abc!|");
+    ASSERT_GE(g_calls.size(), 4u);
+    EXPECT_EQ(g_calls[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_I4}));
+    EXPECT_EQ(g_calls[1].types, (std::vector<VARTYPE>{VT_BYREF | VT_I2}));
+    EXPECT_EQ(g_calls[2].types, (std::vector<VARTYPE>{VT_BYREF | VT_VARIANT}));
+    EXPECT_EQ(g_calls[3].types, (std::vector<VARTYPE>{VT_BYREF | VT_BSTR}));
+}
+
+TEST_F(OleAutomation, FailuresBecomeTheirBasicErrorsWithTheServersText) {
+    struct Case { const char* statement; const char* expected; };
+    const Case cases[] = {
+        {"r.Fail", "error 440: Recorder: it failed"},
+        {"r.Missing 1", "error 438: "},
+        {"x = r.Strict(\"text\")", "error 439: "},
+        {"x = r.Echo(1, 2, 3)", "error 440: "},
+        {"x = r.AlwaysBusy", "error 440: object error (0x80010001)"},
+    };
+    for (const Case& c : cases) {
+        std::string out = RunWithRecorder(std::string("Dim x\r\n") + c.statement + "\r\n");
+        EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.statement;
+        EXPECT_EQ(recorder::g_live, 0) << c.statement;
+    }
+}
+
+TEST_F(OleAutomation, ARejectedCallIsRetriedUntilTheServerAccepts) {
+    recorder::g_rejections = 3;
+    EXPECT_EQ(RunWithRecorder("Print r.Busy\r\n"), "done|");
+    EXPECT_EQ(g_calls.size(), 4u);
+}
+
+TEST_F(OleAutomation, ObjectsFromResultsAndArgumentsAreReleased) {
+    EXPECT_EQ(RunWithRecorder("Dim c As Object\r\nSet c = r.Child\r\nPrint c.Name\r\nPrint r.Echo(c)\r\n"
+                              "Print r.Child.Name\r\nSet c = Nothing\r\nPrint r.Name\r\n"),
+              "child|value of child|child|recorder|");
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(OleAutomation, CreationFailuresAndRefusalsGiveTheirErrors) {
+    ZelSetSecurityCallBack(instance, Security);
+    std::string longName(100, 'x');
+    struct Case { std::string statement; const char* expected; };
+    const Case cases[] = {
+        {"Set o = CreateObject(\"No.Such.Class\")", "error 429: Object creation failed - bad object class"},
+        {"Set o = CreateObject(\"" + longName + "\")", "error 429: Object creation failed - bad object class"},
+        {"Set o = GetObject()", "error 429: Object creation failed - bad object class"},
+        {"Set o = GetObject(\"" + longName + "\")", "error 429: Object creation failed - illegal file name"},
+        {"Set o = GetObject(\"C:\\no\\such\\file.xyz\")", "error 429: Object creation failed"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Outcome(Main("Dim o As Object\r\n" + c.statement)).substr(0, strlen(c.expected)), c.expected)
+            << c.statement;
+    // A refusal of automation (code 9) stops CreateObject before any object is made.
+    refused = 9;
+    asked.clear();
+    EXPECT_EQ(Outcome(Main("Dim o As Object\r\nSet o = CreateObject(\"Elvane.Recorder\")\r\n")),
+              "error 70: Security violation");
+    EXPECT_EQ(AskedForObjects(), (std::vector<int32_t>{9}));
+    // GetObject of a file asks for reading files too.
+    refused = 2;
+    asked.clear();
+    EXPECT_EQ(Outcome(Main("Dim o As Object\r\nSet o = GetObject(\"C:\\x.doc\")\r\n")), "error 70: Security violation");
+    EXPECT_EQ(AskedForObjects(), (std::vector<int32_t>{9, 2}));
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(OleAutomation, GetObjectFindsTheRunningObjectOfAClass) {
+    auto* running = new recorder::Recorder;
+    running->name = L"running";
+    DWORD cookie = 0;
+    ASSERT_EQ(RegisterActiveObject(running, recorder::kClsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
+    LONG before = running->References();
+    EXPECT_EQ(Outcome(Main("Dim o As Object\r\nSet o = GetObject(\"\", \"Elvane.Recorder\")\r\nPrint o.Name\r\n")),
+              "running|");
+    EXPECT_EQ(running->References(), before);
+    RevokeActiveObject(cookie, nullptr);
+    running->Release();
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(OleAutomation, TheMemberIdCacheForgetsTheLeastRecentlyUsedObject) {
+    ole::MemberIdCache cache;
+    int objects[22];
+    for (int i = 0; i < 20; ++i) cache.Add(&objects[i], "m", i);
+    DISPID id = 0;
+    EXPECT_TRUE(cache.Lookup(&objects[0], "M", &id));   // object 0 is used again: object 1 is now the oldest
+    EXPECT_EQ(id, 0);
+    cache.AddReference(&objects[20]);
+    EXPECT_TRUE(cache.Knows(&objects[0]));
+    EXPECT_FALSE(cache.Knows(&objects[1]));
+    EXPECT_FALSE(cache.Lookup(&objects[1], "m", &id));
+    cache.DropReference(&objects[20]);
+    EXPECT_FALSE(cache.Knows(&objects[20]));
+}
+
+TEST_F(OleAutomation, TheScriptingRuntimesDictionaryAndFileSystemObjectWork) {
+    EXPECT_EQ(Outcome(Main("Dim d As Object, f As Object\r\nSet d = CreateObject(\"Scripting.Dictionary\")\r\n"
+                           "d.Add \"a\", 1\r\nd.Add \"b\", \"two\"\r\n"
+                           "Print d.Count; d.Item(\"a\"); d.Item(\"b\"); d.Exists(\"b\"); d.Exists(\"c\")\r\n"
+                           "d.Item(\"a\") = 5\r\nPrint d.Item(\"a\")\r\nd.RemoveAll\r\nPrint d.Count\r\n"
+                           "Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                           "Print f.BuildPath(\"C:\\dir\", \"name.txt\")\r\nPrint f.FileExists(\"C:\\no\\such.file\")\r\n")),
+              " 2  1 two-1  0 | 5 | 0 |C:\\dir\\name.txt| 0 |");
+}
+
+}  // namespace
+
+namespace {
+
+// A type library made in memory: the enumeration "Colors", the dispatch interface
+// "_ZELRecorderItf" (whose GUID is the Recorder's class) and a record type.
+struct TypeLibrary {
+    ICreateTypeLib2* library = nullptr;
+    ITypeInfo* colors = nullptr;
+    ITypeInfo* recorderItf = nullptr;
+    ITypeInfo* record = nullptr;
+
+    static ITypeInfo* Laid(ICreateTypeInfo* created) {
+        ITypeInfo* info = nullptr;
+        if (SUCCEEDED(created->LayOut())) created->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&info));
+        created->Release();
+        return info;
+    }
+    TypeLibrary(const std::wstring& path) {
+        if (FAILED(CreateTypeLib2(SYS_WIN64, path.c_str(), &library))) return;
+        library->SetName(const_cast<LPOLESTR>(L"ElvaneTest"));
+        ICreateTypeInfo* created = nullptr;
+        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Colors"), TKIND_ENUM, &created))) {
+            const struct { const wchar_t* name; VARTYPE vt; LONG value; } kValues[] = {
+                {L"Red", VT_I4, 1}, {L"Green", VT_I2, 2}, {L"Blue", VT_I4, 70000}};
+            for (UINT i = 0; i < 3; ++i) {
+                VARIANT value;
+                VariantInit(&value);
+                value.vt = kValues[i].vt;
+                if (value.vt == VT_I2) value.iVal = static_cast<SHORT>(kValues[i].value);
+                else value.lVal = kValues[i].value;
+                VARDESC d{};
+                d.memid = static_cast<MEMBERID>(i + 1);
+                d.lpvarValue = &value;
+                d.elemdescVar.tdesc.vt = kValues[i].vt;
+                d.varkind = VAR_CONST;
+                created->AddVarDesc(i, &d);
+                created->SetVarName(i, const_cast<LPOLESTR>(kValues[i].name));
+            }
+            colors = Laid(created);
+        }
+        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"_ZELRecorderItf"), TKIND_DISPATCH, &created))) {
+            created->SetGuid(recorder::kClsid);
+            recorderItf = Laid(created);
+        }
+        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Point"), TKIND_RECORD, &created))) record = Laid(created);
+    }
+    ~TypeLibrary() {
+        for (ITypeInfo* info : {colors, recorderItf, record})
+            if (info) info->Release();
+        if (library) library->Release();
+    }
+};
+
+// The registry entry that makes the interface's GUID creatable.
+struct LocalServerKey {
+    std::string key;
+    LocalServerKey() {
+        wchar_t guid[64];
+        StringFromGUID2(recorder::kClsid, guid, 64);
+        char text[64];
+        WideCharToMultiByte(CP_ACP, 0, guid, -1, text, sizeof text, nullptr, nullptr);
+        key = std::string("CLSID\\") + text;
+        HKEY h = nullptr;
+        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, (key + "\\LocalServer32").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                            nullptr) == ERROR_SUCCESS) {
+            RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("elvane-test.exe"), 16);
+            RegCloseKey(h);
+        }
+    }
+    ~LocalServerKey() {
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\LocalServer32").c_str());
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
+    }
+};
+
+TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClasses) {
+    LocalServerKey serverKey;
+    TypeLibrary types(std::wstring(folder.begin(), folder.end()) + L"test.tlb");
+    ASSERT_TRUE(types.colors && types.recorderItf && types.record);
+    EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.record, 0, nullptr, 0), ole::kErrInvalidTypeInfo);
+    EXPECT_EQ(ZelRegisterEnum(instance, types.recorderItf, 0, 0), ole::kErrUnsupportedKind);
+    EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.colors, 0, nullptr, 0), 0);
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types.recorderItf, 0, &first, 0), 0);
+    EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.recorderItf, 0, &second, 0), -2123);
+    EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.recorderItf, ole::kImportUseExisting, &second, 0), 0);
+    EXPECT_EQ(first, second);
+    ZelSetSecurityCallBack(instance, Security);
+    EXPECT_EQ(Outcome(Main("Dim r As RecorderItf\r\nSet r = New RecorderItf\r\nr.Name = \"typed\"\r\nPrint r.Name\r\n"
+                           "Print Red; Green; Blue; VarType(Green); VarType(Blue)\r\n")),
+              "typed| 1  2  70000  2  3 |");
+    EXPECT_EQ(AskedForObjects(), (std::vector<int32_t>{9}));   // `_new` asks like CreateObject
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// An automation server of the tests, in the test process: "Elvane.Recorder" objects are
+// IDispatch objects that record every GetIDsOfNames and Invoke they receive (ids,
+// flags, argument types, named ids) and count their references, so the engine's calls,
+// conversions and releases can be checked exactly.
+#pragma once
+#include <windows.h>
+#include <oleauto.h>
+#include <string>
+#include <vector>
+
+namespace recorder {
+
+// {6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}
+inline const CLSID kClsid = {0x6e0b1d2a, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
+inline const char* const kProgId = "Elvane.Recorder";
+
+enum Member : DISPID {
+    kEcho = 1, kTwice, kAppend, kFail, kFlag, kSmall, kTiny, kBusy, kChild, kName, kJoin, kTypes, kStrict,
+    kAlwaysBusy, kOptional,
+    kFirst = 100, kSecond = 101,
+};
+
+struct Call {
+    DISPID member = 0;
+    WORD flags = 0;
+    std::vector<VARTYPE> types;   // in DISPPARAMS order
+    std::vector<DISPID> named;
+};
+
+inline int g_live = 0;                 // objects alive
+inline int g_nameLookups = 0;          // GetIDsOfNames calls
+inline std::vector<std::wstring> g_lookedUp;   // the names of the last lookup
+inline std::vector<Call> g_calls;      // every Invoke
+inline int g_rejections = 0;           // Busy: how many calls still to reject
+
+class Recorder : public IDispatch {
+public:
+    Recorder() { ++g_live; }
+    LONG References() const { return references_; }
+    std::wstring name = L"recorder";
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references_); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = --references_;
+        if (left == 0) {
+            --g_live;
+            delete this;
+        }
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        static const struct { const wchar_t* name; DISPID id; } kNames[] = {
+            {L"Echo", kEcho}, {L"Twice", kTwice}, {L"Append", kAppend}, {L"Fail", kFail}, {L"Flag", kFlag},
+            {L"Small", kSmall}, {L"Tiny", kTiny}, {L"Busy", kBusy}, {L"Child", kChild}, {L"Name", kName},
+            {L"Join", kJoin}, {L"Types", kTypes}, {L"Strict", kStrict}, {L"AlwaysBusy", kAlwaysBusy},
+            {L"Optional", kOptional}, {L"first", kFirst}, {L"second", kSecond},
+        };
+        ++g_nameLookups;
+        g_lookedUp.assign(names, names + count);
+        HRESULT hr = S_OK;
+        for (UINT i = 0; i < count; ++i) {
+            ids[i] = DISPID_UNKNOWN;
+            for (const auto& n : kNames)
+                if (_wcsicmp(n.name, names[i]) == 0) ids[i] = n.id;
+            if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+        }
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* exception, UINT*) override {
+        Call call{member, flags, {}, {}};
+        for (UINT i = 0; i < params->cArgs; ++i) call.types.push_back(params->rgvarg[i].vt);
+        call.named.assign(params->rgdispidNamedArgs, params->rgdispidNamedArgs + params->cNamedArgs);
+        g_calls.push_back(call);
+        VARIANT* args = params->rgvarg;
+        UINT count = params->cArgs;
+        switch (member) {
+        case DISPID_VALUE:
+            if (count != 0) return DISP_E_BADPARAMCOUNT;
+            return Text(result, L"value of " + name);
+        case kEcho:   // Echo(a, b): "a,b" as texts; Echo(a): a itself
+            if (count == 1) return VariantCopyInd(result, &args[0]);
+            if (count != 2) return DISP_E_BADPARAMCOUNT;
+            return Text(result, TextOf(args[1]) + L"," + TextOf(args[0]));
+        case kJoin: {  // Join(first, second) with names
+            std::wstring first, second;
+            for (UINT i = 0; i < count; ++i) {
+                bool named = i < params->cNamedArgs;
+                DISPID id = named ? params->rgdispidNamedArgs[i] : (i == count - 1 ? kFirst : kSecond);
+                (id == kFirst ? first : second) = TextOf(args[i]);
+            }
+            return Text(result, first + L"+" + second);
+        }
+        case kTwice:  // Twice(n): n = n * 2 through the reference
+            if (count != 1 || !(args[0].vt & VT_BYREF)) return DISP_E_TYPEMISMATCH;
+            if (args[0].vt == (VT_BYREF | VT_I4)) *args[0].plVal *= 2;
+            else if (args[0].vt == (VT_BYREF | VT_I2)) *args[0].piVal *= 2;
+            else if (args[0].vt == (VT_BYREF | VT_R8)) *args[0].pdblVal *= 2;
+            else if (args[0].vt == (VT_BYREF | VT_VARIANT)) {
+                VARIANT* v = args[0].pvarVal;
+                if (FAILED(VariantChangeType(v, v, 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+                v->lVal *= 2;
+            } else return DISP_E_TYPEMISMATCH;
+            return S_OK;
+        case kAppend: {  // Append(s): s = s & "!" when s is a reference; a value's BSTR is overwritten
+            if (count != 1) return DISP_E_BADPARAMCOUNT;
+            BSTR* place = args[0].vt == (VT_BYREF | VT_BSTR) ? args[0].pbstrVal
+                        : args[0].vt == VT_BSTR ? &args[0].bstrVal : nullptr;
+            if (!place) return DISP_E_TYPEMISMATCH;
+            std::wstring text = std::wstring(*place ? *place : L"") + L"!";
+            SysFreeString(*place);
+            *place = SysAllocString(text.c_str());
+            return S_OK;
+        }
+        case kFail:
+            exception->wCode = 0;
+            exception->scode = E_FAIL;
+            exception->bstrSource = SysAllocString(L"Recorder");
+            exception->bstrDescription = SysAllocString(L"it failed");
+            return DISP_E_EXCEPTION;
+        case kFlag: result->vt = VT_BOOL; result->boolVal = 1; return S_OK;
+        case kSmall: result->vt = VT_UI1; result->bVal = 200; return S_OK;
+        case kTiny: result->vt = VT_I1; result->cVal = -5; return S_OK;
+        case kBusy:
+            if (g_rejections > 0) { --g_rejections; return RPC_E_CALL_REJECTED; }
+            return Text(result, L"done");
+        case kAlwaysBusy: return RPC_E_CALL_REJECTED;
+        case kChild: {
+            auto* child = new Recorder;
+            child->name = L"child";
+            result->vt = VT_DISPATCH;
+            result->pdispVal = child;
+            return S_OK;
+        }
+        case kName:
+            if (flags & DISPATCH_PROPERTYPUT) {
+                if (count != 1 || params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+                    return DISP_E_PARAMNOTFOUND;
+                name = TextOf(args[0]);
+                return S_OK;
+            }
+            return Text(result, name);
+        case kTypes: {  // Types(...): the VARTYPEs received, source order
+            std::wstring text;
+            for (UINT i = count; i-- > 0;) text += std::to_wstring(args[i].vt) + (i ? L" " : L"");
+            return Text(result, text);
+        }
+        case kStrict:  // Strict(n As Long)
+            if (count != 1 || args[0].vt != VT_I4) return DISP_E_TYPEMISMATCH;
+            result->vt = VT_I4;
+            result->lVal = args[0].lVal + 1;
+            return S_OK;
+        case kOptional:  // Optional(a, [b]): "missing" for a left-out b
+            if (count != 2) return DISP_E_BADPARAMCOUNT;
+            return Text(result, args[0].vt == VT_ERROR && args[0].scode == DISP_E_PARAMNOTFOUND ? L"missing" : TextOf(args[0]));
+        default: return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+private:
+    static HRESULT Text(VARIANT* result, const std::wstring& text) {
+        if (!result) return S_OK;
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(text.c_str());
+        return S_OK;
+    }
+    static std::wstring TextOf(const VARIANT& v) {
+        VARIANT text;
+        VariantInit(&text);
+        if (FAILED(VariantChangeType(&text, const_cast<VARIANT*>(&v), 0, VT_BSTR))) return L"?";
+        std::wstring out = text.bstrVal ? text.bstrVal : L"";
+        VariantClear(&text);
+        return out;
+    }
+    LONG references_ = 1;
+};
+
+class Factory : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *out = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* object = new Recorder;
+        HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+};
+
+// Registers the ProgID and the class object for the test's life; Reset clears the records.
+class Registration {
+public:
+    Registration() {
+        wchar_t guid[64];
+        StringFromGUID2(kClsid, guid, 64);
+        char text[64];
+        WideCharToMultiByte(CP_ACP, 0, guid, -1, text, sizeof text, nullptr, nullptr);
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "Elvane.Recorder\\CLSID", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
+            ERROR_SUCCESS) {
+            RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text) + 1));
+            RegCloseKey(key);
+        }
+        registered_ = SUCCEEDED(CoRegisterClassObject(kClsid, &factory_, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                                                      REGCLS_MULTIPLEUSE, &cookie_));
+        Reset();
+    }
+    ~Registration() {
+        if (registered_) CoRevokeClassObject(cookie_);
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, "Elvane.Recorder\\CLSID");
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, "Elvane.Recorder");
+    }
+    bool Registered() const { return registered_; }
+    static void Reset() {
+        g_live = 0;
+        g_nameLookups = 0;
+        g_lookedUp.clear();
+        g_calls.clear();
+        g_rejections = 0;
+    }
+
+private:
+    Factory factory_;
+    DWORD cookie_ = 0;
+    bool registered_ = false;
+};
+
+}  // namespace recorder
