@@ -42,6 +42,8 @@ public:
     struct FileTable* fileTable = nullptr;   // Basic file numbers, made on first use
     struct SqlConnectionTable* sqlConnections = nullptr;   // ODBC connections of the SQL procedures
     struct DdeClient* ddeClient = nullptr;                  // the DDE procedures' DDEML client
+    struct BreakPointTable* breakPoints = nullptr;          // made by the first breakpoint
+    Sema4 breakPointLock;
 
     void SetStatementCallbackCount(int16_t n);
 private:
