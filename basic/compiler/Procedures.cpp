@@ -3,6 +3,7 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
 #include "Compiler.h"
+#include "FrameLayout.h"
 #include "VariantArguments.h"
 
 namespace compiler {
@@ -10,19 +11,11 @@ namespace compiler {
 namespace {
 
 constexpr size_t kMaxParameters = 32;
-constexpr int32_t kFirstParameterOffset = -52;   // parameter i at -(13 + i) * 4
 
 bool ValidResultType(uint32_t t) {
     uint32_t kind = t & kDtKindMask;
     return t == 0 || t == kDtVoid || (t >= kDtInteger && t <= kDtCurrency) || t == kDtString || t == kDtVariant ||
            IsObjectGroup(kind);
-}
-
-// Bytes a result occupies in the caller's result slot.
-uint32_t ResultSlotSize(uint32_t type) {
-    uint32_t kind = type & 0xFFFF;
-    if (kind == kDtDouble || kind == kDtCurrency || kind == kDtDate) return 8;
-    return 4;
 }
 
 const char* KindText(const Procedure& p) { return p.isFunction ? "function" : "subprogram"; }
@@ -165,7 +158,7 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         symbol->type = param.type & ~kDtOptional;
         symbol->declaredObject = param.declaredObject;
         symbol->storage = kStorageLocal;
-        symbol->offset = kFirstParameterOffset - 4 * static_cast<int32_t>(i);
+        symbol->offset = frame_layout::ParameterOffset(static_cast<uint32_t>(i));
         localSymbols_[key] = std::move(symbol);
     }
     procedureArgumentBytes_ = 4 * static_cast<uint32_t>(params->size());
@@ -175,7 +168,7 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         symbol->kind = SymbolKind::Result;
         symbol->type = p.resultType;
         symbol->storage = kStorageLocal;
-        symbol->offset = (-12 - static_cast<int32_t>(params->size())) * 4 - static_cast<int32_t>(ResultSlotSize(p.resultType));
+        symbol->offset = frame_layout::ResultOffset(static_cast<uint32_t>(params->size()), p.resultType);
         localSymbols_[SymbolKey(procedure->name)] = std::move(symbol);
     }
 }
@@ -202,6 +195,7 @@ void Compiler::EndProcedure(bool closingIsFunction) {
     image::Procedure& out = module_.procedures[p.index];
     out.code = code_;
     out.firstLine = p.firstLine;
+    out.lineWord = static_cast<uint16_t>(Line());   // the last line: breakpoints find procedures by their line range
     out.prototypeCrc = PrototypeCrc(currentProcedure->name, p.resultType, p.paramTypes);
     out.hasLocals = !localTable_.empty();
     out.locals = localTable_;

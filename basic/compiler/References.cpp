@@ -3,6 +3,7 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
 #include "Compiler.h"
+#include "FrameLayout.h"
 #include "NameLookup.h"
 
 namespace compiler {
@@ -12,8 +13,7 @@ namespace {
 bool IsAddressSlot(const Symbol& s) {
     // Parameters, and the String and Variant results of a function, hold an address.
     if (s.kind == SymbolKind::Parameter) return true;
-    uint32_t kind = s.type & 0xFFFF;
-    return s.kind == SymbolKind::Result && (kind == kDtString || kind == kDtVariant);
+    return s.kind == SymbolKind::Result && frame_layout::ResultSlotHoldsAddress(s.type & 0xFFFF);
 }
 
 }  // namespace

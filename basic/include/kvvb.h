@@ -440,6 +440,86 @@ KVVB_API ZEL_STATUS ZelDumpModule(const char* name, ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelFormat(ZEL_INSTANCE instance, const ZEL_VARIANT* value, const ZEL_VARIANT* format,
                               ZEL_VARIANT* result);
 
+// ---- Debugging: breakpoints, call frames, variables and types ---------------------------
+#pragma pack(push, 1)
+// Where a breakpoint stops: a module and a source line (6 bytes).
+typedef struct ZEL_BP_LOCATION {
+    uint32_t module;
+    uint16_t line;
+} ZEL_BP_LOCATION;
+// One call frame of a Basic thread (98 bytes). Level 1 is the outermost frame.
+typedef struct ZEL_CALLFRAME_INFO {
+    char moduleName[42];
+    char procedureName[42];
+    uint32_t module;
+    uint16_t procedure;
+    uint16_t line;            // absolute source line of the frame's current statement
+    uint16_t frameLevel;
+    uint32_t callRecord;      // first word of the frame's call record
+} ZEL_CALLFRAME_INFO;
+// A record type of a module or of the instance (53 bytes).
+typedef struct ZEL_TYPE_INFO {
+    char typeName[41];
+    uint32_t module;
+    uint16_t typeIndex;
+    uint16_t memberCount;
+    uint16_t source;          // 4 module, 8 instance
+    uint16_t flags;
+} ZEL_TYPE_INFO;
+// A member of a record type (47 bytes).
+typedef struct ZEL_MEMBER_INFO {
+    char memberName[41];
+    uint32_t dataType;
+    uint16_t offset;
+} ZEL_MEMBER_INFO;
+#pragma pack(pop)
+
+// Breakpoints: slots 0 to 99 per instance. Flags: 1 clears the slot, 2 takes the first
+// statement after the line when the line has none of its own. A thread reaching a
+// breakpoint calls the statement callback; without one its run ends with -1100.
+KVVB_API ZEL_STATUS ZelSetBreakPoint(ZEL_INSTANCE instance, int16_t slot, const ZEL_BP_LOCATION* location,
+                                     uint32_t reserved, int32_t flags);
+KVVB_API ZEL_STATUS ZelGetBreakPoint(ZEL_INSTANCE instance, int16_t slot, ZEL_BP_LOCATION* location);
+
+// Scopes of the variable calls (a mask).
+enum {
+    ZEL_SCOPE_LOCALS = 1,
+    ZEL_SCOPE_CALLER_LOCALS = 2,
+    ZEL_SCOPE_MODULE = 4,
+    ZEL_SCOPE_INSTANCE_GLOBALS = 8,
+    ZEL_SCOPE_PARAMETERS = 16,
+    ZEL_SCOPE_CALLER_PARAMETERS = 32,
+    ZEL_SCOPE_STATICS = 0x100,
+    ZEL_SCOPE_MODULE_GLOBALS = 0x200,
+};
+// Variables of a thread's frame (level 0: the innermost, 1: the outermost), of a module
+// or of the instance; names beginning with "_" are not listed. `address` of each
+// ZEL_VAR_INFO is the engine address of the variable's data (for a parameter, of the
+// argument it refers to): read and write it through ZelEngineAddressToPointer.
+KVVB_API ZEL_STATUS ZelBeginEnumVarObject(void* thread, uint32_t module, uint32_t scopes, int16_t level, void** out,
+                                          void* object);
+KVVB_API ZEL_STATUS ZelBeginEnumVar(void* thread, uint32_t module, uint32_t scopes, int16_t level, void** out);
+KVVB_API ZEL_STATUS ZelGetNextVar(void* handle, ZEL_VAR_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelEndEnumVar(void* handle);
+KVVB_API ZEL_STATUS ZelGetVarInfoObject(void* thread, uint32_t module, const char* name, uint32_t scopes, int16_t level,
+                                        ZEL_VAR_INFO* info, uint16_t size, void* object);
+KVVB_API ZEL_STATUS ZelGetVarInfo(void* thread, uint32_t module, const char* name, uint32_t scopes, int16_t level,
+                                  ZEL_VAR_INFO* info, uint16_t size);
+// Call frames of a thread, from the innermost outward.
+KVVB_API ZEL_STATUS ZelBeginEnumCallFrame(void* thread, void** out);
+KVVB_API ZEL_STATUS ZelGetNextCallFrame(void* handle, ZEL_CALLFRAME_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelEndEnumCallFrame(void* handle);
+// Record types of a module (source 4) and of the instance (source 8).
+KVVB_API ZEL_STATUS ZelBeginEnumType(ZEL_INSTANCE instance, uint32_t module, uint16_t sources, void** out);
+KVVB_API ZEL_STATUS ZelGetNextType(void* handle, ZEL_TYPE_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelEndEnumType(void* handle);
+KVVB_API ZEL_STATUS ZelFindType(ZEL_INSTANCE instance, uint32_t module, uint16_t source, const char* name,
+                                uint16_t* index);
+KVVB_API ZEL_STATUS ZelGetTypeInfo(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index,
+                                   ZEL_TYPE_INFO* info, uint16_t size);
+KVVB_API ZEL_STATUS ZelGetTypeMembers(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index,
+                                      ZEL_MEMBER_INFO* buffer, int16_t size);
+
 // The host file-system table: the eight routines through which the engine reads and
 // writes its own source and module files. Handles are 16-bit; 0xFFFF is a failure. The
 // Ex form takes the instance as an extra first argument.

@@ -222,6 +222,16 @@ void FreeStore(zelInstance* instance) {
 
 }  // namespace globals
 
+namespace globals {
+
+void ForEachGlobal(zelInstance* instance, const std::function<void(const std::string&, uint32_t, uint8_t*)>& visit) {
+    GlobalStore* store = instance ? StoreOf(instance, false) : nullptr;
+    if (!store) return;
+    for (const GlobalStore::Entry& e : store->entries) visit(e.name, e.type, e.data);
+}
+
+}  // namespace globals
+
 extern "C" {
 
 ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE handle, const char* name, uint32_t type, void* value, uint16_t flags) {

@@ -3,6 +3,8 @@
 // module whose declaration differs is refused when it loads.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class zelInstance;
 struct LoadedModule;
@@ -14,5 +16,8 @@ namespace globals {
 int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module);
 // Frees every global's contents and storage; the instance is ending.
 void FreeStore(zelInstance* instance);
+// Hands every global of the instance (upper-case name, type, storage) to `visit`, in
+// the order they were made.
+void ForEachGlobal(zelInstance* instance, const std::function<void(const std::string&, uint32_t, uint8_t*)>& visit);
 
 }  // namespace globals

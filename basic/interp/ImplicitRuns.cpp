@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include "BasicStrings.h"
+#include "BreakPoints.h"
 #include "EngineAddress.h"
 #include "Machine.h"
 
@@ -67,8 +68,8 @@ void RestoreCommandOfFrame(zelThread* t) {
 }
 
 int16_t RestoreAfterImplicitRun(zelThread* t, uint32_t handle) {
-    // A module still busy (another frame of it is running) stays loaded; it goes with
-    // the instance or the host's unload.
-    if (handle) modules::Unload(t->Inst(), handle);
+    // A module still busy (another frame of it is running) stays loaded, and so does one
+    // a debugging host set breakpoints in; it goes with the instance or the host's unload.
+    if (handle && !breakpoints::IsSet(t->Inst(), handle)) modules::Unload(t->Inst(), handle);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include "BasicStrings.h"
+#include "BasicThread.h"
+#include "BreakPoints.h"
 #include "BuiltinTable.h"
 #include "DdeBuiltins.h"
 #include "DeclaredLibraries.h"
@@ -72,6 +74,7 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
     instance->heap_ = heap;
     Sema4Init(&instance->instanceLock);
     Sema4Init(&instance->threadListLock);
+    Sema4Init(&instance->breakPointLock);
     int16_t status = instance->SetLongCounts(static_cast<uint16_t>(flags & 0xFFFF), kHostLongNegatives);
     uint32_t bad = 0;
     if (status == 0 && ZelCallingConventionMap(reinterpret_cast<ZEL_INSTANCE>(instance),
@@ -112,6 +115,7 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
 zelInstance::~zelInstance() {
     Sema4Delete(&instanceLock);
     Sema4Delete(&threadListLock);
+    Sema4Delete(&breakPointLock);
 }
 
 void zelInstance::Destroy(zelInstance* instance) {
@@ -119,6 +123,7 @@ void zelInstance::Destroy(zelInstance* instance) {
     while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
     modules::UnloadAll(instance);
+    breakpoints::FreeTable(instance);
     globals::FreeStore(instance);
     CloseAllFiles(instance);
     DestroyFileTable(instance);
@@ -191,6 +196,11 @@ ZEL_STATUS ZelSetCallBackEx(ZEL_INSTANCE h, ZEL_STATEMENT_CALLBACK fn, int16_t c
     instance->statementCallback = fn;
     instance->SetStatementCallbackCount(fn ? count : 0);
     instance->callbackFlags = flags;
+    // The new count holds from the next statement on: a debugger that turns to stepping
+    // at a breakpoint must not wait out the countdown of the old count first.
+    Sema4Take(&instance->threadListLock, GetCurrentThreadId());
+    for (zelThreadCore* t = instance->threads; t; t = t->nextThread) static_cast<zelThread*>(t)->countdown = 1;
+    Sema4Give(&instance->threadListLock);
     return 0;
 }
 

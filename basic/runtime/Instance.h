@@ -47,6 +47,8 @@ public:
     struct SqlConnectionTable* sqlConnections = nullptr;   // ODBC connections of the SQL procedures
     struct DdeClient* ddeClient = nullptr;                  // the DDE procedures' DDEML client
     ole::OleState* ole = nullptr;                           // OLE automation, null while it is off
+    struct BreakPointTable* breakPoints = nullptr;          // made by the first breakpoint
+    Sema4 breakPointLock;
 
     void SetStatementCallbackCount(int16_t n);
 private:

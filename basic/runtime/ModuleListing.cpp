@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include "BuiltinTable.h"
 #include "pcode/OpcodeTables.h"
 
 namespace listing {
@@ -70,6 +71,9 @@ uint16_t Word(const uint8_t* code, uint32_t at) { return static_cast<uint16_t>(c
 
 std::string Jump(uint32_t after, int32_t operand) { return Format(" [%d ]", static_cast<int32_t>(after) + operand); }
 
+// A built-in call: its id and the built-in's name.
+std::string BuiltinOperand(uint16_t id) { return Format(" [%u ] ", id) + GetBuiltinName(id); }
+
 std::string VariableOperands(uint16_t opcode, const uint8_t* code, uint32_t at, uint32_t length) {
     uint16_t count = Word(code, at + 2);
     std::string text = Format(" %u", count);
@@ -84,8 +88,8 @@ std::string Operands(uint16_t opcode, const uint8_t* code, uint32_t at, uint32_t
     switch (GetOperandLayout(opcode)) {
     case OperandLayout::JB: return Jump(p + 1, code[p]);
     case OperandLayout::JW: return Jump(p + 2, static_cast<int16_t>(Word(code, p)));
-    case OperandLayout::BUILTIN_B: return Format(" [%u ]", code[p]);
-    case OperandLayout::BUILTIN_W: return Format(" [%u ]", Word(code, p));
+    case OperandLayout::BUILTIN_B: return BuiltinOperand(code[p]);
+    case OperandLayout::BUILTIN_W: return BuiltinOperand(Word(code, p));
     case OperandLayout::L: return Format(" %d", static_cast<int32_t>(Word(code, p) | Word(code, p + 2) << 16));
     case OperandLayout::R8: {
         double value;
@@ -149,6 +153,7 @@ std::string ListModule(const image::ModuleImage& m, const std::string& text) {
     NameSection("DLL Functions", m.dllDeclaredNames, out);
     NameSection("DLL Functions w/o Ordinals", m.dllEntryNames, out);
     NameSection("Module Vars", m.moduleVariableNames, out);
+    NameSection("Resources", m.procedureNames, out);
     NameSection("Global Vars", m.globalNames, out);
     NameSection("External Modules", m.externalModuleNames, out);
     NameSection("External ZEL Functions", m.externalProcedureNames, out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include "BreakPoints.h"
 #include "EngineAddress.h"
 #include "ErrorText.h"
 #include "ModuleTable.h"
@@ -251,6 +252,7 @@ int16_t LoadProcedureCode(zelInstance* instance, LoadedModule* module, uint16_t 
         if (!block) return 7;
         if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
         module->code[number] = block;
+        breakpoints::Reapply(instance, module, number);
     }
     *code = static_cast<const uint8_t*>(module->code[number]);
     return 0;
@@ -267,6 +269,7 @@ int16_t Unload(zelInstance* instance, uint32_t handle) {
         for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot)
             if (LoadedModule* other = SlotRecord(instance, slot))
                 for (auto& h : other->externalHandles) if (h == handle) h = 0xFFFFFFFF;
+        breakpoints::ClearModule(instance, handle);
         Release(instance, module);
     }
     Sema4Give(&instance->instanceLock);

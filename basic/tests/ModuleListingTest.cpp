@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <fstream>
 #include <sstream>
+#include "CompileFixture.h"
 #include "ImageFixtures.h"
 #include "ModuleListing.h"
 #include "kvvb.h"
@@ -20,7 +21,8 @@ TEST(ModuleListing, DisassemblyOfInstructionForms) {
         {"0C 00 00 00 00 00 00 00 F8 3F", "0  PUSHI8 (12) 1.5"},
         {"8C 00 04", "0  JUMP_B (140) [7 ]"},
         {"8D 00 FC FF", "0  JUMP_W (141) [0 ]"},
-        {"65 00 07", "0  BUILTIN_B (101) [7 ]"},
+        {"65 00 07", "0  BUILTIN_B (101) [7 ] ASC"},
+        {"66 00 9A 02", "0  BUILTIN_W (102) [666 ] Illegal Builtin"},
         {"0C 01 06 00 02 00 FF FF", "0  ON_GOTO (268) 6 [8 ] [7 ]"},
         {"C0 00 01 02 0A 00 0B 00", "0  OP_COPYBK_W (192) 1 2 10 11"},
         {"35 01 03 09", "0  CONST_STRING_B (309) 3 9"},
@@ -53,6 +55,7 @@ TEST(ModuleListing, ConstantDumpNameListsAndProceduresInLineOrder) {
         "10|  51" + std::string(45, ' ') + "   | Q\r\n"
         "\r\n"
         "--- DLLs ---\r\nUSER32.DLL\r\n\r\n"
+        "--- Resources ---\r\nB\r\nA\r\n\r\n"
         "' one\r\nSub A\r\n" +
         kMargin + "0  STATEMENT_W (7) 0\r\n"
         "End Sub\r\nSub B\r\n" +
@@ -86,6 +89,21 @@ TEST(ModuleListing, DumpWritesTheListingBesideTheModule) {
     EXPECT_NE(text.str().find("Sub Main\r\n" + kMargin + "0  STATEMENT_B (6) 0\r\n" + kMargin + "3  HALT (0)\r\n"),
               std::string::npos);
     for (const char* ext : {".zex", ".ZEL", ".ZEM"}) DeleteFileA((base + ext).c_str());
+}
+
+using CompiledModuleListing = CompileFixture;
+
+TEST_F(CompiledModuleListing, NamesBuiltinsAndListsTheProcedures) {
+    ASSERT_EQ(Compile("Function Code(s As String) As Integer\r\n  Code = Asc(s)\r\nEnd Function\r\n"
+                      "Sub Main\r\n  Print Code(\"A\")\r\nEnd Sub\r\n"), 0) << MessagesText();
+    std::string base = output.substr(0, output.size() - 4);
+    std::ofstream(base + ".ZEL", std::ios::binary) << "Function Code(s As String) As Integer\r\n";
+    ASSERT_EQ(ZelDumpModule(output.c_str(), instance), 0);
+    std::ifstream in(base + ".ZEM", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("--- Resources ---\r\nCode\r\nMain\r\n\r\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("BUILTIN_B (101) [7 ] ASC\r\n"), std::string::npos) << text.str();
 }
 
 }  // namespace
