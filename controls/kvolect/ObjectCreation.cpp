@@ -56,6 +56,29 @@ void Tenant::CheckIsControl(REFCLSID clsid) {
     RegCloseKey(classKey);
 }
 
+// An OLE control made from its class and initialised, new (its class written into its
+// storage first) or from the storage it saved.
+HRESULT Tenant::StartControl(REFCLSID clsid, DWORD aspect, bool isNew, IUnknown** out) {
+    IStorage* storage = data_->objectStorage;
+    IUnknown* unknown = nullptr;
+    HRESULT result = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                      reinterpret_cast<void**>(&unknown));
+    if (FAILED(result)) return result;
+    if (isNew) WriteClassStg(storage, clsid);
+    bool simpleFrame = false;
+    IOleObject* object = nullptr;
+    result = InitialiseControlObject(unknown, static_cast<IOleClientSite*>(clientSite_), aspect, storage, isNew, &object,
+                                     &simpleFrame);
+    if (!object) {
+        unknown->Release();
+        return result;
+    }
+    if (simpleFrame && !simpleFrameSite_) simpleFrameSite_ = new TenantSimpleFrameSite(this);
+    oleObject_ = object;
+    *out = unknown;
+    return result;
+}
+
 HRESULT Tenant::CreateObjectByClass(REFCLSID clsid, const FORMATETC* format, IUnknown** out) {
     *out = nullptr;
     CheckIsControl(clsid);
@@ -71,22 +94,7 @@ HRESULT Tenant::CreateObjectByClass(REFCLSID clsid, const FORMATETC* format, IUn
         }
         if (object) object->Release();
     }
-    IUnknown* unknown = nullptr;
-    HRESULT result = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                                      reinterpret_cast<void**>(&unknown));
-    if (FAILED(result)) return result;
-    WriteClassStg(storage, clsid);
-    bool simpleFrame = false;
-    IOleObject* object = nullptr;
-    result = InitialiseControlObject(unknown, site, format->dwAspect, storage, true, &object, &simpleFrame);
-    if (!object) {
-        unknown->Release();
-        return result;
-    }
-    if (simpleFrame && !simpleFrameSite_) simpleFrameSite_ = new TenantSimpleFrameSite(this);
-    oleObject_ = object;
-    *out = unknown;
-    return result;
+    return StartControl(clsid, format->dwAspect, true, out);
 }
 
 HRESULT Tenant::LoadObjectByClass(IUnknown** out) {
@@ -106,19 +114,5 @@ HRESULT Tenant::LoadObjectByClass(IUnknown** out) {
         }
         if (object) object->Release();
     }
-    IUnknown* unknown = nullptr;
-    HRESULT result = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                                      reinterpret_cast<void**>(&unknown));
-    if (FAILED(result)) return result;
-    bool simpleFrame = false;
-    IOleObject* object = nullptr;
-    result = InitialiseControlObject(unknown, site, DVASPECT_CONTENT, storage, false, &object, &simpleFrame);
-    if (!object) {
-        unknown->Release();
-        return result;
-    }
-    if (simpleFrame && !simpleFrameSite_) simpleFrameSite_ = new TenantSimpleFrameSite(this);
-    oleObject_ = object;
-    *out = unknown;
-    return result;
+    return StartControl(clsid, DVASPECT_CONTENT, false, out);
 }

@@ -45,6 +45,7 @@ public:
     // Creation by class (ObjectCreation.cpp).
     HRESULT CreateObjectByClass(REFCLSID clsid, const FORMATETC* format, IUnknown** out);
     HRESULT LoadObjectByClass(IUnknown** out);
+    HRESULT StartControl(REFCLSID clsid, DWORD aspect, bool isNew, IUnknown** out);
     void CheckIsControl(REFCLSID clsid);
     IDataObject* CreateDataObject();
 

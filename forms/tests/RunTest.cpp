@@ -1,30 +1,14 @@
 // Forms on screen: rendering into a bitmap, the run mode's events and the modal loop.
 #include "EngineFixture.h"
+#include "PixelImage.h"
 
 namespace {
 
-struct Bitmap {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Bitmap(int width, int height) {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        BITMAPINFO info = {};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        RECT all = {0, 0, width, height};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+// A white canvas.
+struct Bitmap : PixelImage {
+    Bitmap(int width, int height) : PixelImage(width, height) {
+        Fill({0, 0, width, height}, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
-    ~Bitmap() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
 };
 
 std::vector<std::string> EventNames(const RecordingHost& host) {

@@ -23,8 +23,10 @@ public:
 private:
     void Run() {
         for (int i = 0; i < 1000 && !stop_; ++i) {
+            // The window exists before its initialisation has made and filled its
+            // controls; a modal dialog is shown only after that.
             HWND dialog = FindWindowA("#32770", "Elvane Insert OLE Object");
-            if (!dialog) {
+            if (!dialog || !IsWindowVisible(dialog)) {
                 Sleep(10);
                 continue;
             }
