@@ -301,16 +301,7 @@ TEST_F(FormComponent, AFormInsideAHostWindowShowsItsMenuInABarAboveIt) {
     EXPECT_EQ(formRect.bottom, frameRect.bottom);
 
     // A press on File opens its popup; Down and Enter, read by the popup's own loop, choose Open.
-    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
-    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
-        if (!done) PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1);
-    });
-    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    done = true;
-    watcher.join();
+    ChooseFirstEntryOfFirstMenu(bar);
     EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 1", "MenuSelect 2"}));
 
     // Cleared at run time, the menu takes its bar with it and the form fills the frame again.

@@ -1,8 +1,11 @@
 // A connection that records the menu object's events with their menu id, read while the
 // event is fired. Shared by the form component's and the viewer's tests.
 #pragma once
+#include <windows.h>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include "kv/KvComponent.h"
 #include "kv/KvPtrList.h"
@@ -21,3 +24,19 @@ public:
     }
     std::vector<std::string> events;
 };
+
+// Presses the bar's first menu, then Down and Enter, which the popup's own loop reads, so
+// its first entry is chosen; a popup still open after five seconds is closed with Escape,
+// so a failing test ends instead of waiting in the menu loop.
+inline void ChooseFirstEntryOfFirstMenu(HWND bar) {
+    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
+        if (!done) PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1);
+    });
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    done = true;
+    watcher.join();
+}

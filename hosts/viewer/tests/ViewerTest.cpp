@@ -161,16 +161,7 @@ TEST_F(ViewerTest, TheSamplesMenuShowsInTheViewerAndItsCommandsReachTheForm) {
     sink.AddRef();
     ASSERT_EQ(form->Connect(EventControlEvent, &sink, EventControlEvent), 0);
     // The press opens File's popup; Down and Enter, read by the popup's own loop, choose Exit.
-    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
-    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
-        if (!done) PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1);
-    });
-    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    done = true;
-    watcher.join();
+    ChooseFirstEntryOfFirstMenu(bar);
     EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 1", "MenuSelect 11"}));
     // Ctrl+C in the name field.
     sink.events.clear();
