@@ -3,6 +3,7 @@
 # each finds the libraries beside itself, then every *_bench.sh there natively. Fails
 # when any benchmark fails (a wrong checksum).
 bin=${1:?usage: run-benchmarks.sh BINDIR}
+wine64="$(cd "$(dirname "$0")" && pwd)/wine64.sh"
 cd "$bin" || exit 1
 status=0
 found=0
@@ -10,7 +11,7 @@ for b in *_bench.exe; do
   [ -e "$b" ] || continue
   found=1
   echo "== $b"
-  /usr/lib/wine/wine64 "$b" || { echo "$b failed"; status=1; }
+  sh "$wine64" "$b" || { echo "$b failed"; status=1; }
 done
 # Native halves of benchmarks (an outside tool timed on what an executable left behind).
 for b in *_bench.sh; do

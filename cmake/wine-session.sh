@@ -12,6 +12,7 @@ set -e
 action="$1" prefix="$2"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 holder="$prefix/session-holder.pid"
+wine64="$(cd "$(dirname "$0")" && pwd)/wine64.sh"
 case "$action" in
   start)
     if [ -f "$holder" ] && kill -0 "$(cat "$holder")" 2>/dev/null; then exit 0; fi
@@ -20,10 +21,10 @@ case "$action" in
     wineserver -k 2>/dev/null || true
     wineserver -w
     wineserver -p
-    /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1
+    sh "$wine64" cmd.exe /c exit </dev/null >/dev/null 2>&1
     # A command interpreter waiting for input that never comes; setsid gives it its own
     # process group, which stop ends as a whole.
-    setsid sh -c 'sleep 2147483647 | /usr/lib/wine/wine64 cmd.exe' </dev/null >/dev/null 2>&1 &
+    setsid sh -c 'sleep 2147483647 | sh "$1" cmd.exe' holder "$wine64" </dev/null >/dev/null 2>&1 &
     echo $! > "$holder" ;;
   stop)
     if [ -f "$holder" ]; then kill -- -"$(cat "$holder")" 2>/dev/null || true; rm -f "$holder"; fi

@@ -8,7 +8,7 @@ prefix="$1" bin="$2" sample="$3"
 export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 here="$(cd "$(dirname "$0")" && pwd)"
 session="$here/../../cmake/wine-session.sh"
-wine=/usr/lib/wine/wine64
+wine="$here/../../cmake/wine64.sh"
 
 # The prefix's graphics driver is read when its desktop starts: set it with no session
 # running, and put the null driver of the tests back afterwards.
