@@ -352,6 +352,22 @@ TEST_F(ScriptedForm, ControlsFormatValuesByBasicsRulesOnceEventsRun) {
 }
 
 // Member access on control objects is compiled by the compiler's object support.
+// A command chosen from the form's menu runs the menu object's procedure with its id.
+TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
+    HCTL menu = nullptr;
+    ASSERT_EQ(TRBrowseMenuControl(instance, form, &menu), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 1, "&File", 1), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 2, "&Open", 2), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 3, "&Close", 2), 0);
+    Script(menu, "MenuSelect", "Print \"chose\" & Str(MenuId)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 31, 3), 0);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 31, 2), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"chose 3", "chose 2"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ScriptedForm, DISABLED_AnEventProcedureSetsAPropertyOfAnotherControl) {
     Script(button, "Click", "label1.Caption = \"x\"");
     ASSERT_EQ(Run(), 0);
