@@ -24,6 +24,15 @@ struct FormComponent : FormEnvironmentTest {
         DestroyWindow(host);
     }
 
+    // The project's Main form running as the viewer's, and its menu object.
+    void StartViewerFormWithMenu(Instance*& instance, Form*& form, HCTL& menu) {
+        instance = NewInstance(Member(project, "Main"));
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+        form = FormOf(instance);
+        ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
+    }
+
     static HWND FrameOf(Form* form) {
         HWND frame = nullptr;
         form->GetFrameWindow(&frame);
@@ -270,12 +279,10 @@ TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {
 // the frame shows the run-time menu in a bar window above the form, whose items open
 // the popups; the commands reach the form's connections as the menu object's events.
 TEST_F(FormComponent, AFormInsideAHostWindowShowsItsMenuInABarAboveIt) {
-    Instance* instance = NewInstance(Member(project, "Main"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
-    Form* form = FormOf(instance);
+    Instance* instance = nullptr;
+    Form* form = nullptr;
     HCTL menu = nullptr;
-    ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithMenu(instance, form, menu));
     ASSERT_EQ(TRMenuAppend(menu, 1, 1, "&File", 1), 0);
     ASSERT_EQ(TRMenuAppend(menu, 1, 2, "&Open", 2), 0);
     ASSERT_EQ(TRMenuAppend(menu, 1, 3, "&Help", 1), 0);
@@ -317,12 +324,10 @@ TEST_F(FormComponent, AFormInsideAHostWindowShowsItsMenuInABarAboveIt) {
 // with that access character, not the host's own menu; Left and Right move from popup
 // to popup as in a window's menu bar.
 TEST_F(FormComponent, AltAndALetterOpenTheHostedBarsPopupsAndArrowsMoveBetweenThem) {
-    Instance* instance = NewInstance(Member(project, "Main"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
-    Form* form = FormOf(instance);
+    Instance* instance = nullptr;
+    Form* form = nullptr;
     HCTL menu = nullptr;
-    ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithMenu(instance, form, menu));
     const struct { int parent, id; const char* caption; int kind; } entries[] = {
         {1, 1, "&File", 1}, {1, 2, "&Open", 2}, {1, 3, "&Edit", 1},
         {3, 4, "&Copy", 2}, {1, 5, "&Help", 1}, {5, 6, "&About", 2},
