@@ -509,7 +509,8 @@ void OnErrorTail(Compiler* c, const ParseValue& keyword, ParseValue* tail) {
     c->OnError(tail->number, tail->number == 2 ? tail->name : "");
 }
 
-// Mid(s, start[, length]) = value: the text of the String variable s is overwritten in place.
+// Mid(s, start[, length]) = value: the text of the String (or Variant) variable s is overwritten
+// in place.
 void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* length, Operand* value) {
     std::vector<Argument> args;
     Operand target;
@@ -519,7 +520,8 @@ void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* 
     Argument n;
     if (length) n = c->SaveArgument(length);
     Argument from = c->SaveArgument(start);
-    if (!target.symbol || (target.symbol->type & ~kDtByValue) != kDtString) {
+    uint32_t type = target.symbol ? target.symbol->type & ~kDtByValue : 0;
+    if (type != kDtString && type != kDtVariant) {
         c->Report(-2040);
         return;
     }
@@ -529,24 +531,28 @@ void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* 
     args.push_back(from);
     args.push_back(c->SaveArgument(&target));
     Operand result;
-    c->CompileBuiltinCall(&result, length ? "_MIDASSIGN" : "_MIDASSIGN2", &args, true);
+    const char* routine = type == kDtVariant ? (length ? "_MIDASSIGNV" : "_MIDASSIGN2V")
+                                             : (length ? "_MIDASSIGN" : "_MIDASSIGN2");
+    c->CompileBuiltinCall(&result, routine, &args, true);
 }
 
-// LSet and RSet of a String variable: the value is placed left or right in the variable's
+// LSet and RSet of a String or Variant variable: the value is placed left or right in the variable's
 // present length.
 void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Operand* value) {
     Operand target;
     c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
     std::vector<Argument> args;
     Argument v = c->SaveArgument(value);
-    if (!target.symbol || (target.symbol->type & ~kDtByValue) != kDtString) {
+    uint32_t type = target.symbol ? target.symbol->type & ~kDtByValue : 0;
+    if (type != kDtString && type != kDtVariant) {
         c->Report(-2040);
         return;
     }
     args.push_back(v);   // the routine takes the value first and the target last
     args.push_back(c->SaveArgument(&target));
     Operand result;
-    c->CompileBuiltinCall(&result, routine, &args, true);
+    std::string entry = std::string(routine) + (type == kDtVariant ? "_V" : "");
+    c->CompileBuiltinCall(&result, entry.c_str(), &args, true);
 }
 
 void ResumeNumber(Compiler* c, Operand* number) {
