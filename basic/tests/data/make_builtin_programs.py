@@ -25,6 +25,7 @@ engine's code:
   errors.bas    every error number of the built-ins, raised from Basic code and caught
                 with its line (the numbers are the built-ins' own, listed in RAISING)
   system.bas    Environ, DoEvents, Beep, and Shell starting attrib.exe without a shell
+  refused_shell.bas  Shell under a host refusing code 8: 70 "Security violation" (Error$)
 
 Every value is printed as Print writes it: a number with a leading blank (or its minus
 sign) and a trailing blank, a String as it is.
@@ -359,6 +360,10 @@ def random_numbers():
     g.draw(single_pattern(1.5))
     lines.append(("Randomize 1.5: Print Str(Rnd)", single_text(g.draw())))
     lines.append(("x = Timer: Print CStr(x > 0)", "-1"))
+    # Date$ and Time$ read the clock as month-day-year and hour:minute:second, zero-padded.
+    date_text, time_text = datetime.date(2000, 1, 2).strftime("%m-%d-%Y"), datetime.time(3, 4, 5).strftime("%H:%M:%S")
+    lines.append(("Print Len(Date$); Mid$(Date$, 3, 1); Mid$(Date$, 6, 1); Len(Time$); Mid$(Time$, 3, 1); Mid$(Time$, 6, 1)",
+                  number(len(date_text)) + date_text[2] + date_text[5] + number(len(time_text)) + time_text[2] + time_text[5]))
     return program(["Randomize and Rnd against the minimal standard generator computed with Python's",
                     "integers (seeds are the bit pattern of the Single, from struct).",
                     "Written by tests/data/make_builtin_programs.py."], lines)
@@ -460,6 +465,30 @@ def set_field(text, n, replacement, separators):
     return out
 
 
+def refused_shell():
+    """A host whose security callback refuses code 8: Shell raises 70 "Security violation"
+    before anything starts; Error$ in the handler gives the text the error was raised with
+    (Kill's 53 names its file), Error$(n) the plain text of n."""
+    head = ["' Shell under a host that refuses starting programs (security code 8).",
+            "' refuse: 8",
+            "' Written by tests/data/make_builtin_programs.py.",
+            "Sub Main",
+            "    Dim n As Integer",
+            "    On Error GoTo Failed",
+            "    n = Shell(Environ(\"windir\") & \"\\system32\\attrib.exe\")",
+            "    Kill \"kvvb_missing.txt\""]
+    tail = ["    Print Error$(11) & \"|\" & Error(13)",
+            "    Exit Sub",
+            "Failed:",
+            "    Print CStr(Err) & \" \" & CStr(Erl) & \" \" & Error$",
+            "    Resume Next",
+            "End Sub",
+            "' expect: 70 %d Security violation" % (len(head) - 1),
+            "' expect: 53 %d File 'kvvb_missing.txt' not found" % len(head),
+            "' expect: Division by zero|Type mismatch"]
+    return "\r\n".join(head + tail) + "\r\n"
+
+
 def texts():
     lines = [("Dim s As String, v As Variant", None)]
     for text, pattern in [("abc", "a*"), ("abc", "a?c"), ("abc", "a?"), ("abc", "[a-c]bc"), ("xbc", "[!a-c]bc"),
@@ -536,7 +565,8 @@ def conversions():
 def programs():
     return {"dates.bas": dates(), "numbers.bas": numbers(), "strings.bas": strings(), "formats.bas": formats(),
             "financial.bas": financial(), "random.bas": random_numbers(), "errors.bas": errors(),
-            "system.bas": system(), "texts.bas": texts(), "conversions.bas": conversions()}
+            "system.bas": system(), "texts.bas": texts(), "conversions.bas": conversions(),
+            "refused_shell.bas": refused_shell()}
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ Sub Main
     Randomize 5: Print Str(Rnd)
     Randomize 1.5: Print Str(Rnd)
     x = Timer: Print CStr(x > 0)
+    Print Len(Date$); Mid$(Date$, 3, 1); Mid$(Date$, 6, 1); Len(Time$); Mid$(Time$, 3, 1); Mid$(Time$, 6, 1)
 End Sub
 ' expect:  .243169
 ' expect:  .243169
@@ -34,3 +35,4 @@ End Sub
 ' expect:  .243169
 ' expect:  9.480886E-02
 ' expect: -1
+' expect:  10 -- 8 ::
