@@ -1,6 +1,7 @@
 ' Input #, Line Input # and Input$ at the edges: blanks and quotes in fields, truncation and
 ' overflow, Variants of #NULL#, dates and texts, a Ctrl+Z ending the data, the position given
-' back after a read, and reading past the end.
+' back after a read, reading past the end, and a line longer than the 64K input buffer (one
+' output statement may not collect more than 65535 bytes either).
 Sub Main
     Dim i As Integer, s As String, t As String, v As Variant, w As Variant, x As Variant, c As Currency
     On Error GoTo Failed
@@ -39,6 +40,14 @@ Sub Main
     Seek #1, Lof(1) + 1
     Input #1, s
     Close #1
+    Open "in.txt" For Output As #1
+    Print #1, String(30000, "a"); String(30000, "b"); String(6000, "c")
+    Print #1, String(32000, "a"); String(32000, "b");
+    Print #1, String(2000, "c")
+    Close #1
+    Open "in.txt" For Input As #1
+    Line Input #1, s
+    Close #1
     Kill "in.txt"
     Exit Sub
 Failed:
@@ -47,14 +56,16 @@ Failed:
 End Sub
 ' expect: 12|abc |x,y
 ' expect:  2 
-' expect: 6 19
+' expect: 6 20
 ' expect: -1|7|1999|8|#abc|3.5
 ' expect: [  leading blanks]
 ' expect: [end]
-' expect: 62 26
+' expect: 62 27
 ' expect:  4 
 ' expect: [][ abc ]
 ' expect:  9 
-' expect: 62 33
-' expect: 62 36
-' expect: 62 40
+' expect: 62 34
+' expect: 62 37
+' expect: 62 41
+' expect: 14 44
+' expect: 901 49

@@ -43,6 +43,10 @@ Sub Main
     Kill "full\inside.txt"
     RmDir "full"
     Kill "*.txt"
+    Open "q:\x.txt" For Output As #1
+    Kill "q:\x.txt"
+    s = Dir("q:\*.*")
+    s = CurDir("1")
     Exit Sub
 Failed:
     Print CStr(Err) + " " + CStr(Erl)
@@ -77,3 +81,7 @@ End Sub
 ' expect: 64 40
 ' expect: 76 41
 ' expect: []
+' expect: 68 46
+' expect: 68 47
+' expect: 68 48
+' expect: 68 49
