@@ -125,6 +125,7 @@ struct BasicProgram : CompileFixture, ::testing::WithParamInterface<std::string>
     }
     void TearDown() override {
         printed = nullptr;
+        ApplyIntlSettings(IntlSettings{});   // a program's date-order option ends with it
         CompileFixture::TearDown();
     }
 };

@@ -26,6 +26,8 @@ engine's code:
                 with its line (the numbers are the built-ins' own, listed in RAISING)
   system.bas    Environ, DoEvents, Beep, and Shell starting attrib.exe without a shell
   refused_shell.bas  Shell under a host refusing code 8: 70 "Security violation" (Error$)
+  date_order_*.bas   date texts read in the order of the '$option: metacommand (day-month,
+                year-day-month, and back to the settings' month-day with restore)
 
 Every value is printed as Print writes it: a number with a leading blank (or its minus
 sign) and a trailing blank, a String as it is.
@@ -489,6 +491,19 @@ def refused_shell():
     return "\r\n".join(head + tail) + "\r\n"
 
 
+def date_order(option, reading):
+    """A program compiled after '$option: lines: date texts of three numbers are read in the
+    order the last one names; reading gives (year, month, day) of each text."""
+    lines = [("Dim v As Variant", None)]
+    for text, (y, m, d) in reading:
+        day = datetime.date(y, m, d)
+        lines.append(("v = \"%s\": v = CVDate(v): Print Year(v); Month(v); Day(v)" % text,
+                      number(day.year) + number(day.month) + number(day.day)))
+    source = program(["Date texts read in the order of the date-order option (\"%s\")." % "\", \"".join(option),
+                      "Written by tests/data/make_builtin_programs.py."], lines)
+    return source.replace("Sub Main", "\r\n".join("'$option: " + o for o in option) + "\r\nSub Main", 1)
+
+
 def texts():
     lines = [("Dim s As String, v As Variant", None)]
     for text, pattern in [("abc", "a*"), ("abc", "a?c"), ("abc", "a?"), ("abc", "[a-c]bc"), ("xbc", "[!a-c]bc"),
@@ -566,7 +581,10 @@ def programs():
     return {"dates.bas": dates(), "numbers.bas": numbers(), "strings.bas": strings(), "formats.bas": formats(),
             "financial.bas": financial(), "random.bas": random_numbers(), "errors.bas": errors(),
             "system.bas": system(), "texts.bas": texts(), "conversions.bas": conversions(),
-            "refused_shell.bas": refused_shell()}
+            "refused_shell.bas": refused_shell(),
+            "date_order_dy.bas": date_order(["dy"], [("1/2/95", (1995, 2, 1)), ("13/2/95", (1995, 2, 13))]),
+            "date_order_yd.bas": date_order(["yd"], [("95/1/2", (1995, 2, 1)), ("1995-13-2", (1995, 2, 13))]),
+            "date_order_restore.bas": date_order(["dy", "restore"], [("1/2/95", (1995, 1, 2)), ("12/13/95", (1995, 12, 13))])}
 
 
 if __name__ == "__main__":
