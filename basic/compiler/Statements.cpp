@@ -282,6 +282,8 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
             if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
             Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
             Materialize(&op);
+        } else if ((formals[i] & ~kDtOptional) == kDtFixedString && (list[i].operand.type & 0xFFFF) == kDtFixedString) {
+            PassArgument(list[i], list[i].operand.type);   // the text of a fixed-length String, any length
         } else {
             PassArgument(list[i], formals[i]);
         }

@@ -505,7 +505,7 @@ def date_order(option, reading):
 
 
 def texts():
-    lines = [("Dim s As String, v As Variant", None)]
+    lines = [("Dim s As String, v As Variant, f As String * 5", None)]
     for text, pattern in [("abc", "a*"), ("abc", "a?c"), ("abc", "a?"), ("abc", "[a-c]bc"), ("xbc", "[!a-c]bc"),
                           ("ABC", "abc"), ("a*c", "a[*]c"), ("", "*")]:
         lines.append(("Print \"%s\" Like \"%s\"" % (text, pattern), number(like(text, pattern))))
@@ -521,6 +521,9 @@ def texts():
         lines.append(("s = \"12345\": LSet s = \"%s\": Print \"[\" & s & \"]\"" % source, "[" + source[:5].ljust(5) + "]"))
         lines.append(("s = \"12345\": RSet s = \"%s\": Print \"[\" & s & \"]\"" % source, "[" + source[:5].rjust(5) + "]"))
         lines.append(("v = \"12345\": RSet v = \"%s\": Print \"[\" & v & \"]\"" % source, "[" + source[:5].rjust(5) + "]"))
+        lines.append(("LSet f = \"%s\": Print \"[\" & f & \"]\"" % source, "[" + source[:5].ljust(5) + "]"))
+        lines.append(("RSet f = \"%s\": Print \"[\" & f & \"]\"" % source, "[" + source[:5].rjust(5) + "]"))
+    lines.append(("f = \"abcde\": Mid(f, 2, 2) = \"XYZ\": Mid(f, 5) = \"QR\": Print f", "a" + "XY" + "d" + "Q"))
     lines += [
         ("Print InStr(1, \"aBc\", \"b\", 1); InStr(1, \"aBc\", \"b\", 0); InStr(3, \"abc\", \"\"); InStr(4, \"abc\", \"\")",
          number("abc".find("b") + 1) + number(0) + number(3) + number(0)),

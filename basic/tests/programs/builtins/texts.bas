@@ -2,7 +2,7 @@
 ' against re.split, LSet and RSet against ljust and rjust, Null propagation of the Variant
 ' forms, InStr and StrComp without case. Written by tests/data/make_builtin_programs.py.
 Sub Main
-    Dim s As String, v As Variant
+    Dim s As String, v As Variant, f As String * 5
     Print "abc" Like "a*"
     Print "abc" Like "a?c"
     Print "abc" Like "a?"
@@ -23,9 +23,14 @@ Sub Main
     s = "12345": LSet s = "ab": Print "[" & s & "]"
     s = "12345": RSet s = "ab": Print "[" & s & "]"
     v = "12345": RSet v = "ab": Print "[" & v & "]"
+    LSet f = "ab": Print "[" & f & "]"
+    RSet f = "ab": Print "[" & f & "]"
     s = "12345": LSet s = "abcdefgh": Print "[" & s & "]"
     s = "12345": RSet s = "abcdefgh": Print "[" & s & "]"
     v = "12345": RSet v = "abcdefgh": Print "[" & v & "]"
+    LSet f = "abcdefgh": Print "[" & f & "]"
+    RSet f = "abcdefgh": Print "[" & f & "]"
+    f = "abcde": Mid(f, 2, 2) = "XYZ": Mid(f, 5) = "QR": Print f
     Print InStr(1, "aBc", "b", 1); InStr(1, "aBc", "b", 0); InStr(3, "abc", ""); InStr(4, "abc", "")
     Print StrComp("a", "B", 1); StrComp("a", "B", 0); StrComp("ABC", "abc", 1)
     v = Null: Print IsNull(Left(v, 1)); IsNull(Mid(v, 2)); IsNull(UCase(v)); IsNull(Trim(v)); IsNull(StrComp(v, "a"))
@@ -57,9 +62,14 @@ End Sub
 ' expect: [ab   ]
 ' expect: [   ab]
 ' expect: [   ab]
+' expect: [ab   ]
+' expect: [   ab]
 ' expect: [abcde]
 ' expect: [abcde]
 ' expect: [abcde]
+' expect: [abcde]
+' expect: [abcde]
+' expect: aXYdQ
 ' expect:  2  0  3  0 
 ' expect: -1  1  0 
 ' expect: -1 -1 -1 -1 -1 
