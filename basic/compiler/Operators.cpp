@@ -162,7 +162,12 @@ void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
         ClearOperand(result);
         return;
     }
-    if (operand->flags & kOperandConstant) {
+    // A date text ("1/2/95 10:30") is no number: it is read when it runs, by the settings
+    // in force then.
+    ZEL_VARIANT number{};
+    bool dateText = op == kOpCVDate && (operand->flags & kOperandConstant) && operand->constant.type == kVtString &&
+                    !StringConstantToNumber(ConstantString(*operand), &number);
+    if ((operand->flags & kOperandConstant) && !dateText) {
         ZEL_VARIANT a = operand->constant;
         if (a.type == kVtString) {
             if (op == kOpCStr || op == kOpCVar) {

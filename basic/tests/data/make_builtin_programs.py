@@ -573,6 +573,8 @@ def conversions():
                number(-1) + number(-1) + number(0) + number(0)),
               ("v = \"1/2/95 10:30\": v = CVDate(v): Print Year(v); Month(v); Day(v); Hour(v); Minute(v)",
                "".join(number(x) for x in (1995, 1, 2, 10, 30))),
+              ("v = CVDate(\"1/2/95 10:30\"): Print Year(v); Month(v); Day(v); Hour(v); Minute(v)",
+               "".join(number(x) for x in (1995, 1, 2, 10, 30))),
               ("v = DateValue(\"Jan 5, 1995 10:30\"): Print CLng(v); CDbl(TimeValue(\"1/2/95 18:00\"))",
                number((datetime.date(1995, 1, 5) - EPOCH).days) + " .75 ")]
     return program(["Conversions and type tests: CCur, CInt and CLng round halves to even (Python's decimal),",

@@ -44,6 +44,7 @@ Sub Main
     v = Empty: Print IsNumeric(v); IsEmpty(v); IsNull(v)
     Print IsDate("1/2/95"); IsDate("Jan 5, 1995"); IsDate("13/13/95"); IsDate(2.5)
     v = "1/2/95 10:30": v = CVDate(v): Print Year(v); Month(v); Day(v); Hour(v); Minute(v)
+    v = CVDate("1/2/95 10:30"): Print Year(v); Month(v); Day(v); Hour(v); Minute(v)
     v = DateValue("Jan 5, 1995 10:30"): Print CLng(v); CDbl(TimeValue("1/2/95 18:00"))
 End Sub
 ' expect: 1.0312
@@ -86,5 +87,6 @@ End Sub
 ' expect:  0 
 ' expect: -1 -1  0 
 ' expect: -1 -1  0  0 
+' expect:  1995  1  2  10  30 
 ' expect:  1995  1  2  10  30 
 ' expect:  34704  .75 
