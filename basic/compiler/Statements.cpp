@@ -220,6 +220,8 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
 }  // namespace
 
 uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
+    if (const ZelProcRecord* overload = ChooseRegisteredOverload(name, args, suffixType))
+        return overload->resultType & ~kDtByValue;
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
     std::vector<Argument> none;
@@ -243,6 +245,7 @@ void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
 bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
                                   uint32_t suffixType) {
     if (grammar::RecordLength(this, result, name, args)) return true;
+    if (CompileRegisteredOverloadCall(result, name, args, statement, suffixType)) return true;
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "CompileFixture.h"
+#include "ProgramRunFixture.h"
 
 namespace {
 
@@ -134,6 +135,41 @@ TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
         ASSERT_FALSE(collected.empty()) << c.call;
         EXPECT_EQ(collected[0].code, c.code) << c.call << "\n" << MessagesText();
         EXPECT_EQ(collected[0].text, c.text) << c.call;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A host's library procedure registered several times under one name: each call takes the
+// record the overload scores prefer, the module's Option Compare among them.
+struct RegisteredOverloads : ProgramRunFixture {
+    void Register(uint16_t flags, const char* name, std::vector<uint32_t> types, const char* entry) {
+        ASSERT_EQ(ZelRegisterDLLProcEx(instance, flags, name, static_cast<uint16_t>(types.size() - 1), types.data(),
+                                       "elvane_declare_test", reinterpret_cast<uintptr_t>(entry)),
+                  0);
+    }
+};
+
+TEST_F(RegisteredOverloads, TheArgumentsTypesChooseTheRecord) {
+    Register(0, "Combine", {0x80, 0x180, 0x180}, "AddIntegers");
+    Register(0, "Combine", {0x81, 0x181, 0x181}, "MultiplyLongs");
+    // Integers score 100 for the Integer record and 80 for the Long one; Longs 40 and 100.
+    ASSERT_EQ(Run(Main("Dim a As Integer, b As Long\r\na = 2: b = 5\r\nPrint Combine(a, 3); Combine(b, 3); Combine(a, b)\r\n"
+                       "Combine b, 2")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 5  15  10 "}));
+    image::ModuleImage m = Image();
+    EXPECT_EQ(m.dllEntryNames, (image::NameList{"AddIntegers", "MultiplyLongs"}));
+}
+
+TEST_F(RegisteredOverloads, OptionCompareChoosesBetweenTextAndBinaryRecords) {
+    Register(64, "Measure", {0x81, 0x181, 0x181}, "MultiplyLongs");   // for Option Compare Binary
+    Register(128, "Measure", {0x81, 0x181, 0x181}, "SubtractLongs");  // for Option Compare Text
+    for (const char* option : {"", "Option Compare Binary\r\n", "Option Compare Text\r\n"}) {
+        ASSERT_EQ(Run(option + Main("Print Measure(7, 2)")), 0) << option;
+        EXPECT_EQ(printed, (std::vector<std::string>{*option && option[15] == 'T' ? " 5 " : " 14 "})) << option;
     }
 }
 
