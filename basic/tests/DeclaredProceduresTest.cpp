@@ -174,3 +174,45 @@ TEST_F(RegisteredOverloads, OptionCompareChoosesBetweenTextAndBinaryRecords) {
 }
 
 }  // namespace
+
+// A library routine that suspends its Basic thread the first time and answers 42 when
+// the thread resumes it; the test program exports it, so the engine loads it as a library.
+int suspendingCalls = 0;
+extern "C" __declspec(dllexport) int32_t KvvbTestSuspendOnce(ZEL_CONTEXT context) {
+    ++suspendingCalls;
+    uint16_t flags = 0;
+    ZelGetSuspend(context, &flags);
+    if (flags & 1) {   // resuming
+        ZelClrResuming(context);
+        return 42;
+    }
+    uint32_t thread = 0;
+    ZelContext(context, 1, &thread);
+    ZelThreadSuspend(ZelEngineAddressToPointer(thread));
+    return 0;
+}
+
+namespace {
+
+TEST_F(RegisteredOverloads, ARoutineThatSuspendsTheThreadIsCalledAgainOnResumption) {
+    const uint32_t types[] = {0x81, 9};
+    ASSERT_EQ(ZelRegisterDLLProcEx(instance, 0, "Pause", 1, types, "basic_tests.exe",
+                                   reinterpret_cast<uintptr_t>("KvvbTestSuspendOnce")),
+              0);
+    ASSERT_EQ(Compile(Main("Dim n As Long\r\nn = Pause() + 1\r\nPrint n")), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    printed.clear();
+    suspendingCalls = 0;
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    EXPECT_EQ(suspendingCalls, 1);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(ZelResumeThread(thread, 1), 0);
+    EXPECT_EQ(suspendingCalls, 2);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 43 "}));
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+}
+
+}  // namespace
