@@ -142,9 +142,10 @@ TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
 
 namespace {
 
-// A host's library procedure registered several times under one name: each call takes the
-// record the overload scores prefer, the module's Option Compare among them.
-struct RegisteredOverloads : ProgramRunFixture {
+// Library routines run from Basic: a host's procedure registered several times under one
+// name (each call takes the record the overload scores prefer, the module's Option Compare
+// among them), a routine that suspends the thread, and one that faults.
+struct LibraryRoutines : ProgramRunFixture {
     void Register(uint16_t flags, const char* name, std::vector<uint32_t> types, const char* entry) {
         ASSERT_EQ(ZelRegisterDLLProcEx(instance, flags, name, static_cast<uint16_t>(types.size() - 1), types.data(),
                                        "elvane_declare_test", reinterpret_cast<uintptr_t>(entry)),
@@ -152,7 +153,7 @@ struct RegisteredOverloads : ProgramRunFixture {
     }
 };
 
-TEST_F(RegisteredOverloads, TheArgumentsTypesChooseTheRecord) {
+TEST_F(LibraryRoutines, TheArgumentsTypesChooseTheRecord) {
     Register(0, "Combine", {0x80, 0x180, 0x180}, "AddIntegers");
     Register(0, "Combine", {0x81, 0x181, 0x181}, "MultiplyLongs");
     // Integers score 100 for the Integer record and 80 for the Long one; Longs 40 and 100.
@@ -164,7 +165,7 @@ TEST_F(RegisteredOverloads, TheArgumentsTypesChooseTheRecord) {
     EXPECT_EQ(m.dllEntryNames, (image::NameList{"AddIntegers", "MultiplyLongs"}));
 }
 
-TEST_F(RegisteredOverloads, OptionCompareChoosesBetweenTextAndBinaryRecords) {
+TEST_F(LibraryRoutines, OptionCompareChoosesBetweenTextAndBinaryRecords) {
     Register(64, "Measure", {0x81, 0x181, 0x181}, "MultiplyLongs");   // for Option Compare Binary
     Register(128, "Measure", {0x81, 0x181, 0x181}, "SubtractLongs");  // for Option Compare Text
     for (const char* option : {"", "Option Compare Binary\r\n", "Option Compare Text\r\n"}) {
@@ -194,7 +195,7 @@ extern "C" __declspec(dllexport) int32_t KvvbTestSuspendOnce(ZEL_CONTEXT context
 
 namespace {
 
-TEST_F(RegisteredOverloads, ARoutineThatSuspendsTheThreadIsCalledAgainOnResumption) {
+TEST_F(LibraryRoutines, ARoutineThatSuspendsTheThreadIsCalledAgainOnResumption) {
     const uint32_t types[] = {0x81, 9};
     ASSERT_EQ(ZelRegisterDLLProcEx(instance, 0, "Pause", 1, types, "basic_tests.exe",
                                    reinterpret_cast<uintptr_t>("KvvbTestSuspendOnce")),
@@ -212,6 +213,28 @@ TEST_F(RegisteredOverloads, ARoutineThatSuspendsTheThreadIsCalledAgainOnResumpti
     EXPECT_EQ(ZelResumeThread(thread, 1), 0);
     EXPECT_EQ(suspendingCalls, 2);
     EXPECT_EQ(printed, (std::vector<std::string>{" 43 "}));
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryRoutines, AFaultingRoutineStopsTheThreadWithAnErrorTheHostCanRead) {
+    ASSERT_EQ(Compile("Declare Function ReadAt Lib \"elvane_declare_test\" (ByVal address As Long) As Long\r\n" +
+                      Main("Print ReadAt(0)")),
+              0)
+        << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1003);
+    ZEL_ERROR_INFO info{};
+    ASSERT_EQ(ZelGetErrorInfo(thread, &info, sizeof info), 0);
+    EXPECT_EQ(info.code, 51);
+    EXPECT_STREQ(info.text, "Internal error: the native routine stopped with exception 0xC0000005");
+    EXPECT_EQ(ZelThreadHalt(thread), 0);
     EXPECT_EQ(ZelUnload(instance, module), 0);
 }
 
