@@ -16,6 +16,8 @@
 #include "Scanner.h"
 
 class zelClassTypeSymbol;
+class zelMethodSymbol;
+struct ZelProcRecord;
 
 namespace compiler {
 
@@ -30,7 +32,7 @@ inline std::string SymbolKey(const std::string& name) {
 inline bool IsDeclaredObject(uint32_t type) { return (type & ~uint32_t(0x0100)) == 0x2003; }
 uint16_t VariableFlags(uint32_t type, bool shared);
 
-enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4 };
+enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4, kStorageMe = 8 };
 
 enum class SymbolKind { Variable, Constant, Procedure, Parameter, Result };
 
@@ -250,6 +252,14 @@ public:
     void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
     Symbol* FindSymbol(const std::string& name);
     Symbol* DeclareRegisteredLibraryProcedure(const std::string& name);
+    // A library procedure the host registered several times under one name (overloads):
+    // the record whose parameters suit the arguments best (the module's Option Compare
+    // counts), declared as a procedure of the module; null when the name is no such one.
+    const ZelProcRecord* ChooseRegisteredOverload(const char* name, const std::vector<Argument>* args,
+                                                  uint32_t wantedType);
+    bool CompileRegisteredOverloadCall(Operand* result, const char* name, std::vector<Argument>* args,
+                                       bool statement, uint32_t suffixType);
+    Symbol* DeclareRegisteredRecord(const std::string& name, const ZelProcRecord* r);
     Symbol* FindModuleSymbol(const std::string& name);
     // Names of the instance (InstanceNames.cpp): a constant or variable the host registered,
     // as a symbol of this module (a variable in the module's global table); null when the
@@ -258,6 +268,15 @@ public:
     // An instance type code (a registered class by its instance index) as this module's.
     uint32_t LocalTypeOf(uint32_t instanceType);
     bool IsDefaultObjectMember(const std::string& name);
+    // Whether the class or one of its bases has a member of that name with records.
+    static bool ClassHasMember(zelClassTypeSymbol* cls, const std::string& name);
+    // Class modules (ClassModules.cpp): `Me`, the object whose procedure runs (of the
+    // module's class; of no type outside class modules, where using it is -2459), and the
+    // members of the module's class written without `Me`.
+    zelClassTypeSymbol* ModuleClass() const;
+    Symbol* MeSymbol();
+    static bool IsMe(const Symbol* s) { return s && s->storage == kStorageMe; }
+    bool ResolveOwnClassMember(Operand* out, const std::string& name, std::vector<Argument>* args, bool hasParens);
     // name as <default object>.name when the default object's class has such a member.
     bool ResolveDefaultObjectMember(Operand* out, const std::string& name, std::vector<Argument>* args,
                                     bool hasParens);
@@ -433,6 +452,14 @@ public:
     void UseDefaultMember(Operand* op);
     void CheckArgumentNames(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>& args);
     void CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args);
+    // Accessors of the first member of a typed object (MemberAccessors.cpp): the member the
+    // class declares itself (null when the class answers members late); whether a Set of
+    // the chain has a set or let accessor; whether a by-reference argument of the chain is
+    // written back (only through a let accessor that goes with the property's get).
+    zelMethodSymbol* DeclaredMember(zelClassTypeSymbol* cls, const std::string& name);
+    zelMethodSymbol* FirstDeclaredMember(const MemberChain& chain);
+    bool ChainAcceptsSet(const MemberChain& chain);
+    bool ChainTakesWriteBack(const MemberChain& chain);
 
     // Shape checksums (Checksums.cpp): of a procedure's prototype, of a record's layout.
     uint32_t PrototypeCrc(const std::string& name, uint32_t resultType, const std::vector<uint32_t>& params) const;
@@ -472,6 +499,8 @@ private:
     std::map<std::string, std::unique_ptr<Symbol>> moduleSymbols_;
     std::map<std::string, std::unique_ptr<Symbol>> localSymbols_;
     std::map<std::string, std::unique_ptr<Symbol>> instanceSymbols_;   // registered names in use
+    std::unique_ptr<Symbol> me_;
+    std::map<const ZelProcRecord*, Symbol*> registeredOverloads_;       // overload records in use
     std::vector<std::unique_ptr<Symbol>> hiddenSymbols_;
     uint32_t defTypes_[26] = {};
 

@@ -67,6 +67,7 @@ Symbol* Compiler::FindSymbol(const std::string& name) {
     if (local != localSymbols_.end()) return local->second.get();
     auto global = moduleSymbols_.find(key);
     if (global != moduleSymbols_.end()) return global->second.get();
+    if (_stricmp(name.c_str(), "me") == 0) return MeSymbol();
     if (Symbol* library = DeclareRegisteredLibraryProcedure(name)) return library;
     return ImportInstanceSymbol(name);
 }

@@ -71,12 +71,7 @@ void Compiler::CheckMemberOfClass(const Operand& base, const std::string& name, 
 
 // Named arguments of a member the class declares itself: some record must have every name.
 void Compiler::CheckArgumentNames(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>& args) {
-    zelMethodSymbol* member = nullptr;
-    for (zelClassTypeSymbol* c = cls; c && !member; c = c->base) {
-        if ((c->classFlags & kClassLateBound) || GetReservedMember(c, kReservedDynamicInvoke)) return;
-        zelMethodSymbol* m = c->FindMember(name.empty() ? nullptr : name.c_str(), false);
-        if (m && m->records) member = m;
-    }
+    zelMethodSymbol* member = DeclaredMember(cls, name);
     if (!member) return;
     std::string missing;
     bool anyNames = false;

@@ -60,14 +60,18 @@ Symbol* Compiler::ImportInstanceSymbol(const std::string& name) {
     return s;
 }
 
-bool Compiler::IsDefaultObjectMember(const std::string& name) {
-    auto* cls = static_cast<zelClassTypeSymbol*>(instance_->defaultClass);
-    if (!cls || !instance_->defaultVariable || name.empty()) return false;
+bool Compiler::ClassHasMember(zelClassTypeSymbol* cls, const std::string& name) {
+    if (name.empty()) return false;
     for (zelClassTypeSymbol* c = cls; c; c = c->base) {
         zelMethodSymbol* member = c->FindMember(name.c_str(), false);
         if (member && member->records) return true;
     }
     return false;
+}
+
+bool Compiler::IsDefaultObjectMember(const std::string& name) {
+    auto* cls = static_cast<zelClassTypeSymbol*>(instance_->defaultClass);
+    return cls && instance_->defaultVariable && ClassHasMember(cls, name);
 }
 
 bool Compiler::ResolveDefaultObjectMember(Operand* out, const std::string& name, std::vector<Argument>* args,

@@ -1,7 +1,9 @@
 // A late-bound member passed to a by-reference parameter: DYNBIND_GETNODEFMEM reads it
 // and keeps the object, path and arguments in a frame slot; the value, converted to the
 // parameter's type, waits in a hidden local whose address the callee receives; after the
-// call DYNBIND_COPYBACK assigns the local's value to the same member.
+// call DYNBIND_COPYBACK assigns the local's value to the same member. A member the
+// compiler knows to be read-only (no let accessor goes with its get) or a method is read
+// with DYNBIND_GETREF and passed without a write-back.
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
 #include "Compiler.h"
@@ -11,16 +13,18 @@ namespace compiler {
 void Compiler::PassLateBoundByReference(Argument& arg, uint32_t paramType) {
     uint32_t type = paramType & ~(kDtOptional | kDtByValue);
     if ((type & 0xFFFF) == kDtAny) type = kDtVariant;
-    int32_t slot = TakeDataTemp(4);
+    // A member known to have no let accessor for its get passes its value only.
+    bool writeBack = ChainTakesWriteBack(*static_cast<MemberChain*>(arg.operand.arguments));
+    int32_t slot = writeBack ? TakeDataTemp(4) : 0;
     uint32_t start = Here();
-    EmitChainAccess(&arg.operand, OPC_DYNBIND_GETNODEFMEM, nullptr, slot);
+    EmitChainAccess(&arg.operand, writeBack ? OPC_DYNBIND_GETNODEFMEM : OPC_DYNBIND_GETREF, nullptr, slot);
     Operand fetched{};
     fetched.type = kDtVariant;
     fetched.codeStart = start;
     if ((type & 0xFFFF) != kDtVariant) Convert(&fetched, type, false);
     Symbol* local = EvaluateIntoHiddenLocal(&fetched);
     EmitPushAddress(*local);
-    pendingWriteBacks_.push_back({local, slot});
+    if (writeBack) pendingWriteBacks_.push_back({local, slot});
 }
 
 void Compiler::EmitWriteBacks(size_t mark) {

@@ -22,7 +22,10 @@ constexpr int32_t kErrIllegalObjectAssignment = -2467;
 constexpr int32_t kErrTooManyParameters = -2507;
 constexpr int32_t kErrIllegalUseOfObject = -2470;
 constexpr int32_t kErrTypeMismatch = 13;
+constexpr int32_t kErrSetNotSupported = -2543;
+constexpr int32_t kErrMeNotWritable = -2460;
 constexpr uint16_t kAutoInstancing = 0x8000;
+constexpr uint16_t kClassRefusesSet = 0x800;   // the host's class flag: objects are not Set
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
 uint16_t LocalClassOf(uint32_t type) { return static_cast<uint16_t>((type >> 16) & 0x7FFF); }
@@ -136,6 +139,13 @@ bool Compiler::LoadObjectReference(Operand* op) {
     if (op->arguments && !static_cast<std::vector<Argument>*>(op->arguments)->empty()) return false;
     uint32_t start = Here();
     uint16_t offset = static_cast<uint16_t>(s->offset);
+    if (IsMe(s)) {
+        Emit(OPC_ME);
+        op->codeStart = start;
+        op->type = s->type;
+        op->flags = 0;
+        return true;
+    }
     if (s->kind == SymbolKind::Parameter) Emit(OPC_PUSH4_NEW_PARAM_W);
     else if (s->storage == kStorageGlobal) Emit(OPC_PUSH4_NEW_GLOBAL_W);
     else if (s->storage == kStorageModule) Emit(OPC_PUSH4_NEW_MD_W);
@@ -368,9 +378,17 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
 }
 
 bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
+    if (!(target->flags & kOperandMemberChain) && !target->member && IsMe(target->symbol)) {
+        ReportFirst(kErrMeNotWritable);
+        return true;
+    }
     if (target->flags & kOperandMemberChain) {
         if (isSet && !PushableAsObject(*value)) {
             ReportFirst(kErrIllegalObjectAssignment);
+            return true;
+        }
+        if (isSet && !ChainAcceptsSet(*static_cast<MemberChain*>(target->arguments))) {
+            ReportFirst(kErrSetNotSupported);
             return true;
         }
         EmitChainAccess(target, isSet ? OPC_DYNBIND_SET : OPC_DYNBIND_LET, value);
@@ -413,6 +431,10 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         return true;
     }
     zelClassTypeSymbol* to = ClassOfLocal(s->type);
+    if (to && (to->classFlags & kClassRefusesSet)) {
+        ReportFirst(kErrSetNotSupported);
+        return true;
+    }
     zelClassTypeSymbol* from = IsObject(value->type) ? ClassOfLocal(value->type) : nullptr;
     if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
         ReportFirst(kErrTypeMismatch);

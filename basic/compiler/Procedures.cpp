@@ -277,7 +277,7 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
         return;
     }
     auto* subscripts = static_cast<std::vector<Argument>*>(op.arguments);
-    bool variable = (op.flags & kOperandReference) && op.symbol && !arg.byValue &&
+    bool variable = (op.flags & kOperandReference) && op.symbol && !arg.byValue && !IsMe(op.symbol) &&
                     (op.symbol->kind == SymbolKind::Variable || op.symbol->kind == SymbolKind::Parameter ||
                      op.symbol->kind == SymbolKind::Result);
     if (variable && !op.arguments && op.symbol->type == type) {

@@ -28,8 +28,16 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->flags = kOperandReference;
     Symbol* s = FindSymbol(name);
     if (s && s->kind == SymbolKind::Result && hasParens) s = FindModuleSymbol(name);   // a recursive call
-    // Nothing of the module's, the instance's or the built-ins: a member of the default object.
-    if (!s && !LookupBuiltin(name.c_str(), instance_) && ResolveDefaultObjectMember(out, name, args, hasParens)) return;
+    if (IsMe(s) && (s->type & 0xFFFF) == kDtVoid) {
+        ReportFirst(-2459);   // no object outside a class module
+        ClearOperand(out);
+        return;
+    }
+    // Nothing of the module's, the instance's or the built-ins: inside a class module a
+    // member of the module's class (Me.name), else a member of the default object.
+    if (!s && !LookupBuiltin(name.c_str(), instance_) &&
+        (ResolveOwnClassMember(out, name, args, hasParens) || ResolveDefaultObjectMember(out, name, args, hasParens)))
+        return;
     bool objectVariable = s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
                           IsObjectGroup(s->type) && !(s->type & kDtArray);
     if (objectVariable && args && !args->empty()) {

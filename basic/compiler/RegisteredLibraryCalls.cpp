@@ -1,10 +1,14 @@
 // Procedures a host registered with ZelRegisterDLLProc (a library export by ordinal or by
-// name, plain calling convention): a module that names one calls it as if it had declared
-// it with Declare ... Lib, so the module's DLL tables bind the export at load. A parameter
-// of type 9 is the calling thread's context, which the interpreter supplies.
+// name): a module that names one calls it as if it had declared it with Declare ... Lib,
+// so the module's DLL tables bind the export at load. A parameter of type 9 is the
+// calling thread's context, which the interpreter supplies. A name registered several
+// times is overloaded: each call takes the record that the overload scores prefer for its
+// arguments (the module's Option Compare setting among them), and each record used
+// becomes a declared procedure of its own.
 #include <cstring>
 #include "Compiler.h"
 #include "NameLookup.h"
+#include "OverloadScores.h"
 #include "ProcRecord.h"
 #include "TypeSymbols.h"
 
@@ -12,27 +16,34 @@ namespace compiler {
 
 namespace {
 
-constexpr uint32_t kPlainDllConvention = 1;   // flags 0 of ZelRegisterDLLProc
-
 // The host's registrations share the permanent dictionary with the built-ins; a name
-// whose only record is a plain DLL binding is one of them.
-const ZelProcRecord* RegisteredLibraryRecord(zelInstanceCore* instance, const char* name) {
+// whose records are all DLL bindings with a library is one of them.
+const ZelProcRecord* RegisteredLibraryRecords(zelInstanceCore* instance, const char* name) {
     zelSymbol* symbol = LookupBuiltin(name, instance);
     if (!symbol || symbol->kind != kSymbolProcedure) return nullptr;
-    const ZelProcRecord* r = static_cast<zelBuiltinSymbol*>(symbol)->records;
-    if (!r || r->next || r->convention != kPlainDllConvention || r->binding != kBindDll) return nullptr;
-    return r;
+    const ZelProcRecord* first = static_cast<zelBuiltinSymbol*>(symbol)->records;
+    for (const ZelProcRecord* r = first; r; r = r->next) {
+        if (r->binding != kBindDll && r->binding != kBindDllByName) return nullptr;
+        const char *library = nullptr, *entry = nullptr;
+        uint16_t ordinal = kNoOrdinal;
+        GetProcRecordDllEntry(r, &library, &entry, &ordinal);
+        if (!library || !*library) return nullptr;
+    }
+    return first;
+}
+
+// The type an argument is scored by: an omitted one is missing, a constant its value's.
+uint32_t ScoredType(const Argument& a) {
+    if (a.omitted) return kDtMissing;
+    return a.operand.type & ~kDtByValue;
 }
 
 }  // namespace
 
-Symbol* Compiler::DeclareRegisteredLibraryProcedure(const std::string& name) {
-    const ZelProcRecord* r = RegisteredLibraryRecord(instance_, name.c_str());
-    if (!r) return nullptr;
+Symbol* Compiler::DeclareRegisteredRecord(const std::string& name, const ZelProcRecord* r) {
     const char *library = nullptr, *entry = nullptr;
     uint16_t ordinal = kNoOrdinal;
     GetProcRecordDllEntry(r, &library, &entry, &ordinal);
-    if (!library || !*library) return nullptr;
     uint32_t resultType = r->resultType & ~kDtByValue;
     bool isFunction = (resultType & kDtKindMask) != kDtVoid;
     Symbol* procedure = DeclareProcedureName(name, isFunction, 0, true);
@@ -59,6 +70,43 @@ Symbol* Compiler::DeclareRegisteredLibraryProcedure(const std::string& name) {
     DeclareLibraryProcedure(procedure, &params, isFunction ? resultType : 0, library, alias);
     procedure->procedure->contextParameter = context;
     return procedure;
+}
+
+Symbol* Compiler::DeclareRegisteredLibraryProcedure(const std::string& name) {
+    const ZelProcRecord* r = RegisteredLibraryRecords(instance_, name.c_str());
+    if (!r || r->next) return nullptr;
+    return DeclareRegisteredRecord(name, r);
+}
+
+const ZelProcRecord* Compiler::ChooseRegisteredOverload(const char* name, const std::vector<Argument>* args,
+                                                        uint32_t wantedType) {
+    const ZelProcRecord* first = RegisteredLibraryRecords(instance_, name);
+    if (!first || !first->next) return nullptr;
+    overload::Request request;
+    request.wantedType = wantedType & kDtKindMask;
+    request.compareMode = compareMode == 1 ? 1 : 2;   // no Option Compare is Binary
+    if (args)
+        for (const Argument& a : *args) request.argumentTypes.push_back(ScoredType(a));
+    return overload::SelectOverload(instance_, first, request).record;
+}
+
+bool Compiler::CompileRegisteredOverloadCall(Operand* result, const char* name, std::vector<Argument>* args,
+                                             bool statement, uint32_t suffixType) {
+    const ZelProcRecord* r = ChooseRegisteredOverload(name, args, statement ? kDtVoid : suffixType);
+    if (!r) return false;
+    Symbol*& procedure = registeredOverloads_[r];
+    if (!procedure) {
+        // Each record used is a procedure of its own; its name tells the records apart.
+        size_t number = 0;
+        for (const ZelProcRecord* p = RegisteredLibraryRecords(instance_, name); p != r; p = p->next) ++number;
+        procedure = DeclareRegisteredRecord(std::string(name) + "#" + std::to_string(number), r);
+    }
+    if (!procedure) {
+        ClearOperand(result);
+        return true;
+    }
+    EmitProcedureCall(result, procedure, args, statement);
+    return true;
 }
 
 }  // namespace compiler

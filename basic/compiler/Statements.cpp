@@ -229,6 +229,8 @@ const char* VariantFormOf(const char* name, const std::vector<Argument>* args) {
 }  // namespace
 
 uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
+    if (const ZelProcRecord* overload = ChooseRegisteredOverload(name, args, suffixType))
+        return overload->resultType & ~kDtByValue;
     name = VariantFormOf(name, args);
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
@@ -253,6 +255,7 @@ void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
 bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
                                   uint32_t suffixType) {
     if (grammar::RecordLength(this, result, name, args)) return true;
+    if (CompileRegisteredOverloadCall(result, name, args, statement, suffixType)) return true;
     name = VariantFormOf(name, args);
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;

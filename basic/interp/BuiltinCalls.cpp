@@ -97,6 +97,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     t->TakeLock();
     TakeErrorFromBuiltins(t);
     engine::SetCurrent(t->Instance(), t);
+    if (r.fault) return NativeFaultError(t, r.fault);
     if (t->raised) return 0;   // the caller raises it; no result is stored
     uint8_t* top = resultPlace;
     switch (resultKind) {

@@ -183,6 +183,17 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     _fpreset();
     _control87(control, _MCW_EM | _MCW_RC);
     engine::SetCurrent(t->Instance(), t);
+    if (r.fault) {
+        if (variantResult == &discarded) ClearVariant(t, &discarded);
+        PendingContextError(t);   // what the routine stored before it failed is not its answer
+        return NativeFaultError(t, r.fault);
+    }
+    if (t->suspendFlags & kSuspendSuspended) {
+        // The routine suspended the thread: it is called again on resumption, so nothing
+        // is written back or stored now and the arguments stay on the stack.
+        if (variantResult == &discarded) ClearVariant(t, &discarded);
+        return 0;
+    }
 
     WriteBackTexts(t, a);
     if (variantResult == &discarded) ClearVariant(t, &discarded);

@@ -181,6 +181,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define RAISE(e) { err = static_cast<int16_t>(e); goto raised; }
 #define CHECK(e) do { int16_t s_ = (e); if (s_ != 0) { RAISE(s_); } } while (0)
 #define CHECK_RAISED() do { if (t->raised) { RAISE(t->raised); } } while (0)
+// A native routine (built-in or declared) suspended the thread: its instruction runs
+// again, arguments and all, when the thread resumes.
+#define STOP_IF_SUSPENDED() do { if (t->suspendFlags & kSuspendSuspended) { pc = at; SYNC(); \
+        Put<uint16_t>(fp + frame::kStatement, t->statementOffset); t->runState = kRunSuspended; \
+        return kErrProcedureInterrupted; } } while (0)
 #define NEED(n) do { if (sp + (n) > limit) { RAISE(kErrOutOfStack); } } while (0)
 #define HAVE(n) do { if (sp - (n) < floor) { RAISE(kErrBadAddress); } } while (0)
 // A routine that moves the stack top gets a copy of it: sp itself never has its address
@@ -1083,7 +1088,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += 2;
             SYNC();
             uint8_t* top = sp;
-            CHECK(CallDeclaredProcedure(t, op, operand, &top));
+            int16_t status = CallDeclaredProcedure(t, op, operand, &top);
+            STOP_IF_SUSPENDED();
+            CHECK(status);
             CHECK_RAISED();
             sp = top;
             break;
@@ -1104,14 +1111,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             FreePendingLockTable(t);   // built-ins run without Basic frames: no frame takes it
             uint8_t* top = sp;
             int16_t status = CallBuiltin(t, id, &top);
-            if (t->suspendFlags & kSuspendSuspended) {
-                // The built-in suspended the thread: it runs again, arguments and all, on resumption.
-                pc = at;
-                SYNC();
-                Put<uint16_t>(fp + frame::kStatement, t->statementOffset);
-                t->runState = kRunSuspended;
-                return kErrProcedureInterrupted;
-            }
+            STOP_IF_SUSPENDED();
             CHECK(status);
             CHECK_RAISED();
             if (int16_t pending = static_cast<int16_t>(t->context.code)) {

@@ -151,6 +151,8 @@ int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, 
 uint16_t ClassOfOperand(zelThread* t, uint16_t operand);
 // The error a routine or class member stored in the thread's context (cleared), or 0.
 int16_t PendingContextError(zelThread* t);
+// The error for a native routine that faulted with the exception code (51, with a text).
+int16_t NativeFaultError(zelThread* t, uint32_t exceptionCode);
 // The class's creation member: -2464 when it has none; *object 0 when it made nothing.
 int16_t CreateObject(zelThread* t, uint16_t cls, uint32_t* object);
 // NEW: a created object, released at the next statement unless it was stored.

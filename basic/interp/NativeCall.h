@@ -11,9 +11,12 @@ extern "C" uint64_t ZelNativeCallThunk(const void* entry, const uint64_t* slots,
 struct NativeResult {
     uint64_t integer;   // RAX
     double floating;    // XMM0
+    uint32_t fault;     // the processor exception that ended the callee, or 0
 };
 
-// Calls entry with `count` 64-bit argument slots.
+// Calls entry with `count` 64-bit argument slots. A callee that faults (access violation,
+// illegal instruction, integer division by zero ...) is abandoned: the result is 0 and
+// `fault` holds the exception code; the callee's own state stays as the fault left it.
 NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count);
 
 // What the machine needs to know of a built-in to call it.

@@ -3,7 +3,38 @@
 // (so any mix of integer, pointer, Single and Double arguments is served), the rest to
 // the stack above 32 bytes of shadow space. RAX is returned and XMM0 stored. The frame
 // carries unwind information, so an exception thrown by the callee unwinds through it.
+// A processor fault inside the callee (an access violation, an illegal instruction, an
+// integer division by zero) is caught around the call instruction: the scope table of the
+// frame names `NativeFaultFilter`, and the system's C scope handler unwinds the callee
+// and resumes at the thunk's fault exit, which returns 0. Any other exception (C++ ones
+// included) passes on as before.
 #include "NativeCall.h"
+#include <windows.h>
+#include <utility>
+
+namespace {
+
+thread_local uint32_t g_nativeFault = 0;
+
+}  // namespace
+
+// The scope filter: remembers the fault for CallNative and takes only processor faults.
+extern "C" LONG NativeFaultFilter(EXCEPTION_POINTERS* info, void*) {
+    switch (info->ExceptionRecord->ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+        g_nativeFault = info->ExceptionRecord->ExceptionCode;
+        return EXCEPTION_EXECUTE_HANDLER;
+    default:
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+}
 
 asm(R"(
     .text
@@ -11,6 +42,7 @@ asm(R"(
     .globl ZelNativeCallThunk
     .def ZelNativeCallThunk; .scl 2; .type 32; .endef
     .seh_proc ZelNativeCallThunk
+    .seh_handler __C_specific_handler, @except
 ZelNativeCallThunk:
     pushq %rbp
     .seh_pushreg %rbp
@@ -54,15 +86,26 @@ ZelNativeCallThunk:
     movq %r8, %xmm2
     movq 24(%rsi), %r9
     movq %r9, %xmm3
+.Lguarded_call:
     callq *%rbx
+    nop
+.Lguarded_end:
     movq 72(%rbp), %rcx
     movsd %xmm0, (%rcx)
+.Lleave:
     leaq 8(%rbp), %rsp
     popq %rbx
     popq %rdi
     popq %rsi
     popq %rbp
     ret
+.Lfaulted:
+    xorl %eax, %eax
+    jmp .Lleave
+    .seh_handlerdata
+    .long 1
+    .rva .Lguarded_call, .Lguarded_end, NativeFaultFilter, .Lfaulted
+    .text
     .seh_endproc
 )");
 
@@ -74,6 +117,8 @@ NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count
         arguments = padded;
     }
     NativeResult result{};
+    g_nativeFault = 0;
     result.integer = ZelNativeCallThunk(entry, arguments, count, &result.floating);
+    result.fault = std::exchange(g_nativeFault, 0);
     return result;
 }

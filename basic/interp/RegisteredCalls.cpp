@@ -239,6 +239,11 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
         if (int16_t status = MakeSlot(t, &store, type, arg, slot)) return status;
     }
     NativeResult raw = CallNative(entry, slots, count);
+    if (raw.fault) {
+        PendingContextError(t);
+        ClearVariant(t, &hidden);
+        return NativeFaultError(t, raw.fault);
+    }
     if (int16_t pending = PendingContextError(t)) {
         ClearVariant(t, &hidden);
         return pending;

@@ -115,4 +115,36 @@ Choice SelectOverload(zelInstanceCore* instance, const ZelProcRecord* first, con
     return best;
 }
 
+namespace {
+
+// The types of the parameters a caller writes, in order (object, hidden and right-hand
+// side ones left out), without the optional and by-value marks.
+std::vector<uint32_t> VisibleParameterTypes(const ZelProcRecord* r) {
+    std::vector<uint32_t> types;
+    for (uint16_t i = (r->flags & kProcHiddenObject) ? 1 : 0; i < r->paramCount; ++i)
+        if (!IsHiddenParameter(r->types[i])) types.push_back(r->types[i] & ~(kDtOptional | kDtByValue));
+    return types;
+}
+
+uint32_t RightHandSideKind(const ZelProcRecord* r) {
+    for (uint16_t i = 0; i < r->paramCount; ++i)
+        if (r->types[i] & kDtRhs) return r->types[i] & kDtKindMask & ~kDtByValue;
+    return 0;
+}
+
+}  // namespace
+
+const ZelProcRecord* FindCompanionAccessor(const ZelProcRecord* first, const ZelProcRecord* chosen,
+                                           uint32_t invokeKind, uint32_t rhsType) {
+    std::vector<uint32_t> wanted = VisibleParameterTypes(chosen);
+    uint32_t rhsKind = rhsType & kDtKindMask & ~kDtByValue;
+    for (const ZelProcRecord* r = first; r; r = r->next) {
+        if (r->invokeKind != invokeKind || (r->flags & kFlagMarker) != (chosen->flags & kFlagMarker)) continue;
+        if (VisibleParameterTypes(r) != wanted) continue;
+        if (rhsKind && RightHandSideKind(r) != rhsKind) continue;
+        return r;
+    }
+    return nullptr;
+}
+
 }  // namespace overload

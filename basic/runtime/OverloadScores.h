@@ -32,4 +32,11 @@ struct Choice {
 int ScoreRecord(zelInstanceCore* instance, const ZelProcRecord* r, const Request& request, bool* exactArity);
 Choice SelectOverload(zelInstanceCore* instance, const ZelProcRecord* first, const Request& request);
 
+// The accessor of another invoke kind that goes with `chosen` (the let accessor of a
+// property get): the first record of the list with exactly `invokeKind`, the marker bit of
+// `chosen` and the same visible parameter types in the same order; its right-hand side
+// must be of rhsType's kind (any kind when rhsType is 0). Null when there is none.
+const ZelProcRecord* FindCompanionAccessor(const ZelProcRecord* first, const ZelProcRecord* chosen,
+                                           uint32_t invokeKind, uint32_t rhsType);
+
 }  // namespace overload

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "CompileFixture.h"
+#include "ProgramRunFixture.h"
 
 namespace {
 
@@ -135,6 +136,106 @@ TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
         EXPECT_EQ(collected[0].code, c.code) << c.call << "\n" << MessagesText();
         EXPECT_EQ(collected[0].text, c.text) << c.call;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Library routines run from Basic: a host's procedure registered several times under one
+// name (each call takes the record the overload scores prefer, the module's Option Compare
+// among them), a routine that suspends the thread, and one that faults.
+struct LibraryRoutines : ProgramRunFixture {
+    void Register(uint16_t flags, const char* name, std::vector<uint32_t> types, const char* entry) {
+        ASSERT_EQ(ZelRegisterDLLProcEx(instance, flags, name, static_cast<uint16_t>(types.size() - 1), types.data(),
+                                       "elvane_declare_test", reinterpret_cast<uintptr_t>(entry)),
+                  0);
+    }
+};
+
+TEST_F(LibraryRoutines, TheArgumentsTypesChooseTheRecord) {
+    Register(0, "Combine", {0x80, 0x180, 0x180}, "AddIntegers");
+    Register(0, "Combine", {0x81, 0x181, 0x181}, "MultiplyLongs");
+    // Integers score 100 for the Integer record and 80 for the Long one; Longs 40 and 100.
+    ASSERT_EQ(Run(Main("Dim a As Integer, b As Long\r\na = 2: b = 5\r\nPrint Combine(a, 3); Combine(b, 3); Combine(a, b)\r\n"
+                       "Combine b, 2")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 5  15  10 "}));
+    image::ModuleImage m = Image();
+    EXPECT_EQ(m.dllEntryNames, (image::NameList{"AddIntegers", "MultiplyLongs"}));
+}
+
+TEST_F(LibraryRoutines, OptionCompareChoosesBetweenTextAndBinaryRecords) {
+    Register(64, "Measure", {0x81, 0x181, 0x181}, "MultiplyLongs");   // for Option Compare Binary
+    Register(128, "Measure", {0x81, 0x181, 0x181}, "SubtractLongs");  // for Option Compare Text
+    for (const char* option : {"", "Option Compare Binary\r\n", "Option Compare Text\r\n"}) {
+        ASSERT_EQ(Run(option + Main("Print Measure(7, 2)")), 0) << option;
+        EXPECT_EQ(printed, (std::vector<std::string>{*option && option[15] == 'T' ? " 5 " : " 14 "})) << option;
+    }
+}
+
+}  // namespace
+
+// A library routine that suspends its Basic thread the first time and answers 42 when
+// the thread resumes it; the test program exports it, so the engine loads it as a library.
+int suspendingCalls = 0;
+extern "C" __declspec(dllexport) int32_t KvvbTestSuspendOnce(ZEL_CONTEXT context) {
+    ++suspendingCalls;
+    uint16_t flags = 0;
+    ZelGetSuspend(context, &flags);
+    if (flags & 1) {   // resuming
+        ZelClrResuming(context);
+        return 42;
+    }
+    uint32_t thread = 0;
+    ZelContext(context, 1, &thread);
+    ZelThreadSuspend(ZelEngineAddressToPointer(thread));
+    return 0;
+}
+
+namespace {
+
+TEST_F(LibraryRoutines, ARoutineThatSuspendsTheThreadIsCalledAgainOnResumption) {
+    const uint32_t types[] = {0x81, 9};
+    ASSERT_EQ(ZelRegisterDLLProcEx(instance, 0, "Pause", 1, types, "basic_tests.exe",
+                                   reinterpret_cast<uintptr_t>("KvvbTestSuspendOnce")),
+              0);
+    ASSERT_EQ(Compile(Main("Dim n As Long\r\nn = Pause() + 1\r\nPrint n")), 0) << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    printed.clear();
+    suspendingCalls = 0;
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    EXPECT_EQ(suspendingCalls, 1);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(ZelResumeThread(thread, 1), 0);
+    EXPECT_EQ(suspendingCalls, 2);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 43 "}));
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LibraryRoutines, AFaultingRoutineStopsTheThreadWithAnErrorTheHostCanRead) {
+    ASSERT_EQ(Compile("Declare Function ReadAt Lib \"elvane_declare_test\" (ByVal address As Long) As Long\r\n" +
+                      Main("Print ReadAt(0)")),
+              0)
+        << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1003);
+    ZEL_ERROR_INFO info{};
+    ASSERT_EQ(ZelGetErrorInfo(thread, &info, sizeof info), 0);
+    EXPECT_EQ(info.code, 51);
+    EXPECT_STREQ(info.text, "Internal error: the native routine stopped with exception 0xC0000005");
+    EXPECT_EQ(ZelThreadHalt(thread), 0);
+    EXPECT_EQ(ZelUnload(instance, module), 0);
 }
 
 }  // namespace

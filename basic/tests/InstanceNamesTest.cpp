@@ -316,6 +316,60 @@ TEST_F(InstanceNames, AClassWithoutImplicitDefaultKeepsItsObjects) {
     EXPECT_EQ(Compile(Main("Dim p As Plain\r\nPrint p.Value + 1")), 0) << MessagesText();
 }
 
+TEST_F(InstanceNames, PropertiesWithoutAnAssignmentAccessor) {
+    // Child has a get only: Set of it is refused; a class flagged 0x800 takes no Set at all.
+    EXPECT_EQ(Errors(Main("Dim c As New Counter, d As New Counter\r\nSet c.Child = d")),
+              (std::vector<std::string>{"-2543 Set is not supported for this class"}));
+    ZEL_METHOD_DESC value = Member("Value", reinterpret_cast<void*>(&HostTwice), 2, 0x81);
+    uint16_t failed = 0;
+    int16_t status = 0;
+    ASSERT_EQ(ZelRegisterClass(instance, "Fixed", 1, 0, 0, nullptr, 1, &value, nullptr, nullptr, 0x800, &failed,
+                               &status) & 0xFFFF,
+              0x2008u);
+    EXPECT_EQ(Errors(Main("Dim f As Fixed, g As Fixed\r\nSet f = g")),
+              (std::vector<std::string>{"-2543 Set is not supported for this class"}));
+    // By reference, Value (which has a let accessor) takes the callee's change back; the
+    // read-only Total passes its value and is left alone.
+    ASSERT_EQ(RunCode("Sub Bump(n As Long)\r\nn = n + 1\r\nEnd Sub\r\n" +
+                      Main("Dim c As New Counter\r\nc.Value = 4\r\nBump c.Value\r\nBump c.Total\r\nPrint c.Value; c.Total")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 5  50 "}));
+}
+
+TEST_F(InstanceNames, AClassModuleRunsWithItsObjectAsMe) {
+    uint32_t counterType = ZelGetClass(instance, "Counter");
+    auto compileClass = [&](const std::string& text) {
+        collected.clear();
+        std::string source = Write("c.bas", text);
+        output = folder + "c.zex";
+        return ZelCompileClass(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&Collect), nullptr,
+                               nullptr, nullptr, counterType);
+    };
+    // Members of the class are reached through Me or by their names alone.
+    ASSERT_EQ(compileClass(Main("Me.Value = 5\r\nAdd 3\r\nPrint Me.Value; Value; Total; Sum(1, 2, 3)\r\n"
+                                "Print Me Is Me; Me + 1")),
+              0)
+        << MessagesText();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t main = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+    objecthost::Counter* counter = objecthost::NewCounter();
+    printed.clear();
+    EXPECT_EQ(ZelCallProcObject(thread, module, main, nullptr, counter), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 8  8  80  123 ", "-1  9 "}));
+    EXPECT_EQ(counter->value, 8);
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+    objecthost::CounterDecRef(counter);
+    EXPECT_EQ(objecthost::g_liveObjects, 0);
+    // Me cannot be assigned; outside a class module it names no object.
+    EXPECT_NE(compileClass(Main("Dim c As New Counter\r\nSet Me = c")), 0);
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0].code, -2460);
+    EXPECT_EQ(collected[0].text, "The variable 'me' can not be written");
+    EXPECT_EQ(Errors(Main("Print Me.Value")), (std::vector<std::string>{"-2459 Invalid object reference"}));
+}
+
 TEST_F(InstanceNames, ArgumentsOnAnObjectGoToItsDefaultMember) {
     ASSERT_EQ(Run(Main("Dim w As Widget\r\nSet w = Fetch(\"first\")\r\nw.AddItem \"zero\"\r\nw.AddItem \"one\"\r\n"
                        "Print w(1); w(0)\r\nPanel.AddItem \"p\"\r\nPanel.Caption = \"cap\"\r\nPrint Panel(0); Panel")),

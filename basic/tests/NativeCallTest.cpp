@@ -2,6 +2,7 @@
 // calling a small test table through it.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <stdexcept>
 #include "NativeCall.h"
 #include "PcodeAssembler.h"
 #include "kvvb.h"
@@ -22,6 +23,30 @@ int64_t Many(int32_t a, int64_t b, int32_t c, int32_t d, int32_t e, int64_t f, i
 }
 double ManyDoubles(double a, double b, double c, double d, double e, float f, double g) {
     return a + b * 2 + c * 3 + d * 4 + e * 5 + f * 6 + g * 7;
+}
+
+// A callee that faults a few frames down, with arguments on the machine stack.
+__attribute__((noinline)) int32_t FaultDeep(int32_t depth, int32_t a, int32_t b, int32_t c, int32_t d,
+                                            volatile int32_t* p) {
+    volatile char frame[64];
+    frame[0] = static_cast<char>(depth);
+    return depth ? FaultDeep(depth - 1, a, b, c, d, p) + frame[0] : *p + a + b + c + d;
+}
+void Throwing() { throw std::runtime_error("passes through"); }
+
+TEST(NativeCallTest, AFaultingCalleeIsAbandonedWhileOtherExceptionsPassOn) {
+    uint64_t faulting[] = {3, 1, 2, 3, 4, 0};
+    NativeResult r = CallNative(reinterpret_cast<const void*>(FaultDeep), faulting, 6);
+    EXPECT_EQ(r.fault, 0xC0000005u);
+    EXPECT_EQ(r.integer, 0u);
+    int32_t value = 10;
+    uint64_t working[] = {3, 1, 2, 3, 4, reinterpret_cast<uintptr_t>(&value)};
+    r = CallNative(reinterpret_cast<const void*>(FaultDeep), working, 6);
+    EXPECT_EQ(r.fault, 0u);
+    EXPECT_EQ(int32_t(r.integer), 26);
+    uint64_t many[] = {1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(int64_t(CallNative(reinterpret_cast<const void*>(Many), many, 7).integer), 7654321);
+    EXPECT_THROW(CallNative(reinterpret_cast<const void*>(Throwing), nullptr, 0), std::runtime_error);
 }
 
 TEST(NativeCallTest, ServesIntegerPointerSingleAndDoubleArgumentsInAnyMix) {

@@ -1,5 +1,5 @@
 // A host's classes for the Basic programs: "Counter" with registered methods and
-// properties (C++ callbacks bound by address), and "Bag", which answers every member
+// properties (C++ callbacks bound by address; Child and Total are read-only), and "Bag", which answers every member
 // through its `_dynamicInvoke` dispatcher. Both count their live objects, so a test
 // sees every reference the engine forgot to release.
 #pragma once
@@ -36,6 +36,7 @@ inline void* CounterNew(ZEL_CONTEXT) { return NewCounter(); }
 
 inline int32_t CounterAdd(Counter* c, int32_t n) { return c->value += n; }
 inline int32_t CounterGetValue(Counter* c) { return c->value; }
+inline int32_t CounterGetTotal(Counter* c) { return c->value * 10; }   // read-only
 inline void CounterLetValue(Counter* c, int32_t v) { c->value = v; }
 // A String result is a descriptor of the calling thread's.
 inline ZEL_STRING_DESCR CounterGetName(Counter* c, ZEL_CONTEXT context) {
@@ -163,6 +164,7 @@ inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
         Method("Scale", reinterpret_cast<void*>(&CounterScale), ZELINVOKE_FUNC, 0x83, kScale, 2, 1),
         Method("Fail", reinterpret_cast<void*>(&CounterFail), ZELINVOKE_FUNC, 5, kFail, 2),
         Method("Sum", reinterpret_cast<void*>(&CounterSum), ZELINVOKE_FUNC, 0x81, kSum, 3),
+        Method("Total", reinterpret_cast<void*>(&CounterGetTotal), 2, 0x81),
     };
     counter[4].flags = 4;   // Value is the default member too
     uint16_t failed = 0;

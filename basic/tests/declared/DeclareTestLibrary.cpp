@@ -55,3 +55,6 @@ EXPORT int32_t CountCalls() {
     static int32_t calls = 0;
     return ++calls;
 }
+// Reads a Long at any address: given 0 it faults, as a broken routine would.
+EXPORT int32_t ReadAt(intptr_t address) { return *reinterpret_cast<volatile int32_t*>(address); }
+EXPORT int32_t SubtractLongs(int32_t a, int32_t b) { return a - b; }

@@ -1,0 +1,54 @@
+// What the compiler can tell of a typed object's first member before the program runs:
+// whether it takes a Set (-2543 when it is a property with no set or let accessor), and
+// whether a by-reference argument naming it must be written back after the call (only a
+// property get with a let accessor of the same parameters; a read-only property or a
+// method passes its value). Members further along a chain, of objects declared As Object
+// and of classes that answer members late are decided when the program runs.
+#include "Compiler.h"
+#include "ClassRegistry.h"
+#include "OverloadScores.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr uint16_t kClassLateBound = 0x04;
+constexpr uint32_t kInvokeGet = 2;
+
+}  // namespace
+
+zelMethodSymbol* Compiler::DeclaredMember(zelClassTypeSymbol* cls, const std::string& name) {
+    for (zelClassTypeSymbol* c = cls; c; c = c->base) {
+        if ((c->classFlags & kClassLateBound) || GetReservedMember(c, kReservedDynamicInvoke)) return nullptr;
+        zelMethodSymbol* m = c->FindMember(name.empty() ? nullptr : name.c_str(), false);
+        if (m && m->records) return m;
+    }
+    return nullptr;
+}
+
+zelMethodSymbol* Compiler::FirstDeclaredMember(const MemberChain& chain) {
+    if (chain.steps.size() != 1) return nullptr;
+    uint32_t type = ObjectReferenceType(chain.base);
+    zelClassTypeSymbol* cls = type ? ClassOfLocal(type) : nullptr;
+    return cls ? DeclaredMember(cls, chain.steps[0].name) : nullptr;
+}
+
+bool Compiler::ChainAcceptsSet(const MemberChain& chain) {
+    zelMethodSymbol* member = FirstDeclaredMember(chain);
+    if (!member) return true;
+    for (const ZelProcRecord* r = member->records; r; r = r->next)
+        if (r->invokeKind == ZELINVOKE_PROPERTYPUT || r->invokeKind == ZELINVOKE_PROPERTYPUTREF) return true;
+    return false;
+}
+
+bool Compiler::ChainTakesWriteBack(const MemberChain& chain) {
+    zelMethodSymbol* member = FirstDeclaredMember(chain);
+    if (!member) return true;
+    const ZelProcRecord* get = nullptr;
+    for (const ZelProcRecord* r = member->records; r && !get; r = r->next)
+        if (r->invokeKind & kInvokeGet) get = r;
+    if (!get) return false;   // a method's result is a value of its own
+    return overload::FindCompanionAccessor(member->records, get, ZELINVOKE_PROPERTYPUT, get->resultType) != nullptr;
+}
+
+}  // namespace compiler
