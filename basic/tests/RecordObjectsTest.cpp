@@ -1,8 +1,9 @@
 // Records holding objects: each record releases its objects when it goes away — a local
 // record when its procedure ends, a module's record when the module unloads, a global's
-// record when the globals are freed. Every case runs twice: with the module's classes
-// numbered as the instance numbers them, and with another class registered first, so a
-// module-local class number taken for the instance's would reach the wrong class.
+// record when the globals are freed. Every case runs twice: with the engine's own
+// classes registered before the host's, and with another class between them; the module
+// numbers its classes from 1 either way, so a module-local class number taken for the
+// instance's would reach the wrong class's reference members.
 #include <gtest/gtest.h>
 #include "CompileFixture.h"
 #include "ObjectTestHost.h"
@@ -73,7 +74,7 @@ TEST_P(RecordObjects, ModuleAndGlobalRecordsKeepTheirObjectsUntilTheyGoAway) {
 
 INSTANTIATE_TEST_SUITE_P(ClassNumbering, RecordObjects, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("AnotherClassFirst") : std::string("HostClassesOnly");
+                             return info.param ? std::string("AnotherClassFirst") : std::string("EngineClassesFirst");
                          });
 
 }  // namespace
