@@ -534,6 +534,10 @@ private:
     bool PushableAsObject(const Operand& op) const;
     void PushAsVariant(Operand* op);
     void PushMemberArgument(Argument& arg);
+    // A whole array for a late-bound member (numbers, Strings, Variants): false for others.
+    static bool ArrayCrossesToMembers(uint32_t type);
+    void PushArrayReference(const Symbol& s);
+    void EmitVariantToObject(uint32_t classType);
     void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0);
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).

@@ -92,8 +92,7 @@ void Compiler::CompileNothing(Operand* out) {
 bool Compiler::PushObject(Operand* op, uint32_t classType) {
     if (op->flags & kOperandMemberChain) {
         EmitChainAccess(op, OPC_DYNBIND_GETREF, nullptr);
-        Emit(OPC_CVT_V2OBJ);
-        EmitWord(LocalClassOf(classType));
+        EmitVariantToObject(classType);
         return true;
     }
     if ((op->flags & kOperandConstant) && op->constant.type == kVtObject) {
@@ -102,14 +101,21 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
     }
     if (StaticVarType(*op) == kVtVariant) {
         Materialize(op);
-        Emit(OPC_CVT_V2OBJ);
-        EmitWord(LocalClassOf(classType));
+        EmitVariantToObject(classType);
         op->type = classType;
         return true;
     }
     if (!IsObject(op->type)) return false;
     Materialize(op);
     return true;
+}
+
+// A class that converts objects (an OLE object asked for another interface) gives a new
+// reference, released at the end of the statement: the conversion takes a temporary.
+void Compiler::EmitVariantToObject(uint32_t classType) {
+    Emit(OPC_CVT_V2OBJ);
+    EmitWord(LocalClassOf(classType));
+    AddTempListEntry();
 }
 
 bool Compiler::LoadObjectReference(Operand* op) {
@@ -287,6 +293,13 @@ void Compiler::PushMemberArgument(Argument& arg) {
     bool variable = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s &&
                     s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant && !op.arguments &&
                     !(s->type & kDtArray) && !IsObject(s->type) && (s->type & 0xFFFF) != kDtFixedString;
+    bool wholeArray = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s && !op.arguments &&
+                      (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) && (s->type & kDtArray) &&
+                      ArrayCrossesToMembers(s->type);
+    if (wholeArray) {
+        PushArrayReference(*s);
+        return;
+    }
     if (variable) {
         EmitPushAddress(*s);
         uint16_t vt = DataTypeToVariantTypeEx(s->type);   // a String variable is 0x4008, its descriptor's address
@@ -297,6 +310,19 @@ void Compiler::PushMemberArgument(Argument& arg) {
     }
     if (!arg.code.empty()) op.codeStart = PasteCode(arg.code);
     PushAsVariant(&op);
+}
+
+bool Compiler::ArrayCrossesToMembers(uint32_t type) {
+    uint32_t kind = type & kDtKindMask;
+    return (kind >= kDtInteger && kind <= kDtDate) || kind == kDtString || kind == kDtVariant;
+}
+
+// A whole array goes by reference to its descriptor, as 0x6000 | its elements' type.
+void Compiler::PushArrayReference(const Symbol& s) {
+    EmitPushAddress(s);
+    int32_t typeSlot = static_cast<int32_t>(kVtByRef | 0x2000 | DataTypeToVariantTypeEx(s.type));
+    Emit(OPC_PUSHI4);
+    EmitBytes(&typeSlot, 4);
 }
 
 void Compiler::PushAsVariant(Operand* op) {

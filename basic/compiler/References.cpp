@@ -254,6 +254,13 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         if (EmitElementAddress(s, *subscripts)) EmitStore(type);
         return;
     }
+    if ((s->type & kDtArray) && (value->flags & kOperandMemberChain) && ArrayCrossesToMembers(s->type)) {
+        // a = obj.Member: the member's array goes into the array variable, which the
+        // late-bound assignment receives by reference.
+        PushArrayReference(*s);
+        EmitChainAccess(value, OPC_DYNBIND_LET, nullptr);
+        return;
+    }
     if (s->type & kDtArray) {
         ReportFirst(-2453);
         return;

@@ -492,6 +492,10 @@ enum {
     ZEL_SCOPE_STATICS = 0x100,
     ZEL_SCOPE_MODULE_GLOBALS = 0x200,
 };
+// Module-level variables of a class module per object (for classes that keep them with
+// `_getInstanceData` / `_putInstanceData`): releases the object's block and tells the
+// class it has none (-2455 ordinary module, -2457/-2458 a member is missing).
+KVVB_API int16_t ZelFreeObjectVars(ZEL_INSTANCE instance, uint32_t module, void* object);
 // Variables of a thread's frame (level 0: the innermost, 1: the outermost), of a module
 // or of the instance; names beginning with "_" are not listed. `address` of each
 // ZEL_VAR_INFO is the engine address of the variable's data (for a parameter, of the
@@ -614,6 +618,15 @@ KVVB_API int16_t ZelDlgGetControlId(ZEL_INSTANCE instance, HWND window, const ch
 KVVB_API int16_t ZelOleIsEnabled(ZEL_INSTANCE instance);
 KVVB_API struct IDispatch* ZelOleCreateObject(const char* progId, ZEL_CONTEXT context);
 KVVB_API struct IDispatch* ZelOleGetObject2p(const char* path, const char* progId, ZEL_CONTEXT context);
+// Application handles: a host class whose application data is such a handle receives OLE
+// objects converted to it (Set x = object) through the routine, called with the object,
+// the handle's data word and the calling context; it answers the pointer for the class
+// with a reference of its own, or null when the object cannot be converted.
+typedef void* (*ZEL_OLE_APPL_ROUTINE)(void* object, uint32_t data, ZEL_CONTEXT context);
+KVVB_API int16_t ZelCreateOleApplHandle(ZEL_INSTANCE instance, ZEL_OLE_APPL_ROUTINE routine, uint32_t data,
+                                        uint32_t* handle);
+KVVB_API int16_t ZelDestroyOleApplHandle(uint32_t handle);
+KVVB_API int16_t ZelConvertHandleFromApplHandle(uint32_t handle, uint32_t* data);
 
 // A host that serves dialog functions itself installs this callback: every dialog built
 // while it is installed hands each call of its dialog function to it, with the context of

@@ -164,6 +164,7 @@ public:
     uint16_t depth = 0;
     LoadedModule* moduleRecord = nullptr;
     uint8_t* moduleData = nullptr;
+    uint8_t* moduleDescriptors = nullptr;   // the module's String slots (the object's, for a class module)
     uint32_t objectData = 0;
     uint16_t statementOffset = 0;
     int32_t countdown = 0;

@@ -5,6 +5,7 @@
 #include "EngineAddress.h"
 #include "EngineHeap.h"
 #include "Machine.h"
+#include "ObjectModuleData.h"
 #include "Variant.h"
 
 namespace {
@@ -74,6 +75,14 @@ int16_t PrepareModuleData(zelThread* t, LoadedModule* module) {
         module->descriptorArea = ZelAllocMem(t->GetHeap(), m.descriptorSlots * 8u);
         if (!module->descriptorArea) return 7;
     }
+    if (objectdata::KeepsObjectBlocks(t->Inst(), module) && t->objectData) {
+        uint8_t* block = nullptr;
+        int16_t status = objectdata::GetObjectModuleData(t->Inst(), &t->context, module, t->objectData, &block);
+        if (status != 0) return status;
+        t->moduleData = block;
+        t->moduleDescriptors = objectdata::DescriptorsOf(module, block);
+        return 0;
+    }
     if (!module->moduleData && m.moduleStorageSize != 0) {
         module->moduleData = ZelAllocMem(t->GetHeap(), m.moduleStorageSize);
         if (!module->moduleData) return 7;
@@ -81,6 +90,7 @@ int16_t PrepareModuleData(zelThread* t, LoadedModule* module) {
         if (status != 0) return status;
     }
     t->moduleData = static_cast<uint8_t*>(module->moduleData);
+    t->moduleDescriptors = static_cast<uint8_t*>(module->descriptorArea);
     return 0;
 }
 
@@ -203,15 +213,17 @@ int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_
     t->sp += frame::kRecord;
     LoadedModule* caller = t->moduleRecord;
     uint16_t callerProc = t->procedure;
+    uint32_t callerObject = t->objectData;
+    t->objectData = object;   // the callee's module data may be the object's
     int16_t status = SelectProcedure(t, target, proc);
     if (status != 0) {
         t->sp -= frame::kRecord;
+        t->objectData = callerObject;
         SelectProcedure(t, caller, callerProc);
         return status;
     }
     t->pc = t->codeBase;
     t->line = 0;
-    t->objectData = object;
     return 0;
 }
 

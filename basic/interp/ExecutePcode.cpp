@@ -115,8 +115,8 @@ ZEL_STRING_DESCR* StoreTargetAfter(zelThread* t, const uint8_t* pc, uint8_t* fp,
         if (descr && operand + 8u <= descrSize) target = descr + operand;
         break;
     case OPC_PUSHA_MD_DESCR_W:
-        if (m->descriptorArea && operand + 8u <= m->image.descriptorSlots * 8u)
-            target = static_cast<uint8_t*>(m->descriptorArea) + operand;
+        if (t->moduleDescriptors && operand + 8u <= m->image.descriptorSlots * 8u)
+            target = t->moduleDescriptors + operand;
         break;
     case OPC_PUSHA_GLOBAL_DESCR_W:
         if (operand < m->globalData.size() && 8 <= m->globalSizes[operand]) target = m->globalData[operand];
@@ -393,7 +393,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_PUSHA_MD_DESCR_B: case OPC_PUSHA_MD_DESCR_W: {
             uint32_t o = op == OPC_PUSHA_MD_DESCR_B ? OPB(0) : OPW(0);
             pc += op == OPC_PUSHA_MD_DESCR_B ? 1 : 2;
-            auto* area = static_cast<uint8_t*>(t->moduleRecord->descriptorArea);
+            uint8_t* area = t->moduleDescriptors;
             if (!area || o + 8 > t->moduleRecord->image.descriptorSlots * 8u) RAISE(kErrBadAddress);
             PUSH32(AddrOf(area + o));
             break;
@@ -1210,6 +1210,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             ZEL_VARIANT v;
             POPVAR(&v);
             uint32_t object = 0;
+            SYNC();   // a converting class runs host code and enters a temporary
             CHECK(VariantToObject(t, v, to, &object));
             PUSH32(object);
             break;

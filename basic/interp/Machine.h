@@ -146,6 +146,9 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
                     uint32_t count, uint16_t operations, int depth = 0);
 int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8_t* slot, uint16_t operations, int depth = 0);
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);
+// A class type of the module's code or type table with the instance's class number in
+// its high word (the auto-instancing bit kept); every other type as it is.
+uint32_t InstanceObjectType(const image::ModuleImage* module, uint32_t type);
 
 // Objects (class operands are module-local indexes of the running module).
 uint16_t ClassOfOperand(zelThread* t, uint16_t operand);

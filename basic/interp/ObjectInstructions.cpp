@@ -89,8 +89,11 @@ int16_t ObjectInSlot(zelThread* t, uint8_t* slot, bool mustExist, uint32_t* obje
     return mustExist ? kErrObjectNothing : 0;
 }
 
-int16_t ConvertObject(zelThread* t, uint16_t fromOperand, uint16_t toOperand, uint32_t* object) {
-    uint16_t from = ClassOfOperand(t, fromOperand), to = ClassOfOperand(t, toOperand);
+namespace {
+
+// The source class's `_cvtype` makes the object's pointer for the target class; the new
+// pointer is released at the next statement unless it is stored.
+int16_t ConvertByClass(zelThread* t, uint16_t from, uint16_t to, uint32_t* object) {
     zelInstance* instance = t->Inst();
     zelClassTypeSymbol* source = ClassOfIndex(instance, from);
     void* entry = source ? GetMemberCallback(source, kReservedCvtype, engine::PointerAt(*object)) : nullptr;
@@ -110,6 +113,12 @@ int16_t ConvertObject(zelThread* t, uint16_t fromOperand, uint16_t toOperand, ui
     return AddTemporary(t, *object, to, 0);
 }
 
+}  // namespace
+
+int16_t ConvertObject(zelThread* t, uint16_t fromOperand, uint16_t toOperand, uint32_t* object) {
+    return ConvertByClass(t, ClassOfOperand(t, fromOperand), ClassOfOperand(t, toOperand), object);
+}
+
 int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, uint32_t* object) {
     ZEL_VARIANT value = v;
     if (value.type == (kVtByRef | kVtVariant)) {
@@ -124,6 +133,10 @@ int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, 
     zelInstance* instance = t->Inst();
     uint32_t depth = 0;
     if (IsDerivedClass(instance, ClassType(value.classIndex), ClassType(to), &depth)) return 0;
+    // A class that converts its objects (an OLE object asked for an imported interface).
+    zelClassTypeSymbol* source = ClassOfIndex(instance, value.classIndex);
+    if (source && GetMemberCallback(source, kReservedCvtype, engine::PointerAt(*object)))
+        return ConvertByClass(t, value.classIndex, to, object);
     return kErrTypeMismatch;
 }
 

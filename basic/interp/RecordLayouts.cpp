@@ -2,6 +2,10 @@
 // members of record values (initialise, free, duplicate after a block copy) and the
 // array blocks that fixed-size arrays get from their templates.
 //
+// Class-typed members and elements name their class by the module's own class number;
+// the walk and the array blocks use the instance's number (the module's class map), so
+// a reference is counted by the object's own class however the instance numbered it.
+//
 // Type records as loaded: byte kind at +0 and the type record's own size at +2.
 // Kind 0, a record: u16 value size at +12, u16 member count at +14, members of
 // {u32 data type, u16 offset, u16 size} from +20. Kind 1, an array template: u32
@@ -40,7 +44,7 @@ zelInstanceCore* OwnerOf(zelErrorSink* sink) {
     return sink ? static_cast<zelInstanceCore*>(sink->GetInstance()) : nullptr;
 }
 
-// A copied object slot holds one more reference.
+// A copied object slot holds one more reference; `type` names the instance's class.
 void DuplicateObject(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
     uint32_t object = Get<uint32_t>(slot);
     if (object) ClassAddRef(sink, object, TypeIndexOf(type));
@@ -48,6 +52,7 @@ void DuplicateObject(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
 
 int16_t WalkMember(zelErrorSink* sink, const image::ModuleImage* types, uint32_t type, uint8_t* slot,
                    uint16_t operations, int depth) {
+    type = InstanceObjectType(types, type);
     if ((type & kDtArray) && !(type & kDtDynamicArray) && (operations & kOpInitialise))
         return OwnerOf(sink) ? MakeFixedArray(OwnerOf(sink), types, type, slot) : kErrBadAddress;
     if (type & (kDtArray | kDtDynamicArray)) return WalkArraySlot(sink, types, slot, operations, depth);
@@ -57,6 +62,12 @@ int16_t WalkMember(zelErrorSink* sink, const image::ModuleImage* types, uint32_t
 }
 
 }  // namespace
+
+uint32_t InstanceObjectType(const image::ModuleImage* module, uint32_t type) {
+    if (!IsObjectGroup(type) || (type & (kDtArray | kDtDynamicArray))) return type;
+    uint16_t local = TypeIndexOf(type);
+    return MakeType(static_cast<uint16_t>(image::BoundClassIndex(module, local) | (local & 0x8000)), TypeGroupOf(type));
+}
 
 // The elements of an array take part in every operation; a copied descriptor gets its
 // own block, and a freed one releases it.
@@ -123,7 +134,7 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
     const auto* t = TypeRecordAt(types, TypeIndexOf(type), kKindArrayTemplate);
     if (!t || t->size() < 12) return kErrBadAddress;
-    uint32_t elementType = Get<uint32_t>(t->data() + 4);
+    uint32_t elementType = InstanceObjectType(types, Get<uint32_t>(t->data() + 4));
     uint8_t dimensions = (*t)[8];
     uint16_t elementSize = Get<uint16_t>(t->data() + 10);
     if (t->size() < 12u + 4u * dimensions) return kErrBadAddress;

@@ -60,10 +60,10 @@ int16_t CheckObjectUse(LoadedModule* module, void* object) {
 }
 
 int16_t RunFromStart(zelThread* t, LoadedModule* module, uint16_t proc, void* object) {
+    t->objectData = object ? HoldAddress(t, object) : 0;
     int16_t status = SelectProcedure(t, module, proc);
     if (status != 0) return status;
     t->pc = t->codeBase;
-    t->objectData = object ? HoldAddress(t, object) : 0;
     t->line = 0;
     return 0;
 }

@@ -40,13 +40,13 @@ int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* typ
     if ((type & kDtKindMask) == kDtRecord && !(type & kDtDynamicArray))
         return WalkRecords(owner, types, TypeIndexOf(type), slot, 1, kOpInitialise);
     if (type & kDtDynamicArray) {
-        uint32_t element = type & ~uint32_t(kDtArray | kDtDynamicArray);
+        uint32_t element = InstanceObjectType(types, type & ~uint32_t(kDtArray | kDtDynamicArray));
         // Records of a dynamic array take their type's size; ReDim gives the elements.
         uint16_t size = (element & kDtKindMask) == kDtRecord ? static_cast<uint16_t>(RecordSize(types, TypeIndexOf(element)))
                                                               : ElementSize(element);
         auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), kArrayHeader + 4));
         if (!block) return kErrOutOfMemory;
-        *block = {0xFFFFFFFFu, size, 0, 0, type & ~uint32_t(kDtArray | kDtDynamicArray)};
+        *block = {0xFFFFFFFFu, size, 0, 0, element};
         ZEL_ARRAY_DESCR d{static_cast<uint16_t>(kArrayDescrFlags | kArrayDynamic), 0, engine::AddressOf(block)};
         Put<ZEL_ARRAY_DESCR>(slot, d);
         return 0;

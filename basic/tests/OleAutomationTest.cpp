@@ -3,6 +3,7 @@
 // Dictionary and FileSystemObject that Wine ships. Every test ends with every object
 // the programs made released.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "MemberIdCache.h"
@@ -205,6 +206,25 @@ TEST_F(OleAutomation, GetObjectFindsTheRunningObjectOfAClass) {
     EXPECT_EQ(recorder::g_live, 0);
 }
 
+TEST_F(OleAutomation, ArraysCrossAsSafeArraysWithTheirShapeAndComeBackChanged) {
+    EXPECT_EQ(RunWithRecorder("Dim a(1 To 2, 0 To 1, 5 To 5) As Long\r\n"
+                              "a(1, 0, 5) = 1: a(2, 0, 5) = 2: a(1, 1, 5) = 3: a(2, 1, 5) = 4\r\n"
+                              "Print r.Describe(a)\r\nr.DoubleAll a\r\nPrint a(1, 0, 5); a(2, 0, 5); a(1, 1, 5); a(2, 1, 5)\r\n"
+                              "Dim s() As String\r\nReDim s(-1 To 0)\r\ns(-1) = \"x\": s(0) = \"y\"\r\n"
+                              "Print r.Describe(s)\r\nr.DoubleAll s\r\nPrint s(-1); \",\"; s(0)\r\n"
+                              "r.Grow s, 3\r\nPrint LBound(s); UBound(s); s(1); \",\"; s(3)\r\n"
+                              "Dim v(1) As Variant\r\nv(0) = 1.5: v(1) = \"b\"\r\nPrint r.Describe(v)\r\n"
+                              "Dim e() As Double\r\nPrint r.Describe(e)\r\nr.Grow e, 2\r\nPrint UBound(e); e(2)\r\n"),
+              "3 3 1..2 0..1 5..5: 1 2 3 4| 2  4  6  8 |8 1 -1..0: x y|xx,yy| 1  3 10,30|12 1 0..1: 1.5 b|none| 2  20 |");
+    ASSERT_GE(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_ARRAY | VT_I4}));
+    // A fixed-size array cannot take another shape: 439, and it keeps its own.
+    EXPECT_EQ(RunWithRecorder("Dim f(1 To 2) As Integer\r\nf(2) = 7\r\nOn Error Resume Next\r\nr.Grow f, 5\r\n"
+                              "Print Err; UBound(f); f(2)\r\n"),
+              " 439  2  7 |");
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
 TEST_F(OleAutomation, TheMemberIdCacheForgetsTheLeastRecentlyUsedObject) {
     ole::MemberIdCache cache;
     int objects[22];
@@ -228,6 +248,12 @@ TEST_F(OleAutomation, TheScriptingRuntimesDictionaryAndFileSystemObjectWork) {
                            "Set f = CreateObject(\"Scripting.FileSystemObject\")\r\n"
                            "Print f.BuildPath(\"C:\\dir\", \"name.txt\")\r\nPrint f.FileExists(\"C:\\no\\such.file\")\r\n")),
               " 2  1 two-1  0 | 5 | 0 |C:\\dir\\name.txt| 0 |");
+    // Keys and Items give SAFEARRAYs of Variants, which an array variable receives whole.
+    EXPECT_EQ(Outcome(Main("Dim d As Object, k() As Variant, i() As Variant, s() As String\r\n"
+                           "Set d = CreateObject(\"Scripting.Dictionary\")\r\nd.Add \"a\", 1\r\nd.Add \"b\", \"two\"\r\n"
+                           "k = d.Keys\r\ni = d.Items\r\nPrint LBound(k); UBound(k); k(0) & k(1); i(0); i(1)\r\n"
+                           "On Error Resume Next\r\ns = d.Keys\r\nPrint Err\r\n")),
+              " 0  1 ab 1 two| 439 |");
 }
 
 }  // namespace
@@ -306,8 +332,19 @@ struct LocalServerKey {
     }
 };
 
+// The import's log lands in the current directory; the test works in its own folder.
+struct CurrentFolder {
+    char saved[MAX_PATH] = "";
+    explicit CurrentFolder(const std::string& folder) {
+        GetCurrentDirectoryA(MAX_PATH, saved);
+        SetCurrentDirectoryA(folder.c_str());
+    }
+    ~CurrentFolder() { SetCurrentDirectoryA(saved); }
+};
+
 TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClasses) {
     LocalServerKey serverKey;
+    CurrentFolder here(folder);
     TypeLibrary types(std::wstring(folder.begin(), folder.end()) + L"test.tlb");
     ASSERT_TRUE(types.colors && types.recorderItf && types.record);
     EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.record, 0, nullptr, 0), ole::kErrInvalidTypeInfo);
@@ -323,6 +360,58 @@ TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClass
                            "Print Red; Green; Blue; VarType(Green); VarType(Blue)\r\n")),
               "typed| 1  2  70000  2  3 |");
     EXPECT_EQ(AskedForObjects(), (std::vector<int32_t>{9}));   // `_new` asks like CreateObject
+    // An automation object assigned to the imported class is asked for its interface.
+    EXPECT_EQ(Outcome(Main("Dim t As RecorderItf\r\nSet t = CreateObject(\"Elvane.Recorder\")\r\nt.Name = \"asked\"\r\n"
+                           "Print t.Name\r\n")),
+              "asked|");
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(OleAutomation, ImportsTraceTheirStepsAndWithFlagBit2TheirErrorsToRegmsgDat) {
+    TypeLibrary types(std::wstring(folder.begin(), folder.end()) + L"test.tlb");
+    ASSERT_TRUE(types.colors && types.recorderItf);
+    CurrentFolder here(folder);
+    EXPECT_EQ(ZelRegisterEnum(instance, types.recorderItf, 0, 0), ole::kErrUnsupportedKind);   // not logged
+    EXPECT_EQ(ZelRegisterEnum(instance, types.recorderItf, 4, 0), ole::kErrUnsupportedKind);
+    EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.recorderItf, 0, nullptr, 0), 0);
+    std::ifstream log(folder + "regmsg.dat");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ZelRegisterEnum does not support TKIND 4 found in ITypeInfo _ZELRecorderItf",
+                                               "Processing TypeInfo _ZELRecorderItf", "Registration Name: RecorderItf"}));
+}
+
+// A host class whose application data is an application handle: objects assigned to it
+// come through the host's routine.
+int g_routineCalls = 0;
+uint32_t g_routineData = 0;
+void* HostInterface(void* object, uint32_t data, ZEL_CONTEXT) {
+    ++g_routineCalls;
+    g_routineData = data;
+    IDispatch* dispatch = nullptr;
+    static_cast<IUnknown*>(object)->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    return dispatch;
+}
+
+TEST_F(OleAutomation, AnApplicationHandleConvertsObjectsThroughTheHostsRoutine) {
+    uint32_t handle = 0, data = 0;
+    ASSERT_EQ(ZelCreateOleApplHandle(instance, &HostInterface, 77, &handle), 0);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(ZelConvertHandleFromApplHandle(handle, &data), 0);
+    EXPECT_EQ(data, 77u);
+    uint32_t base = ZelGetClass(instance, "object");
+    uint16_t failed = 0;
+    int16_t status = 0;
+    uint32_t hosted = ZelRegisterClass(instance, "Hosted", 1, handle, 1, &base, 0, nullptr, nullptr, nullptr, 16 | ZEL_OLE2_CLASS | 4,
+                                       &failed, &status);
+    ASSERT_EQ(hosted & 0xFFFF, 0x2008u);
+    g_routineCalls = 0;
+    EXPECT_EQ(Outcome(Main("Dim h As Hosted\r\nSet h = CreateObject(\"Elvane.Recorder\")\r\nPrint h.Name\r\n")), "recorder|");
+    EXPECT_EQ(g_routineCalls, 1);
+    EXPECT_EQ(g_routineData, 77u);
+    EXPECT_EQ(ZelDestroyOleApplHandle(handle), 0);
+    EXPECT_EQ(ZelConvertHandleFromApplHandle(handle, &data), 0);
+    EXPECT_EQ(data, 0u) << "a destroyed handle names nothing";
     EXPECT_EQ(recorder::g_live, 0);
 }
 

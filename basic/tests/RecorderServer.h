@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ inline const char* const kProgId = "Elvane.Recorder";
 
 enum Member : DISPID {
     kEcho = 1, kTwice, kAppend, kFail, kFlag, kSmall, kTiny, kBusy, kChild, kName, kJoin, kTypes, kStrict,
-    kAlwaysBusy, kOptional,
+    kAlwaysBusy, kOptional, kDescribe, kDouble, kGrow,
     kFirst = 100, kSecond = 101,
 };
 
@@ -40,7 +41,8 @@ public:
     std::wstring name = L"recorder";
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+        // The class id doubles as the id of the Recorder's own dispatch interface.
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kClsid) {
             *out = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
@@ -64,7 +66,8 @@ public:
             {L"Echo", kEcho}, {L"Twice", kTwice}, {L"Append", kAppend}, {L"Fail", kFail}, {L"Flag", kFlag},
             {L"Small", kSmall}, {L"Tiny", kTiny}, {L"Busy", kBusy}, {L"Child", kChild}, {L"Name", kName},
             {L"Join", kJoin}, {L"Types", kTypes}, {L"Strict", kStrict}, {L"AlwaysBusy", kAlwaysBusy},
-            {L"Optional", kOptional}, {L"first", kFirst}, {L"second", kSecond},
+            {L"Optional", kOptional}, {L"Describe", kDescribe}, {L"DoubleAll", kDouble}, {L"Grow", kGrow},
+            {L"first", kFirst}, {L"second", kSecond},
         };
         ++g_nameLookups;
         g_lookedUp.assign(names, names + count);
@@ -164,11 +167,95 @@ public:
         case kOptional:  // Optional(a, [b]): "missing" for a left-out b
             if (count != 2) return DISP_E_BADPARAMCOUNT;
             return Text(result, args[0].vt == VT_ERROR && args[0].scode == DISP_E_PARAMNOTFOUND ? L"missing" : TextOf(args[0]));
+        case kDescribe:  // Describe(array): "vt dims lower..upper ...: elements in memory order"
+            if (count != 1 || !(args[0].vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+            return Text(result, Describe(ArrayOf(args[0])));
+        case kDouble:    // DoubleAll(array): every element doubled in place (texts repeated)
+            if (count != 1 || !(args[0].vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+            return ForEachElement(ArrayOf(args[0]), [](VARIANT* v) {
+                if (v->vt == VT_BSTR) {
+                    BSTR old = v->bstrVal;
+                    HRESULT hr = VarBstrCat(old, old, &v->bstrVal);
+                    SysFreeString(old);
+                    return hr;
+                }
+                VARIANT two, product;
+                VariantInit(&two);
+                VariantInit(&product);
+                two.vt = VT_I2;
+                two.iVal = 2;
+                HRESULT hr = VarMul(v, &two, &product);
+                if (SUCCEEDED(hr)) hr = VariantChangeType(&product, &product, 0, v->vt);
+                if (SUCCEEDED(hr)) { VariantClear(v); *v = product; }
+                return hr;
+            });
+        case kGrow: {    // Grow(array, n): the array becomes one of n elements from 1, valued 10, 20, ...
+            if (count != 2 || args[1].vt != (VT_BYREF | VT_ARRAY | (args[1].vt & VT_TYPEMASK))) return DISP_E_TYPEMISMATCH;
+            VARIANT n;
+            VariantInit(&n);
+            if (FAILED(VariantChangeType(&n, &args[0], 0, VT_I4))) return DISP_E_TYPEMISMATCH;
+            VARTYPE vt = args[1].vt & VT_TYPEMASK;
+            SAFEARRAYBOUND bound{static_cast<ULONG>(n.lVal), 1};
+            SAFEARRAY* grown = SafeArrayCreate(vt, 1, &bound);
+            for (LONG i = 1; grown && i <= n.lVal; ++i) {
+                VARIANT v;
+                VariantInit(&v);
+                v.vt = VT_I4;
+                v.lVal = i * 10;
+                if (vt != VT_VARIANT) VariantChangeType(&v, &v, 0, vt);
+                SafeArrayPutElement(grown, &i, vt == VT_VARIANT ? static_cast<void*>(&v) : vt == VT_BSTR ? static_cast<void*>(v.bstrVal) : static_cast<void*>(&v.lVal));
+                VariantClear(&v);
+            }
+            SafeArrayDestroy(*args[1].pparray);
+            *args[1].pparray = grown;
+            return S_OK;
+        }
         default: return DISP_E_MEMBERNOTFOUND;
         }
     }
 
 private:
+    static SAFEARRAY* ArrayOf(const VARIANT& v) { return (v.vt & VT_BYREF) ? *v.pparray : v.parray; }
+    // Calls `change` with each element as a VARIANT in memory order and stores what it leaves.
+    template <class Change>
+    static HRESULT ForEachElement(SAFEARRAY* array, Change change) {
+        VARTYPE vt = VT_EMPTY;
+        if (!array || FAILED(SafeArrayGetVartype(array, &vt))) return DISP_E_TYPEMISMATCH;
+        char* data = nullptr;
+        if (FAILED(SafeArrayAccessData(array, reinterpret_cast<void**>(&data)))) return E_FAIL;
+        HRESULT hr = S_OK;
+        ULONG total = 1;
+        for (UINT d = 0; d < array->cDims; ++d) total *= array->rgsabound[d].cElements;
+        for (ULONG i = 0; i < total && SUCCEEDED(hr); ++i) {
+            char* element = data + i * array->cbElements;
+            if (vt == VT_VARIANT) { hr = change(reinterpret_cast<VARIANT*>(element)); continue; }
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = vt;
+            memcpy(&v.lVal, element, array->cbElements);
+            hr = change(&v);
+            memcpy(element, &v.lVal, array->cbElements);
+        }
+        SafeArrayUnaccessData(array);
+        return hr;
+    }
+    static std::wstring Describe(SAFEARRAY* array) {
+        VARTYPE vt = VT_EMPTY;
+        if (!array || FAILED(SafeArrayGetVartype(array, &vt))) return L"none";
+        std::wstring text = std::to_wstring(vt) + L" " + std::to_wstring(SafeArrayGetDim(array));
+        for (UINT d = 1; d <= SafeArrayGetDim(array); ++d) {
+            LONG lower = 0, upper = 0;
+            SafeArrayGetLBound(array, d, &lower);
+            SafeArrayGetUBound(array, d, &upper);
+            text += L" " + std::to_wstring(lower) + L".." + std::to_wstring(upper);
+        }
+        text += L":";
+        ForEachElement(array, [&](VARIANT* v) {
+            text += L" " + (v->vt == VT_EMPTY ? std::wstring(L"empty") : TextOf(*v));
+            return S_OK;
+        });
+        return text;
+    }
     static HRESULT Text(VARIANT* result, const std::wstring& text) {
         if (!result) return S_OK;
         result->vt = VT_BSTR;

@@ -12,6 +12,7 @@
 #include "GlobalStore.h"
 #include "Machine.h"
 #include "EnumerationHandle.h"
+#include "ObjectModuleData.h"
 #include "ThreadFrames.h"
 
 namespace {
@@ -42,6 +43,8 @@ struct Walk {
     bool haveFrame = false;
     inspection::Frame frame;
     LoadedModule* module = nullptr;
+    uint8_t* data = nullptr;          // the module's variables (an object's, for a class that keeps them)
+    uint8_t* descriptors = nullptr;   // ... and their String slots
 };
 
 uint32_t ReportedType(uint32_t type) {
@@ -110,11 +113,12 @@ bool VisitFrame(zelThread* t, const inspection::Frame& f, bool parameters, bool 
     return true;
 }
 
-bool VisitModule(LoadedModule* module, bool variables, bool globals, const Visit& visit) {
+bool VisitModule(const Walk& w, bool variables, bool globals, const Visit& visit) {
+    LoadedModule* module = w.module;
     const image::ModuleImage& m = module->image;
     if (variables) {
-        auto* data = static_cast<uint8_t*>(module->moduleData);
-        auto* descriptors = static_cast<uint8_t*>(module->descriptorArea);
+        uint8_t* data = w.data;
+        uint8_t* descriptors = w.descriptors;
         for (size_t i = 0; i < m.moduleVariables.size() && i < m.moduleVariableNames.size(); ++i) {
             const image::Variable& v = m.moduleVariables[i];
             uint8_t* base = IsPlainString(v.type) ? descriptors : data;
@@ -144,7 +148,7 @@ void VisitVariables(const Walk& w, bool listing, const Visit& visit) {
         while ((parameters || locals) && inspection::CallerFrame(t, f, &f))
             if (!VisitFrame(t, f, parameters, locals, visit)) return;
     }
-    if (w.module && !VisitModule(w.module, w.scopes & kModule, w.scopes & kModuleGlobals, visit)) return;
+    if (w.module && !VisitModule(w, w.scopes & kModule, w.scopes & kModuleGlobals, visit)) return;
     if (w.scopes & kInstanceGlobals) {
         bool going = true;
         globals::ForEachGlobal(t->Inst(), [&](const std::string& name, uint32_t type, uint8_t* data) {
@@ -177,8 +181,18 @@ int16_t PrepareWalk(void* thread, uint32_t moduleHandle, uint32_t scopes, int16_
         if (isClass && !object) return kErrNeedsObject;
         if (!isClass && object) return kErrRefusesObject;
     }
-    if ((scopes & kModule) && !w->module->image.moduleVariables.empty() && !w->module->moduleData)
-        return kErrModuleDataMissing;
+    w->data = static_cast<uint8_t*>(w->module->moduleData);
+    w->descriptors = static_cast<uint8_t*>(w->module->descriptorArea);
+    uint32_t owner = givenModule ? engine::AddressOf(object) : w->frame.object;
+    if ((scopes & kModule) && owner && objectdata::KeepsObjectBlocks(t->Inst(), w->module)) {
+        int16_t status = objectdata::GetObjectModuleData(t->Inst(), &t->context, w->module, owner, &w->data);
+        if (givenModule) engine::ReleaseHandle(owner);
+        if (status != 0) return status;
+        w->descriptors = objectdata::DescriptorsOf(w->module, w->data);
+        return 0;
+    }
+    if (givenModule) engine::ReleaseHandle(owner);
+    if ((scopes & kModule) && !w->module->image.moduleVariables.empty() && !w->data) return kErrModuleDataMissing;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "DataTypes.h"
 #include "EngineAddress.h"
 #include "MemberIdCache.h"
+#include "OleArrays.h"
 #include "OleErrors.h"
 #include "OleLibrary.h"
 #include "OleRetry.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr uint32_t kAnswerDone = 1, kAnswerFailed = 2, kAnswerNotApplied = 4;
 constexpr uint32_t kRequestCall = 1, kRequestGet = 3, kRequestLet = 8, kRequestSet = 24;
 constexpr size_t kNameLimit = 100;   // names of at most 99 characters
+constexpr uint16_t kVtArrayFlag = 0x2000;   // a whole Basic array, by reference to its descriptor
 
 // A Basic variable passed by reference: the OLE call gets a reference to `holder`,
 // which is converted back into the variable after the call.
@@ -47,11 +49,28 @@ bool ReadVariable(const ByReference& r, ZEL_VARIANT* view, const ZEL_STRING_DESC
     }
 }
 
+// A Basic array variable: the holder is a SAFEARRAY of its elements, passed by reference
+// (VT_BYREF | VT_ARRAY | element type), which the member may fill or replace.
+bool PassArray(zelContext* context, ByReference* r, VARIANT* out) {
+    VARTYPE vt = ArrayElementType(r->type & ~kVtArrayFlag);
+    SAFEARRAY* converted = nullptr;
+    if (vt == VT_EMPTY || !BasicArrayToSafeArray(context, reinterpret_cast<ZEL_ARRAY_DESCR*>(r->place), vt, &converted))
+        return false;
+    r->holder.vt = static_cast<VARTYPE>(VT_ARRAY | vt);
+    r->holder.parray = converted;
+    VariantInit(out);
+    out->vt = static_cast<VARTYPE>(VT_BYREF | VT_ARRAY | vt);
+    out->pparray = &r->holder.parray;
+    return true;
+}
+
 // Makes the holder and the argument that refers to it; false for a variable OLE cannot take.
 bool PassByReference(zelContext* context, const ZEL_VARIANT& argument, ByReference* r, VARIANT* out) {
     VariantInit(&r->holder);
     r->type = static_cast<uint16_t>(argument.type & ~kVtByRef);
     r->place = static_cast<uint8_t*>(engine::PointerAt(argument.value.ref));
+    if (!r->place) return false;
+    if (r->type & kVtArrayFlag) return PassArray(context, r, out);
     ZEL_VARIANT view;
     const ZEL_STRING_DESCR* text = nullptr;
     if (!r->place || !ReadVariable(*r, &view, &text)) return false;
@@ -73,17 +92,21 @@ bool PassByReference(zelContext* context, const ZEL_VARIANT& argument, ByReferen
     return true;
 }
 
-// Puts what the server left in the holder back into the Basic variable.
-void WriteBack(zelContext* context, const OleState& state, ByReference* r) {
+// Puts what the server left in the holder back into the Basic variable; false when an
+// array cannot take what came back.
+bool WriteBack(zelContext* context, const OleState& state, ByReference* r) {
     zelErrorSink* sink = SinkOf(context);
+    if (r->type & kVtArrayFlag)
+        return SafeArrayToBasicArray(context, state, r->holder.parray, static_cast<VARTYPE>(r->holder.vt & VT_TYPEMASK),
+                                     reinterpret_cast<ZEL_ARRAY_DESCR*>(r->place));
     ZEL_VARIANT value;
-    if (!OleToBasic(context, state, r->holder, &value)) return;
+    if (!OleToBasic(context, state, r->holder, &value)) return true;
     switch (r->type) {
     case kVtVariant: {
         auto* variable = reinterpret_cast<ZEL_VARIANT*>(r->place);
         ClearVariant(sink, variable);
         *variable = value;
-        return;
+        return true;
     }
     case kVtString: {
         ZEL_VARIANT text{};
@@ -117,6 +140,7 @@ void WriteBack(zelContext* context, const OleState& state, ByReference* r) {
     }
     }
     ClearVariant(sink, &value);
+    return true;
 }
 
 // The ids of the member and of the named arguments; false when the object does not
@@ -142,6 +166,20 @@ bool MemberIds(zelContext* context, IDispatch* object, const char* name, uint32_
     return true;
 }
 
+bool IsArrayReference(const ZEL_VARIANT* v) {
+    return v && (v->type & (kVtByRef | kVtArrayFlag)) == (kVtByRef | kVtArrayFlag);
+}
+
+// a = obj.Member: the member's SAFEARRAY result copied into the Basic array the assignment
+// names; false when it is no array of the array's element type or does not fit.
+bool CopyArrayResult(zelContext* context, const OleState& state, const VARIANT& result, const ZEL_VARIANT& target) {
+    VARTYPE vt = ArrayElementType(target.type & ~(kVtByRef | kVtArrayFlag));
+    auto* array = static_cast<ZEL_ARRAY_DESCR*>(engine::PointerAt(target.value.ref));
+    if (!array || vt == VT_EMPTY || !(result.vt & VT_ARRAY) || (result.vt & VT_TYPEMASK) != vt) return false;
+    SAFEARRAY* source = (result.vt & VT_BYREF) ? *result.pparray : result.parray;
+    return SafeArrayToBasicArray(context, state, source, vt, array);
+}
+
 WORD DispatchFlags(uint32_t request) {
     switch (request) {
     case kRequestCall: return DISPATCH_METHOD;
@@ -162,6 +200,9 @@ uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count,
     std::vector<DISPID> ids;
     if (!MemberIds(context, object, name, namedCount, names, &ids)) return kAnswerNotApplied;
 
+    // An assignment to a whole Basic array reads the member and keeps its array.
+    bool intoArray = request == kRequestLet && IsArrayReference(value);
+    if (intoArray) request = kRequestGet;
     bool put = request == kRequestLet || request == kRequestSet;
     // Invoke's order: the assigned value, the named arguments in the order of their names,
     // then the positional ones last to first.
@@ -206,8 +247,10 @@ uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count,
             hr = RetryWhileRejected(invoke);
         }
     }
+    if (SUCCEEDED(hr) && intoArray && !CopyArrayResult(context, *state, result, *value)) hr = DISP_E_TYPEMISMATCH;
     if (SUCCEEDED(hr))
-        for (size_t k = 0; k < referenceCount; ++k) WriteBack(context, *state, &references[k]);
+        for (size_t k = 0; k < referenceCount; ++k)
+            if (!WriteBack(context, *state, &references[k])) hr = DISP_E_TYPEMISMATCH;
     for (size_t k = 0; k < referenceCount; ++k) VariantClear(&references[k].holder);
     for (size_t k = 0; k < made; ++k)
         if (!(converted[k].vt & VT_BYREF)) VariantClear(&converted[k]);
@@ -216,7 +259,7 @@ uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count,
         VariantClear(&result);
         return kAnswerFailed;
     }
-    bool wanted = request == kRequestGet && value;
+    bool wanted = request == kRequestGet && value && !intoArray;
     ZEL_VARIANT basic{};
     if (wanted) OleToBasic(context, *state, result, &basic);
     VariantClear(&result);

@@ -6,6 +6,7 @@
 #include "EngineAddress.h"
 #include "Instance.h"
 #include "MemberIdCache.h"
+#include "OleClassEntries.h"
 #include "NameLookup.h"
 #include "OleInvoke.h"
 #include "ResString.h"
@@ -65,6 +66,31 @@ uint16_t RegisterClass(zelInstance* instance, const std::string& name, const ZEL
 
 }  // namespace
 
+namespace {
+
+int16_t RegisterOleClasses(zelInstance* instance, OleState* state) {
+    const ZEL_METHOD_DESC unknownMembers[] = {
+        Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
+        Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
+        Reserved("_cvtype", reinterpret_cast<void*>(&ConvertOleObject), kDtLong),
+    };
+    const ZEL_METHOD_DESC objectMembers[] = {
+        Reserved("_dynamicInvoke", reinterpret_cast<void*>(&DynamicInvoke), kDtInteger),
+        Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
+        Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
+        Reserved("_cvtype", reinterpret_cast<void*>(&ConvertOleObject), kDtLong),
+    };
+    int16_t status = 0;
+    uint16_t unknownClass = RegisterClass(instance, EngineText(kUnknownClassText), unknownMembers, 3, &status);
+    uint16_t objectClass = status == 0 ? RegisterClass(instance, EngineText(kObjectClassText), objectMembers, 4, &status) : 0;
+    if (status != 0) return status;
+    state->unknownClass = unknownClass;
+    state->objectClass = objectClass;
+    return 0;
+}
+
+}  // namespace
+
 int16_t RegisterOleLibrary(zelInstance* instance) {
     std::string enabled = EngineText(kSwitchText);
     if (!enabled.empty() && (enabled[0] == 'n' || enabled[0] == 'N')) return 0;
@@ -73,34 +99,16 @@ int16_t RegisterOleLibrary(zelInstance* instance) {
     state->enabled = true;
     state->initialised = SUCCEEDED(OleInitialize(nullptr));
     instance->ole = state;
-    return 0;
+    return RegisterOleClasses(instance, state);
 }
 
-int16_t EnsureOleClasses(zelInstance* instance) {
-    OleState* state = instance ? instance->ole : nullptr;
-    if (!state) return 73;
-    if (state->objectClass != 0) return 0;
-    const ZEL_METHOD_DESC unknownMembers[] = {
-        Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
-        Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
-    };
-    const ZEL_METHOD_DESC objectMembers[] = {
-        Reserved("_dynamicInvoke", reinterpret_cast<void*>(&DynamicInvoke), kDtInteger),
-        Reserved("_addRef", reinterpret_cast<void*>(&ObjectAddRef), kDtVoid),
-        Reserved("_decRef", reinterpret_cast<void*>(&ObjectDecRef), kDtVoid),
-    };
-    int16_t status = 0;
-    uint16_t unknownClass = RegisterClass(instance, EngineText(kUnknownClassText), unknownMembers, 2, &status);
-    uint16_t objectClass = status == 0 ? RegisterClass(instance, EngineText(kObjectClassText), objectMembers, 3, &status) : 0;
-    if (status != 0) return status;
-    state->unknownClass = unknownClass;
-    state->objectClass = objectClass;
-    return 0;
-}
+int16_t RequireOle(zelInstance* instance) { return instance && instance->ole ? 0 : 73; }
 
 void EndOle(zelInstance* instance) {
     // OLE stays initialised on the creating thread: objects the host still holds may
     // need it after the instance is gone.
+    if (instance->ole)
+        for (OleClassEntry* entry : instance->ole->classEntries) DestroyClassEntry(entry);
     delete instance->ole;
     instance->ole = nullptr;
 }
@@ -127,4 +135,45 @@ bool IsOleClass(zelContext* context, uint16_t classIndex) {
     return false;
 }
 
+void* ConvertOleObject(void* object, uint32_t, uint32_t toType, uint32_t, uint32_t toAppl, ZEL_CONTEXT context) {
+    OleState* state = StateOf(context);
+    if (!state || !object) return nullptr;
+    auto* unknown = static_cast<IUnknown*>(object);
+    if (const OleClassEntry* entry = EntryOfHandle(toAppl)) return InterfaceForEntry(*entry, unknown, context);
+    OleClassEntry plain;
+    if (TypeIndexOf(toType) == state->unknownClass) plain.iid = IID_IUnknown;
+    else if (TypeIndexOf(toType) != state->objectClass) return nullptr;
+    return InterfaceForEntry(plain, unknown, context);
+}
+
 }  // namespace ole
+
+using namespace ole;
+
+extern "C" {
+
+int16_t ZelCreateOleApplHandle(ZEL_INSTANCE instance, ZEL_OLE_APPL_ROUTINE routine, uint32_t data, uint32_t* handle) {
+    if (!handle) return 0;
+    *handle = 0;
+    if (!instance || !routine) return 0;
+    OleClassEntry* entry = NewClassEntry();
+    if (!entry) return 0;
+    entry->routine = routine;
+    entry->data = data;
+    *handle = entry->handle;
+    return 0;
+}
+
+int16_t ZelDestroyOleApplHandle(uint32_t handle) {
+    OleClassEntry* entry = EntryOfHandle(handle);
+    if (entry && entry->routine) DestroyClassEntry(entry);
+    return 0;
+}
+
+int16_t ZelConvertHandleFromApplHandle(uint32_t handle, uint32_t* data) {
+    const OleClassEntry* entry = EntryOfHandle(handle);
+    if (data) *data = entry && entry->routine ? entry->data : 0;
+    return 0;
+}
+
+}  // extern "C"

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <cstdint>
-#include <map>
+#include <vector>
 #include "kvvb.h"
 
 class zelContext;
@@ -14,21 +14,22 @@ class zelInstance;
 
 namespace ole {
 
+struct OleClassEntry;
+
 struct OleState {
     bool enabled = false;       // the instance offers OLE automation
     bool initialised = false;   // OleInitialize succeeded on the creating thread
     uint16_t objectClass = 0;   // type index of the class "object"
     uint16_t unknownClass = 0;  // type index of the class "IUnknown"
-    std::map<uint16_t, GUID> importedClasses;   // classes imported from type information: their GUIDs
+    std::vector<OleClassEntry*> classEntries;   // of the classes imported from type information
 };
 
-// Starts OLE for the instance: 0, or 7 when memory fails. String 252 beginning with "n"
-// leaves OLE off.
+// Starts OLE for the instance and registers the classes "IUnknown" and "object": 0, 7
+// when memory fails, or the registration's error. String 252 beginning with "n" leaves
+// OLE off.
 int16_t RegisterOleLibrary(zelInstance* instance);
-// Registers the classes "IUnknown" and "object" the first time an object is about to
-// reach Basic (so instances that never use OLE keep their class numbering): 0, 73 when
-// OLE is off, or the registration's error.
-int16_t EnsureOleClasses(zelInstance* instance);
+// 0 when the instance offers OLE automation, else 73.
+int16_t RequireOle(zelInstance* instance);
 void EndOle(zelInstance* instance);
 
 // The instance's OLE state, or null when OLE is off.
@@ -39,5 +40,10 @@ OleState* StateOf(zelContext* context);
 ZEL_VARIANT ObjectVariant(const OleState& state, IDispatch* object);
 // Whether the class (by type index) is one whose objects are OLE objects.
 bool IsOleClass(zelContext* context, uint16_t classIndex);
+// `_cvtype` of the OLE classes: the object's pointer for the target class (its entry's
+// interface, IDispatch for "object", IUnknown for "IUnknown"), holding a reference of its
+// own; null when the object has no such interface or the target is no OLE class.
+void* ConvertOleObject(void* object, uint32_t fromType, uint32_t toType, uint32_t fromAppl, uint32_t toAppl,
+                       ZEL_CONTEXT context);
 
 }  // namespace ole

@@ -61,7 +61,7 @@ IDispatch* CreateFromProgId(zelContext* context, const std::string& progId) {
 // OLE must be on for the instance, and the host must allow automation.
 bool Usable(zelContext* context) {
     auto* instance = context ? static_cast<zelInstance*>(context->GetInstance()) : nullptr;
-    if (int16_t status = EnsureOleClasses(instance)) {
+    if (int16_t status = RequireOle(instance)) {
         StoreErrorText(context, status, nullptr);
         return false;
     }

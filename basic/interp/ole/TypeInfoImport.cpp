@@ -7,6 +7,8 @@
 #include "EngineAddress.h"
 #include "Instance.h"
 #include "OleErrors.h"
+#include "ImportLog.h"
+#include "OleClassEntries.h"
 #include "OleLibrary.h"
 #include "OleRetry.h"
 #include "OleText.h"
@@ -104,20 +106,36 @@ bool IsSystemInterface(const GUID& guid) {
     return memcmp(guid.Data4, kSystemTail, sizeof kSystemTail) == 0 && guid.Data2 == 0 && guid.Data3 == 0;
 }
 
+// A failure of the import, appended to the log when the flags ask for error messages;
+// `number` fills the texts that name a member id, kind or position.
+int16_t Failure(uint16_t flags, int16_t code, int32_t number = 0) {
+    if (code <= kErrBadCallingConvention && code >= kErrOptionalOnDll) ImportError(flags, code, number);
+    else if (code == kErrInvalidTypeInfo) ImportError(flags, code);
+    else if (flags & kImportLogErrors) ImportTrace("Error %d", code);
+    return code;
+}
+
+int16_t UnsupportedKind(uint16_t flags, const char* function, int32_t kind, const std::string& typeName) {
+    ImportError(flags, kErrUnsupportedKind, function, kind, typeName.c_str());
+    return kErrUnsupportedKind;
+}
+
 // `_new` of an imported class: the object of the class's GUID, once the host allows
 // automation.
 void* NewImportedObject(ZEL_CONTEXT context) {
     OleState* state = StateOf(context);
-    uint32_t classType = 0;
-    if (!state || ZelContext(context, 6, &classType) != 0) return nullptr;
+    uint32_t classType = 0, data = 0;
+    zelInstanceCore* instance = context ? context->GetInstance() : nullptr;
+    if (!state || !instance || ZelContext(context, 6, &classType) != 0) return nullptr;
     // The thread answers the running class by its type index.
-    uint16_t index = classType >> 16 ? TypeIndexOf(classType) : static_cast<uint16_t>(classType);
-    auto found = state->importedClasses.find(index);
-    if (found == state->importedClasses.end()) return nullptr;
+    if (classType >> 16 == 0) classType = MakeType(static_cast<uint16_t>(classType), kDtClass);
+    ZelGetClassAppl(reinterpret_cast<ZEL_INSTANCE>(instance), classType, &data);
+    const OleClassEntry* entry = EntryOfHandle(data);
+    if (!entry || !entry->creatable) return nullptr;
     if (ZelDoSecurityCallBack(context, 9) == 0) return nullptr;
     IDispatch* object = nullptr;
     HRESULT hr = RetryWhileRejected([&] {
-        return CoCreateInstance(found->second, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+        return CoCreateInstance(entry->iid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
     });
     if (FAILED(hr)) RaiseOleError(context, kErrCreationFailed, 0, hr);
     return object;
@@ -148,16 +166,19 @@ int16_t BaseClass(zelInstance* instance, ITypeInfo* info, bool dispatch, uint32_
 int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags, uint32_t* classType) {
     OleState* state = instance->ole;
     TypeAttributes attributes(info);
-    if (!attributes || !state) return kErrInvalidTypeInfo;
-    if (int16_t status = EnsureOleClasses(instance)) return status;
-    bool dispatch = attributes->typekind == TKIND_DISPATCH;
-    if (!dispatch && attributes->typekind != TKIND_INTERFACE) return kErrUnsupportedKind;
+    if (!attributes || !state) return Failure(flags, kErrInvalidTypeInfo);
+    if (int16_t status = RequireOle(instance)) return status;
     std::string name = NameOf(info, MEMBERID_NIL);
+    ImportTrace("Processing TypeInfo %s", name.c_str());
+    bool dispatch = attributes->typekind == TKIND_DISPATCH;
+    if (!dispatch && attributes->typekind != TKIND_INTERFACE)
+        return UnsupportedKind(flags, "ZelRegisterInterface", attributes->typekind, name);
     char prefix[16] = "";
     LoadEngineString(kPrefixText, prefix, sizeof prefix);
     size_t cut = strlen(prefix);
     if (cut && name.size() > cut && _strnicmp(name.c_str(), prefix, cut) == 0) name.erase(0, cut);
-    if (name.empty()) return kErrInvalidTypeInfo;
+    if (name.empty()) return Failure(flags, kErrInvalidTypeInfo);
+    ImportTrace("Registration Name: %s", name.c_str());
     uint32_t base = 0;
     bool fromObject = false;
     if (int16_t status = BaseClass(instance, info, dispatch, &base, &fromObject)) return status;
@@ -170,13 +191,17 @@ int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags
     creator.address = reinterpret_cast<void*>(&NewImportedObject);
     creator.convention = kConventionContext;
     bool creatable = dispatch && HasServer(attributes->guid);
+    OleClassEntry* entry = NewClassEntry();
+    if (!entry) return kErrNoMemory;
     uint16_t failed = 0;
     int16_t memberStatus = 0;
     uint32_t version = uint32_t(attributes->wMajorVerNum) << 16 | attributes->wMinorVerNum;
-    uint32_t type = ZelRegisterClass(reinterpret_cast<ZEL_INSTANCE>(instance), name.c_str(), version, 0, 1, &base,
-                                     creatable ? 1 : 0, creatable ? &creator : nullptr, nullptr, nullptr, classFlags,
-                                     &failed, &memberStatus);
-    if ((type & 0xFFFF) != kDtClass) {
+    uint32_t type = ZelRegisterClass(reinterpret_cast<ZEL_INSTANCE>(instance), name.c_str(), version, entry->handle, 1,
+                                     &base, creatable ? 1 : 0, creatable ? &creator : nullptr, nullptr, nullptr,
+                                     classFlags, &failed, &memberStatus);
+    if ((type & 0xFFFF) != kDtClass || memberStatus != 0) {
+        DestroyClassEntry(entry);
+        if (memberStatus != 0 && (type & 0xFFFF) == kDtClass) return Failure(flags, memberStatus);
         int16_t status = static_cast<int16_t>(type >> 16);
         if (status == kErrRedefinition && (flags & kImportUseExisting)) {
             type = ZelGetClass(reinterpret_cast<ZEL_INSTANCE>(instance), name.c_str());
@@ -184,10 +209,17 @@ int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags
             if (classType) *classType = type;
             return 0;
         }
-        return status ? status : kErrInvalidTypeInfo;
+        if (status == kErrRedefinition) {
+            ImportError(flags, status, name.c_str());
+            return status;
+        }
+        return Failure(flags, status ? status : kErrInvalidTypeInfo);
     }
-    if (memberStatus != 0) return memberStatus;
-    state->importedClasses[TypeIndexOf(type)] = attributes->guid;
+    entry->iid = attributes->guid;
+    entry->creatable = creatable;
+    entry->info = info;
+    info->AddRef();
+    state->classEntries.push_back(entry);
     if (classType) *classType = type;
     return 0;
 }
@@ -208,19 +240,19 @@ uint32_t ParameterType(const TYPEDESC& t, bool* byReference) {
     }
 }
 
-int16_t RegisterFunction(ZEL_INSTANCE instance, ITypeInfo* info, const FUNCDESC* f) {
+int16_t RegisterFunction(ZEL_INSTANCE instance, ITypeInfo* info, const FUNCDESC* f, uint16_t flags) {
     if (f->cParamsOpt != 0 || (f->cParams > 0 && (f->lprgelemdescParam[f->cParams - 1].paramdesc.wParamFlags & PARAMFLAG_FOPT)))
-        return kErrOptionalOnDll;
-    if (size_t(f->cParams) > kMaxDllParameters) return kErrTooManyParameters;
-    if (f->callconv != CC_STDCALL && f->callconv != CC_CDECL) return kErrBadCallingConvention;
+        return Failure(flags, kErrOptionalOnDll, f->memid);
+    if (size_t(f->cParams) > kMaxDllParameters) return Failure(flags, kErrTooManyParameters, f->memid);
+    if (f->callconv != CC_STDCALL && f->callconv != CC_CDECL) return Failure(flags, kErrBadCallingConvention, f->callconv);
     std::vector<uint32_t> types;
     bool byReference = false;
     uint32_t result = ParameterType(f->elemdescFunc.tdesc, &byReference);
-    if (result == kDtNone || byReference) return kErrBadReturnType;
+    if (result == kDtNone || byReference) return Failure(flags, kErrBadReturnType, f->memid);
     types.push_back(result);
     for (SHORT i = 0; i < f->cParams; ++i) {
         uint32_t type = ParameterType(f->lprgelemdescParam[i].tdesc, &byReference);
-        if (type == kDtNone || type == kDtVoid) return kErrBadParameterType;
+        if (type == kDtNone || type == kDtVoid) return Failure(flags, kErrBadParameterType, i + 1);
         types.push_back(byReference ? type : type | kDtByValue);
     }
     BSTR dll = nullptr, entry = nullptr;
@@ -232,7 +264,7 @@ int16_t RegisterFunction(ZEL_INSTANCE instance, ITypeInfo* info, const FUNCDESC*
         SysFreeString(dll);
         SysFreeString(entry);
         for (BSTR n : names) SysFreeString(n);
-        return kErrInvalidTypeInfo;
+        return Failure(flags, kErrInvalidTypeInfo);
     }
     std::string declaration = AnsiFromBstr(names[0]);
     for (UINT i = 1; i < got; ++i) declaration += "\n" + AnsiFromBstr(names[i]);
@@ -253,34 +285,36 @@ using namespace ole;
 
 extern "C" {
 
-int16_t ZelRegisterEnum(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t, uint16_t) {
-    if (!instance || !info) return kErrInvalidTypeInfo;
+int16_t ZelRegisterEnum(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, uint16_t) {
+    if (!instance || !info) return Failure(flags, kErrInvalidTypeInfo);
     TypeAttributes attributes(info);
-    if (!attributes) return kErrInvalidTypeInfo;
-    if (attributes->typekind != TKIND_ENUM) return kErrUnsupportedKind;
+    if (!attributes) return Failure(flags, kErrInvalidTypeInfo);
+    if (attributes->typekind != TKIND_ENUM)
+        return UnsupportedKind(flags, "ZelRegisterEnum", attributes->typekind, NameOf(info, MEMBERID_NIL));
     for (WORD i = 0; i < attributes->cVars; ++i) {
         VARDESC* v = nullptr;
-        if (FAILED(info->GetVarDesc(i, &v))) return kErrInvalidTypeInfo;
+        if (FAILED(info->GetVarDesc(i, &v))) return Failure(flags, kErrInvalidTypeInfo);
         int16_t status = 0;
         std::string name = NameOf(info, v->memid);
-        if (v->varkind != VAR_CONST || !v->lpvarValue) status = kErrBadVarKind;
-        else if (name.empty()) status = kErrInvalidTypeInfo;
-        else status = RegisterConstant(instance, name, *v->lpvarValue);
+        if (v->varkind != VAR_CONST || !v->lpvarValue) status = Failure(flags, kErrBadVarKind, v->varkind);
+        else if (name.empty()) status = Failure(flags, kErrInvalidTypeInfo);
+        else if ((status = RegisterConstant(instance, name, *v->lpvarValue)) == kErrBadEnumType) Failure(flags, status, v->memid);
         info->ReleaseVarDesc(v);
         if (status != 0) return status;
     }
     return 0;
 }
 
-int16_t ZelRegisterModule(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t, uint16_t) {
-    if (!instance || !info) return kErrInvalidTypeInfo;
+int16_t ZelRegisterModule(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, uint16_t) {
+    if (!instance || !info) return Failure(flags, kErrInvalidTypeInfo);
     TypeAttributes attributes(info);
-    if (!attributes) return kErrInvalidTypeInfo;
-    if (attributes->typekind != TKIND_MODULE) return kErrUnsupportedKind;
+    if (!attributes) return Failure(flags, kErrInvalidTypeInfo);
+    if (attributes->typekind != TKIND_MODULE)
+        return UnsupportedKind(flags, "ZelRegisterModule", attributes->typekind, NameOf(info, MEMBERID_NIL));
     for (WORD i = 0; i < attributes->cFuncs; ++i) {
         FUNCDESC* f = nullptr;
-        if (FAILED(info->GetFuncDesc(i, &f))) return kErrInvalidTypeInfo;
-        int16_t status = RegisterFunction(instance, info, f);
+        if (FAILED(info->GetFuncDesc(i, &f))) return Failure(flags, kErrInvalidTypeInfo);
+        int16_t status = RegisterFunction(instance, info, f, flags);
         info->ReleaseFuncDesc(f);
         if (status != 0) return status;
     }
@@ -289,18 +323,19 @@ int16_t ZelRegisterModule(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t, uint
 
 int16_t __ZelRegisterTypeInfo(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, uint32_t* classType,
                               uint16_t wide) {
-    if (!instance || !info) return kErrInvalidTypeInfo;
+    if (!instance || !info) return Failure(flags, kErrInvalidTypeInfo);
     TYPEKIND kind;
     {
         TypeAttributes attributes(info);
-        if (!attributes) return kErrInvalidTypeInfo;
+        if (!attributes) return Failure(flags, kErrInvalidTypeInfo);
         kind = attributes->typekind;
     }
     switch (kind) {
     case TKIND_ENUM: return ZelRegisterEnum(instance, info, flags, wide);
     case TKIND_MODULE: return ZelRegisterModule(instance, info, flags, wide);
-    case TKIND_INTERFACE: case TKIND_DISPATCH: return RegisterInterface(InstanceOf(instance), info, flags, classType);
-    default: return kErrInvalidTypeInfo;
+    case TKIND_INTERFACE: case TKIND_DISPATCH: case TKIND_COCLASS:
+        return RegisterInterface(InstanceOf(instance), info, flags, classType);
+    default: return Failure(flags, kErrInvalidTypeInfo);
     }
 }
 
