@@ -80,17 +80,22 @@ bool WriteObjectStreams(IStorage* storage, IObject* object) {
                        [&](IStream* s) { return WritePropertyPart(s, object); });
 }
 
-// An OLE container control's own elements go in first; the class id is set last, since
-// copying a storage brings the control's class id along.
-bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, const GUID& cls, const char* failure) {
+// An OLE container control's own elements go in first. The storage keeps the class id
+// that the control's storage carries (the class of its object, which a load makes the
+// object from again); other storages get the object class.
+bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, const GUID& objectClass,
+                        const char* failure) {
     IStorage* storage = nullptr;
     if (FAILED(parent->CreateStorage(name, kCreate, 0, 0, &storage))) {
         Report(failure);
         return false;
     }
     bool ok = true;
+    GUID cls = objectClass;
     if (IStorage* own = ControlStorage(object)) {
-        ok = SUCCEEDED(own->CopyTo(0, nullptr, nullptr, storage));
+        STATSTG stat = {};
+        ok = SUCCEEDED(own->CopyTo(0, nullptr, nullptr, storage)) && SUCCEEDED(own->Stat(&stat, STATFLAG_NONAME));
+        if (ok && !IsEqualCLSID(stat.clsid, CLSID_NULL)) cls = stat.clsid;
         own->Release();
     }
     ok = ok && WriteObjectStreams(storage, object) && SUCCEEDED(storage->SetClass(cls));

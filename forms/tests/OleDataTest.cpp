@@ -63,7 +63,8 @@ LRESULT CALLBACK OleProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
     case 0x1208: {
         IStorage* storage = controls.storages[object];
         if (storage) storage->AddRef();
-        return reinterpret_cast<LRESULT>(storage);
+        *reinterpret_cast<IStorage**>(lParam) = storage;
+        return 1;
     }
     case 0x1206:
         if (lParam == -1) {
