@@ -156,11 +156,19 @@ TEST_F(OleFormFile, AFlatFileCarriesTheObjectsAndSavesAlike) {
     TRDeleteForm(instance, loaded);
 }
 
+// Saved flat again, the form loaded from the compound file is the form that was saved.
 TEST_F(OleFormFile, ACompoundFileCarriesTheObjectsInTheirObjectStorages) {
-    std::string doc = Path("kv_olect_doc.frm");
+    std::string doc = Path("kv_olect_doc.frm"), flat = Path("kv_olect_flat.frm"), again = Path("kv_olect_again.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), flat.c_str(), 1), 0);
     ASSERT_EQ(IDSGNSaveDocfile(Record(form), doc.c_str()), 0);
     UINT loaded = LoadBack(doc);
     ExpectContainersBack(loaded);
+    ASSERT_EQ(IDSGNSaveToFile(Record(loaded), again.c_str(), 1), 0);
+    Bytes a = ReadAll(flat.c_str()), b = ReadAll(again.c_str());
+    size_t record = OleRecordAt(a);
+    ASSERT_LT(record, a.size());
+    EXPECT_EQ(Bytes(a.begin(), a.begin() + long(record)), Bytes(b.begin(), b.begin() + long(std::min(record, b.size()))));
+    EXPECT_EQ(OleRecordContents(b), OleRecordContents(a));
     TRDeleteForm(instance, loaded);
 }
 
