@@ -189,6 +189,15 @@ HPIC Icon() {
     return TRAllocPic(&pic);
 }
 
+// A picture as the graphics layer loads it from a bitmap file.
+HPIC BitmapFile() {
+    std::string bmp = TempPath("kv_picture_only.bmp");
+    WriteAll(bmp, EightBitBmp(0));
+    HPIC loaded = IOBJPICTURELoadPicture(bmp.c_str());
+    DeleteFileA(bmp.c_str());
+    return loaded;
+}
+
 // A form holding nothing but a picture control: without a picture and with one of each kind.
 TEST_F(BaseForm, AFormWithOnlyAPictureControlSavesAndLoads) {
     HCTL only = AddAt("KVPicture", 10, 10, 60, 40);
@@ -196,7 +205,7 @@ TEST_F(BaseForm, AFormWithOnlyAPictureControlSavesAndLoads) {
     std::string path = TempPath("kv_picture_only.frm");
     const std::pair<const char*, HPIC (*)()> pictures[] = {
         {"none", [] { return HPIC(0); }}, {"bitmap", [] { return Bitmap(12, 8, RGB(0, 0, 255)); }},
-        {"metafile", Metafile}, {"icon", Icon}};
+        {"bitmap file", BitmapFile}, {"metafile", Metafile}, {"icon", Icon}};
     for (const auto& [kind, make] : pictures) {
         ASSERT_EQ(TRSetControlProperty(only, 19, make()), 0) << kind;
         ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 1), 0) << kind;
