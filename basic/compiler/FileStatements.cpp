@@ -224,6 +224,15 @@ void InputItem(Compiler* c, Operand* target, bool line) {
         c->Report(-2381);
         return;
     }
+    if ((s->type & 0xFFFF) == kDtCurrency && !line) {
+        // The Currency record's formal list names the context alone, while its routine also
+        // takes the variable's address (its machine list): the address goes first, as for the
+        // other types, and the call itself has no Basic argument.
+        Argument address = c->SaveArgument(target);
+        c->PassArgument(address, kDtCurrency);
+        CallBuiltin(c, routine, {});
+        return;
+    }
     CallBuiltin(c, routine, SaveArguments(c, {target}));
 }
 

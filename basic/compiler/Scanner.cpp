@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Compiler.h"
+#include "IntlSettings.h"
 #include "FileSystemTable.h"
 #include "Instance.h"
 #include "Keywords.h"
@@ -625,8 +626,13 @@ void Scanner::Metacommand(const std::string& text) {
         return;
     }
     if (word == "option:") {
-        std::string order = arg;
-        if (order == "ym" || order == "yd" || order == "my" || order == "dy" || order == "restore") return;
+        // The order in which the run time reads the three numbers of a date text; "restore"
+        // takes the order the international settings give again.
+        static const std::pair<const char*, DateOrder> orders[] = {
+            {"ym", {true, true}}, {"yd", {true, false}}, {"my", {false, true}}, {"dy", {false, false}}};
+        for (const auto& [name, order] : orders)
+            if (arg == name) { SetDateOrder(order); return; }
+        if (arg == "restore") { RestoreDateOrder(); return; }
         compiler_.Report(-2090, text);
         return;
     }

@@ -217,9 +217,19 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
     return chosen;
 }
 
+// Len and Abs of a Variant call their Variant forms, which give Null for Null and keep the
+// value's own type.
+const char* VariantFormOf(const char* name, const std::vector<Argument>* args) {
+    if (!args || args->size() != 1 || ((*args)[0].operand.type & 0xFFFF) != kDtVariant) return name;
+    if (_stricmp(name, "Len") == 0) return "_LENVAR";
+    if (_stricmp(name, "Abs") == 0) return "_ABSVAR";
+    return name;
+}
+
 }  // namespace
 
 uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
+    name = VariantFormOf(name, args);
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return 0;
     std::vector<Argument> none;
@@ -243,6 +253,7 @@ void Compiler::AddCompareMode(std::vector<Argument>& list, bool inStr) {
 bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector<Argument>* args, bool statement,
                                   uint32_t suffixType) {
     if (grammar::RecordLength(this, result, name, args)) return true;
+    name = VariantFormOf(name, args);
     auto* symbol = static_cast<zelBuiltinSymbol*>(LookupBuiltin(name, instance_));
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
@@ -271,6 +282,8 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
             if (!list[i].code.empty()) op.codeStart = PasteCode(list[i].code);
             Convert(&op, formals[i] & ~(kDtOptional | kDtByValue), false);
             Materialize(&op);
+        } else if ((formals[i] & ~kDtOptional) == kDtFixedString && (list[i].operand.type & 0xFFFF) == kDtFixedString) {
+            PassArgument(list[i], list[i].operand.type);   // the text of a fixed-length String, any length
         } else {
             PassArgument(list[i], formals[i]);
         }

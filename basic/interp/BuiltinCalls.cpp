@@ -84,6 +84,9 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         }
         if (t->context.code != 0) {
             uint16_t code = t->context.ReadCode(true);
+            // The refusal's text ("Security violation") goes with the error, as a routine's would.
+            if (t->context.text[0]) CopyErrorText(t, t->context.text);
+            t->context.text[0] = 0;
             return static_cast<int16_t>(code);
         }
     }

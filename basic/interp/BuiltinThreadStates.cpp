@@ -1,5 +1,6 @@
 // The built-ins keep their per-thread state (Err, Erl, Rnd, Print channels) in the Basic
 // thread that calls them; the locator hands it to them through their context.
+#include <cstring>
 #include <new>
 #include "BasicThread.h"
 #include "BuiltinSupport.h"
@@ -25,9 +26,15 @@ void ShareErrorWithBuiltins(zelThread* t) {
     t->builtinState->output.frameDepth = t->depth;
     t->builtinState->errorNumber = static_cast<int16_t>(t->error.code);
     t->builtinState->errorLine = t->error.line;
+    // Error$ without an argument gives the text the error was raised with.
+    size_t n = strnlen(t->errorText, sizeof t->builtinState->errorText - 1);
+    memcpy(t->builtinState->errorText, t->errorText, n);
+    t->builtinState->errorText[n] = 0;
 }
 
 void TakeErrorFromBuiltins(zelThread* t) {
+    // A number set by Err = n carries no text of its own.
+    if (t->error.code != static_cast<uint16_t>(t->builtinState->errorNumber)) t->errorText[0] = 0;
     t->error.code = static_cast<uint16_t>(t->builtinState->errorNumber);
     t->error.line = t->builtinState->errorLine;
 }

@@ -118,6 +118,7 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
 int16_t OnError(zelThread* t, uint16_t operand, uint16_t nextOffset) {
     t->error.code = 0;
     t->error.line = 0;
+    t->errorText[0] = 0;   // a cleared error leaves no text behind for the next one
     uint16_t handler = operand >= 0x7FF9 && operand <= 0x7FFF
                            ? operand
                            : static_cast<uint16_t>(nextOffset + static_cast<int16_t>(operand));
@@ -129,6 +130,7 @@ void ClearError(zelThread* t) {
     if (!Get<uint16_t>(t->fp + frame::kHandlerActive)) return;
     t->error.code = 0;
     t->error.line = 0;
+    t->errorText[0] = 0;
     Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
 }
 
@@ -138,6 +140,7 @@ int16_t Resume(zelThread* t, uint16_t operand, uint16_t nextOffset) {
                               : t->codeBase + static_cast<uint16_t>(nextOffset + static_cast<int16_t>(operand));
     t->error.code = 0;
     t->error.line = 0;
+    t->errorText[0] = 0;
     Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
     t->resuming = operand == 0xFFFF && t->error.fromCallback;
     return 0;
@@ -148,6 +151,7 @@ int16_t ResumeNext(zelThread* t) {
     t->pc = t->codeBase + t->error.statementOffset;
     t->error.code = 0;
     t->error.line = 0;
+    t->errorText[0] = 0;
     Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
     if (t->error.fromCallback) return 0;
     return SkipToNextStatement(t);

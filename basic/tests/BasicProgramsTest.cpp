@@ -3,7 +3,9 @@
 // in order. A program that stops on an unhandled error names it in an "' error: N line L"
 // comment. Programs run in a folder of their own (the current directory, also handed to
 // them as their command line); an "' file: NAME FIXTURE" comment asks that the file NAME
-// the program left there holds exactly the bytes of tests/data/FIXTURE.
+// the program left there holds exactly the bytes of tests/data/FIXTURE, a "' given: NAME
+// FIXTURE" comment puts those bytes there before the program runs, and a "' refuse: CODE"
+// comment installs a security callback that refuses that code (and allows every other).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -29,7 +31,20 @@ struct ProgramExpectation {
     int errorCode = 0;
     int errorLine = 0;
     std::vector<std::pair<std::string, std::string>> files;   // name the program wrote, fixture
+    std::vector<std::pair<std::string, std::string>> given;   // name put there first, fixture
+    int32_t refusedCode = 0;
 };
+
+int32_t refusedSecurityCode = 0;
+int16_t RefuseOneCode(ZEL_CONTEXT, int32_t code) { return code == refusedSecurityCode ? 0 : 1; }
+
+// The two names after a comment's tag.
+std::pair<std::string, std::string> NamePair(const std::string& text) {
+    std::istringstream names(text);
+    std::string name, fixture;
+    names >> name >> fixture;
+    return {name, fixture};
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,7 +57,8 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     ProgramExpectation e;
     std::istringstream lines(source);
     std::string line;
-    const std::string expect = "' expect:", error = "' error:", file = "' file:";
+    const std::string expect = "' expect:", error = "' error:", file = "' file:", given = "' given:",
+                      refuse = "' refuse:";
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = line.find(expect);
@@ -53,10 +69,17 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
         }
         at = line.find(file);
         if (at != std::string::npos) {
-            std::istringstream names(line.substr(at + file.size()));
-            std::string name, fixture;
-            names >> name >> fixture;
-            e.files.emplace_back(name, fixture);
+            e.files.push_back(NamePair(line.substr(at + file.size())));
+            continue;
+        }
+        at = line.find(given);
+        if (at != std::string::npos) {
+            e.given.push_back(NamePair(line.substr(at + given.size())));
+            continue;
+        }
+        at = line.find(refuse);
+        if (at != std::string::npos) {
+            e.refusedCode = atoi(line.c_str() + at + refuse.size());
             continue;
         }
         at = line.find(error);
@@ -102,6 +125,7 @@ struct BasicProgram : CompileFixture, ::testing::WithParamInterface<std::string>
     }
     void TearDown() override {
         printed = nullptr;
+        ApplyIntlSettings(IntlSettings{});   // a program's date-order option ends with it
         CompileFixture::TearDown();
     }
 };
@@ -120,6 +144,10 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
     ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
 
     TempFolder work("program");
+    for (const auto& [name, fixture] : expected.given)
+        work.Write(name, TempFolder::ReadFile(std::string(KVVB_TEST_DATA "/") + fixture));
+    refusedSecurityCode = expected.refusedCode;
+    if (expected.refusedCode) ASSERT_EQ(ZelSetSecurityCallBack(instance, RefuseOneCode), 0);
     char previous[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, previous);
     ASSERT_TRUE(SetCurrentDirectoryA(work.path.c_str()));

@@ -1,4 +1,5 @@
 // Format: named formats, text, number and date formatting with settings set explicitly.
+#include <windows.h>
 #include "BuiltinEntries.h"
 #include "BuiltinFixture.h"
 #include "Format.h"
@@ -121,6 +122,35 @@ TEST_F(FormatBuiltins, TheLongTimeFollowsTheClockSettings) {
     ApplyIntlSettings(clock);
     EXPECT_EQ(F(Date(1995, 1, 2, 9, 5, 9), "ttttt"), "09.05.09");
     EXPECT_EQ(F(VDouble(1234), "0:00"), "12.34");
+}
+
+// The settings come from the user's [intl] profile section, values cut to 79 characters and
+// single-character keys to their first character. Only keys that nothing formats with are
+// changed, and they are put back, so tests running beside this one are not disturbed.
+TEST_F(FormatBuiltins, SettingsAreReadFromTheUsersIntlProfile) {
+    const char* keys[] = {"sCountry", "iDigits", "sList"};
+    std::string saved[3];
+    for (int i = 0; i < 3; ++i) {
+        char value[256] = "";
+        GetProfileStringA("intl", keys[i], "", value, sizeof value);
+        saved[i] = value;
+    }
+    ASSERT_TRUE(WriteProfileStringA("intl", "sCountry", std::string(100, 'x').c_str()));
+    ASSERT_TRUE(WriteProfileStringA("intl", "iDigits", "7"));
+    ASSERT_TRUE(WriteProfileStringA("intl", "sList", "; and more"));
+    ReadIntlSettings();
+    IntlSettings read = Intl();
+    for (int i = 0; i < 3; ++i) WriteProfileStringA("intl", keys[i], saved[i].empty() ? nullptr : saved[i].c_str());
+    EXPECT_EQ(read.sCountry, std::string(79, 'x'));
+    EXPECT_EQ(read.iDigits, 7);
+    EXPECT_EQ(read.sList, ';');
+    // The keys left alone carry the platform's own regional settings.
+    char shortDate[80] = "", decimal[8] = "";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, shortDate, sizeof shortDate);
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, sizeof decimal);
+    EXPECT_EQ(read.sShortDate, shortDate);
+    EXPECT_EQ(read.sDecimal, decimal[0]);
+    ApplyIntlSettings(IntlSettings{});
 }
 
 }  // namespace

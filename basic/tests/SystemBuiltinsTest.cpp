@@ -59,6 +59,34 @@ TEST_F(SystemBuiltins, ShellChecksItsArgumentsAndReportsAMissingProgram) {
     ClearValue(Ctx(), &program);
 }
 
+// AppActivate finds a top-level window by its exact title and brings it forward; a window
+// disabled by a modal popup of its own hands the activation to that popup.
+TEST_F(SystemBuiltins, AppActivateBringsTheTitledWindowOrItsEnabledPopupForward) {
+    auto window = [](const char* title, DWORD style, HWND owner) {
+        return CreateWindowExA(0, "STATIC", title, style | WS_VISIBLE, 10, 10, 200, 100, owner, nullptr, nullptr, nullptr);
+    };
+    HWND target = window("kvvb activate target", WS_OVERLAPPEDWINDOW, nullptr);
+    HWND other = window("kvvb other window", WS_OVERLAPPEDWINDOW, nullptr);
+    ASSERT_TRUE(target && other);
+    auto activate = [&](const char* title) {
+        ZEL_STRING_DESCR d = Descr(title);
+        AppActivateStatement(Ctx(), &d);
+        ZelFreeDescr(&d);
+        return Raised();
+    };
+    SetForegroundWindow(other);
+    EXPECT_EQ(activate("kvvb activate target"), 0);
+    EXPECT_EQ(GetForegroundWindow(), target);
+    EXPECT_EQ(activate("kvvb activate target "), 5) << "titles compare exactly";
+    HWND popup = window("kvvb modal popup", WS_POPUP | WS_CAPTION, target);
+    ASSERT_TRUE(popup);
+    EnableWindow(target, FALSE);
+    SetForegroundWindow(other);
+    EXPECT_EQ(activate("kvvb activate target"), 0);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    for (HWND w : {popup, other, target}) DestroyWindow(w);
+}
+
 TEST_F(SystemBuiltins, DoEventsWaitsWhenNothingIsWaiting) {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {}

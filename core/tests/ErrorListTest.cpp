@@ -35,7 +35,9 @@ struct ErrorListTest : ::testing::Test {
         ASSERT_NE(errors, nullptr);
     }
     void TearDown() override {
-        if (errors) EXPECT_EQ(errors->Release(), 0);
+        if (errors) {
+            EXPECT_EQ(errors->Release(), 0);
+        }
         for (StringValue* s : strings) EXPECT_EQ(s->Release(), 0) << "a String reference was not given back";
     }
     StringValue* Text(const char* text) {

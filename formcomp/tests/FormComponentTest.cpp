@@ -24,6 +24,15 @@ struct FormComponent : FormEnvironmentTest {
         DestroyWindow(host);
     }
 
+    // The project's Main form running as the viewer's, and its menu object.
+    void StartViewerFormWithMenu(Instance*& instance, Form*& form, HCTL& menu) {
+        instance = NewInstance(Member(project, "Main"));
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+        form = FormOf(instance);
+        ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
+    }
+
     static HWND FrameOf(Form* form) {
         HWND frame = nullptr;
         form->GetFrameWindow(&frame);
@@ -270,12 +279,10 @@ TEST_F(FormComponent, FormOpenedInsideAParentFormSharesItsEngine) {
 // the frame shows the run-time menu in a bar window above the form, whose items open
 // the popups; the commands reach the form's connections as the menu object's events.
 TEST_F(FormComponent, AFormInsideAHostWindowShowsItsMenuInABarAboveIt) {
-    Instance* instance = NewInstance(Member(project, "Main"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
-    Form* form = FormOf(instance);
+    Instance* instance = nullptr;
+    Form* form = nullptr;
     HCTL menu = nullptr;
-    ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithMenu(instance, form, menu));
     ASSERT_EQ(TRMenuAppend(menu, 1, 1, "&File", 1), 0);
     ASSERT_EQ(TRMenuAppend(menu, 1, 2, "&Open", 2), 0);
     ASSERT_EQ(TRMenuAppend(menu, 1, 3, "&Help", 1), 0);
@@ -309,6 +316,52 @@ TEST_F(FormComponent, AFormInsideAHostWindowShowsItsMenuInABarAboveIt) {
     EXPECT_EQ(FindWindowExA(frame, nullptr, "KvFormMenuBar", nullptr), nullptr);
     GetWindowRect(GetParent(reinterpret_cast<HWND>(surface)), &formRect);
     EXPECT_EQ(formRect.top, frameRect.top);
+    form->Disconnect(EventControlEvent, &sink, EventControlEvent);
+    instance->Deactivate();
+}
+
+// Alt and a letter typed in a form inside a host window open the popup of the bar item
+// with that access character, not the host's own menu; Left and Right move from popup
+// to popup as in a window's menu bar.
+TEST_F(FormComponent, AltAndALetterOpenTheHostedBarsPopupsAndArrowsMoveBetweenThem) {
+    Instance* instance = nullptr;
+    Form* form = nullptr;
+    HCTL menu = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithMenu(instance, form, menu));
+    const struct { int parent, id; const char* caption; int kind; } entries[] = {
+        {1, 1, "&File", 1}, {1, 2, "&Open", 2}, {1, 3, "&Edit", 1},
+        {3, 4, "&Copy", 2}, {1, 5, "&Help", 1}, {5, 6, "&About", 2},
+    };
+    for (const auto& e : entries) ASSERT_EQ(TRMenuAppend(menu, e.parent, e.id, e.caption, e.kind), 0) << e.caption;
+    MenuEventSink sink;
+    sink.AddRef();
+    ASSERT_EQ(form->Connect(EventControlEvent, &sink, EventControlEvent), 0);
+    ShowWindow(host, SW_SHOWNA);   // keys reach only a form the user sees
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    HWND bar = FindWindowExA(FrameOf(form), nullptr, "KvFormMenuBar", nullptr);
+    ASSERT_NE(bar, nullptr);
+    LPARAM surface = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(form), EngineFormOf(form), 45, &surface), 0);
+    HWND inside = reinterpret_cast<HWND>(surface);
+    const LPARAM altDown = 1 | (LPARAM(KF_ALTDOWN) << 16);
+
+    // Alt+E opens Edit; Right moves on to Help, where Down and Enter choose About.
+    WithMenuLoopGuard(bar, [&] {
+        PostMessageA(inside, WM_SYSKEYDOWN, 'E', altDown);
+        for (WPARAM key : {VK_RIGHT, VK_DOWN, VK_RETURN}) PostMessageA(bar, WM_KEYDOWN, key, 1);
+        Pump();
+    });
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 3", "MenuInit 5", "MenuSelect 6"}));
+
+    // Alt+H opens Help; Left goes back to Edit, and Left again from there round to File.
+    sink.events.clear();
+    WithMenuLoopGuard(bar, [&] {
+        PostMessageA(inside, WM_SYSKEYDOWN, 'H', altDown);
+        for (WPARAM key : {VK_LEFT, VK_LEFT, VK_DOWN, VK_RETURN}) PostMessageA(bar, WM_KEYDOWN, key, 1);
+        Pump();
+    });
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 5", "MenuInit 3", "MenuInit 1", "MenuSelect 2"}));
     form->Disconnect(EventControlEvent, &sink, EventControlEvent);
     instance->Deactivate();
 }

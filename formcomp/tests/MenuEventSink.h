@@ -25,18 +25,25 @@ public:
     std::vector<std::string> events;
 };
 
-// Presses the bar's first menu, then Down and Enter, which the popup's own loop reads, so
-// its first entry is chosen; a popup still open after five seconds is closed with Escape,
-// so a failing test ends instead of waiting in the menu loop.
-inline void ChooseFirstEntryOfFirstMenu(HWND bar) {
-    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
-    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
+// Runs `act`, which opens a popup whose own loop reads the input queued for it; a popup
+// still open after five seconds is closed with Escape, so a failing test ends instead of
+// waiting in the menu loop.
+template <typename Action>
+void WithMenuLoopGuard(HWND window, Action act) {
     std::atomic<bool> done{false};
     std::thread watcher([&] {
         for (int i = 0; i < 100 && !done; ++i) Sleep(50);
-        if (!done) PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(bar, WM_KEYDOWN, VK_ESCAPE, 1);
+        if (!done) PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
     });
-    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    act();
     done = true;
     watcher.join();
+}
+
+// Presses the bar's first menu, then Down and Enter, which the popup's own loop reads, so
+// its first entry is chosen.
+inline void ChooseFirstEntryOfFirstMenu(HWND bar) {
+    PostMessageA(bar, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(bar, WM_KEYDOWN, VK_RETURN, 1);
+    WithMenuLoopGuard(bar, [&] { SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4)); });
 }

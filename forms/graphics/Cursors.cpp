@@ -104,6 +104,11 @@ void* IOBJCopyCursor(void* record) {
     return cursor ? NewCursor(uint16_t(cursor->hotX), uint16_t(cursor->hotY), cursor->andMask, cursor->xorMask) : nullptr;
 }
 
+int TRCopyCursor(void** out, void* record) {
+    if (out) *out = IOBJCopyCursor(record);
+    return 0;
+}
+
 int IOBJWriteCursor(TRFILEARG file, void* record) {
     auto* cursor = static_cast<TRCursor*>(record);
     if (!cursor) return FileWriteU16(file, 0) ? 0 : -1;

@@ -576,6 +576,8 @@ KV_API int TRPicFromCF(HPIC* handle, HANDLE data, UINT format);
 KV_API int TRCopyPictureToClipboard(HPIC handle);
 // A converted copy: format 2 a bitmap, 3 a metafile, 8 a DIB, others the source's kind.
 KV_API int TRCopyPicture(HPIC* out, HPIC source, UINT format);
+// A copy of a cursor record with masks and a cursor handle of its own (null for null); 0.
+KV_API int TRCopyCursor(void** out, void* cursor);
 // Draws the picture into the control's area (crop 1 stretches it, tiled repeats it).
 KV_API int TRRenderPicture(HCTL object, HPIC handle, HDC dc, BOOL tiled, int crop, int justify);
 

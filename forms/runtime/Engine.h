@@ -339,6 +339,8 @@ struct TRScriptBridge {
                      UINT eventIndex, void** parameters, BOOL debuggable);
     void (*raiseError)(TRForm* form, int errorId);
     UINT (*activeThreadCount)(TRForm* form);
+    // Halt the innermost running thread of the form's module; the module stays loaded.
+    void (*haltScripts)(TRForm* form);
     // Generate, compile and load the form's script module on the switch to run mode (0 when
     // it runs), and unload it on the way back (0 when unloaded).
     int (*loadScripts)(TRForm* form);

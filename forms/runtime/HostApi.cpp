@@ -65,7 +65,9 @@ int TRFormHaltMacroCode(UINT handle, UINT formHandle) {
     TRForm* form = TRFormFromHandle(TRSystemFromHandle(handle), formHandle);
     const TRScriptBridge* bridge = ScriptBridge();
     if (!form || form->mode != kModeRun || !form->scriptModule || !bridge || !bridge->activeThreadCount) return -1;
-    return int(bridge->activeThreadCount(form));
+    int running = int(bridge->activeThreadCount(form));
+    if (running > 0 && bridge->haltScripts) bridge->haltScripts(form);
+    return running;
 }
 
 // The engine has none of the tool windows (script editor, property window, variable

@@ -102,6 +102,27 @@ int APILoad(void* moduleObject, TRMacro* macro) {
     return result;
 }
 
+namespace {
+
+bool IsRunning(void* thread) {
+    ZEL_THREAD_INFO info{};
+    return thread && ZelGetThreadInfo(thread, &info, sizeof info) == 0 && info.runState == 1;
+}
+
+// The halted call ends with -1005, which the event firing takes as this halt.
+void Halt(TRMacro* macro, void* thread) {
+    macro->haltedThread = thread;
+    ZelThreadHalt(thread);
+}
+
+}  // namespace
+
+bool APIHaltRunningThread(TRMacro* macro) {
+    for (int i = macro ? macro->threadIndex : -1; i >= 0; --i)
+        if (IsRunning(macro->threads[i])) return Halt(macro, macro->threads[i]), true;
+    return false;
+}
+
 int APIUnload(TRMacro* macro) {
     if (!macro) return APIError("APIUnload", "Bad handle", 0);
     ZEL_INSTANCE basic = macro->engine->basic;
@@ -109,11 +130,9 @@ int APIUnload(TRMacro* macro) {
     ZelSetCallBackEx(basic, APIStatementCallback, 0, 1);
     if (!macro->module) return 0;
     while (macro->threadIndex >= 0) {
-        ZEL_THREAD_INFO info{};
         void* thread = APITopThread(macro);
-        if (thread && ZelGetThreadInfo(thread, &info, sizeof info) == 0 && info.runState == 1) {
-            macro->haltedThread = thread;
-            ZelThreadHalt(thread);
+        if (IsRunning(thread)) {
+            Halt(macro, thread);
             return -1;
         }
         APIPopThread(macro);

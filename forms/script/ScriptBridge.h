@@ -102,6 +102,8 @@ bool APIMacroFileAppend(TRMacroFile* file, const void* bytes, UINT count);
 int APICompile(TRMacro* macro, const char* objectFile, UINT_PTR scriptClass);
 int APILoad(void* moduleObject, TRMacro* macro);
 int APIUnload(TRMacro* macro);
+// Halts the module's innermost running thread (its call ends with -1005); true when one ran.
+bool APIHaltRunningThread(TRMacro* macro);
 int APIMarkForCompile(TRMacro* macro);
 int IOBJGenerateCode(TRMacro* macro, IObject* object);
 

@@ -24,6 +24,10 @@ UINT ActiveThreadCount(TRForm* form) {
     return running > 0 ? static_cast<UINT>(running) : 0;
 }
 
+void HaltScripts(TRForm* form) {
+    if (TRMacro* macro = MacroOf(form)) APIHaltRunningThread(macro);
+}
+
 // Generates, compiles and loads the form's module; compile errors keep the form in design.
 // A form whose instance has no script support runs only when it has no scripts.
 int LoadScripts(TRForm* form) {
@@ -49,8 +53,8 @@ int CompileScripts(TRForm* form, bool compile) {
 
 void ClearMarks(TRForm* form) { IDSGNClearMarks(form, kErrorAndBreakpointMarks); }
 
-const TRScriptBridge kBridge = {FireEvent,     RaiseError,     ActiveThreadCount, LoadScripts,
-                                UnloadScripts, CompileScripts, ClearMarks};
+const TRScriptBridge kBridge = {FireEvent,     RaiseError,     ActiveThreadCount, HaltScripts,
+                                LoadScripts,   UnloadScripts,  CompileScripts,    ClearMarks};
 }  // namespace
 
 void* SCRIPTStartInstance(HWND hostWindow, UINT instance, UINT creationWord) {

@@ -118,6 +118,8 @@ int IDSGNGenerateCode(void* formArgument) {
         declarations->lastLine = int(macro->lineCounter);
     }
     for (int i = 0; i < form->objectCount; ++i) IOBJGenerateCode(macro, form->objects[i]);
+    // The menu object lives beside the object table; its events have procedures too.
+    if (form->menuBar) IOBJGenerateCode(macro, form->menuBar);
     APIEndSource(macro);
     return 0;
 }

@@ -115,6 +115,19 @@ TEST(Cursors, CursorFilesGiveTopDownMasksAndTravelThroughTheDvcBlock) {
     EXPECT_EQ(memcmp(copy->xorMask, cursor->xorMask, 128), 0);
     EXPECT_EQ(copy->hotY, 7u);
     IOBJDeleteCursor(copy);
+    // A copy through the export has masks and a handle of its own; null copies as null.
+    void* exported = reinterpret_cast<void*>(1);
+    ASSERT_EQ(TRCopyCursor(&exported, cursor), 0);
+    copy = static_cast<TRCursor*>(exported);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->handle, cursor->handle);
+    EXPECT_TRUE(copy->handle);
+    EXPECT_EQ(memcmp(copy->andMask, cursor->andMask, 128), 0);
+    EXPECT_EQ(memcmp(copy->xorMask, cursor->xorMask, 128), 0);
+    EXPECT_EQ(copy->hotX, 5u);
+    IOBJDeleteCursor(copy);
+    ASSERT_EQ(TRCopyCursor(&exported, nullptr), 0);
+    EXPECT_EQ(exported, nullptr);
     IOBJDeleteCursor(cursor);
 
     // An icon file loaded as a cursor takes the hot spot (16, 16).

@@ -352,6 +352,46 @@ TEST_F(ScriptedForm, ControlsFormatValuesByBasicsRulesOnceEventsRun) {
 }
 
 // Member access on control objects is compiled by the compiler's object support.
+// Halting a form's code from the host ends the running procedure before its next
+// statement and answers how many threads ran; the module stays loaded for later events.
+TEST_F(ScriptedForm, HaltingTheFormsCodeEndsTheRunningProcedureAndKeepsTheModule) {
+    int haltAnswer = -2;
+    host.answer = [this, &haltAnswer](const HostMessage& m) -> LPARAM {
+        if (m.id != 54) return 0;
+        std::string text = reinterpret_cast<const char*>(m.p1);
+        shown.push_back(text);
+        if (text == "halt me") haltAnswer = TRFormHaltMacroCode(instance, form);
+        return 0;
+    };
+    Declarations("Dim clicks As Integer");
+    Script(button, "Click", "clicks = clicks + 1\r\nIf clicks = 1 Then Print \"halt me\"\r\nPrint \"after\" & Str(clicks)");
+    EXPECT_EQ(TRFormHaltMacroCode(instance, form), -1);   // in design: nothing runs
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_EQ(TRFormHaltMacroCode(instance, form), 0);    // running, but no procedure busy
+    Click(button);
+    EXPECT_EQ(haltAnswer, 1);
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"halt me", "after 2"}));
+    EXPECT_TRUE(Runs());
+}
+
+// A command chosen from the form's menu runs the menu object's procedure with its id.
+TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
+    HCTL menu = nullptr;
+    ASSERT_EQ(TRBrowseMenuControl(instance, form, &menu), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 1, "&File", 1), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 2, "&Open", 2), 0);
+    ASSERT_EQ(TRMenuAppend(menu, 1, 3, "&Close", 2), 0);
+    Script(menu, "MenuSelect", "Print \"chose\" & Str(MenuId)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 31, 3), 0);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 31, 2), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"chose 3", "chose 2"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ScriptedForm, DISABLED_AnEventProcedureSetsAPropertyOfAnotherControl) {
     Script(button, "Click", "label1.Caption = \"x\"");
     ASSERT_EQ(Run(), 0);

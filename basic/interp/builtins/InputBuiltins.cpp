@@ -48,11 +48,19 @@ int16_t Fill(zelContext* context, size_t n) {
 }
 
 // True when a byte is available at index i, reading more as needed.
+void FailInput(zelContext* context, int16_t error);
+
 bool Available(zelContext* context, size_t i) {
     InputState& s = StateOf(context);
     while (i >= s.buffer.size()) {
         if (s.atEnd || s.fileNumber == 0) return false;
-        if (Fill(context, kFillStep) != 0) { s.atEnd = true; return false; }
+        int16_t e = Fill(context, kFillStep);
+        if (e == 0) continue;
+        // A field that outgrows the 64K buffer fails the statement; any other failed read
+        // counts as the end of the data.
+        s.atEnd = true;
+        if (e == kErrInputTooLarge) FailInput(context, e);
+        return false;
     }
     return true;
 }

@@ -92,3 +92,8 @@ void SetDateOrder(DateOrder order) {
     EnsureRead();
     gOrder = order;
 }
+
+void RestoreDateOrder() {
+    EnsureRead();
+    gOrder = DateOrderOf(gSettings.sShortDate);
+}

@@ -27,6 +27,8 @@ void ReadIntlSettings();
 void ApplyIntlSettings(const IntlSettings& settings);
 // The date order set directly (the compiler's date-order option), until the next reading.
 void SetDateOrder(DateOrder order);
+// The date order the settings in force give, after one was set directly.
+void RestoreDateOrder();
 // The order a short date pattern gives: year first when a lower-case y precedes the first
 // m, M, d or D; day before month when d or D comes before the first m or M.
 DateOrder DateOrderOf(const std::string& shortDate);

@@ -17,7 +17,9 @@ public:
     int16_t GetCapacity() const { return capacity_; }
     bool IsValidIndex(int16_t i) const { return i >= 0 && i <= upperBound_; }
     void* GetAt(int16_t i) const { return IsValidIndex(i) ? items_[i] : nullptr; }
-    void** ElementAt(int16_t i) { return IsValidIndex(i) ? &items_[i] : &items_[0]; }
+    // The slot itself, for writing in place; null outside 0..upper bound, so a bad index
+    // can never write over another element.
+    void** ElementAt(int16_t i) { return IsValidIndex(i) ? &items_[i] : nullptr; }
 
     void Add(void* p, int16_t n = 1);
     void InsertAt(int16_t i, void* p, int16_t n = 1);
