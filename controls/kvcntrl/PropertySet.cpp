@@ -252,8 +252,11 @@ LRESULT SetEdit(HCTL control, HWND window, UINT position, LPARAM value) {
         return answer;
     }
     case Pos::kEditAlignment:
-        // A single-line edit shows its text from the left only.
-        if (!data.Long(Field::kMultiline)) {
+        // A single-line edit shows its text from the left only. Before its window exists
+        // (a form file or a run copy sets the properties of a new edit in their list
+        // order, Alignment before Multiline) the value is kept: the window is made with
+        // both.
+        if (!data.Long(Field::kMultiline) && window) {
             data.SetLong(Field::kEditAlignment, 0);
             return 0;
         }

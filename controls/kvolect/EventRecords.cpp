@@ -69,6 +69,30 @@ void DescribeParameterType(uint8_t* record, ITypeInfo* info, const TYPEDESC& des
     PutName(record + 36, VarTypeName(code));
 }
 
+// The n-th event of a source interface: its functions that can be described and are not
+// restricted (a dispinterface may also count the IDispatch functions it inherits, which
+// are no events). Null when there is none; the caller releases what it gets.
+FUNCDESC* EventFunction(ITypeInfo* source, UINT n, UINT* count = nullptr) {
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(source->GetTypeAttr(&attributes))) return nullptr;
+    UINT functions = attributes->cFuncs, seen = 0;
+    source->ReleaseTypeAttr(attributes);
+    for (UINT i = 0; i < functions; ++i) {
+        FUNCDESC* function = nullptr;
+        if (FAILED(source->GetFuncDesc(i, &function))) continue;
+        if (!(function->wFuncFlags & FUNCFLAG_FRESTRICTED) && seen++ == n && !count) return function;
+        source->ReleaseFuncDesc(function);
+    }
+    if (count) *count = seen;
+    return nullptr;
+}
+
+UINT EventCount(ITypeInfo* source) {
+    UINT count = 0;
+    EventFunction(source, UINT(-1), &count);
+    return count;
+}
+
 }  // namespace
 
 int Tenant::GetControlTypeRecord(void* recordArgument) {
@@ -88,11 +112,7 @@ int Tenant::GetControlTypeRecord(void* recordArgument) {
     }
     ITypeInfo* source = nullptr;
     if (GetDefaultSourceTypeInfo(object_, &source)) {
-        TYPEATTR* attributes = nullptr;
-        if (SUCCEEDED(source->GetTypeAttr(&attributes))) {
-            PutU32(record + 36, attributes->cFuncs);
-            source->ReleaseTypeAttr(attributes);
-        }
+        PutU32(record + 36, EventCount(source));
         source->Release();
     }
     return 1;
@@ -105,10 +125,7 @@ int Tenant::GetEventRecord(UINT index, void* recordArgument, bool withParameters
     PutU32(record, withParameters ? kEventWithParametersSize : kEventRecordSize);
     ITypeInfo* source = nullptr;
     if (!GetDefaultSourceTypeInfo(object_, &source)) return 0;
-    TYPEATTR* attributes = nullptr;
-    FUNCDESC* function = nullptr;
-    if (SUCCEEDED(source->GetTypeAttr(&attributes)) && index < attributes->cFuncs &&
-        SUCCEEDED(source->GetFuncDesc(index, &function))) {
+    if (FUNCDESC* function = EventFunction(source, index)) {
         PutU32(record + 36, uint32_t(function->memid));
         PutU32(record + 40, uint32_t(int32_t(function->cParams)));
         PutU32(record + 44, uint32_t(int32_t(function->cParamsOpt)));
@@ -132,7 +149,6 @@ int Tenant::GetEventRecord(UINT index, void* recordArgument, bool withParameters
         for (UINT i = 0; i < got; ++i) SysFreeString(names[i]);
         source->ReleaseFuncDesc(function);
     }
-    if (attributes) source->ReleaseTypeAttr(attributes);
     source->Release();
     return 0;
 }

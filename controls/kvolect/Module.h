@@ -14,10 +14,6 @@ typedef int(CALLBACK* OLEEVENTENTRY)(HCTL control, DISPID member, LPARAM* argume
 
 // The per-control data area (the model's data size). Pointer fields are pointer-sized.
 struct OleControlData {
-    // The engine's form-file code reads and writes the control's saved properties in the
-    // data area at their data offset, 0 for all of them: this field takes those values,
-    // so the fields below stay the control's own.
-    LPARAM engineField;
     UINT instance;
     UINT form;
     HWND siteWindow;

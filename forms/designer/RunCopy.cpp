@@ -100,7 +100,7 @@ HCTL DuplicateObject(TRForm* form, HCTL design) {
         HWND parent = container && container != FormObject(form) ? container->window : form->surface;
         IOBJCreateWindow(run, run->cls->model.className, IOBJGetText(design), parent);
     }
-    TRSendControlMsg(run, 0x1210, WPARAM(design), 0);
+    TRSendControlMsg(run, 0x1210, 0, LPARAM(design));
     CopyProperties(design, run, false);
     run->scripts = design->scripts;  // shared with the design object
     if (!isForm) IOBJSetText(run, IOBJGetText(design));
@@ -189,7 +189,7 @@ int IDSGNLoadDesignForm(TRForm* form) {
     if (!form->closing)
         for (int i = 0; i < form->objectCount; ++i) {
             IObject* run = form->objects[i];
-            TRSendControlMsg(run, 0x1211, WPARAM(run->designCounterpart), 0);
+            TRSendControlMsg(run, 0x1211, 0, LPARAM(run->designCounterpart));
             TRRaiseMessage(form->instance, form, 81, LPARAM(run), LPARAM(run->designCounterpart), 0);
         }
     for (int i = 0; i < form->objectCount; ++i) BASEMethodClear(form->objects[i]);

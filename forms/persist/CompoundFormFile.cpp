@@ -54,6 +54,24 @@ bool ReadStream(IStorage* storage, const wchar_t* name, Read read) {
     return ok;
 }
 
+// The elements of an object storage that an OLE container control put there: a copy in
+// memory without the engine's own streams, so they do not ride along in the control's data.
+IStorage* ControlElements(IStorage* objectStorage) {
+    static const wchar_t* const kEngineStreams[] = {L"Gross Info", L"FormWin Info", L"Menu", L"Menu Scripts",
+                                                     L"Scripts", L"Properties", nullptr};
+    ILockBytes* bytes = nullptr;
+    IStorage* copy = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return nullptr;
+    HRESULT result = StgCreateDocfileOnILockBytes(bytes, kCreateRoot, 0, &copy);
+    bytes->Release();
+    if (FAILED(result)) return nullptr;
+    if (FAILED(objectStorage->CopyTo(0, nullptr, const_cast<SNB>(kEngineStreams), copy))) {
+        copy->Release();
+        return nullptr;
+    }
+    return copy;
+}
+
 bool WriteObjectStreams(IStorage* storage, IObject* object) {
     TRForm* form = object->form;
     bool isForm = object == FormObject(form);
@@ -80,17 +98,22 @@ bool WriteObjectStreams(IStorage* storage, IObject* object) {
                        [&](IStream* s) { return WritePropertyPart(s, object); });
 }
 
-// An OLE container control's own elements go in first; the class id is set last, since
-// copying a storage brings the control's class id along.
-bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, const GUID& cls, const char* failure) {
+// An OLE container control's own elements go in first. The storage keeps the class id
+// that the control's storage carries (the class of its object, which a load makes the
+// object from again); other storages get the object class.
+bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, const GUID& objectClass,
+                        const char* failure) {
     IStorage* storage = nullptr;
     if (FAILED(parent->CreateStorage(name, kCreate, 0, 0, &storage))) {
         Report(failure);
         return false;
     }
     bool ok = true;
+    GUID cls = objectClass;
     if (IStorage* own = ControlStorage(object)) {
-        ok = SUCCEEDED(own->CopyTo(0, nullptr, nullptr, storage));
+        STATSTG stat = {};
+        ok = SUCCEEDED(own->CopyTo(0, nullptr, nullptr, storage)) && SUCCEEDED(own->Stat(&stat, STATFLAG_NONAME));
+        if (ok && !IsEqualCLSID(stat.clsid, CLSID_NULL)) cls = stat.clsid;
         own->Release();
     }
     ok = ok && WriteObjectStreams(storage, object) && SUCCEEDED(storage->SetClass(cls));
@@ -141,8 +164,12 @@ IObject* ReadObjectStorage(IStorage* storage, TRForm* form, FormIoState& state, 
     bool ok = ReadStream(storage, L"Scripts", [&](IStream* s) { return ReadScriptList(s, object, state.lastVersion); }) &&
               ReadStream(storage, L"Properties", [&](IStream* s) { return ReadPropertyPart(s, object, state); });
     if (!ok) return nullptr;
-    if (IsOleContainerClass(object->cls) && TRSendControlMsg(object, kOleLoadMessage, 0, reinterpret_cast<LPARAM>(storage)))
-        keepers.push_back(object);
+    if (IsOleContainerClass(object->cls)) {
+        IStorage* elements = ControlElements(storage);
+        if (!elements) return nullptr;
+        if (TRSendControlMsg(object, kOleLoadMessage, 0, reinterpret_cast<LPARAM>(elements))) keepers.push_back(object);
+        elements->Release();
+    }
     FinishReadObject(object);
     return object;
 }

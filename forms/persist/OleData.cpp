@@ -111,7 +111,10 @@ bool ReadChunks(TROleBuffer* b) {
 IStorage* ControlStorage(IObject* object) {
     if (!IsOleContainerClass(object->cls)) return nullptr;
     TRSendControlMsg(object, kOleSaveMessage, 0, 0);
-    return reinterpret_cast<IStorage*>(TRSendControlMsg(object, kOleStorageMessage, 0, 0));
+    // The control writes its storage (one reference, or null) through the second parameter.
+    IStorage* storage = nullptr;
+    TRSendControlMsg(object, kOleStorageMessage, 0, reinterpret_cast<LPARAM>(&storage));
+    return storage;
 }
 
 extern "C" {

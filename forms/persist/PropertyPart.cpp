@@ -22,7 +22,7 @@ uint8_t MarkOf(IObject* object, UINT index) {
     if ((flags & 0x30030000) == 0x20010000 || (flags & 0x30030000) == 0x20020000 || (flags & kPropArray) ||
         !(flags & (kPropSaveData | kPropSaveByMessage)))
         return kMarkNotHere;
-    if ((flags & kPropHasDefault) && !(flags & kPropSaveByMessage) && PROPHoldsDefault(object, info))
+    if ((flags & kPropHasDefault) && !(flags & kPropSaveByMessage) && PROPHoldsDefault(object, index))
         return (flags & kPropNoInitialDefault) ? kMarkDefaultNoInitial : kMarkDefault;
     return kMarkWritten;
 }
@@ -33,14 +33,13 @@ bool WriteValue(TRFILEARG file, IObject* object, const PROPINFO* info, UINT inde
         TRSendControlMsg(object, kSaveProperty, index, FidOf(file));
         return true;
     }
-    LPARAM value = 0;
-    PROPGetValue(object, info, &value);
-    switch (PROPDataType(info)) {
-    case TRDATA_HSZ: case TRDATA_HLSTR: return TRFileWriteString(file, reinterpret_cast<const char*>(value)) >= 0;
-    case TRDATA_SHORT: case TRDATA_BOOL: case TRDATA_ENUM: return FileWriteU16(file, uint16_t(value));
-    case TRDATA_PICTURE: return WritePictureValue(file, uint16_t(value));
+    PropertyValue value = PROPGet(object, index);
+    switch (value.type) {
+    case TRDATA_HSZ: case TRDATA_HLSTR: return TRFileWriteString(file, value.text.c_str()) >= 0;
+    case TRDATA_SHORT: case TRDATA_BOOL: case TRDATA_ENUM: return FileWriteU16(file, uint16_t(value.number));
+    case TRDATA_PICTURE: return WritePictureValue(file, uint16_t(value.number));
     case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_REAL: case TRDATA_XPOS: case TRDATA_XSIZE: case TRDATA_YPOS:
-    case TRDATA_YSIZE: return FileWriteU32(file, uint32_t(value));
+    case TRDATA_YSIZE: return FileWriteU32(file, uint32_t(value.number));
     default: return true;
     }
 }
@@ -52,14 +51,6 @@ bool WriteList(TRFILEARG file, IObject* object, const uint8_t* marks, UINT count
         if (!WriteValue(file, object, info, i)) return false;
     }
     return FileWriteU16(file, kListEnd);
-}
-
-// A value whose property keeps it outside the control's data area (the built-in
-// classes keep theirs in the object record, saved in the base blocks) is read over.
-bool Take(IObject* object, const PROPINFO* info, LPARAM value) {
-    if (PROPSetValue(object, info, value)) return true;
-    DebugOutput(kTraceFormat, "_readProperty: '%s' not set", info->name ? info->name : "");
-    return false;
 }
 
 // 0 read, 1 list end, -1 bad value.
@@ -76,41 +67,43 @@ int ReadValue(TRFILEARG file, IObject* object, int version) {
         TRSendControlMsg(object, kLoadProperty, index, FidOf(file));
         return 0;
     }
-    switch (PROPDataType(info)) {
+    PropertyValue value;
+    value.type = PROPDataType(info);
+    switch (value.type) {
     case TRDATA_HSZ: case TRDATA_HLSTR: {
         char* text = nullptr;
         bool ok = TRFileReadStringPtr(file, &text) == 0;
-        if (ok) Take(object, info, reinterpret_cast<LPARAM>(text));
+        if (ok) value.text = text ? text : "";
         MEMFree(text);
-        return ok ? 0 : -1;
+        if (!ok) return -1;
+        break;
     }
     case TRDATA_PICTURE: {
         uint16_t handle = 0;
         if (!ReadPictureValue(file, &handle)) return -1;
-        if (!Take(object, info, handle)) TRPictureRelease(handle);
-        return 0;
+        value.number = handle;
+        break;
     }
     case TRDATA_REAL:
         // Records older than real values stored none: the property is set to 0.
-        if (version < kFirstRealVersion) {
-            Take(object, info, 0);
-            return 0;
-        }
+        if (version < kFirstRealVersion) break;
         [[fallthrough]];
     case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_XPOS: case TRDATA_XSIZE: case TRDATA_YPOS:
     case TRDATA_YSIZE: {
-        uint32_t value = 0;
-        if (!FileReadU32(file, &value)) return -1;
-        Take(object, info, LPARAM(value));
-        return 0;
+        uint32_t number = 0;
+        if (!FileReadU32(file, &number)) return -1;
+        value.number = LPARAM(number);
+        break;
     }
     default: {
-        uint16_t value = 0;
-        if (!FileReadU16(file, &value)) return -1;
-        Take(object, info, int16_t(value));
-        return 0;
+        uint16_t number = 0;
+        if (!FileReadU16(file, &number)) return -1;
+        value.number = int16_t(number);
+        break;
     }
     }
+    PROPSet(object, index, value);
+    return 0;
 }
 
 bool ReadList(TRFILEARG file, IObject* object, int version) {
@@ -283,8 +276,7 @@ bool ReadMarks(TRFILEARG file, IObject* object) {
         if (!FileReadU8(file, &mark)) return false;
         // Marks beyond the class's own properties are read over, never applied.
         if (i >= count || mark != kMarkDefault) continue;
-        if (const PROPINFO* info = IOBJGetProperty(object, i))
-            if (!IOBJIsStdPropEntry(object->cls->model.properties[i])) PROPSetDefault(object, info);
+        if (IOBJGetProperty(object, i) && !IOBJIsStdPropEntry(object->cls->model.properties[i])) PROPSetDefault(object, i);
     }
     return true;
 }

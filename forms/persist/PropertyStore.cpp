@@ -1,116 +1,101 @@
-// Property values read and set in the control's data area for the form-file code.
+// Saved property values read and set through the property path for the form-file code.
 #include "PropertyStore.h"
 #include <cstring>
 
 namespace {
 
-uint8_t* FieldOf(HCTL object, const PROPINFO* info) {
-    return static_cast<uint8_t*>(TRDerefControl(object)) + info->dataOffset;
+enum : uint32_t { kSetData = 0x200, kSetMessage = 0x400 };
+
+bool IsText(UINT type) { return type == TRDATA_HSZ || type == TRDATA_HLSTR; }
+
+float AsFloat(LPARAM bits) {
+    auto word = uint32_t(bits);
+    float value;
+    memcpy(&value, &word, sizeof value);
+    return value;
 }
 
-// Bytes the field takes in the data area.
-UINT FieldWidth(UINT type) {
-    switch (type) {
-    case TRDATA_HSZ: case TRDATA_HLSTR: return sizeof(char*);
-    case TRDATA_SHORT: case TRDATA_BOOL: case TRDATA_ENUM: case TRDATA_PICTURE: return 2;
-    case TRDATA_LONG: case TRDATA_COLOR: case TRDATA_REAL: case TRDATA_XPOS: case TRDATA_XSIZE:
-    case TRDATA_YPOS: case TRDATA_YSIZE: return 4;
-    default: return 0;
+LPARAM FloatBits(float value) {
+    uint32_t word;
+    memcpy(&word, &value, sizeof word);
+    return LPARAM(word);
+}
+
+// The text of a value the property path handed out, which is then released.
+std::string TakeText(UINT type, LPARAM value) {
+    std::string text;
+    if (type == TRDATA_HSZ) {
+        auto handle = reinterpret_cast<TRHSZ>(value);
+        if (handle) {
+            if (const char* bytes = TRDerefHsz(handle)) text = bytes;
+            TRDestroyHsz(handle);
+        }
+    } else if (value != -1 && value != 0) {
+        auto handle = reinterpret_cast<HLSTR>(value);
+        UINT length = 0;
+        if (const char* bytes = TRDerefHlstrLen(handle, &length)) text.assign(bytes, strnlen(bytes, length));
+        TRDestroyHlstr(handle);
     }
-}
-
-bool Fits(HCTL object, const PROPINFO* info) {
-    UINT width = FieldWidth(PROPDataType(info));
-    return width && info->dataOffset + width <= object->cls->model.dataSize;
+    return text;
 }
 
 }  // namespace
 
 UINT PROPDataType(const PROPINFO* info) { return info->flags & 0xFF; }
 
-bool PROPGetValue(HCTL object, const PROPINFO* info, LPARAM* value) {
-    *value = 0;
-    if (!Fits(object, info)) return false;
-    uint8_t* field = FieldOf(object, info);
-    switch (PROPDataType(info)) {
-    case TRDATA_HSZ: case TRDATA_HLSTR: {
-        char* text;
-        memcpy(&text, field, sizeof text);
-        *value = reinterpret_cast<LPARAM>(text ? text : "");
-        return true;
-    }
-    case TRDATA_SHORT: case TRDATA_BOOL: case TRDATA_ENUM: case TRDATA_PICTURE: {
-        int16_t v;
-        memcpy(&v, field, 2);
-        if (info->bitInfo) v = int16_t((v >> (info->bitInfo & 0x0F)) & (info->bitInfo >> 4));
-        *value = PROPDataType(info) == TRDATA_PICTURE ? LPARAM(uint16_t(v)) : LPARAM(v);
-        return true;
-    }
-    default: {
-        int32_t v;
-        memcpy(&v, field, 4);
-        *value = PROPDataType(info) == TRDATA_REAL ? LPARAM(uint32_t(v)) : LPARAM(v);
-        return true;
-    }
-    }
+PropertyValue PROPGet(HCTL object, UINT index) {
+    PropertyValue result;
+    const PROPINFO* info = IOBJGetProperty(object, index);
+    if (!info) return result;
+    result.type = PROPDataType(info);
+    LPARAM value = result.type == TRDATA_HLSTR ? -1 : 0;
+    TRGetControlProperty(object, index, &value);
+    if (IsText(result.type)) result.text = TakeText(result.type, value);
+    else if (result.type == TRDATA_SHORT) result.number = int16_t(value);
+    else if (result.type == TRDATA_BOOL) result.number = (value & 0xFFFF) ? 1 : 0;
+    else if (result.type == TRDATA_ENUM || result.type == TRDATA_PICTURE) result.number = uint16_t(value);
+    else result.number = int32_t(value);
+    if (result.type == TRDATA_REAL) result.number = LPARAM(uint32_t(value));
+    return result;
 }
 
-bool PROPSetValue(HCTL object, const PROPINFO* info, LPARAM value) {
-    if (!Fits(object, info)) return false;
-    uint8_t* field = FieldOf(object, info);
-    switch (PROPDataType(info)) {
-    case TRDATA_HSZ: case TRDATA_HLSTR: {
-        char* old;
-        memcpy(&old, field, sizeof old);
-        char* text = FormString(object->form, reinterpret_cast<const char*>(value));
-        if (!text) return false;
-        MEMFree(old);
-        memcpy(field, &text, sizeof text);
-        return true;
-    }
-    case TRDATA_SHORT: case TRDATA_BOOL: case TRDATA_ENUM: case TRDATA_PICTURE: {
-        int16_t v = int16_t(value);
-        if (info->bitInfo) {
-            int16_t old;
-            memcpy(&old, field, 2);
-            int shift = info->bitInfo & 0x0F, mask = info->bitInfo >> 4;
-            v = int16_t((old & ~(mask << shift)) | ((v & mask) << shift));
-        }
-        memcpy(field, &v, 2);
-        return true;
-    }
-    default: {
-        int32_t v = int32_t(value);
-        memcpy(field, &v, 4);
-        return true;
-    }
-    }
-}
-
-bool PROPHoldsDefault(HCTL object, const PROPINFO* info) {
-    LPARAM value;
-    if (!PROPGetValue(object, info, &value)) return false;
+void PROPSet(HCTL object, UINT index, const PropertyValue& value) {
+    const PROPINFO* info = IOBJGetProperty(object, index);
+    if (!info) return;
     UINT type = PROPDataType(info);
-    if (type == TRDATA_HSZ || type == TRDATA_HLSTR) return reinterpret_cast<const char*>(value)[0] == 0;
-    if (type == TRDATA_REAL) {
-        float f;
-        uint32_t bits = uint32_t(value);
-        memcpy(&f, &bits, 4);
-        return f == float(info->defaultValue);
+    if (type == TRDATA_PICTURE && !(info->flags & (kSetData | kSetMessage))) {
+        TRFreePic(HPIC(value.number));
+        return;
     }
-    return int32_t(value) == info->defaultValue;
-}
-
-void PROPSetDefault(HCTL object, const PROPINFO* info) {
-    UINT type = PROPDataType(info);
-    if (type == TRDATA_HSZ || type == TRDATA_HLSTR) {
-        PROPSetValue(object, info, reinterpret_cast<LPARAM>(""));
-    } else if (type == TRDATA_REAL) {
-        float f = float(info->defaultValue);
-        uint32_t bits;
-        memcpy(&bits, &f, 4);
-        PROPSetValue(object, info, LPARAM(bits));
+    if (type == TRDATA_HSZ) {
+        TRSetControlPropertyNC(object, index, reinterpret_cast<LPARAM>(value.text.c_str()));
+    } else if (type == TRDATA_HLSTR) {
+        HLSTR text = TRCreateHlstr(value.text.data(), UINT(value.text.size()));
+        if (text) TRSetControlPropertyNC(object, index, reinterpret_cast<LPARAM>(text));
+        TRDestroyHlstr(text);
     } else {
-        PROPSetValue(object, info, info->defaultValue);
+        TRSetControlPropertyNC(object, index, value.number);
     }
+}
+
+bool PROPHoldsDefault(HCTL object, UINT index) {
+    const PROPINFO* info = IOBJGetProperty(object, index);
+    if (!info) return false;
+    PropertyValue value = PROPGet(object, index);
+    switch (value.type) {
+    case TRDATA_HSZ: case TRDATA_HLSTR: return value.text.empty();
+    case TRDATA_REAL: return AsFloat(value.number) == float(info->defaultValue);
+    case TRDATA_BOOL: return (value.number != 0) == (info->defaultValue != 0);
+    default: return int32_t(value.number) == info->defaultValue;
+    }
+}
+
+void PROPSetDefault(HCTL object, UINT index) {
+    const PROPINFO* info = IOBJGetProperty(object, index);
+    if (!info) return;
+    PropertyValue value;
+    value.type = PROPDataType(info);
+    if (value.type == TRDATA_REAL) value.number = FloatBits(float(info->defaultValue));
+    else if (!IsText(value.type)) value.number = info->defaultValue;
+    PROPSet(object, index, value);
 }

@@ -26,17 +26,17 @@ const char* EnumText(const char* list, LPARAM n) {
 
 void FormatValue(IObject* object, const PROPINFO* info, UINT index, char* text, UINT size) {
     if (IOBJFormatProperty(object, text, size, index) == 0 && text[0]) return;
-    text[0] = 0;
-    LPARAM value = 0;
-    if (!PROPGetValue(object, info, &value)) return;
-    UINT type = PROPDataType(info);
-    if (type == TRDATA_HSZ || type == TRDATA_HLSTR) snprintf(text, size, "%s", reinterpret_cast<const char*>(value));
-    else if (type == TRDATA_REAL) {
+    PropertyValue value = PROPGet(object, index);
+    if (PROPDataType(info) == TRDATA_HSZ || PROPDataType(info) == TRDATA_HLSTR) {
+        snprintf(text, size, "%s", value.text.c_str());
+    } else if (value.type == TRDATA_REAL) {
         float f;
-        uint32_t bits = uint32_t(value);
+        uint32_t bits = uint32_t(value.number);
         memcpy(&f, &bits, 4);
         snprintf(text, size, "%g", double(f));
-    } else snprintf(text, size, "%ld", long(value));
+    } else {
+        snprintf(text, size, "%ld", long(value.number));
+    }
 }
 
 }  // namespace
@@ -47,11 +47,10 @@ KV_API void IDSGNWriteTextProperties(FILE* stream, HCTL object) {
     for (UINT i = 0; i < IOBJNumProps(object); ++i) {
         const PROPINFO* info = IOBJGetProperty(object, i);
         if (!info || !info->name || !(info->flags & kPropSaveData)) continue;
-        if ((info->flags & kPropHasDefault) && PROPHoldsDefault(object, info)) continue;
+        if ((info->flags & kPropHasDefault) && PROPHoldsDefault(object, i)) continue;
         char value[257];
         FormatValue(object, info, i, value, sizeof value);
-        LPARAM number = -1;
-        if (PROPDataType(info) == TRDATA_ENUM && !PROPGetValue(object, info, &number)) number = -1;
+        LPARAM number = PROPDataType(info) == TRDATA_ENUM ? PROPGet(object, i).number : -1;
         IDSGNWritePropertyLine(stream, info, value, number);
     }
 }

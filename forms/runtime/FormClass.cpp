@@ -96,6 +96,10 @@ void ReplaceCursor(void** field, LPARAM value) {
     *field = reinterpret_cast<void*>(value);
 }
 
+// A BOOL property reaches the form as -1 for true; its field keeps 1 or 0, as the form
+// block of a form file stores it.
+UINT Flag(LPARAM value) { return (value & 0xFF) ? 1 : 0; }
+
 int FORMSetProperty(HCTL object, UINT index, LPARAM value) {
     TRForm* form = object->form;
     switch (index) {
@@ -120,7 +124,7 @@ int FORMSetProperty(HCTL object, UINT index, LPARAM value) {
         IOBJSetFORMText(object, Text(value));
         TRRaiseMessage(form->instance, form, 5, LPARAM(Text(value)), 0, 0);
         break;
-    case kSysmenu: object->sysMenu = UINT(value); break;
+    case kSysmenu: object->sysMenu = Flag(value); break;
     case kTiled:
         object->tiled = UINT(value & 0xFFFF);
         IOBJInvalidate(object);
@@ -132,11 +136,11 @@ int FORMSetProperty(HCTL object, UINT index, LPARAM value) {
         TRFreePic(object->icon);
         object->icon = HPIC(value);
         break;
-    case kMaxButton: object->maxButton = UINT(value); break;
-    case kMinButton: object->minButton = UINT(value); break;
+    case kMaxButton: object->maxButton = Flag(value); break;
+    case kMinButton: object->minButton = Flag(value); break;
     case kMenuVisible: IOBJSetFORMMenuVisible(object, (value & 0xFFFF) != 0); break;
     case kDragMode: IOBJSetDragMode(object, int(value & 0xFF)); break;
-    case kHasCaption: object->hasCaption = UINT(value); break;
+    case kHasCaption: object->hasCaption = Flag(value); break;
     case kTimer: SetTimerProperty(form, value); break;
     case kName: SetName(object, Text(value)); break;
     case kFormWidth: case kFormHeight: SetFormSize(object, index, value); break;

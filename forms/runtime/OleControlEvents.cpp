@@ -88,6 +88,14 @@ bool TakeEvent(TRForm* form, const uint8_t* record, EVENTINFO* event, UINT* id) 
     return true;
 }
 
+// The length of the object's script table: its own event count, or, for a run object that
+// shares its design object's table, the design object's.
+UINT ScriptTableLength(HCTL object) {
+    HCTL design = object->designCounterpart;
+    if (design && object->scripts == design->scripts) return design->objectEventCount;
+    return object->objectEventCount;
+}
+
 }  // namespace
 
 void TellOleContainersMode(TRForm* form, UINT mode) {
@@ -121,7 +129,7 @@ int IOBJLoadOleEvents(HCTL object) {
     UINT count = U32(type + 36);
     if (count > 1000) return -1;
     // A script table made for other events would no longer match them.
-    if (object->scripts && count != object->objectEventCount) return -1;
+    if (object->scripts && count != ScriptTableLength(object)) return -1;
     FreeEvents(object);
     if (count == 0) return 0;
     object->objectEvents = static_cast<EVENTINFO*>(MEMAlloc(form->heap, UINT(count * sizeof(EVENTINFO))));

@@ -1,7 +1,7 @@
 // The Basic arguments of an event call, made from the control's parameter block, and
 // the copy of changed values back into the control's variables afterwards. Numbers go
-// by reference to the control's own variables; variants and arrays through converted
-// copies held in the argument record.
+// by reference to the control's own variables; strings, variants and arrays through
+// converted copies held in the argument record.
 #include <cstring>
 #include "ScriptBridge.h"
 
@@ -9,6 +9,7 @@ struct EventArguments {
     uint16_t count;
     uintptr_t* block;                // result slot, then one argument per parameter
     ZEL_VARIANT* variants;
+    ZEL_STRING_DESCR* strings;       // copies of the control's string handles (type 6)
     ZEL_ARRAY_DESCR** arrays;
     int32_t* zeros;
 };
@@ -82,9 +83,10 @@ EventArguments* APIBuildEventArgs(TRMacro* macro, const EVENTINFO* event, void**
     arguments->count = n;
     arguments->block = static_cast<uintptr_t*>(MEMAlloc(heap, UINT((n + 1) * sizeof(uintptr_t))));
     arguments->variants = static_cast<ZEL_VARIANT*>(MEMAlloc(heap, UINT((n + 1) * sizeof(ZEL_VARIANT))));
+    arguments->strings = static_cast<ZEL_STRING_DESCR*>(MEMAlloc(heap, UINT((n + 1) * sizeof(ZEL_STRING_DESCR))));
     arguments->arrays = static_cast<ZEL_ARRAY_DESCR**>(MEMAlloc(heap, UINT((n + 1) * sizeof(ZEL_ARRAY_DESCR*))));
     arguments->zeros = static_cast<int32_t*>(MEMAlloc(heap, UINT((n + 1) * sizeof(int32_t))));
-    if (!arguments->block || !arguments->variants || !arguments->arrays || !arguments->zeros) {
+    if (!arguments->block || !arguments->variants || !arguments->strings || !arguments->arrays || !arguments->zeros) {
         APIFreeEventArgs(macro, event, nullptr, arguments);
         return nullptr;
     }
@@ -102,6 +104,15 @@ EventArguments* APIBuildEventArgs(TRMacro* macro, const EVENTINFO* event, void**
         case kTypeInteger: case kTypeLong: case kTypeSingle: case 21: case kTypeDouble: case kTypeCurrency:
             argument = reinterpret_cast<uintptr_t>(pointer ? pointer : &arguments->zeros[i]);
             break;
+        case kTypeString: {
+            // The control passes its string handle itself; the procedure works on a copy.
+            UINT length = 0;
+            const char* text = pointer ? TRDerefHlstrLen(static_cast<HLSTR>(pointer), &length) : nullptr;
+            if (!text || length > 32767) length = 0;
+            arguments->strings[i] = ZelCreateStringDescr(APITopThread(macro), text ? text : "", uint16_t(length));
+            argument = reinterpret_cast<uintptr_t>(&arguments->strings[i]);
+            break;
+        }
         case kTypeVariant:
             if (VARIANT* variant = ControlVariant(pointer)) {
                 APIOleToZelVariant(macro->engine->basic, variant, &arguments->variants[i]);
@@ -125,6 +136,17 @@ void APIFreeEventArgs(TRMacro* macro, const EVENTINFO* event, void** parameters,
             ZelFreeDynArrayParameter(macro->engine->basic, arguments->arrays[i]);   // with its elements
             continue;
         }
+        if (type == kTypeString && arguments->strings) {
+            ZEL_STRING_DESCR& copy = arguments->strings[i];
+            auto* handle = parameters ? static_cast<HLSTR>(parameters[n - 1 - i]) : nullptr;
+            if (handle && TRResizeHlstr(handle, copy.length) == 0) {
+                char* text = TRDerefHlstr(handle);
+                if (copy.length) memcpy(text, ZelDescrText(copy), copy.length);
+                text[copy.length] = 0;
+            }
+            ZelFreeDescr(&copy);
+            continue;
+        }
         if (type != kTypeVariant) continue;
         ZEL_VARIANT& value = arguments->variants[i];
         auto* target = parameters ? static_cast<VARIANT*>(parameters[n - 1 - i]) : nullptr;
@@ -139,6 +161,7 @@ void APIFreeEventArgs(TRMacro* macro, const EVENTINFO* event, void** parameters,
     }
     MEMFree(arguments->block);
     MEMFree(arguments->variants);
+    MEMFree(arguments->strings);
     MEMFree(arguments->arrays);
     MEMFree(arguments->zeros);
     MEMFree(arguments);

@@ -63,7 +63,8 @@ LRESULT CALLBACK OleProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
     case 0x1208: {
         IStorage* storage = controls.storages[object];
         if (storage) storage->AddRef();
-        return reinterpret_cast<LRESULT>(storage);
+        *reinterpret_cast<IStorage**>(lParam) = storage;
+        return 1;
     }
     case 0x1206:
         if (lParam == -1) {
@@ -136,11 +137,17 @@ protected:
             EXPECT_EQ(StreamContents(ole.storages[twin], L"Contents"), StreamContents(ole.storages[controls[i]], L"Contents"));
             EXPECT_EQ(StreamContents(ole.storages[twin], L"Contents").size(), i == 0 ? 300u : 40000u);
         }
-        // In a compound document every control gets its object storage, which holds only
-        // the engine's streams for a control that gave none.
+        // In a compound document every control gets the elements of its object storage,
+        // without the engine's own streams: empty for a control that gave none.
         IStorage* plain = ole.storages[Twin(target, controls[1])];
-        if (compound) EXPECT_TRUE(plain && StreamContents(plain, L"Contents").empty());
-        else EXPECT_FALSE(plain);
+        if (compound) {
+            EXPECT_TRUE(plain && StreamContents(plain, L"Contents").empty());
+            for (int i : {0, 1, 2})
+                if (IStorage* storage = ole.storages[Twin(target, controls[i])])
+                    EXPECT_TRUE(StreamContents(storage, L"Gross Info").empty()) << i;
+        } else {
+            EXPECT_FALSE(plain);
+        }
     }
 
     UINT form = 0;

@@ -4,7 +4,10 @@
 the class ids of the root, "KV Form", "Object_Form" and "Object%4.4d" storages, the
 "Version" record header, the class-information record, and the streams of every object
 storage ("Gross Info" starting with record version 48 and the object's class name).
-Usage: form_docfile_check.py <file>
+With --ole-element NAME, every object storage of an OLE container control (class
+"KVOleCT") must also hold the element NAME that the control's object wrote there, and
+carry the class id of that object instead of the object-storage class.
+Usage: form_docfile_check.py <file> [--ole-element NAME]
 """
 import struct
 import sys
@@ -33,6 +36,8 @@ def counted(data, at):
 
 def main():
     ole = olefile.OleFileIO(sys.argv[1])
+    ole_element = sys.argv[3] if len(sys.argv) == 4 and sys.argv[2] == "--ole-element" else None
+    ole_objects = 0
     if ole.root.clsid != CLSID % 0:
         fail("root class id " + ole.root.clsid)
     if not ole.exists("KV Form") or ole.getclsid("KV Form") != CLSID % 1:
@@ -61,8 +66,7 @@ def main():
         fail("object storages %s" % objects)
     for name in ["Object_Form"] + objects:
         path = "KV Form/" + name
-        if name != "Object_Form" and ole.getclsid(path) != CLSID % 3:
-            fail(name + " class id")
+        clsid = ole.getclsid(path)
         wanted = ["Gross Info", "Scripts", "Properties"]
         if name == "Object_Form":
             wanted += ["FormWin Info", "Menu", "Menu Scripts"]
@@ -76,12 +80,27 @@ def main():
             fail("%s Gross Info %d %s" % (name, record_version, class_name))
         if struct.unpack_from("<H", gross, at)[0] != 20:
             fail(name + " dgi size")
+        if class_name == "KVOleCT":
+            if not ole_element:
+                continue
+            # An OLE container's storage carries its object's elements and class id.
+            if not ole.exists(path + "/" + ole_element):
+                fail("%s lacks the object's %s" % (name, ole_element))
+            if clsid in ("", CLSID % 3):
+                fail(name + " lacks its object's class id")
+            ole_objects += 1
+        if name != "Object_Form" and class_name != "KVOleCT" and clsid != CLSID % 3:
+            fail(name + " class id " + clsid)
     if ole.getclsid("KV Form/Object_Form") and ole.openstream("KV Form/Object_Form/FormWin Info").read()[:2] != b"\x20\x00":
         fail("dfi size")
     menu = ole.openstream("KV Form/Object_Form/Menu").read()
-    if menu[:1] != b"U" or struct.unpack_from("<H", menu, 1)[0] != 1 or struct.unpack_from("<H", menu, 3)[0] != 58:
+    no_menu = menu == b"\0"
+    if not no_menu and (menu[:1] != b"U" or struct.unpack_from("<H", menu, 1)[0] != 1
+                        or struct.unpack_from("<H", menu, 3)[0] != 58):
         fail("menu part " + menu[:8].hex())
-    print("ok: %d classes, %d object storages" % (len(classes), len(objects) + 1))
+    if ole_element and not ole_objects:
+        fail("no OLE container control with its object's " + ole_element)
+    print("ok: %d classes, %d object storages, %d OLE objects" % (len(classes), len(objects) + 1, ole_objects))
 
 
 main()

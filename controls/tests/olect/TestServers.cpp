@@ -29,21 +29,29 @@ public:
         return S_OK;
     }
     STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override {
-        if (g_state.eventSink) return CONNECT_E_ADVISELIMIT;
-        if (FAILED(sink->QueryInterface(kEventInterface, reinterpret_cast<void**>(&g_state.eventSink)))) return CONNECT_E_CANNOTCONNECT;
+        if (sink_) return CONNECT_E_ADVISELIMIT;
+        if (FAILED(sink->QueryInterface(kEventInterface, reinterpret_cast<void**>(&sink_)))) return CONNECT_E_CANNOTCONNECT;
+        g_state.eventSinks.push_back(sink_);
         *cookie = 1;
         return S_OK;
     }
     STDMETHODIMP Unadvise(DWORD cookie) override {
-        if (cookie != 1 || !g_state.eventSink) return CONNECT_E_NOCONNECTION;
-        g_state.eventSink->Release();
-        g_state.eventSink = nullptr;
+        if (cookie != 1 || !sink_) return CONNECT_E_NOCONNECTION;
+        auto& sinks = g_state.eventSinks;
+        for (auto it = sinks.begin(); it != sinks.end(); ++it)
+            if (*it == sink_) {
+                sinks.erase(it);
+                break;
+            }
+        sink_->Release();
+        sink_ = nullptr;
         return S_OK;
     }
     STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
 
 private:
     IConnectionPointContainer* owner_;
+    IDispatch* sink_ = nullptr;  // one connection per object
 };
 
 class TestObject : public IOleObject, public IPersistStorage, public IViewObject2, public IOleCache, public IDispatch,
@@ -384,7 +392,7 @@ void RevokeTestServers() {
 }
 
 HRESULT FireClicked(LONG x, std::wstring* text) {
-    if (!g_state.eventSink) return E_UNEXPECTED;
+    if (g_state.eventSinks.empty()) return E_UNEXPECTED;
     BSTR string = SysAllocString(text->c_str());
     VARIANT arguments[2];
     VariantInit(&arguments[0]);
@@ -394,7 +402,7 @@ HRESULT FireClicked(LONG x, std::wstring* text) {
     V_VT(&arguments[1]) = VT_I4;
     V_I4(&arguments[1]) = x;
     DISPPARAMS parameters = {arguments, nullptr, 2, 0};
-    HRESULT result = g_state.eventSink->Invoke(kClickedId, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    HRESULT result = g_state.eventSinks.back()->Invoke(kClickedId, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
     *text = string ? string : L"";
     SysFreeString(string);
     return result;

@@ -6,6 +6,7 @@
 #include <ole2.h>
 #include <olectl.h>
 #include <string>
+#include <vector>
 
 // {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0001}
 inline const CLSID kDocumentClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x01}};
@@ -27,7 +28,7 @@ struct ServerState {
     std::wstring hostObjectName;               // as the container named the last object
     LONG lastVerb = 0x7FFF;
     int liveObjects = 0;
-    IDispatch* eventSink = nullptr;            // the control's connected event sink
+    std::vector<IDispatch*> eventSinks;        // the controls' connected event sinks, oldest first
     IOleClientSite* site = nullptr;            // the last object's client site (not counted)
     // The next document saved is saved wrongly: without its data stream, or under a
     // class nobody serves.
@@ -40,6 +41,6 @@ ServerState& Servers();
 bool RegisterTestServers();
 void RevokeTestServers();
 
-// The control fires its Clicked(X As Long, Text As String) event through its sink; the
-// answer of the sink's Invoke, and the string as the sink left it.
+// The newest connected control fires its Clicked(X As Long, Text As String) event through
+// its sink; the answer of the sink's Invoke, and the string as the sink left it.
 HRESULT FireClicked(LONG x, std::wstring* text);

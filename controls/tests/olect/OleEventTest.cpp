@@ -1,0 +1,81 @@
+// An OLE control's events on a running form: the control fires through its container's
+// event sink, the engine fires the event of the container object with its arguments, and
+// a Basic event procedure of the form runs with them; at design time nothing is fired.
+#include "OleContainerFixture.h"
+
+namespace {
+
+enum : UINT { kRunInPlace = 43, kRunOnCopy = 3, kDesign = 2, kPrintHostMessage = 54, kEventDoneHostMessage = 96 };
+
+class OleEvents : public OleContainerTest {
+protected:
+    void SetUp() override {
+        OleContainerTest::SetUp();
+        control = Insert(kCreateControl, kControlName);
+        // The host hears of every event before (95) and after (96) its procedure runs,
+        // with the object's and the event's names; Print reaches it as message 54.
+        host.answer = [this](const HostMessage& m) -> LPARAM {
+            if (m.id == kEventHostMessage || m.id == kEventDoneHostMessage)
+                told.push_back(std::to_string(m.id) + " " + reinterpret_cast<const char*>(m.p1) + "_" +
+                               reinterpret_cast<const char*>(m.p2));
+            if (m.id == kPrintHostMessage) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            return 0;
+        };
+    }
+    void TearDown() override {
+        TRFormAttrSet(instance, form, 3, kDesign);
+        host.answer = nullptr;
+        OleContainerTest::TearDown();
+    }
+    void Run(UINT mode) {
+        told.clear();
+        shown.clear();
+        ASSERT_EQ(TRFormAttrSet(instance, form, 3, LPARAM(mode)), 0) << mode;
+        ASSERT_TRUE(Record(form)->mode == kModeRun) << mode;
+    }
+    HCTL control = nullptr;
+    std::vector<std::string> told, shown;
+};
+
+TEST_F(OleEvents, TheContainerListsTheControlsEventsWithTheirParameters) {
+    ASSERT_TRUE(control);
+    std::string names;
+    for (UINT i = 0; i < IOBJGetEventCount(control); ++i) names += std::string(IOBJGetEventName(control, i)) + "(" + IOBJGetEventParms(control, i) + ") ";
+    ASSERT_EQ(IOBJGetEventCount(control), 1u) << names;
+    EXPECT_STREQ(IOBJGetEventName(control, 0), "Clicked");
+    EXPECT_STREQ(IOBJGetEventParms(control, 0), "X As Long, Text As String");
+}
+
+// In place and on the run copy of the design form alike; at design time the sink refuses
+// events and nothing reaches the form.
+TEST_F(OleEvents, AnEventReachesTheRunningFormOnly) {
+    ASSERT_TRUE(control);
+    std::string expected = std::string(IOBJGetName(control)) + "_Clicked";
+    for (UINT mode : {kRunInPlace, kRunOnCopy}) {
+        Run(mode);
+        std::wstring text = L"from the control";
+        EXPECT_EQ(FireClicked(7, &text), S_OK) << mode;
+        EXPECT_EQ(told, (std::vector<std::string>{"95 " + expected, "96 " + expected})) << mode;
+        EXPECT_EQ(text, L"from the control") << "no procedure changed it";
+        ASSERT_EQ(TRFormAttrSet(instance, form, 3, kDesign), 0);
+    }
+    told.clear();
+    std::wstring text = L"design";
+    EXPECT_EQ(FireClicked(1, &text), DISP_E_MEMBERNOTFOUND);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(OleEvents, AnEventRunsTheFormsBasicProcedureWithItsArgumentsByReference) {
+    ASSERT_TRUE(control);
+    ASSERT_EQ(IOBJSetScript(control, "Clicked", "Print Str(X) & \" \" & Text\r\nText = \"from Basic\"", FALSE), 0);
+    for (UINT mode : {kRunInPlace, kRunOnCopy}) {
+        Run(mode);
+        std::wstring text = L"hello";
+        EXPECT_EQ(FireClicked(12, &text), S_OK) << mode;
+        EXPECT_EQ(shown, (std::vector<std::string>{" 12 hello"})) << mode;
+        EXPECT_EQ(text, L"from Basic") << mode;
+        ASSERT_EQ(TRFormAttrSet(instance, form, 3, kDesign), 0);
+    }
+}
+
+}  // namespace
