@@ -23,7 +23,10 @@ TEST(KvPtrList, InvalidIndicesAreSafe) {
     list.Add(&a);
     EXPECT_EQ(list.GetAt(-1), nullptr);
     EXPECT_EQ(list.GetAt(1), nullptr);
-    EXPECT_EQ(list.ElementAt(7), list.ElementAt(0));
+    EXPECT_EQ(list.ElementAt(7), nullptr);
+    EXPECT_EQ(list.ElementAt(-1), nullptr);
+    *list.ElementAt(0) = &b;                    // the one slot there is
+    EXPECT_EQ(list.GetAt(0), &b);
     EXPECT_FALSE(list.IsValidIndex(1));
     EXPECT_EQ(list.GetUpperBound(), 0);
 }

@@ -17,7 +17,8 @@ public:
     int16_t GetCapacity() const { return capacity_; }
     bool IsValidIndex(int16_t i) const { return i >= 0 && i <= upperBound_; }
     void* GetAt(int16_t i) const { return IsValidIndex(i) ? items_[i] : nullptr; }
-    void** ElementAt(int16_t i) { return IsValidIndex(i) ? &items_[i] : &items_[0]; }
+    // The slot of an element, or null outside the list: a write never lands elsewhere.
+    void** ElementAt(int16_t i) { return IsValidIndex(i) ? &items_[i] : nullptr; }
 
     void Add(void* p, int16_t n = 1);
     void InsertAt(int16_t i, void* p, int16_t n = 1);
