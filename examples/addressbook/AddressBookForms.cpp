@@ -14,6 +14,7 @@ const ControlLayout kMainControls[] = {
     {"KVPushButton", "RemoveButton", "&Remove", 296, 44, 90, 26},
     {"KVListBox", "Entries", "", 12, 80, 274, 150},
     {"KVPushButton", "CopyButton", "&Copy", 296, 80, 90, 26},
+    {"KVPushButton", "ExportButton", "&Export", 296, 112, 90, 26},
     {"KVPushButton", "AboutButton", "A&bout...", 296, 204, 90, 26},
     {"KVLabel", "CountLabel", "No entries yet", 12, 240, 274, 20},
 };
@@ -53,15 +54,26 @@ const EventScript kMainScripts[] = {
      "    ShowCount\r\n"},
     {"RemoveButton", "Click",
      "\r\n"
-     "    If Entries.ListIndex < 0 Then Exit Sub\r\n"
-     "    Contacts.Position = Entries.ListIndex\r\n"
+     "    If Entries.CurSel < 0 Then Exit Sub\r\n"
+     "    Contacts.AbsolutePosition = Entries.CurSel\r\n"
      "    Contacts.Delete\r\n"
-     "    Entries.RemoveItem Entries.ListIndex\r\n"
+     "    Entries.RemoveItem Entries.CurSel\r\n"
      "    entryCount = entryCount - 1\r\n"
      "    ShowCount\r\n"},
     {"CopyButton", "Click",
      "\r\n"
-     "    If Entries.ListIndex >= 0 Then Clipboard.SetText Entries.Text\r\n"},
+     "    If Entries.CurSel >= 0 Then Clipboard.SetText Entries.Text\r\n"},
+    // The entries written to a text file beside the program, one name and phone a line
+    // (writing files is up to the host's security settings).
+    {"ExportButton", "Click",
+     "\r\n"
+     "    Open \"AddressBook.txt\" For Output As #1\r\n"
+     "    Contacts.MoveFirst\r\n"
+     "    Do While Not Contacts.EOF\r\n"
+     "        Print #1, Contacts.Name; Chr$(9); Contacts.Phone\r\n"
+     "        Contacts.MoveNext\r\n"
+     "    Loop\r\n"
+     "    Close #1\r\n"},
     {"AboutButton", "Click",
      "\r\n"
      "    About.Show\r\n"},
@@ -71,7 +83,7 @@ const EventScript kMainScripts[] = {
      "    Case 11\r\n"
      "        Main.Hide\r\n"
      "    Case 21\r\n"
-     "        If Entries.ListIndex >= 0 Then Clipboard.SetText Entries.Text\r\n"
+     "        If Entries.CurSel >= 0 Then Clipboard.SetText Entries.Text\r\n"
      "    Case 31\r\n"
      "        About.Show\r\n"
      "    End Select\r\n"},

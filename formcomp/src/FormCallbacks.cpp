@@ -101,6 +101,10 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
     case 90: form->SelectHelp(p1 == 10 ? 900202 : int32_t(p1)); return 0;
     case 92: form->ReportOleControlError(reinterpret_cast<const char*>(p3)); return 0;
     case 93: form->OnScriptError(); return 0;
+    case 97:
+        return form->BindScriptName(reinterpret_cast<const char*>(p1), reinterpret_cast<void**>(p2),
+                                    reinterpret_cast<UINT_PTR*>(p3));
+    case 98: form->GetScriptClass(reinterpret_cast<UINT_PTR*>(p1)); return 0;
     default: return 0;
     }
 }

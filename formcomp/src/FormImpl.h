@@ -103,6 +103,10 @@ public:
     void RefreshHostWindowService();
     int MessageBox(const char* text, const char* caption, UINT style);
     KvStatus ReportOleControlError(const char* text);
+    // The script names of the form (FormScriptNames.cpp): a name bound to its script
+    // object (0 bound, 1 not), and the script class the form's module is compiled under.
+    LPARAM BindScriptName(const char* name, void** object, UINT_PTR* classWord);
+    void GetScriptClass(UINT_PTR* out);
 
     // Fields other parts of the library read.
     CompDesc* Description() const { return description_; }

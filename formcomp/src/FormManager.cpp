@@ -41,9 +41,6 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
             KvObject* object = nullptr;
             if (cache->GetSharedObject(ServiceHostWindow, &object) == KvOk) hostWindow_ = static_cast<KvComponent*>(object);
         }
-    // Form modules do not declare their objects: the generated declarations bind each
-    // object through the Language's default object (`bind`), which the Basic compiler
-    // does not resolve, so every form with them would fail to compile and never run.
     KvObject* language = nullptr;
     if (GetFactory() && GetFactory()->CreateComponent("Language", &language) != KvOk) language = nullptr;
     TRCreateEx(&engine_, DesktopWindow(), LibraryModule(), kEngineFlags, 1);
@@ -60,6 +57,9 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
     if (language) {
         language_ = static_cast<KvComponent*>(language);
         static_cast<Language*>(language_)->Attach(this, hostKind_);
+        // Form modules declare their form and controls as objects, which the Language binds
+        // (without it their classes are unknown and no module would compile).
+        TRObjectSetFlags(engine_, TRF_DECLAREOBJECTS, TRF_DECLAREOBJECTS);
     }
     // The callback finds this FormManager through attribute 112 from the first message on:
     // the control modules announce their classes while they are registered.
@@ -142,8 +142,10 @@ KvStatus FormManagerImpl::OnClassRegistered(TRClass* cls) {
     wrapper->Release();
     if (!description) return KvOk;
     const char* scriptClass = cls->scriptClassName && *cls->scriptClassName ? cls->scriptClassName : className + 2;
-    static_cast<Language*>(language_)->RegisterComponentClass(scriptClass, description, 0);
+    int32_t classType = static_cast<Language*>(language_)->RegisterComponentClass(scriptClass, description, 0);
     description->Release();
+    // The engine hands the class's objects to scripts under this class.
+    if (classType != 15) TRSetMacroClassHandle(cls, UINT_PTR(uint32_t(classType)));
     return KvOk;
 }
 

@@ -47,7 +47,9 @@ public:
 };
 
 struct FormEnvironmentTest : ::testing::Test {
-    RealEnvironment environment{"", kFormLibraries};
+    explicit FormEnvironmentTest(const std::vector<std::string>& libraries = kFormLibraries)
+        : environment("", libraries) {}
+    RealEnvironment environment;
     Project* project = nullptr;
     std::vector<KvObject*> held;
 

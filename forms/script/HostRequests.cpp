@@ -24,7 +24,16 @@ HWND FormWindow(TRForm* form, IObject* object) {
     return window ? window : form->surface;
 }
 
+// The host's binding of a name of the form's script (host message 97): 0 when bound,
+// the object in *object and, when the host gives one, its class word in *classWord.
+bool HostBinds(TRForm* form, const char* name, void** object, UINT_PTR* classWord) {
+    *object = nullptr;
+    return TRRaiseMessage(form->instance, form, 97, LPARAM(name), LPARAM(object), LPARAM(classWord)) == 0 && *object;
+}
+
 // A name the form's module binds while it is initialised: the object and its class word.
+// The host binds the form and its controls to the objects scripts use; without a host
+// binding a control is given as the engine's object under its class's script class.
 void BindName(TRForm* form, const char* name, IObject** object, UINT_PTR* classWord) {
     *object = nullptr;
     *classWord = 0;
@@ -34,13 +43,12 @@ void BindName(TRForm* form, const char* name, IObject** object, UINT_PTR* classW
         return;
     }
     IObject* found = IDSGNFindObjectByName(form, name);
-    if (found && found == FormObject(form)) {
-        *object = reinterpret_cast<IObject*>(TRRaiseMessageWide(form->instance, form, 97, LPARAM(name), 0, 0));
-        *classWord = form->scriptClass;
-    } else if (found) {
-        *object = found;
-        *classWord = found->cls->scriptClass;
-    }
+    if (!found) return;
+    bool isForm = found == FormObject(form);
+    *classWord = isForm ? form->scriptClass : found->cls->scriptClass;
+    void* bound = nullptr;
+    if (HostBinds(form, name, &bound, classWord)) *object = static_cast<IObject*>(bound);
+    else if (!isForm) *object = found;
 }
 
 IObject* MemberOfForm(TRForm* form, const char* name) {

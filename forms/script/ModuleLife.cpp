@@ -206,8 +206,11 @@ int IDSGNLoadCode(void* formArgument) {
     form->unloadRequested = 0;
     form->destroyedWhileStopped = 0;
     IObject* formObject = FormObject(form);
-    void* moduleObject = reinterpret_cast<void*>(
-        TRRaiseMessageWide(form->instance, form, 97, LPARAM(formObject ? IOBJGetName(formObject) : ""), 0, 0));
+    void* moduleObject = nullptr;
+    UINT_PTR classWord = 0;
+    if (TRRaiseMessage(form->instance, form, 97, LPARAM(formObject ? IOBJGetName(formObject) : ""),
+                       LPARAM(&moduleObject), LPARAM(&classWord)) != 0)
+        moduleObject = nullptr;
     // A module compiled without a script class takes no object.
     if (!form->scriptClass) moduleObject = nullptr;
     if (APILoad(moduleObject, macro) != 0) {

@@ -27,6 +27,8 @@ TEST(KvPtrList, InvalidIndicesAreSafe) {
     EXPECT_EQ(list.ElementAt(-1), nullptr);
     ASSERT_NE(list.ElementAt(0), nullptr);
     EXPECT_EQ(*list.ElementAt(0), &a);
+    *list.ElementAt(0) = &b;                    // the one slot there is
+    EXPECT_EQ(list.GetAt(0), &b);
     EXPECT_FALSE(list.IsValidIndex(1));
     EXPECT_EQ(list.GetUpperBound(), 0);
 }

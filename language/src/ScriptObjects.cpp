@@ -81,9 +81,16 @@ CompDesc* ScriptObjectInterface::Description() const {
     return static_cast<CompDesc*>(description);
 }
 
+// The implementation's own name: a control's wrapper is named after its control, while
+// its description is the one of its kind, shared by every control of that kind.
 std::string ScriptObjectInterface::ComponentName() const {
+    KvComponent* implementation = nullptr;
+    if (instance_) static_cast<Instance*>(instance_)->GetImplementation(&implementation);
+    std::string name = TextOfComponent(implementation);
+    if (implementation) implementation->Release();
+    if (!name.empty()) return name;
     CompDesc* description = Description();
-    std::string name = TextOfComponent(description);
+    name = TextOfComponent(description);
     if (description) description->Release();
     return name;
 }
