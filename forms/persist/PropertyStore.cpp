@@ -1,5 +1,6 @@
 // Saved property values read and set through the property path for the form-file code.
 #include "PropertyStore.h"
+#include "FloatSlots.h"
 #include <cstring>
 
 namespace {
@@ -7,19 +8,6 @@ namespace {
 enum : uint32_t { kSetData = 0x200, kSetMessage = 0x400 };
 
 bool IsText(UINT type) { return type == TRDATA_HSZ || type == TRDATA_HLSTR; }
-
-float AsFloat(LPARAM bits) {
-    auto word = uint32_t(bits);
-    float value;
-    memcpy(&value, &word, sizeof value);
-    return value;
-}
-
-LPARAM FloatBits(float value) {
-    uint32_t word;
-    memcpy(&word, &value, sizeof word);
-    return LPARAM(word);
-}
 
 // The text of a value the property path handed out, which is then released.
 std::string TakeText(UINT type, LPARAM value) {

@@ -3,6 +3,7 @@
 // zero value, so a property that yields nothing reads as 0.
 #include <cstring>
 #include "Engine.h"
+#include "FloatSlots.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ LPARAM GetElement(HCTL object, UINT index, int element) {
 int SetElement(HCTL object, UINT index, LPARAM value, int element) {
     TRArrayValue block = {value, 1, 2, element};
     return TRSetControlProperty(object, index, LPARAM(&block));
-}
-
-float AsFloat(LPARAM bits) {
-    auto word = uint32_t(bits);
-    float value;
-    memcpy(&value, &word, sizeof value);
-    return value;
-}
-
-LPARAM FloatBits(float value) {
-    uint32_t word;
-    memcpy(&word, &value, sizeof word);
-    return LPARAM(word);
 }
 
 HLSTR NoneAsNull(LPARAM value) { return value == -1 ? nullptr : reinterpret_cast<HLSTR>(value); }
