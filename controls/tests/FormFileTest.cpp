@@ -6,6 +6,7 @@
 #include "OneOfEach.h"
 #include "PictureFixtures.h"
 #include "Pictures.h"
+#include "TestPictures.h"
 
 extern "C" {
 __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
@@ -172,23 +173,6 @@ TEST_F(BaseControlFormFile, EveryKindComesBackFromACompoundFile) {
     TRDeleteForm(instance, loaded);
 }
 
-HPIC Metafile() {
-    HDC dc = CreateMetaFileA(nullptr);
-    Rectangle(dc, 0, 0, 10, 10);
-    PIC pic = {};
-    pic.type = 2;
-    pic.picture.wmf.metafile = CloseMetaFile(dc);
-    pic.picture.wmf.xExtent = pic.picture.wmf.yExtent = 10;
-    return TRAllocPic(&pic);
-}
-
-HPIC Icon() {
-    PIC pic = {};
-    pic.type = 3;
-    pic.picture.icon.icon = CopyIcon(LoadIconA(nullptr, MAKEINTRESOURCEA(32512)));
-    return TRAllocPic(&pic);
-}
-
 // A picture as the graphics layer loads it from a bitmap file.
 HPIC BitmapFile() {
     std::string bmp = TempPath("kv_picture_only.bmp");
@@ -205,7 +189,7 @@ TEST_F(BaseForm, AFormWithOnlyAPictureControlSavesAndLoads) {
     std::string path = TempPath("kv_picture_only.frm");
     const std::pair<const char*, HPIC (*)()> pictures[] = {
         {"none", [] { return HPIC(0); }}, {"bitmap", [] { return Bitmap(12, 8, RGB(0, 0, 255)); }},
-        {"bitmap file", BitmapFile}, {"metafile", Metafile}, {"icon", Icon}};
+        {"bitmap file", BitmapFile}, {"metafile", MetafilePicture}, {"icon", IconPicture}};
     for (const auto& [kind, make] : pictures) {
         ASSERT_EQ(TRSetControlProperty(only, 19, make()), 0) << kind;
         ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 1), 0) << kind;

@@ -3,6 +3,7 @@
 // file and the form's end.
 #include "PictureFixtures.h"
 #include "Pictures.h"
+#include "TestPictures.h"
 #include "Rendered.h"
 
 namespace {
@@ -30,23 +31,6 @@ HPIC BitmapPicture(std::initializer_list<COLORREF> colours, int cellWidth, int h
     pic.type = 1;
     pic.picture.bmp.bitmap = bitmap;
     pic.picture.bmp.palette = palette;
-    return TRAllocPic(&pic);
-}
-
-HPIC MetafilePicture() {
-    HDC dc = CreateMetaFileA(nullptr);
-    Rectangle(dc, 0, 0, 10, 10);
-    PIC pic = {};
-    pic.type = 2;
-    pic.picture.wmf.metafile = CloseMetaFile(dc);
-    pic.picture.wmf.xExtent = pic.picture.wmf.yExtent = 10;
-    return TRAllocPic(&pic);
-}
-
-HPIC IconPicture() {
-    PIC pic = {};
-    pic.type = 3;
-    pic.picture.icon.icon = CopyIcon(LoadIconA(nullptr, MAKEINTRESOURCEA(32512)));
     return TRAllocPic(&pic);
 }
 
