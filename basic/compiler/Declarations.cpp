@@ -99,6 +99,12 @@ void Compiler::AllocateVariable(Symbol* s, bool isStatic) {
         s->storage = kStorageModule;
         module_.moduleVariables.push_back(v);
         module_.moduleVariableNames.push_back(isStatic ? "_" : s->name);
+        if (isStatic) {
+            // Listed with the procedure's locals as well, so that a debugger finds it there.
+            v.flags |= image::kVariableStatic;
+            localTable_.push_back(v);
+            localNames_.push_back(s->name);
+        }
     } else {
         localTable_.push_back(v);
         localNames_.push_back(s->name);

@@ -293,6 +293,51 @@ KVVB_API int16_t ZelUnregisterMethod(ZEL_INSTANCE instance, uint32_t classType, 
 KVVB_API int16_t ZelUnregisterClean(ZEL_INSTANCE instance, ZEL_UNREGISTER_CALLBACK callback);
 KVVB_API int16_t ZelRegisterCallbacks(ZEL_INSTANCE instance, uint16_t count, const ZEL_CALLBACK_PAIR* pairs);
 
+// Abstract data types: record types whose values a library manages. A value of the type
+// is one 32-bit word owned by the library (a handle of its own). The four procedures of
+// a type, in this order:
+// - lifetime(operation, slot, version) -> 0 or a refusal: 0x100 | (high word of a
+//   version) with a null slot asks whether a module compiled against that version may be
+//   loaded (non-zero refuses it, 909); 0x200 | scope creates a value into *slot; 0x400 |
+//   scope releases the value in *slot (never called for 0). The scope is 1 for the
+//   variables of a procedure, 2 for module-level variables.
+// - readMember(value, member, data) copies member number `member` of the value at `value`
+//   into data; writeMember(value, member, data) stores it from data.
+// - copy(target, source) gives *target a value of its own equal to *source.
+// A procedure that fails stores a Basic error through ZelContext (request 12) on the
+// context of the current Basic thread.
+typedef int16_t (*ZEL_ADT_LIFETIME)(int16_t operation, uint32_t* slot, uint32_t version);
+typedef void (*ZEL_ADT_ACCESS)(uint32_t* value, int16_t member, void* data);
+typedef void (*ZEL_ADT_COPY)(uint32_t* target, const uint32_t* source);
+enum {
+    ZEL_ADT_CHECK_VERSION = 0x100,
+    ZEL_ADT_CREATE = 0x200,
+    ZEL_ADT_RELEASE = 0x400,
+};
+// A member of an abstract data type; type 0x2004 with index 0xFFFF names the type itself.
+typedef struct ZEL_ADT_MEMBER_DESC {
+    const char* name;
+    uint16_t reserved;
+    ZEL_DT type;
+    uint16_t offset;
+} ZEL_ADT_MEMBER_DESC;
+// A member function: name (parameter names may follow, each after a line feed), the
+// flags of ZelRegisterDLLProcEx, and types[0] the result, types[1..count] the parameters.
+typedef struct ZEL_ADT_FUNCTION_DESC {
+    const char* name;
+    uint16_t flags;
+    int16_t count;
+    const ZEL_DT* types;
+    uint16_t reserved;
+} ZEL_ADT_FUNCTION_DESC;
+// handlers[0] names the library; handlers[1..4] the four procedures, each an entry name
+// or an ordinal below 65536 given as a pointer value. The answer is the type code
+// (index << 16 | 0x2004) or ZEL_TYPE_FAILED(code).
+KVVB_API uint32_t ZelRegisterADT(ZEL_INSTANCE instance, const char* name, uint32_t version, int16_t memberCount,
+                                 const ZEL_ADT_MEMBER_DESC* members, int16_t functionCount,
+                                 const ZEL_ADT_FUNCTION_DESC* functions, uint32_t reserved,
+                                 const char* const* handlers);
+
 // Modules: loading, lookup and enumeration. A module handle is (slot << 16) | serial.
 #pragma pack(push, 1)
 typedef struct ZEL_PROC_INFO {
@@ -523,6 +568,19 @@ KVVB_API ZEL_STATUS ZelGetTypeInfo(ZEL_INSTANCE instance, uint32_t module, uint1
                                    ZEL_TYPE_INFO* info, uint16_t size);
 KVVB_API ZEL_STATUS ZelGetTypeMembers(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index,
                                       ZEL_MEMBER_INFO* buffer, int16_t size);
+// Reads (Get) or writes (Set) a member of an abstract-data-type value through the type's
+// own procedures: the type is `index` of the module's types (source 1, 4 or 16) or the
+// instance's type index (source 8); value, member and data go to the procedure as they
+// are. Needs a Basic thread current on the calling OS thread (-1020); an error the
+// procedure stores is the answer.
+KVVB_API ZEL_STATUS ZelGetAdtMember(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index,
+                                    uint32_t* value, uint16_t member, void* data);
+KVVB_API ZEL_STATUS ZelSetAdtMember(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index,
+                                    uint32_t* value, uint16_t member, void* data);
+// The number of a member of a record or abstract data type: 0 and *member, or 1 when the
+// type has no member of that name.
+KVVB_API ZEL_STATUS ZelFindMember(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index,
+                                  const char* name, uint16_t* member);
 
 // The host file-system table: the eight routines through which the engine reads and
 // writes its own source and module files. Handles are 16-bit; 0xFFFF is a failure. The

@@ -21,6 +21,7 @@ uint8_t* TemporariesOf(uint8_t* fp) {
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     switch (kind) {
     case 0: ClassDecRef(t, pointer, aux); break;
+    case 1: ReleaseAdtTemporary(t, pointer, aux); break;
     case 4: if (auto* v = reinterpret_cast<ZEL_VARIANT*>(engine::PointerAt(pointer))) ClearVariant(t, v); break;
     case 16: ZelFreeString(static_cast<ZEL_BSTR>(engine::PointerAt(pointer))); break;
     default: break;

@@ -126,6 +126,8 @@ int16_t ExecuteRecordInstruction(zelThread* t, uint16_t op, uint8_t** sp);
 // bytes); OP_TRASH_ADT: the record pointer on top released at the next statement.
 int16_t CopyBack(zelThread* t, uint8_t levels, uint8_t kind, uint16_t member, uint16_t fourth, uint8_t** sp);
 int16_t TrashRecord(zelThread* t, uint16_t type, const uint8_t* sp);
+// Releases an abstract-data-type value OP_TRASH_ADT entered (type: the module's type record).
+void ReleaseAdtTemporary(zelThread* t, uint32_t value, uint16_t type);
 
 // Arrays.
 int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);
@@ -136,8 +138,15 @@ int16_t EraseArray(zelThread* t, uint8_t** sp);
 enum class VariableWalk { Initialise, Free };
 // `types` is the module whose type table describes records and fixed-size arrays (none:
 // such variables are left alone).
+// `adtScope` is what the procedures of abstract data types are told (adt::kScopeProcedure
+// for a frame, adt::kScopeModule for module data).
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
-                      uint32_t limit, VariableWalk operation, const image::ModuleImage* types = nullptr);
+                      uint32_t limit, VariableWalk operation, const image::ModuleImage* types = nullptr,
+                      uint16_t adtScope = 1);
+// Values of an abstract data type of the module (`count` of them, `stride` bytes apart)
+// through the type's procedures: created, released or duplicated by the operations.
+int16_t WalkAdtValues(const image::ModuleImage* types, uint32_t type, uint8_t* first, uint32_t stride, uint32_t count,
+                      uint16_t operations, uint16_t scope);
 // Record values of a module's type: their size (0 for no such record type), the walk of
 // `count` consecutive values with the variable operations, and the block of a fixed-size
 // array built from its template into a descriptor slot.

@@ -12,6 +12,7 @@
 // element type at +4, byte dimension count at +8, u16 element size at +10, then one
 // {i16 lower, i16 upper} pair per dimension from +12. The reader checked that the
 // members and pairs lie inside the record; offsets inside the value are checked here.
+#include "AdtHandlers.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
@@ -35,7 +36,7 @@ uint32_t MemberSlotSize(uint32_t type) {
     switch (type & kDtKindMask) {
     case kDtString: return 8;
     case kDtVariant: return 16;
-    case kDtLock: return 4;
+    case kDtLock: case kDtAdt: return 4;
     default: return IsObjectGroup(type) ? 6 : 0;
     }
 }
@@ -58,6 +59,7 @@ int16_t WalkMember(zelErrorSink* sink, const image::ModuleImage* types, uint32_t
     if (type & (kDtArray | kDtDynamicArray)) return WalkArraySlot(sink, types, slot, operations, depth);
     if ((type & kDtKindMask) == kDtRecord) return WalkRecords(sink, types, TypeIndexOf(type), slot, 1, operations, depth + 1);
     if (IsObjectGroup(type) && (operations & kOpDuplicate)) { DuplicateObject(sink, type, slot); return 0; }
+    if ((type & kDtKindMask) == kDtAdt) return WalkAdtValues(types, type, slot, 4, 1, operations, adt::kScopeProcedure);
     return WalkElements(sink, type, slot, static_cast<uint16_t>(MemberSlotSize(type)), 1, operations);
 }
 
@@ -85,7 +87,10 @@ int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8
         block = copy;
     }
     int16_t status = 0;
-    if ((block->elementType & kDtKindMask) == kDtRecord) {
+    if ((block->elementType & kDtKindMask) == kDtAdt) {
+        status = WalkAdtValues(types, block->elementType, ElementsOf(block), block->elementSize, d.count, operations,
+                               adt::kScopeProcedure);
+    } else if ((block->elementType & kDtKindMask) == kDtRecord) {
         const auto* r = TypeRecordAt(types, TypeIndexOf(block->elementType), kKindRecord);
         if (r && Get<uint16_t>(r->data() + 12) == block->elementSize)
             status = WalkRecords(sink, types, TypeIndexOf(block->elementType), ElementsOf(block), d.count, operations, depth + 1);
@@ -157,5 +162,22 @@ int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, 
     Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{flags, static_cast<uint16_t>(count), engine::AddressOf(block)});
     if ((elementType & kDtKindMask) == kDtRecord)
         return WalkRecords(owner, types, TypeIndexOf(elementType), ElementsOf(block), count, kOpInitialise, 1);
+    if ((elementType & kDtKindMask) == kDtAdt)
+        return WalkAdtValues(types, elementType, ElementsOf(block), elementSize, count, kOpInitialise, adt::kScopeProcedure);
     return WalkElements(owner, elementType, ElementsOf(block), elementSize, count, kOpInitialise);
+}
+
+int16_t WalkAdtValues(const image::ModuleImage* types, uint32_t type, uint8_t* first, uint32_t stride, uint32_t count,
+                      uint16_t operations, uint16_t scope) {
+    const image::AdtBinding* binding = adt::BindingOf(types, TypeIndexOf(type));
+    // A value of a type the module does not bind is a damaged layout: nothing is called.
+    if (!binding || stride < 4) return kErrBadAddress;
+    int16_t status = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* slot = first + size_t(i) * stride;
+        if (operations & kOpFree) adt::ReleaseValue(*binding, scope, slot);
+        else if (operations & kOpDuplicate) adt::DuplicateValue(*binding, slot);
+        else if ((operations & kOpInitialise) && status == 0) status = adt::CreateValue(*binding, scope, slot);
+    }
+    return status;
 }

@@ -2,6 +2,7 @@
 // dynamic arrays and module locks of a frame or a module-data block from its variable
 // list. Numbers need nothing (blocks start zero-filled).
 #include <new>
+#include "AdtHandlers.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
@@ -16,6 +17,7 @@ uint16_t ElementSize(uint32_t type) {
     case kDtLong: case kDtSingle: return 4;
     case kDtDouble: case kDtCurrency: case kDtDate: case kDtString: return 8;
     case kDtVariant: return 16;
+    case kDtAdt: return 4;
     default: return IsObjectGroup(type) ? 8 : 0;
     }
 }
@@ -28,7 +30,11 @@ uint32_t SlotSize(uint32_t type, const image::ModuleImage* types) {
     return ElementSize(type);
 }
 
-int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+bool IsAdtValue(uint32_t type) { return (type & kDtKindMask) == kDtAdt && !(type & (kDtArray | kDtDynamicArray)); }
+
+int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot,
+                           uint16_t adtScope) {
+    if (IsAdtValue(type)) return WalkAdtValues(types, type, slot, 4, 1, kOpInitialise, adtScope);
     if (IsObjectGroup(type) && !(type & (kDtArray | kDtDynamicArray))) {
         // The slot's class word: the instance's class, bit 15 kept for a variable that
         // creates its object on first use.
@@ -61,7 +67,11 @@ int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* typ
     return 0;
 }
 
-void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t type, uint8_t* slot, uint16_t adtScope) {
+    if (IsAdtValue(type)) {
+        WalkAdtValues(types, type, slot, 4, 1, kOpFree, adtScope);
+        return;
+    }
     if (type & (kDtArray | kDtDynamicArray)) {
         // Dynamic arrays and the blocks fixed-size arrays got from their templates.
         WalkArraySlot(sink, types, slot, kOpFree);
@@ -93,18 +103,20 @@ void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t 
 }  // namespace
 
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
-                      uint32_t limit, VariableWalk operation, const image::ModuleImage* types) {
+                      uint32_t limit, VariableWalk operation, const image::ModuleImage* types, uint16_t adtScope) {
     int16_t status = 0;
     for (const image::Variable& v : list) {
         uint32_t size = SlotSize(v.type, types);
         // Arguments (negative offsets) belong to the caller; a slot outside the block is
         // a damaged layout and is never touched.
+        // Static locals live in the module's data and are looked after with it.
+        if (v.flags & image::kVariableStatic) continue;
         if (size == 0 || int16_t(v.offset) < 0 || uint32_t(v.offset) + size > limit) continue;
         uint8_t* slot = base + v.offset;
         if (operation == VariableWalk::Initialise) {
-            if (int16_t s = InitialiseVariable(owner, types, v.type, slot)) return s;
+            if (int16_t s = InitialiseVariable(owner, types, v.type, slot, adtScope)) return s;
         } else {
-            FreeVariable(owner, types, v.type, slot);
+            FreeVariable(owner, types, v.type, slot, adtScope);
         }
     }
     return status;
@@ -114,7 +126,7 @@ namespace modules {
 
 int16_t InitialiseModuleVariables(zelInstance* instance, LoadedModule* module) {
     return WalkVariables(instance, module->image.moduleVariables, static_cast<uint8_t*>(module->moduleData),
-                         module->image.moduleStorageSize, VariableWalk::Initialise, &module->image);
+                         module->image.moduleStorageSize, VariableWalk::Initialise, &module->image, adt::kScopeModule);
 }
 
 void FreeModuleVariables(zelInstance* instance, LoadedModule* module) {
@@ -122,7 +134,8 @@ void FreeModuleVariables(zelInstance* instance, LoadedModule* module) {
     for (const image::Variable& v : module->image.moduleVariables) {
         uint32_t size = SlotSize(v.type, &module->image);
         if (size == 0 || uint32_t(v.offset) + size > module->image.moduleStorageSize) continue;
-        FreeVariable(instance, &module->image, v.type, static_cast<uint8_t*>(module->moduleData) + v.offset);
+        FreeVariable(instance, &module->image, v.type, static_cast<uint8_t*>(module->moduleData) + v.offset,
+                     adt::kScopeModule);
     }
     if (auto* area = static_cast<ZEL_STRING_DESCR*>(module->descriptorArea))
         for (uint16_t i = 0; i < module->image.descriptorSlots; ++i) ZelFreeDescr(area + i);

@@ -8,6 +8,7 @@
 // (the called procedure erased or shrank the array) is not written: the operands and
 // the value are dropped.
 #include <cstring>
+#include "AdtHandlers.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "Machine.h"
@@ -130,4 +131,11 @@ int16_t TrashRecord(zelThread* t, uint16_t type, const uint8_t* sp) {
     if (type >= records.size() || records[type].empty() || records[type][0] != kTypeRecordAdt) return kErrBadAddress;
     if (pointer == 0) return 0;
     return AddTemporary(t, pointer, type, kTemporaryAdtRecord);
+}
+
+void ReleaseAdtTemporary(zelThread* t, uint32_t value, uint16_t type) {
+    const image::AdtBinding* binding = t->moduleRecord ? adt::BindingOf(&t->moduleRecord->image, type) : nullptr;
+    uint8_t slot[4];
+    Put<uint32_t>(slot, value);
+    if (binding) adt::ReleaseValue(*binding, adt::kScopeProcedure, slot);
 }

@@ -50,6 +50,10 @@ constexpr uint32_t kMaxConstantData = 20480;
 
 using NameList = std::vector<std::string>;
 
+// Layout flag of a procedure's Static local: the variable lives in the module's data (at
+// its offset there, where the module's layout also holds it); the frame has no slot for it.
+constexpr uint16_t kVariableStatic = 0x400;
+
 struct Variable {
     uint32_t type = 0;     // ZEL_DT
     uint16_t offset = 0;
@@ -116,6 +120,13 @@ struct Prototype {
     std::vector<uint8_t> record;   // the engine's procedure record, as compiled
 };
 
+// The procedures of one of the module's abstract data types, found by the loader in the
+// module's DLL procedure table: lifetime, read member, write member, copy.
+struct AdtBinding {
+    const void* procedures[4] = {};
+    uint32_t version = 0;
+};
+
 struct ModuleImage {
     uint16_t moduleStorageSize = 0;   // header +34
     uint16_t descriptorSlots = 0;     // header +36
@@ -144,6 +155,9 @@ struct ModuleImage {
     // Filled by the loader, not read or written: module-local class index -> the
     // instance's type index of the class-use entry's class (0 where unbound).
     std::vector<uint16_t> classMap;
+    // Filled by the loader: per type record, the bound procedures of an abstract data
+    // type (all null for other kinds).
+    std::vector<AdtBinding> adtBindings;
 };
 
 // The instance's type index for a module-local class index (bit 15 ignored), or 0.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include "AdtHandlers.h"
 #include "BreakPoints.h"
+#include "DataTypes.h"
 #include "EngineAddress.h"
 #include "ErrorText.h"
 #include "ModuleTable.h"
@@ -51,11 +53,12 @@ int16_t ReadWholeFile(zelInstance* instance, const char* path, std::vector<uint8
 }
 
 // Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with host procedures or abstract data types left unbound.
+// module never runs with host procedures left unbound: prototypes bound at load, and
+// globals of abstract data types (the shared store keeps no procedures of a module).
 int16_t CheckSupported(const image::ModuleImage& m) {
     if (!m.prototypes.empty()) return kErrNotAvailable;
-    for (const auto& record : m.typeRecords)
-        if (record[0] == 2) return kErrNotAvailable;   // abstract data types need their handlers called
+    for (const auto& g : m.globals)
+        if ((g.type & kDtKindMask) == kDtAdt) return kErrNotAvailable;
     return 0;
 }
 
@@ -100,9 +103,10 @@ int16_t BindDll(zelInstance* instance, LoadedModule* module) {
 }
 
 void Release(zelInstance* instance, LoadedModule* module) {
+    // Values of abstract data types are released by their libraries, so those go last.
+    modules::FreeModuleVariables(instance, module);
     for (void* library : module->libraries)
         if (instance->dllFree) instance->dllFree(instance->context, library);
-    modules::FreeModuleVariables(instance, module);
     ReleaseClassUses(instance, module);
     if (module->codeHeap) ZelDestroyHeap(module->codeHeap);
     ZelFreeMem(module->moduleData);
@@ -212,6 +216,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
     module->handle = newHandle;
     if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
+    if ((status = adt::BindModuleTypes(instance, module)) != 0) { Release(instance, module); return status; }
     if ((status = BindClassUses(instance, module)) != 0) { Release(instance, module); return status; }
     if ((status = globals::MatchModuleGlobals(instance, module)) != 0) { Release(instance, module); return status; }
     instance->moduleTable[slot] = engine::AddressOf(module);

@@ -8,6 +8,7 @@
 #include "ErrorText.h"
 #include "Instance.h"
 #include "NameLookup.h"
+#include "RegistrationParts.h"
 #include "TypeIndexTable.h"
 
 namespace {
@@ -27,40 +28,6 @@ bool RecordUsesRetiredClass(zelInstanceCore* instance, const ZelProcRecord* r) {
     for (uint16_t i = 0; i < r->paramCount; ++i)
         if (RetiredClassIn(instance, r->types[i])) return true;
     return false;
-}
-
-// Flag bits of a DLL registration to record flags, and the convention selector.
-int16_t MapDllFlags(uint16_t flags, uint16_t* recordFlags, uint32_t* convention, uint32_t* binding) {
-    *recordFlags = static_cast<uint16_t>(((flags & 8) ? 0x4000 : 0) | ((flags & 16) ? 8 : 0) | ((flags & 32) ? 16 : 0) |
-                                         ((flags & 64) ? 128 : 0) | ((flags & 128) ? 0x100 : 0));
-    *binding = (flags & 0x200) ? kBindDirect : kBindDll;
-    switch (flags & ~(8 | 16 | 32 | 64 | 128 | 0x200)) {
-    case 0: *convention = 1; return 0;
-    case 1: *convention = 0; return 0;
-    case 3: *convention = 4; return 0;
-    case 7: *convention = 5; return 0;
-    case 256: *convention = kConventionDllByName; *binding = kBindDllByName; return 0;
-    default: return kErrBadFlags;
-    }
-}
-
-// The procedure's name and, after the first line feed, its parameter names as a list.
-int16_t SplitProcedureName(zelInstanceCore* instance, int permanent, const char* text, char* name, size_t size,
-                           char** names) {
-    *names = nullptr;
-    const char* feed = strchr(text, '\n');
-    size_t length = feed ? size_t(feed - text) : strlen(text);
-    if (length >= size) length = size - 1;
-    memcpy(name, text, length);
-    name[length] = 0;
-    if (!feed) return 0;
-    size_t rest = strlen(feed + 1);
-    auto* list = static_cast<char*>(AllocSymbolMemory(rest + 2, instance, permanent));
-    if (!list) return kErrOutOfMemory;
-    for (size_t i = 0; i < rest; ++i) list[i] = feed[1 + i] == '\n' ? 0 : feed[1 + i];
-    list[rest] = list[rest + 1] = 0;
-    *names = list;
-    return 0;
 }
 
 int16_t RegisterDllProcedure(zelInstanceCore* instance, uint16_t flags, const char* text, uint16_t count,
@@ -130,6 +97,40 @@ zelSymbolTable* ScopeDictionary(zelInstanceCore* instance, int permanent) {
 }
 
 }  // namespace
+
+// Flag bits of a DLL registration to record flags, and the convention selector.
+int16_t MapDllFlags(uint16_t flags, uint16_t* recordFlags, uint32_t* convention, uint32_t* binding) {
+    *recordFlags = static_cast<uint16_t>(((flags & 8) ? 0x4000 : 0) | ((flags & 16) ? 8 : 0) | ((flags & 32) ? 16 : 0) |
+                                         ((flags & 64) ? 128 : 0) | ((flags & 128) ? 0x100 : 0));
+    *binding = (flags & 0x200) ? kBindDirect : kBindDll;
+    switch (flags & ~(8 | 16 | 32 | 64 | 128 | 0x200)) {
+    case 0: *convention = 1; return 0;
+    case 1: *convention = 0; return 0;
+    case 3: *convention = 4; return 0;
+    case 7: *convention = 5; return 0;
+    case 256: *convention = kConventionDllByName; *binding = kBindDllByName; return 0;
+    default: return kErrBadFlags;
+    }
+}
+
+// The procedure's name and, after the first line feed, its parameter names as a list.
+int16_t SplitProcedureName(zelInstanceCore* instance, int permanent, const char* text, char* name, size_t size,
+                           char** names) {
+    *names = nullptr;
+    const char* feed = strchr(text, '\n');
+    size_t length = feed ? size_t(feed - text) : strlen(text);
+    if (length >= size) length = size - 1;
+    memcpy(name, text, length);
+    name[length] = 0;
+    if (!feed) return 0;
+    size_t rest = strlen(feed + 1);
+    auto* list = static_cast<char*>(AllocSymbolMemory(rest + 2, instance, permanent));
+    if (!list) return kErrOutOfMemory;
+    for (size_t i = 0; i < rest; ++i) list[i] = feed[1 + i] == '\n' ? 0 : feed[1 + i];
+    list[rest] = list[rest + 1] = 0;
+    *names = list;
+    return 0;
+}
 
 void zelBuiltinSymbol::ForgetCompileData() {
     compileIndex = -1;

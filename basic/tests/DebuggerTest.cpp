@@ -47,11 +47,13 @@ const std::vector<std::string> kProgram = {
     "End Sub",
 };
 
-uint16_t LineOf(const std::string& text) {
-    auto at = std::find(kProgram.begin(), kProgram.end(), text);
-    EXPECT_NE(at, kProgram.end()) << text;
-    return static_cast<uint16_t>(at - kProgram.begin() + 1);
+uint16_t LineIn(const std::vector<std::string>& program, const std::string& text) {
+    auto at = std::find(program.begin(), program.end(), text);
+    EXPECT_NE(at, program.end()) << text;
+    return static_cast<uint16_t>(at - program.begin() + 1);
 }
+
+uint16_t LineOf(const std::string& text) { return LineIn(kProgram, text); }
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -100,12 +102,13 @@ struct DebuggerTest : ProgramRunFixture {
     uint32_t module = 0;
     uint16_t main = 0;
 
+    virtual const std::vector<std::string>& Program() const { return kProgram; }
     void SetUp() override {
         ProgramRunFixture::SetUp();
         host.instance = instance;
         g_host = &host;
         ASSERT_EQ(ZelSetCallBackEx(instance, StatementCallback, 0, 0), 0);
-        ASSERT_EQ(Compile(Joined(kProgram)), 0) << MessagesText();
+        ASSERT_EQ(Compile(Joined(Program())), 0) << MessagesText();
         ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
         ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
     }
@@ -422,6 +425,54 @@ TEST_F(DebuggerTest, BadArgumentsGiveTheirErrors) {
     EXPECT_EQ(ZelEndEnumCallFrame(frames), 0);
     ClearBreak(1);
     EXPECT_EQ(Continue(), 0);
+}
+
+// Static locals keep their values between calls in the module's data: the enumeration
+// lists them only when asked for statics, a lookup by name finds them, and a value
+// changed through the reported address is what the next call sees.
+const std::vector<std::string> kStaticProgram = {
+    "Sub Count",
+    "  Static hits As Integer",
+    "  Static label As String",
+    "  Dim copy As Integer",
+    "  hits = hits + 1",
+    "  label = label & \"x\"",
+    "  copy = hits",
+    "  Print hits; label",
+    "End Sub",
+    "Sub Main",
+    "  Count",
+    "  Count",
+    "End Sub",
+};
+
+struct StaticLocalsTest : DebuggerTest {
+    const std::vector<std::string>& Program() const override { return kStaticProgram; }
+};
+
+TEST_F(StaticLocalsTest, StaticLocalsAreInspectedInTheModulesData) {
+    SetBreak(0, LineIn(kStaticProgram, "  copy = hits"));
+    ASSERT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    EXPECT_EQ(Names(Variables(1, 0)), "copy") << "statics are listed only with scope 0x100";
+    std::vector<ZEL_VAR_INFO> all = Variables(1 | 0x100, 0);
+    ASSERT_EQ(Names(all), "hits label copy");
+    EXPECT_EQ(all[0].scope, 0x101);
+    EXPECT_STREQ(all[0].procedureName, "Count");
+    EXPECT_EQ(all[2].scope, 1);
+    EXPECT_EQ(*At<int16_t>(all[0]), 1);
+    EXPECT_EQ(Text(all[1]), "x");
+    EXPECT_EQ(Names(Variables(4, 0)), "") << "not module-level variables by name";
+
+    ZEL_VAR_INFO found = Variable("HITS", 1, 0);
+    EXPECT_EQ(found.scope, 0x101);
+    EXPECT_EQ(found.address, all[0].address);
+    *At<int16_t>(found) = 10;
+    ASSERT_EQ(Continue(), -1083) << "the second call stops at the same place";
+    EXPECT_EQ(*At<int16_t>(Variable("hits", 1, 0)), 11) << "the second call counted on from the changed value";
+    EXPECT_EQ(Text(Variable("label", 1, 0)), "xx");
+    ClearBreak(0);
+    EXPECT_EQ(Continue(), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 10 x", " 11 xx"}));
 }
 
 }  // namespace

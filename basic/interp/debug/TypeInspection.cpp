@@ -197,4 +197,18 @@ ZEL_STATUS ZelGetTypeMembers(ZEL_INSTANCE instance, uint32_t module, uint16_t so
     return 0;
 }
 
+ZEL_STATUS ZelFindMember(ZEL_INSTANCE instance, uint32_t module, uint16_t source, int16_t index, const char* name,
+                         uint16_t* member) {
+    LoadedModule* m = nullptr;
+    if (int16_t status = ModuleOfSource(instance, module, source, true, &m)) return status;
+    TypeView type;
+    if (!m || !ReadType(m->image, index, &type)) return kErrNoSuchType;
+    for (size_t i = 0; name && i < type.members.size(); ++i)
+        if (lstrcmpiA(type.members[i].name.c_str(), name) == 0) {
+            if (member) *member = static_cast<uint16_t>(i);
+            return 0;
+        }
+    return 1;
+}
+
 }  // extern "C"

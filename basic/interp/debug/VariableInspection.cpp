@@ -74,7 +74,8 @@ FoundVariable Describe(const LoadedModule* module, const char* procedure, const 
 using Visit = std::function<bool(const FoundVariable&)>;   // false stops the walk
 
 // Parameters (and a function's result) and locals of one frame.
-bool VisitFrame(zelThread* t, const inspection::Frame& f, bool parameters, bool locals, const Visit& visit) {
+bool VisitFrame(zelThread* t, const inspection::Frame& f, bool parameters, bool locals, bool statics,
+                const Visit& visit) {
     LoadedModule* module = modules::ByHandle(t->Inst(), f.module);
     if (!module || f.procedure >= module->image.procedures.size()) return true;
     const image::ModuleImage& m = module->image;
@@ -106,8 +107,16 @@ bool VisitFrame(zelThread* t, const inspection::Frame& f, bool parameters, bool 
         for (size_t i = 0; i < p.locals.size() && i < p.localNames.size(); ++i) {
             const image::Variable& v = p.locals[i];
             if (v.flags & kLayoutInvisible) continue;
-            uint8_t* data = (IsPlainString(v.type) ? descriptors : f.fp) + v.offset;
-            if (!visit(describe(p.localNames[i], v.type, kLocals, v.flags, engine::AddressOf(data)))) return false;
+            bool isStatic = (v.flags & image::kVariableStatic) != 0;
+            uint8_t* base = IsPlainString(v.type) ? descriptors : f.fp;
+            if (isStatic) {
+                // Kept in the module's own data (a class module's statics are not reached).
+                if (!statics) continue;
+                base = static_cast<uint8_t*>(IsPlainString(v.type) ? module->descriptorArea : module->moduleData);
+                if (!base) continue;
+            }
+            uint16_t scope = static_cast<uint16_t>(isStatic ? kLocals | kStatics : kLocals);
+            if (!visit(describe(p.localNames[i], v.type, scope, v.flags, engine::AddressOf(base + v.offset)))) return false;
         }
     }
     return true;
@@ -142,11 +151,13 @@ bool VisitModule(const Walk& w, bool variables, bool globals, const Visit& visit
 void VisitVariables(const Walk& w, bool listing, const Visit& visit) {
     zelThread* t = w.thread;
     if (w.haveFrame) {
-        if (!VisitFrame(t, w.frame, w.scopes & kParameters, w.scopes & kLocals, visit)) return;
+        // The enumeration lists Static locals only when asked; a lookup by name finds them.
+        bool statics = !listing || (w.scopes & kStatics);
+        if (!VisitFrame(t, w.frame, w.scopes & kParameters, w.scopes & kLocals, statics, visit)) return;
         bool parameters = listing && (w.scopes & kCallerParameters), locals = listing && (w.scopes & kCallerLocals);
         inspection::Frame f = w.frame;
         while ((parameters || locals) && inspection::CallerFrame(t, f, &f))
-            if (!VisitFrame(t, f, parameters, locals, visit)) return;
+            if (!VisitFrame(t, f, parameters, locals, statics, visit)) return;
     }
     if (w.module && !VisitModule(w, w.scopes & kModule, w.scopes & kModuleGlobals, visit)) return;
     if (w.scopes & kInstanceGlobals) {
