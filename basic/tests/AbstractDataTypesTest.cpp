@@ -225,6 +225,45 @@ TEST_F(AbstractDataTypesTest, RefusedVersionsAndDamagedTypeRecordsDoNotLoad) {
     }
 }
 
+// Holder: a record whose one member is a Counter. Module data: "_", r1 and r2 (Holders);
+// CopyHolder does r2 = r1 with COPY_RECSTR_W.
+image::ModuleImage RecordModule() {
+    image::ModuleImage m = AdtModule(0);
+    std::vector<uint8_t> holder(20, 0);
+    holder[12] = 4;   // value size
+    holder[14] = 1;   // one member
+    uint8_t item[8] = {uint8_t(kAdt), uint8_t(kAdt >> 8), 0, 0, 0, 0, 4, 0};
+    holder.insert(holder.end(), item, item + 8);
+    for (const char* name : {"Holder", "item"}) {
+        holder.insert(holder.end(), name, name + strlen(name));
+        holder.push_back(0);
+    }
+    holder.push_back(0);
+    holder[2] = static_cast<uint8_t>(holder.size());
+    m.typeRecords.push_back(holder);
+    m.moduleStorageSize = 12;
+    m.moduleVariables = {{14, 0, 0}, {0x00012000, 4, 0}, {0x00012000, 8, 0}};
+    m.moduleVariableNames = {"_", "r1", "r2"};
+    Code copy;
+    copy.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHA_MD_W).W(4).Op(OPC_PUSHA_MD_W).W(8).Op(OPC_COPY_RECSTR_W).W(1);
+    copy.Leave();
+    pasm::AddProcedure(&m, "CopyHolder", copy, {kVoid});
+    return m;
+}
+
+TEST_F(AbstractDataTypesTest, CopiedRecordsGetValuesOfTheirOwn) {
+    uint32_t module = 0;
+    ASSERT_EQ(Load("holder.zex", RecordModule(), &module), 0);
+    g_library.events.clear();
+    ASSERT_EQ(ZelCallProc(thread_, module, 2, nullptr), 0);
+    EXPECT_EQ(g_library.events, (std::vector<std::string>{"release 101 scope 1", "copy 100 to 102"}))
+        << "the target's old value goes, the copy is a value of its own";
+    g_library.events.clear();
+    ASSERT_EQ(ZelUnload(instance_, module), 0);
+    EXPECT_EQ(g_library.events, (std::vector<std::string>{"release 100 scope 1", "release 102 scope 1"}));
+    EXPECT_TRUE(g_library.values.empty());
+}
+
 // What the statement callback found while Touch ran.
 struct Inspection {
     uint32_t module = 0;
