@@ -187,6 +187,15 @@ void Compiler::ParseOptions(const char* options) {
     }
 }
 
+void Compiler::DefineModuleLock() {
+    image::Variable lock;
+    lock.type = kDtLock;
+    lock.offset = static_cast<uint16_t>(ReserveData(4));
+    lock.flags = 0x200;   // never shown by the inspection
+    module_.moduleVariables.push_back(lock);
+    module_.moduleVariableNames.push_back("_");
+}
+
 void Compiler::MakeExternal(Symbol* procedure) {
     Procedure& p = *procedure->procedure;
     if (!procedures_.empty() && procedures_.back().get() == &p) {
@@ -272,6 +281,7 @@ int16_t Compiler::Compile(const CompileArguments& args) {
                     reinterpret_cast<PreCompileCallback>(args.preCompileCallback)();
                 }
             }
+            DefineModuleLock();
             ParseModule(this);
             result = static_cast<int16_t>(errorCount_);
         }

@@ -297,6 +297,10 @@ public:
                      bool hasParens);
     void LoadReference(Operand* op);
     void EmitPushAddress(const Symbol& s);
+    // Shared variables (module data and globals) of a type that can be seen half-written
+    // are accessed under their lock: LOCK_MODULEVAR or LOCK_GLOBALVAR before, UNLOCK after.
+    // The opcode that takes the lock of `s` for a read (write: for a store), or 0.
+    uint16_t SharedLockFor(const Symbol& s, bool write) const;
     void CompileAssignment(Operand* target, Operand* value);
     void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
     // callKeyword: written after Call, whose parentheses enclose the whole argument list.
@@ -475,6 +479,9 @@ public:
 
 private:
     void ParseOptions(const char* options);
+    // The module's hidden lock variable "_", first in its data: the lock that
+    // LOCK_MODULEVAR takes.
+    void DefineModuleLock();
     int16_t CallUnknownProcedure(const char* name);
     void FinishProcedureCode(Procedure& p, const std::string& name);
     int16_t CallHostMessage(uint16_t kind, int32_t code, const char* text);

@@ -89,6 +89,23 @@ void Compiler::EmitStore(uint32_t type) {
     }
 }
 
+uint16_t Compiler::SharedLockFor(const Symbol& s, bool write) const {
+    if (IsAddressSlot(s) || (s.type & kDtArray) || s.kind != SymbolKind::Variable) return 0;
+    if (s.storage != kStorageGlobal && s.storage != kStorageModule) return 0;
+    // Lock classes: 0 Integer and Long (written in one piece), 1 String and records,
+    // 2 Single, Double, Currency, Date, fixed-length String and Variant; reads lock from
+    // class 2, writes from class 1, a fixed-length String always.
+    int lockClass = 0;
+    switch (s.type & 0xFFFF) {
+    case kDtString: lockClass = 1; break;
+    case kDtSingle: case kDtDouble: case kDtCurrency: case kDtDate: case kDtVariant: lockClass = 2; break;
+    case kDtFixedString: lockClass = 2; break;
+    default: break;
+    }
+    if (lockClass < (write ? 1 : 2)) return 0;
+    return s.storage == kStorageGlobal ? OPC_LOCK_GLOBALVAR : OPC_LOCK_MODULEVAR;
+}
+
 void Compiler::EmitPushAddress(const Symbol& s) {
     uint16_t offset = static_cast<uint16_t>(s.offset);
     if (IsAddressSlot(s)) {
@@ -113,13 +130,18 @@ static void EmitPushValue(Compiler* c, const Symbol& s) {
         return;
     }
     if (kind == kDtFixedString) {
-        c->EmitPushAddress(s);
         int32_t temp = c->TakeStringTemp();
+        uint16_t lock = c->SharedLockFor(s, false);
+        if (lock) c->Emit(lock);
+        c->EmitPushAddress(s);
         c->Emit(OPC_GET_FIXED_W);
         c->EmitWord(static_cast<uint16_t>(s.type >> 16));
         c->EmitWord(static_cast<uint16_t>(temp));
+        if (lock) c->Emit(OPC_UNLOCK);
         return;
     }
+    uint16_t lock = c->SharedLockFor(s, false);
+    if (lock) c->Emit(lock);
     int size = kind == kDtInteger ? 2 : (kind == kDtLong || kind == kDtSingle) ? 4 : kind == kDtVariant ? 16 : 8;
     static const uint16_t local[] = {OPC_PUSH_LOC2_W, OPC_PUSH_LOC4_W, OPC_PUSH_LOC8_W, OPC_PUSH_LOC_V_W};
     static const uint16_t module[] = {OPC_PUSH_MD2_W, OPC_PUSH_MD4_W, OPC_PUSH_MD8_W, OPC_PUSH_MD_V_W};
@@ -131,6 +153,7 @@ static void EmitPushValue(Compiler* c, const Symbol& s) {
     else if (s.storage == kStorageModule) c->Emit(module[column]);
     else c->Emit(local[column]);
     c->EmitWord(offset);
+    if (lock) c->Emit(OPC_UNLOCK);
 }
 
 // The variable a reference names, declaring an unknown name implicitly; null when the
@@ -272,8 +295,11 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     uint32_t type = (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
     Convert(value, type, false);
     Materialize(value);
+    uint16_t lock = SharedLockFor(*s, true);
+    if (lock) Emit(lock);
     EmitPushAddress(*s);
     EmitStore(s->type);
+    if (lock) Emit(OPC_UNLOCK);
 }
 
 // A whole record is copied from a record of the same type: the source's address, then

@@ -59,6 +59,35 @@ TEST_F(CompilerCode, OperatorsChooseTheirOperationType) {
     }
 }
 
+// The instruction names of a listing, one per line (statement markers left out).
+std::string Instructions(const std::string& listing) {
+    std::string names;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t start = line.find("  ");
+        size_t end = line.find(" (");
+        if (start == std::string::npos || end == std::string::npos) continue;
+        std::string name = line.substr(start + 2, end - start - 2);
+        if (name.rfind("STATEMENT", 0) != 0) names += name + "\n";
+    }
+    return names;
+}
+
+// Module variables and globals that another thread could see half-written are read
+// (Single and wider numbers, Variants, fixed-length Strings) and written (those and
+// Strings) under their lock; Integer and Long ones, and locals, take none.
+TEST_F(CompilerCode, SharedVariablesAreAccessedUnderTheirLock) {
+    std::string code = Instructions(Body(this, "Dim d As Double, i As Integer, s As String\r\nGlobal g As Variant\r\n",
+                                         "Dim mine As Double\r\nd = d + i\r\ns = \"x\"\r\ng = mine\r\ni = 1\r\n"));
+    EXPECT_EQ(code,
+              "LOCK_MODULEVAR\nPUSH_MD8_W\nUNLOCK\nPUSH_MD2_W\nCVT_I_D\nADD_D\n"
+              "LOCK_MODULEVAR\nPUSHA_MD_W\nSTORE8\nUNLOCK\n"
+              "CONST_STRING_W\nLOCK_MODULEVAR\nPUSHA_MD_DESCR_W\nSTORE_DESCR\nUNLOCK\n"
+              "PUSH_LOC8_W\nCVT_D_V\nLOCK_GLOBALVAR\nPUSHA_GLOBAL_W\nSTORE_V\nUNLOCK\n"
+              "PUSHI_1\nPUSHA_MD_W\nSTORE2\n");
+}
+
 TEST_F(CompilerCode, BlockIfJumpsToTheEndIfMarker) {
     EXPECT_EQ(Body(this, "", "Dim b As Integer\r\nIf b Then\r\nb = 1\r\nElseIf b > 2 Then\r\nb = 2\r\nElse\r\nb = 3\r\n"
                              "End If\r\n"),
