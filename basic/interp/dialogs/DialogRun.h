@@ -42,6 +42,7 @@ struct ActiveDialog {
     DialogFunctionState* function = nullptr;   // the dialog function's side, when the record has one
     std::vector<std::unique_ptr<PictureControlData>> pictures;   // one per picture window
     DialogContext hostContext;
+    bool resumed = false;                // the Dialog call runs again after its thread was suspended
 };
 
 // A window's text.
