@@ -28,6 +28,14 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->flags = kOperandReference;
     Symbol* s = FindSymbol(name);
     if (s && s->kind == SymbolKind::Result && hasParens) s = FindModuleSymbol(name);   // a recursive call
+    // The name of a registered application dialog stands for its hidden instance.
+    if (!s) {
+        if (Symbol* hidden = AppDialogInstance(name)) {
+            out->symbol = hidden;
+            out->type = hidden->type;
+            return;
+        }
+    }
     if (IsMe(s) && (s->type & 0xFFFF) == kDtVoid) {
         ReportFirst(-2459);   // no object outside a class module
         ClearOperand(out);
@@ -224,14 +232,8 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     }
     if (target->member) {
         const MemberPath& path = *static_cast<MemberPath*>(target->member);
-        if ((path.type & kDtKindMask) == kDtRecord) {
-            AssignRecord(value, path.type, [this, &path] { EmitMemberAddress(path); });
-            return;
-        }
-        Convert(value, (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type, false);
-        Materialize(value);
-        EmitMemberAddress(path);
-        EmitStore(path.type);
+        if (IsAppDialogInstance(path.base)) CompileAppDialogFieldAssignment(target, value);
+        else AssignToMember(path, value);
         return;
     }
     Symbol* s = VariableOf(this, target);
@@ -276,6 +278,17 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     EmitStore(s->type);
 }
 
+void Compiler::AssignToMember(const MemberPath& path, Operand* value) {
+    if ((path.type & kDtKindMask) == kDtRecord) {
+        AssignRecord(value, path.type, [this, &path] { EmitMemberAddress(path); });
+        return;
+    }
+    Convert(value, (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type, false);
+    Materialize(value);
+    EmitMemberAddress(path);
+    EmitStore(path.type);
+}
+
 // A whole record is copied from a record of the same type: the source's address, then
 // the target's.
 void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget) {
@@ -306,6 +319,10 @@ void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
     // p(a) as a statement: the parentheses belong to the argument, which is passed as a value.
     if (!callKeyword && reference->hasParentheses && args && args->size() == 1) (*args)[0].byValue = true;
+    if (IsAppDialogInstance(reference->symbol)) {
+        CompileAppDialogStatement(reference);
+        return;
+    }
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
         if (!callKeyword && reference->hasParentheses && args && args->size() > 1) {
             Report(-2393);

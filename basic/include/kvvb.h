@@ -293,6 +293,15 @@ KVVB_API int16_t ZelUnregisterMethod(ZEL_INSTANCE instance, uint32_t classType, 
 KVVB_API int16_t ZelUnregisterClean(ZEL_INSTANCE instance, ZEL_UNREGISTER_CALLBACK callback);
 KVVB_API int16_t ZelRegisterCallbacks(ZEL_INSTANCE instance, uint16_t count, const ZEL_CALLBACK_PAIR* pairs);
 
+// A field of an application dialog: its name and its data type (Integer, Long, Single,
+// Double, Currency, Date, String or Variant).
+typedef struct ZEL_APPDLG_FIELD {
+    const char* name;
+    ZEL_DT type;
+} ZEL_APPDLG_FIELD;
+KVVB_API int16_t ZelRegisterAppDialogBox(ZEL_INSTANCE instance, const char* name, int16_t count,
+                                         const ZEL_APPDLG_FIELD* fields, uint16_t flags);
+
 // Modules: loading, lookup and enumeration. A module handle is (slot << 16) | serial.
 #pragma pack(push, 1)
 typedef struct ZEL_PROC_INFO {
