@@ -28,14 +28,6 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     out->flags = kOperandReference;
     Symbol* s = FindSymbol(name);
     if (s && s->kind == SymbolKind::Result && hasParens) s = FindModuleSymbol(name);   // a recursive call
-    // The name of a registered application dialog stands for its hidden instance.
-    if (!s) {
-        if (Symbol* hidden = AppDialogInstance(name)) {
-            out->symbol = hidden;
-            out->type = hidden->type;
-            return;
-        }
-    }
     if (IsMe(s) && (s->type & 0xFFFF) == kDtVoid) {
         ReportFirst(-2459);   // no object outside a class module
         ClearOperand(out);
@@ -43,9 +35,18 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     }
     // Nothing of the module's, the instance's or the built-ins: inside a class module a
     // member of the module's class (Me.name), else a member of the default object.
-    if (!s && !LookupBuiltin(name.c_str(), instance_) &&
+    bool unknown = !s && !LookupBuiltin(name.c_str(), instance_);
+    if (unknown &&
         (ResolveOwnClassMember(out, name, args, hasParens) || ResolveDefaultObjectMember(out, name, args, hasParens)))
         return;
+    // Then the name of a registered application dialog: it stands for the type's hidden instance.
+    if (unknown) {
+        if (Symbol* hidden = AppDialogInstance(name)) {
+            out->symbol = hidden;
+            out->type = hidden->type;
+            return;
+        }
+    }
     bool objectVariable = s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
                           IsObjectGroup(s->type) && !(s->type & kDtArray);
     if (objectVariable && args && !args->empty()) {
