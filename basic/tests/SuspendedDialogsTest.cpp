@@ -115,6 +115,20 @@ TEST_F(SuspendedDialog, EndingTheWaitingThreadClosesTheDialog) {
     EXPECT_EQ(printed, (std::vector<std::string>{"-1"}));
 }
 
+TEST_F(SuspendedDialog, EndingTheInstanceOfAWaitingThreadClosesTheDialog) {
+    HostAnswersLater::calls.clear();
+    ASSERT_EQ(ZelSetDlgFuncCallBack(instance, HostAnswersLater::Serve), 0);
+    DialogWatcher watcher({PressOnce("OK")});
+    ASSERT_EQ(Start(Main(kLaterDialog + "    Dialog d")), kAnswerLater);
+    HWND dialog = OpenDialog("Later");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(ZelTerminate(instance), 0);
+    EXPECT_FALSE(IsWindow(dialog)) << "no window is left behind for a thread that is gone";
+    // The fixture ends an instance of its own.
+    module = 0;
+    ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);
+}
+
 TEST_F(SuspendedDialog, WithTheInstanceFlagTheHostGetsControlBeforeEveryRound) {
     ASSERT_EQ(ZelSetInstanceFlags(instance, ZelGetInstanceFlags(instance) | 0x0004), 0);
     DialogWatcher watcher({PressOnce("OK", "round")});

@@ -419,14 +419,19 @@ void EndDialogRun(DialogRun& run) {
     Unlink(&node);
 }
 
-// The release routine of a suspended run whose thread ends without resuming it.
-int16_t ReleaseSuspendedRun(ZEL_CONTEXT, uint32_t data) {
+// The release routine of a suspended run whose thread ends without resuming it; the
+// engine's current thread stays as it was (the ending thread may be on its way out).
+int16_t ReleaseSuspendedRun(ZEL_CONTEXT context, uint32_t data) {
     auto* run = static_cast<DialogRun*>(engine::PointerAt(data));
     engine::ReleaseHandle(data);
     if (!run) return 0;
+    zelInstanceCore* instance = engine::CurrentInstance();
+    zelThreadCore* current = engine::CurrentThread();
     if (!run->node->closed) CloseUserDialog(*run->node);
     EndDialogRun(*run);
     delete run;
+    zelThreadCore* ending = context ? context->GetThread() : nullptr;
+    engine::SetCurrent(instance, current == ending ? nullptr : current);
     return 0;
 }
 
