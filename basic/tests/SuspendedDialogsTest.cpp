@@ -88,6 +88,10 @@ TEST_F(SuspendedDialog, AHostAnswersAClickAfterResumingTheThread) {
     ASSERT_NE(dialog, nullptr) << "the dialog stays open while the call waits";
     EXPECT_FALSE(IsWindowEnabled(dialog)) << "and takes no input meanwhile";
     EXPECT_TRUE(printed.empty());
+    ZEL_THREAD_INFO info{};
+    ASSERT_EQ(ZelGetThreadInfo(thread, &info, sizeof info), 0);
+    EXPECT_EQ(info.dialogWindow, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog))) << "the host finds the dialog";
+    EXPECT_EQ(info.dialogFunctionThread, 0u) << "the host serves the function";
 
     EXPECT_EQ(ZelResumeThread(thread, 3), 0);
     ZelSetDlgFuncCallBack(instance, nullptr);
@@ -183,6 +187,15 @@ TEST_F(SuspendedDialog, ADialogFunctionSuspendedOnItsOwnThreadResumesWithTheDial
     ASSERT_EQ(Start(source), kAnswerLater);
     HWND dialog = OpenDialog("Later");
     ASSERT_NE(dialog, nullptr);
+    // The two threads know each other through their dialog.
+    ZEL_THREAD_INFO owner{}, function{};
+    ASSERT_EQ(ZelGetThreadInfo(thread, &owner, sizeof owner), 0);
+    ASSERT_NE(owner.dialogFunctionThread, 0u);
+    ASSERT_EQ(ZelGetThreadInfo(ZelEngineAddressToPointer(owner.dialogFunctionThread), &function, sizeof function), 0);
+    EXPECT_EQ(function.runState, 3) << "the function's thread waits as well";
+    EXPECT_EQ(function.dialogOwnerThread, ZelPointerToEngineAddress(thread));
+    EXPECT_EQ(function.functionDialogWindow, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dialog)));
+    EXPECT_EQ(owner.dialogWindow, function.functionDialogWindow);
     EXPECT_TRUE(OutputTakenLater::taken.empty());
 
     EXPECT_EQ(ZelResumeThread(thread, 1), 0) << MessagesText();

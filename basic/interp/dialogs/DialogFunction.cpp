@@ -1,4 +1,6 @@
 #include "DialogFunction.h"
+#include "DialogLinks.h"
+#include "EngineAddress.h"
 #include <cstring>
 #include <map>
 #include "BasicStrings.h"
@@ -539,4 +541,25 @@ int16_t StopServingDialog(void* thread) {
     if (served == g_served.end()) return kErrBadThreadId;
     g_served.erase(served);
     return 0;
+}
+
+namespace {
+
+uint32_t WindowWord(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+
+zelThreadCore* ThreadOfNode(const ActiveDialog& node) { return node.context ? node.context->GetThread() : nullptr; }
+
+}  // namespace
+
+void FillDialogLinks(zelThreadCore* thread, ZEL_THREAD_INFO* info) {
+    if (ActiveDialog* shown = DialogShownBy(thread)) {
+        info->dialogWindow = WindowWord(shown->window);
+        if (shown->function && shown->function->thread)
+            info->dialogFunctionThread = engine::AddressOf(zelThread::FromHandle(shown->function->thread));
+    }
+    auto served = g_served.find(thread);
+    if (served != g_served.end() && !served->second->closed) {
+        info->functionDialogWindow = WindowWord(served->second->window);
+        info->dialogOwnerThread = engine::AddressOf(ThreadOfNode(*served->second));
+    }
 }

@@ -336,6 +336,12 @@ HWND ParentWindowOf(zelContext* context) {
     return thread ? thread->parentWindow : nullptr;
 }
 
+ActiveDialog* DialogShownBy(zelThreadCore* thread) {
+    for (ActiveDialog* n = g_activeDialogs; n; n = n->next)
+        if (!n->closed && n->context && n->context->GetThread() == thread) return n;
+    return nullptr;
+}
+
 ActiveDialog* FindActiveDialog(HWND window) {
     for (ActiveDialog* n = g_activeDialogs; n; n = n->next)
         if (n->window == window) return n;

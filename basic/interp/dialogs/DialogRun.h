@@ -59,6 +59,8 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
 
 // Operations the dialog function's side uses.
 ActiveDialog* FindActiveDialog(HWND window);
+// The newest open dialog that the thread's Dialog call shows, or null.
+ActiveDialog* DialogShownBy(zelThreadCore* thread);
 void StoreDialogValues(ActiveDialog& node);
 void CloseUserDialog(ActiveDialog& node);
 // The OK, Cancel and push buttons that stand before a button.
