@@ -18,6 +18,14 @@
 
 namespace compiler {
 
+// Made on first use, in place (a critical section must not be copied).
+Sema4& CompileLock() {
+    static Sema4 lock;
+    static bool made = (Sema4Init(&lock), true);
+    (void)made;
+    return lock;
+}
+
 namespace {
 
 constexpr uint32_t kOrdinaryModule = 5;
@@ -27,14 +35,6 @@ constexpr uint16_t kKindError = 30;
 constexpr uint16_t kKindWarning = 20;
 constexpr int32_t kWarningLimit = -9000;
 constexpr int16_t kErrBadClassKind = -2454;
-
-// Made on first use, in place (a critical section must not be copied).
-Sema4& CompileLock() {
-    static Sema4 lock;
-    static bool made = (Sema4Init(&lock), true);
-    (void)made;
-    return lock;
-}
 
 // The message of a code with its arguments put in: %s takes the next text (cut to the
 // conversion's precision), %d the next text as written.

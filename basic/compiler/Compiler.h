@@ -78,6 +78,8 @@ struct RecordType {
     std::vector<RecordMember> members;
     const Symbol* dialogScope = nullptr;   // a dialog type: the procedure that declared it
     Symbol* dialogTemplate = nullptr;      // a dialog type: its hidden record being built
+    bool appDialog = false;                // an application dialog the host registered
+    Symbol* appInstance = nullptr;         // an application dialog: its hidden instance, once used
 };
 
 // A member reference r.a.b or a(i).a: the variable, its subscripts, the member's offset
@@ -367,6 +369,25 @@ public:
     void EndDialogType();
     // result null: the Dialog statement; else the Dialog function's Integer result.
     void CompileDialogStatement(const std::string& name, Operand* result);
+
+    // Application dialogs (AppDialogs.cpp): types the host registered, used as records of
+    // the module; their values go to and come from the host's procedures.
+    // The module's record of the registered dialog type of that name, or null.
+    RecordType* ImportAppDialogType(const std::string& name);
+    // The hidden instance of an application dialog type named so (declared on first use),
+    // or null when the name is no such type.
+    Symbol* AppDialogInstance(const std::string& name);
+    bool IsAppDialogInstance(const Symbol* s) const;
+    const RecordType* AppDialogOf(const Symbol* s) const;
+    // Calls the host's procedure of the dialog with the variable and the type's name.
+    void CallAppDialogProcedure(const char* procedure, Symbol* variable, const RecordType& type, Operand* result);
+    // A statement addressed to the hidden instance: Name field := value, ... or Name variable.
+    void CompileAppDialogStatement(Operand* reference);
+    // Name.field = value: the defaults, the field, and the values handed back.
+    void CompileAppDialogFieldAssignment(Operand* target, Operand* value);
+    void CompileGetCurValues(const std::string& name);
+    // Stores the value into a record's member (a whole record is copied).
+    void AssignToMember(const MemberPath& path, Operand* value);
 
     // Procedures (Procedures.cpp).
     Symbol* DeclareProcedureName(const std::string& name, bool isFunction, uint32_t suffixType, bool declare);

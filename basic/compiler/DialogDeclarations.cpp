@@ -349,6 +349,12 @@ void Compiler::EndDialogType() {
 
 void Compiler::CompileDialogStatement(const std::string& name, Operand* result) {
     Symbol* s = FindSymbol(name);
+    if (!s) s = AppDialogInstance(name);
+    if (const RecordType* app = AppDialogOf(s)) {
+        // The host shows its own dialogs.
+        CallAppDialogProcedure("_Display", s, *app, result);
+        return;
+    }
     const RecordType* r = nullptr;
     if (!s || (s->kind != SymbolKind::Variable && s->kind != SymbolKind::Parameter)) {
         ReportFirst(-2025, name);

@@ -298,6 +298,8 @@ statement
     | with_statement
     | K_DIALOG IDENT { c->CompileDialogStatement($2.name, nullptr); }
     | K_DIALOG error { c->Report(-2250); }
+    | K_GETCURVALUES IDENT { c->CompileGetCurValues($2.name); }
+    | K_GETCURVALUES error { c->Report(-2288); }
     ;
 
 /* WITH on records: members written with a leading period belong to the WITH variable. */

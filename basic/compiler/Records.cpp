@@ -111,6 +111,7 @@ uint32_t Compiler::RecordTypeByName(const std::string& name) {
     if (found != recordTypes_.end() && found->second.dialogScope && found->second.dialogScope != currentProcedure)
         found = recordTypes_.end();
     if (found == recordTypes_.end()) {
+        if (const RecordType* dialog = ImportAppDialogType(name)) return (static_cast<uint32_t>(dialog->index) << 16) | kDtRecord;
         ReportFirst(-2125, name);
         return kDtVariant;
     }

@@ -35,9 +35,18 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     }
     // Nothing of the module's, the instance's or the built-ins: inside a class module a
     // member of the module's class (Me.name), else a member of the default object.
-    if (!s && !LookupBuiltin(name.c_str(), instance_) &&
+    bool unknown = !s && !LookupBuiltin(name.c_str(), instance_);
+    if (unknown &&
         (ResolveOwnClassMember(out, name, args, hasParens) || ResolveDefaultObjectMember(out, name, args, hasParens)))
         return;
+    // Then the name of a registered application dialog: it stands for the type's hidden instance.
+    if (unknown) {
+        if (Symbol* hidden = AppDialogInstance(name)) {
+            out->symbol = hidden;
+            out->type = hidden->type;
+            return;
+        }
+    }
     bool objectVariable = s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
                           IsObjectGroup(s->type) && !(s->type & kDtArray);
     if (objectVariable && args && !args->empty()) {
@@ -247,14 +256,8 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     }
     if (target->member) {
         const MemberPath& path = *static_cast<MemberPath*>(target->member);
-        if ((path.type & kDtKindMask) == kDtRecord) {
-            AssignRecord(value, path.type, [this, &path] { EmitMemberAddress(path); });
-            return;
-        }
-        Convert(value, (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type, false);
-        Materialize(value);
-        EmitMemberAddress(path);
-        EmitStore(path.type);
+        if (IsAppDialogInstance(path.base)) CompileAppDialogFieldAssignment(target, value);
+        else AssignToMember(path, value);
         return;
     }
     Symbol* s = VariableOf(this, target);
@@ -302,6 +305,17 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     if (lock) Emit(OPC_UNLOCK);
 }
 
+void Compiler::AssignToMember(const MemberPath& path, Operand* value) {
+    if ((path.type & kDtKindMask) == kDtRecord) {
+        AssignRecord(value, path.type, [this, &path] { EmitMemberAddress(path); });
+        return;
+    }
+    Convert(value, (path.type & 0xFFFF) == kDtFixedString ? kDtString : path.type, false);
+    Materialize(value);
+    EmitMemberAddress(path);
+    EmitStore(path.type);
+}
+
 // A whole record is copied from a record of the same type: the source's address, then
 // the target's.
 void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget) {
@@ -332,6 +346,10 @@ void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
     // p(a) as a statement: the parentheses belong to the argument, which is passed as a value.
     if (!callKeyword && reference->hasParentheses && args && args->size() == 1) (*args)[0].byValue = true;
+    if (IsAppDialogInstance(reference->symbol)) {
+        CompileAppDialogStatement(reference);
+        return;
+    }
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
         if (!callKeyword && reference->hasParentheses && args && args->size() > 1) {
             Report(-2393);

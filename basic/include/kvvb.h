@@ -337,6 +337,14 @@ KVVB_API uint32_t ZelRegisterADT(ZEL_INSTANCE instance, const char* name, uint32
                                  const ZEL_ADT_MEMBER_DESC* members, int16_t functionCount,
                                  const ZEL_ADT_FUNCTION_DESC* functions, uint32_t reserved,
                                  const char* const* handlers);
+// A field of an application dialog: its name and its data type (Integer, Long, Single,
+// Double, Currency, Date, String or Variant).
+typedef struct ZEL_APPDLG_FIELD {
+    const char* name;
+    ZEL_DT type;
+} ZEL_APPDLG_FIELD;
+KVVB_API int16_t ZelRegisterAppDialogBox(ZEL_INSTANCE instance, const char* name, int16_t count,
+                                         const ZEL_APPDLG_FIELD* fields, uint16_t flags);
 
 // Modules: loading, lookup and enumeration. A module handle is (slot << 16) | serial.
 #pragma pack(push, 1)

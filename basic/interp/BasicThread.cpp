@@ -46,13 +46,16 @@ zelThread::zelThread(zelInstance* instance) : zelThreadCore(instance) {
 }
 
 zelThread::~zelThread() {
-    if (stackBase) engine::FreeRegion(stackBase);
-    DeleteBuiltinThreadState(builtinState);
+    // A suspended run that was neither resumed nor ended (its instance ends) still has
+    // its suspend data released by their routines: an open dialog is closed so.
     while (suspendTop) {
         SuspendDataEntry* next = suspendTop->next;
+        if (suspendTop->cleanup) suspendTop->cleanup(&context, suspendTop->data);
         ZelFreeMem(suspendTop);
         suspendTop = next;
     }
+    if (stackBase) engine::FreeRegion(stackBase);
+    DeleteBuiltinThreadState(builtinState);
     Sema4Delete(&lock);
 }
 

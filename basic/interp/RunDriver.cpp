@@ -3,6 +3,7 @@
 #include <float.h>
 #include <cstring>
 #include "EngineAddress.h"
+#include "DialogLinks.h"
 #include "ErrorText.h"
 #include "Machine.h"
 #include "Variant.h"
@@ -266,6 +267,7 @@ ZEL_STATUS ZelGetThreadInfo(void* handle, ZEL_THREAD_INFO* buffer, uint16_t size
         info.runState = t->runState;
         info.depth = t->depth;
     }
+    FillDialogLinks(t, &info);
     if (buffer) memcpy(buffer, &info, size < sizeof info ? size : sizeof info);
     return 0;
 }

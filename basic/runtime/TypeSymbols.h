@@ -80,5 +80,15 @@ public:
     ZelProcRecord* handlers[4] = {};
 };
 
+// An application dialog the host registered (ZelRegisterAppDialogBox): its fields are
+// member symbols with their types, in the order the host gave them; its kind-of-type word
+// holds their count.
+class zelDialogTypeSymbol : public zelRecordTypeSymbol {
+public:
+    zelDialogTypeSymbol(zelInstanceCore* instance, int permanent, const char* name)
+        : zelRecordTypeSymbol(instance, permanent, name, 0x2002) {}
+    uint16_t dialogFlags = 0;
+};
+
 // Reserved member slot of a name, or -1.
 int ReservedMemberSlot(const char* name);

@@ -1,4 +1,6 @@
 #include "DialogFunction.h"
+#include "DialogLinks.h"
+#include "EngineAddress.h"
 #include <cstring>
 #include <map>
 #include "BasicStrings.h"
@@ -70,83 +72,121 @@ int16_t CallHostDialogFunction(ActiveDialog& node, const std::string& identifier
     return result;
 }
 
-// One call of the dialog function on its own thread; the function's result, its run's
-// status in *status (0, DlgEnd's status, or the error that ended it).
+zelThread* OwnerThread(const ActiveDialog& node) {
+    zelThreadCore* core = node.context ? node.context->GetThread() : nullptr;
+    return core ? zelThread::FromHandle(core) : nullptr;
+}
+
+// A call that ended with the function's run suspended (or the owner thread suspended by
+// the host while it served the call) stays pending: the owner thread is suspended with
+// that reason and the call is made again when the host resumes it.
+bool KeepPending(ActiveDialog& node, int16_t status) {
+    zelThread* owner = OwnerThread(node);
+    bool ownerSuspended = owner && (owner->suspendFlags & kSuspendSuspended);
+    if (status != kErrProcedureInterrupted && status != kErrProcedureSuspended && !ownerSuspended) return false;
+    if (owner && !ownerSuspended) owner->Suspend(status);
+    return true;
+}
+
+void ReleaseArguments(DialogFunctionArgs& args) {
+    ZelVariantClear(&args.resultVariant);
+    ZelVariantClear(&args.idVariant);
+    ZelVariantClear(&args.actionVariant);
+    ZelVariantClear(&args.valueVariant);
+    ZelFreeDescr(&args.id);
+    args = DialogFunctionArgs{};
+}
+
+// Starts a run of the function on its own thread with fresh argument slots.
+int16_t StartFunctionRun(ActiveDialog& node, const std::string& identifier, int16_t action, int32_t value) {
+    DialogRecord& record = *node.record;
+    DialogFunctionState& state = StateOf(node);
+    DialogFunctionArgs& args = state.args;
+    ReleaseArguments(args);
+    auto* thread = zelThread::FromHandle(state.thread);
+    zelHeapHolder* heap = thread ? thread->Instance() : nullptr;
+    if (!identifier.empty() && heap) args.id = MakeStringDescr(heap, identifier.data(), static_cast<uint16_t>(identifier.size()));
+    args.action = action;
+    args.value = value;
+    uintptr_t slots[4];
+    slots[0] = (record.flags & kDlgResultVariant) ? reinterpret_cast<uintptr_t>(&args.resultVariant)
+                                                  : reinterpret_cast<uintptr_t>(&args.result);
+    if (record.flags & kDlgIdVariant) {
+        args.idVariant.type = kVtString;
+        if (!identifier.empty()) VariantStringResult(node.context, &args.idVariant, identifier);
+        slots[1] = reinterpret_cast<uintptr_t>(&args.idVariant);
+    } else {
+        slots[1] = reinterpret_cast<uintptr_t>(&args.id);
+    }
+    if (record.flags & kDlgActionVariant) {
+        args.actionVariant.type = kVtInteger;
+        args.actionVariant.value.i2 = action;
+        slots[2] = reinterpret_cast<uintptr_t>(&args.actionVariant);
+    } else {
+        slots[2] = reinterpret_cast<uintptr_t>(&args.action);
+    }
+    if (record.flags & kDlgValueVariant) {
+        args.valueVariant.type = kVtLong;
+        args.valueVariant.value.i4 = value;
+        slots[3] = reinterpret_cast<uintptr_t>(&args.valueVariant);
+    } else {
+        slots[3] = reinterpret_cast<uintptr_t>(&args.value);
+    }
+    return ZelCallProcObject(state.thread, record.module, record.procedure, slots, nullptr);
+}
+
+// The function's answer from the slots of a finished run; the slots are released.
+int16_t FunctionResult(ActiveDialog& node) {
+    DialogFunctionArgs& args = StateOf(node).args;
+    int16_t result = args.result;
+    if (node.record->flags & kDlgResultVariant) {
+        ZEL_VARIANT asInteger{};
+        result = ZelVariantChangeType(&asInteger, &args.resultVariant, 0, kVtInteger) == 0 ? asInteger.value.i2 : 0;
+    }
+    ReleaseArguments(args);
+    return result;
+}
+
+// One call of the dialog function, or the pending call again (repeat): the function's
+// result, and in *status 0, DlgEnd's status, the error that ended the run, or
+// kCallPending while the call waits for the host to resume the owner thread.
 int16_t CallDialogFunction(ActiveDialog& node, const std::string& identifier, int16_t action, int32_t value,
-                           int16_t* status) {
+                           int16_t* status, bool repeat) {
     *status = 0;
     DialogRecord& record = *node.record;
     DialogFunctionState& state = StateOf(node);
     if (!(record.flags & kDlgHasFunction)) return 0;
-    if (HostServed(node)) {
-        bool enabled = node.window && IsWindowEnabled(node.window);
+    if (!HostServed(node) && !state.thread) return 0;
+    if (!repeat) {
+        // The dialog takes no input while the function runs.
         if (node.window) EnableWindow(node.window, FALSE);
         if (action == kActionFocus) state.stateBits |= kStateFocusRunning;
-        int16_t result = CallHostDialogFunction(node, identifier, action, value, status);
-        engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
-        if (action == kActionFocus) state.stateBits &= ~kStateFocusRunning;
-        if (node.window && IsWindow(node.window) && (enabled || !IsWindowEnabled(node.window))) EnableWindow(node.window, TRUE);
-        return result;
     }
-    if (!state.thread) return 0;
-    auto* thread = static_cast<zelThread*>(zelThread::FromHandle(state.thread));
-    zelHeapHolder* heap = thread ? thread->Instance() : nullptr;
-    bool enabled = node.window && IsWindowEnabled(node.window);
-    if (node.window) EnableWindow(node.window, FALSE);
-    if (action == kActionFocus) state.stateBits |= kStateFocusRunning;
-
     int16_t result = 0;
-    ZEL_VARIANT resultVariant{}, idVariant{}, actionVariant{}, valueVariant{};
-    ZEL_STRING_DESCR id{};
-    if (!identifier.empty() && heap) id = MakeStringDescr(heap, identifier.data(), static_cast<uint16_t>(identifier.size()));
-    int16_t actionSlot = action;
-    int32_t valueSlot = value;
-    uintptr_t args[4];
-    args[0] = (record.flags & kDlgResultVariant) ? reinterpret_cast<uintptr_t>(&resultVariant) : reinterpret_cast<uintptr_t>(&result);
-    if (record.flags & kDlgIdVariant) {
-        idVariant.type = kVtString;
-        idVariant.value.bstr = 0;
-        if (!identifier.empty()) {
-            ZEL_VARIANT text{};
-            VariantStringResult(node.context, &text, identifier);
-            idVariant = text;
+    if (HostServed(node)) {
+        result = CallHostDialogFunction(node, identifier, action, value, status);
+        // A repeated call that the host finds already answered counts as answered.
+        if (repeat && (*status == kErrResumeWithoutError || *status == kErrBadThreadId)) *status = 0;
+    } else {
+        zelThread* owner = OwnerThread(node);
+        int16_t run = repeat ? ZelResumeThread(state.thread, owner ? owner->resumeMode : kResumeAtStatement)
+                             : StartFunctionRun(node, identifier, action, value);
+        if (run != 0 && run != kErrProcedureInterrupted && run != kErrProcedureSuspended) {
+            *status = FunctionError(state.thread, run);
+            // The function's thread is ready for the next call only after its run is ended.
+            if (auto* thread = zelThread::FromHandle(state.thread)) thread->EndRun();
+        } else {
+            *status = run;
         }
-        args[1] = reinterpret_cast<uintptr_t>(&idVariant);
-    } else {
-        args[1] = reinterpret_cast<uintptr_t>(&id);
     }
-    if (record.flags & kDlgActionVariant) {
-        actionVariant.type = kVtInteger;
-        actionVariant.value.i2 = action;
-        args[2] = reinterpret_cast<uintptr_t>(&actionVariant);
-    } else {
-        args[2] = reinterpret_cast<uintptr_t>(&actionSlot);
-    }
-    if (record.flags & kDlgValueVariant) {
-        valueVariant.type = kVtLong;
-        valueVariant.value.i4 = value;
-        args[3] = reinterpret_cast<uintptr_t>(&valueVariant);
-    } else {
-        args[3] = reinterpret_cast<uintptr_t>(&valueSlot);
-    }
-    int16_t run = ZelCallProcObject(state.thread, record.module, record.procedure, args, nullptr);
-    if (run != 0) {
-        *status = FunctionError(state.thread, run);
-        // The function's thread is ready for the next call only after its run is ended.
-        if (thread) thread->EndRun();
-    }
-    if (record.flags & kDlgResultVariant) {
-        ZEL_VARIANT asInteger{};
-        result = ZelVariantChangeType(&asInteger, &resultVariant, 0, kVtInteger) == 0 ? asInteger.value.i2 : 0;
-        ZelVariantClear(&resultVariant);
-    }
-    ZelVariantClear(&idVariant);
-    ZelVariantClear(&actionVariant);
-    ZelVariantClear(&valueVariant);
-    ZelFreeDescr(&id);
     engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
+    if (KeepPending(node, *status)) {
+        *status = kCallPending;
+        return 0;
+    }
+    if (!HostServed(node)) result = FunctionResult(node);
     if (action == kActionFocus) state.stateBits &= ~kStateFocusRunning;
-    if (node.window && IsWindow(node.window) && (enabled || !IsWindowEnabled(node.window))) EnableWindow(node.window, TRUE);
+    if (node.window && IsWindow(node.window)) EnableWindow(node.window, TRUE);
     return result;
 }
 
@@ -278,6 +318,7 @@ void EndDialogFunction(ActiveDialog& node) {
         ZelKillThread(thread);
         engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
     }
+    ReleaseArguments(node.function->args);
     delete node.function;
     node.function = nullptr;
 }
@@ -368,15 +409,24 @@ void DialogCommandNotify(ActiveDialog& node, const DialogControl& control, WPARA
 int16_t ProcessDialogNotifications(ActiveDialog& node) {
     if (!node.function) return 0;
     DialogFunctionState& state = StateOf(node);
-    if ((state.stateBits & kStateProcessing) || state.queue.empty()) return 0;
+    bool resuming = state.pending == kPendingEntry;
+    if (!resuming && ((state.stateBits & kStateProcessing) || state.queue.empty())) return 0;
     state.stateBits |= kStateProcessing;
+    state.pending = kNoPendingCall;
     int16_t status = 0;
     // Calls may queue more notifications (focus moves the function causes); they follow.
-    for (size_t i = 0; i < state.queue.size() && status == 0 && !node.closed; ++i) {
+    for (size_t i = resuming ? state.pendingEntry : 0; i < state.queue.size() && status == 0 && !node.closed; ++i) {
         DialogNotification entry = state.queue[i];
-        if (entry.hasText && entry.control)
+        bool repeat = resuming && i == state.pendingEntry;
+        if (entry.hasText && entry.control && !repeat)
             SetWindowTextA(GetDlgItem(node.window, entry.control->id), entry.text.c_str());
-        int16_t result = CallDialogFunction(node, entry.identifier, entry.action, entry.value, &status);
+        int16_t result = CallDialogFunction(node, entry.identifier, entry.action, entry.value, &status, repeat);
+        if (status == kCallPending) {
+            // The queue waits as it is; the entry is called again on resumption.
+            state.pending = kPendingEntry;
+            state.pendingEntry = i;
+            return status;
+        }
         if (status != 0 || node.closed) break;
         switch (entry.followUp) {
         case 1:
@@ -410,9 +460,23 @@ bool DialogIdle(ActiveDialog& node, bool mouse, int16_t* status) {
     *status = 0;
     if (!node.function || !(node.record->flags & kDlgHasFunction)) return false;
     DialogFunctionState& state = StateOf(node);
-    bool suppressed = (state.stateBits & kStateIdleOff) != 0;
-    if (mouse != suppressed) return false;
-    int16_t result = CallDialogFunction(node, std::string(), kActionIdle, state.idleCounter++, status);
+    bool repeat = state.pending == kPendingIdle || state.pending == kPendingMouse;
+    int32_t value = 0;
+    if (repeat) {
+        mouse = state.pending == kPendingMouse;
+        value = state.pendingIdleValue;
+        state.pending = kNoPendingCall;
+    } else {
+        bool suppressed = (state.stateBits & kStateIdleOff) != 0;
+        if (state.pending != kNoPendingCall || mouse != suppressed) return false;
+        value = state.idleCounter++;
+    }
+    int16_t result = CallDialogFunction(node, std::string(), kActionIdle, value, status, repeat);
+    if (*status == kCallPending) {
+        state.pending = mouse ? kPendingMouse : kPendingIdle;
+        state.pendingIdleValue = value;
+        return true;
+    }
     if (mouse && result != 0) state.stateBits &= ~kStateIdleOff;
     if (!mouse && result == 0) state.stateBits |= kStateIdleOff;
     return true;
@@ -477,4 +541,25 @@ int16_t StopServingDialog(void* thread) {
     if (served == g_served.end()) return kErrBadThreadId;
     g_served.erase(served);
     return 0;
+}
+
+namespace {
+
+uint32_t WindowWord(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
+
+zelThreadCore* ThreadOfNode(const ActiveDialog& node) { return node.context ? node.context->GetThread() : nullptr; }
+
+}  // namespace
+
+void FillDialogLinks(zelThreadCore* thread, ZEL_THREAD_INFO* info) {
+    if (ActiveDialog* shown = DialogShownBy(thread)) {
+        info->dialogWindow = WindowWord(shown->window);
+        if (shown->function && shown->function->thread)
+            info->dialogFunctionThread = engine::AddressOf(zelThread::FromHandle(shown->function->thread));
+    }
+    auto served = g_served.find(thread);
+    if (served != g_served.end() && !served->second->closed) {
+        info->functionDialogWindow = WindowWord(served->second->window);
+        info->dialogOwnerThread = engine::AddressOf(ThreadOfNode(*served->second));
+    }
 }

@@ -9,9 +9,14 @@
 #include <string_view>
 #include <vector>
 #include "DialogRun.h"
+#include "kvvb.h"
 
 // The status with which a dialog function's run ends after DlgEnd.
 constexpr int16_t kErrDialogEnded = -2534;
+// The status of a call that is not answered yet: the owner thread is suspended until the
+// host resumes it, and the call is made again then (the host's answer, or the function's
+// suspended run continued).
+constexpr int16_t kCallPending = -1083;
 
 enum DialogAction : int16_t { kActionInit = 1, kActionClick = 2, kActionText = 3, kActionFocus = 4, kActionIdle = 5 };
 
@@ -27,8 +32,25 @@ struct DialogNotification {
     uint16_t focusOrIndex = 0; // the control id to focus (1), the push-button index (2)
 };
 
+// The argument slots of a call of the function on its own thread. They live with the
+// dialog, so that a call whose run is suspended still finds them when it is resumed.
+struct DialogFunctionArgs {
+    int16_t result = 0;
+    ZEL_VARIANT resultVariant{}, idVariant{}, actionVariant{}, valueVariant{};
+    ZEL_STRING_DESCR id{};
+    int16_t action = 0;
+    int32_t value = 0;
+};
+
+// Where a pending call was made: a queued notification, an idle call or a mouse call.
+enum PendingCall : uint8_t { kNoPendingCall, kPendingEntry, kPendingIdle, kPendingMouse };
+
 struct DialogFunctionState {
     void* thread = nullptr;    // the Basic thread the function runs on
+    DialogFunctionArgs args;
+    uint8_t pending = kNoPendingCall;
+    size_t pendingEntry = 0;   // the queue entry of a pending notification
+    int32_t pendingIdleValue = 0;
     std::vector<DialogNotification> queue;
     uint16_t stateBits = 0;    // 0x1 idle calls suppressed, 0x2 focus notification running, 0x4 queue being processed
     uint16_t focusId = 0;      // the control that last got the focus as far as the function knows
@@ -56,9 +78,11 @@ void EndDialogFunction(ActiveDialog& node);
 void QueueInitialNotification(ActiveDialog& node, HWND focus);
 void QueueButtonNotification(ActiveDialog& node, const DialogControl& button);
 void DialogCommandNotify(ActiveDialog& node, const DialogControl& control, WPARAM wParam);
-// Delivers the queued notifications; 0, or the status that ends the dialog.
+// Delivers the queued notifications, first the pending one when there is one; 0,
+// kCallPending, or the status that ends the dialog.
 int16_t ProcessDialogNotifications(ActiveDialog& node);
-// An idle call (mouse false) or a mouse call; false when none was made.
+// An idle call (mouse false) or a mouse call, or the pending one again; false when none
+// was made.
 bool DialogIdle(ActiveDialog& node, bool mouse, int16_t* status);
 
 // The identifier list and the controls, walked together.

@@ -1,5 +1,6 @@
 #include "DialogRun.h"
 #include <memory>
+#include <utility>
 #include "BasicThread.h"
 #include "BuiltinSupport.h"
 #include "DialogFunction.h"
@@ -12,6 +13,7 @@ namespace {
 ActiveDialog* g_activeDialogs = nullptr;   // only touched on the thread that runs the dialogs
 
 constexpr uint32_t kInstanceFlagCountOkCancel = 0x0800;
+constexpr uint32_t kInstanceFlagSuspendEachRound = 0x0004;
 constexpr WPARAM kSelectAllEnd = 0x7FFF0000;
 
 uint32_t InstanceFlags(zelContext* context) {
@@ -22,6 +24,12 @@ uint32_t InstanceFlags(zelContext* context) {
 void Unlink(ActiveDialog* node) {
     for (ActiveDialog** at = &g_activeDialogs; *at; at = &(*at)->next)
         if (*at == node) { *at = node->next; return; }
+}
+
+bool Listed(const ActiveDialog* node) {
+    for (ActiveDialog* n = g_activeDialogs; n; n = n->next)
+        if (n == node) return true;
+    return false;
 }
 
 // Open dialogs on this OS thread: nested modal loops of message boxes, dialogs opened by
@@ -265,10 +273,24 @@ HWND CreateUserDialogWindow(ActiveDialog& node, const std::vector<uint8_t>& dial
 
 // Runs the window until it is closed; 0, or the error that ended the loop (a halt).
 int16_t DialogModalLoop(ActiveDialog& node) {
+    // An idle call that waited for the host comes first when the loop is resumed.
+    if (node.function && (node.function->pending == kPendingIdle || node.function->pending == kPendingMouse)) {
+        int16_t status = 0;
+        DialogIdle(node, false, &status);
+        if (status != 0) return status;
+    }
     while (!node.closed) {
         int16_t status = ProcessDialogNotifications(node);
         if (status != 0) return status;
         if (node.closed) break;
+        // The host that asks for it gets control back before every round.
+        if ((InstanceFlags(node.context) & kInstanceFlagSuspendEachRound) && !std::exchange(node.resumed, false)) {
+            zelThreadCore* core = node.context ? node.context->GetThread() : nullptr;
+            if (zelThread* owner = core ? zelThread::FromHandle(core) : nullptr) {
+                owner->Suspend(kCallPending);
+                return kCallPending;
+            }
+        }
         MSG message;
         if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!DialogIdle(node, false, &status)) WaitMessage();
@@ -279,7 +301,8 @@ int16_t DialogModalLoop(ActiveDialog& node) {
         for (ActiveDialog* n = g_activeDialogs; n && !accepted; n = n->next) {
             if (n->closed || !IsWindow(n->window)) continue;
             accepted = IsDialogMessageA(n->window, &message) != 0;
-            if (accepted && n == &node && message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONDBLCLK)
+            if (accepted && n == &node && message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONDBLCLK &&
+                status == 0)
                 DialogIdle(node, true, &status);
         }
         if (!accepted) {
@@ -311,6 +334,12 @@ HWND ParentWindowOf(zelContext* context) {
     zelThreadCore* core = context ? context->GetThread() : nullptr;
     zelThread* thread = core ? zelThread::FromHandle(core) : nullptr;
     return thread ? thread->parentWindow : nullptr;
+}
+
+ActiveDialog* DialogShownBy(zelThreadCore* thread) {
+    for (ActiveDialog* n = g_activeDialogs; n; n = n->next)
+        if (!n->closed && n->context && n->context->GetThread() == thread) return n;
+    return nullptr;
 }
 
 ActiveDialog* FindActiveDialog(HWND window) {
@@ -378,59 +407,142 @@ void AcceptButton(ActiveDialog& node, const DialogControl& button) {
     if (writesField && button.field != kNoField) node.values.SetInteger(button.field, static_cast<int16_t>(index));
 }
 
+namespace {
+
+// A Dialog call in progress: it outlives a suspension of the owner thread as the thread's
+// suspend data, and is taken up again when the call runs again on resumption.
+struct DialogRun {
+    std::unique_ptr<ActiveDialog> node;
+    bool ownerDisabled = false;   // the run disabled the parent window
+};
+
+// Ends a run: the owner's parent window back, the function's side ended, the node unlinked.
+void EndDialogRun(DialogRun& run) {
+    ActiveDialog& node = *run.node;
+    engine::SetCurrent(node.context->GetInstance(), node.context->GetThread());
+    if (run.ownerDisabled && !ServedDialogOf(node.context) && IsWindow(node.parent)) EnableWindow(node.parent, TRUE);
+    if (node.function) EndDialogFunction(node);
+    Unlink(&node);
+}
+
+// The release routine of a suspended run whose thread ends without resuming it; the
+// engine's current thread stays as it was (the ending thread may be on its way out).
+int16_t ReleaseSuspendedRun(ZEL_CONTEXT context, uint32_t data) {
+    auto* run = static_cast<DialogRun*>(engine::PointerAt(data));
+    engine::ReleaseHandle(data);
+    if (!run) return 0;
+    zelInstanceCore* instance = engine::CurrentInstance();
+    zelThreadCore* current = engine::CurrentThread();
+    if (!run->node->closed) CloseUserDialog(*run->node);
+    EndDialogRun(*run);
+    delete run;
+    zelThreadCore* ending = context ? context->GetThread() : nullptr;
+    engine::SetCurrent(instance, current == ending ? nullptr : current);
+    return 0;
+}
+
+// The run that this Dialog call left when its thread was suspended, or null for a fresh call.
+std::unique_ptr<DialogRun> TakeSuspendedRun(zelContext* context) {
+    zelThreadCore* core = context ? context->GetThread() : nullptr;
+    zelThread* thread = core ? zelThread::FromHandle(core) : nullptr;
+    if (!thread || !(thread->suspendFlags & kSuspendResuming) || !thread->suspendTop ||
+        thread->suspendTop->cleanup != ReleaseSuspendedRun)
+        return nullptr;
+    uint32_t data = 0;
+    ZelPopSuspendData(reinterpret_cast<ZEL_CONTEXT>(context), &data);
+    ZelClrResuming(reinterpret_cast<ZEL_CONTEXT>(context));
+    auto* run = static_cast<DialogRun*>(engine::PointerAt(data));
+    engine::ReleaseHandle(data);
+    return std::unique_ptr<DialogRun>(run);
+}
+
+// Keeps the run with the suspended thread; false when no memory was left for it.
+bool KeepSuspendedRun(zelContext* context, std::unique_ptr<DialogRun>& run) {
+    uint32_t data = engine::AddressOf(run.get());
+    if (ZelPushSuspendData(reinterpret_cast<ZEL_CONTEXT>(context), data, ReleaseSuspendedRun) != 0) {
+        engine::ReleaseHandle(data);
+        return false;
+    }
+    run.release();
+    return true;
+}
+
+// Opens the dialog's window; 0, or the error that kept it from opening.
+int16_t OpenDialogWindow(zelContext* context, DialogRecord& record, const DialogValues& values, DialogRun& run) {
+    ActiveDialog& node = *run.node;
+    node.record = &record;
+    node.values = values;
+    node.context = context;
+    node.parent = ParentWindowOf(context);
+    node.hostContext.owner = context;
+    node.hostContext.module = record.module;
+    bool hasPicture = false;
+    for (const DialogControl& c : record.controls) hasPicture |= c.kind == kCtlPicture;
+    if (hasPicture && !RegisterPictureClass()) return kErrDlgNoMemory;
+    std::vector<uint8_t> dialogTemplate =
+        BuildDialogTemplate(record, values, node.parent, InstanceDialogFont(), PictureDataOf, &node);
+    if (record.flags & kDlgHasFunction) {
+        if (int16_t status = StartDialogFunction(node)) return status;
+    }
+    node.next = g_activeDialogs;
+    g_activeDialogs = &node;
+    HWND window = CreateUserDialogWindow(node, dialogTemplate);
+    if (!window) return node.creationError ? node.creationError : record.error ? record.error : int16_t(kErrDlgNoMemory);
+    if (!ServedDialogOf(context) && node.parent && IsWindow(node.parent) && IsWindowEnabled(node.parent)) {
+        EnableWindow(node.parent, FALSE);
+        run.ownerDisabled = true;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogValues& values, bool* raised) {
     bool ignored = false;
     bool& failed = raised ? *raised : ignored;
     failed = true;
-    if (ServedDialogBusy(context)) { RaiseError(context, kErrDlgFocusChanging); return 0; }
-    int limit = DialogSettingNumber(kSetDialogLimit, 4);
-    if (OpenDialogCount() > limit) { RaiseError(context, kErrDlgTooMany); return 0; }
-    if (record.flags & kDlgNoButton) { RaiseError(context, kErrDlgNoPushButton); return 0; }
-
-    auto node = std::make_unique<ActiveDialog>();
-    node->record = &record;
-    node->values = values;
-    node->context = context;
-    node->parent = ParentWindowOf(context);
-    node->hostContext.owner = context;
-    node->hostContext.module = record.module;
-    bool hasPicture = false;
-    for (const DialogControl& c : record.controls) hasPicture |= c.kind == kCtlPicture;
-    if (hasPicture && !RegisterPictureClass()) { RaiseError(context, kErrDlgNoMemory); return 0; }
-    std::vector<uint8_t> dialogTemplate =
-        BuildDialogTemplate(record, values, node->parent, InstanceDialogFont(), PictureDataOf, node.get());
-    if (record.flags & kDlgHasFunction) {
-        int16_t status = StartDialogFunction(*node);
-        if (status != 0) { RaiseError(context, status); return 0; }
-    }
-    node->next = g_activeDialogs;
-    g_activeDialogs = node.get();
-
+    std::unique_ptr<DialogRun> run = TakeSuspendedRun(context);
     int16_t status = 0;
-    bool ownerDisabled = false;
-    HWND window = CreateUserDialogWindow(*node, dialogTemplate);
-    if (!window) {
-        status = node->creationError ? node->creationError : record.error ? record.error : int16_t(kErrDlgNoMemory);
+    if (run) {
+        // The caller hands the dialog variable over again.
+        run->node->values = values;
+        run->node->resumed = true;
     } else {
-        if (!ServedDialogOf(context) && node->parent && IsWindow(node->parent) && IsWindowEnabled(node->parent)) {
-            EnableWindow(node->parent, FALSE);
-            ownerDisabled = true;
+        if (ServedDialogBusy(context)) { RaiseError(context, kErrDlgFocusChanging); return 0; }
+        int limit = DialogSettingNumber(kSetDialogLimit, 4);
+        if (OpenDialogCount() > limit) { RaiseError(context, kErrDlgTooMany); return 0; }
+        if (record.flags & kDlgNoButton) { RaiseError(context, kErrDlgNoPushButton); return 0; }
+        run = std::make_unique<DialogRun>();
+        run->node = std::make_unique<ActiveDialog>();
+        status = OpenDialogWindow(context, record, values, *run);
+        if (status != 0 && !Listed(run->node.get())) {
+            // Refused before the dialog was listed: nothing to end.
+            RaiseError(context, status);
+            return 0;
         }
-        status = DialogModalLoop(*node);
+    }
+    ActiveDialog& node = *run->node;
+    if (status == 0) {
+        status = DialogModalLoop(node);
+        if (status == kCallPending) {
+            engine::SetCurrent(context->GetInstance(), context->GetThread());
+            failed = false;
+            if (KeepSuspendedRun(context, run)) return 0;
+            // Without room to keep the run the thread cannot wait for the host.
+            if (zelThread* owner = zelThread::FromHandle(context->GetThread())) owner->suspendFlags &= ~kSuspendSuspended;
+            status = kErrDlgNoMemory;
+        }
         if (status == kErrDialogEnded) {
-            StoreDialogValues(*node);
-            CloseUserDialog(*node);
+            StoreDialogValues(node);
+            CloseUserDialog(node);
             record.error = 0;
         } else if (status != 0) {
-            CloseUserDialog(*node);
+            CloseUserDialog(node);
             record.result = 0;
             record.error = status;
         }
     }
-    engine::SetCurrent(context->GetInstance(), context->GetThread());
-    if (ownerDisabled && !ServedDialogOf(context) && IsWindow(node->parent)) EnableWindow(node->parent, TRUE);
-    if (node->function) EndDialogFunction(*node);
-    Unlink(node.get());
+    EndDialogRun(*run);
 
     failed = false;
     if (status == 0) {

@@ -42,6 +42,7 @@ struct ActiveDialog {
     DialogFunctionState* function = nullptr;   // the dialog function's side, when the record has one
     std::vector<std::unique_ptr<PictureControlData>> pictures;   // one per picture window
     DialogContext hostContext;
+    bool resumed = false;                // the Dialog call runs again after its thread was suspended
 };
 
 // A window's text.
@@ -58,6 +59,8 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
 
 // Operations the dialog function's side uses.
 ActiveDialog* FindActiveDialog(HWND window);
+// The newest open dialog that the thread's Dialog call shows, or null.
+ActiveDialog* DialogShownBy(zelThreadCore* thread);
 void StoreDialogValues(ActiveDialog& node);
 void CloseUserDialog(ActiveDialog& node);
 // The OK, Cancel and push buttons that stand before a button.
