@@ -23,6 +23,8 @@ const ControlLayout kMainControls[] = {
 const EventScript kMainScripts[] = {
     {"", "Common",
      "Dim entryCount As Integer\r\n"
+     "' The table stays open while the form holds it: every use of Contacts is this one.\r\n"
+     "Dim book As Object\r\n"
      "\r\n"
      "Sub ShowCount ()\r\n"
      "    If entryCount = 0 Then\r\n"
@@ -33,7 +35,8 @@ const EventScript kMainScripts[] = {
      "End Sub\r\n"},
     {"Main", "Load",
      "\r\n"
-     "    Contacts.MoveFirst\r\n"
+     "    Set book = Contacts\r\n"
+     "    If Contacts.RowCount > 0 Then Contacts.MoveFirst\r\n"
      "    Do While Not Contacts.EOF\r\n"
      "        Entries.AddItem Contacts.Name + \"  \" + Contacts.Phone\r\n"
      "        entryCount = entryCount + 1\r\n"
@@ -67,13 +70,18 @@ const EventScript kMainScripts[] = {
     // (writing files is up to the host's security settings).
     {"ExportButton", "Click",
      "\r\n"
+     "    On Error GoTo Refused\r\n"
      "    Open \"AddressBook.txt\" For Output As #1\r\n"
-     "    Contacts.MoveFirst\r\n"
+     "    If Contacts.RowCount > 0 Then Contacts.MoveFirst\r\n"
      "    Do While Not Contacts.EOF\r\n"
      "        Print #1, Contacts.Name; Chr$(9); Contacts.Phone\r\n"
      "        Contacts.MoveNext\r\n"
      "    Loop\r\n"
-     "    Close #1\r\n"},
+     "    Close #1\r\n"
+     "    Exit Sub\r\n"
+     "Refused:\r\n"
+     "    CountLabel.Caption = \"Not exported: \" + Error$\r\n"
+     "    Exit Sub\r\n"},
     {"AboutButton", "Click",
      "\r\n"
      "    About.Show\r\n"},

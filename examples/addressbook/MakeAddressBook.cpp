@@ -2,8 +2,6 @@
 // AddressBook.kvp in the folder given on the command line: two forms of base controls
 // with their Basic event procedures, and the Contacts table their scripts keep the
 // entries in. Run under Wine from the folder of the component libraries.
-// --without-scripts leaves the event procedures out: they name the project's components
-// and forms, which a form module cannot reach by name, so only such a sample runs.
 #include <windows.h>
 #include <cstdio>
 #include <map>
@@ -111,7 +109,7 @@ HCTL AddMenu(UINT engine, UINT form, const addressbook::MenuLayout* layout) {
 
 // Opens the form's description as a form, fills it from its data and saves the form
 // file, with the script source, back into the description.
-bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::FormLayout& layout, bool withScripts) {
+bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::FormLayout& layout) {
     KvComponent* made = nullptr;
     if (cache->CreateInstance(description, &made, nullptr) != KvOk) return Fail("no form instance");
     auto* instance = static_cast<Instance*>(made);
@@ -134,7 +132,7 @@ bool BuildForm(ProjectCache* cache, CompDesc* description, const addressbook::Fo
         if (menu) controls[IOBJGetName(menu)] = menu;
         ok = menu != nullptr;
     }
-    for (int i = 0; ok && withScripts && i < layout.scriptCount; ++i) {
+    for (int i = 0; ok && i < layout.scriptCount; ++i) {
         const addressbook::EventScript& script = layout.scripts[i];
         bool onForm = !script.control[0] || lstrcmpiA(script.control, layout.name) == 0;
         HCTL target = onForm ? formControl : controls[script.control];
@@ -160,7 +158,7 @@ bool UseStorage(ProjectCache* cache, Project* project, const char* storageClass)
     return ok ? true : Fail("the project's storage cannot change");
 }
 
-bool BuildProject(ProjectCache* cache, const std::string& folder, bool withScripts) {
+bool BuildProject(ProjectCache* cache, const std::string& folder) {
     KvObject* made = nullptr;
     if (cache->CreateComponent("Project", &made) != KvOk) return Fail("no Project component");
     auto* project = static_cast<Project*>(made);
@@ -175,7 +173,7 @@ bool BuildProject(ProjectCache* cache, const std::string& folder, bool withScrip
     for (int i = 0; ok && i < count; ++i) {
         CompDesc* description = NewDescription(cache, "Form", forms[i].name);
         ok = description && description->SetFlag(kKeepScriptSource, 1) == KvOk &&
-             project->AddComponentDesc("Forms", description) == KvOk && BuildForm(cache, description, forms[i], withScripts);
+             project->AddComponentDesc("Forms", description) == KvOk && BuildForm(cache, description, forms[i]);
         if (description) description->Release();
     }
     CompDesc* contacts = ok ? NewContactsTable(cache) : nullptr;
@@ -198,9 +196,8 @@ bool BuildProject(ProjectCache* cache, const std::string& folder, bool withScrip
 
 int main(int argc, char** argv) {
     char full[MAX_PATH * 4] = "";
-    bool withScripts = !(argc == 3 && lstrcmpA(argv[2], "--without-scripts") == 0);
-    if (argc < 2 || argc > 3 || (argc == 3 && withScripts) || !GetFullPathNameA(argv[1], sizeof full, full, nullptr)) {
-        std::fprintf(stderr, "usage: make-addressbook <output folder> [--without-scripts]\n");
+    if (argc != 2 || !GetFullPathNameA(argv[1], sizeof full, full, nullptr)) {
+        std::fprintf(stderr, "usage: make-addressbook <output folder>\n");
         return 2;
     }
     CreateDirectoryA(full, nullptr);
@@ -212,7 +209,7 @@ int main(int argc, char** argv) {
     auto* loader = static_cast<Loader*>(object);
     KvComponent* cache = nullptr;
     bool ok = loader->Init(0, 0) == KvOk && loader->GetProjectCache(&cache) == KvOk;
-    ok = ok && BuildProject(static_cast<ProjectCache*>(cache), full, withScripts);
+    ok = ok && BuildProject(static_cast<ProjectCache*>(cache), full);
     if (cache) cache->Release();
     loader->Release();
     FreeLibrary(library);

@@ -162,7 +162,11 @@ IObject* ReadObjectStorage(IStorage* storage, TRForm* form, FormIoState& state, 
         if (!ok) return nullptr;
     }
     bool ok = ReadStream(storage, L"Scripts", [&](IStream* s) { return ReadScriptList(s, object, state.lastVersion); }) &&
-              ReadStream(storage, L"Properties", [&](IStream* s) { return ReadPropertyPart(s, object, state); });
+              ReadStream(storage, L"Properties", [&](IStream* s) {
+                  if (!ReadPropertyPart(s, object, state)) return false;
+                  AnnounceRead(s, object);   // named by now, as the flat reader announces it
+                  return true;
+              });
     if (!ok) return nullptr;
     if (IsOleContainerClass(object->cls)) {
         IStorage* elements = ControlElements(storage);

@@ -245,7 +245,6 @@ IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
     object->storedEventCount = IsOleContainerClass(object->cls) && version >= kFirstOleEventCountVersion ? events : 0;
     if (IsOleContainerClass(object->cls)) state.oleData = true;
     EnsureScriptTable(object);
-    AnnounceRead(file, object);
     return object;
 }
 
@@ -255,6 +254,9 @@ IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state) {
     int version = state.lastVersion;
     if (object == FormObject(form) && !ReadFormParts(file, form, version)) return nullptr;
     if (!ReadScriptList(file, object, version) || !ReadPropertyPart(file, object, state)) return nullptr;
+    // Announced once its properties are read: the host names its wrapper of the object
+    // after the object, and the name is a property.
+    AnnounceRead(file, object);
     // An OLE container control's data comes after all objects: none yet (-1).
     if (IsOleContainerClass(object->cls)) TRSendControlMsg(object, 0x1206, 0, -1);
     return object;

@@ -23,7 +23,7 @@ if [ -n "$DISPLAY" ]; then graphics x11; fi
 sh "$session" start "$prefix"
 # The sample's procedures name the project's components and forms, which a form module
 # cannot reach by name: the sample is built without them so that its forms run.
-(cd "$bin" && "$wine" make-addressbook.exe "Z:$sample" --without-scripts) || status=$?
+(cd "$bin" && "$wine" make-addressbook.exe "Z:$sample") || status=$?
 if [ $status -eq 0 ]; then
   if [ -n "$DISPLAY" ]; then
     echo "Opening $sample/AddressBook.kvd in the viewer on $DISPLAY"

@@ -109,10 +109,12 @@ void LoadFormByName(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* n
     LoadComponentNamed(self, result, Text(name), context, true);
 }
 
-// The script object already bound under the name, with a reference for the script.
-void Bind(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT) {
+// The script object already bound under the name in the scope of the object the thread
+// runs for (a form's controls in its form), with a reference for the script.
+void Bind(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
     uint32_t classType = self->ComponentClass();
-    ScriptObjectInterface* object = self->FindScriptObject(Text(name).c_str(), nullptr, &classType);
+    ScriptObjectInterface* object =
+        self->FindScriptObject(Text(name).c_str(), self->ThreadScriptObject(context), &classType);
     if (object) object->AddRef();
     *result = ObjectVariant(classType, object);
 }

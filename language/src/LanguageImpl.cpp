@@ -255,10 +255,22 @@ const char* LanguageImpl::MemberName(uint16_t position) const {
     return position < memberNames_.size() ? memberNames_[position].c_str() : nullptr;
 }
 
-KvComponent* LanguageImpl::GetThreadObject(ZEL_CONTEXT context) {
+ScriptObjectInterface* LanguageImpl::ThreadScriptObject(ZEL_CONTEXT context) {
     uint32_t value = 0;
     if (!context || ZelContext(context, 11, &value) != 0 || !value) return nullptr;
-    auto* running = static_cast<KvComponent*>(ZelEngineAddressToPointer(value));
+    // The thread value is the script object the procedure runs for (a form module's
+    // object). Only an object this Language made is taken: a host may run a procedure
+    // for an object of its own.
+    void* object = ZelEngineAddressToPointer(value);
+    for (ScriptClassBinding* binding : bindings_)
+        for (ScriptObjectInterface* made : binding->Objects())
+            if (made == object) return made;
+    return nullptr;
+}
+
+KvComponent* LanguageImpl::GetThreadObject(ZEL_CONTEXT context) {
+    ScriptObjectInterface* object = ThreadScriptObject(context);
+    KvComponent* running = object ? object->GetInstance() : nullptr;
     if (running) running->AddRef();
     return running;
 }

@@ -57,6 +57,8 @@ public:
     // The Instance of the component whose script runs on the context's thread (one
     // reference), or null.
     KvComponent* GetThreadObject(ZEL_CONTEXT context);
+    // The script object the context's thread runs for (its thread value), or null.
+    ScriptObjectInterface* ThreadScriptObject(ZEL_CONTEXT context);
     void SetCurrentObject(KvComponent* object) { currentObject_ = object; }
     void ConnectTo(KvComponent* instance);
     void DisconnectFrom(KvComponent* instance);

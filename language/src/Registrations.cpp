@@ -82,8 +82,11 @@ uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, con
     bool controlBase = base && language->ControlClass() && *base == language->ControlClass();
     uint16_t count = controlBase ? 1 : static_cast<uint16_t>(sizeof members / sizeof members[0]);
     // Mode 1 declares the members a script names; the other modes bind every member late.
+    // The class is registered permanently (flag 1) even when a compile's name resolver
+    // asks for it: the binding keeps its type for as long as the component is bound, and
+    // a temporary class would be gone, its type number reused, once that compile ended.
     bool declaring = language->Mode() == 1;
-    uint32_t type = RegisterClass(language, name, baseCount, base, count, members, declaring ? 0x10 : 0x14,
+    uint32_t type = RegisterClass(language, name, baseCount, base, count, members, declaring ? 0x11 : 0x15,
                                   declaring ? &OnComponentMember : nullptr);
     if (Failed(type)) ReportClassFailure(name, type);
     return type;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -66,13 +67,12 @@ inline bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds
     return true;
 }
 
-// Runs make-addressbook.exe into a fresh temporary folder; answers the folder. The forms
-// run without their event procedures, which name components a form module cannot reach.
-inline std::string MakeSampleProject(const char* kind = "running", const char* option = " --without-scripts") {
+// Runs make-addressbook.exe into a fresh temporary folder; answers the folder.
+inline std::string MakeSampleProject(const char* kind = "running") {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::string folder = std::string(temp) + "kvviewer-" + kind + "-" + std::to_string(GetCurrentProcessId());
-    std::string command = "\"" + ProgramFolder() + "\\make-addressbook.exe\" \"" + folder + "\"" + option;
+    std::string command = "\"" + ProgramFolder() + "\\make-addressbook.exe\" \"" + folder + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -110,6 +110,11 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         return text_;
     }
+    // The texts of every window met, in order, a line each.
+    std::string Texts() const {
+        std::lock_guard<std::mutex> hold(lock_);
+        return texts_;
+    }
 
 private:
     void Watch() {
@@ -134,6 +139,10 @@ private:
                 {
                     std::lock_guard<std::mutex> hold(lock_);
                     text_ = text;
+                    if (std::find(met_.begin(), met_.end(), found) == met_.end()) {
+                        met_.push_back(found);
+                        texts_ += std::string(text) + "\n";
+                    }
                 }
                 if (action_(found)) done_ = true;
             }
@@ -145,7 +154,8 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false}, done_{false};
     mutable std::mutex lock_;
-    std::string text_;
+    std::string text_, texts_;
+    std::vector<HWND> met_;
 };
 
 // A call that waits in a nested message loop stands in the project cache's register

@@ -288,7 +288,7 @@ TEST_F(ViewerTest, FileCloseWhileACallWaitsReleasesTheFormOnlyAfterTheCall) {
 // The sample as written keeps every form's Basic event procedures as source in its form
 // file, in both project formats.
 TEST_F(ViewerTest, TheSampleKeepsItsEventProceduresInItsForms) {
-    const std::string folder = MakeSampleProject("scripted", "");
+    const std::string folder = MakeSampleProject("scripted");
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(Start(""));
     ProjectCache* cache = Document()->Cache();

@@ -1,0 +1,177 @@
+// The sample run as its user runs it, with its Basic event procedures: entries typed and
+// added, the list, the count label and the Contacts table following; the export that
+// writes a file asks the user first, and stops when the user refuses.
+#include <fstream>
+#include <sstream>
+#include "ViewerFixture.h"
+#include "kv/CompDesc.h"
+#include "kv/KvValue.h"
+#include "kv/ProjectCache.h"
+
+namespace viewertest {
+namespace {
+
+std::string WindowText(HWND window) {
+    char text[512] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// A click in the middle of the control, the mouse over it.
+void Click(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT middle = {client.right / 2, client.bottom / 2};
+    POINT screen = middle;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+}
+
+void Type(HWND window, const char* text) {
+    SetFocus(window);
+    for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(uint8_t(*c)), 1);
+}
+
+std::string ListLine(HWND list, int index) {
+    char line[256] = "";
+    if (SendMessageA(list, LB_GETTEXTLEN, index, 0) >= LRESULT(sizeof line)) return "<too long>";
+    SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line));
+    return line;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The export writes beside the program's working folder.
+std::string ExportPath() {
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof folder, folder);
+    return std::string(folder) + "\\AddressBook.txt";
+}
+
+struct SampleScripts : ViewerTest {
+    HWND name = nullptr, phone = nullptr, add = nullptr, entries = nullptr, count = nullptr, exporter = nullptr;
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        DeleteFileA(ExportPath().c_str());
+        ASSERT_TRUE(Start(Sample()));
+        name = ControlWindow("NameText");
+        phone = ControlWindow("PhoneText");
+        add = ControlWindow("AddButton");
+        entries = ControlWindow("Entries");
+        count = ControlWindow("CountLabel");
+        exporter = ControlWindow("ExportButton");
+        ASSERT_TRUE(name && phone && add && entries && count && exporter);
+    }
+    void TearDown() override {
+        DeleteFileA(ExportPath().c_str());
+        ViewerTest::TearDown();
+    }
+
+    void AddEntry(const char* who, const char* number) {
+        Type(name, who);
+        Type(phone, number);
+        Click(add);
+        Pump(20);
+    }
+
+    // The caption of a control read through its wrapper component, as components see it.
+    std::string CaptionThroughWrapper(const char* control) {
+        void* member = nullptr;
+        if (ShownForm()->GetMember(control, &member) != KvOk || !member) return "<no wrapper>";
+        auto* wrapper = static_cast<Instance*>(member);   // a wrapper answers the Instance's slots 28 and 29
+        KvComponent* description = nullptr;
+        int16_t caption = -1;
+        if (wrapper->GetAttached(&description, 0) == KvOk && description) {
+            static_cast<CompDesc*>(description)->IndexOfAttribute("Caption", &caption);
+            description->Release();
+        }
+        KvObject* text = nullptr;
+        std::string result = "<unread>";
+        if (caption >= 0 && Document()->Cache()->CreateComponent("String", &text) == KvOk) {
+            char* chars = nullptr;
+            if (wrapper->Invoke(caption, 1, nullptr, text) == KvOk && static_cast<StringValue*>(text)->GetText(&chars) == KvOk)
+                result = chars ? chars : "";
+            text->Release();
+        }
+        return result;
+    }
+
+    // The security preferences of file use in the viewer's section: each asked of the user.
+    void AskBeforeUsingFiles() {
+        ProjectCache* cache = Document()->Cache();
+        for (const char* action : {"Access Files", "Modify Files"})
+            ASSERT_EQ(cache->SetPreference("sec-Web Browser", action, "0", 1), KvOk);
+        ASSERT_EQ(cache->SetPromptForOverride(1), KvOk);
+    }
+
+    // Clicks Export and answers every security prompt with the button given; the
+    // prompts' texts, one line each.
+    std::string ExportAnswering(int button) {
+        Watcher prompt("#32770", [button](HWND box) {
+            PostMessageA(box, WM_COMMAND, button, 0);
+            return false;   // the next prompt too
+        });
+        Click(exporter);
+        Pump(200);
+        prompt.Stop();
+        return prompt.Texts();
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleScripts, AddingEntriesRunsTheProceduresThatFillTheListTheCountAndTheTable) {
+    // The Load procedure has run: the table is empty.
+    ASSERT_TRUE(PumpUntil([&] { return WindowText(count) == "No entries yet"; })) << WindowText(count);
+    AddEntry("Ada Lovelace", "555-0100");
+    ASSERT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 1) << WindowText(count);
+    EXPECT_EQ(ListLine(entries, 0), "Ada Lovelace  555-0100");
+    EXPECT_EQ(WindowText(count), " 1 entries");
+    EXPECT_EQ(CaptionThroughWrapper("CountLabel"), " 1 entries");
+    EXPECT_EQ(WindowText(name), "");
+    EXPECT_EQ(WindowText(phone), "");
+
+    // An empty name adds nothing.
+    Click(add);
+    Pump(20);
+    EXPECT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 1);
+
+    AddEntry("Alan Turing", "555-0199");
+    EXPECT_EQ(ListLine(entries, 1), "Alan Turing  555-0199");
+    EXPECT_EQ(CaptionThroughWrapper("CountLabel"), " 2 entries");
+
+    // The Contacts table holds the rows: the export reads them back from it, once the
+    // user allows the write.
+    AskBeforeUsingFiles();
+    std::string asked = ExportAnswering(IDYES);
+    // Opening a file for output asks for both.
+    EXPECT_NE(asked.find("An Elvane form has attempted to Access Files."), std::string::npos) << asked;
+    EXPECT_NE(asked.find("An Elvane form has attempted to Modify Files."), std::string::npos) << asked;
+    EXPECT_EQ(FileText(ExportPath()), "Ada Lovelace\t555-0100\r\nAlan Turing\t555-0199\r\n");
+    ASSERT_TRUE(CloseFrame());
+}
+
+TEST_F(SampleScripts, ARefusedFileAccessStopsTheExportAndTheFormRunsOn) {
+    AddEntry("Ada Lovelace", "555-0100");
+    AskBeforeUsingFiles();
+    std::string asked = ExportAnswering(IDNO);
+    // The first refusal stops the Open: nothing more is asked, nothing written, and the
+    // procedure's error handler says why.
+    EXPECT_EQ(asked, "An Elvane form has attempted to Access Files.  Do you want to allow this operation?\n");
+    EXPECT_EQ(GetFileAttributesA(ExportPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(WindowText(count), "Not exported: Security violation");
+    // The form runs on: the next entry is added as before.
+    AddEntry("Alan Turing", "555-0199");
+    EXPECT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 2);
+    ASSERT_TRUE(CloseFrame());
+}
+
+}  // namespace viewertest
