@@ -191,6 +191,7 @@ HCTL IDSGNLookup(void*, HWND window) {
 }
 
 LRESULT CALLBACK TRControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     IObject* object = IDSGNLookup(nullptr, window);
     if (!object && CreatingObject()) {
         object = CreatingObject();

@@ -705,6 +705,50 @@ KV_API int TRFormHaltMacroCode(UINT instance, UINT form);
 // Windows of the tool windows by id; 0xFFFF when the tool window or the id does not exist.
 KV_API int TRGetHWND(UINT instance, UINT which, HWND* window);
 
+// Tool-window style blocks (script editor, property window, variable window). A host
+// hands a block whose `size` is the number of bytes it filled; the engine keeps its own
+// copy, fills what the host left empty (or did not reach) with defaults and makes the
+// fonts. Pointer and handle fields are native (docs/formats.md).
+typedef struct TRTOOLFONT {
+    char name[32];
+    WORD style;          // 0x01 bold
+    WORD size;           // points
+    COLORREF colour;
+    HFONT font;          // made by the engine from the instance's font cache
+} TRTOOLFONT;
+typedef struct TRTOOLSTYLE {
+    WORD size;           // bytes of the host's block
+    const char* caption; // null: the default caption
+    DWORD windowStyle;
+    HWND parent;
+    DWORD options;       // 0x10: the closed flag outlives the window's destruction
+    int left, top, width, height;  // a left of -1 selects the default place
+} TRTOOLSTYLE;
+typedef struct TRSCRIPTSTYLE {
+    TRTOOLSTYLE head;
+    TRTOOLFONT fonts[4];
+    const char* controlLabel;  // null: "Control:"
+    const char* eventLabel;    // null: "Event:"
+    int words[2];              // set by the engine: 0 and -1 when the host's block reaches them
+} TRSCRIPTSTYLE;
+typedef struct TRINFOSTYLE {
+    TRTOOLSTYLE head;
+    TRTOOLFONT fonts[3];
+    int numbers[3];            // a negative number selects its default (25, 8, 4)
+} TRINFOSTYLE;
+typedef struct TRVARSTYLE {
+    TRTOOLSTYLE head;
+    TRTOOLFONT fonts[3];
+} TRVARSTYLE;
+enum { TR_SCRIPTWINDOW = 100, TR_VARIABLEWINDOW = 101, TR_PROPERTYWINDOW = 102 };
+KV_API int TRScriptStyle(UINT instance, const TRSCRIPTSTYLE* block);
+KV_API int TRInfoStyle(UINT instance, const TRINFOSTYLE* block);
+KV_API int TRVarStyle(UINT instance, const TRVARSTYLE* block);
+KV_API int TRGetScriptStyle(UINT instance, const TRSCRIPTSTYLE** block);
+KV_API int TRGetInfoStyle(UINT instance, const TRINFOSTYLE** block);
+KV_API int TRStyle(UINT instance, UINT window, const char* caption, DWORD windowStyle, HWND parent, DWORD options);
+KV_API int TRMove(UINT instance, UINT window, int left, int top, int width, int height);
+
 #ifdef __cplusplus
 }
 #endif

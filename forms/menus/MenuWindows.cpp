@@ -386,6 +386,7 @@ bool SharedMessage(TRMenuInfo* menu, HWND window, UINT message, WPARAM wParam, L
 }
 
 LRESULT CALLBACK TRMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     TRMenuInfo* menu = MenuOfWindow(window);
     if (!menu) return DefWindowProcA(window, message, wParam, lParam);
     POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
@@ -429,6 +430,7 @@ LRESULT CALLBACK TRMenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 LRESULT CALLBACK TRMenuPopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     TRMenuInfo* menu = MenuOfWindow(window);
     if (!menu || !OwnerOfPopup(window)) return DefWindowProcA(window, message, wParam, lParam);
     POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};

@@ -181,6 +181,23 @@ int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut) {
     return 0;
 }
 
+}  // extern "C"
+
+// The test a file passes before it replaces a form's objects: a readable compound form
+// document, or a file whose form-file header reads.
+int IDSGNTestFormFile(TRForm* form, const char* name) {
+    if (!name || !name[0]) return 1;
+    int docfile = IDSGNIsDocfile(name);
+    if (docfile != 2) return docfile;
+    TRFile* file = TRFileOpen(form->instance, form->handle, name);
+    if (TRFileFailed(file)) return 1;
+    int result = TRFileReadAndCheckFileHeader(file) == 0 ? 0 : 2;
+    TRFileClose(file);
+    return result;
+}
+
+extern "C" {
+
 // Form attribute 17: the form's save through the host's file messages.
 KV_API int TRFormSave(UINT instance, UINT formHandle, UINT flags) {
     TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);

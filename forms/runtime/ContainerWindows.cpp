@@ -48,6 +48,7 @@ void FORMGetFrameSize(TRForm* form, RECT* rectangle) {
 extern "C" {
 
 LRESULT CALLBACK TRContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     TRForm* form = FormOfContainer(window);
     if (!form) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
@@ -71,6 +72,7 @@ LRESULT CALLBACK TRContainerProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 LRESULT CALLBACK TROpenFormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     UINT instance = UINT(GetWindowLongPtrA(window, 0));
     UINT form = UINT(GetWindowLongPtrA(window, sizeof(LONG_PTR)));
     switch (message) {

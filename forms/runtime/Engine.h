@@ -8,13 +8,6 @@
 
 struct TRForm;
 
-// Placement and look of one tool window (script editor, property window, variable window).
-struct TRStyleBlock {
-    int left = -1, top = 0, width = 0, height = 0;
-    DWORD style[3] = {0, 0, 0};
-    char caption[64] = "";
-};
-
 // One installed font family of the screen (device 0) or the default printer (device 1).
 struct TRFontListEntry {
     UINT fontType, device, charSet, pitchAndFamily;
@@ -56,13 +49,13 @@ struct TRInstance {
     TRForm* debuggerForm;
     UINT hostFileIO;
     void* scriptEditor;
-    TRStyleBlock* scriptStyle;
+    TRSCRIPTSTYLE* scriptStyle;   // the engine's copies of the tool-window style blocks
     UINT scriptClosed;
     void* variableWindow;
-    TRStyleBlock* variableStyle;
+    TRVARSTYLE* variableStyle;
     UINT variableClosed;
     void* propertyWindow;
-    TRStyleBlock* propertyStyle;
+    TRINFOSTYLE* propertyStyle;
     UINT propertyClosed;
     TRHOSTCALLBACK callback;
     LPARAM hostData;
@@ -398,6 +391,32 @@ int DRAGDROPButtonDown(HCTL object);
 int DRAGDROPMouseMove(HCTL object);
 int DRAGDROPButtonUp(HCTL object);
 int DRAGDROPDrag(HCTL object, int action);
+
+// Reload and Close requests of event procedures, carried out once the event's window
+// procedures have returned (DeferredRequests.cpp). Every window procedure of the engine
+// holds an EngineWindowProcScope while it runs.
+struct EngineWindowProcScope {
+    EngineWindowProcScope();
+    ~EngineWindowProcScope();
+    EngineWindowProcScope(const EngineWindowProcScope&) = delete;
+    EngineWindowProcScope& operator=(const EngineWindowProcScope&) = delete;
+};
+void FORMDeferReloadRequest(TRForm* form);
+int FORMCarryOutReloadRequest(TRForm* form);
+int IDSGNLoadAndRun(TRForm* form);
+// 0 when the file is a form file the engine can load (persist/FlatFormFile.cpp).
+int IDSGNTestFormFile(TRForm* form, const char* name);
+struct TRFile;
+extern "C" KV_API int IDSGNLoad(void* form, const char* name, TRFile** fileOut);
+
+// The tool-window style blocks of an instance (ToolWindowStyles.cpp): the defaults at
+// the start, and their release with their fonts and texts at the end.
+bool TOOLSTYLEInit(TRInstance* instance);
+void TOOLSTYLETerm(TRInstance* instance);
+
+// Aligning, sizing and spacing the selected objects, codes 21 to 31 (Alignment.cpp):
+// 0 done, 1 nothing done.
+int IDSGNAlign(TRForm* form, UINT code);
 
 // The run copy of a design form (RunCopy.cpp).
 int IDSGNCreateRunForm(TRForm* form);

@@ -1,7 +1,8 @@
 // Event firing: the engine calls the event procedure of the object and event through the
 // script bridge, tells the host before (95) and after (96), lets the class's host event
 // callback see the event, and then carries out what the script asked for while it ran
-// (unload, reload, close).
+// (unload; a reload or close is carried out once the event's window procedures have
+// returned, see DeferredRequests.cpp).
 #include <cstring>
 #include "Engine.h"
 
@@ -42,27 +43,6 @@ int AfterFailure(TRForm* form, int result) {
     return result;
 }
 
-// Close (the reload file is empty) sends the form back to design; a reload file needs
-// the form-file reader, which answers for itself.
-int AfterReloadRequest(TRForm* form) {
-    if (form->reloadFile[0]) {
-        form->reloadRequested = 0;
-        return TRRaiseMessage(form->instance, form, 59, 0, LPARAM(form->reloadFile), 0) ? 0 : 1;
-    }
-    if (form->shownByScript) return 0;
-    if (form->stopped) {
-        MessageBoxA(nullptr, "Please end debug session normally", "Not yet implemented", MB_OK | MB_TASKMODAL);
-        return 0;
-    }
-    form->reloadRequested = 0;
-    form->debugFlag = 0;
-    form->pointerMode = 2;
-    TRRaiseMessage(form->instance, form, 18, 3, 2, 0);
-    if (int result = IDSGNDesignerMode(form, 1)) return result;
-    TRInternalCallback(form->instance, form, 402, 0);
-    return 0;
-}
-
 }  // namespace
 
 extern "C" int16_t TRFireEvent(HCTL object, UINT eventIndex, void** parameters) {
@@ -85,9 +65,7 @@ extern "C" int16_t TRFireEvent(HCTL object, UINT eventIndex, void** parameters) 
         object->cls->eventCallback(object, eventIndex, parameters))
         return 0;
     if (form->unloadRequested && TRRaiseMessage(form->instance, form, 68, form->handle, 0, 0)) return int16_t(result);
-    if (form->reloadRequested) {
-        if (int answer = AfterReloadRequest(form)) return int16_t(answer);
-    }
+    if (form->reloadRequested) FORMDeferReloadRequest(form);
     if (lstrcmpiA(eventName, "UnLoad") != 0) TRRaiseMessage(form->instance, form, 89, form->handle, 0, 0);
     return int16_t(result);
 }

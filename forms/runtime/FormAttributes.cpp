@@ -1,7 +1,6 @@
 // Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
-// state (TRFormAttrGet). Each side knows its own ids; the designer's alignment and the
-// clipboard commands other than delete answer -106 (the engine has no designer clipboard
-// or alignment tools).
+// state (TRFormAttrGet). Each side knows its own ids; the clipboard commands other than
+// delete answer -106 (the engine has no designer clipboard).
 #include <cstring>
 #include "Engine.h"
 #include "Pictures.h"
@@ -223,6 +222,10 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
         if (value != 15 && value != 16 && value != 41) return TRE_BADVALUE;
         form->resumeCommand = value == 15 ? 1 : value == 16 ? 2 : 4;
         form->stopped = 0;
+        return TRE_OK;
+    case 22:
+        if (!IsDesign(form)) return TRE_WRONGMODE;
+        IDSGNAlign(form, LOWORD(value));
         return TRE_OK;
     case 23: return Key(form, WM_KEYDOWN, value);
     case 24: return ClearMarks(form);

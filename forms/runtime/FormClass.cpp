@@ -55,6 +55,7 @@ void SetPosition(HCTL object, UINT index, int value) {
 }
 
 void CALLBACK FORMTimerProc(HWND surface, UINT, UINT_PTR, DWORD) {
+    EngineWindowProcScope scope;
     KillTimer(surface, kFormTimer);
     TRForm* form = FormOfSurface(surface);
     if (!form) return;

@@ -120,6 +120,34 @@ int IDSGNDesignerMode(TRForm* form, int target) {
     return target == 2 ? ToRun(form) : ToDesign(form);
 }
 
+// The run-time reload: the host may load and run the file itself (host message 59);
+// otherwise the form goes back to design, loads the file in place of its objects and
+// runs it in place. A file that fails the form-file test leaves the form running as it
+// is; 1 when the file could not be loaded.
+int IDSGNLoadAndRun(TRForm* form) {
+    if (TRRaiseMessage(form->instance, form, 59, 0, LPARAM(form->reloadFile), 0)) {
+        form->reloadRequested = 0;
+        form->reloadFile[0] = 0;
+        return 0;
+    }
+    if (IDSGNTestFormFile(form, form->reloadFile) != 0 || !(form->instanceRecord->flags & TRF_DESIGN)) {
+        form->reloadRequested = 0;
+        form->reloadFile[0] = 0;
+        return 1;
+    }
+    if (IDSGNDesignerMode(form, 1) != 0) return 0;
+    form->runInPlace = 1;
+    char file[sizeof form->reloadFile];
+    MEMCopyStringN(file, form->reloadFile, sizeof file);
+    form->reloadRequested = 0;
+    form->reloadFile[0] = 0;
+    if (IDSGNLoad(form, file, nullptr) != 0) return 1;
+    form->reloadFile[0] = 0;
+    if (IDSGNDesignerMode(form, 2) != 0 || form->mode != kModeRun) return 0;
+    form->pointerMode = 3;
+    return 0;
+}
+
 int FORMSwitchMode(TRForm* form, UINT value) {
     if (form->disabledBy && !form->instanceRecord->haltedForm) return -1;
     switch (value & 0xFFFF) {

@@ -21,6 +21,7 @@ LPCSTR CursorOfPosition(int position) {
 }  // namespace
 
 extern "C" LRESULT CALLBACK TRHandleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     TRForm* form = FormOfHandle(window);
     switch (message) {
     case WM_PAINT: {

@@ -13,11 +13,6 @@ TRInstance* g_instances[kInstanceSlots];
 UINT_PTR g_engineHeap = 0;
 HMODULE g_module = nullptr;
 
-TRStyleBlock* NewStyleBlock() {
-    void* block = MEMAlloc(g_engineHeap, sizeof(TRStyleBlock));
-    return block ? new (block) TRStyleBlock() : nullptr;
-}
-
 void ReadHandleSettings(TRInstance* instance) {
     const char* ini = instance->iniFile;
     int red = GetPrivateProfileIntA("Trellimore", "RedHandle", 255, ini) & 0xFF;
@@ -108,14 +103,8 @@ int TRCreateEx(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags,
     instance->handle = UINT(slot);
     instance->forms = static_cast<TRForm**>(MEMAlloc(g_engineHeap, kFormTableStep * sizeof(TRForm*)));
     instance->classes = static_cast<TRClass**>(MEMAlloc(g_engineHeap, kClassTableStep * sizeof(TRClass*)));
-    instance->scriptStyle = NewStyleBlock();
-    instance->propertyStyle = NewStyleBlock();
-    instance->variableStyle = NewStyleBlock();
-    if (!instance->forms || !instance->classes || !instance->scriptStyle || !instance->propertyStyle ||
-        !instance->variableStyle) {
-        for (void* block : {static_cast<void*>(instance->forms), static_cast<void*>(instance->classes),
-                            static_cast<void*>(instance->scriptStyle), static_cast<void*>(instance->propertyStyle),
-                            static_cast<void*>(instance->variableStyle)})
+    if (!instance->forms || !instance->classes) {
+        for (void* block : {static_cast<void*>(instance->forms), static_cast<void*>(instance->classes)})
             MEMFree(block);
         MEMFree(instance);
         GUITermClasses();
@@ -135,6 +124,7 @@ int TRCreateEx(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags,
     instance->scriptClosed = instance->propertyClosed = instance->variableClosed = 1;
     instance->classCapacity = kClassTableStep;
     IWNDPAINTInit(UINT(slot), &instance->paint, nullptr);
+    TOOLSTYLEInit(instance);
     instance->scriptSupport = SCRIPTStartInstance(hostWindow, UINT(slot), scriptOption);
     if (!(flags & TRF_NOBUILTINCLASSES)) {
         TRInitializeObjectClasses(UINT(slot), nullptr, instance);
@@ -167,9 +157,7 @@ int TRDestroy(UINT handle) {
     TRVBX_Terminate(handle);
     SCRIPTEndInstance(instance->scriptSupport);
     instance->scriptSupport = nullptr;
-    MEMFree(instance->scriptStyle);
-    MEMFree(instance->propertyStyle);
-    MEMFree(instance->variableStyle);
+    TOOLSTYLETerm(instance);
     TRFreeObjectClasses(instance);
     IWNDPAINTTerm(handle, &instance->paint);
     if (instance->oleInitialised) OleUninitialize();

@@ -75,9 +75,7 @@ int FORMReload(HCTL object, const char* fileName) {
     if (!fileName) fileName = "";
     int answer = TRRaiseMessage(form->instance, form, 60, LPARAM(form->reloadFile), LPARAM(fileName), 0);
     if (answer == 2) return -1;
-    DWORD attributes = GetFileAttributesA(fileName);
-    bool readable = fileName[0] && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (strlen(fileName) > 255 || (answer == 0 && !readable)) {
+    if (strlen(fileName) > 255 || (answer == 0 && IDSGNTestFormFile(form, fileName) != 0)) {
         RaiseScriptError(form, 1002);
         return 0;
     }

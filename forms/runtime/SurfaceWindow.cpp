@@ -142,6 +142,7 @@ HWND ParentNotifyChild(IObject* formObject, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    EngineWindowProcScope scope;
     TRForm* form = FormOfSurface(window);
     IObject* formObject = FormObject(form);
     if (!form || !formObject) return DefWindowProcA(window, message, wParam, lParam);

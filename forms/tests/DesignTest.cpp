@@ -214,3 +214,76 @@ TEST_F(EngineTest, AControlThatCannotTakeTheFocusHandsItBack) {
     EXPECT_EQ(Record(form)->focusObject, button);
     TRDeleteForm(instance, form);
 }
+
+// Form attribute 22 against the selection of three objects, the first of them the
+// current object: each code's resulting rectangles (left, top, width, height).
+TEST_F(EngineTest, AlignSizesAndSpacesTheSelectionAgainstTheCurrentObject) {
+    struct Box {
+        int left, top, width, height;
+        bool operator==(const Box& o) const {
+            return left == o.left && top == o.top && width == o.width && height == o.height;
+        }
+    };
+    const Box start[3] = {{10, 50, 40, 20}, {100, 60, 30, 30}, {60, 120, 50, 10}};
+    struct Case {
+        UINT code;
+        Box expected[3];
+    };
+    const Case cases[] = {
+        {21, {{10, 50, 40, 20}, {10, 60, 30, 30}, {10, 120, 50, 10}}},
+        {22, {{10, 50, 40, 20}, {20, 60, 30, 30}, {0, 120, 50, 10}}},
+        {23, {{10, 50, 40, 20}, {100, 50, 30, 30}, {60, 50, 50, 10}}},
+        {24, {{10, 50, 40, 20}, {100, 40, 30, 30}, {60, 60, 50, 10}}},
+        {25, {{10, 50, 40, 20}, {100, 80, 30, 30}, {60, 120, 50, 10}}},   // gap (80 - 60) / 2
+        {26, {{10, 50, 40, 20}, {100, 60, 30, 30}, {50, 120, 50, 10}}},   // left order A, C, B; gap 0
+        {27, {{10, 50, 40, 20}, {100, 60, 40, 30}, {60, 120, 40, 10}}},
+        {28, {{10, 50, 40, 20}, {100, 60, 30, 20}, {60, 120, 50, 20}}},
+        {29, {{10, 50, 40, 20}, {100, 60, 40, 20}, {60, 120, 40, 20}}},
+        {30, {{10, 50, 40, 20}, {100, 70, 30, 30}, {60, 100, 50, 10}}},
+        {31, {{10, 50, 40, 20}, {100, 60, 30, 30}, {50, 120, 50, 10}}},
+        {20, {{10, 50, 40, 20}, {100, 60, 30, 30}, {60, 120, 50, 10}}},   // no such code
+        {32, {{10, 50, 40, 20}, {100, 60, 30, 30}, {60, 120, 50, 10}}},
+    };
+    LoadControls();
+    UINT form = ShownForm(300, 200);
+    HCTL objects[3] = {Add(form, "KVTestFrame"), Add(form, "KVTestFrame"), Add(form, "KVTestFrame")};
+    auto reset = [&] {
+        for (int i = 0; i < 3; ++i) Place(objects[i], start[i].left, start[i].top, start[i].width, start[i].height);
+    };
+    auto boxes = [&] {
+        std::vector<Box> result;
+        for (HCTL object : objects) {
+            RECT r;
+            IOBJGetPosition(object, &r);
+            result.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+        }
+        return result;
+    };
+    for (HCTL object : objects) IOBJSetSelected(object, TRUE);
+    ASSERT_EQ(Record(form)->anchor, objects[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        reset();
+        EXPECT_EQ(TRFormAttrSet(instance, form, 22, c.code), 0);
+        EXPECT_EQ(boxes(), std::vector<Box>(c.expected, c.expected + 3));
+    }
+
+    // One selected object cannot be spaced; without a current object nothing moves.
+    reset();
+    IOBJSetSelected(objects[1], FALSE);
+    IOBJSetSelected(objects[2], FALSE);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 22, 25), 0);
+    EXPECT_EQ(boxes(), std::vector<Box>(start, start + 3));
+    IOBJSetSelected(objects[1], TRUE);
+    IOBJSetSelected(objects[0], FALSE);
+    IOBJSetSelected(objects[1], FALSE);
+    ASSERT_EQ(Record(form)->anchor, nullptr);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 22, 21), 0);
+    EXPECT_EQ(boxes(), std::vector<Box>(start, start + 3));
+
+    // A running form is not aligned.
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    EXPECT_EQ(TRFormAttrSet(instance, form, 22, 21), TRE_WRONGMODE);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    TRDeleteForm(instance, form);
+}

@@ -143,3 +143,81 @@ TEST(Instances, CallbackAnnouncesModuleClassesButNotTheBuiltInOnes) {
     TRDestroy(handle);
     RecordingHost::Current() = nullptr;
 }
+
+namespace {
+std::string FontText(const TRTOOLFONT& font) {
+    return std::string(font.name) + " " + std::to_string(font.size) + (font.style & 1 ? " bold" : "") +
+           (font.font ? "" : " (no font)");
+}
+}  // namespace
+
+// The style blocks of the tool windows: the defaults every instance starts with, a
+// host's block that gives only part of a block, and changes by window id.
+TEST_F(EngineTest, ToolWindowStyleBlocksFillTheirDefaultsAndChangeByWindowId) {
+    const TRSCRIPTSTYLE* script = nullptr;
+    ASSERT_EQ(TRGetScriptStyle(instance, &script), 0);
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ(script->head.caption, "Script Window");
+    EXPECT_EQ(std::vector<int>({script->head.left, script->head.top, script->head.width, script->head.height}),
+              std::vector<int>({0, 0, 400, 600}));
+    std::vector<std::string> fonts;
+    for (const TRTOOLFONT& font : script->fonts) fonts.push_back(FontText(font));
+    EXPECT_EQ(fonts, std::vector<std::string>({"Courier 10", "MS Sans Serif 9", "MS Sans Serif 9 bold", "MS Sans Serif 9"}));
+    EXPECT_EQ(script->fonts[0].colour, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_STREQ(script->controlLabel, "Control:");
+    EXPECT_STREQ(script->eventLabel, "Event:");
+
+    // A block of a caption and one font, cut before the second font: the rest defaults,
+    // and the two closing words stay 0 as the block does not reach them.
+    TRSCRIPTSTYLE given = {};
+    given.head.size = WORD(offsetof(TRSCRIPTSTYLE, fonts[1]));
+    given.head.caption = "Code";
+    given.head.windowStyle = WS_POPUP;
+    given.head.left = 10, given.head.top = 20, given.head.width = 0, given.head.height = 300;
+    strcpy(given.fonts[0].name, "Arial");
+    given.fonts[0].size = 12;
+    strcpy(given.fonts[1].name, "Beyond The Block");
+    ASSERT_EQ(TRScriptStyle(instance, &given), 0);
+    ASSERT_EQ(TRGetScriptStyle(instance, &script), 0);
+    EXPECT_STREQ(script->head.caption, "Code");
+    EXPECT_NE(script->head.caption, given.head.caption);
+    EXPECT_EQ(script->head.windowStyle, DWORD(WS_POPUP));
+    EXPECT_EQ(std::vector<int>({script->head.left, script->head.top, script->head.width, script->head.height}),
+              std::vector<int>({10, 20, 400, 300}));
+    EXPECT_EQ(FontText(script->fonts[0]), "Arial 12");
+    EXPECT_EQ(FontText(script->fonts[1]), "MS Sans Serif 9");
+    EXPECT_EQ(script->words[1], 0);
+    given.head.size = WORD(sizeof given);
+    given.head.left = -1;
+    ASSERT_EQ(TRScriptStyle(instance, &given), 0);
+    ASSERT_EQ(TRGetScriptStyle(instance, &script), 0);
+    EXPECT_EQ(std::vector<int>({script->head.left, script->head.width, script->words[0], script->words[1]}),
+              std::vector<int>({0, 400, 0, -1}));
+    EXPECT_EQ(FontText(script->fonts[1]), "Beyond The Block 0");
+
+    // The property window's numbers: a negative one selects its default.
+    TRINFOSTYLE info = {};
+    info.head.size = WORD(sizeof info);
+    info.numbers[0] = 30, info.numbers[1] = -1, info.numbers[2] = 0;
+    ASSERT_EQ(TRInfoStyle(instance, &info), 0);
+    const TRINFOSTYLE* stored = nullptr;
+    ASSERT_EQ(TRGetInfoStyle(instance, &stored), 0);
+    EXPECT_EQ(std::vector<int>(stored->numbers, stored->numbers + 3), std::vector<int>({30, 8, 0}));
+    EXPECT_STREQ(stored->head.caption, "Info Window");
+
+    // Caption, style words and place by window id; other ids change nothing.
+    HWND parent = reinterpret_cast<HWND>(INT_PTR(0x12340));
+    EXPECT_EQ(TRStyle(instance, TR_VARIABLEWINDOW, "Variables", 0x80CE0000, parent, 23), 0);
+    EXPECT_EQ(TRStyle(instance, 103, "Other", 1, nullptr, 0), TRE_BADTOOLWINDOW);
+    EXPECT_EQ(TRMove(instance, TR_PROPERTYWINDOW, 5, 6, 7, 8), 0);
+    EXPECT_EQ(TRMove(instance, 99, 1, 1, 1, 1), TRE_BADTOOLWINDOW);
+    EXPECT_EQ(TRStyle(31, TR_SCRIPTWINDOW, "x", 0, nullptr, 0), TRE_BADINSTANCE);
+    const TRVARSTYLE* variables = TRSystemFromHandle(instance)->variableStyle;
+    EXPECT_STREQ(variables->head.caption, "Variables");
+    EXPECT_EQ(variables->head.parent, parent);
+    EXPECT_EQ(variables->head.options, 23u);
+    EXPECT_EQ(FontText(variables->fonts[2]) + " " + std::to_string(variables->fonts[2].colour), "MS Sans Serif 9 bold 255");
+    EXPECT_EQ(std::vector<int>({stored->head.left, stored->head.top, stored->head.width, stored->head.height}),
+              std::vector<int>({5, 6, 7, 8}));
+    EXPECT_STREQ(stored->head.caption, "Info Window");
+}

@@ -7,7 +7,8 @@ only the colour-table entries the module replaces by system colours (0 window te
 7 and 8 button face, 10 window frame, 11 window, 15 button highlight).
 
 Palette bitmaps, 24 x 22, for each model's number N: N released, N+1 pressed, N+3 and
-N+6 the disabled and the small look; 9130 and 9131 are a spare pair.
+N+6 the disabled and the small look; 9130 and 9131 are a spare pair. The OLE container
+control module's pair, 1000 released and 1001 pressed, is drawn here too.
 """
 import os
 import struct
@@ -127,6 +128,10 @@ def tool_symbol(canvas, kind, colour):
         canvas.rect(3, 4, 20, 17, colour, WINDOW)
         canvas.disc(9, 9, 2, RED)
         canvas.rect(12, 11, 18, 15, BLUE, BLUE)
+    elif kind == 12:  # OLE container: a framed object with a smaller one inside
+        canvas.rect(3, 3, 20, 18, colour, WINDOW)
+        canvas.rect(6, 6, 13, 12, BLUE, BLUE)
+        canvas.rect(11, 10, 17, 15, colour, FACE)
     else:  # the spare pair
         canvas.rect(6, 6, 17, 15, colour)
 
@@ -153,6 +158,7 @@ def main():
         for offset, look in ((0, "released"), (1, "pressed"), (3, "disabled"), (6, "small")):
             files[base + offset] = tool(kind, look)
     files[9130], files[9131] = tool(11, "released"), tool(11, "pressed")
+    files[1000], files[1001] = tool(12, "released"), tool(12, "pressed")
     for number, canvas in files.items():
         with open(os.path.join(folder, f"bitmap{number}.bmp"), "wb") as out:
             out.write(canvas.bmp())

@@ -223,7 +223,11 @@ public:
     STDMETHODIMP Uncache(DWORD) override { return S_OK; }
     STDMETHODIMP EnumCache(IEnumSTATDATA** out) override { return (*out = nullptr), S_FALSE; }
     STDMETHODIMP InitCache(IDataObject*) override { return S_OK; }
-    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return S_OK; }
+    STDMETHODIMP SetData(FORMATETC* format, STGMEDIUM* medium, BOOL) override {
+        if (format && medium && format->cfFormat == CF_METAFILEPICT && format->dwAspect == DVASPECT_ICON)
+            Servers().iconBits = MetafileBits(medium->hMetaFilePict);
+        return S_OK;
+    }
 
     // IDataObject of the document: it offers no data of its own (SetData is IOleCache's).
     STDMETHODIMP GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
@@ -379,6 +383,8 @@ bool RegisterTestServers() {
     char narrow[64];
     WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
     ok = ok && SetKey(std::string("Software\\Classes\\") + kDocumentProgId + "\\CLSID", narrow);
+    std::string icon = std::string(kDocumentIconFile) + "," + std::to_string(kDocumentIconIndex);
+    ok = ok && SetKey(document + "\\DefaultIcon", icon.c_str());
     ok = ok && SUCCEEDED(CoRegisterClassObject(kDocumentClass, &g_documentFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[0]));
     ok = ok && SUCCEEDED(CoRegisterClassObject(kControlClass, &g_controlFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[1]));
     return ok && TestControlTypes().coclass != nullptr;

@@ -17,6 +17,20 @@ inline const CLSID kUnknownClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2
 inline const char kDocumentName[] = "Elvane Test Document";
 inline const char kControlName[] = "Elvane Test Control";
 inline const char kDocumentProgId[] = "ElvaneTest.Document";
+// The document class's DefaultIcon: an icon of a library every prefix has.
+inline const char kDocumentIconFile[] = "C:\\windows\\system32\\shell32.dll";
+inline const int kDocumentIconIndex = 3;
+
+// The bytes of the metafile an icon picture (a global METAFILEPICT) holds; empty for none.
+inline std::vector<BYTE> MetafileBits(HGLOBAL picture) {
+    std::vector<BYTE> bits;
+    auto* record = picture ? static_cast<METAFILEPICT*>(GlobalLock(picture)) : nullptr;
+    if (!record) return bits;
+    bits.resize(GetMetaFileBitsEx(record->hMF, 0, nullptr));
+    if (!bits.empty()) GetMetaFileBitsEx(record->hMF, UINT(bits.size()), bits.data());
+    GlobalUnlock(picture);
+    return bits;
+}
 
 // What the servers' objects hold, for the tests to look at and change.
 struct ServerState {
@@ -34,6 +48,7 @@ struct ServerState {
     // class nobody serves.
     enum { kSavedWell, kNoStream, kUnknownClass };
     int breakNextSave = kSavedWell;
+    std::vector<BYTE> iconBits;                // the metafile of the icon picture a document's cache got
 };
 ServerState& Servers();
 
