@@ -32,6 +32,10 @@ const EventScript kMainScripts[] = {
      "    Else\r\n"
      "        CountLabel.Caption = Str$(entryCount) + \" entries\"\r\n"
      "    End If\r\n"
+     "End Sub\r\n"
+     "\r\n"
+     "Sub ShowAbout ()\r\n"
+     "    CountLabel.Caption = \"Elvane Address Book: names and phone numbers\"\r\n"
      "End Sub\r\n"},
     {"Main", "Load",
      "\r\n"
@@ -84,7 +88,7 @@ const EventScript kMainScripts[] = {
      "    Exit Sub\r\n"},
     {"AboutButton", "Click",
      "\r\n"
-     "    About.Show\r\n"},
+     "    ShowAbout\r\n"},
     {"menubar", "MenuSelect",
      "\r\n"
      "    Select Case MenuId\r\n"
@@ -93,7 +97,7 @@ const EventScript kMainScripts[] = {
      "    Case 21\r\n"
      "        If Entries.CurSel >= 0 Then Clipboard.SetText Entries.Text\r\n"
      "    Case 31\r\n"
-     "        About.Show\r\n"
+     "        ShowAbout\r\n"
      "    End Select\r\n"},
 };
 

@@ -392,12 +392,6 @@ TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(ScriptedForm, DISABLED_AnEventProcedureSetsAPropertyOfAnotherControl) {
-    Script(button, "Click", "label1.Caption = \"x\"");
-    ASSERT_EQ(Run(), 0);
-    EXPECT_TRUE(Runs());
-}
-
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
     UINT engine = 0;
     ASSERT_EQ(TRCreate(&engine, nullptr, EngineModuleHandle(), TRF_EVENTS | TRF_DESIGN | TRF_RUN), 0);

@@ -174,4 +174,12 @@ TEST_F(SampleScripts, ARefusedFileAccessStopsTheExportAndTheFormRunsOn) {
     ASSERT_TRUE(CloseFrame());
 }
 
+// The About button's procedure says what the program is in the count label.
+TEST_F(SampleScripts, TheAboutButtonSaysWhatTheProgramIs) {
+    Click(ControlWindow("AboutButton"));
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(count) == "Elvane Address Book: names and phone numbers"; }))
+        << WindowText(count);
+    ASSERT_TRUE(CloseFrame());
+}
+
 }  // namespace viewertest
