@@ -42,11 +42,27 @@ void FillFreed(ZelAddr block) {
     b->guard = kFreeBlockGuard;
 }
 
+// The data size of a chunk made for requests up to the default size.
+constexpr uint32_t kStandardChunkData = static_cast<uint32_t>((kDefaultChunkData + 31) & ~uint32_t(15));
+
+// One emptied standard chunk kept back from the address space: a heap whose use swings
+// around a chunk's worth (a large temporary made and freed again and again) takes it back
+// without the pages being decommitted and committed each time. Its bytes are those of
+// a wholly free chunk: every header in it marked free, the rest 0xFF or zero.
+ZelAddr g_spareChunk = 0;
+
 ZelAddr NewChunk(uint32_t dataSize) {
-    void* region = engine::AllocRegion(sizeof(HeapChunk) + dataSize);
+    void* region = nullptr;
+    if (g_spareChunk && dataSize == kStandardChunkData) {
+        region = ChunkAt(g_spareChunk);
+        g_spareChunk = 0;
+    } else {
+        region = engine::AllocRegion(sizeof(HeapChunk) + dataSize);
+    }
     if (!region) return 0;
     ZelAddr chunk = Addr(region);
     ChunkAt(chunk)->dataSize = dataSize;
+    ChunkAt(chunk)->next = 0;
     ZelAddr block = ChunkData(chunk);
     BlockAt(block)->size = dataSize;
     BlockAt(block)->link = 0;
@@ -220,7 +236,8 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     for (ZelAddr cur = h->firstChunk; cur && cur != owner.chunk; cur = ChunkAt(cur)->next) prev = cur;
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
     g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
-    engine::FreeRegion(c);
+    if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
+    else engine::FreeRegion(c);
 }
 
 void FreeBlock(void* p) {
