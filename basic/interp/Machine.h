@@ -128,7 +128,6 @@ int16_t CopyBack(zelThread* t, uint8_t levels, uint8_t kind, uint16_t member, ui
 int16_t TrashRecord(zelThread* t, uint16_t type, const uint8_t* sp);
 
 // Arrays.
-int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);
 int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserve);
 int16_t EraseArray(zelThread* t, uint8_t** sp);
 
