@@ -4,7 +4,8 @@
 // program) and the result as the checksum, and writes them to basic_vs_lua.txt, where
 // basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs. Programs are
 // compiled optimised (-O). With --list, each program's listing (.ZEM) is left in the
-// current folder as well, to see the code the machine runs.
+// current folder as well, to see the code the machine runs; with a program name, only
+// that program runs.
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -72,13 +73,16 @@ bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* res
 
 int main(int argc, char** argv) {
     bool list = argc > 1 && strcmp(argv[1], "--list") == 0;
+    // A program name runs that program alone (to profile one of them).
+    const char* only = argc > 1 && !list ? argv[1] : nullptr;
     ZEL_INSTANCE instance = nullptr;
     void* thread = nullptr;
     if (ZelInitiate(&instance, nullptr) != 0 || ZelCreateThread(instance, &thread) != 0) return 1;
     FILE* results = fopen("basic_vs_lua.txt", "wb");
     if (!results) return 1;
     bool good = true;
-    for (const char* name : kPrograms) good = RunProgram(instance, thread, name, results, list) && good;
+    for (const char* name : kPrograms)
+        if (!only || strcmp(only, name) == 0) good = RunProgram(instance, thread, name, results, list) && good;
     fclose(results);
     ZelTerminate(instance);
     return good ? 0 : 1;

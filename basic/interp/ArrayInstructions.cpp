@@ -1,4 +1,4 @@
-// Array instructions: element addressing with bound checks, Redim and Erase.
+// Array instructions: Redim and Erase (element addressing is ArrayElements.h).
 #include <cstring>
 #include "Arrays.h"
 #include "BasicStrings.h"
@@ -8,35 +8,6 @@
 
 namespace {
 constexpr int16_t kErrSubscript = 9;
-}
-
-int16_t ArrayIndex(zelThread* t, uint8_t** spp, int dimensionCheck, uint16_t* elementNumber) {
-    uint8_t* sp = *spp;
-    if (sp - 4 < t->stackBase) return kErrBadAddress;
-    sp -= 4;
-    uint8_t* descriptor = CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR));
-    if (!descriptor) return kErrBadAddress;
-    ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
-    ArrayBlock* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
-    if (!block || block->dimensions == 0) return kErrSubscript;
-    uint8_t dims = block->dimensions;
-    if (dimensionCheck >= 0 && dimensionCheck != dims) return kErrSubscript;
-    if (sp - 4 * dims < t->stackBase) return kErrBadAddress;
-    const int16_t* bounds = BoundsOf(block);
-    uint32_t element = 0;
-    for (int i = dims - 1; i >= 0; --i) {
-        sp -= 4;
-        int16_t index = Get<int16_t>(sp);
-        int16_t lower = bounds[2 * i], upper = bounds[2 * i + 1];
-        if (index < lower || index > upper) return kErrSubscript;
-        element = element * uint32_t(upper - lower + 1) + uint32_t(index - lower);
-    }
-    if (element >= d.count) return kErrSubscript;
-    uint8_t* address = ElementsOf(block) + size_t(element) * block->elementSize;
-    Put<uint32_t>(sp, AddrOf(address));
-    *spp = sp + 4;
-    *elementNumber = static_cast<uint16_t>(element);
-    return 0;
 }
 
 namespace {

@@ -11,9 +11,31 @@
 
 namespace {
 
-// The engine's built-in table answers by default.
-bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
-    const BuiltinRecord* r = FindBuiltinRecord(id);
+// Built-ins that only compute their result from their arguments: they neither wait,
+// yield, show anything nor call back into Basic, so the thread keeps its lock around them
+// instead of handing it over to other OS threads and taking it back.
+constexpr const char* kComputingBuiltins[] = {
+    "SQR", "ABS", "INT", "FIX", "SGN", "SIN", "COS", "TAN", "ATN", "LOG", "EXP",
+    "CHR", "ASC", "MID", "LEFT", "RIGHT", "LEN", "INSTR", "_INSTR",
+    "LCASE", "UCASE", "LTRIM", "RTRIM", "TRIM", "SPACE",
+};
+
+// A Variant or object argument may hold an object whose default member is Basic code.
+bool MayCallBack(uint32_t type) {
+    uint32_t kind = type & kDtKindMask;
+    return kind == kDtVariant || IsObjectGroup(type);
+}
+
+bool OnlyComputes(const BuiltinRecord& r, const uint32_t* formals, uint32_t formalCount) {
+    bool listed = false;
+    for (const char* name : kComputingBuiltins) listed = listed || (r.name && strcmp(name, r.name) == 0);
+    if (!listed) return false;
+    for (uint32_t i = 0; i < formalCount; ++i)
+        if (MayCallBack(formals[i])) return false;
+    return true;
+}
+
+bool DescribeRecord(const BuiltinRecord* r, BuiltinCall* out) {
     if (!r || !r->entry || !r->machineArgs) return false;
     uint8_t count = 0;
     while (r->machineArgs[count] != 0 && count < 40) ++count;
@@ -21,7 +43,25 @@ bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
     uint32_t formalCount = r->formals ? r->formals[0] : 0;
     if (formals && formalCount > 0 && formals[0] == kFormalContext) { ++formals; --formalCount; }
     *out = {reinterpret_cast<const void*>(r->entry), r->resultType, r->argumentBytes, r->machineArgs, count,
-            formals, static_cast<uint8_t>(formalCount > 255 ? 255 : formalCount), r->securityCode};
+            formals, static_cast<uint8_t>(formalCount > 255 ? 255 : formalCount), r->securityCode,
+            OnlyComputes(*r, formals, formalCount)};
+    return true;
+}
+
+// Every record described once: a call finds its built-in by index.
+struct DescribedTable {
+    BuiltinCall calls[kBuiltinCount];
+    bool known[kBuiltinCount];
+    DescribedTable() {
+        for (uint16_t id = 0; id < kBuiltinCount; ++id) known[id] = DescribeRecord(FindBuiltinRecord(id), &calls[id]);
+    }
+};
+
+// The engine's built-in table answers by default.
+bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
+    static const DescribedTable table;
+    if (id >= kBuiltinCount || !table.known[id]) return false;
+    *out = table.calls[id];
     return true;
 }
 
@@ -92,9 +132,9 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     }
     // Err and Erl read, and the Err statement writes, the thread's error record.
     ShareErrorWithBuiltins(t);
-    t->GiveLock();
+    if (!call.keepsLock) t->GiveLock();
     NativeResult r = CallNative(call.entry, slots, count);
-    t->TakeLock();
+    if (!call.keepsLock) t->TakeLock();
     TakeErrorFromBuiltins(t);
     engine::SetCurrent(t->Instance(), t);
     if (r.fault) return NativeFaultError(t, r.fault);

@@ -34,6 +34,19 @@ void FreeDescriptorSlots(uint8_t* fp) {
     for (uint16_t i = 0; i < slots; ++i) ZelFreeDescr(reinterpret_cast<ZEL_STRING_DESCR*>(area + i * 8u));
 }
 
+// A call or return inside the running module with the same module data: only the code
+// changes, so a procedure whose code is loaded and verified is selected without the
+// module and data checks of SelectProcedure. False when the full selection is needed.
+bool SelectLoadedCode(zelThread* t, uint16_t proc) {
+    LoadedModule* m = t->moduleRecord;
+    if (!m || proc >= m->code.size() || proc >= m->codeChecked.size() || !m->codeChecked[proc] || !m->code[proc])
+        return false;
+    t->procedure = proc;
+    t->codeBase = static_cast<const uint8_t*>(m->code[proc]);
+    t->codeSize = static_cast<uint32_t>(m->image.procedures[proc].code.size());
+    return true;
+}
+
 }  // namespace
 
 uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
@@ -172,6 +185,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint32_t callerModule = U32At(fp, frame::kCallerModule);
     uint16_t callerProc = U16At(fp, frame::kCallerProc);
     uint16_t returnOffset = U16At(fp, frame::kReturnOffset);
+    uint32_t calleeObject = t->objectData;
     t->line = U16At(fp, frame::kCallerLine);
     t->objectData = U32At(fp, frame::kCallerObject);
     RestoreCommandOfFrame(t);
@@ -184,10 +198,13 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     }
     t->fp = PtrOf(U32At(fp, frame::kPrevFrame));
     t->statementOffset = U16At(t->fp, frame::kStatement);
-    LoadedModule* caller = modules::ByHandle(t->Inst(), callerModule);
-    if (!caller) return kErrCannotReloadCode;
-    int16_t selected = SelectProcedure(t, caller, callerProc);
-    if (selected != 0) return kErrCannotReloadCode;
+    bool sameData = module && callerModule == module->handle && t->objectData == calleeObject;
+    if (!sameData || !SelectLoadedCode(t, callerProc)) {
+        LoadedModule* caller = modules::ByHandle(t->Inst(), callerModule);
+        if (!caller) return kErrCannotReloadCode;
+        int16_t selected = SelectProcedure(t, caller, callerProc);
+        if (selected != 0) return kErrCannotReloadCode;
+    }
     if (returnOffset > t->codeSize) return kErrCannotReloadCode;
     t->pc = t->codeBase + returnOffset;
     return status;
@@ -216,7 +233,8 @@ int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_
     uint16_t callerProc = t->procedure;
     uint32_t callerObject = t->objectData;
     t->objectData = object;   // the callee's module data may be the object's
-    int16_t status = SelectProcedure(t, target, proc);
+    bool sameData = target == caller && object == callerObject;
+    int16_t status = sameData && SelectLoadedCode(t, proc) ? 0 : SelectProcedure(t, target, proc);
     if (status != 0) {
         t->sp -= frame::kRecord;
         t->objectData = callerObject;

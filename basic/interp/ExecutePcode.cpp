@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "ArrayElements.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
@@ -1078,8 +1079,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             default: break;
             }
             uint16_t element = 0;
-            SYNC();
-            CHECK(ON_TOP(ArrayIndex(t, &top, dims, &element)));
+            CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element)));
             if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
             break;
         }

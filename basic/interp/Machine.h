@@ -130,7 +130,6 @@ int16_t TrashRecord(zelThread* t, uint16_t type, const uint8_t* sp);
 void ReleaseAdtTemporary(zelThread* t, uint32_t value, uint16_t type);
 
 // Arrays.
-int16_t ArrayIndex(zelThread* t, uint8_t** sp, int dimensionCheck, uint16_t* elementNumber);
 int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserve);
 int16_t EraseArray(zelThread* t, uint8_t** sp);
 

@@ -29,6 +29,7 @@ struct BuiltinCall {
     const uint32_t* formalTypes;    // per machine argument after the context (by-value bit 0x100), or null
     uint8_t formalCount;
     uint32_t securityCode;          // 0: no check
+    bool keepsLock = false;         // only computes: the thread keeps its lock around the call
 };
 
 // The built-in table answers for an id; false for an id it does not have.

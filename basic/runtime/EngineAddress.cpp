@@ -6,6 +6,9 @@
 #include "Sema4.h"
 
 namespace engine {
+
+RangeBounds g_bounds;
+
 namespace {
 
 constexpr uint32_t kPage = 4096;
@@ -66,7 +69,7 @@ void* ReserveBelow4G(uint32_t* size) {
     return nullptr;
 }
 
-uint32_t HandleBase() { return static_cast<uint32_t>(Space().base + Space().size - kHandleWindow); }
+uint32_t HandleBase() { return static_cast<uint32_t>(g_bounds.handles); }
 
 ZelAddr HandleOf(const AddressSpace& s, uint32_t slot) {
     return HandleBase() + (s.handleGenerations[slot] << kSlotBits | slot) * kHandleStep;
@@ -92,6 +95,7 @@ bool StartAddressSpace() {
     if (!p) return false;
     s.base = reinterpret_cast<uintptr_t>(p);
     s.size = size;
+    g_bounds = RangeBounds{s.base, s.base + size - kHandleWindow, s.base + size};
     s.freePages[0] = (size - kHandleWindow) / kPage;
     return true;
 }
@@ -101,6 +105,7 @@ void StopAddressSpace() {
     Guard g(&s.lock);
     if (!s.base) return;
     VirtualFree(reinterpret_cast<void*>(s.base), 0, MEM_RELEASE);
+    g_bounds = RangeBounds{};
     s.base = 0;
     s.size = 0;
     s.freePages.clear();
@@ -109,11 +114,6 @@ void StopAddressSpace() {
 
 uintptr_t RangeBase() { return Space().base; }
 uint32_t RangeSize() { return Space().size; }
-
-bool InEngineRange(const void* p) {
-    uintptr_t v = reinterpret_cast<uintptr_t>(p);
-    return Space().base && v >= Space().base && v < Space().base + Space().size - kHandleWindow;
-}
 
 void* AllocRegion(uint32_t bytes) {
     AddressSpace& s = Space();
@@ -154,14 +154,7 @@ void FreeRegion(void* p) {
     else s.freePages[first] = pages;
 }
 
-bool IsHandle(ZelAddr a) {
-    AddressSpace& s = Space();
-    return s.base && a >= HandleBase() && a < s.base + s.size;
-}
-
-ZelAddr AddressOf(const void* p) {
-    if (!p) return 0;
-    if (InEngineRange(p)) return static_cast<ZelAddr>(reinterpret_cast<uintptr_t>(p));
+ZelAddr AddressOfForeign(const void* p) {
     AddressSpace& s = Space();
     if (!StartAddressSpace()) return 0;
     Guard g(&s.lock);
@@ -189,10 +182,8 @@ ZelAddr AddressOf(const void* p) {
     return HandleOf(s, slot);
 }
 
-void* PointerAt(ZelAddr a) {
-    if (a == 0) return nullptr;
+void* PointerOfHandle(ZelAddr a) {
     AddressSpace& s = Space();
-    if (!IsHandle(a)) return reinterpret_cast<void*>(uintptr_t(a));
     Guard g(&s.lock);
     uint32_t slot = 0;
     return LiveSlot(s, a, &slot) ? s.handlePointers[slot] : nullptr;

@@ -17,7 +17,21 @@ void StopAddressSpace();
 
 uintptr_t RangeBase();
 uint32_t RangeSize();
-bool InEngineRange(const void* p);
+
+// The range's bounds, read on every address conversion: [base, handles) is engine memory,
+// [handles, end) the handle window. All three are 0 while no range is reserved, so
+// nothing lies in either part. Written only when the range is reserved or given back.
+struct RangeBounds {
+    uintptr_t base = 0;
+    uintptr_t handles = 0;
+    uintptr_t end = 0;
+};
+extern RangeBounds g_bounds;
+
+inline bool InEngineRange(const void* p) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(p);
+    return v >= g_bounds.base && v < g_bounds.handles;
+}
 
 // Engine memory: page-granular, zero-filled regions from the reserved range.
 void* AllocRegion(uint32_t bytes);
@@ -25,10 +39,21 @@ void FreeRegion(void* p);
 
 // Address <-> pointer. A null pointer is address 0; a pointer outside the range gets a
 // handle (the same live pointer always gets the same handle, counted per acquisition).
-ZelAddr AddressOf(const void* p);
-void* PointerAt(ZelAddr a);
+inline bool IsHandle(ZelAddr a) { return a >= g_bounds.handles && a < g_bounds.end; }
+// The pointer behind a handle while that very handle is live; null otherwise.
+void* PointerOfHandle(ZelAddr handle);
+ZelAddr AddressOfForeign(const void* p);
+
+inline ZelAddr AddressOf(const void* p) {
+    if (!p) return 0;
+    if (InEngineRange(p)) return static_cast<ZelAddr>(reinterpret_cast<uintptr_t>(p));
+    return AddressOfForeign(p);
+}
+inline void* PointerAt(ZelAddr a) {
+    if (!IsHandle(a)) return reinterpret_cast<void*>(uintptr_t(a));
+    return PointerOfHandle(a);
+}
 void ReleaseHandle(ZelAddr handle);
-bool IsHandle(ZelAddr a);
 
 template <typename T> T* At(ZelAddr a) { return static_cast<T*>(PointerAt(a)); }
 

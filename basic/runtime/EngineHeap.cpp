@@ -34,22 +34,40 @@ void WriteGuards(ZelAddr block) {
     *TrailingGuard(block) = kBlockGuard;
 }
 
-// Fills a freed block with 0xFF, keeping its link and size words.
+// Fills a freed block with 0xFF, keeping its link and size words, and marks it free.
 void FillFreed(ZelAddr block) {
     HeapBlock* b = BlockAt(block);
     memset(Bytes(block + kBlockHeaderSize), 0xFF, b->size - kBlockHeaderSize);
     WriteGuards(block);
+    b->guard = kFreeBlockGuard;
 }
 
+// The data size of a chunk made for requests up to the default size.
+constexpr uint32_t kStandardChunkData = static_cast<uint32_t>((kDefaultChunkData + 31) & ~uint32_t(15));
+
+// One emptied standard chunk kept back from the address space: a heap whose use swings
+// around a chunk's worth (a large temporary made and freed again and again) takes it back
+// without the pages being decommitted and committed each time. Its bytes are those of
+// a wholly free chunk: every header in it marked free, the rest 0xFF or zero.
+ZelAddr g_spareChunk = 0;
+
 ZelAddr NewChunk(uint32_t dataSize) {
-    void* region = engine::AllocRegion(sizeof(HeapChunk) + dataSize);
+    void* region = nullptr;
+    if (g_spareChunk && dataSize == kStandardChunkData) {
+        region = ChunkAt(g_spareChunk);
+        g_spareChunk = 0;
+    } else {
+        region = engine::AllocRegion(sizeof(HeapChunk) + dataSize);
+    }
     if (!region) return 0;
     ZelAddr chunk = Addr(region);
     ChunkAt(chunk)->dataSize = dataSize;
+    ChunkAt(chunk)->next = 0;
     ZelAddr block = ChunkData(chunk);
     BlockAt(block)->size = dataSize;
     BlockAt(block)->link = 0;
     WriteGuards(block);
+    BlockAt(block)->guard = kFreeBlockGuard;
     ChunkAt(chunk)->freeHead = block;
     return chunk;
 }
@@ -123,16 +141,31 @@ void* Allocate(ZelAddr heap, uint32_t n) {
 struct BlockOwner {
     ZelAddr heap = 0;
     ZelAddr chunk = 0;
-    ZelAddr prevChunk = 0;
 };
+
+// The chunk the last search found: frees and size queries mostly touch blocks of the
+// same chunk in a row. It stays good while no chunk is released (a new chunk never takes
+// an address range a listed chunk holds).
+struct OwnerSeen {
+    BlockOwner owner;
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    uint32_t releases = 0;
+};
+OwnerSeen g_ownerSeen;
 
 // The heap and chunk whose data area holds a whole block header at `block`.
 BlockOwner FindOwner(uintptr_t block) {
+    uint32_t releases = g_chunkReleases.load(std::memory_order_acquire);
+    const OwnerSeen& seen = g_ownerSeen;
+    if (seen.releases == releases && block >= seen.start && block + kBlockOverhead <= seen.end) return seen.owner;
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next) {
-        ZelAddr prev = 0;
-        for (ZelAddr c = HeapAt(h)->firstChunk; c; prev = c, c = ChunkAt(c)->next) {
+        for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
-            if (block >= start && block + kBlockOverhead <= end) return {h, c, prev};
+            if (block >= start && block + kBlockOverhead <= end) {
+                g_ownerSeen = OwnerSeen{{h, c}, start, end, releases};
+                return {h, c};
+            }
         }
     }
     return {};
@@ -152,7 +185,15 @@ bool BlockIsSound(const BlockOwner& owner, ZelAddr block) {
     return false;
 }
 
+// Only blocks in use carry kBlockGuard as their leading guard: a freed block, and every
+// header a free block absorbed, carries kFreeBlockGuard. So a block whose leading guard
+// is kBlockGuard is known to be in use without walking the free list and the cache.
+bool KnownInUse(const BlockOwner& owner, ZelAddr block) {
+    return (block - ChunkData(owner.chunk)) % 16 == 0 && BlockAt(block)->guard == kBlockGuard;
+}
+
 bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
+    if (KnownInUse(owner, block)) return false;
     ZelHeapHeader* h = HeapAt(owner.heap);
     for (uint16_t i = 0; i < h->cacheCount; ++i)
         if (h->cache[i] == block) return true;
@@ -191,9 +232,12 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     HeapChunk* c = ChunkAt(owner.chunk);
     if (!c->freeHead || BlockAt(c->freeHead)->size != c->dataSize) return;
     ZelHeapHeader* h = HeapAt(owner.heap);
-    if (owner.prevChunk) ChunkAt(owner.prevChunk)->next = c->next; else h->firstChunk = c->next;
+    ZelAddr prev = 0;
+    for (ZelAddr cur = h->firstChunk; cur && cur != owner.chunk; cur = ChunkAt(cur)->next) prev = cur;
+    if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
     g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
-    engine::FreeRegion(c);
+    if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
+    else engine::FreeRegion(c);
 }
 
 void FreeBlock(void* p) {

@@ -6,6 +6,8 @@
 #include "kvvb.h"
 
 constexpr uint32_t kBlockGuard = 0xFECEFACE;
+// The leading guard of free blocks (the trailing guard stays kBlockGuard).
+constexpr uint32_t kFreeBlockGuard = 0xFEEEFEEE;
 constexpr uint16_t kHeapSmallBlockCache = 0x8000;
 constexpr uint32_t kCacheEntries = 100;
 constexpr uint32_t kCachedBlockSize = 128;

@@ -187,6 +187,34 @@ TEST_F(HeapTest, DoubleFreeIsReportedAndChangesNothing) {
     ZelFreeMem(e);
 }
 
+TEST_F(HeapTest, FreedBlocksStayKnownFreeWhateverTheirDataAndReusedBlocksAreLiveAgain) {
+    AssertionBoxWatcher watcher;
+    void* keep = ZelAllocMem(heap, 32);
+    auto* b = static_cast<unsigned char*>(ZelAllocMem(heap, 32));
+    void* after = ZelAllocMem(heap, 32);
+    ZelFreeMem(b);
+    memset(b, 'A', 32);   // written after it was freed: the free list must still know it
+    Stats before = ReadStats();
+    ZelFreeMem(b);
+    EXPECT_TRUE(watcher.Showed("Attempt to free same block twice!!"));
+    EXPECT_EQ(ReadStats().frees, before.frees);
+    // A cached block handed out again is a block in use: one free is quiet, a second is not.
+    ZEL_HEAP cached = ZelCreateHeapEx(0x8000, 0, "cache test");
+    auto* small = static_cast<unsigned char*>(ZelAllocMem(cached, 8));
+    ZelFreeMem(small);
+    auto* again = static_cast<unsigned char*>(ZelAllocMem(cached, 8));
+    ASSERT_EQ(again, small) << "the cache hands its block out first";
+    EXPECT_TRUE(AllBytes(again, 112, 0));
+    size_t reports = watcher.Texts().size();
+    ZelFreeMem(again);
+    EXPECT_EQ(watcher.Texts().size(), reports);
+    ZelFreeMem(again);
+    EXPECT_EQ(watcher.Texts().size(), reports + 1);
+    ZelDestroyHeap(cached);
+    ZelFreeMem(after);
+    ZelFreeMem(keep);
+}
+
 TEST_F(HeapTest, DamagedGuardIsReportedAndTheBlockIsNotFreed) {
     struct Damage {
         const char* what;

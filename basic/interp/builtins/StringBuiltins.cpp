@@ -179,8 +179,10 @@ ZEL_VARIANT* InstrVariant(ZEL_VARIANT* result, zelContext* context, int32_t star
     uint32_t s = Unsigned16(start);
     if (s == 0 || s > kMaxPosition) { RaiseError(context, kErrIllegalCall); return VariantResult(result, kVtEmpty); }
     if (IsNullArg(text) || IsNullArg(sought)) return VariantResult(result, kVtNull);
-    std::string t, f;
-    if (!VariantText(context, text, &t) || !VariantText(context, sought, &f)) return VariantResult(result, kVtEmpty);
+    std::string copies[2];
+    std::string_view t, f;
+    if (!VariantTextView(context, text, &copies[0], &t) || !VariantTextView(context, sought, &copies[1], &f))
+        return VariantResult(result, kVtEmpty);
     int32_t at = t.empty() ? 0 : Find(t, f, s, static_cast<int16_t>(compare) != 0);
     VariantResult(result, kVtLong)->value.i4 = at;
     return result;

@@ -53,6 +53,17 @@ bool VariantText(zelContext* context, const ZEL_VARIANT* source, std::string* te
     return true;
 }
 
+bool VariantTextView(zelContext* context, const ZEL_VARIANT* source, std::string* copy, std::string_view* text) {
+    ZEL_VARIANT value = ValueOf(source);
+    if (value.type == kVtString) {
+        *text = BstrText(value.value.bstr);
+        return true;
+    }
+    if (!VariantText(context, source, copy)) return false;
+    *text = *copy;
+    return true;
+}
+
 double GuardedPower(double x, double y, int* error) {
     unsigned int saved = 0;
     _controlfp_s(&saved, 0, 0);

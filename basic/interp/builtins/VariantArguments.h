@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include "BuiltinSupport.h"
 
 constexpr uint32_t kMissingValue = 0x80020004;   // a missing optional argument (type 10)
@@ -19,6 +20,9 @@ bool CoerceVariant(zelContext* context, ZEL_VARIANT* destination, const ZEL_VARI
 int16_t ConvertVariant(zelContext* context, ZEL_VARIANT* destination, const ZEL_VARIANT* source, uint16_t target);
 // A variant's text after conversion to String; false after raising 13.
 bool VariantText(zelContext* context, const ZEL_VARIANT* source, std::string* text);
+// The text of a Variant: a String's own text without a copy, any other value converted
+// into *copy (false after raising when it has no text).
+bool VariantTextView(zelContext* context, const ZEL_VARIANT* source, std::string* copy, std::string_view* text);
 void ClearValue(zelContext* context, ZEL_VARIANT* v);
 
 // pow(x, y) with an invalid operation reported as EDOM and an overflow as ERANGE in

@@ -2,8 +2,22 @@
 ' grows its own text in place, yet other variables given its value keep theirs, a string
 ' joined to itself doubles, module and by-reference variables append too, and the append
 ' past 32,767 characters fails leaving the variable as it was; a For loop whose body
-' changes its counter; an array redimensioned (to new memory each time) inside a loop.
+' changes its counter; an array redimensioned (to new memory each time) inside a loop;
+' element addressing at and just past both bounds; built-ins that run without handing
+' the thread's lock over.
 Dim kept As String
+
+Function Probe(k As Integer) As String
+    Dim edge(-2 To 2) As Double
+    On Error GoTo Refused
+    edge(k) = k / 2
+    Probe = Str(edge(k))
+    Exit Function
+Refused:
+    Probe = " error" & Str(Err)
+    Resume Done
+Done:
+End Function
 
 Sub AddTo(target As String, piece As String)
     target = target & piece
@@ -78,4 +92,12 @@ Sub Main
     Next
     Print Str(total) & Str(UBound(grown))
     ' expect:  53492500 9001
+    b = ""
+    For n = -3 To 3
+        b = b & Probe(n)
+    Next
+    Print b
+    ' expect:  error 9-1-.5 0 .5 1 error 9
+    Print Str(Sqr(16)) & Chr$(65) & Mid$("abc", 2, 1) & Str(InStr(3, b, "error"))
+    ' expect:  4Ab 22
 End Sub
