@@ -81,6 +81,12 @@ LRESULT CALLBACK WatchAnswers(HWND window, UINT message, WPARAM wParam, LPARAM l
     auto found = watched.find(window);
     if (found == watched.end()) return DefWindowProcA(window, message, wParam, lParam);
     WatchedConversation& conversation = found->second;
+    if (message == WM_NCDESTROY) {
+        // The conversation ended without DDETerminate; a later window may get the handle.
+        WNDPROC original = conversation.original;
+        watched.erase(found);
+        return CallWindowProcW(original, window, message, wParam, lParam);
+    }
     if (message != WM_DDE_ACK && message != WM_DDE_DATA)
         return CallWindowProcW(conversation.original, window, message, wParam, lParam);
     UINT_PTR low = 0, high = 0;
