@@ -10,6 +10,9 @@ namespace compiler {
 
 uint16_t Compiler::StaticVarType(const Operand& op) const {
     if (op.flags & kOperandConstant) return op.constant.type;
+    // A fixed-length String is read as a String (GET_FIXED makes one), so in operators and
+    // conversions it takes the String entries, on either side.
+    if ((op.type & kDtKindMask) == kDtFixedString) return kVtString;
     return DataTypeToVariantTypeEx(op.type);
 }
 

@@ -3,6 +3,7 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
 #include "Compiler.h"
+#include "AppDialogLayouts.h"
 
 namespace compiler {
 
@@ -81,6 +82,8 @@ void Compiler::EndType() {
 void Compiler::WriteTypeRecord(RecordType& type) {
     RecordType* r = &type;
     std::vector<uint8_t> record(20, 0);
+    // An application dialog's copy of the registered layout is marked for the loader's check.
+    if (r->appDialog) record[1] = appdialogs::kRecordIsAppDialog;
     PutU32(record, 8, RecordCrc(*r));
     PutU16(record, 12, r->size);
     PutU16(record, 14, static_cast<uint16_t>(r->members.size()));

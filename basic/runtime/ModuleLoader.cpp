@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include "AdtHandlers.h"
+#include "AppDialogLayouts.h"
 #include "BreakPoints.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
@@ -212,6 +213,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = ReadWholeFile(instance, found, &bytes)) != 0) return status;
     if ((status = image::ReadModuleImage(bytes.data(), bytes.size(), &parsed)) != 0) return status;
     if ((status = CheckSupported(parsed)) != 0) return status;
+    if ((status = appdialogs::CheckAppDialogLayouts(instance, parsed)) != 0) return status;
     LoadedModule* module = nullptr;
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
     module->handle = newHandle;

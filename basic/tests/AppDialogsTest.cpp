@@ -157,6 +157,37 @@ TEST_F(AppDialog, AProgramShowsTheDialogAndMovesItsValues) {
     EXPECT_NE(watcher.Seen()[0].Find("Edit", "Office"), nullptr) << "the dialog opens with the record's value";
 }
 
+// A module compiled against one registration loads only where the dialog type has the same
+// fields: its procedures write records by the layout it was compiled with.
+TEST_F(AppDialog, AModuleLoadsOnlyWhereItsDialogLayoutIsRegistered) {
+    RegisterHostProcedures();
+    ASSERT_EQ(Compile(Main("    Dim p As PrintSetup\r\n    GetCurValues p")), 0) << MessagesText();
+    const ZEL_APPDLG_FIELD wider[] = {{"Printer", 4}, {"Copies", 0x81}, {"Collate", 0x80}};
+    const ZEL_APPDLG_FIELD longer[] = {{"Printer", 4}, {"Copies", 0x80}, {"Collate", 0x80}, {"Pages", 4}};
+    const ZEL_APPDLG_FIELD renamed[] = {{"Device", 4}, {"Count", 0x80}, {"Sorted", 0x80}};
+    struct Case { const char* what; int16_t count; const ZEL_APPDLG_FIELD* fields; int16_t status; } cases[] = {
+        {"the same fields", 3, kPrintSetupFields, 0},
+        {"other names, same types", 3, renamed, 0},
+        {"a field of another type", 3, wider, 905},
+        {"one field more", 4, longer, 905},
+        {"one field less", 2, kPrintSetupFields, 905},
+        {"not registered", -1, nullptr, 910},
+    };
+    for (const Case& c : cases) {
+        ZEL_INSTANCE other = nullptr;
+        ASSERT_EQ(ZelInitiate(&other, nullptr), 0);
+        if (c.count >= 0) ASSERT_EQ(ZelRegisterAppDialogBox(other, "PrintSetup", c.count, c.fields, 0), 0);
+        ZEL_INSTANCE first = instance;
+        instance = other;
+        RegisterHostProcedures();
+        instance = first;
+        uint32_t module = 0;
+        EXPECT_EQ(ZelLoad(other, output.c_str(), &module), c.status) << c.what;
+        if (c.status == 0) EXPECT_EQ(ZelUnload(other, module), 0) << c.what;
+        ZelTerminate(other);
+    }
+}
+
 TEST_F(AppDialog, MisusesAreReportedWithTheirMessages) {
     struct Case { const char* body; int32_t code; const char* text; } cases[] = {
         {"    Dim n As Integer\r\n    GetCurValues n", -2275, "'n' is not a system dialog"},

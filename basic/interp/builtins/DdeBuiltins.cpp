@@ -5,7 +5,10 @@
 #include "DdeBuiltins.h"
 #include <windows.h>
 #include <ddeml.h>
+#include <cstddef>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 #include "DataTypes.h"
@@ -15,6 +18,7 @@ struct DdeClient {
     DWORD id = 0;                    // the DDEML instance; 0 when DdeInitialize failed
     std::vector<HCONV> channels;     // null: a free slot
     std::string requested;           // the text of the last DDERequest, which the engine copies
+    UINT lastError = DMLERR_NO_ERROR;   // of the last transaction, for DDEAppReturnCode
 };
 
 namespace {
@@ -25,6 +29,113 @@ constexpr uint16_t kErrNoMemory = 7;
 constexpr size_t kTableStep = 10;
 constexpr DWORD kTimeout = 1000;
 constexpr DWORD kLongestRequest = 32768;   // longer data gives the empty string
+
+// A transaction the client waits for, filled in as its answer comes.
+struct PendingTransaction {
+    bool completed = false;
+    bool succeeded = false;
+    DWORD status = 0;            // the acknowledgement's status word
+    std::string text;            // a request's answer, copied while its data handle is valid
+};
+
+// Transactions are sent asynchronously and every answer passes through a watch on the
+// conversation's client window before DDEML sees it. A server answers a conversation's
+// messages in order, so the watch keeps the conversation's transactions in the order they
+// were sent, those given up on after the time-out included: a late answer is matched to the
+// transaction it belongs to and never taken as the answer to the next one. Answers that
+// belong to no transaction (an acknowledgement naming another item, or a positive one for
+// a request, which only data or a refusal answer; Wine's DDEML server sends such a spare
+// acknowledgement after a request's data) are released here and never reach DDEML.
+struct SentTransaction {
+    UINT type;
+    std::string item;
+    PendingTransaction* waiter;   // null once the client gave up waiting
+};
+struct WatchedConversation {
+    WNDPROC original = nullptr;
+    std::deque<SentTransaction> sent;
+};
+// DDEML's windows belong to the thread that runs the client, as does this map.
+thread_local std::map<HWND, WatchedConversation> watched;
+
+std::string TextOf(HGLOBAL block);
+
+bool IsAtom(UINT_PTR value) { return value >= 0xC000 && value <= 0xFFFF; }
+
+std::string AtomText(UINT_PTR atom) {
+    char text[256] = {};
+    if (IsAtom(atom)) GlobalGetAtomNameA(static_cast<ATOM>(atom), text, sizeof text);
+    return text;
+}
+
+// Whether an acknowledgement (status, item) answers the conversation's oldest transaction.
+bool AnswersOldest(const WatchedConversation& conversation, UINT_PTR status, UINT_PTR item) {
+    if (conversation.sent.empty()) return false;
+    const SentTransaction& oldest = conversation.sent.front();
+    if (oldest.type == XTYP_EXECUTE) return true;   // its acknowledgement names the command, not an item
+    if (oldest.type == XTYP_REQUEST && (status & DDE_FACK)) return false;
+    return lstrcmpiA(AtomText(item).c_str(), oldest.item.c_str()) == 0;
+}
+
+LRESULT CALLBACK WatchAnswers(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto found = watched.find(window);
+    if (found == watched.end()) return DefWindowProcA(window, message, wParam, lParam);
+    WatchedConversation& conversation = found->second;
+    if (message == WM_NCDESTROY) {
+        // The conversation ended without DDETerminate; a later window may get the handle.
+        WNDPROC original = conversation.original;
+        watched.erase(found);
+        return CallWindowProcW(original, window, message, wParam, lParam);
+    }
+    if (message != WM_DDE_ACK && message != WM_DDE_DATA)
+        return CallWindowProcW(conversation.original, window, message, wParam, lParam);
+    UINT_PTR low = 0, high = 0;
+    UnpackDDElParam(message, lParam, &low, &high);
+    if (message == WM_DDE_ACK && !AnswersOldest(conversation, low, high)) {
+        // Its item atom is left alone: a spare acknowledgement repeats an atom already
+        // released with the answer it follows, and deleting it again would take the name
+        // from under whoever holds it now.
+        FreeDDElParam(message, lParam);
+        return 0;
+    }
+    if (message == WM_DDE_DATA && (conversation.sent.empty() || conversation.sent.front().type != XTYP_REQUEST))
+        return CallWindowProcW(conversation.original, window, message, wParam, lParam);   // DDEML's own
+    SentTransaction oldest = conversation.sent.front();
+    conversation.sent.pop_front();
+    if (PendingTransaction* waiter = oldest.waiter) {
+        waiter->completed = true;
+        if (message == WM_DDE_ACK) {
+            waiter->status = static_cast<DWORD>(low);
+            waiter->succeeded = oldest.type != XTYP_REQUEST && (low & DDE_FACK);
+        } else {
+            waiter->succeeded = true;
+            waiter->text = TextOf(reinterpret_cast<HGLOBAL>(low));
+        }
+    }
+    // DDEML completes its own record of the transaction and releases the message.
+    return CallWindowProcW(conversation.original, window, message, wParam, lParam);
+}
+
+HWND ClientWindowOf(HCONV conversation) {
+    CONVINFO info = {};
+    info.cb = sizeof info;
+    return DdeQueryConvInfo(conversation, QID_SYNC, &info) ? info.hwnd : nullptr;
+}
+
+void Watch(HCONV conversation) {
+    HWND window = ClientWindowOf(conversation);
+    if (!window || watched.count(window)) return;
+    watched[window].original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchAnswers)));
+}
+
+void Unwatch(HCONV conversation) {
+    HWND window = ClientWindowOf(conversation);
+    auto found = watched.find(window);
+    if (found == watched.end()) return;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second.original));
+    watched.erase(found);
+}
 
 HDDEDATA CALLBACK AnswerNothing(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
@@ -78,6 +189,63 @@ private:
 DWORD TextBytes(const char* text) { return static_cast<DWORD>(strlen(text ? text : "") + 1); }
 LPBYTE TextData(const char* text) { return reinterpret_cast<LPBYTE>(const_cast<char*>(text ? text : "")); }
 
+// The text of a WM_DDE_DATA message's block (a DDEDATA: two words of flags and format, then
+// the value) within the block's size, up to its first zero; empty when the value is 32768
+// bytes or more.
+std::string TextOf(HGLOBAL block) {
+    constexpr SIZE_T kHeader = offsetof(DDEDATA, Value);
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    std::string text;
+    if (size < kHeader) return text;
+    if (const char* bytes = static_cast<const char*>(GlobalLock(block))) {
+        if (size - kHeader < kLongestRequest) text.assign(bytes + kHeader, strnlen(bytes + kHeader, size - kHeader));
+        GlobalUnlock(block);
+    }
+    return text;
+}
+
+UINT TimeoutError(UINT type) {
+    switch (type) {
+    case XTYP_POKE: return DMLERR_POKEACKTIMEOUT;
+    case XTYP_EXECUTE: return DMLERR_EXECACKTIMEOUT;
+    default: return DMLERR_DATAACKTIMEOUT;
+    }
+}
+
+// One transaction of the conversation, waited for up to the time-out while this thread's
+// DDE messages are served. One that times out stays queued, to take its own late answer.
+PendingTransaction Transact(DdeClient* client, HCONV conversation, HSZ item, const char* itemText, UINT type,
+                            const char* data) {
+    PendingTransaction pending;
+    auto found = watched.find(ClientWindowOf(conversation));
+    DWORD id = 0;
+    if (found == watched.end() ||
+        !DdeClientTransaction(data ? TextData(data) : nullptr, data ? TextBytes(data) : 0, conversation, item, CF_TEXT,
+                              type, TIMEOUT_ASYNC, &id)) {
+        client->lastError = found == watched.end() ? DMLERR_NO_CONV_ESTABLISHED : DdeGetLastError(client->id);
+        return pending;
+    }
+    std::deque<SentTransaction>& sent = found->second.sent;
+    sent.push_back({type, itemText ? itemText : "", &pending});
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (!pending.completed && PeekMessageA(&msg, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE))
+            DispatchMessageA(&msg);
+        const DWORD spent = GetTickCount() - start;
+        if (pending.completed || spent >= kTimeout) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kTimeout - spent, QS_POSTMESSAGE);
+    }
+    if (!pending.completed) {
+        for (SentTransaction& t : sent)
+            if (t.waiter == &pending) t.waiter = nullptr;
+        client->lastError = TimeoutError(type);
+    } else {
+        client->lastError = pending.succeeded ? DMLERR_NO_ERROR : DMLERR_NOTPROCESSED;
+    }
+    return pending;
+}
+
 }  // namespace
 
 namespace dde {
@@ -114,6 +282,8 @@ int16_t RegisterDdeLibrary(zelInstance* instance) {
 void EndDdeClient(zelInstance* instance) {
     DdeClient* client = instance->ddeClient;
     if (!client) return;
+    for (HCONV conversation : client->channels)
+        if (conversation) Unwatch(conversation);
     // Ending the DDEML instance ends every conversation still open.
     if (client->id) DdeUninitialize(client->id);
     delete client;
@@ -144,6 +314,7 @@ int16_t BasicDdeInitiate(zelContext* context, const char* application, const cha
         client->channels.resize(slot + kTableStep);
     }
     client->channels[slot] = conversation;
+    Watch(conversation);
     return static_cast<int16_t>(slot);
 }
 
@@ -151,11 +322,8 @@ int32_t BasicDdeExecute(zelContext* context, int16_t channel, const char* comman
     DdeClient* client = ClientFor(context);
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return 0;
-    DWORD result = 0;
-    if (!DdeClientTransaction(TextData(command), TextBytes(command), conversation, nullptr, CF_TEXT, XTYP_EXECUTE,
-                              kTimeout, &result))
-        return 0;   // a failed execute fills in no result word
-    return static_cast<int32_t>(result);
+    PendingTransaction done = Transact(client, conversation, nullptr, nullptr, XTYP_EXECUTE, command);
+    return done.completed ? static_cast<int32_t>(done.status) : 0;   // a failed execute has no result word
 }
 
 void BasicDdePoke(zelContext* context, int16_t channel, const char* item, const char* data) {
@@ -163,8 +331,8 @@ void BasicDdePoke(zelContext* context, int16_t channel, const char* item, const 
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return;
     DdeString name(client->id, item);
-    DdeClientTransaction(TextData(data), TextBytes(data), conversation, name.get(), CF_TEXT, XTYP_POKE, kTimeout,
-                         nullptr);
+    // A poke the server refused or never acknowledged in time is a failed transaction.
+    if (!Transact(client, conversation, name.get(), item, XTYP_POKE, data).succeeded) StoreError(context, kErrInternal);
 }
 
 const char* BasicDdeRequest(zelContext* context, int16_t channel, const char* item) {
@@ -172,17 +340,7 @@ const char* BasicDdeRequest(zelContext* context, int16_t channel, const char* it
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return "";
     DdeString name(client->id, item);
-    HDDEDATA data =
-        DdeClientTransaction(nullptr, 0, conversation, name.get(), CF_TEXT, XTYP_REQUEST, kTimeout, nullptr);
-    client->requested.clear();
-    if (!data) return "";
-    DWORD size = 0;
-    // The peer's data is read within the size DDEML reports, up to its first zero.
-    if (const char* bytes = reinterpret_cast<const char*>(DdeAccessData(data, &size))) {
-        if (size < kLongestRequest) client->requested.assign(bytes, strnlen(bytes, size));
-        DdeUnaccessData(data);
-    }
-    DdeFreeDataHandle(data);
+    client->requested = Transact(client, conversation, name.get(), item, XTYP_REQUEST, nullptr).text;
     return client->requested.c_str();
 }
 
@@ -190,13 +348,18 @@ void BasicDdeTerminate(zelContext* context, int16_t channel) {
     DdeClient* client = ClientFor(context);
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return;
+    Unwatch(conversation);
     DdeDisconnect(conversation);
     client->channels[size_t(channel)] = nullptr;
 }
 
 int16_t BasicDdeAppReturnCode(zelContext* context) {
     DdeClient* client = ClientFor(context);
-    return client ? static_cast<int16_t>(DdeGetLastError(client->id)) : 0;
+    if (!client) return 0;
+    // Like DDEML's own, the code is read once: asking again gives no error.
+    UINT code = client->lastError != DMLERR_NO_ERROR ? client->lastError : DdeGetLastError(client->id);
+    client->lastError = DMLERR_NO_ERROR;
+    return static_cast<int16_t>(code);
 }
 
 }  // extern "C"

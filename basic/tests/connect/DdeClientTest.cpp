@@ -41,6 +41,43 @@ TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
                                                  Numbers({-1}), "[Beep]", Numbers({0}), Numbers({0})}));
 }
 
+// The server holds the acknowledgement of a "Late" poke until it is asked for "Release" on
+// another conversation, so the poke times out for certain and its acknowledgement comes in
+// while the client waits for the next answer on the same conversation.
+TEST_F(DdePrograms, ALateAcknowledgementIsNotTakenAsTheNextAnswer) {
+    DdeTestServer other("Other");
+    ASSERT_TRUE(other.Registered());
+    std::string body = R"(    Dim a As Integer, r As Integer
+    a = DDEInitiate("SERVICE", "Items")
+    r = DDEInitiate("OTHER", "Items")
+    On Error Resume Next
+    DDEPoke a, "Late", "kept late"
+    Print Err
+    On Error GoTo 0
+    Print DDERequest(r, "Release") = ""
+    Print DDERequest(a, "Greeting")
+    Print DDERequest(a, "Late")
+    DDEPoke a, "Note", "in time"
+    Print DDERequest(a, "Note"))";
+    body.replace(body.find("OTHER"), 5, other.Service());
+    ASSERT_EQ(Run(Main(body)), 0)
+        << errorLine << " " << ::testing::PrintToString(printed);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({51}), Numbers({-1}), "Hello from the server", "kept late",
+                                                 "in time"}));
+}
+
+TEST_F(DdePrograms, ARefusedPokeIsAnError) {
+    ASSERT_EQ(Run(Main(R"(    Dim a As Integer
+    a = DDEInitiate("SERVICE", "Items")
+    On Error Resume Next
+    DDEPoke a, "Refused", "unwanted"
+    Print Err; DDEAppReturnCode() <> 0
+    On Error GoTo 0
+    DDEPoke a, "Refused", "unwanted")")),
+              51);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({51, -1})}));
+}
+
 TEST_F(DdePrograms, ElevenChannelsGrowTheTableAndStayUsable) {
     ASSERT_EQ(Run(Main(R"(    Dim c(0 To 10) As Integer, i As Integer
     For i = 0 To 10

@@ -13,7 +13,9 @@
 
 class DdeTestServer {
 public:
-    DdeTestServer() : service_name_("ElvaneTest" + std::to_string(GetCurrentProcessId())) {
+    explicit DdeTestServer(const std::string& suffix = "")
+        : service_name_("ElvaneTest" + std::to_string(GetCurrentProcessId()) + suffix) {
+        ResetEvent(released);
         thread_ = std::thread([this] { Serve(); });
         while (!ready_) Sleep(1);
     }
@@ -27,7 +29,9 @@ public:
     const std::string& Service() const { return service_name_; }
 
 private:
-    static inline DdeTestServer* self = nullptr;
+    static inline thread_local DdeTestServer* self = nullptr;
+    static inline HANDLE released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    static constexpr DWORD kLongestHold = 30000;   // a client that never releases does not hang the test
 
     void Serve() {
         self = this;
@@ -65,6 +69,7 @@ private:
             std::string huge(40000, 'x');
             return Data(item, huge.c_str(), static_cast<DWORD>(huge.size() + 1));
         }
+        if (name == "Release") SetEvent(released);
         std::string value = name == "Greeting" ? "Hello from the server" : values_[name];
         return Data(item, value.c_str(), static_cast<DWORD>(value.size() + 1));
     }
@@ -82,9 +87,13 @@ private:
         case XTYP_CONNECT:
             return reinterpret_cast<HDDEDATA>(static_cast<INT_PTR>(self->Text(topic).rfind("Items", 0) == 0));
         case XTYP_REQUEST: return format == CF_TEXT ? self->Answer(item) : nullptr;
-        case XTYP_POKE:
-            self->values_[self->Text(item)] = self->Received(data);
+        case XTYP_POKE: {
+            std::string name = self->Text(item);
+            if (name == "Refused") return reinterpret_cast<HDDEDATA>(DDE_FNOTPROCESSED);
+            if (name == "Late") WaitForSingleObject(released, kLongestHold);
+            self->values_[name] = self->Received(data);
             return reinterpret_cast<HDDEDATA>(DDE_FACK);
+        }
         case XTYP_EXECUTE:
             self->values_["Executed"] = self->Received(data);
             return reinterpret_cast<HDDEDATA>(DDE_FACK);
