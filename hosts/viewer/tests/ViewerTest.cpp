@@ -34,29 +34,6 @@ std::string MenuText(HMENU menu, UINT position) {
     return text;
 }
 
-std::string WindowText(HWND window) {
-    char text[512] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-// A click in the middle of the control, the mouse over it.
-void Click(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    POINT screen = middle;
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
-    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
-}
-
-void Type(HWND window, const char* text) {
-    SetFocus(window);
-    for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(uint8_t(*c)), 1);
-}
-
 const std::vector<std::string> kEnvironmentLibraries = {"KVLOADER.dll", "KVCORE.dll", "KvForm.dll", "KV.dll",
                                                          "kvvb.dll",     "KVCNTRL.KVX", "kvcommui.dll", "KVDEPSTG.dll"};
 
