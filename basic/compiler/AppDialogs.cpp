@@ -95,12 +95,7 @@ void Compiler::CallAppDialogProcedure(const char* procedure, Symbol* variable, c
     Symbol* host = FindSymbol(procedure);
     if (!host || host->kind != SymbolKind::Procedure) {
         ReportFirst(kErrNotRegisteredCorrectly, procedure);
-        if (result) {
-            memset(result, 0, sizeof *result);
-            result->codeStart = Here();
-            EmitPushInteger(1);
-            result->type = kDtInteger;
-        }
+        if (result) DialogPlaceholderResult(result);
         return;
     }
     std::vector<Argument>& args = argumentLists.emplace_back();

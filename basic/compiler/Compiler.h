@@ -369,6 +369,7 @@ public:
     void EndDialogType();
     // result null: the Dialog statement; else the Dialog function's Integer result.
     void CompileDialogStatement(const std::string& name, Operand* result);
+    void DialogPlaceholderResult(Operand* result);
 
     // Application dialogs (AppDialogs.cpp): types the host registered, used as records of
     // the module; their values go to and come from the host's procedures.

@@ -347,6 +347,15 @@ void Compiler::EndDialogType() {
     block->type->ended = true;
 }
 
+// After a refused dialog call the expression still needs an operand: the Integer 1
+// stands in (the compile has failed already).
+void Compiler::DialogPlaceholderResult(Operand* result) {
+    memset(result, 0, sizeof *result);
+    result->codeStart = Here();
+    EmitPushInteger(1);
+    result->type = kDtInteger;
+}
+
 void Compiler::CompileDialogStatement(const std::string& name, Operand* result) {
     Symbol* s = FindSymbol(name);
     if (!s) s = AppDialogInstance(name);
@@ -363,12 +372,7 @@ void Compiler::CompileDialogStatement(const std::string& name, Operand* result) 
         r = nullptr;
     }
     if (!r) {
-        if (result) {
-            memset(result, 0, sizeof *result);
-            result->codeStart = Here();
-            EmitPushInteger(1);
-            result->type = kDtInteger;
-        }
+        if (result) DialogPlaceholderResult(result);
         return;
     }
     Symbol* hidden = r->dialogTemplate;
