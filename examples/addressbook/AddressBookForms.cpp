@@ -35,7 +35,7 @@ const EventScript kMainScripts[] = {
      "End Sub\r\n"
      "\r\n"
      "Sub ShowAbout ()\r\n"
-     "    CountLabel.Caption = \"Elvane Address Book: names and phone numbers\"\r\n"
+     "    About.Show 0\r\n"
      "End Sub\r\n"},
     {"Main", "Load",
      "\r\n"

@@ -82,6 +82,7 @@ KvStatus FormImpl::Open(int32_t mode, intptr_t parentForm) {
     openMode_ = mode;
     if (runState_ == RunStateDebug || runState_ == RunStateRunning) return KvOk;
     KvStatus result = KvOk;
+    if (!engineForm_) openedByParent_ = parentForm ? 1 : 0;
     if (!engineForm_ && !parentForm) {
         result = Load(nullptr, mode);
         if (result == KvOk) {
@@ -109,8 +110,14 @@ KvStatus FormImpl::Open(int32_t mode, intptr_t parentForm) {
     return result;
 }
 
+// Only the run's root form ends the run: a form a script opened from another form
+// closes alone, and the forms of the run go on.
 KvStatus FormImpl::Close() {
-    if (!embedded_ && openMode_ != HostWorkbench && openMode_ != HostAutomation && formManager_) {
+    if (switchingToDesign_) {
+        closeAfterSwitch_ = 1;
+        return KvOk;
+    }
+    if (!embedded_ && !openedByParent_ && openMode_ != HostWorkbench && openMode_ != HostAutomation && formManager_) {
         formManager_->EndRun();
         KvComponent* language = nullptr;
         if (formManager_->GetLanguage(&language) == KvOk && language) {

@@ -206,6 +206,11 @@ private:
     RECT frameRect_ = {};
     char frameCaption_[128] = "";
     int16_t embedded_ = 0;
+    int16_t openedByParent_ = 0;   // opened from another form (a script's Show), not as a run's root
+    // While the form switches back to design its module is unloaded, and releasing the
+    // module's objects may close this very form: the close waits for the switch to end.
+    int16_t switchingToDesign_ = 0;
+    int16_t closeAfterSwitch_ = 0;
     KvString lastEventName_;
     int16_t askBeforeScriptEdit_ = 1;
     int16_t helpConnected_ = 0;

@@ -193,7 +193,18 @@ KvStatus FormImpl::StopRun(int16_t) {
     if (runState_ == RunStateDesign) return KvOk;
     uint32_t previous = runState_;
     runState_ = RunStateDesign;
-    if (TRFormAttrSet(engineInstance_, engineForm_, 3, 2) != 0) {
+    AddRef();   // the switch may release the last outside reference to this form
+    ++switchingToDesign_;
+    int switched = TRFormAttrSet(engineInstance_, engineForm_, 3, 2);
+    --switchingToDesign_;
+    if (closeAfterSwitch_ && !switchingToDesign_) {
+        closeAfterSwitch_ = 0;
+        Close();
+        Release();
+        return switched != 0 ? KvFail : KvOk;
+    }
+    Release();
+    if (switched != 0) {
         runState_ = previous;
         return KvFail;
     }

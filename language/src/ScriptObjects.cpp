@@ -69,10 +69,30 @@ void ScriptObjectInterface::Release() {
         --refCount_;
         return;
     }
-    if (onDemand_ != 1) return;   // lives as long as its binding
-    if (instance_ && static_cast<Instance*>(instance_)->Deactivate() != KvOk) return;
-    if (binding_) binding_->RemoveObject(this);
+    if (onDemand_ != 1 || refCount_ <= 0) return;   // lives as long as its binding, or is being released
+    // Out of its binding before the instance is deactivated: deactivating a form closes
+    // it, and the component's going-away event must not find (and free) this object
+    // while it is being released.
+    refCount_ = 0;
+    ScriptClassBinding* binding = binding_;
+    if (binding) binding->RemoveObject(this);
+    if (instance_ && static_cast<Instance*>(instance_)->Deactivate() != KvOk) {
+        refCount_ = 1;
+        if (binding) binding->KeepObject(this);
+        return;
+    }
     delete this;
+}
+
+bool ScriptObjectInterface::Orphan() {
+    if (instance_) instance_->Release();
+    instance_ = nullptr;
+    binding_ = nullptr;
+    if (onDemand_ != 1) {   // the binding's own reference goes with the binding
+        onDemand_ = 1;
+        --refCount_;
+    }
+    return refCount_ <= 0;
 }
 
 CompDesc* ScriptObjectInterface::Description() const {
@@ -353,6 +373,8 @@ void ScriptClassBinding::RemoveObject(ScriptObjectInterface* object) {
     objects_.erase(std::remove(objects_.begin(), objects_.end(), object), objects_.end());
 }
 
+void ScriptClassBinding::KeepObject(ScriptObjectInterface* object) { objects_.push_back(object); }
+
 KvStatus ScriptClassBinding::ForgetInstance(KvComponent* component) {
     for (ScriptObjectInterface* object : objects_) {
         KvComponent* instance = object->GetInstance();
@@ -362,7 +384,7 @@ KvStatus ScriptClassBinding::ForgetInstance(KvComponent* component) {
         if (implementation) implementation->Release();
         if (!match) continue;
         RemoveObject(object);
-        delete object;
+        if (object->Orphan()) delete object;
         return KvOk;
     }
     return KvFail;

@@ -42,6 +42,10 @@ public:
     int32_t OnDemand() const { return onDemand_; }
     void SetOnDemand(int32_t value) { onDemand_ = value; }
     int16_t References() const { return refCount_; }
+    // The component went away: the object stops standing for it and leaves its binding;
+    // references scripts still hold keep it until the last is released. True when
+    // nothing holds it any more.
+    bool Orphan();
     // The name of the component the instance stands for ("" when it has none).
     std::string ComponentName() const;
 
@@ -77,6 +81,7 @@ public:
     CompDesc* ClassDesc() const { return classDesc_; }
     ScriptObjectInterface* FindObject(const char* name, ScriptObjectInterface* scope);
     void RemoveObject(ScriptObjectInterface* object);
+    void KeepObject(ScriptObjectInterface* object);
     KvStatus ForgetInstance(KvComponent* component);
     // Destroys the objects made on demand (flag 1).
     void ReleaseOnDemandObjects();

@@ -151,11 +151,55 @@ TEST_F(SampleScripts, ARefusedFileAccessStopsTheExportAndTheFormRunsOn) {
     ASSERT_TRUE(CloseFrame());
 }
 
-// The About button's procedure says what the program is in the count label.
-TEST_F(SampleScripts, TheAboutButtonSaysWhatTheProgramIs) {
+// A window of this thread whose text is the one given, searched through every top-level
+// window and its descendants; hidden windows too when asked for.
+namespace {
+
+struct TextSearch {
+    const char* text;
+    bool visibleOnly;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK CheckWindowText(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<TextSearch*>(data);
+    if (search->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (WindowText(window) != search->text) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK SearchTopWindow(HWND top, LPARAM data) {
+    if (!CheckWindowText(top, data)) return FALSE;
+    EnumChildWindows(top, CheckWindowText, data);
+    return reinterpret_cast<TextSearch*>(data)->found ? FALSE : TRUE;
+}
+
+HWND WindowWithText(const char* text, bool visibleOnly = true) {
+    TextSearch search{text, visibleOnly};
+    EnumThreadWindows(GetCurrentThreadId(), SearchTopWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+// The About button's procedure shows the project's second form; its OK button hides it
+// again, the button shows it once more, and the viewer still closes cleanly with both
+// forms' procedures unloaded.
+TEST_F(SampleScripts, TheAboutButtonShowsTheSecondFormAndItsOkButtonHidesIt) {
+    const char* title = "Elvane Address Book";
+    ASSERT_EQ(WindowWithText(title), nullptr);
     Click(ControlWindow("AboutButton"));
-    EXPECT_TRUE(PumpUntil([&] { return WindowText(count) == "Elvane Address Book: names and phone numbers"; }))
-        << WindowText(count);
+    ASSERT_TRUE(PumpUntil([&] { return WindowWithText(title) != nullptr; })) << "the About form did not appear";
+    HWND ok = WindowWithText("OK");
+    ASSERT_NE(ok, nullptr);
+    Click(ok);
+    EXPECT_TRUE(PumpUntil([&] { return WindowWithText(title) == nullptr; })) << "the About form stayed";
+    EXPECT_NE(WindowWithText(title, false), nullptr) << "hidden, not closed";
+
+    Click(ControlWindow("AboutButton"));
+    EXPECT_TRUE(PumpUntil([&] { return WindowWithText(title) != nullptr; })) << "shown a second time";
+    EXPECT_EQ(WindowText(count), "No entries yet");
     ASSERT_TRUE(CloseFrame());
 }
 
