@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 class InsertDialogDriver {
 public:
@@ -13,12 +14,15 @@ public:
     InsertDialogDriver(int source, std::string className) : source_(source), className_(std::move(className)) {
         thread_ = std::thread([this] { Run(); });
     }
-    ~InsertDialogDriver() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~InsertDialogDriver() { Finish(); }
     bool sawDialog() const { return saw_; }
     bool foundClass() const { return found_; }
+    // The items of the object list (2104) or the control list (2105) as the dialog
+    // offered them; read once the dialog has ended.
+    const std::vector<std::string>& Items(int list) {
+        Finish();
+        return list == 2105 ? controls_ : objects_;
+    }
 
 private:
     void Run() {
@@ -30,6 +34,8 @@ private:
                 Sleep(10);
                 continue;
             }
+            objects_ = ListItems(GetDlgItem(dialog, 2104));
+            controls_ = ListItems(GetDlgItem(dialog, 2105));
             saw_ = true;
             if (className_.empty()) {
                 PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -46,8 +52,25 @@ private:
         }
     }
 
+    void Finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    static std::vector<std::string> ListItems(HWND list) {
+        std::vector<std::string> items;
+        LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::string text(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
+            text.resize(size_t(SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text.data()))));
+            items.push_back(text);
+        }
+        return items;
+    }
+
     int source_;
     std::string className_;
     std::atomic<bool> stop_{false}, saw_{false}, found_{false};
+    std::vector<std::string> objects_, controls_;
     std::thread thread_;
 };

@@ -28,14 +28,6 @@ inline std::string Text(HCTL control, UINT index) {
     return text;
 }
 
-inline std::string ClassText(const CLSID& clsid) {
-    wchar_t wide[64];
-    StringFromGUID2(clsid, wide, 64);
-    char narrow[64];
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 64, nullptr, nullptr);
-    return narrow;
-}
-
 class OleContainerTest : public EngineTest {
 protected:
     static void SetUpTestSuite() {

@@ -353,38 +353,45 @@ private:
 
 Factory g_documentFactory(false), g_controlFactory(true);
 
-std::string ClassKey(const CLSID& clsid) {
-    wchar_t text[64];
-    StringFromGUID2(clsid, text, 64);
+}  // namespace
+
+ServerState& Servers() { return g_state; }
+
+std::string ClassText(const CLSID& clsid) {
+    wchar_t wide[64];
+    StringFromGUID2(clsid, wide, 64);
     char narrow[64];
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
-    return std::string("Software\\Classes\\CLSID\\") + narrow;
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 64, nullptr, nullptr);
+    return narrow;
 }
 
-bool SetKey(const std::string& key, const char* value) {
+// Under the machine's classes, which the classes root shows.
+bool SetClassesKey(const std::string& key, const char* value) {
     HKEY handle = nullptr;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &handle) != ERROR_SUCCESS) return false;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str(), &handle) != ERROR_SUCCESS) return false;
     if (value) RegSetValueA(handle, nullptr, REG_SZ, value, DWORD(lstrlenA(value)));
     RegCloseKey(handle);
     return true;
 }
 
-}  // namespace
+void DeleteClassesKey(const std::string& key) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str());
+}
 
-ServerState& Servers() { return g_state; }
+// A class named by its ProgID, which describes it with `name`.
+static bool RegisterServerClass(const CLSID& clsid, const char* progId, const char* name, const char* marker) {
+    std::string key = "CLSID\\" + ClassText(clsid);
+    return SetClassesKey(key, name) && SetClassesKey(key + "\\" + marker, nullptr) &&
+           SetClassesKey(key + "\\ProgID", progId) && SetClassesKey(progId, name) &&
+           SetClassesKey(std::string(progId) + "\\CLSID", ClassText(clsid).c_str());
+}
 
 bool RegisterTestServers() {
-    std::string document = ClassKey(kDocumentClass), control = ClassKey(kControlClass);
-    bool ok = SetKey(document, kDocumentName) && SetKey(document + "\\Insertable", nullptr) &&
-              SetKey(document + "\\ProgID", kDocumentProgId) && SetKey(std::string("Software\\Classes\\") + kDocumentProgId, kDocumentName) &&
-              SetKey(control, kControlName) && SetKey(control + "\\Control", nullptr);
-    wchar_t text[64];
-    StringFromGUID2(kDocumentClass, text, 64);
-    char narrow[64];
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
-    ok = ok && SetKey(std::string("Software\\Classes\\") + kDocumentProgId + "\\CLSID", narrow);
+    bool ok = RegisterServerClass(kDocumentClass, kDocumentProgId, kDocumentName, "Insertable") &&
+              RegisterServerClass(kControlClass, kControlProgId, kControlName, "Control");
     std::string icon = std::string(kDocumentIconFile) + "," + std::to_string(kDocumentIconIndex);
-    ok = ok && SetKey(document + "\\DefaultIcon", icon.c_str());
+    ok = ok && SetClassesKey("CLSID\\" + ClassText(kDocumentClass) + "\\DefaultIcon", icon.c_str());
     ok = ok && SUCCEEDED(CoRegisterClassObject(kDocumentClass, &g_documentFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[0]));
     ok = ok && SUCCEEDED(CoRegisterClassObject(kControlClass, &g_controlFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[1]));
     return ok && TestControlTypes().coclass != nullptr;

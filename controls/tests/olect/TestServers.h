@@ -17,6 +17,7 @@ inline const CLSID kUnknownClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2
 inline const char kDocumentName[] = "Elvane Test Document";
 inline const char kControlName[] = "Elvane Test Control";
 inline const char kDocumentProgId[] = "ElvaneTest.Document";
+inline const char kControlProgId[] = "ElvaneTest.Control";
 // The document class's DefaultIcon: an icon of a library every prefix has.
 inline const char kDocumentIconFile[] = "C:\\windows\\system32\\shell32.dll";
 inline const int kDocumentIconIndex = 3;
@@ -52,8 +53,14 @@ struct ServerState {
 };
 ServerState& Servers();
 
-// Registers both classes (registry keys under the user's classes and class factories).
+// Registers both classes (registry keys under the classes root and class factories).
 bool RegisterTestServers();
+// A key below the classes root (made with its parents; its default value set when given),
+// and the removal of a key with everything below it.
+bool SetClassesKey(const std::string& key, const char* value);
+void DeleteClassesKey(const std::string& key);
+// A class identifier in registry form, with its braces.
+std::string ClassText(const CLSID& clsid);
 void RevokeTestServers();
 
 // The newest connected control fires its Clicked(X As Long, Text As String) event through
