@@ -7,6 +7,23 @@
 #include <thread>
 #include <vector>
 
+// Picks an item of a class list as a click on it does: the selection and the list's
+// notification. False when the list has no item of that name.
+inline bool PickListItem(HWND dialog, int listId, const std::string& name) {
+    HWND list = GetDlgItem(dialog, listId);
+    std::string prefix = name + "\t";
+    LRESULT index = SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM(prefix.c_str()));
+    if (index == LB_ERR) return false;
+    SendMessageA(list, LB_SETCURSEL, WPARAM(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), LPARAM(list));
+    return true;
+}
+
+// A button pressed without waiting for what it opens.
+inline void PressButton(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
 class InsertDialogDriver {
 public:
     // source: the radio button to click (2100 new, 2101 control, 2102 file); an empty
@@ -38,16 +55,12 @@ private:
             controls_ = ListItems(GetDlgItem(dialog, 2105));
             saw_ = true;
             if (className_.empty()) {
-                PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                PressButton(dialog, IDCANCEL);
                 return;
             }
             SendMessageA(GetDlgItem(dialog, source_), BM_CLICK, 0, 0);
-            HWND list = GetDlgItem(dialog, source_ == 2101 ? 2105 : 2104);
-            std::string prefix = className_ + "\t";
-            LRESULT index = SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM(prefix.c_str()));
-            found_ = index != LB_ERR;
-            if (found_) SendMessageA(list, LB_SETCURSEL, WPARAM(index), 0);
-            PostMessageA(dialog, WM_COMMAND, found_ ? IDOK : IDCANCEL, 0);
+            found_ = PickListItem(dialog, source_ == 2101 ? 2105 : 2104, className_);
+            PressButton(dialog, found_ ? IDOK : IDCANCEL);
             return;
         }
     }
