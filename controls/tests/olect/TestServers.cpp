@@ -55,10 +55,12 @@ private:
 };
 
 class TestObject : public IOleObject, public IPersistStorage, public IViewObject2, public IOleCache, public IDispatch,
-                   public IConnectionPointContainer, public IProvideClassInfo, public IOleControl, public IDataObject {
+                   public IConnectionPointContainer, public IProvideClassInfo, public IOleControl, public IDataObject,
+                   public IOleInPlaceObject {
 public:
     explicit TestObject(bool control) : control_(control), point_(this) { ++g_state.liveObjects; }
     virtual ~TestObject() {
+        ReleaseInPlaceSite();
         if (site_) site_->Release();
         if (advise_) advise_->Release();
         if (viewAdvise_) viewAdvise_->Release();
@@ -76,6 +78,7 @@ public:
         else if (iid == IID_IConnectionPointContainer && control_) *out = static_cast<IConnectionPointContainer*>(this);
         else if (iid == IID_IProvideClassInfo && control_) *out = static_cast<IProvideClassInfo*>(this);
         else if (iid == IID_IOleControl && control_) *out = static_cast<IOleControl*>(this);
+        else if (iid == IID_IOleInPlaceObject && !control_) *out = static_cast<IOleInPlaceObject*>(this);
         if (!*out) return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -104,13 +107,29 @@ public:
         g_state.hostObjectName = object ? object : L"";
         return S_OK;
     }
-    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP Close(DWORD) override {
+        if (control_) return S_OK;
+        InPlaceDeactivate();
+        if (g_state.windowOpen && site_) site_->OnShowWindow(FALSE);
+        g_state.windowOpen = false;
+        return S_OK;
+    }
     STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return S_OK; }
     STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
     STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
     STDMETHODIMP DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, LPCRECT) override {
         g_state.lastVerb = verb;
+        if (control_ || !site_) return S_OK;
+        if (verb == OLEIVERB_PRIMARY || verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_INPLACEACTIVATE)
+            return ActivateInPlace(verb != OLEIVERB_INPLACEACTIVATE);
+        if (verb == OLEIVERB_OPEN && !g_state.windowOpen) {
+            g_state.windowOpen = true;
+            site_->OnShowWindow(TRUE);
+        } else if (verb == OLEIVERB_HIDE && g_state.windowOpen) {
+            g_state.windowOpen = false;
+            site_->OnShowWindow(FALSE);
+        }
         return S_OK;
     }
     STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return OLEOBJ_E_NOVERBS; }
@@ -143,6 +162,27 @@ public:
         return S_OK;
     }
     STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // IOleInPlaceObject of the document: it has no window of its own; it follows what
+    // the site allows and tells.
+    STDMETHODIMP GetWindow(HWND* out) override { return (*out = nullptr), E_FAIL; }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override {
+        if (!g_state.inPlaceActive) return S_OK;
+        UIDeactivate();
+        g_state.inPlaceActive = false;
+        if (inPlaceSite_) inPlaceSite_->OnInPlaceDeactivate();
+        ReleaseInPlaceSite();
+        return S_OK;
+    }
+    STDMETHODIMP UIDeactivate() override {
+        if (!g_state.uiActive) return S_OK;
+        g_state.uiActive = false;
+        if (inPlaceSite_) inPlaceSite_->OnUIDeactivate(FALSE);
+        return S_OK;
+    }
+    STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override { return (g_state.placedAt = *position), S_OK; }
+    STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
 
     // IPersistStorage: the colour (document) or the properties (control) in one stream.
     STDMETHODIMP GetClassID(CLSID* out) override {
@@ -310,16 +350,49 @@ public:
         return S_OK;
     }
     STDMETHODIMP OnMnemonic(MSG*) override { return E_NOTIMPL; }
-    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID member) override {
+        g_state.ambientChanges.push_back(member);
+        return S_OK;
+    }
     STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
 
 private:
     const CLSID& Class() const { return control_ ? kControlClass : kDocumentClass; }
 
+    HRESULT ActivateInPlace(bool uiActivate) {
+        if (!g_state.inPlaceActive) {
+            if (FAILED(site_->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite_)))) return E_FAIL;
+            if (inPlaceSite_->CanInPlaceActivate() != S_OK) {
+                ReleaseInPlaceSite();
+                return OLEOBJ_S_CANNOT_DOVERB_NOW;
+            }
+            inPlaceSite_->OnInPlaceActivate();
+            g_state.inPlaceActive = true;
+            IOleInPlaceFrame* frame = nullptr;
+            IOleInPlaceUIWindow* document = nullptr;
+            RECT clip = {};
+            OLEINPLACEFRAMEINFO info = {sizeof info};
+            inPlaceSite_->GetWindowContext(&frame, &document, &g_state.placedAt, &clip, &info);
+            g_state.hadFrame = frame != nullptr;
+            if (frame) frame->Release();
+            if (document) document->Release();
+        }
+        if (uiActivate && !g_state.uiActive) {
+            g_state.uiActive = true;
+            inPlaceSite_->OnUIActivate();
+        }
+        return S_OK;
+    }
+    void ReleaseInPlaceSite() {
+        if (inPlaceSite_) inPlaceSite_->Release();
+        inPlaceSite_ = nullptr;
+    }
+
     LONG count_ = 0;
     bool control_;
     EventPoint point_;
     IOleClientSite* site_ = nullptr;
+    IOleInPlaceSite* inPlaceSite_ = nullptr;  // while active in place
     IAdviseSink* advise_ = nullptr;
     IAdviseSink* viewAdvise_ = nullptr;
     SIZEL extent_ = {2646, 1323};

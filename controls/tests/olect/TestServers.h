@@ -50,6 +50,13 @@ struct ServerState {
     enum { kSavedWell, kNoStream, kUnknownClass };
     int breakNextSave = kSavedWell;
     std::vector<BYTE> iconBits;                // the metafile of the icon picture a document's cache got
+    // Activation as the document drives it through its site: the primary verb and verbs
+    // -4 and -5 activate it in place (UI active but for -5), the open verb opens its own
+    // window and the hide verb closes that again.
+    bool inPlaceActive = false, uiActive = false, windowOpen = false;
+    RECT placedAt = {};                        // the position the site gave for in-place activation
+    bool hadFrame = false;                     // the site gave a frame
+    std::vector<DISPID> ambientChanges;        // what the control was told of its ambient properties
 };
 ServerState& Servers();
 
