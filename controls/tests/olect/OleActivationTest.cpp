@@ -10,12 +10,6 @@ namespace {
 enum : UINT { kAppIsRunning = 4, kClientState = 6, kAutoActivate = 9, kInPlaceState = 11, kOpenCommand = 16 };
 enum : DWORD { kWindowOpen = 0x2 };
 
-LPARAM Get(HCTL control, UINT index) {
-    LPARAM value = 0;
-    TRGetControlProperty(control, index, &value);
-    return LPARAM(int16_t(value));
-}
-
 bool WindowShown(HCTL control) { return IsWindowVisible(TRGetControlHwnd(control)) != FALSE; }
 
 // The ambient property `member` as the control reads it through its site.

@@ -22,6 +22,13 @@ enum : UINT { kLoadStatus = 0x1031, kReload = 0x1032, kHostLoadFailed = 92, kPri
 // Form modes: run in place, run on a copy of the design form, design.
 enum : UINT { kRunInPlace = 43, kRunOnCopy = 3, kDesign = 2 };
 
+// A property's value as the engine reads it (16-bit values in the low word).
+inline LPARAM Get(HCTL control, UINT index) {
+    LPARAM value = 0;
+    TRGetControlProperty(control, index, &value);
+    return value;
+}
+
 inline std::string Text(HCTL control, UINT index) {
     LPARAM value = 0;
     TRGetControlProperty(control, index, &value);

@@ -10,12 +10,6 @@ enum : UINT { kServerType = 5, kBorderStyle = 10, kClassId = 12, kClassName = 13
 constexpr COLORREF kDocumentData = RGB(10, 120, 230);
 const char kClickedProcedure[] = "Print Str(X) & \" \" & Text\r\nText = \"from Basic\"";
 
-LPARAM Get(HCTL control, UINT index) {
-    LPARAM value = 0;
-    TRGetControlProperty(control, index, &value);
-    return value;
-}
-
 std::string StringProperty(HCTL control, const char* name) {
     LPARAM value = 0;
     int index = -1;
