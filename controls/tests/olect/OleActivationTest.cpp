@@ -1,8 +1,10 @@
-// Activation of the container's objects as the objects drive it through their sites:
+// Activation of the container's objects as the objects drive it through their sites and
+// as the user asks for it with the verb menu:
 // a document activated in place by InPlaceState and deactivated again (a full
 // deactivation waits for the object's in-place lock), a document opened in its own
 // window by the Open command and by a double click with Ctrl, and an OLE control told
 // of its changed ambient properties and reading them.
+#include <thread>
 #include "OleContainerFixture.h"
 
 namespace {
@@ -117,6 +119,59 @@ TEST_F(OleContainerTest, ADoubleClickActivatesByAutoActivateAndCtrl) {
         TRSendControlMsg(document, WM_LBUTTONUP, c.keys, MAKELPARAM(5, 5));
         EXPECT_EQ(Servers().lastVerb, c.verb) << "AutoActivate " << c.autoActivate << ", keys " << c.keys;
     }
+}
+
+// A right click shows the verb menu, read by a watcher thread, which then types a mnemonic
+// (or Escape, for 0); the items as "id text" ("-" a separator), and whether a menu showed.
+std::vector<std::string> VerbMenu(HCTL control, WPARAM keys, char mnemonic, bool* shown) {
+    std::vector<std::string> items;
+    std::thread user([&items, shown, mnemonic] {
+        *shown = false;
+        for (int i = 0; i < 1000; ++i) {
+            HWND menu = FindWindowA("#32768", nullptr);
+            if (!menu || !IsWindowVisible(menu)) {
+                Sleep(10);
+                continue;
+            }
+            *shown = true;
+            auto handle = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0));
+            for (int at = 0, count = GetMenuItemCount(handle); at < count; ++at) {
+                char text[81] = {};
+                GetMenuStringA(handle, UINT(at), text, sizeof text, MF_BYPOSITION);
+                bool separator = GetMenuState(handle, UINT(at), MF_BYPOSITION) & MF_SEPARATOR;
+                items.push_back(separator ? "-" : std::to_string(GetMenuItemID(handle, at)) + " " + text);
+            }
+            if (mnemonic) PostMessageA(menu, WM_CHAR, WPARAM(mnemonic), 0);
+            else PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+    });
+    TRSendControlMsg(control, WM_RBUTTONDOWN, MK_RBUTTON | keys, MAKELPARAM(5, 5));
+    user.join();
+    // The chosen command was posted to the control's window.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    return items;
+}
+
+// In design mode the menu offers Move To Front and Move To Back before the verbs; at run
+// time only the verbs, also with Shift held. Only verbs numbered 0 and above that ask to
+// be on the container's menu are offered, as commands 100 + verb; choosing one runs it.
+TEST_F(OleContainerTest, TheVerbMenuOffersTheObjectsVerbsAndRunsTheChosenOne) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document);
+    bool shown = false;
+    std::vector<std::string> design = VerbMenu(document, 0, 0, &shown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(design, (std::vector<std::string>{"17 Move To Front", "18 Move To Back", "-", "100 &Edit", "101 &Play"}));
+
+    SetMode(form, kRunInPlace);
+    Servers().lastVerb = 0x7FFF;
+    std::vector<std::string> run = VerbMenu(document, MK_SHIFT, 'p', &shown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(run, (std::vector<std::string>{"100 &Edit", "101 &Play"}));
+    EXPECT_EQ(Servers().lastVerb, 1) << "the chosen verb ran";
+    SetMode(form, kDesign);
 }
 
 // The control hears when user mode, grab handles and hatching change with the form's

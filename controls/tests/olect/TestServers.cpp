@@ -132,7 +132,10 @@ public:
         }
         return S_OK;
     }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return OLEOBJ_E_NOVERBS; }
+    // The document's verbs are those of its registry entry, as the platform enumerates them.
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override {
+        return control_ ? OLEOBJ_E_NOVERBS : OleRegEnumVerbs(kDocumentClass, out);
+    }
     STDMETHODIMP Update() override { return S_OK; }
     STDMETHODIMP IsUpToDate() override { return S_OK; }
     STDMETHODIMP GetUserClassID(CLSID* out) override { return (*out = Class()), S_OK; }
@@ -465,6 +468,8 @@ bool RegisterTestServers() {
               RegisterServerClass(kControlClass, kControlProgId, kControlName, "Control");
     std::string icon = std::string(kDocumentIconFile) + "," + std::to_string(kDocumentIconIndex);
     ok = ok && SetClassesKey("CLSID\\" + ClassText(kDocumentClass) + "\\DefaultIcon", icon.c_str());
+    for (const auto& [number, verb] : kDocumentVerbs)
+        ok = ok && SetClassesKey("CLSID\\" + ClassText(kDocumentClass) + "\\Verb\\" + number, verb);
     ok = ok && SUCCEEDED(CoRegisterClassObject(kDocumentClass, &g_documentFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[0]));
     ok = ok && SUCCEEDED(CoRegisterClassObject(kControlClass, &g_controlFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[1]));
     return ok && TestControlTypes().coclass != nullptr;

@@ -6,6 +6,7 @@
 #include <ole2.h>
 #include <olectl.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0001}
@@ -21,6 +22,9 @@ inline const char kControlProgId[] = "ElvaneTest.Control";
 // The document class's DefaultIcon: an icon of a library every prefix has.
 inline const char kDocumentIconFile[] = "C:\\windows\\system32\\shell32.dll";
 inline const int kDocumentIconIndex = 3;
+// The document's verbs (name, menu flags, attributes): 2 is OLEVERBATTRIB_ONCONTAINERMENU.
+inline const std::pair<const char*, const char*> kDocumentVerbs[] = {
+    {"0", "&Edit,0,2"}, {"1", "&Play,0,2"}, {"2", "Secret,0,0"}, {"-3", "Hide,0,2"}};
 
 // The bytes of the metafile an icon picture (a global METAFILEPICT) holds; empty for none.
 inline std::vector<BYTE> MetafileBits(HGLOBAL picture) {
