@@ -113,6 +113,34 @@ TEST_F(OleContainerTest, AnObjectInsertedAsAnIconWithAChangedLabelGetsThatIcon) 
     EXPECT_EQ(Servers().iconBits, expectedBits) << "the object is shown as the chosen icon";
 }
 
+// The two class lists share one Display As Icon choice and the file keeps its own: the
+// box and the icon box follow the source the user switches to.
+TEST_F(OleContainerTest, TheClassListsShareTheirIconChoiceAndTheFileKeepsItsOwn) {
+    std::vector<std::pair<int, bool>> seen;  // the source clicked, and whether the icon was chosen
+    bool iconBoxFollows = true;
+    std::thread user([&] {
+        HWND dialog = WaitForDialog("Elvane Insert OLE Object");
+        if (!dialog) return;
+        SendMessageA(GetDlgItem(dialog, kCreateNew), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, kDisplayAsIcon), BM_CLICK, 0, 0);
+        const int sources[] = {kCreateControl, kCreateFromFile, kCreateNew, kCreateFromFile};
+        for (int source : sources) {
+            SendMessageA(GetDlgItem(dialog, source), BM_CLICK, 0, 0);
+            bool asIcon = IsDlgButtonChecked(dialog, kDisplayAsIcon) == BST_CHECKED;
+            iconBoxFollows = iconBoxFollows && (IsWindowVisible(GetDlgItem(dialog, kIconBox)) != FALSE) == asIcon;
+            seen.push_back({source, asIcon});
+        }
+        PressButton(dialog, IDCANCEL);
+    });
+    HCTL control = nullptr;
+    EXPECT_EQ(TRFormAddControl(instance, form, "KVOleCT", nullptr, &control), 0xFFFF);
+    user.join();
+    const std::vector<std::pair<int, bool>> expected = {
+        {int(kCreateControl), true}, {int(kCreateFromFile), false}, {int(kCreateNew), true}, {int(kCreateFromFile), false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(iconBoxFollows);
+}
+
 // A device name typed as the file is not found; the dialog says so and stays open.
 TEST_F(OleContainerTest, ADeviceNameAsTheFileIsRefusedAndTheDialogStaysOpen) {
     Seen seen;
