@@ -31,50 +31,50 @@ struct DialogState {
 
 DialogState* State(HWND dialog) { return static_cast<DialogState*>(GetPropA(dialog, kStateProperty)); }
 
-std::string KeyDefault(HKEY parent, const char* name) {
-    char value[256] = {};
-    LONG size = sizeof value;
-    if (RegQueryValueA(parent, name, value, &size) != ERROR_SUCCESS) return {};
-    return value;
-}
-
-// The listed name of a class: its ProgID's description, else the ProgID, else its own.
-std::string ClassName(HKEY classKey) {
-    std::string progId = KeyDefault(classKey, "ProgID");
-    if (!progId.empty()) {
-        std::string described = KeyDefault(HKEY_CLASSES_ROOT, progId.c_str());
-        return described.empty() ? progId : described;
-    }
-    return KeyDefault(classKey, nullptr);
-}
-
-bool HasSubKey(HKEY key, const char* name) {
-    HKEY sub = nullptr;
-    if (RegOpenKeyA(key, name, &sub) != ERROR_SUCCESS) return false;
-    RegCloseKey(sub);
+// The default value of a key below `parent`; false when the key cannot be read.
+bool KeyDefault(HKEY parent, const std::string& name, std::string* value) {
+    char text[256] = {};
+    LONG size = sizeof text;
+    if (RegQueryValueA(parent, name.c_str(), text, &size) != ERROR_SUCCESS) return false;
+    *value = text;
     return true;
 }
 
-// Each registered class goes to the control list when it has a "Control" key, else to
-// the object list when it has an "Insertable" key; one item per listed name.
+bool KeyExists(HKEY parent, const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyA(parent, name.c_str(), &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Both lists come from the class names (ProgIDs) of the classes root: a name whose class
+// is marked "Control" goes to the control list, else one marked "Insertable" to the object
+// list; a class nobody names is not offered. The listed text is the name's description
+// (the name itself when it has none); a text already listed is not listed again, so a
+// versioned and a version-independent name of one class give one item.
 void FillLists(HWND dialog) {
-    HKEY classes = nullptr;
-    if (RegOpenKeyA(HKEY_CLASSES_ROOT, "CLSID", &classes) != ERROR_SUCCESS) return;
-    char clsid[64];
-    for (DWORD i = 0; RegEnumKeyA(classes, i, clsid, sizeof clsid) == ERROR_SUCCESS; ++i) {
-        HKEY classKey = nullptr;
-        if (RegOpenKeyA(classes, clsid, &classKey) != ERROR_SUCCESS) continue;
-        int list = HasSubKey(classKey, "Control") ? IDC_CONTROLS : HasSubKey(classKey, "Insertable") ? IDC_OBJECTTYPES : 0;
-        std::string name = list ? ClassName(classKey) : std::string();
-        RegCloseKey(classKey);
-        if (name.empty()) continue;
+    for (int list : {IDC_OBJECTTYPES, IDC_CONTROLS}) SendDlgItemMessageA(dialog, list, LB_RESETCONTENT, 0, 0);
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        LONG found = RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (found == ERROR_MORE_DATA) continue;  // longer than any class name can be
+        if (found != ERROR_SUCCESS) break;
+        std::string clsid;
+        if (!KeyDefault(HKEY_CLASSES_ROOT, std::string(name) + "\\CLSID", &clsid) || clsid.empty()) continue;
+        std::string classKey = "CLSID\\" + clsid;
+        int list = KeyExists(HKEY_CLASSES_ROOT, classKey + "\\Control")      ? IDC_CONTROLS
+                   : KeyExists(HKEY_CLASSES_ROOT, classKey + "\\Insertable") ? IDC_OBJECTTYPES
+                                                                              : 0;
+        if (!list) continue;
+        std::string text;
+        if (!KeyDefault(HKEY_CLASSES_ROOT, name, &text) || text.empty()) text = name;
         HWND box = GetDlgItem(dialog, list);
-        std::string prefix = name + "\t";
+        std::string prefix = text + "\t";
         if (SendMessageA(box, LB_FINDSTRING, WPARAM(-1), LPARAM(prefix.c_str())) != LB_ERR) continue;
         std::string item = prefix + clsid;
         SendMessageA(box, LB_ADDSTRING, 0, LPARAM(item.c_str()));
     }
-    RegCloseKey(classes);
     for (int list : {IDC_OBJECTTYPES, IDC_CONTROLS}) {
         HWND box = GetDlgItem(dialog, list);
         RECT client = {};
@@ -84,7 +84,6 @@ void FillLists(HWND dialog) {
         SendMessageA(box, LB_SETCURSEL, 0, 0);
     }
 }
-
 
 // The CLSID after the tab of the selected item of a list.
 bool SelectedClass(HWND dialog, int list, CLSID* out) {
@@ -349,9 +348,9 @@ void DisplayAsIcon(HWND dialog) {
 std::string AssociatedProgram(const std::string& file) {
     const char* dot = strrchr(file.c_str(), '.');
     if (!dot) return {};
-    std::string type = KeyDefault(HKEY_CLASSES_ROOT, dot);
-    if (type.empty()) return {};
-    std::string command = KeyDefault(HKEY_CLASSES_ROOT, (type + "\\Shell\\Open\\Command").c_str());
+    std::string type, command;
+    if (!KeyDefault(HKEY_CLASSES_ROOT, dot, &type) || type.empty()) return {};
+    KeyDefault(HKEY_CLASSES_ROOT, type + "\\Shell\\Open\\Command", &command);
     return command.substr(0, command.find_first_of(" \t\n"));
 }
 

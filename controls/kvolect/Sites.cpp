@@ -62,12 +62,10 @@ STDMETHODIMP TenantInPlaceSite::CanInPlaceActivate() {
 
 STDMETHODIMP TenantInPlaceSite::OnInPlaceActivate() {
     tenant_->deactivatePending_ = 0;
-    if (!tenant_->inPlaceObject_) {
-        if (tenant_->object_)
-            tenant_->object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&tenant_->inPlaceObject_));
-    } else {
-        ShowWindow(tenant_->window_, SW_HIDE);
-    }
+    if (!tenant_->inPlaceObject_ && tenant_->object_)
+        tenant_->object_->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&tenant_->inPlaceObject_));
+    // The object now shows itself in the control's place, also when it is not UI active.
+    if (tenant_->inPlaceObject_) ShowWindow(tenant_->window_, SW_HIDE);
     return S_OK;
 }
 

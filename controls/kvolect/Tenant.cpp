@@ -316,13 +316,21 @@ IDispatch* Tenant::ObjectDispatch() {
     return nullptr;
 }
 
+// The form's mode switch: an OLE control hears that user mode, grab handles and hatching
+// changed; an object open in its own window is hidden when the form starts running, and
+// an object active in place is deactivated when the form goes back to design.
 void Tenant::SetDesignMode(bool design) {
-    bool changed = (designMode_ != 0) != design;
+    if ((designMode_ != 0) == design) return;
     designMode_ = design ? 1 : 0;
-    if (!changed) return;
     AmbientPropertyChanged(DISPID_AMBIENT_USERMODE);
     AmbientPropertyChanged(DISPID_AMBIENT_SHOWGRABHANDLES);
     AmbientPropertyChanged(DISPID_AMBIENT_SHOWHATCHING);
+    if (!design) {
+        if (clientState_ & 2) DoVerb(OLEIVERB_HIDE, nullptr);
+        return;
+    }
+    Deactivate(true);
+    Invalidate(true);
 }
 
 void Tenant::TakeOverFrom(const Tenant& other) {

@@ -36,20 +36,6 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
-// Picks an item as a click on it does: the selection and the list's notification.
-void Pick(HWND dialog, int listId, const std::string& name) {
-    HWND list = GetDlgItem(dialog, listId);
-    std::string prefix = name + "\t";
-    LRESULT index = SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM(prefix.c_str()));
-    SendMessageA(list, LB_SETCURSEL, WPARAM(index), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), LPARAM(list));
-}
-
-// A button pressed without waiting for what it opens.
-void Press(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
-}
-
 HGLOBAL Shown(HWND dialog, int id) {
     return reinterpret_cast<HGLOBAL>(SendDlgItemMessageA(dialog, id, kImageGet, 0, 0));
 }
@@ -76,25 +62,25 @@ TEST_F(OleContainerTest, AnObjectInsertedAsAnIconWithAChangedLabelGetsThatIcon) 
         HWND dialog = WaitForDialog("Elvane Insert OLE Object");
         if (!(seen.insertDialog = dialog != nullptr)) return;
         SendMessageA(GetDlgItem(dialog, kCreateNew), BM_CLICK, 0, 0);
-        Pick(dialog, kObjectTypes, kDocumentName);
+        PickListItem(dialog, kObjectTypes, kDocumentName);
         SendMessageA(GetDlgItem(dialog, kDisplayAsIcon), BM_CLICK, 0, 0);
         seen.iconBoxShown = IsWindowVisible(GetDlgItem(dialog, kIconBox));
         seen.classIcon = Shown(dialog, kIconBox);
         seen.resultImage = SendDlgItemMessageA(dialog, kResultImage, kImageGet, 0, 0);
         seen.resultText = ItemText(dialog, kResultText);
 
-        Press(dialog, kChangeIcon);
+        PressButton(dialog, kChangeIcon);
         HWND change = WaitForDialog("Change Icon");
         if ((seen.changeIconDialog = change != nullptr)) {
             seen.labelOffered = ItemText(change, kIconLabel);
             seen.currentShowsTheClassIcon = IsDlgButtonChecked(change, kCurrentChoice) && Shown(change, kCurrentIcon) == seen.classIcon;
             SendMessageA(GetDlgItem(change, kDefaultChoice), BM_CLICK, 0, 0);
             SetDlgItemTextA(change, kIconLabel, "My Label");
-            Press(change, IDOK);
+            PressButton(change, IDOK);
             seen.changeIconClosed = WaitUntilClosed(change);
             seen.chosenIcon = MetafileBits(Shown(dialog, kIconBox));
         }
-        Press(dialog, IDOK);
+        PressButton(dialog, IDOK);
     });
     HCTL control = Add(form, "KVOleCT");
     user.join();
@@ -127,6 +113,34 @@ TEST_F(OleContainerTest, AnObjectInsertedAsAnIconWithAChangedLabelGetsThatIcon) 
     EXPECT_EQ(Servers().iconBits, expectedBits) << "the object is shown as the chosen icon";
 }
 
+// The two class lists share one Display As Icon choice and the file keeps its own: the
+// box and the icon box follow the source the user switches to.
+TEST_F(OleContainerTest, TheClassListsShareTheirIconChoiceAndTheFileKeepsItsOwn) {
+    std::vector<std::pair<int, bool>> seen;  // the source clicked, and whether the icon was chosen
+    bool iconBoxFollows = true;
+    std::thread user([&] {
+        HWND dialog = WaitForDialog("Elvane Insert OLE Object");
+        if (!dialog) return;
+        SendMessageA(GetDlgItem(dialog, kCreateNew), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, kDisplayAsIcon), BM_CLICK, 0, 0);
+        const int sources[] = {kCreateControl, kCreateFromFile, kCreateNew, kCreateFromFile};
+        for (int source : sources) {
+            SendMessageA(GetDlgItem(dialog, source), BM_CLICK, 0, 0);
+            bool asIcon = IsDlgButtonChecked(dialog, kDisplayAsIcon) == BST_CHECKED;
+            iconBoxFollows = iconBoxFollows && (IsWindowVisible(GetDlgItem(dialog, kIconBox)) != FALSE) == asIcon;
+            seen.push_back({source, asIcon});
+        }
+        PressButton(dialog, IDCANCEL);
+    });
+    HCTL control = nullptr;
+    EXPECT_EQ(TRFormAddControl(instance, form, "KVOleCT", nullptr, &control), 0xFFFF);
+    user.join();
+    const std::vector<std::pair<int, bool>> expected = {
+        {int(kCreateControl), true}, {int(kCreateFromFile), false}, {int(kCreateNew), true}, {int(kCreateFromFile), false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(iconBoxFollows);
+}
+
 // A device name typed as the file is not found; the dialog says so and stays open.
 TEST_F(OleContainerTest, ADeviceNameAsTheFileIsRefusedAndTheDialogStaysOpen) {
     Seen seen;
@@ -135,7 +149,7 @@ TEST_F(OleContainerTest, ADeviceNameAsTheFileIsRefusedAndTheDialogStaysOpen) {
         if (!(seen.insertDialog = dialog != nullptr)) return;
         SendMessageA(GetDlgItem(dialog, kCreateFromFile), BM_CLICK, 0, 0);
         SetDlgItemTextA(dialog, kFileName, "lpt1");
-        Press(dialog, IDOK);
+        PressButton(dialog, IDOK);
         HWND box = WaitForDialog("Elvane Insert Object");
         if (box) {
             seen.fileMessage = ItemText(box, 0xFFFF);
@@ -143,7 +157,7 @@ TEST_F(OleContainerTest, ADeviceNameAsTheFileIsRefusedAndTheDialogStaysOpen) {
             WaitUntilClosed(box);
         }
         seen.stayedOpen = IsWindow(dialog);
-        Press(dialog, IDCANCEL);
+        PressButton(dialog, IDCANCEL);
     });
     HCTL control = nullptr;
     EXPECT_EQ(TRFormAddControl(instance, form, "KVOleCT", nullptr, &control), 0xFFFF);

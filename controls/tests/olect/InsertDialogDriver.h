@@ -5,6 +5,24 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
+
+// Picks an item of a class list as a click on it does: the selection and the list's
+// notification. False when the list has no item of that name.
+inline bool PickListItem(HWND dialog, int listId, const std::string& name) {
+    HWND list = GetDlgItem(dialog, listId);
+    std::string prefix = name + "\t";
+    LRESULT index = SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM(prefix.c_str()));
+    if (index == LB_ERR) return false;
+    SendMessageA(list, LB_SETCURSEL, WPARAM(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), LPARAM(list));
+    return true;
+}
+
+// A button pressed without waiting for what it opens.
+inline void PressButton(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
 
 class InsertDialogDriver {
 public:
@@ -13,12 +31,15 @@ public:
     InsertDialogDriver(int source, std::string className) : source_(source), className_(std::move(className)) {
         thread_ = std::thread([this] { Run(); });
     }
-    ~InsertDialogDriver() {
-        stop_ = true;
-        thread_.join();
-    }
+    ~InsertDialogDriver() { Finish(); }
     bool sawDialog() const { return saw_; }
     bool foundClass() const { return found_; }
+    // The items of the object list (2104) or the control list (2105) as the dialog
+    // offered them; read once the dialog has ended.
+    const std::vector<std::string>& Items(int list) {
+        Finish();
+        return list == 2105 ? controls_ : objects_;
+    }
 
 private:
     void Run() {
@@ -30,24 +51,39 @@ private:
                 Sleep(10);
                 continue;
             }
+            objects_ = ListItems(GetDlgItem(dialog, 2104));
+            controls_ = ListItems(GetDlgItem(dialog, 2105));
             saw_ = true;
             if (className_.empty()) {
-                PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                PressButton(dialog, IDCANCEL);
                 return;
             }
             SendMessageA(GetDlgItem(dialog, source_), BM_CLICK, 0, 0);
-            HWND list = GetDlgItem(dialog, source_ == 2101 ? 2105 : 2104);
-            std::string prefix = className_ + "\t";
-            LRESULT index = SendMessageA(list, LB_FINDSTRING, WPARAM(-1), LPARAM(prefix.c_str()));
-            found_ = index != LB_ERR;
-            if (found_) SendMessageA(list, LB_SETCURSEL, WPARAM(index), 0);
-            PostMessageA(dialog, WM_COMMAND, found_ ? IDOK : IDCANCEL, 0);
+            found_ = PickListItem(dialog, source_ == 2101 ? 2105 : 2104, className_);
+            PressButton(dialog, found_ ? IDOK : IDCANCEL);
             return;
         }
+    }
+
+    void Finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    static std::vector<std::string> ListItems(HWND list) {
+        std::vector<std::string> items;
+        LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::string text(size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
+            text.resize(size_t(SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text.data()))));
+            items.push_back(text);
+        }
+        return items;
     }
 
     int source_;
     std::string className_;
     std::atomic<bool> stop_{false}, saw_{false}, found_{false};
+    std::vector<std::string> objects_, controls_;
     std::thread thread_;
 };

@@ -17,8 +17,17 @@ __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* p
 }
 
 enum : int { kCreateNew = 2100, kCreateControl = 2101 };
-enum : UINT { kLoadStatus = 0x1031, kReload = 0x1032, kHostLoadFailed = 92,
-              kEventHostMessage = 95 };
+enum : UINT { kLoadStatus = 0x1031, kReload = 0x1032, kHostLoadFailed = 92, kPrintHostMessage = 54,
+              kEventHostMessage = 95, kEventDoneHostMessage = 96 };
+// Form modes: run in place, run on a copy of the design form, design.
+enum : UINT { kRunInPlace = 43, kRunOnCopy = 3, kDesign = 2 };
+
+// A property's value as the engine reads it (16-bit values in the low word).
+inline LPARAM Get(HCTL control, UINT index) {
+    LPARAM value = 0;
+    TRGetControlProperty(control, index, &value);
+    return value;
+}
 
 inline std::string Text(HCTL control, UINT index) {
     LPARAM value = 0;
@@ -26,14 +35,6 @@ inline std::string Text(HCTL control, UINT index) {
     std::string text = value ? TRDerefHsz(reinterpret_cast<TRHSZ>(value)) : "";
     if (value) TRDestroyHsz(reinterpret_cast<TRHSZ>(value));
     return text;
-}
-
-inline std::string ClassText(const CLSID& clsid) {
-    wchar_t wide[64];
-    StringFromGUID2(clsid, wide, 64);
-    char narrow[64];
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 64, nullptr, nullptr);
-    return narrow;
 }
 
 class OleContainerTest : public EngineTest {
@@ -54,6 +55,7 @@ protected:
         form = ShownForm(300, 200, SW_SHOW);
     }
     void TearDown() override {
+        host.answer = nullptr;
         TRDeleteForm(instance, form);
         for (const std::string& path : paths) DeleteFileA(path.c_str());
         EngineTest::TearDown();
@@ -92,6 +94,27 @@ protected:
         return IOBJFindPropertyByName(control, name, &index) ? index : -1;
     }
 
+    // From now on the host records what it hears of the forms' events, before (95) and
+    // after (96) their procedures run, with the object's and the event's names, and what
+    // their procedures Print (54).
+    void ListenToForms() {
+        host.answer = [this](const HostMessage& m) -> LPARAM {
+            if (m.id == kEventHostMessage || m.id == kEventDoneHostMessage)
+                told.push_back(std::to_string(m.id) + " " + reinterpret_cast<const char*>(m.p1) + "_" +
+                               reinterpret_cast<const char*>(m.p2));
+            if (m.id == kPrintHostMessage) printed.push_back(reinterpret_cast<const char*>(m.p1));
+            return 0;
+        };
+    }
+
+    // Switches a form to run mode (in place or on a copy), or back to design mode.
+    void SetMode(UINT target, UINT mode) {
+        told.clear();
+        printed.clear();
+        ASSERT_EQ(TRFormAttrSet(instance, target, 3, LPARAM(mode)), 0) << mode;
+        ASSERT_TRUE(mode == kDesign || Record(target)->mode == kModeRun) << mode;
+    }
+
     std::string Path(const char* name) {
         char folder[MAX_PATH];
         GetTempPathA(sizeof folder, folder);
@@ -101,5 +124,6 @@ protected:
 
     UINT form = 0;
     std::vector<std::string> paths;
+    std::vector<std::string> told, printed;
 };
 

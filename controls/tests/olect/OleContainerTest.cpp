@@ -104,6 +104,38 @@ TEST_F(OleContainerTest, ReloadBuildsTheObjectAgainFromItsStorage) {
     EXPECT_EQ(TRSendControlMsg(control, kLoadStatus, 0, 0), 0);
 }
 
+// A static picture, made by the platform's OLE from the tenant's own data object and handed
+// to the control as its object storage, is what the control holds after a reload: it
+// reads as Static, with the platform's static class.
+TEST_F(OleContainerTest, AStaticPictureFromTheObjectStorageIsHeldAsStatic) {
+    HCTL control = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(control && Servers().site);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(Servers().site->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+    ILockBytes* bytes = nullptr;
+    IStorage* storage = nullptr;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage), S_OK);
+    FORMATETC format = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    IPersistStorage* picture = nullptr;
+    ASSERT_EQ(OleCreateStaticFromData(data, IID_IPersistStorage, OLERENDER_FORMAT, &format, nullptr, storage,
+                                      reinterpret_cast<void**>(&picture)),
+              S_OK);
+    data->Release();
+    EXPECT_EQ(OleSave(picture, storage, TRUE), S_OK);
+    picture->SaveCompleted(nullptr);
+    picture->Release();
+
+    EXPECT_EQ(TRSendControlMsg(control, 0x1206, 0, LPARAM(storage)), 0);
+    storage->Release();
+    bytes->Release();
+    EXPECT_EQ(TRSendControlMsg(control, kReload, 0, 0), 0);
+    EXPECT_EQ(TRSendControlMsg(control, kLoadStatus, 0, 0), 0);
+    EXPECT_EQ(Servers().liveObjects, 0) << "the document gave way to the picture";
+    EXPECT_EQ(Get(control, 5), 3) << "Static";
+    EXPECT_EQ(Text(control, 12), ClassText(CLSID_Picture_Metafile));
+}
+
 // The tenant offers its object as a data object: the object's storage, a descriptor and a
 // picture the receiver owns, and an enumerator of exactly those three formats.
 TEST_F(OleContainerTest, DataObjectOffersStorageDescriptorAndPicture) {

@@ -5,36 +5,18 @@
 
 namespace {
 
-enum : UINT { kRunInPlace = 43, kRunOnCopy = 3, kDesign = 2, kPrintHostMessage = 54, kEventDoneHostMessage = 96 };
-
 class OleEvents : public OleContainerTest {
 protected:
     void SetUp() override {
         OleContainerTest::SetUp();
         control = Insert(kCreateControl, kControlName);
-        // The host hears of every event before (95) and after (96) its procedure runs,
-        // with the object's and the event's names; Print reaches it as message 54.
-        host.answer = [this](const HostMessage& m) -> LPARAM {
-            if (m.id == kEventHostMessage || m.id == kEventDoneHostMessage)
-                told.push_back(std::to_string(m.id) + " " + reinterpret_cast<const char*>(m.p1) + "_" +
-                               reinterpret_cast<const char*>(m.p2));
-            if (m.id == kPrintHostMessage) shown.push_back(reinterpret_cast<const char*>(m.p1));
-            return 0;
-        };
+        ListenToForms();
     }
     void TearDown() override {
         TRFormAttrSet(instance, form, 3, kDesign);
-        host.answer = nullptr;
         OleContainerTest::TearDown();
     }
-    void Run(UINT mode) {
-        told.clear();
-        shown.clear();
-        ASSERT_EQ(TRFormAttrSet(instance, form, 3, LPARAM(mode)), 0) << mode;
-        ASSERT_TRUE(Record(form)->mode == kModeRun) << mode;
-    }
     HCTL control = nullptr;
-    std::vector<std::string> told, shown;
 };
 
 TEST_F(OleEvents, TheContainerListsTheControlsEventsWithTheirParameters) {
@@ -52,7 +34,7 @@ TEST_F(OleEvents, AnEventReachesTheRunningFormOnly) {
     ASSERT_TRUE(control);
     std::string expected = std::string(IOBJGetName(control)) + "_Clicked";
     for (UINT mode : {kRunInPlace, kRunOnCopy}) {
-        Run(mode);
+        SetMode(form, mode);
         std::wstring text = L"from the control";
         EXPECT_EQ(FireClicked(7, &text), S_OK) << mode;
         EXPECT_EQ(told, (std::vector<std::string>{"95 " + expected, "96 " + expected})) << mode;
@@ -69,10 +51,10 @@ TEST_F(OleEvents, AnEventRunsTheFormsBasicProcedureWithItsArgumentsByReference) 
     ASSERT_TRUE(control);
     ASSERT_EQ(IOBJSetScript(control, "Clicked", "Print Str(X) & \" \" & Text\r\nText = \"from Basic\"", FALSE), 0);
     for (UINT mode : {kRunInPlace, kRunOnCopy}) {
-        Run(mode);
+        SetMode(form, mode);
         std::wstring text = L"hello";
         EXPECT_EQ(FireClicked(12, &text), S_OK) << mode;
-        EXPECT_EQ(shown, (std::vector<std::string>{" 12 hello"})) << mode;
+        EXPECT_EQ(printed, (std::vector<std::string>{" 12 hello"})) << mode;
         EXPECT_EQ(text, L"from Basic") << mode;
         ASSERT_EQ(TRFormAttrSet(instance, form, 3, kDesign), 0);
     }

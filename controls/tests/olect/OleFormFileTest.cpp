@@ -12,12 +12,6 @@ namespace {
 enum : UINT { kDisconnectAtRun = 7, kUpdateOptions = 8, kAutoActivate = 9, kBorderStyle = 10 };
 const uint8_t kOleRecordHeader[] = {6, 0, 0x00, 0x05, 0x03, 0x01, 0xCC, 0xCC};
 
-LPARAM Get(HCTL control, UINT index) {
-    LPARAM value = 0;
-    TRGetControlProperty(control, index, &value);
-    return value;
-}
-
 // Every stream of a storage and its sub-storages, by path.
 void CollectStreams(IStorage* storage, const std::wstring& prefix, std::map<std::wstring, Bytes>* streams) {
     IEnumSTATSTG* elements = nullptr;

@@ -55,10 +55,12 @@ private:
 };
 
 class TestObject : public IOleObject, public IPersistStorage, public IViewObject2, public IOleCache, public IDispatch,
-                   public IConnectionPointContainer, public IProvideClassInfo, public IOleControl, public IDataObject {
+                   public IConnectionPointContainer, public IProvideClassInfo, public IOleControl, public IDataObject,
+                   public IOleInPlaceObject {
 public:
     explicit TestObject(bool control) : control_(control), point_(this) { ++g_state.liveObjects; }
     virtual ~TestObject() {
+        ReleaseInPlaceSite();
         if (site_) site_->Release();
         if (advise_) advise_->Release();
         if (viewAdvise_) viewAdvise_->Release();
@@ -76,6 +78,7 @@ public:
         else if (iid == IID_IConnectionPointContainer && control_) *out = static_cast<IConnectionPointContainer*>(this);
         else if (iid == IID_IProvideClassInfo && control_) *out = static_cast<IProvideClassInfo*>(this);
         else if (iid == IID_IOleControl && control_) *out = static_cast<IOleControl*>(this);
+        else if (iid == IID_IOleInPlaceObject && !control_) *out = static_cast<IOleInPlaceObject*>(this);
         if (!*out) return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -104,16 +107,35 @@ public:
         g_state.hostObjectName = object ? object : L"";
         return S_OK;
     }
-    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP Close(DWORD) override {
+        if (control_) return S_OK;
+        InPlaceDeactivate();
+        if (g_state.windowOpen && site_) site_->OnShowWindow(FALSE);
+        g_state.windowOpen = false;
+        return S_OK;
+    }
     STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return S_OK; }
     STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
     STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
     STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
     STDMETHODIMP DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, LPCRECT) override {
         g_state.lastVerb = verb;
+        if (control_ || !site_) return S_OK;
+        if (verb == OLEIVERB_PRIMARY || verb == OLEIVERB_UIACTIVATE || verb == OLEIVERB_INPLACEACTIVATE)
+            return ActivateInPlace(verb != OLEIVERB_INPLACEACTIVATE);
+        if (verb == OLEIVERB_OPEN && !g_state.windowOpen) {
+            g_state.windowOpen = true;
+            site_->OnShowWindow(TRUE);
+        } else if (verb == OLEIVERB_HIDE && g_state.windowOpen) {
+            g_state.windowOpen = false;
+            site_->OnShowWindow(FALSE);
+        }
         return S_OK;
     }
-    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return OLEOBJ_E_NOVERBS; }
+    // The document's verbs are those of its registry entry, as the platform enumerates them.
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB** out) override {
+        return control_ ? OLEOBJ_E_NOVERBS : OleRegEnumVerbs(kDocumentClass, out);
+    }
     STDMETHODIMP Update() override { return S_OK; }
     STDMETHODIMP IsUpToDate() override { return S_OK; }
     STDMETHODIMP GetUserClassID(CLSID* out) override { return (*out = Class()), S_OK; }
@@ -143,6 +165,27 @@ public:
         return S_OK;
     }
     STDMETHODIMP SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+    // IOleInPlaceObject of the document: it has no window of its own; it follows what
+    // the site allows and tells.
+    STDMETHODIMP GetWindow(HWND* out) override { return (*out = nullptr), E_FAIL; }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override {
+        if (!g_state.inPlaceActive) return S_OK;
+        UIDeactivate();
+        g_state.inPlaceActive = false;
+        if (inPlaceSite_) inPlaceSite_->OnInPlaceDeactivate();
+        ReleaseInPlaceSite();
+        return S_OK;
+    }
+    STDMETHODIMP UIDeactivate() override {
+        if (!g_state.uiActive) return S_OK;
+        g_state.uiActive = false;
+        if (inPlaceSite_) inPlaceSite_->OnUIDeactivate(FALSE);
+        return S_OK;
+    }
+    STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override { return (g_state.placedAt = *position), S_OK; }
+    STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
 
     // IPersistStorage: the colour (document) or the properties (control) in one stream.
     STDMETHODIMP GetClassID(CLSID* out) override {
@@ -310,16 +353,49 @@ public:
         return S_OK;
     }
     STDMETHODIMP OnMnemonic(MSG*) override { return E_NOTIMPL; }
-    STDMETHODIMP OnAmbientPropertyChange(DISPID) override { return S_OK; }
+    STDMETHODIMP OnAmbientPropertyChange(DISPID member) override {
+        g_state.ambientChanges.push_back(member);
+        return S_OK;
+    }
     STDMETHODIMP FreezeEvents(BOOL) override { return S_OK; }
 
 private:
     const CLSID& Class() const { return control_ ? kControlClass : kDocumentClass; }
 
+    HRESULT ActivateInPlace(bool uiActivate) {
+        if (!g_state.inPlaceActive) {
+            if (FAILED(site_->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&inPlaceSite_)))) return E_FAIL;
+            if (inPlaceSite_->CanInPlaceActivate() != S_OK) {
+                ReleaseInPlaceSite();
+                return OLEOBJ_S_CANNOT_DOVERB_NOW;
+            }
+            inPlaceSite_->OnInPlaceActivate();
+            g_state.inPlaceActive = true;
+            IOleInPlaceFrame* frame = nullptr;
+            IOleInPlaceUIWindow* document = nullptr;
+            RECT clip = {};
+            OLEINPLACEFRAMEINFO info = {sizeof info};
+            inPlaceSite_->GetWindowContext(&frame, &document, &g_state.placedAt, &clip, &info);
+            g_state.hadFrame = frame != nullptr;
+            if (frame) frame->Release();
+            if (document) document->Release();
+        }
+        if (uiActivate && !g_state.uiActive) {
+            g_state.uiActive = true;
+            inPlaceSite_->OnUIActivate();
+        }
+        return S_OK;
+    }
+    void ReleaseInPlaceSite() {
+        if (inPlaceSite_) inPlaceSite_->Release();
+        inPlaceSite_ = nullptr;
+    }
+
     LONG count_ = 0;
     bool control_;
     EventPoint point_;
     IOleClientSite* site_ = nullptr;
+    IOleInPlaceSite* inPlaceSite_ = nullptr;  // while active in place
     IAdviseSink* advise_ = nullptr;
     IAdviseSink* viewAdvise_ = nullptr;
     SIZEL extent_ = {2646, 1323};
@@ -353,38 +429,47 @@ private:
 
 Factory g_documentFactory(false), g_controlFactory(true);
 
-std::string ClassKey(const CLSID& clsid) {
-    wchar_t text[64];
-    StringFromGUID2(clsid, text, 64);
+}  // namespace
+
+ServerState& Servers() { return g_state; }
+
+std::string ClassText(const CLSID& clsid) {
+    wchar_t wide[64];
+    StringFromGUID2(clsid, wide, 64);
     char narrow[64];
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
-    return std::string("Software\\Classes\\CLSID\\") + narrow;
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 64, nullptr, nullptr);
+    return narrow;
 }
 
-bool SetKey(const std::string& key, const char* value) {
+// Under the machine's classes, which the classes root shows.
+bool SetClassesKey(const std::string& key, const char* value) {
     HKEY handle = nullptr;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, key.c_str(), &handle) != ERROR_SUCCESS) return false;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str(), &handle) != ERROR_SUCCESS) return false;
     if (value) RegSetValueA(handle, nullptr, REG_SZ, value, DWORD(lstrlenA(value)));
     RegCloseKey(handle);
     return true;
 }
 
-}  // namespace
+void DeleteClassesKey(const std::string& key) {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str());
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str());
+}
 
-ServerState& Servers() { return g_state; }
+// A class named by its ProgID, which describes it with `name`.
+static bool RegisterServerClass(const CLSID& clsid, const char* progId, const char* name, const char* marker) {
+    std::string key = "CLSID\\" + ClassText(clsid);
+    return SetClassesKey(key, name) && SetClassesKey(key + "\\" + marker, nullptr) &&
+           SetClassesKey(key + "\\ProgID", progId) && SetClassesKey(progId, name) &&
+           SetClassesKey(std::string(progId) + "\\CLSID", ClassText(clsid).c_str());
+}
 
 bool RegisterTestServers() {
-    std::string document = ClassKey(kDocumentClass), control = ClassKey(kControlClass);
-    bool ok = SetKey(document, kDocumentName) && SetKey(document + "\\Insertable", nullptr) &&
-              SetKey(document + "\\ProgID", kDocumentProgId) && SetKey(std::string("Software\\Classes\\") + kDocumentProgId, kDocumentName) &&
-              SetKey(control, kControlName) && SetKey(control + "\\Control", nullptr);
-    wchar_t text[64];
-    StringFromGUID2(kDocumentClass, text, 64);
-    char narrow[64];
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, 64, nullptr, nullptr);
-    ok = ok && SetKey(std::string("Software\\Classes\\") + kDocumentProgId + "\\CLSID", narrow);
+    bool ok = RegisterServerClass(kDocumentClass, kDocumentProgId, kDocumentName, "Insertable") &&
+              RegisterServerClass(kControlClass, kControlProgId, kControlName, "Control");
     std::string icon = std::string(kDocumentIconFile) + "," + std::to_string(kDocumentIconIndex);
-    ok = ok && SetKey(document + "\\DefaultIcon", icon.c_str());
+    ok = ok && SetClassesKey("CLSID\\" + ClassText(kDocumentClass) + "\\DefaultIcon", icon.c_str());
+    for (const auto& [number, verb] : kDocumentVerbs)
+        ok = ok && SetClassesKey("CLSID\\" + ClassText(kDocumentClass) + "\\Verb\\" + number, verb);
     ok = ok && SUCCEEDED(CoRegisterClassObject(kDocumentClass, &g_documentFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[0]));
     ok = ok && SUCCEEDED(CoRegisterClassObject(kControlClass, &g_controlFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[1]));
     return ok && TestControlTypes().coclass != nullptr;

@@ -6,6 +6,7 @@
 #include <ole2.h>
 #include <olectl.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0001}
@@ -17,9 +18,13 @@ inline const CLSID kUnknownClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2
 inline const char kDocumentName[] = "Elvane Test Document";
 inline const char kControlName[] = "Elvane Test Control";
 inline const char kDocumentProgId[] = "ElvaneTest.Document";
+inline const char kControlProgId[] = "ElvaneTest.Control";
 // The document class's DefaultIcon: an icon of a library every prefix has.
 inline const char kDocumentIconFile[] = "C:\\windows\\system32\\shell32.dll";
 inline const int kDocumentIconIndex = 3;
+// The document's verbs (name, menu flags, attributes): 2 is OLEVERBATTRIB_ONCONTAINERMENU.
+inline const std::pair<const char*, const char*> kDocumentVerbs[] = {
+    {"0", "&Edit,0,2"}, {"1", "&Play,0,2"}, {"2", "Secret,0,0"}, {"-3", "Hide,0,2"}};
 
 // The bytes of the metafile an icon picture (a global METAFILEPICT) holds; empty for none.
 inline std::vector<BYTE> MetafileBits(HGLOBAL picture) {
@@ -49,11 +54,24 @@ struct ServerState {
     enum { kSavedWell, kNoStream, kUnknownClass };
     int breakNextSave = kSavedWell;
     std::vector<BYTE> iconBits;                // the metafile of the icon picture a document's cache got
+    // Activation as the document drives it through its site: the primary verb and verbs
+    // -4 and -5 activate it in place (UI active but for -5), the open verb opens its own
+    // window and the hide verb closes that again.
+    bool inPlaceActive = false, uiActive = false, windowOpen = false;
+    RECT placedAt = {};                        // the position the site gave for in-place activation
+    bool hadFrame = false;                     // the site gave a frame
+    std::vector<DISPID> ambientChanges;        // what the control was told of its ambient properties
 };
 ServerState& Servers();
 
-// Registers both classes (registry keys under the user's classes and class factories).
+// Registers both classes (registry keys under the classes root and class factories).
 bool RegisterTestServers();
+// A key below the classes root (made with its parents; its default value set when given),
+// and the removal of a key with everything below it.
+bool SetClassesKey(const std::string& key, const char* value);
+void DeleteClassesKey(const std::string& key);
+// A class identifier in registry form, with its braces.
+std::string ClassText(const CLSID& clsid);
 void RevokeTestServers();
 
 // The newest connected control fires its Clicked(X As Long, Text As String) event through

@@ -1,0 +1,211 @@
+// Activation of the container's objects as the objects drive it through their sites and
+// as the user asks for it with the verb menu:
+// a document activated in place by InPlaceState and deactivated again (a full
+// deactivation waits for the object's in-place lock), a document opened in its own
+// window by the Open command and by a double click with Ctrl, and an OLE control told
+// of its changed ambient properties and reading them.
+#include <thread>
+#include "OleContainerFixture.h"
+
+namespace {
+
+enum : UINT { kAppIsRunning = 4, kClientState = 6, kAutoActivate = 9, kInPlaceState = 11, kOpenCommand = 16 };
+enum : DWORD { kWindowOpen = 0x2 };
+
+bool WindowShown(HCTL control) { return IsWindowVisible(TRGetControlHwnd(control)) != FALSE; }
+
+// The ambient property `member` as the control reads it through its site.
+VARIANT Ambient(IOleClientSite* site, DISPID member) {
+    VARIANT value;
+    VariantInit(&value);
+    IDispatch* ambient = nullptr;
+    if (site && SUCCEEDED(site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&ambient)))) {
+        DISPPARAMS none = {};
+        ambient->Invoke(member, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+        ambient->Release();
+    }
+    return value;
+}
+
+TEST_F(OleContainerTest, ADocumentIsActivatedInPlaceAndDeactivatedAgain) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(WindowShown(document));
+    EXPECT_EQ(Get(document, kInPlaceState), 0);
+
+    ASSERT_EQ(TRSetControlProperty(document, kInPlaceState, 1), 0);
+    EXPECT_EQ(Servers().lastVerb, OLEIVERB_PRIMARY);
+    ASSERT_TRUE(Servers().inPlaceActive && Servers().uiActive);
+    EXPECT_TRUE(Servers().hadFrame) << "the module's own frame when the host offers none";
+    RECT placed = {};
+    TRGetRectInContainer(document, &placed);
+    EXPECT_TRUE(EqualRect(&placed, &Servers().placedAt));
+    EXPECT_EQ(Get(document, kInPlaceState), 1);
+    EXPECT_EQ(Get(document, kAppIsRunning), 1);
+    EXPECT_FALSE(WindowShown(document)) << "the object shows itself in the control's place";
+
+    // Setting InPlaceState to 0 takes the user interface only; the object stays in place.
+    ASSERT_EQ(TRSetControlProperty(document, kInPlaceState, 0), 0);
+    EXPECT_FALSE(Servers().uiActive);
+    EXPECT_TRUE(Servers().inPlaceActive);
+    EXPECT_TRUE(WindowShown(document));
+    EXPECT_EQ(Get(document, kInPlaceState), 1);
+
+    // Back to design mode deactivates it fully, but not while the object holds a lock.
+    IOleControlSite* controlSite = nullptr;
+    ASSERT_EQ(Servers().site->QueryInterface(IID_IOleControlSite, reinterpret_cast<void**>(&controlSite)), S_OK);
+    EXPECT_EQ(controlSite->LockInPlaceActive(TRUE), S_OK);
+    SetMode(form, kRunInPlace);
+    SetMode(form, kDesign);
+    EXPECT_TRUE(Servers().inPlaceActive) << "deferred while locked";
+    EXPECT_EQ(controlSite->LockInPlaceActive(FALSE), S_OK);
+    controlSite->Release();
+    EXPECT_FALSE(Servers().inPlaceActive) << "carried out when the lock goes";
+    EXPECT_EQ(Get(document, kInPlaceState), 0);
+    EXPECT_TRUE(WindowShown(document)) << "the control window follows Visible again";
+}
+
+// An object activated in place without its user interface (as controls are, and objects
+// that are active whenever visible) takes the control window's place all the same.
+TEST_F(OleContainerTest, TheControlWindowGivesWayToAnObjectActiveInPlace) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document && Servers().site);
+    IOleInPlaceSite* site = nullptr;
+    ASSERT_EQ(Servers().site->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site)), S_OK);
+    EXPECT_EQ(site->CanInPlaceActivate(), S_OK);
+    EXPECT_EQ(site->OnInPlaceActivate(), S_OK);
+    EXPECT_FALSE(WindowShown(document));
+    EXPECT_EQ(Get(document, kInPlaceState), 1);
+    EXPECT_EQ(site->OnInPlaceDeactivate(), S_OK);
+    EXPECT_TRUE(WindowShown(document));
+    EXPECT_EQ(Get(document, kInPlaceState), 0);
+    site->Release();
+}
+
+TEST_F(OleContainerTest, TheOpenVerbOpensTheDocumentInItsOwnWindow) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document && Servers().site);
+    EXPECT_EQ(Get(document, kAppIsRunning), 0);
+
+    EXPECT_EQ(TRSendControlMsg(document, WM_COMMAND, kOpenCommand, 0), 0);
+    EXPECT_EQ(Servers().lastVerb, OLEIVERB_OPEN);
+    EXPECT_TRUE(Servers().windowOpen);
+    EXPECT_EQ(Get(document, kClientState) & kWindowOpen, LPARAM(kWindowOpen));
+    EXPECT_EQ(Get(document, kAppIsRunning), 1);
+    EXPECT_FALSE(Servers().inPlaceActive);
+
+    // The form going to run mode hides the open window; the site hears of it.
+    SetMode(form, kRunInPlace);
+    EXPECT_EQ(Servers().lastVerb, OLEIVERB_HIDE);
+    EXPECT_FALSE(Servers().windowOpen);
+    EXPECT_EQ(Get(document, kClientState) & kWindowOpen, 0);
+    SetMode(form, kDesign);
+}
+
+// A double click runs the primary verb, with Ctrl held the open verb, and with
+// AutoActivate 0 (manual) nothing.
+TEST_F(OleContainerTest, ADoubleClickActivatesByAutoActivateAndCtrl) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document);
+    const struct {
+        LPARAM autoActivate;
+        WPARAM keys;
+        LONG verb;
+    } cases[] = {{2, MK_CONTROL, OLEIVERB_OPEN}, {2, 0, OLEIVERB_PRIMARY}, {0, MK_CONTROL, 0x7FFF}, {0, 0, 0x7FFF}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(TRSetControlProperty(document, kAutoActivate, c.autoActivate), 0);
+        Servers().lastVerb = 0x7FFF;
+        TRSendControlMsg(document, WM_LBUTTONDBLCLK, MK_LBUTTON | c.keys, MAKELPARAM(5, 5));
+        TRSendControlMsg(document, WM_LBUTTONUP, c.keys, MAKELPARAM(5, 5));
+        EXPECT_EQ(Servers().lastVerb, c.verb) << "AutoActivate " << c.autoActivate << ", keys " << c.keys;
+    }
+}
+
+// A right click shows the verb menu, read by a watcher thread, which then types a mnemonic
+// (or Escape, for 0); the items as "id text" ("-" a separator), and whether a menu showed.
+std::vector<std::string> VerbMenu(HCTL control, WPARAM keys, char mnemonic, bool* shown) {
+    std::vector<std::string> items;
+    std::thread user([&items, shown, mnemonic] {
+        *shown = false;
+        for (int i = 0; i < 1000; ++i) {
+            HWND menu = FindWindowA("#32768", nullptr);
+            if (!menu || !IsWindowVisible(menu)) {
+                Sleep(10);
+                continue;
+            }
+            *shown = true;
+            auto handle = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0));
+            for (int at = 0, count = GetMenuItemCount(handle); at < count; ++at) {
+                char text[81] = {};
+                GetMenuStringA(handle, UINT(at), text, sizeof text, MF_BYPOSITION);
+                bool separator = GetMenuState(handle, UINT(at), MF_BYPOSITION) & MF_SEPARATOR;
+                items.push_back(separator ? "-" : std::to_string(GetMenuItemID(handle, at)) + " " + text);
+            }
+            if (mnemonic) PostMessageA(menu, WM_CHAR, WPARAM(mnemonic), 0);
+            else PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            return;
+        }
+    });
+    TRSendControlMsg(control, WM_RBUTTONDOWN, MK_RBUTTON | keys, MAKELPARAM(5, 5));
+    user.join();
+    // The chosen command was posted to the control's window.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    return items;
+}
+
+// In design mode the menu offers Move To Front and Move To Back before the verbs; at run
+// time only the verbs, also with Shift held. Only verbs numbered 0 and above that ask to
+// be on the container's menu are offered, as commands 100 + verb; choosing one runs it.
+TEST_F(OleContainerTest, TheVerbMenuOffersTheObjectsVerbsAndRunsTheChosenOne) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document);
+    bool shown = false;
+    std::vector<std::string> design = VerbMenu(document, 0, 0, &shown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(design, (std::vector<std::string>{"17 Move To Front", "18 Move To Back", "-", "100 &Edit", "101 &Play"}));
+
+    SetMode(form, kRunInPlace);
+    Servers().lastVerb = 0x7FFF;
+    std::vector<std::string> run = VerbMenu(document, MK_SHIFT, 'p', &shown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(run, (std::vector<std::string>{"100 &Edit", "101 &Play"}));
+    EXPECT_EQ(Servers().lastVerb, 1) << "the chosen verb ran";
+    SetMode(form, kDesign);
+}
+
+// The control hears when user mode, grab handles and hatching change with the form's
+// mode, and when its display name changes; it reads the new values through its site.
+TEST_F(OleContainerTest, AnOleControlIsToldOfItsChangedAmbientProperties) {
+    HCTL control = Insert(kCreateControl, kControlName);
+    ASSERT_TRUE(control && Servers().site);
+    IOleClientSite* site = Servers().site;
+    VARIANT mode = Ambient(site, DISPID_AMBIENT_USERMODE);
+    EXPECT_EQ(V_VT(&mode), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&mode), VARIANT_FALSE) << "design";
+
+    Servers().ambientChanges.clear();
+    SetMode(form, kRunInPlace);
+    const std::vector<DISPID> modeChanges = {DISPID_AMBIENT_USERMODE, DISPID_AMBIENT_SHOWGRABHANDLES,
+                                             DISPID_AMBIENT_SHOWHATCHING};
+    EXPECT_EQ(Servers().ambientChanges, modeChanges);
+    mode = Ambient(site, DISPID_AMBIENT_USERMODE);
+    EXPECT_EQ(V_BOOL(&mode), VARIANT_TRUE) << "run";
+
+    Servers().ambientChanges.clear();
+    SetMode(form, kDesign);
+    EXPECT_EQ(Servers().ambientChanges, modeChanges);
+    mode = Ambient(site, DISPID_AMBIENT_USERMODE);
+    EXPECT_EQ(V_BOOL(&mode), VARIANT_FALSE);
+
+    Servers().ambientChanges.clear();
+    ASSERT_EQ(TRSetControlProperty(control, 0, LPARAM("Gauge")), 0);
+    EXPECT_EQ(Servers().hostObjectName, L"Gauge");
+    EXPECT_EQ(Servers().ambientChanges, std::vector<DISPID>{DISPID_AMBIENT_DISPLAYNAME});
+    VARIANT name = Ambient(site, DISPID_AMBIENT_DISPLAYNAME);
+    ASSERT_EQ(V_VT(&name), VT_BSTR);
+    EXPECT_STREQ(V_BSTR(&name), L"Gauge");
+    VariantClear(&name);
+}
+
+}  // namespace
