@@ -261,6 +261,9 @@ public:
                                                   uint32_t wantedType);
     bool CompileRegisteredOverloadCall(Operand* result, const char* name, std::vector<Argument>* args,
                                        bool statement, uint32_t suffixType);
+    // One record of a library procedure the host registered, called as a declared procedure.
+    bool CompileRegisteredRecordCall(Operand* result, const char* name, const ZelProcRecord* r,
+                                     std::vector<Argument>* args, bool statement);
     Symbol* DeclareRegisteredRecord(const std::string& name, const ZelProcRecord* r);
     Symbol* FindModuleSymbol(const std::string& name);
     // Names of the instance (InstanceNames.cpp): a constant or variable the host registered,

@@ -94,11 +94,19 @@ bool Compiler::CompileRegisteredOverloadCall(Operand* result, const char* name, 
                                              bool statement, uint32_t suffixType) {
     const ZelProcRecord* r = ChooseRegisteredOverload(name, args, statement ? kDtVoid : suffixType);
     if (!r) return false;
+    return CompileRegisteredRecordCall(result, name, r, args, statement);
+}
+
+bool Compiler::CompileRegisteredRecordCall(Operand* result, const char* name, const ZelProcRecord* r,
+                                           std::vector<Argument>* args, bool statement) {
     Symbol*& procedure = registeredOverloads_[r];
     if (!procedure) {
-        // Each record used is a procedure of its own; its name tells the records apart.
+        // Each record used is a procedure of its own; its place among the name's records
+        // tells the records apart.
         size_t number = 0;
-        for (const ZelProcRecord* p = RegisteredLibraryRecords(instance_, name); p != r; p = p->next) ++number;
+        zelSymbol* symbol = LookupBuiltin(name, instance_);
+        const ZelProcRecord* p = symbol ? static_cast<zelBuiltinSymbol*>(symbol)->records : nullptr;
+        for (; p && p != r; p = p->next) ++number;
         procedure = DeclareRegisteredRecord(std::string(name) + "#" + std::to_string(number), r);
     }
     if (!procedure) {

@@ -204,7 +204,10 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
         uint16_t required = 0;
         while (required < count && !(formals[required] & kDtOptional)) ++required;
         if (list.size() < required || list.size() > count) continue;
-        int score = ((r->resultType & ~kDtByValue & 0xFFFF) == kDtVoid) == statement ? 4 : 0;
+        // A library procedure the host registered under a built-in's name replaces it
+        // wherever its parameters fit (the forms engine's MsgBox, shown by its host).
+        int score = r->convention != kConventionBuiltin ? 8 : 0;
+        if (((r->resultType & ~kDtByValue & 0xFFFF) == kDtVoid) == statement) score += 4;
         if (!list.empty() && (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF))
             score += 2;
         uint32_t result = r->resultType & 0xFFFF;
@@ -267,6 +270,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
         Report(-2330, "function", name);
         return true;
     }
+    if (record->convention != kConventionBuiltin) return CompileRegisteredRecordCall(result, name, record, args, statement);
     uint16_t count = 0;
     const uint32_t* formals = CallerFormals(record, &count);
     uint32_t start = Here();

@@ -40,6 +40,11 @@ bool IsSystemModuleHandle(void* library) {
 void* LoadDeclaredLibrary(ZEL_CONTEXT context, const char* name) {
     if (!name || !*name) return nullptr;
     if (ZelDoSecurityCallBack(context, kSecurityDeclareLibrary) == 0) return nullptr;   // error 70 is stored
+    return LoadLibraryUnasked(name);
+}
+
+void* LoadLibraryUnasked(const char* name) {
+    if (!name || !*name) return nullptr;
     if (HMODULE system = SystemModuleHandle(name)) return system;
     char upper[kMaxLibraryName + 1];
     size_t n = 0;

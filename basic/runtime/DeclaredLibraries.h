@@ -8,6 +8,9 @@ namespace declared {
 constexpr int32_t kSecurityDeclareLibrary = 10;
 
 void* LoadDeclaredLibrary(ZEL_CONTEXT context, const char* name);
+// The same load without the question: for a library the module reaches only through
+// procedures the host registered itself, which the host vouches for.
+void* LoadLibraryUnasked(const char* name);
 void* GetDeclaredProc(ZEL_CONTEXT context, void* library, const char* entry);
 void FreeDeclaredLibrary(ZEL_CONTEXT context, void* library);
 

@@ -11,6 +11,8 @@
 #include "ErrorText.h"
 #include "ModuleTable.h"
 #include "GlobalStore.h"
+#include "DeclaredLibraries.h"
+#include "HostLibraries.h"
 
 namespace modules {
 namespace {
@@ -64,8 +66,12 @@ int16_t CheckSupported(const image::ModuleImage& m) {
 }
 
 int16_t BindLibraries(zelInstance* instance, LoadedModule* module) {
-    for (const auto& library : module->image.dllLibraries) {
-        void* handle = instance->dllLoad ? instance->dllLoad(instance->context, library.c_str()) : nullptr;
+    for (size_t i = 0; i < module->image.dllLibraries.size(); ++i) {
+        const std::string& library = module->image.dllLibraries[i];
+        bool hostOnly = instance->dllLoad == declared::LoadDeclaredLibrary && OnlyHostProceduresOf(instance, module->image, i);
+        void* handle = hostOnly           ? declared::LoadLibraryUnasked(library.c_str())
+                       : instance->dllLoad ? instance->dllLoad(instance->context, library.c_str())
+                                           : nullptr;
         if (!handle) {
             // A library the security callback refused reports the refusal, not a load failure.
             if (uint16_t refused = instance->context->ReadCode(true)) {

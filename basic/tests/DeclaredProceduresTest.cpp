@@ -104,6 +104,42 @@ TEST_F(DeclaredProcedures, AskTheSecurityCallbackForEveryLibraryTheEnginesOwnInc
     EXPECT_EQ(ZelUnload(instance, module), 0);
 }
 
+// A host may register a library procedure under a built-in's name (the forms engine's
+// MsgBox): where its parameters fit, calls reach the host's procedure; where they do not,
+// the built-in. The host vouches for its own entries, so loading their library asks no
+// one, while another entry of the same library declared by the script is asked about.
+struct HostProcedures : ProgramRunFixture {
+    static inline std::vector<int32_t> asked;
+    static int16_t RefuseLibraries(ZEL_CONTEXT, int32_t code) {
+        if (code != 10) return 1;
+        asked.push_back(code);
+        return 0;
+    }
+};
+
+TEST_F(HostProcedures, ABuiltinsNameRegisteredByTheHostCallsTheHostsProcedureAndLoadsUnasked) {
+    const uint32_t types[] = {0x81};   // a Long result, no parameters
+    ASSERT_EQ(ZelRegisterDLLProcEx2(instance, 0, "Sgn", 0, types, "kernel32.dll",
+                                    reinterpret_cast<uintptr_t>("GetCurrentProcessId"), nullptr),
+              0);
+    ZelSetSecurityCallBack(instance, RefuseLibraries);
+    asked.clear();
+    int code = 0;
+    ASSERT_EQ(Run(Main("Print Sgn()\r\nPrint Sgn(-5)"), &code), 0) << MessagesText() << " error " << code;
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[0], " " + std::to_string(GetCurrentProcessId()) + " ");
+    EXPECT_EQ(printed[1], "-1 ");
+
+    ASSERT_EQ(Compile("Declare Function GetTickCount Lib \"kernel32.dll\" () As Long\r\n" +
+                      Main("Print Sgn()\r\nPrint GetTickCount()")),
+              0)
+        << MessagesText();
+    uint32_t module = 0;
+    EXPECT_EQ(ZelLoad(instance, output.c_str(), &module), 70);
+    EXPECT_EQ(asked, (std::vector<int32_t>{10}));
+}
+
 TEST_F(DeclaredProcedures, RefuseToLoadAModuleWhoseLibraryOrEntryIsMissing) {
     uint32_t module = 0;
     ASSERT_EQ(Compile("Declare Sub D Lib \"no_such_library_here\" ()\r\nSub Main\r\nD\r\nEnd Sub\r\n"), 0);

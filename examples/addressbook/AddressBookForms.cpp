@@ -61,7 +61,10 @@ const EventScript kMainScripts[] = {
      "    ShowCount\r\n"},
     {"RemoveButton", "Click",
      "\r\n"
-     "    If Entries.CurSel < 0 Then Exit Sub\r\n"
+     "    If Entries.CurSel < 0 Then\r\n"
+     "        MsgBox \"Choose an entry to remove first.\"\r\n"
+     "        Exit Sub\r\n"
+     "    End If\r\n"
      "    Contacts.AbsolutePosition = Entries.CurSel\r\n"
      "    Contacts.Delete\r\n"
      "    Entries.RemoveItem Entries.CurSel\r\n"

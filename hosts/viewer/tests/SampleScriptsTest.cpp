@@ -203,4 +203,21 @@ TEST_F(SampleScripts, TheAboutButtonShowsTheSecondFormAndItsOkButtonHidesIt) {
     ASSERT_TRUE(CloseFrame());
 }
 
+// Remove with no entry chosen tells the user so in a message box, and removes nothing.
+TEST_F(SampleScripts, RemovingWithNoEntryChosenSaysSoInAMessageBox) {
+    AddEntry("Ada", "555-0100");
+    ASSERT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 1);
+    Watcher box("#32770", [](HWND found) {
+        PostMessageA(found, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    Click(ControlWindow("RemoveButton"));
+    EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no message box";
+    box.Stop();
+    EXPECT_NE(box.Texts().find("Choose an entry to remove first."), std::string::npos) << box.Texts();
+    EXPECT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(WindowText(count), " 1 entries");
+    ASSERT_TRUE(CloseFrame());
+}
+
 }  // namespace viewertest
