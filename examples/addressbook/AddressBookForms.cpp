@@ -34,6 +34,15 @@ const EventScript kMainScripts[] = {
      "    End If\r\n"
      "End Sub\r\n"
      "\r\n"
+     "' What the About form says of the book: asked of this form through its component.\r\n"
+     "Function EntrySummary () As String\r\n"
+     "    If entryCount = 1 Then\r\n"
+     "        EntrySummary = \"One entry, kept in the Contacts table.\"\r\n"
+     "    Else\r\n"
+     "        EntrySummary = Str$(entryCount) + \" entries, kept in the Contacts table.\"\r\n"
+     "    End If\r\n"
+     "End Function\r\n"
+     "\r\n"
      "Sub ShowAbout ()\r\n"
      "    About.Show 0\r\n"
      "End Sub\r\n"},
@@ -124,6 +133,9 @@ const ControlLayout kAboutControls[] = {
 };
 
 const EventScript kAboutScripts[] = {
+    {"About", "Load",
+     "\r\n"
+     "    InfoLabel.Caption = Main.EntrySummary()\r\n"},
     {"OkButton", "Click",
      "\r\n"
      "    About.Hide\r\n"},

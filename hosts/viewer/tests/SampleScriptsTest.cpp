@@ -189,8 +189,12 @@ HWND WindowWithText(const char* text, bool visibleOnly = true) {
 TEST_F(SampleScripts, TheAboutButtonShowsTheSecondFormAndItsOkButtonHidesIt) {
     const char* title = "Elvane Address Book";
     ASSERT_EQ(WindowWithText(title), nullptr);
+    AddEntry("Ada", "555-0100");
+    AddEntry("Grace", "555-0199");
     Click(ControlWindow("AboutButton"));
     ASSERT_TRUE(PumpUntil([&] { return WindowWithText(title) != nullptr; })) << "the About form did not appear";
+    // The About form's Load asked the Main form's procedure for its text.
+    EXPECT_NE(WindowWithText(" 2 entries, kept in the Contacts table."), nullptr);
     HWND ok = WindowWithText("OK");
     ASSERT_NE(ok, nullptr);
     Click(ok);
@@ -199,7 +203,7 @@ TEST_F(SampleScripts, TheAboutButtonShowsTheSecondFormAndItsOkButtonHidesIt) {
 
     Click(ControlWindow("AboutButton"));
     EXPECT_TRUE(PumpUntil([&] { return WindowWithText(title) != nullptr; })) << "shown a second time";
-    EXPECT_EQ(WindowText(count), "No entries yet");
+    EXPECT_EQ(WindowText(count), " 2 entries");
     ASSERT_TRUE(CloseFrame());
 }
 
