@@ -1,29 +1,102 @@
-// A form's Basic procedures as methods of its component: outside a run nothing is called.
-// Known gap: the cases of a form whose script procedures run (publishing, calls with
-// arguments, halting and retrying a refused stop) need a form whose stored state keeps
-// the script written in the test, which these fixtures do not yet make.
+// A form's Basic procedures as methods of its component: the form is built with its
+// script, saved with its source and opened again running, as a viewer runs a project's
+// form; its procedures are then called through Invoke with component values, halted
+// while they run, and the run's stop is refused while one of them runs.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include "FormTestSupport.h"
+#include "kv/HaltRequest.h"
+#include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
+#include "kv/Method.h"
+#include "kv/Variant.h"
+#include "ScriptHaltRequest.h"
 
 namespace {
-// The module's general procedures, written after a button's Click procedure: a form
-// loaded from its stored state keeps scripts only for objects made in design.
-constexpr const char* kScript =
-    "End Sub\r\n"
-    "Function Twice(n As Integer) As Integer\r\n"
+
+// The module's general procedures, kept in the form object's "Common" script.
+constexpr const char* kProcedures =
+    "Function Twice (n As Integer) As Integer\r\n"
     "    Twice = n * 2\r\n"
+    "    n = n + 1\r\n"
     "End Function\r\n"
-    "Sub Greet(who As String)\r\n"
-    "    who = \"Hello \" & who\r\n"
-    "End Sub\r\n"
-    "Sub Takes(values() As Integer)\r\n"
-    "End Sub\r\n"
-    "Sub Spin()\r\n"
+    "\r\n"
+    "Function Sum (a As Long, b As Long) As Long\r\n"
+    "    Sum = a + b\r\n"
+    "    b = 0\r\n"
+    "End Function\r\n"
+    "\r\n"
+    "Function Half (x As Double) As Double\r\n"
+    "    Half = x / 2\r\n"
+    "End Function\r\n"
+    "\r\n"
+    "Function Greet (who As String) As String\r\n"
+    "    Greet = \"Hello \" + who\r\n"
+    "    who = UCase$(who)\r\n"
+    "End Function\r\n"
+    "\r\n"
+    "Function Echo (v As Variant) As Variant\r\n"
+    "    Echo = v\r\n"
+    "    v = \"was \" + v\r\n"
+    "End Function\r\n"
+    "\r\n"
+    "Sub Spin ()\r\n"
     "    Do\r\n"
     "        DoEvents\r\n"
-    "    Loop\r\n";
+    "    Loop\r\n"
+    "End Sub\r\n";
+
+// A halt request of the test's own, registered outside a procedure call: it records the
+// halts that travel outward to it.
+class RecordingHalt : public HaltRequest {
+public:
+    KvStatus Halt() override {
+        ++halts;
+        return KvOk;
+    }
+    int halts = 0;
+};
+
+// Runs a step from the message loop of a running procedure (its DoEvents): a one-shot
+// timer, so a nested loop inside the step does not run it again.
+class LoopStep {
+public:
+    explicit LoopStep(std::function<void()> step) : step_(std::move(step)) {
+        id_ = SetTimer(nullptr, 0, 10, &LoopStep::Fire);
+        Armed()[id_] = this;
+    }
+    ~LoopStep() {
+        if (!id_) return;
+        KillTimer(nullptr, id_);
+        Armed().erase(id_);
+    }
+    bool Ran() const { return ran_; }
+
+private:
+    static std::map<UINT_PTR, LoopStep*>& Armed() {
+        static std::map<UINT_PTR, LoopStep*> armed;
+        return armed;
+    }
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        auto found = Armed().find(id);
+        if (found == Armed().end()) return;
+        LoopStep* step = found->second;
+        Armed().erase(found);
+        step->id_ = 0;
+        step->ran_ = true;
+        step->step_();
+    }
+    std::function<void()> step_;
+    UINT_PTR id_ = 0;
+    bool ran_ = false;
+};
 
 struct ScriptBridge : FormEnvironmentTest {
+    HWND host = nullptr;
+    Instance* instance = nullptr;
     Form* form = nullptr;
     CompDesc* description = nullptr;
     UINT engine = 0, handle = 0;
@@ -31,44 +104,304 @@ struct ScriptBridge : FormEnvironmentTest {
     void SetUp() override {
         FormEnvironmentTest::SetUp();
         description = Member(project, "Main");
-        form = OpenForm(description, &engine, &handle);
+        ASSERT_NE(description, nullptr);
+        // A development host marks the forms it writes as carrying their script source;
+        // without the mark the form is saved without its procedures.
+        ASSERT_EQ(description->SetFlag(FormSaveSource, 1), 0);
+        BuildForm();
+        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(host, nullptr);
+        instance = NewInstance(description);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->Activate(HostViewer, 0), 0);
+        ASSERT_EQ(instance->SetParentWindow(host), 0);   // runs in place
+        form = FormOf(instance);
         ASSERT_NE(form, nullptr);
-        // The viewer runs the form it opens; its script is written in design and stored.
-        ASSERT_EQ(Manager()->EndRun(), 0);
-        ASSERT_EQ(TRRegisterModelFile(engine, "TESTCTL.KVX"), 0);
-        HCTL button = nullptr;
-        ASSERT_EQ(TRFormAddControl(engine, handle, "KVTestButton", nullptr, &button), 0);
-        ASSERT_EQ(IOBJSetScript(button, "Click", kScript, FALSE), 0);
-        ASSERT_EQ(form->Save(FormSaveSource), 0);   // a run in place reads the stored form
-        ASSERT_EQ(Manager()->RunForm(form), 0);
+        UINT* field = nullptr;
+        form->GetEngineInstanceRef(&field);
+        engine = *field;
+        form->GetFormHandleRef(&field);
+        handle = *field;
         LPARAM mode = 0;
         ASSERT_EQ(TRFormAttrGet(engine, handle, 3, &mode), 0);
-        ASSERT_NE(mode, 2) << "the form with its script must run";
+        ASSERT_EQ(mode, 43) << "the form runs";
     }
     void TearDown() override {
-        if (form) Manager()->EndRun();
+        if (instance) instance->Deactivate();
         FormEnvironmentTest::TearDown();
+        if (host) DestroyWindow(host);
     }
+
+    // The form as a development host leaves it: a button, a Click procedure and the
+    // general procedures, saved with its source into the description's stream.
+    void BuildForm() {
+        Instance* builder = NewInstance(description);
+        ASSERT_NE(builder, nullptr);
+        ASSERT_EQ(builder->Activate(HostViewer, 0), 0);
+        Form* built = FormOf(builder);
+        UINT* field = nullptr;
+        built->GetEngineInstanceRef(&field);
+        UINT builderEngine = *field;
+        built->GetFormHandleRef(&field);
+        UINT builderForm = *field;
+        ASSERT_EQ(TRRegisterModelFile(builderEngine, "TESTCTL.KVX"), 0);
+        HCTL button = nullptr;
+        ASSERT_EQ(TRFormAddControl(builderEngine, builderForm, "KVTestButton", nullptr, &button), 0);
+        ASSERT_EQ(IOBJSetScript(button, "Click", "\r\n    Dim k As Integer\r\n    k = Twice(3)\r\n", FALSE), 0);
+        ASSERT_EQ(IOBJSetScript(TRGetFormControl(builderEngine, builderForm), "Common", kProcedures, FALSE), 0);
+        ASSERT_EQ(built->Save(FormSaveSource), 0);
+        ASSERT_EQ(builder->Deactivate(), 0);
+    }
+
     FormManager* Manager() {
         LPARAM value = 0;
         TRAttrGet(engine, 112, &value);
         return reinterpret_cast<FormManager*>(value);
+    }
+    ProjectCache* Environment() { return environment.cache; }
+    // The last registered halt request, with a reference; null when none is.
+    HaltRequest* LastRegistered() {
+        int16_t count = 0;
+        KvComponent* last = nullptr;
+        if (Environment()->GetLastRegistered(&count, &last) != 0) return nullptr;
+        return static_cast<HaltRequest*>(last);
+    }
+    void HaltInnermost() {
+        HaltRequest* last = LastRegistered();
+        ASSERT_NE(last, nullptr);
+        last->Halt();
+        last->Release();
     }
     int16_t MethodIndex(const char* name) {
         int16_t index = -1;
         description->IndexOfMethod(name, &index);
         return index;
     }
+    KvStatus Call(const char* procedure, std::vector<void*> arguments, void* result) {
+        KvPtrList list;
+        for (void* argument : arguments) list.Add(argument);
+        return form->Invoke(MethodIndex(procedure), 0, &list, result);
+    }
+    StringValue* NewText(const char* text) {
+        KvObject* object = nullptr;
+        EXPECT_EQ(environment.cache->CreateComponent("String", &object), 0);
+        auto* value = Hold(static_cast<StringValue*>(object));
+        if (value) value->SetText(text);
+        return value;
+    }
+    static std::string TextOf(StringValue* value) {
+        char* text = nullptr;
+        value->GetText(&text);
+        return text ? text : "";
+    }
+    // An Instance whose implementation is a component of the class, as a script or
+    // host hands a variant or an array to a component.
+    Instance* NewValueInstance(const char* className) {
+        KvObject* made = nullptr;
+        EXPECT_EQ(environment.cache->CreateComponent("CompDesc", &made), 0);
+        auto* valueDescription = Hold(static_cast<CompDesc*>(made));
+        valueDescription->SetName("value", 0);
+        valueDescription->SetClassText(className);
+        return NewInstance(valueDescription);
+    }
+    template <class T> static T* ImplementationOf(Instance* value) {
+        KvComponent* implementation = nullptr;
+        if (!value || value->GetImplementation(&implementation) != 0 || !implementation) return nullptr;
+        implementation->Release();
+        return static_cast<T*>(implementation);
+    }
 };
 
 }  // namespace
 
-TEST_F(ScriptBridge, ACallOutsideARunIsRefused) {
+// Entering the run published the script's procedures behind the seven built-in methods,
+// with their parameters and result types.
+TEST_F(ScriptBridge, TheRunPublishesTheScriptsProceduresAsMethods) {
+    int16_t count = 0;
+    ASSERT_EQ(description->GetMethodCount(&count), 0);
+    std::vector<std::string> names;
+    for (int16_t i = FormFirstScriptMethod; i < count; ++i) {
+        KvComponent* member = nullptr;
+        ASSERT_EQ(description->GetMethod(i, &member, 0), 0);
+        const char* name = nullptr;
+        member->GetName(&name, 0);
+        names.push_back(name ? name : "");
+        member->Release();
+    }
+    std::string listed;
+    for (const std::string& name : names) listed += name + " ";
+    for (const char* expected : {"Twice", "Sum", "Half", "Greet", "Echo", "Spin", "button1_Click"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " in " << listed;
+
+    KvComponent* member = nullptr;
+    ASSERT_EQ(description->GetMethod(MethodIndex("Sum"), &member, 0), 0);
+    auto* sum = static_cast<Method*>(member);
+    const TypeDesc* type = nullptr;
+    ASSERT_EQ(sum->GetReturnType(&type), 0);
+    EXPECT_EQ(type->kind, KvKindScalar);
+    EXPECT_EQ(type->value, KvTypeLong);
+    KvComponent* parameter = nullptr;
+    ASSERT_EQ(sum->GetParameter(1, &parameter), 0);
+    const char* parameterName = nullptr;
+    parameter->GetName(&parameterName, 0);
+    EXPECT_STREQ(parameterName, "b");
+    parameter->Release();
+    EXPECT_NE(sum->GetParameter(2, &parameter), 0);
+    member->Release();
+
+    // A second enumeration replaces the script methods instead of adding to them.
+    ASSERT_EQ(form->Invoke(MethodIndex("Twice"), 0, nullptr, nullptr), -1);   // too few arguments
+    int16_t again = 0;
     ASSERT_EQ(Manager()->EndRun(), 0);
-    int16_t n = 1, twice = 0;
-    KvPtrList arguments;
-    arguments.Add(&n);
-    EXPECT_EQ(form->Invoke(MethodIndex("Twice"), 0, &arguments, &twice), 0);   // design: nothing is called
-    EXPECT_EQ(twice, 0);
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    description->GetMethodCount(&again);
+    EXPECT_EQ(again, count);
 }
 
+// Each argument kind reaches the procedure and what it assigns comes back: scalars
+// through the caller's own storage, texts and variants copied back into their components.
+TEST_F(ScriptBridge, CallsPassArgumentsAndTakeBackResultsAndByReferenceValues) {
+    int16_t n = 21, twice = 0;
+    EXPECT_EQ(Call("Twice", {&n}, &twice), 0);
+    EXPECT_EQ(twice, 42);
+    EXPECT_EQ(n, 22);
+
+    int32_t a = 100000, b = 23456, sum = 0;
+    EXPECT_EQ(Call("Sum", {&a, &b}, &sum), 0);
+    EXPECT_EQ(sum, 123456);
+    EXPECT_EQ(b, 0);
+
+    double x = 5.0, half = 0;
+    EXPECT_EQ(Call("Half", {&x}, &half), 0);
+    EXPECT_DOUBLE_EQ(half, 2.5);
+
+    StringValue* who = NewText("world");
+    StringValue* greeting = NewText("");
+    EXPECT_EQ(Call("Greet", {who}, greeting), 0);
+    EXPECT_EQ(TextOf(greeting), "Hello world");
+    EXPECT_EQ(TextOf(who), "WORLD");
+
+    Instance* given = NewValueInstance("Variant");
+    Instance* echoed = NewValueInstance("Variant");
+    ASSERT_NE(given, nullptr);
+    ASSERT_NE(echoed, nullptr);
+    const TypeDesc text{KvKindScalar, KvTypeString};
+    ASSERT_EQ(ImplementationOf<Variant>(given)->SetValue(&text, "red"), 0);
+    EXPECT_EQ(Call("Echo", {given}, echoed), 0);
+    for (auto [value, expected] : {std::pair{echoed, "red"}, std::pair{given, "was red"}}) {
+        TypeDesc* type = nullptr;
+        void* address = nullptr;
+        ASSERT_EQ(ImplementationOf<Variant>(value)->GetValue(&type, &address), 0);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->value, KvTypeString);
+        EXPECT_STREQ(static_cast<const char*>(address), expected);
+    }
+
+    // More arguments than parameters: the extra one is neither passed nor touched.
+    int16_t extra = 7;
+    n = 1;
+    EXPECT_EQ(Call("Twice", {&n, &extra}, &twice), 0);
+    EXPECT_EQ(twice, 2);
+    EXPECT_EQ(extra, 7);
+}
+
+// Refused calls: too few arguments, a method the script has no procedure for, a
+// scalar result without a holder, and any call once the form is back in design.
+TEST_F(ScriptBridge, RefusedCallsRunNothing) {
+    int16_t n = 5, twice = -1;
+    EXPECT_EQ(Call("Sum", {&n}, &twice), -1);
+    EXPECT_EQ(Call("Twice", {&n}, nullptr), -1) << "the engine would write the result through nothing";
+    EXPECT_EQ(n, 5);
+
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("Method", &made), 0);
+    made->SetName("NotInTheScript", 0);
+    ASSERT_EQ(description->AddMethod(static_cast<KvComponent*>(made)), 0);
+    made->Release();
+    EXPECT_EQ(Call("NotInTheScript", {}, nullptr), -1);
+    EXPECT_EQ(form->Invoke(999, 0, nullptr, nullptr), -1);
+
+    ASSERT_EQ(Manager()->EndRun(), 0);
+    EXPECT_EQ(Call("Twice", {&n}, &twice), 0) << "design: nothing is called";
+    EXPECT_EQ(twice, -1);
+    EXPECT_EQ(n, 5);
+}
+
+// A halt reaches the innermost running procedure through the registered requests; the
+// stopped call fails, and the halt travels outward to the request registered before it.
+TEST_F(ScriptBridge, AHaltStopsTheRunningProcedureAndTravelsOutward) {
+    auto* outer = new RecordingHalt;
+    outer->AddRef();
+    Environment()->RegisterObject(1, outer);
+
+    KvStatus second = 0;
+    LoopStep halt([&] {
+        HaltRequest* running = LastRegistered();
+        ASSERT_NE(running, nullptr);
+        EXPECT_NE(running, outer) << "the running procedure registered its own request";
+        running->Halt();
+        second = running->Halt();
+        running->Release();
+    });
+    EXPECT_EQ(Call("Spin", {}, nullptr), -1);
+    EXPECT_TRUE(halt.Ran());
+    EXPECT_EQ(second, -1) << "a request halts once";
+    EXPECT_EQ(outer->halts, 1);
+
+    // The procedure's request left with it: the test's is the last again, and a call
+    // that was not halted passes nothing on.
+    HaltRequest* last = LastRegistered();
+    EXPECT_EQ(last, outer);
+    if (last) last->Release();
+    int16_t n = 1, twice = 0;
+    EXPECT_EQ(Call("Twice", {&n}, &twice), 0);
+    EXPECT_EQ(outer->halts, 1);
+
+    Environment()->RegisterObject(0, outer);
+    outer->Release();
+}
+
+// A procedure called while another runs (as a script calling a form's method does) runs
+// on its own thread; halting it stops it, and on its return the halt reaches the caller.
+TEST_F(ScriptBridge, AHaltOfANestedCallStopsTheCallerToo) {
+    KvStatus inner = 1;
+    bool callerHalted = false;
+    std::unique_ptr<LoopStep> haltInner;
+    LoopStep startInner([&] {
+        haltInner = std::make_unique<LoopStep>([&] { HaltInnermost(); });
+        inner = Call("Spin", {}, nullptr);
+        // Back in the caller's loop: its own request is the innermost again and must
+        // have been halted by the inner call's return; otherwise it is halted here so
+        // the caller ends all the same.
+        auto* caller = static_cast<formcomp::ScriptHaltRequest*>(LastRegistered());
+        ASSERT_NE(caller, nullptr);
+        callerHalted = caller->Halted();
+        if (!callerHalted) caller->Halt();
+        caller->Release();
+    });
+    EXPECT_EQ(Call("Spin", {}, nullptr), -1);
+    EXPECT_TRUE(startInner.Ran());
+    EXPECT_EQ(inner, -1);
+    EXPECT_TRUE(callerHalted);
+}
+
+// The run cannot end under a running procedure: the stop is refused while it runs and
+// succeeds when asked again after it returned.
+TEST_F(ScriptBridge, AStopRefusedWhileAProcedureRunsSucceedsWhenRetried) {
+    KvStatus stop = 0;
+    LoopStep step([&] {
+        stop = Manager()->EndRun();
+        HaltInnermost();
+    });
+    EXPECT_EQ(Call("Spin", {}, nullptr), -1);
+    ASSERT_TRUE(step.Ran());
+    EXPECT_EQ(stop, -1);
+    LPARAM mode = 0;
+    ASSERT_EQ(TRFormAttrGet(engine, handle, 3, &mode), 0);
+    EXPECT_EQ(mode, 43) << "still running";
+
+    EXPECT_EQ(Manager()->EndRun(), 0);
+    ASSERT_EQ(TRFormAttrGet(engine, handle, 3, &mode), 0);
+    EXPECT_EQ(mode, 2);
+}
