@@ -7,10 +7,12 @@
 #include <map>
 #include <memory>
 #include "FormTestSupport.h"
+#include "kv/ArrayValue.h"
 #include "kv/HaltRequest.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
 #include "kv/Method.h"
+#include "kv/Parameter.h"
 #include "kv/Variant.h"
 #include "ScriptHaltRequest.h"
 
@@ -41,6 +43,23 @@ constexpr const char* kProcedures =
     "    Echo = v\r\n"
     "    v = \"was \" + v\r\n"
     "End Function\r\n"
+    "\r\n"
+    "Function Total (values() As Long) As Long\r\n"
+    "    Dim i As Integer\r\n"
+    "    For i = LBound(values) To UBound(values)\r\n"
+    "        Total = Total + values(i)\r\n"
+    "        values(i) = -values(i)\r\n"
+    "    Next i\r\n"
+    "End Function\r\n"
+    "\r\n"
+    "Sub Grow (grid() As Integer)\r\n"
+    "    ReDim Preserve grid(LBound(grid, 1) To UBound(grid, 1), LBound(grid, 2) To UBound(grid, 2) + 2)\r\n"
+    "    grid(UBound(grid, 1), UBound(grid, 2)) = 99\r\n"
+    "End Sub\r\n"
+    "\r\n"
+    "Sub Reshape (grid() As Integer)\r\n"
+    "    ReDim grid(0 To 5, 0 To 1)\r\n"
+    "End Sub\r\n"
     "\r\n"
     "Sub Spin ()\r\n"
     "    Do\r\n"
@@ -94,7 +113,15 @@ private:
     bool ran_ = false;
 };
 
+// The value components an array argument crosses through.
+std::vector<std::string> BridgeLibraries() {
+    std::vector<std::string> libraries = kFormLibraries;
+    libraries.push_back("kvzelvar.dll");
+    return libraries;
+}
+
 struct ScriptBridge : FormEnvironmentTest {
+    ScriptBridge() : FormEnvironmentTest(BridgeLibraries()) {}
     HWND host = nullptr;
     Instance* instance = nullptr;
     Form* form = nullptr;
@@ -205,6 +232,68 @@ struct ScriptBridge : FormEnvironmentTest {
         valueDescription->SetClassText(className);
         return NewInstance(valueDescription);
     }
+    // An Instance of an "Array" of the element type with the bounds given per dimension
+    // (lower, upper, ...), its elements numbered 1, 2, ... in linear order.
+    Instance* NewArray(int32_t elementType, std::vector<int32_t> bounds) {
+        Instance* value = NewValueInstance("Array");
+        auto* array = ImplementationOf<ArrayValue>(value);
+        if (!array) return nullptr;
+        const TypeDesc type{KvKindScalar, elementType};
+        uint16_t dims = uint16_t(bounds.size() / 2);
+        EXPECT_EQ(array->Initialize(dims, &type), 0);
+        for (uint16_t dim = 1; dim <= dims; ++dim)
+            EXPECT_EQ(array->SetBounds(dim, bounds[2 * (dim - 1)], bounds[2 * (dim - 1) + 1]), 0);
+        EXPECT_EQ(array->Allocate(), 0);
+        std::vector<int32_t> subscripts(dims);
+        for (int64_t i = 0; i < array->ElementCount(); ++i) {
+            array->SubscriptsOf(i, subscripts.data());
+            const int32_t number = int32_t(i + 1);
+            const int16_t shortNumber = int16_t(number);
+            const double realNumber = number;
+            const void* cell = elementType == KvTypeLong ? static_cast<const void*>(&number)
+                               : elementType == KvTypeDouble ? static_cast<const void*>(&realNumber)
+                                                             : static_cast<const void*>(&shortNumber);
+            EXPECT_EQ(array->PutElement(dims, subscripts.data(), cell), 0);
+        }
+        return value;
+    }
+    // The array's bounds, dimension by dimension, and its elements in linear order.
+    static std::vector<int32_t> Bounds(Instance* value) {
+        auto* array = ImplementationOf<ArrayValue>(value);
+        std::vector<int32_t> bounds;
+        for (uint16_t dim = 1; dim <= uint16_t(array->GetDimensionCount()); ++dim) {
+            int32_t lower = -999, upper = -999;
+            array->GetLBound(dim, &lower);
+            array->GetUBound(dim, &upper);
+            bounds.insert(bounds.end(), {lower, upper});
+        }
+        return bounds;
+    }
+    // Each element's bytes, whatever its type.
+    static std::vector<uint64_t> RawElements(Instance* value) {
+        auto* array = ImplementationOf<ArrayValue>(value);
+        std::vector<uint64_t> elements;
+        std::vector<int32_t> subscripts(array->GetDimensionCount());
+        for (int64_t i = 0; i < array->ElementCount(); ++i) {
+            uint64_t cell = 0;
+            array->SubscriptsOf(i, subscripts.data());
+            array->GetElement(uint16_t(subscripts.size()), subscripts.data(), &cell);
+            elements.push_back(cell);
+        }
+        return elements;
+    }
+    template <class Cell> static std::vector<int32_t> Elements(Instance* value) {
+        auto* array = ImplementationOf<ArrayValue>(value);
+        std::vector<int32_t> elements;
+        std::vector<int32_t> subscripts(array->GetDimensionCount());
+        for (int64_t i = 0; i < array->ElementCount(); ++i) {
+            Cell cell{};
+            array->SubscriptsOf(i, subscripts.data());
+            array->GetElement(uint16_t(subscripts.size()), subscripts.data(), &cell);
+            elements.push_back(int32_t(cell));
+        }
+        return elements;
+    }
     template <class T> static T* ImplementationOf(Instance* value) {
         KvComponent* implementation = nullptr;
         if (!value || value->GetImplementation(&implementation) != 0 || !implementation) return nullptr;
@@ -231,7 +320,7 @@ TEST_F(ScriptBridge, TheRunPublishesTheScriptsProceduresAsMethods) {
     }
     std::string listed;
     for (const std::string& name : names) listed += name + " ";
-    for (const char* expected : {"Twice", "Sum", "Half", "Greet", "Echo", "Spin", "button1_Click"})
+    for (const char* expected : {"Twice", "Sum", "Half", "Greet", "Echo", "Total", "Grow", "Spin", "button1_Click"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected << " in " << listed;
 
     KvComponent* member = nullptr;
@@ -248,6 +337,27 @@ TEST_F(ScriptBridge, TheRunPublishesTheScriptsProceduresAsMethods) {
     EXPECT_STREQ(parameterName, "b");
     parameter->Release();
     EXPECT_NE(sum->GetParameter(2, &parameter), 0);
+    member->Release();
+
+    // An array parameter is a local component described by its shape.
+    ASSERT_EQ(description->GetMethod(MethodIndex("Grow"), &member, 0), 0);
+    ASSERT_EQ(static_cast<Method*>(member)->GetParameter(0, &parameter), 0);
+    const TypeDesc* arrayType = nullptr;
+    ASSERT_EQ(static_cast<Parameter*>(parameter)->GetType(&arrayType), 0);
+    ASSERT_EQ(arrayType->kind, KvKindLocalComponent);
+    auto* shape = reinterpret_cast<CompDesc*>(arrayType->value);
+    ASSERT_NE(shape, nullptr);
+    const char* classText = nullptr;
+    shape->GetClassText(&classText);
+    EXPECT_STREQ(classText, "Array");
+    EXPECT_EQ(Number(shape, "basetype"), KvTypeShort);
+    EXPECT_EQ(Number(shape, "nDims"), 0);
+    KvComponent* mark = nullptr;
+    const bool marked = shape->GetAttributeByName("fixed", &mark, 0) == 0 ||
+                        shape->GetAttributeByName("dynamic", &mark, 0) == 0;
+    EXPECT_TRUE(marked);
+    if (mark) mark->Release();
+    parameter->Release();
     member->Release();
 
     // A second enumeration replaces the script methods instead of adding to them.
@@ -304,6 +414,61 @@ TEST_F(ScriptBridge, CallsPassArgumentsAndTakeBackResultsAndByReferenceValues) {
     EXPECT_EQ(Call("Twice", {&n, &extra}, &twice), 0);
     EXPECT_EQ(twice, 2);
     EXPECT_EQ(extra, 7);
+}
+
+// An array component crosses as a Basic array of the procedure's own: its elements and
+// bounds go in, and what the procedure assigned or redimensioned comes back.
+TEST_F(ScriptBridge, ArrayArgumentsGoInAndComeBackChanged) {
+    Instance* values = NewArray(KvTypeLong, {2, 5});
+    ASSERT_NE(values, nullptr);
+    int32_t total = 0;
+    EXPECT_EQ(Call("Total", {values}, &total), 0);
+    EXPECT_EQ(total, 1 + 2 + 3 + 4);
+    EXPECT_EQ(Bounds(values), (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(Elements<int32_t>(values), (std::vector<int32_t>{-1, -2, -3, -4}));
+
+    // The last dimension takes the procedure's new bounds; the first keeps its own.
+    Instance* grid = NewArray(KvTypeShort, {1, 2, 0, 1});
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Call("Grow", {grid}, nullptr), 0);
+    EXPECT_EQ(Bounds(grid), (std::vector<int32_t>{1, 2, 0, 3}));
+    EXPECT_EQ(Elements<int16_t>(grid), (std::vector<int32_t>{1, 2, 3, 4, 0, 0, 0, 99}));
+}
+
+// Shapes that cannot cross are refused and leave the caller's array as it was: elements
+// of another type than the parameter's, bounds beyond a Basic array's, and a procedure
+// that changed more than the last dimension.
+TEST_F(ScriptBridge, ArraysOfAnotherTypeOrShapeAreRefusedAndKeptAsTheyWere) {
+    struct Case {
+        const char* what;
+        const char* procedure;
+        int32_t elementType;
+        std::vector<int32_t> bounds;
+    };
+    const Case cases[] = {
+        {"Double elements for a Long parameter", "Total", KvTypeDouble, {0, 2}},
+        {"Integer elements for a Long parameter", "Total", KvTypeShort, {0, 2}},
+        {"an upper bound beyond 16 bits", "Total", KvTypeLong, {40000, 40002}},
+        {"outer dimension redimensioned", "Reshape", KvTypeShort, {0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance* value = NewArray(c.elementType, c.bounds);
+        ASSERT_NE(value, nullptr);
+        const std::vector<uint64_t> before = RawElements(value);
+        int32_t total = -7;
+        EXPECT_EQ(Call(c.procedure, {value}, &total), -1);
+        EXPECT_EQ(Bounds(value), c.bounds);
+        EXPECT_EQ(RawElements(value), before);
+        if (c.procedure == std::string("Total")) {
+            EXPECT_EQ(total, -7) << "not called";
+        }
+    }
+    // An Instance without an array cannot stand for one.
+    Instance* notAnArray = NewValueInstance("Variant");
+    int32_t total = -7;
+    EXPECT_EQ(Call("Total", {notAnArray}, &total), -1);
+    EXPECT_EQ(total, -7);
 }
 
 // Refused calls: too few arguments, a method the script has no procedure for, a
