@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include "BoxPresser.h"
 #include "FormTestSupport.h"
 #include "kv/ArrayValue.h"
 #include "kv/HaltRequest.h"
@@ -59,6 +60,15 @@ constexpr const char* kProcedures =
     "\r\n"
     "Sub Reshape (grid() As Integer)\r\n"
     "    ReDim grid(0 To 5, 0 To 1)\r\n"
+    "End Sub\r\n"
+    "\r\n"
+    "Sub Mixed (items() As Variant, n As Integer)\r\n"
+    "    n = 1\r\n"
+    "End Sub\r\n"
+    "\r\n"
+    "Sub Fails ()\r\n"
+    "    Dim d As Integer\r\n"
+    "    d = 1 / d\r\n"
     "End Sub\r\n"
     "\r\n"
     "Sub Spin ()\r\n"
@@ -485,12 +495,38 @@ TEST_F(ScriptBridge, RefusedCallsRunNothing) {
     ASSERT_EQ(description->AddMethod(static_cast<KvComponent*>(made)), 0);
     made->Release();
     EXPECT_EQ(Call("NotInTheScript", {}, nullptr), -1);
+    // A parameter that could not be published (an array of variants) leaves the method's
+    // parameters out of line with the procedure's: nothing is passed at all.
+    EXPECT_EQ(Call("Mixed", {&n, &n}, nullptr), -1);
     EXPECT_EQ(form->Invoke(999, 0, nullptr, nullptr), -1);
 
     ASSERT_EQ(Manager()->EndRun(), 0);
     EXPECT_EQ(Call("Twice", {&n}, &twice), 0) << "design: nothing is called";
     EXPECT_EQ(twice, -1);
     EXPECT_EQ(n, 5);
+}
+
+// A procedure that fails at run time: the call fails, the viewer's user is told, and
+// the form's error list holds the error.
+TEST_F(ScriptBridge, AProcedureFailingAtRunTimeIsReportedAndListed) {
+    auto ErrorCount = [&] {
+        int count = 0;
+        uint16_t number = 0;
+        char text[256];
+        while (TRFormGetMacroErrorInfo(engine, handle, count, &number, text, sizeof text) == 0) ++count;
+        return count;
+    };
+    const int before = ErrorCount();
+    BoxPresser presser(IDOK);
+    EXPECT_EQ(Call("Fails", {}, nullptr), -1);
+    EXPECT_TRUE(presser.seen.shown);
+    EXPECT_EQ(presser.seen.caption, "Form Run Error!");
+    EXPECT_NE(presser.seen.text.find("Main"), std::string::npos) << presser.seen.text;
+    ASSERT_EQ(ErrorCount(), before + 1);
+    uint16_t number = 0;
+    char text[256] = "";
+    ASSERT_EQ(TRFormGetMacroErrorInfo(engine, handle, before, &number, text, sizeof text), 0);
+    EXPECT_STRNE(text, "");
 }
 
 // A halt reaches the innermost running procedure through the registered requests; the
