@@ -123,10 +123,10 @@ private:
     bool ran_ = false;
 };
 
-// The value components an array argument crosses through.
+// The base controls, and the value components an array argument crosses through.
 std::vector<std::string> BridgeLibraries() {
     std::vector<std::string> libraries = kFormLibraries;
-    libraries.push_back("kvzelvar.dll");
+    libraries.insert(libraries.end(), {"KVCNTRL.KVX", "kvzelvar.dll"});
     return libraries;
 }
 
@@ -142,10 +142,11 @@ struct ScriptBridge : FormEnvironmentTest {
         FormEnvironmentTest::SetUp();
         description = Member(project, "Main");
         ASSERT_NE(description, nullptr);
-        // A development host marks the forms it writes as carrying their script source;
-        // without the mark the form is saved without its procedures.
-        ASSERT_EQ(description->SetFlag(FormSaveSource, 1), 0);
-        BuildForm();
+        BuildForm(description, {{{"KVPushButton", "button1", "Go"}},
+                                {},
+                                {{"button1", "Click", "\r\n    Dim k As Integer\r\n    k = Twice(3)\r\n"},
+                                 {"", "Common", kProcedures}}});
+        ASSERT_FALSE(HasFatalFailure());
         host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
                                nullptr);
         ASSERT_NE(host, nullptr);
@@ -168,27 +169,6 @@ struct ScriptBridge : FormEnvironmentTest {
         if (instance) instance->Deactivate();
         FormEnvironmentTest::TearDown();
         if (host) DestroyWindow(host);
-    }
-
-    // The form as a development host leaves it: a button, a Click procedure and the
-    // general procedures, saved with its source into the description's stream.
-    void BuildForm() {
-        Instance* builder = NewInstance(description);
-        ASSERT_NE(builder, nullptr);
-        ASSERT_EQ(builder->Activate(HostViewer, 0), 0);
-        Form* built = FormOf(builder);
-        UINT* field = nullptr;
-        built->GetEngineInstanceRef(&field);
-        UINT builderEngine = *field;
-        built->GetFormHandleRef(&field);
-        UINT builderForm = *field;
-        ASSERT_EQ(TRRegisterModelFile(builderEngine, "TESTCTL.KVX"), 0);
-        HCTL button = nullptr;
-        ASSERT_EQ(TRFormAddControl(builderEngine, builderForm, "KVTestButton", nullptr, &button), 0);
-        ASSERT_EQ(IOBJSetScript(button, "Click", "\r\n    Dim k As Integer\r\n    k = Twice(3)\r\n", FALSE), 0);
-        ASSERT_EQ(IOBJSetScript(TRGetFormControl(builderEngine, builderForm), "Common", kProcedures, FALSE), 0);
-        ASSERT_EQ(built->Save(FormSaveSource), 0);
-        ASSERT_EQ(builder->Deactivate(), 0);
     }
 
     FormManager* Manager() {
