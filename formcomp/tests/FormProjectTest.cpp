@@ -2,6 +2,7 @@
 // new environment: the forms' descriptions, with their attributes and stored form
 // files, come back identical and make the same forms again, controls, menus and
 // procedures.
+#include <cstring>
 #include <map>
 #include "FormTestSupport.h"
 
@@ -71,6 +72,33 @@ struct FormProject : FormEnvironmentTest {
         }
         text += "\nchildren " + std::to_string(children) + "\n";
         return text + "stream " + StreamBytes(description);
+    }
+
+    // Saves the project in the format the file's extension names: the project writes
+    // through its storage, so the storage is first made of that format's class, as a
+    // host does when it saves in the other format. The file must hold that format: a
+    // compound file for ".kvp", anything else for ".kvd".
+    void SaveIn(const char* file) {
+        const std::string path = folder + file;
+        const bool compound = std::string(file).find(".kvp") != std::string::npos;
+        KvObject* storage = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent(compound ? "Storage" : "DepStorage", &storage), 0);
+        CompDesc* root = nullptr;
+        KvObject* current = nullptr;
+        ASSERT_EQ(project->GetDescriptionAndStorage(&root, &current), 0);
+        EXPECT_EQ(project->SetDescriptionAndStorage(root, storage), 0);
+        root->Release();
+        current->Release();
+        storage->Release();
+        ASSERT_EQ(environment.cache->SaveProject(path.c_str(), project), 0);
+        static const char kCompoundMagic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+        char head[8] = {};
+        HANDLE written = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(written, INVALID_HANDLE_VALUE);
+        DWORD read = 0;
+        ReadFile(written, head, sizeof head, &read, nullptr);
+        CloseHandle(written);
+        EXPECT_EQ(read == sizeof head && memcmp(head, kCompoundMagic, sizeof head) == 0, compound) << file;
     }
 
     // The project saved at the path, opened by another environment; null when it fails.
@@ -172,7 +200,8 @@ TEST_F(FormProject, SavedProjectsOpenAgainIdenticalInBothFormats) {
     for (const char* file : {"Shop.kvd", "Shop.kvp"}) {
         SCOPED_TRACE(file);
         const std::string path = folder + file;
-        ASSERT_EQ(environment.cache->SaveProject(path.c_str(), project), 0);
+        SaveIn(file);
+        ASSERT_FALSE(HasFatalFailure());
         RealEnvironment reader("", kFormLibraries);
         ASSERT_TRUE(reader.Ready());
         Project* reopened = Reopen(reader, path);
@@ -238,7 +267,8 @@ TEST_F(FormProject, TwoFormsWithControlsMenusAndProceduresReopenIdentical) {
     for (const char* file : {"Shop.kvd", "Shop.kvp"}) {
         SCOPED_TRACE(file);
         const std::string path = folder + file;
-        ASSERT_EQ(environment.cache->SaveProject(path.c_str(), project), 0);
+        SaveIn(file);
+        ASSERT_FALSE(HasFatalFailure());
         RealEnvironment reader("", ProjectLibraries());
         ASSERT_TRUE(reader.Ready());
         Project* reopened = Reopen(reader, path);
