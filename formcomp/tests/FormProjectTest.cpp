@@ -129,12 +129,8 @@ struct FormProject : FormEnvironmentTest {
         auto* instance = static_cast<Instance*>(made);
         std::string text;
         if (instance->Activate(HostViewer, 0) == 0) {
-            Form* form = FormOf(instance);
-            UINT* field = nullptr;
-            form->GetEngineInstanceRef(&field);
-            const UINT engine = *field;
-            form->GetFormHandleRef(&field);
-            const UINT handle = *field;
+            UINT engine = 0, handle = 0;
+            EngineHandles(FormOf(instance), &engine, &handle);
             for (HCTL object = TRGetFormControl(engine, handle); object; object = TRGetControl(object, 4099))
                 text += ObjectText(object);
             HCTL menu = nullptr;

@@ -145,13 +145,17 @@ struct FormEnvironmentTest : ::testing::Test {
         Instance* instance = NewInstance(description);
         if (!instance || instance->Activate(HostViewer, 0) != 0) return nullptr;
         Form* form = FormOf(instance);
-        UINT* engineField = nullptr;
-        UINT* formField = nullptr;
-        form->GetEngineInstanceRef(&engineField);
-        form->GetFormHandleRef(&formField);
-        *engine = *engineField;
-        *handle = *formField;
+        EngineHandles(form, engine, handle);
         return form;
+    }
+
+    // The engine instance and engine form of an open form.
+    static void EngineHandles(Form* form, UINT* engine, UINT* handle) {
+        UINT* field = nullptr;
+        form->GetEngineInstanceRef(&field);
+        *engine = field ? *field : 0;
+        form->GetFormHandleRef(&field);
+        *handle = field ? *field : 0;
     }
 
     // Builds the description's form as a development host leaves it: the form opened
@@ -165,11 +169,8 @@ struct FormEnvironmentTest : ::testing::Test {
         auto* builder = static_cast<Instance*>(made);
         ASSERT_EQ(builder->Activate(HostViewer, 0), 0);
         Form* form = FormOf(builder);
-        UINT* field = nullptr;
-        form->GetEngineInstanceRef(&field);
-        const UINT engine = *field;
-        form->GetFormHandleRef(&field);
-        const UINT handle = *field;
+        UINT engine = 0, handle = 0;
+        EngineHandles(form, &engine, &handle);
         std::vector<std::pair<std::string, HCTL>> objects = {{"", TRGetFormControl(engine, handle)}};
         for (const FormControlPlan& control : plan.controls) {
             HCTL added = nullptr;

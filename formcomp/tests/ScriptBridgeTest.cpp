@@ -156,11 +156,7 @@ struct ScriptBridge : FormEnvironmentTest {
         ASSERT_EQ(instance->SetParentWindow(host), 0);   // runs in place
         form = FormOf(instance);
         ASSERT_NE(form, nullptr);
-        UINT* field = nullptr;
-        form->GetEngineInstanceRef(&field);
-        engine = *field;
-        form->GetFormHandleRef(&field);
-        handle = *field;
+        EngineHandles(form, &engine, &handle);
         LPARAM mode = 0;
         ASSERT_EQ(TRFormAttrGet(engine, handle, 3, &mode), 0);
         ASSERT_EQ(mode, 43) << "the form runs";
