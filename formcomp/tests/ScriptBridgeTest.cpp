@@ -66,8 +66,9 @@ constexpr const char* kProcedures =
     "    n = 1\r\n"
     "End Sub\r\n"
     "\r\n"
-    "Sub Fails ()\r\n"
+    "Sub Fails (who As String)\r\n"
     "    Dim d As Integer\r\n"
+    "    who = \"changed\"\r\n"
     "    d = 1 / d\r\n"
     "End Sub\r\n"
     "\r\n"
@@ -126,7 +127,7 @@ private:
 // The base controls, and the value components an array argument crosses through.
 std::vector<std::string> BridgeLibraries() {
     std::vector<std::string> libraries = kFormLibraries;
-    libraries.insert(libraries.end(), {"KVCNTRL.KVX", "kvzelvar.dll"});
+    libraries.insert(libraries.end(), {"KVCNTRL.KVX", "kvzelvar.dll", "kvolevar.dll"});
     return libraries;
 }
 
@@ -218,15 +219,20 @@ struct ScriptBridge : FormEnvironmentTest {
         valueDescription->SetClassText(className);
         return NewInstance(valueDescription);
     }
-    // An Instance of an "Array" of the element type with the bounds given per dimension
-    // (lower, upper, ...), its elements numbered 1, 2, ... in linear order.
-    Instance* NewArray(int32_t elementType, std::vector<int32_t> bounds) {
-        Instance* value = NewValueInstance("Array");
-        auto* array = ImplementationOf<ArrayValue>(value);
+    // An Instance of an array class with elements of the type and the bounds given per
+    // dimension (lower, upper, ...), its elements numbered 1, 2, ... in linear order.
+    Instance* NewArray(int32_t elementType, std::vector<int32_t> bounds, const char* className = "Array") {
+        Instance* value = NewValueInstance(className);
+        auto* array = ImplementationOf<KvArrayBase>(value);
         if (!array) return nullptr;
         const TypeDesc type{KvKindScalar, elementType};
         uint16_t dims = uint16_t(bounds.size() / 2);
-        EXPECT_EQ(array->Initialize(dims, &type), 0);
+        if (std::string(className) == "Array") {
+            EXPECT_EQ(static_cast<ArrayValue*>(array)->Initialize(dims, &type), 0);   // its shape's description
+        } else {
+            EXPECT_EQ(array->SetElementType(&type), 0);
+            EXPECT_EQ(array->SetDimensionCount(dims), 0);
+        }
         for (uint16_t dim = 1; dim <= dims; ++dim)
             EXPECT_EQ(array->SetBounds(dim, bounds[2 * (dim - 1)], bounds[2 * (dim - 1) + 1]), 0);
         EXPECT_EQ(array->Allocate(), 0);
@@ -245,7 +251,7 @@ struct ScriptBridge : FormEnvironmentTest {
     }
     // The array's bounds, dimension by dimension, and its elements in linear order.
     static std::vector<int32_t> Bounds(Instance* value) {
-        auto* array = ImplementationOf<ArrayValue>(value);
+        auto* array = ImplementationOf<KvArrayBase>(value);
         std::vector<int32_t> bounds;
         for (uint16_t dim = 1; dim <= uint16_t(array->GetDimensionCount()); ++dim) {
             int32_t lower = -999, upper = -999;
@@ -257,7 +263,7 @@ struct ScriptBridge : FormEnvironmentTest {
     }
     // Each element's bytes, whatever its type.
     static std::vector<uint64_t> RawElements(Instance* value) {
-        auto* array = ImplementationOf<ArrayValue>(value);
+        auto* array = ImplementationOf<KvArrayBase>(value);
         std::vector<uint64_t> elements;
         std::vector<int32_t> subscripts(array->GetDimensionCount());
         for (int64_t i = 0; i < array->ElementCount(); ++i) {
@@ -269,7 +275,7 @@ struct ScriptBridge : FormEnvironmentTest {
         return elements;
     }
     template <class Cell> static std::vector<int32_t> Elements(Instance* value) {
-        auto* array = ImplementationOf<ArrayValue>(value);
+        auto* array = ImplementationOf<KvArrayBase>(value);
         std::vector<int32_t> elements;
         std::vector<int32_t> subscripts(array->GetDimensionCount());
         for (int64_t i = 0; i < array->ElementCount(); ++i) {
@@ -405,13 +411,16 @@ TEST_F(ScriptBridge, CallsPassArgumentsAndTakeBackResultsAndByReferenceValues) {
 // An array component crosses as a Basic array of the procedure's own: its elements and
 // bounds go in, and what the procedure assigned or redimensioned comes back.
 TEST_F(ScriptBridge, ArrayArgumentsGoInAndComeBackChanged) {
-    Instance* values = NewArray(KvTypeLong, {2, 5});
-    ASSERT_NE(values, nullptr);
-    int32_t total = 0;
-    EXPECT_EQ(Call("Total", {values}, &total), 0);
-    EXPECT_EQ(total, 1 + 2 + 3 + 4);
-    EXPECT_EQ(Bounds(values), (std::vector<int32_t>{2, 5}));
-    EXPECT_EQ(Elements<int32_t>(values), (std::vector<int32_t>{-1, -2, -3, -4}));
+    for (const char* className : {"Array", "OleArray"}) {
+        SCOPED_TRACE(className);
+        Instance* values = NewArray(KvTypeLong, {2, 5}, className);
+        ASSERT_NE(values, nullptr);
+        int32_t total = 0;
+        EXPECT_EQ(Call("Total", {values}, &total), 0);
+        EXPECT_EQ(total, 1 + 2 + 3 + 4);
+        EXPECT_EQ(Bounds(values), (std::vector<int32_t>{2, 5}));
+        EXPECT_EQ(Elements<int32_t>(values), (std::vector<int32_t>{-1, -2, -3, -4}));
+    }
 
     // The last dimension takes the procedure's new bounds; the first keeps its own.
     Instance* grid = NewArray(KvTypeShort, {1, 2, 0, 1});
@@ -482,8 +491,8 @@ TEST_F(ScriptBridge, RefusedCallsRunNothing) {
     EXPECT_EQ(n, 5);
 }
 
-// A procedure that fails at run time: the call fails, the viewer's user is told, and
-// the form's error list holds the error.
+// A procedure that fails at run time: the call fails, the viewer's user is told, the
+// form's error list holds the error, and by-reference values keep what it assigned.
 TEST_F(ScriptBridge, AProcedureFailingAtRunTimeIsReportedAndListed) {
     auto ErrorCount = [&] {
         int count = 0;
@@ -494,7 +503,9 @@ TEST_F(ScriptBridge, AProcedureFailingAtRunTimeIsReportedAndListed) {
     };
     const int before = ErrorCount();
     BoxPresser presser(IDOK);
-    EXPECT_EQ(Call("Fails", {}, nullptr), -1);
+    StringValue* who = NewText("given");
+    EXPECT_EQ(Call("Fails", {who}, nullptr), -1);
+    EXPECT_EQ(TextOf(who), "changed") << "what the procedure assigned before failing stays";
     EXPECT_TRUE(presser.seen.shown);
     EXPECT_EQ(presser.seen.caption, "Form Run Error!");
     EXPECT_NE(presser.seen.text.find("Main"), std::string::npos) << presser.seen.text;
