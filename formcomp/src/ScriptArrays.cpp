@@ -74,6 +74,18 @@ bool CopyIn(KvArrayBase* source, const TypeDesc& elementType, ZEL_ARRAY_DESCR* a
     view->Release();
     return copied;
 }
+// An array that went in without elements is given the shape the procedure left, so the
+// elements can follow; its element type stays the one it was made with.
+bool GiveShape(KvArrayBase* from, KvArrayBase* to) {
+    uint16_t dims = static_cast<uint16_t>(from->GetDimensionCount());
+    if (to->SetDimensionCount(dims) != KvOk) return false;
+    for (uint16_t dim = 1; dim <= dims; ++dim) {
+        int32_t lower = 0, upper = 0;
+        if (from->GetLBound(dim, &lower) != KvOk || from->GetUBound(dim, &upper) != KvOk) return false;
+        if (to->SetBounds(dim, lower, upper) != KvOk) return false;
+    }
+    return to->Allocate() == KvOk;
+}
 }  // namespace
 
 KvComponent* ImplementationOf(void* element, ValueKind kind) {
@@ -124,7 +136,7 @@ bool TakeBackScriptArray(void* element, ZEL_ARRAY_DESCR* array, void* thread, Pr
             // Nothing to copy; only an array that had no elements before keeps its shape.
             taken = target->IsAllocated() != 1;
         } else if (ZelArray* view = AttachZelArray(environment, *elementType, array, context)) {
-            taken = view->TransferValue(target) == KvOk;
+            taken = (target->IsAllocated() == 1 || GiveShape(view, target)) && view->TransferValue(target) == KvOk;
             view->Release();
         }
     }

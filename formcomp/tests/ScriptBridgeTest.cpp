@@ -58,6 +58,11 @@ constexpr const char* kProcedures =
     "    grid(UBound(grid, 1), UBound(grid, 2)) = 99\r\n"
     "End Sub\r\n"
     "\r\n"
+    "Sub Fill (values() As Long)\r\n"
+    "    ReDim values(1 To 3)\r\n"
+    "    values(3) = 7\r\n"
+    "End Sub\r\n"
+    "\r\n"
     "Sub Reshape (grid() As Integer)\r\n"
     "    ReDim grid(0 To 5, 0 To 1)\r\n"
     "End Sub\r\n"
@@ -235,7 +240,9 @@ struct ScriptBridge : FormEnvironmentTest {
         }
         for (uint16_t dim = 1; dim <= dims; ++dim)
             EXPECT_EQ(array->SetBounds(dim, bounds[2 * (dim - 1)], bounds[2 * (dim - 1) + 1]), 0);
-        EXPECT_EQ(array->Allocate(), 0);
+        if (dims > 0) {
+            EXPECT_EQ(array->Allocate(), 0);
+        }
         std::vector<int32_t> subscripts(dims);
         for (int64_t i = 0; i < array->ElementCount(); ++i) {
             array->SubscriptsOf(i, subscripts.data());
@@ -420,6 +427,16 @@ TEST_F(ScriptBridge, ArrayArgumentsGoInAndComeBackChanged) {
         EXPECT_EQ(total, 1 + 2 + 3 + 4);
         EXPECT_EQ(Bounds(values), (std::vector<int32_t>{2, 5}));
         EXPECT_EQ(Elements<int32_t>(values), (std::vector<int32_t>{-1, -2, -3, -4}));
+    }
+
+    // An array without elements crosses empty and takes what the procedure gave it.
+    for (const char* className : {"Array", "OleArray"}) {
+        SCOPED_TRACE(className);
+        Instance* empty = NewArray(KvTypeLong, {}, className);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(Call("Fill", {empty}, nullptr), 0);
+        EXPECT_EQ(Bounds(empty), (std::vector<int32_t>{1, 3}));
+        EXPECT_EQ(Elements<int32_t>(empty), (std::vector<int32_t>{0, 0, 7}));
     }
 
     // The last dimension takes the procedure's new bounds; the first keeps its own.
