@@ -156,6 +156,9 @@ struct ScriptBridge : FormEnvironmentTest {
         host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
                                nullptr);
         ASSERT_NE(host, nullptr);
+        // The form runs from its stored file, as a viewer opens it: a form whose scripts
+        // were just edited in place would run, the first time, the module compiled
+        // before the edit.
         instance = NewInstance(description);
         ASSERT_NE(instance, nullptr);
         ASSERT_EQ(instance->Activate(HostViewer, 0), 0);
