@@ -15,6 +15,7 @@
 #include "kvvb.h"
 #include "FormCallbacks.h"
 #include "FormStrings.h"
+#include "ScriptArrays.h"
 #include "ScriptHaltRequest.h"
 #include "ScriptTypes.h"
 #include "ValueConversion.h"
@@ -60,15 +61,8 @@ bool ReadModuleInfo(UINT engine, UINT form, ScriptModule* out) {
     return out->module && out->basic;
 }
 
-KvComponent* ImplementationOf(void* element) {
-    KvComponent* implementation = nullptr;
-    if (!element || static_cast<Instance*>(element)->GetImplementation(&implementation) != KvOk) return nullptr;
-    if (implementation) implementation->Release();   // borrowed: the Instance keeps it
-    return implementation;
-}
-
 ZEL_VARIANT* NewScriptVariant(void* element) {
-    auto* value = static_cast<Variant*>(ImplementationOf(element));
+    auto* value = static_cast<Variant*>(ImplementationOf(element, ValueKind::Variant));
     TypeDesc* valueType = nullptr;
     void* address = nullptr;
     if (!value || value->GetValue(&valueType, &address) != KvOk || !valueType) return nullptr;
@@ -90,7 +84,7 @@ ZEL_VARIANT* NewScriptVariant(void* element) {
 }
 
 void TakeBackVariant(void* element, ZEL_VARIANT* variant) {
-    auto* value = static_cast<Variant*>(ImplementationOf(element));
+    auto* value = static_cast<Variant*>(ImplementationOf(element, ValueKind::Variant));
     TypeDesc* type = nullptr;
     if (value && zelvar::ScriptVariantTypeToTypeDesc(&type, variant->type & 0xFF) == KvOk && type) {
         if (type->kind == KvKindScalar) {
@@ -107,9 +101,8 @@ void TakeBackVariant(void* element, ZEL_VARIANT* variant) {
 bool IsString(const TypeDesc* type) { return type->kind == KvKindScalar && type->value == KvTypeString; }
 }  // namespace
 
-// The Basic value of one argument, or null when it cannot be built. Arrays do not
-// cross yet: a procedure with an array parameter is published but refuses calls.
-void* MakeScriptArgument(const TypeDesc* type, void* element, void* thread) {
+// The Basic value of one argument, or null when it cannot be built.
+void* MakeScriptArgument(const TypeDesc* type, void* element, void* thread, ProjectCache* environment) {
     if (!type || !element || !thread) return nullptr;
     if (IsString(type)) {
         char* text = nullptr;
@@ -119,7 +112,7 @@ void* MakeScriptArgument(const TypeDesc* type, void* element, void* thread) {
         return descriptor;
     }
     if (type->kind == KvKindVariant) return NewScriptVariant(element);
-    if (type->kind == KvKindLocalComponent) return nullptr;
+    if (type->kind == KvKindLocalComponent) return NewScriptArray(type, element, thread, environment);
     return element;
 }
 
@@ -138,7 +131,10 @@ void* MakeScriptResultSlot(const TypeDesc* type, void* holder, void* thread) {
     return nullptr;
 }
 
-KvStatus TakeBackScriptValue(const TypeDesc* type, void* element, void* value, void*) {
+// Copies a Basic value back into its component-side element and frees it; -1 only when
+// an array could not take the shape the procedure left, which the caller must hear of.
+KvStatus TakeBackScriptValue(const TypeDesc* type, void* element, void* value, void* thread,
+                             ProjectCache* environment) {
     if (!type || !value) return KvOk;
     if (IsString(type)) {
         auto* descriptor = static_cast<ZEL_STRING_DESCR*>(value);
@@ -150,6 +146,8 @@ KvStatus TakeBackScriptValue(const TypeDesc* type, void* element, void* value, v
         free(descriptor);
     } else if (type->kind == KvKindVariant) {
         TakeBackVariant(element, static_cast<ZEL_VARIANT*>(value));
+    } else if (type->kind == KvKindLocalComponent) {
+        if (!TakeBackScriptArray(element, static_cast<ZEL_ARRAY_DESCR*>(value), thread, environment)) return KvFail;
     }
     return KvOk;
 }
@@ -248,7 +246,11 @@ KvStatus FormImpl::CallScriptEventProc(int16_t methodIndex, KvPtrList* arguments
     uint32_t types[kMaxArguments] = {};
     int16_t count = ReadPrototype(info.basic, info.module, procedure, types);
     int16_t given = arguments ? arguments->GetCount() : 0;
-    if (count < 0 || count > given) {
+    // A parameter the publishing could not type is missing from the method: the method's
+    // parameters then no longer line up with the procedure's, and nothing can be passed.
+    int16_t published = -1;
+    method->GetParameterCount(&published);
+    if (count < 0 || count > given || published != count) {
         GetFactory()->ReportError(0, MsgTooFewArguments);
         method->Release();
         return KvFail;
@@ -266,6 +268,7 @@ KvStatus FormImpl::CallScriptEventProc(int16_t methodIndex, KvPtrList* arguments
 
 KvStatus FormImpl::RunScriptProc(Method* method, const ScriptModule& module, uint16_t procedure, int16_t count,
                                  KvPtrList* arguments, void* resultHolder, void* thread) {
+    auto* environment = static_cast<ProjectCache*>(Environment());
     uintptr_t vector[kMaxArguments] = {};
     TypeDesc types[kMaxArguments] = {};
     bool built = true;
@@ -276,7 +279,7 @@ KvStatus FormImpl::RunScriptProc(Method* method, const ScriptModule& module, uin
                 static_cast<Parameter*>(parameter)->GetType(&type) == KvOk && type;
         if (built) types[i + 1] = *type;
         if (parameter) parameter->Release();
-        void* value = built ? MakeScriptArgument(type, arguments->GetAt(i), thread) : nullptr;
+        void* value = built ? MakeScriptArgument(type, arguments->GetAt(i), thread, environment) : nullptr;
         built = value != nullptr;
         vector[i + 1] = reinterpret_cast<uintptr_t>(value);
     }
@@ -293,12 +296,15 @@ KvStatus FormImpl::RunScriptProc(Method* method, const ScriptModule& module, uin
     bool ran = false;
     if (built) ran = CallOnThread(module, procedure, vector, thread);
     auto* slot = reinterpret_cast<void*>(vector[0]);
-    if (ran) TakeBackScriptValue(&types[0], resultHolder, slot, thread);
-    else if (slot && slot != resultHolder) TakeBackScriptValue(&types[0], nullptr, slot, thread);   // only frees it
+    // A result of a procedure that did not end is only freed.
+    if (ran) TakeBackScriptValue(&types[0], resultHolder, slot, thread, environment);
+    else if (slot && slot != resultHolder) TakeBackScriptValue(&types[0], nullptr, slot, thread, environment);
+    bool takenBack = true;
     for (int16_t i = 0; i < count; ++i)
         if (vector[i + 1] && vector[i + 1] != reinterpret_cast<uintptr_t>(arguments->GetAt(i)))
-            TakeBackScriptValue(&types[i + 1], arguments->GetAt(i), reinterpret_cast<void*>(vector[i + 1]), thread);
-    return ran ? KvOk : KvFail;
+            takenBack = TakeBackScriptValue(&types[i + 1], arguments->GetAt(i), reinterpret_cast<void*>(vector[i + 1]),
+                                            thread, environment) == KvOk && takenBack;
+    return ran && takenBack ? KvOk : KvFail;
 }
 
 // The call itself, with a halt request registered for the new thread while it runs.

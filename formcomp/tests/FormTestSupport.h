@@ -46,6 +46,31 @@ public:
     KvStatus answer = 0;
 };
 
+// What a development host puts on a form: controls, menu entries and event procedures.
+struct FormControlPlan {
+    const char* className;
+    const char* name;
+    const char* text;
+};
+// A menu entry: parent 0 for a popup of the bar, else the popup's id.
+struct FormMenuPlan {
+    int parentId;
+    int id;
+    const char* caption;
+};
+// An event procedure's body; the object is a control's name, "" for the form object
+// (whose "Common" event holds the module's general procedures) or "menubar".
+struct FormScriptPlan {
+    const char* object;
+    const char* event;
+    const char* body;
+};
+struct FormPlan {
+    std::vector<FormControlPlan> controls;
+    std::vector<FormMenuPlan> menu;
+    std::vector<FormScriptPlan> scripts;
+};
+
 struct FormEnvironmentTest : ::testing::Test {
     explicit FormEnvironmentTest(const std::vector<std::string>& libraries = kFormLibraries)
         : environment("", libraries) {}
@@ -120,13 +145,56 @@ struct FormEnvironmentTest : ::testing::Test {
         Instance* instance = NewInstance(description);
         if (!instance || instance->Activate(HostViewer, 0) != 0) return nullptr;
         Form* form = FormOf(instance);
-        UINT* engineField = nullptr;
-        UINT* formField = nullptr;
-        form->GetEngineInstanceRef(&engineField);
-        form->GetFormHandleRef(&formField);
-        *engine = *engineField;
-        *handle = *formField;
+        EngineHandles(form, engine, handle);
         return form;
+    }
+
+    // The engine instance and engine form of an open form.
+    static void EngineHandles(Form* form, UINT* engine, UINT* handle) {
+        UINT* field = nullptr;
+        form->GetEngineInstanceRef(&field);
+        *engine = field ? *field : 0;
+        form->GetFormHandleRef(&field);
+        *handle = field ? *field : 0;
+    }
+
+    // Builds the description's form as a development host leaves it: the form opened
+    // in design through the environment, filled from the plan and saved with its script
+    // source into the description's stream (the description is marked as carrying its
+    // source, as such a host marks the forms it writes), then closed.
+    void BuildForm(CompDesc* description, const FormPlan& plan) {
+        ASSERT_EQ(description->SetFlag(FormSaveSource, 1), 0);
+        KvComponent* made = nullptr;
+        ASSERT_EQ(environment.cache->CreateInstance(description, &made, nullptr), 0);
+        auto* builder = static_cast<Instance*>(made);
+        ASSERT_EQ(builder->Activate(HostViewer, 0), 0);
+        Form* form = FormOf(builder);
+        UINT engine = 0, handle = 0;
+        EngineHandles(form, &engine, &handle);
+        std::vector<std::pair<std::string, HCTL>> objects = {{"", TRGetFormControl(engine, handle)}};
+        for (const FormControlPlan& control : plan.controls) {
+            HCTL added = nullptr;
+            ASSERT_EQ(TRFormAddControl(engine, handle, control.className, nullptr, &added), 0) << control.name;
+            IOBJSetName(added, control.name);
+            IOBJSetText(added, control.text);
+            objects.emplace_back(control.name, added);
+        }
+        HCTL menu = nullptr;
+        ASSERT_EQ(TRBrowseMenuControl(engine, handle, &menu), 0);
+        objects.emplace_back("menubar", menu);
+        for (const FormMenuPlan& entry : plan.menu)
+            ASSERT_EQ(TRMenuAppend(menu, entry.parentId ? entry.parentId : 1, entry.id, entry.caption,
+                                   entry.parentId ? 2 : 1), 0) << entry.caption;
+        for (const FormScriptPlan& script : plan.scripts) {
+            HCTL target = nullptr;
+            for (const auto& [name, object] : objects)
+                if (name == script.object) target = object;
+            ASSERT_NE(target, nullptr) << script.object;
+            ASSERT_EQ(IOBJSetScript(target, script.event, script.body, FALSE), 0) << script.object << "." << script.event;
+        }
+        ASSERT_EQ(form->Save(FormSaveSource), 0);
+        ASSERT_EQ(builder->Deactivate(), 0);
+        builder->Release();
     }
 
     static Form* FormOf(Instance* instance) {
