@@ -70,6 +70,7 @@ struct TRMacroEngine {
     uint16_t memberCapacity;
     uint16_t memberCount;
     UINT_PTR userWord;
+    UINT bindRegistered;   // the engine's own `bind` is registered in the Basic instance
 };
 
 // Engine start and end (MacroEngine.cpp).
@@ -124,6 +125,7 @@ int16_t APIErrorText(int16_t number, char* buffer, uint16_t size);
 ZEL_INSTANCE FormatInstance();
 void ForgetFormatInstance(ZEL_INSTANCE instance);
 void SetBreakRequest(bool on);
+void APIReportUnhandledError(TRMacro* macro, int r);
 
 struct EventArguments;
 EventArguments* APIBuildEventArgs(TRMacro* macro, const EVENTINFO* event, void** parameters);
@@ -140,6 +142,10 @@ BSTR APIZelStringToBstr(ZEL_BSTR text);
 // Member names (MemberNames.cpp).
 void APIInitMemberNames(TRMacroEngine* record);
 void APIFreeMemberNames(TRMacroEngine* record);
+
+// Forms and controls as script objects when no host binds them (ScriptObjects.cpp).
+bool HostBindsForm(TRForm* form);
+void APIPrepareEngineObjects(TRForm* form);
 
 // Debugger (Debugger.cpp).
 int IDSGNSetBreakpoints(TRForm* form);

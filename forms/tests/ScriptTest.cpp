@@ -8,6 +8,7 @@
 extern "C" {
 int IDSGNGenerateCode(void* form);
 int MACROSetInitCode(void* macro, const char* text);
+int MACROSetInitVar(void* macro, const char* text);
 const char* MACROGetSource(void* macro, UINT* length);
 UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
 ZEL_INSTANCE TRGetNativeMacroHandle(UINT instance);
@@ -303,7 +304,10 @@ TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
 }
 
 TEST_F(ScriptedForm, ADeclarationTheCompilerRefusesIsReportedWithItsModuleLine) {
-    TRObjectSetFlags(instance, TRF_DECLAREOBJECTS, TRF_DECLAREOBJECTS);   // "dim [button1] as TestButton"
+    host.answer = [this](const HostMessage& m) -> LPARAM {
+        if (m.id == 74) MACROSetInitVar(Record(form)->scriptModule, "dim x as NoSuchClass\r\n");
+        return 0;
+    };
     Run();
     EXPECT_FALSE(Runs());
     std::vector<std::string> errors = Errors();
