@@ -113,8 +113,10 @@ int APIPopThread(TRMacro* macro) {
     return result;
 }
 
+// A requested break suspends the procedure; a breakpoint reached stops it there with
+// "Break Point Interrupt", from which it resumes at the same statement.
 int16_t APIStatementCallback(ZEL_CONTEXT) {
-    if (!g_breakRequest) return 0;
+    if (!g_breakRequest) return APIAtBreakpoint() ? kErrBreakPoint : 0;
     g_breakRequest = false;
     return kErrInterrupted;
 }
@@ -199,8 +201,8 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
             if (Fatal(r)) continue;
             break;
         case 2:
+            // Resuming at the statement passes its breakpoint once; no break request.
             ZelSetCallBackEx(basic, APIStatementCallback, 0, 1);
-            g_breakRequest = true;
             break;
         case 3:
             g_breakRequest = true;

@@ -6,6 +6,7 @@
 #pragma once
 #include "Engine.h"
 #include <oleauto.h>
+#include <vector>
 #include "kvvb.h"
 
 struct TRMacro;
@@ -113,7 +114,8 @@ int IDSGNAddError(TRForm* form, int number, int line, const char* text);
 int IDSGNAddRunError(TRForm* form, int line, const char* text);
 int IDSGNClearMarks(TRForm* form, UINT bits);
 void FreeFormErrors(TRForm* form);
-int CountLineMarks(const SCRIPTENTRY& entry, UINT bits);
+// The rows of an event's script whose line marks hold any of the bits.
+std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits);
 
 // Event firing (EventFiring.cpp, EventArguments.cpp).
 int APIPushThread(IObject* object, TRMacro* macro);
@@ -151,6 +153,7 @@ void APIPrepareEngineObjects(TRForm* form);
 int IDSGNSetBreakpoints(TRForm* form);
 LPARAM DebuggerStop(TRForm* form, int line);
 void APIClearBreakpoints(TRMacro* macro);
+bool APIAtBreakpoint();
 
 // The engine's own text of an error number, or false (ScriptErrors.cpp).
 bool TRErrorString(int number, char* buffer, int size);

@@ -1,6 +1,7 @@
 // Forms whose controls have Basic event procedures: the generated module, the run that
 // compiles and loads it, events a user causes reaching their procedures with their
 // arguments by reference, and run-time and compile errors reported on their lines.
+#include <algorithm>
 #include "EngineFixture.h"
 #include <oleauto.h>
 #include "kvvb.h"
@@ -24,6 +25,9 @@ int APIMsgBoxOptParam(ZEL_VARIANT* message, ZEL_VARIANT* second, ZEL_VARIANT* th
 UINT VBX_Format(uint16_t type, const void* value, const char* format, char* buffer, UINT size);
 LONG VBX_ArrayBounds(const ZEL_ARRAY_DESCR* array, int16_t dimension);
 uint16_t VBX_ArrayIndexCount(const ZEL_ARRAY_DESCR* array);
+int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mode);
+int APIEnumVariables(void* macro, HWND list, LPARAM unused);
+int APISetVariable(void* macro, const char* name, const char* text, char* shown, UINT size);
 }
 
 namespace {
@@ -394,6 +398,86 @@ TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
     ASSERT_EQ(TRFormAttrSet(instance, form, 31, 2), 0);
     EXPECT_EQ(shown, (std::vector<std::string>{"chose 3", "chose 2"}));
     EXPECT_TRUE(Errors().empty());
+}
+
+namespace {
+
+std::vector<std::string> ListLines(HWND list) {
+    std::vector<std::string> lines;
+    for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
+        char line[256] = "";
+        SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+// A breakpoint marked on a script line stops the event procedure there when the form runs
+// in debug mode: the variable window lists the variables the procedure sees, a variable
+// changed from it keeps its new value, and the procedure goes on when told to continue.
+TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
+    Declarations("Dim total As Long");
+    Script(button, "Click",
+           "Dim count As Integer\r\ncount = -1\r\ntotal = 70000\r\n\r\nPrint \"before\"\r\nPrint \"after\" & Str(count)");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 3, 1, 0), 0);   // the empty line: no statement to stop at
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 4, 1, 0), 0);   // Print "before"
+    HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::string> listed, listedInHex, shownAtStop;
+    std::string newText;
+    int stops = 0, setAnswer = -1, unknownAnswer = -1;
+    char settings[MAX_PATH] = "";
+    TRGetIniFileName(instance, settings, sizeof settings);
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id != 1 || !Record(form)->stopped) return 0;
+        ++stops;
+        shownAtStop = shown;
+        void* macro = Record(form)->scriptModule;
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(macro, list, 0);
+        listed = ListLines(list);
+        WritePrivateProfileStringA("Trellimore", "HexMode", "1", settings);
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(macro, list, 0);
+        listedInHex = ListLines(list);
+        WritePrivateProfileStringA("Trellimore", "HexMode", nullptr, settings);
+        char text[32] = "";
+        setAnswer = APISetVariable(macro, "count", "12abc", text, sizeof text);
+        newText = text;
+        unknownAnswer = APISetVariable(macro, "nothing", "1", text, sizeof text);
+        EXPECT_EQ(TRFormAttrSet(instance, form, 19, 16), 0);   // continue
+        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);    // wakes the stop's message loop
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
+    ASSERT_TRUE(Runs());
+    Click(button);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(shownAtStop.empty());   // stopped before the line ran
+    EXPECT_EQ(shown, (std::vector<std::string>{"before", "after 12"}));
+    EXPECT_EQ(setAnswer, 0);
+    EXPECT_EQ(newText, "12");
+    EXPECT_EQ(unknownAnswer, 1);
+    std::string procedure = "*" + std::string(IOBJGetName(button)) + "_Click";
+    auto at = [&](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_TRUE(Holds(listed, "count%\t-1")) << ::testing::PrintToString(listed);
+    EXPECT_LT(at(listed, procedure), at(listed, "count%\t-1")) << ::testing::PrintToString(listed);
+    EXPECT_LT(at(listed, "*GLOBALS"), at(listed, "total&\t70000")) << ::testing::PrintToString(listed);
+    EXPECT_TRUE(Holds(listedInHex, "count%\t&Hffffffff")) << ::testing::PrintToString(listedInHex);
+    EXPECT_TRUE(Holds(listedInHex, "total&\t&H11170")) << ::testing::PrintToString(listedInHex);
+    // The mark on the empty line could not become a breakpoint: a compile error on it.
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors()[0], "Invalid breakpoint");
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 3) & 2, 2u);
+    DestroyWindow(list);
 }
 
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
