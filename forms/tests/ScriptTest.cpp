@@ -422,15 +422,15 @@ bool Holds(const std::vector<std::string>& lines, const std::string& line) {
 // in debug mode: the variable window lists the variables the procedure sees, a variable
 // changed from it keeps its new value, and the procedure goes on when told to continue.
 TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
-    Declarations("Dim total As Long");
+    Declarations("Dim total As Long\r\nDim money As Currency");
     Script(button, "Click",
-           "Dim count As Integer\r\ncount = -1\r\ntotal = 70000\r\n\r\nPrint \"before\"\r\nPrint \"after\" & Str(count)");
-    ASSERT_EQ(IOBJMarkLine(button, "Click", 3, 1, 0), 0);   // the empty line: no statement to stop at
-    ASSERT_EQ(IOBJMarkLine(button, "Click", 4, 1, 0), 0);   // Print "before"
+           "Dim count As Integer\r\nmoney = -300000.5\r\ncount = -1\r\ntotal = 70000\r\n\r\nPrint \"before\"\r\nPrint \"after\" & Str(count)");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 4, 1, 0), 0);   // the empty line: no statement to stop at
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 5, 1, 0), 0);   // Print "before"
     HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
-    std::vector<std::string> listed, listedInHex, shownAtStop;
-    std::string newText;
-    int stops = 0, setAnswer = -1, unknownAnswer = -1;
+    std::vector<std::string> listed, listedInHex, listedAfterSet, shownAtStop;
+    std::string newText, moneyText;
+    int stops = 0, setAnswer = -1, moneyAnswer = -1, unknownAnswer = -1;
     char settings[MAX_PATH] = "";
     TRGetIniFileName(instance, settings, sizeof settings);
     host.answer = [&](const HostMessage& m) -> LPARAM {
@@ -450,6 +450,11 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
         char text[32] = "";
         setAnswer = APISetVariable(macro, "count", "12abc", text, sizeof text);
         newText = text;
+        moneyAnswer = APISetVariable(macro, "money", "-250000.25", text, sizeof text);
+        moneyText = text;
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(macro, list, 0);
+        listedAfterSet = ListLines(list);
         unknownAnswer = APISetVariable(macro, "nothing", "1", text, sizeof text);
         EXPECT_EQ(TRFormAttrSet(instance, form, 19, 16), 0);   // continue
         PostMessageA(Record(form)->surface, WM_NULL, 0, 0);    // wakes the stop's message loop
@@ -473,10 +478,18 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     EXPECT_LT(at(listed, "*GLOBALS"), at(listed, "total&\t70000")) << ::testing::PrintToString(listed);
     EXPECT_TRUE(Holds(listedInHex, "count%\t&Hffffffff")) << ::testing::PrintToString(listedInHex);
     EXPECT_TRUE(Holds(listedInHex, "total&\t&H11170")) << ::testing::PrintToString(listedInHex);
+    // Currency amounts whose scaled value needs all 64 bits are shown and set whole.
+    EXPECT_TRUE(Holds(listed, "money$\t-300000.50")) << ::testing::PrintToString(listed);
+    EXPECT_EQ(moneyAnswer, 0);
+    EXPECT_EQ(moneyText, "-250000.25");
+    EXPECT_TRUE(Holds(listedAfterSet, "money$\t-250000.25")) << ::testing::PrintToString(listedAfterSet);
     // The mark on the empty line could not become a breakpoint: a compile error on it.
     ASSERT_FALSE(Errors().empty());
     EXPECT_EQ(Errors()[0], "Invalid breakpoint");
-    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 3) & 2, 2u);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 4) & 2, 2u);
+    // Nothing is stopped now: no variable can be set.
+    char text[32] = "";
+    EXPECT_EQ(APISetVariable(Record(form)->scriptModule, "count", "1", text, sizeof text), 1);
     DestroyWindow(list);
 }
 
