@@ -3,7 +3,6 @@
 // script editor chooses how a suspended event procedure goes on, and the variables of the
 // stopped procedure listed for the variable window and changed from it.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +35,9 @@ bool IsObjectType(uint32_t type) {
     return kind == 0x2003 || kind == 0x2005 || kind == 0x2008;
 }
 
-std::string Formatted(const char* format, ...) {
+template <typename T> std::string Formatted(const char* format, T value) {
     char buffer[64];
-    va_list arguments;
-    va_start(arguments, format);
-    vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
+    snprintf(buffer, sizeof buffer, format, value);
     return buffer;
 }
 

@@ -314,12 +314,14 @@ void RegisterBind(ZEL_INSTANCE basic) {
 
 }  // namespace
 
-// Whether the host gives the form's module a script class: a host that does binds the
-// module's names itself.
+// Whether a host binds the module's names itself: it gives the form's module a script
+// class, or its language already registered the component classes (the base class
+// "Control" of every control's script class) in the Basic instance.
 bool HostBindsForm(TRForm* form) {
     UINT_PTR hostClass = 0;
     TRRaiseMessage(form->instance, form, 98, LPARAM(&hostClass), 0, 0);
-    return hostClass != 0;
+    TRMacroEngine* engine = MacroEngineOf(form);
+    return hostClass != 0 || (engine && engine->basic && !Failed(ZelGetClass(engine->basic, "Control")));
 }
 
 // Before a module that declares its objects is generated without a host that binds

@@ -402,16 +402,6 @@ TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
 
 namespace {
 
-std::vector<std::string> ListLines(HWND list) {
-    std::vector<std::string> lines;
-    for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
-        char line[256] = "";
-        SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(line));
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 bool Holds(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -441,11 +431,11 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
         void* macro = Record(form)->scriptModule;
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         APIEnumVariables(macro, list, 0);
-        listed = ListLines(list);
+        listed = ListBoxLines(list);
         WritePrivateProfileStringA("Trellimore", "HexMode", "1", settings);
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         APIEnumVariables(macro, list, 0);
-        listedInHex = ListLines(list);
+        listedInHex = ListBoxLines(list);
         WritePrivateProfileStringA("Trellimore", "HexMode", nullptr, settings);
         char text[32] = "";
         setAnswer = APISetVariable(macro, "count", "12abc", text, sizeof text);
@@ -454,7 +444,7 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
         moneyText = text;
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         APIEnumVariables(macro, list, 0);
-        listedAfterSet = ListLines(list);
+        listedAfterSet = ListBoxLines(list);
         unknownAnswer = APISetVariable(macro, "nothing", "1", text, sizeof text);
         EXPECT_EQ(TRFormAttrSet(instance, form, 19, 16), 0);   // continue
         PostMessageA(Record(form)->surface, WM_NULL, 0, 0);    // wakes the stop's message loop

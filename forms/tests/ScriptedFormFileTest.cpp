@@ -129,16 +129,7 @@ protected:
         return value;
     }
 
-    std::vector<std::string> ListItems(UINT form) {
-        HWND list = Named(form, "List1")->window;
-        std::vector<std::string> items;
-        for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
-            char item[256] = "";
-            SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(item));
-            items.push_back(item);
-        }
-        return items;
-    }
+    std::vector<std::string> ListItems(UINT form) { return ListBoxLines(Named(form, "List1")->window); }
 
     // A press and release of the left button in the middle of the control, as a user makes it.
     static void Click(HCTL control) {
