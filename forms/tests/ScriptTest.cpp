@@ -297,6 +297,18 @@ TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
     EXPECT_EQ(shown, (std::vector<std::string>{"started"}));
 }
 
+// An init procedure that fails keeps the form in design and says why.
+TEST_F(ScriptedForm, AFailingInitProcedureIsReported) {
+    host.answer = [this](const HostMessage& m) -> LPARAM {
+        if (m.id == 74) MACROSetInitCode(Record(form)->scriptModule, "Dim d As Integer\r\nPrint Str(1 \\ d)\r\n");
+        return 0;
+    };
+    Run();
+    EXPECT_FALSE(Runs());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Division by zero");
+}
+
 TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
     Script(button, "Click", "Dim d As Integer\r\nPrint Str(1 \\ d)");
     ASSERT_EQ(Run(), 0);
