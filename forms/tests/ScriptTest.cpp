@@ -124,6 +124,16 @@ protected:
         return texts;
     }
 
+    // The host adds declarations and init code while the module is generated (message 74).
+    void HostGenerates(const char* declarations, const char* initCode) {
+        host.answer = [this, declarations, initCode](const HostMessage& m) -> LPARAM {
+            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            if (m.id == 74 && declarations) MACROSetInitVar(Record(form)->scriptModule, declarations);
+            if (m.id == 74 && initCode) MACROSetInitCode(Record(form)->scriptModule, initCode);
+            return 0;
+        };
+    }
+
     HCTL KeyControl() {
         if (!TRGetModel(instance, "ScriptKeys")) {
             EXPECT_EQ(TRRegisterModel32(instance, &kKeyModel), 1);
@@ -287,11 +297,7 @@ TEST_F(ScriptedForm, TheHostCompilesOnRequestAndClearsTheMarks) {
 }
 
 TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
-    host.answer = [this](const HostMessage& m) -> LPARAM {
-        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
-        if (m.id == 74) MACROSetInitCode(Record(form)->scriptModule, "Print \"started\"\r\n");
-        return 0;
-    };
+    HostGenerates(nullptr, "Print \"started\"\r\n");
     ASSERT_EQ(Run(), 0);
     EXPECT_TRUE(Runs());
     EXPECT_EQ(shown, (std::vector<std::string>{"started"}));
@@ -299,10 +305,7 @@ TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
 
 // An init procedure that fails keeps the form in design and says why.
 TEST_F(ScriptedForm, AFailingInitProcedureIsReported) {
-    host.answer = [this](const HostMessage& m) -> LPARAM {
-        if (m.id == 74) MACROSetInitCode(Record(form)->scriptModule, "Dim d As Integer\r\nPrint Str(1 \\ d)\r\n");
-        return 0;
-    };
+    HostGenerates(nullptr, "Dim d As Integer\r\nPrint Str(1 \\ d)\r\n");
     Run();
     EXPECT_FALSE(Runs());
     ASSERT_EQ(Errors().size(), 1u);
@@ -320,10 +323,7 @@ TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
 }
 
 TEST_F(ScriptedForm, ADeclarationTheCompilerRefusesIsReportedWithItsModuleLine) {
-    host.answer = [this](const HostMessage& m) -> LPARAM {
-        if (m.id == 74) MACROSetInitVar(Record(form)->scriptModule, "dim x as NoSuchClass\r\n");
-        return 0;
-    };
+    HostGenerates("dim x as NoSuchClass\r\n", nullptr);
     Run();
     EXPECT_FALSE(Runs());
     std::vector<std::string> errors = Errors();
