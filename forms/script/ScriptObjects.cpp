@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint32_t kFailedType = 15;
-constexpr uint16_t kVtEmpty = 0, kVtInteger = 2, kVtLong = 3, kVtSingle = 4, kVtDouble = 5, kVtString = 8,
+constexpr uint16_t kVtInteger = 2, kVtLong = 3, kVtSingle = 4, kVtDouble = 5, kVtString = 8,
                    kVtVariant = 12, kVtByRef = 0x4000;
 constexpr uint32_t kAnswerDone = 1, kAnswerNotApplied = 4;
 constexpr uint32_t kRequestCall = 1, kRequestGet = 3, kRequestLet = 8, kRequestSet = 24;
@@ -53,9 +53,13 @@ bool PlainValue(const ZEL_VARIANT& argument, ZEL_VARIANT* out) {
 // The argument converted to the variant type; false (and the error raised) when it cannot be.
 bool Converted(const ZEL_VARIANT& argument, uint16_t type, ZEL_VARIANT* out) {
     ZEL_VARIANT plain;
+    ZelVariantInit(out);
     bool ok = PlainValue(argument, &plain) && ZelVariantChangeType(out, &plain, 0, type) == 0 && out->type == type;
     ZelVariantClear(&plain);
-    if (!ok) RaiseError(kErrTypeMismatch);
+    if (!ok) {
+        ZelVariantClear(out);
+        RaiseError(kErrTypeMismatch);
+    }
     return ok;
 }
 

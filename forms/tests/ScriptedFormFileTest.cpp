@@ -312,6 +312,7 @@ TEST_F(ScriptedFormFile, MisusedMembersAreRunTimeErrorsOnTheirLines) {
         {"Label1.Caption = \"a\"\r\nLabel1.NoSuchMember = 1", "no such property or method"},
         {"Label1.Caption = \"a\"\r\nLabel1.Move 1, 2", "Illegal function call"},
         {"Label1.Caption = \"a\"\r\nLabel1.Caption(2) = \"b\"", "Illegal function call"},
+        {"Label1.Caption = \"a\"\r\nLabel1.Left = \"not a number\"", "Type mismatch"},
     };
     for (const auto& c : cases) {
         UINT form = Form();
