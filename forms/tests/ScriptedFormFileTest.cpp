@@ -3,6 +3,7 @@
 // typing and menu choices exactly as written, and the form travels through flat and
 // compound form files unchanged; a damaged copy is refused cleanly.
 #include <objbase.h>
+#include <algorithm>
 #include <map>
 #include "EngineFixture.h"
 #include "PictureFixtures.h"
@@ -21,7 +22,8 @@ const char kClickScript[] =
     "Text1.Text = \"from click\"\r\n"
     "Label1.Caption = \"clicked\" & Str(clicks)\r\n"
     "List1.AddString Text1.Text\r\n"
-    "Command1.Caption = \"count\" & Str(List1.GetCount())";
+    "Command1.Caption = \"count\" & Str(List1.GetCount())\r\n"
+    "Main.Caption = \"Main\" & Str(clicks)";
 const char kChangeScript[] = "Label1.Caption = \"typed \" & Text1.Text";
 // Command 3 fails on purpose; the handler reports into the controls and the procedure
 // goes on after the failing line.
@@ -97,6 +99,21 @@ protected:
         EXPECT_EQ(TRMenuAppend(menu, 1, 3, "&Fail", 2), 0);
         EXPECT_EQ(IOBJSetScript(menu, "MenuSelect", kMenuScript, FALSE), 0);
         return form;
+    }
+
+    // The designed form saved to the file; the form itself goes, so that a form read from
+    // the file takes its name.
+    void SaveDesign(const std::string& path) {
+        UINT form = DesignedForm();
+        ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 3), 0);
+        Close(form);
+    }
+
+    // Form names are unique in an instance: a form goes before the next one reads its file.
+    void Close(UINT form) {
+        TRFormAttrSet(instance, form, 3, 2);
+        forms.erase(std::find(forms.begin(), forms.end(), form));
+        TRDeleteForm(instance, form);
     }
 
     // A form loaded from the file, put in run mode.
@@ -211,7 +228,7 @@ std::map<std::string, Bytes> CompoundStreams(const std::string& path) {
 
 TEST_F(ScriptedFormFile, RunsItsProceduresOnTheControlsAsTheScriptSays) {
     std::string path = File("kv_scripted.frm");
-    ASSERT_EQ(IDSGNSaveToFile(Record(DesignedForm()), path.c_str(), 3), 0);
+    SaveDesign(path);
     UINT form = Running(path);
     ASSERT_FALSE(HasFailure());
 
@@ -219,6 +236,7 @@ TEST_F(ScriptedFormFile, RunsItsProceduresOnTheControlsAsTheScriptSays) {
     EXPECT_EQ(Property(form, "Label1", "Caption"), "clicked 1");
     EXPECT_EQ(Property(form, "Text1", "Text"), "from click");
     EXPECT_EQ(Property(form, "Command1", "Caption"), "count 1");
+    EXPECT_EQ(Property(form, "Main", "Caption"), "Main 1");   // the form itself, by its name
     Click(Named(form, "Command1"));
     EXPECT_EQ(Property(form, "Label1", "Caption"), "clicked 2");   // module state lives on
     EXPECT_EQ(ListItems(form), (std::vector<std::string>{"from click", "from click"}));
@@ -240,12 +258,13 @@ TEST_F(ScriptedFormFile, RunsItsProceduresOnTheControlsAsTheScriptSays) {
 TEST_F(ScriptedFormFile, SavesAndReloadsByteIdenticalAndRunsAgain) {
     std::string designed = File("kv_scripted_a.frm"), saved = File("kv_scripted_b.frm"),
                 again = File("kv_scripted_c.frm");
-    ASSERT_EQ(IDSGNSaveToFile(Record(DesignedForm()), designed.c_str(), 3), 0);
+    SaveDesign(designed);
     UINT ran = Running(designed);
     Click(Named(ran, "Command1"));
     ASSERT_EQ(TRFormAttrSet(instance, ran, 3, 2), 0);
     // Saved after a run, with the compiled module; a reload saves the same bytes.
     ASSERT_EQ(IDSGNSaveToFile(Record(ran), saved.c_str(), 3), 0);
+    Close(ran);
     UINT reloaded = Form();
     ASSERT_EQ(TRFormLoadFile(instance, reloaded, saved.c_str()), 0);
     ASSERT_EQ(IDSGNSaveToFile(Record(reloaded), again.c_str(), 3), 0);
@@ -263,15 +282,17 @@ TEST_F(ScriptedFormFile, SavesAndReloadsByteIdenticalAndRunsAgain) {
 TEST_F(ScriptedFormFile, CompoundFileKeepsEveryStreamThroughAReload) {
     std::string designed = File("kv_scripted_d.frm"), document = File("kv_scripted_e.frm"),
                 saved = File("kv_scripted_f.frm"), again = File("kv_scripted_g.frm");
-    ASSERT_EQ(IDSGNSaveToFile(Record(DesignedForm()), designed.c_str(), 3), 0);
+    SaveDesign(designed);
     UINT form = Form();
     ASSERT_EQ(TRFormLoadFile(instance, form, designed.c_str()), 0);
     ASSERT_EQ(IDSGNSaveDocfile(Record(form), document.c_str()), 0);
+    Close(form);
     UINT ran = Running(document);
     Click(Named(ran, "Command1"));
     EXPECT_EQ(Property(ran, "Label1", "Caption"), "clicked 1");
     ASSERT_EQ(TRFormAttrSet(instance, ran, 3, 2), 0);
     ASSERT_EQ(IDSGNSaveDocfile(Record(ran), saved.c_str()), 0);
+    Close(ran);
     UINT reloaded = Form();
     ASSERT_EQ(TRFormLoadFile(instance, reloaded, saved.c_str()), 0);
     ASSERT_EQ(IDSGNSaveDocfile(Record(reloaded), again.c_str()), 0);
@@ -283,7 +304,7 @@ TEST_F(ScriptedFormFile, CompoundFileKeepsEveryStreamThroughAReload) {
 
 TEST_F(ScriptedFormFile, ADamagedCopyIsRefusedWithTheLoadError) {
     std::string good = File("kv_scripted_h.frm"), bad = File("kv_scripted_i.frm");
-    ASSERT_EQ(IDSGNSaveToFile(Record(DesignedForm()), good.c_str(), 3), 0);
+    SaveDesign(good);
     Bytes bytes = ReadAll(good.c_str());
     struct Damage {
         const char* what;
@@ -297,9 +318,12 @@ TEST_F(ScriptedFormFile, ADamagedCopyIsRefusedWithTheLoadError) {
         EXPECT_EQ(TRFormLoadFile(instance, form, bad.c_str()), TRE_LOADFAILED) << d.what;
         EXPECT_EQ(strncmp(Record(form)->reloadFile, "BADFILE", 7), 0) << d.what << ": " << Record(form)->reloadFile;
         EXPECT_EQ(Record(form)->objectCount, 1) << d.what;
+        Close(form);
     }
-    // The good file still loads after the refusals.
-    EXPECT_EQ(ListItems(Running(good)).size(), 0u);
+    // The good file still loads and runs after the refusals.
+    UINT form = Running(good);
+    Click(Named(form, "Command1"));
+    EXPECT_EQ(Property(form, "Label1", "Caption"), "clicked 1");
 }
 
 // What a procedure does wrong with a control is a run-time error on its line; the lines
