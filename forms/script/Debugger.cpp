@@ -1,30 +1,259 @@
-// The engine side of the script debugger: the breakpoint marks of a form's scripts and
-// the stop at which the script editor chooses how a suspended event procedure goes on.
+// The engine side of the script debugger: the breakpoint marks of a form's scripts become
+// breakpoints of the Basic engine while an event of the form runs, the stop at which the
+// script editor chooses how a suspended event procedure goes on, and the variables of the
+// stopped procedure listed for the variable window and changed from it.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include "ScriptBridge.h"
 
 namespace {
 
 constexpr UINT kBreakpointMark = 1;
+constexpr int16_t kNoSuchBreakpoint = -1101, kUnusedBreakpoint = -1103;
+constexpr uint32_t kAllScopes = 63;
+constexpr uint32_t kDtInteger = 0x80, kDtLong = 0x81, kDtSingle = 0x82, kDtDouble = 0x83, kDtCurrency = 0x84,
+                   kDtString = 4, kDtFixedString = 6, kDtVariant = 7;
+constexpr uint32_t kArrayBits = 0x4000 | 0x400;
+constexpr uint16_t kVtInteger = 2, kVtLong = 3, kVtSingle = 4, kVtDouble = 5, kVtString = 8;
 
-int CountMarks(IObject* object) {
+// The breakpoint marks of one object's scripts, each handed to `mark` with its module line.
+template <typename Mark> int ForEachMark(IObject* object, Mark mark) {
     int count = 0;
     for (UINT e = 0; object && object->scripts && e < IOBJGetEventCount(object); ++e)
-        count += CountLineMarks(object->scripts[e], kBreakpointMark);
+        for (int row : MarkedRows(object->scripts[e], kBreakpointMark)) {
+            mark(object->scripts[e].firstLine + row);
+            ++count;
+        }
     return count;
+}
+
+bool IsObjectType(uint32_t type) {
+    uint32_t kind = type & 0xFFFF;
+    return kind == 0x2003 || kind == 0x2005 || kind == 0x2008;
+}
+
+template <typename T> std::string Formatted(const char* format, T value) {
+    char buffer[64];
+    snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string DescriptorText(const ZEL_STRING_DESCR* d) {
+    return d && d->length ? std::string(ZelDescrText(*d), d->length) : std::string();
+}
+
+std::string Whole(int32_t value, bool hex) { return Formatted(hex ? "&H%x" : "%d", value); }
+
+// A variable's value text and type suffix as the variable window lists them; false for a
+// variable it does not list.
+bool Describe(const ZEL_VAR_INFO& v, bool hex, std::string* value, std::string* suffix) {
+    const void* place = ZelEngineAddressToPointer(v.address);
+    uint32_t type = v.dataType;
+    if (type & kArrayBits) {
+        *value = "Arrays cannot be watched", *suffix = "(";
+        return true;
+    }
+    if (IsObjectType(type)) {
+        *value = *suffix = "object";
+        return true;
+    }
+    if (!place) return false;
+    switch (type & 0xFFFF) {
+    case kDtInteger: *value = Whole(*static_cast<const int16_t*>(place), hex), *suffix = "%"; return true;
+    case kDtLong: *value = Whole(*static_cast<const int32_t*>(place), hex), *suffix = "&"; return true;
+    case kDtSingle: *value = Formatted("%f", double(*static_cast<const float*>(place))), *suffix = "!"; return true;
+    case kDtDouble: *value = Formatted("%f", *static_cast<const double*>(place)), *suffix = "#"; return true;
+    case kDtCurrency:
+        *value = Formatted("%.2f", double(*static_cast<const int64_t*>(place)) / 10000.0), *suffix = "$";
+        return true;
+    case kDtString: *value = DescriptorText(static_cast<const ZEL_STRING_DESCR*>(place)), *suffix = "$"; return true;
+    case kDtFixedString: {
+        const char* text = static_cast<const char*>(place);
+        *value = std::string(text, strnlen(text, type >> 16)), *suffix = "$";
+        return true;
+    }
+    case kDtVariant: {
+        const auto* variant = static_cast<const ZEL_VARIANT*>(place);
+        switch (variant->type) {
+        case kVtInteger: *value = Whole(variant->value.i2, hex), *suffix = "%v"; return true;
+        case kVtLong: *value = Whole(variant->value.i4, hex), *suffix = "&v"; return true;
+        case kVtSingle: *value = Formatted("%f", double(variant->value.r4)), *suffix = "!v"; return true;
+        case kVtDouble: *value = Formatted("%f", variant->value.r8), *suffix = "#v"; return true;
+        case kVtString: {
+            auto text = static_cast<ZEL_BSTR>(ZelEngineAddressToPointer(variant->value.bstr));
+            *value = text ? std::string(text, ZelStringLen(text)) : std::string(), *suffix = "$v";
+            return true;
+        }
+        default: *value = "<empty>", *suffix = "v"; return true;
+        }
+    }
+    default: return false;
+    }
+}
+
+// Every variable the stopped procedure sees, from its own to the module's, handed to
+// `visit` until it answers false; false when they cannot be enumerated.
+template <typename Visit> bool ForEachVariable(TRMacro* macro, Visit visit) {
+    void* thread = APITopThread(macro);
+    void* handle = nullptr;
+    if (!thread || ZelBeginEnumVarObject(thread, macro->module, kAllScopes, 0, &handle, macro->moduleObject) != 0)
+        return false;
+    ZEL_VAR_INFO info{};
+    while (ZelGetNextVar(handle, &info, sizeof info) == 0)
+        if (!visit(info)) break;
+    ZelEndEnumVar(handle);
+    return true;
+}
+
+bool HexMode(TRMacro* macro) {
+    const char* path = nullptr;
+    APIHostRequest(macro, 16, LPARAM(macro->form ? macro->form->instance : 0), LPARAM(&path));
+    return path && GetPrivateProfileIntA("Trellimore", "HexMode", 0, path) != 0;
+}
+
+// Stores the text into the variable by its type and gives the text it now shows; false
+// for a type the variable window does not change.
+bool Store(TRMacro* macro, const ZEL_VAR_INFO& v, const char* text, std::string* shown) {
+    void* place = ZelEngineAddressToPointer(v.address);
+    if (!place || (v.dataType & kArrayBits)) return false;
+    switch (v.dataType & 0xFFFF) {
+    case kDtString: {
+        size_t length = strlen(text);
+        if (length > 0xFFFF) return false;
+        if (ZelSetStringDescr(APITopThread(macro), static_cast<ZEL_STRING_DESCR*>(place), text, uint16_t(length)) != 0)
+            return false;
+        *shown = text;
+        return true;
+    }
+    case kDtInteger: {
+        auto value = int16_t(atoi(text));
+        *static_cast<int16_t*>(place) = value;
+        *shown = Formatted("%d", value);
+        return true;
+    }
+    case kDtLong: {
+        auto value = int32_t(atol(text));
+        *static_cast<int32_t*>(place) = value;
+        *shown = Formatted("%ld", long(value));
+        return true;
+    }
+    case kDtSingle: {
+        auto value = float(atof(text));
+        *static_cast<float*>(place) = value;
+        *shown = Formatted("%.2f", double(value));
+        return true;
+    }
+    case kDtDouble: {
+        double value = atof(text);
+        *static_cast<double*>(place) = value;
+        *shown = Formatted("%f", value);
+        return true;
+    }
+    case kDtCurrency: {
+        // The whole 64-bit scaled value, so that large and negative amounts stay whole.
+        double value = atof(text);
+        *static_cast<int64_t*>(place) = int64_t(std::llround(value * 10000.0));
+        *shown = Formatted("%.2f", value);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 }  // namespace
 
-// The Basic engine of this build keeps no breakpoint table, so the marks are counted
-// but no engine breakpoint is set; a module's breakpoint count stays 0.
+extern "C" {
+
+int APISetBreakpoint(TRMacro* macro, int line) {
+    if (!macro) return APIError("APISetBreakpoint", "Bad handle", 0);
+    ZEL_BP_LOCATION location = {macro->module, uint16_t(line + 1)};
+    int16_t slot = int16_t(macro->breakpointCount++);
+    if (ZelSetBreakPoint(macro->engine->basic, slot, &location, sizeof location, 0) == 0) return 0;
+    --macro->breakpointCount;
+    APIHostError(macro, 0, 0, line + 1, 0, LPARAM("Invalid breakpoint"));
+    return 1;
+}
+
+// Fills the variable window's list: a header line before each procedure's variables
+// ("*GLOBALS" for the module's), then one "name suffix <tab> value" line per variable.
+int APIEnumVariables(TRMacro* macro, HWND list, LPARAM) {
+    if (!macro || !macro->module) return 0;
+    bool hex = HexMode(macro);
+    std::string procedure = "\x01";   // no procedure's name
+    ForEachVariable(macro, [&](const ZEL_VAR_INFO& v) {
+        std::string value, suffix;
+        if (!Describe(v, hex, &value, &suffix)) return true;
+        if (procedure != v.procedureName) {
+            procedure = v.procedureName;
+            std::string header = "*" + (procedure.empty() ? std::string("GLOBALS") : procedure);
+            SendMessageA(list, LB_ADDSTRING, 0, LPARAM(header.c_str()));
+        }
+        std::string line = std::string(v.variableName) + suffix + "\t" + value;
+        SendMessageA(list, LB_ADDSTRING, 0, LPARAM(line.c_str()));
+        return true;
+    });
+    return 0;
+}
+
+// Sets the first variable of that name (compared with case) whose type the window
+// changes; 0 when one was set (its new text in `shown`, cut to `size`), 1 otherwise, also
+// when the variables cannot be enumerated.
+int APISetVariable(TRMacro* macro, const char* name, const char* text, char* shown, UINT size) {
+    if (!macro || !macro->module || !name || !text) return 1;
+    bool set = false;
+    std::string display;
+    ForEachVariable(macro, [&](const ZEL_VAR_INFO& v) {
+        if (strcmp(v.variableName, name) == 0 && Store(macro, v, text, &display)) set = true;
+        return !set;
+    });
+    if (set && shown && size) MEMCopyStringN(shown, display.c_str(), size);
+    return set ? 0 : 1;
+}
+
+}  // extern "C"
+
 int IDSGNSetBreakpoints(TRForm* form) {
+    auto* macro = static_cast<TRMacro*>(form->scriptModule);
+    auto set = [macro](int line) {
+        if (macro) APISetBreakpoint(macro, line);
+    };
     int count = 0;
-    for (int i = 0; i < form->objectCount; ++i) count += CountMarks(form->objects[i]);
-    return count + CountMarks(form->menuBar);
+    for (int i = 0; i < form->objectCount; ++i) count += ForEachMark(form->objects[i], set);
+    return count + ForEachMark(form->menuBar, set);
 }
 
 void APIClearBreakpoints(TRMacro* macro) {
-    if (macro) macro->breakpointCount = 0;
+    if (!macro || !macro->engine || !macro->engine->basic) return;
+    ZEL_INSTANCE basic = macro->engine->basic;
+    for (int slot = 0; slot < macro->breakpointCount; ++slot) {
+        ZEL_BP_LOCATION location{};
+        int16_t status = ZelGetBreakPoint(basic, int16_t(slot), &location);
+        if (status == kNoSuchBreakpoint) break;
+        if (status != kUnusedBreakpoint) ZelSetBreakPoint(basic, int16_t(slot), &location, sizeof location, 1);
+    }
+    macro->breakpointCount = 0;
+}
+
+// Whether the running Basic thread stands at one of its module's breakpoints: the Basic
+// engine asks the statement callback there.
+bool APIAtBreakpoint() {
+    void* thread = nullptr;
+    uint32_t word = 0;
+    ZEL_THREAD_INFO info{};
+    if (ZelGetCurrentThread(&thread) != 0 || ZelGetClientThreadData(thread, &word) != 0 ||
+        ZelGetThreadInfo(thread, &info, sizeof info) != 0)
+        return false;
+    auto* macro = static_cast<TRMacro*>(RecordOfEngineWord(word));
+    for (int slot = 0; macro && slot < macro->breakpointCount; ++slot) {
+        ZEL_BP_LOCATION location{};
+        if (ZelGetBreakPoint(macro->engine->basic, int16_t(slot), &location) == 0 && location.module == info.module &&
+            location.line == info.line)
+            return true;
+    }
+    return false;
 }
 
 LPARAM DebuggerStop(TRForm* form, int line) {

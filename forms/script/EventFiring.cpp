@@ -67,6 +67,16 @@ int APIStepOver(TRMacro* macro) {
 
 }  // namespace
 
+// Reports the error a call on the module's top thread ended with (-1003 unhandled, -1098
+// assertion) as a run-time error on its line.
+void APIReportUnhandledError(TRMacro* macro, int r) {
+    ZEL_ERROR_INFO info{};
+    ZelGetErrorInfo(APITopThread(macro), &info, sizeof info);
+    char message[256];
+    ErrorMessage(r, info, message, sizeof message);
+    APIHostError(macro, 1, 0, info.line, 0, LPARAM(message));
+}
+
 void SetBreakRequest(bool on) { g_breakRequest = on; }
 ZEL_INSTANCE FormatInstance() { return g_formatInstance; }
 void ForgetFormatInstance(ZEL_INSTANCE instance) {
@@ -103,8 +113,10 @@ int APIPopThread(TRMacro* macro) {
     return result;
 }
 
+// A requested break suspends the procedure; a breakpoint reached stops it there with
+// "Break Point Interrupt", from which it resumes at the same statement.
 int16_t APIStatementCallback(ZEL_CONTEXT) {
-    if (!g_breakRequest) return 0;
+    if (!g_breakRequest) return APIAtBreakpoint() ? kErrBreakPoint : 0;
     g_breakRequest = false;
     return kErrInterrupted;
 }
@@ -169,9 +181,7 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
         ZEL_ERROR_INFO info{};
         ZelGetErrorInfo(APITopThread(macro), &info, sizeof info);
         if (Fatal(r)) {
-            char message[256];
-            ErrorMessage(r, info, message, sizeof message);
-            APIHostError(macro, 1, 0, info.line, 0, LPARAM(message));
+            APIReportUnhandledError(macro, r);
             // The thread goes with the report, so later events of the form still run.
             return endWithout(1);
         }
@@ -191,8 +201,8 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
             if (Fatal(r)) continue;
             break;
         case 2:
+            // Resuming at the statement passes its breakpoint once; no break request.
             ZelSetCallBackEx(basic, APIStatementCallback, 0, 1);
-            g_breakRequest = true;
             break;
         case 3:
             g_breakRequest = true;

@@ -33,11 +33,12 @@ bool HostBinds(TRForm* form, const char* name, void** object, UINT_PTR* classWor
 
 // A name the form's module binds while it is initialised: the object and its class word.
 // The host binds the form and its controls to the objects scripts use; without a host
-// binding a control is given as the engine's object under its class's script class.
+// binding a control, and the form when the host gave it no script class of its own, is
+// given as the engine's object under its class's script class.
 void BindName(TRForm* form, const char* name, IObject** object, UINT_PTR* classWord) {
     *object = nullptr;
     *classWord = 0;
-    if (!name) return;
+    if (!name || !*name) return;
     if (_stricmp(name, "Clipboard") == 0) {
         *object = FormObject(form);
         return;
@@ -45,10 +46,11 @@ void BindName(TRForm* form, const char* name, IObject** object, UINT_PTR* classW
     IObject* found = IDSGNFindObjectByName(form, name);
     if (!found) return;
     bool isForm = found == FormObject(form);
-    *classWord = isForm ? form->scriptClass : found->cls->scriptClass;
+    bool hostForm = isForm && form->scriptClass;
+    *classWord = hostForm ? form->scriptClass : found->cls->scriptClass;
     void* bound = nullptr;
     if (HostBinds(form, name, &bound, classWord)) *object = static_cast<IObject*>(bound);
-    else if (!isForm) *object = found;
+    else if (!hostForm) *object = found;
 }
 
 IObject* MemberOfForm(TRForm* form, const char* name) {

@@ -94,7 +94,10 @@ int APILoad(void* moduleObject, TRMacro* macro) {
             result = 1;
         } else {
             uintptr_t arguments[1] = {0};
-            result = ZelCallProcObject(APITopThread(macro), macro->module, init, arguments, macro->moduleObject) ? 1 : 0;
+            // An init procedure that fails is reported like a failing event procedure.
+            int r = ZelCallProcObject(APITopThread(macro), macro->module, init, arguments, macro->moduleObject);
+            if (r == -1003 || r == -1098) APIReportUnhandledError(macro, r);
+            result = r ? 1 : 0;
             APIPopThread(macro);
         }
     }

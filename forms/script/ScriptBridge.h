@@ -6,6 +6,7 @@
 #pragma once
 #include "Engine.h"
 #include <oleauto.h>
+#include <vector>
 #include "kvvb.h"
 
 struct TRMacro;
@@ -70,6 +71,7 @@ struct TRMacroEngine {
     uint16_t memberCapacity;
     uint16_t memberCount;
     UINT_PTR userWord;
+    UINT bindRegistered;   // the engine's own `bind` is registered in the Basic instance
 };
 
 // Engine start and end (MacroEngine.cpp).
@@ -112,7 +114,8 @@ int IDSGNAddError(TRForm* form, int number, int line, const char* text);
 int IDSGNAddRunError(TRForm* form, int line, const char* text);
 int IDSGNClearMarks(TRForm* form, UINT bits);
 void FreeFormErrors(TRForm* form);
-int CountLineMarks(const SCRIPTENTRY& entry, UINT bits);
+// The rows of an event's script whose line marks hold any of the bits.
+std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits);
 
 // Event firing (EventFiring.cpp, EventArguments.cpp).
 int APIPushThread(IObject* object, TRMacro* macro);
@@ -124,6 +127,7 @@ int16_t APIErrorText(int16_t number, char* buffer, uint16_t size);
 ZEL_INSTANCE FormatInstance();
 void ForgetFormatInstance(ZEL_INSTANCE instance);
 void SetBreakRequest(bool on);
+void APIReportUnhandledError(TRMacro* macro, int r);
 
 struct EventArguments;
 EventArguments* APIBuildEventArgs(TRMacro* macro, const EVENTINFO* event, void** parameters);
@@ -141,10 +145,15 @@ BSTR APIZelStringToBstr(ZEL_BSTR text);
 void APIInitMemberNames(TRMacroEngine* record);
 void APIFreeMemberNames(TRMacroEngine* record);
 
+// Forms and controls as script objects when no host binds them (ScriptObjects.cpp).
+bool HostBindsForm(TRForm* form);
+void APIPrepareEngineObjects(TRForm* form);
+
 // Debugger (Debugger.cpp).
 int IDSGNSetBreakpoints(TRForm* form);
 LPARAM DebuggerStop(TRForm* form, int line);
 void APIClearBreakpoints(TRMacro* macro);
+bool APIAtBreakpoint();
 
 // The engine's own text of an error number, or false (ScriptErrors.cpp).
 bool TRErrorString(int number, char* buffer, int size);

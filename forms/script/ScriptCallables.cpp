@@ -72,12 +72,13 @@ LPARAM APIPutInstanceData(IObject* object, UINT value, LPARAM) {
 }
 
 // Binding happens only while a module's init procedure runs; afterwards the variant
-// holds no object.
-void BindObject(ZEL_VARIANT* out, const char* name) {
+// holds no object. The Basic engine hands the name as a string descriptor.
+void BindObject(ZEL_VARIANT* out, const ZEL_STRING_DESCR* name) {
     IObject* object = nullptr;
     UINT_PTR classWord = 0;
+    std::string text = name && name->length ? std::string(ZelDescrText(*name), name->length) : std::string();
     if (TRMacro* macro = LoadingMacro())
-        APIHostRequest(macro, 1, LPARAM(name), LPARAM(&object), LPARAM(&classWord));
+        APIHostRequest(macro, 1, LPARAM(text.c_str()), LPARAM(&object), LPARAM(&classWord));
     ObjectVariant(out, object, classWord);
 }
 

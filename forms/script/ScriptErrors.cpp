@@ -2,6 +2,7 @@
 // marks of the event scripts (a growable byte of mark bits per script line).
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include "ScriptBridge.h"
 
 namespace {
@@ -99,11 +100,12 @@ void FreeFormErrors(TRForm* form) {
     form->errorCount = 0;
 }
 
-int CountLineMarks(const SCRIPTENTRY& entry, UINT bits) {
+std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits) {
     auto* mask = static_cast<const LineMask*>(entry.lineMask);
-    int count = 0;
-    for (uint32_t i = 0; mask && i < mask->rows; ++i) count += (mask->bits[i] & bits) != 0;
-    return count;
+    std::vector<int> rows;
+    for (uint32_t i = 0; mask && i < mask->rows; ++i)
+        if (mask->bits[i] & bits) rows.push_back(int(i));
+    return rows;
 }
 
 bool TRErrorString(int number, char* buffer, int size) {

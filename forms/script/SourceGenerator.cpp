@@ -55,8 +55,10 @@ void APIEndSource(TRMacro* macro) {
     WriteSource(macro, "REM End OF FILE\r\n");
 }
 
+// An object without a name cannot be named by a script: it gets no declaration.
 void APIAddObjectDecl(TRMacro* macro, IObject* object, const char* type) {
     const char* name = IOBJGetName(object);
+    if (!name || !*name) return;
     std::string line = std::string("dim [") + name + "] as " + type + "\r\n";
     WriteSource(macro, line.c_str());
     char set[600];
@@ -105,7 +107,11 @@ int IDSGNGenerateCode(void* formArgument) {
     macro->generating = 0;
     IObject* formObject = FormObject(form);
     if (form->instanceRecord->flags & TRF_DECLAREOBJECTS) {
-        if (formObject) APIAddObjectDecl(macro, formObject, IOBJGetName(formObject));
+        // A host that binds declares the form under its own class; without one the form
+        // and its controls are the engine's objects under their classes' script classes.
+        bool hostBinds = HostBindsForm(form);
+        if (!hostBinds) APIPrepareEngineObjects(form);
+        if (formObject) APIAddObjectDecl(macro, formObject, hostBinds ? IOBJGetName(formObject) : IOBJGetType(formObject));
         for (int i = 1; i < form->objectCount; ++i) APIAddObjectDecl(macro, form->objects[i], IOBJGetType(form->objects[i]));
     }
     int common = formObject ? IOBJGetEventNumber(formObject, "Common") : -1;

@@ -49,6 +49,17 @@ inline std::pair<long, long> LiveTally() {
     return {heaps, blocks};
 }
 
+// The lines of a list box window, in order.
+inline std::vector<std::string> ListBoxLines(HWND list) {
+    std::vector<std::string> lines;
+    for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
+        char line[256] = "";
+        SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 inline HMODULE EngineModuleHandle() { return GetModuleHandleA("KV.dll"); }
 
 class EngineTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Forms whose controls have Basic event procedures: the generated module, the run that
 // compiles and loads it, events a user causes reaching their procedures with their
 // arguments by reference, and run-time and compile errors reported on their lines.
+#include <algorithm>
 #include "EngineFixture.h"
 #include <oleauto.h>
 #include "kvvb.h"
@@ -8,6 +9,7 @@
 extern "C" {
 int IDSGNGenerateCode(void* form);
 int MACROSetInitCode(void* macro, const char* text);
+int MACROSetInitVar(void* macro, const char* text);
 const char* MACROGetSource(void* macro, UINT* length);
 UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
 ZEL_INSTANCE TRGetNativeMacroHandle(UINT instance);
@@ -23,6 +25,9 @@ int APIMsgBoxOptParam(ZEL_VARIANT* message, ZEL_VARIANT* second, ZEL_VARIANT* th
 UINT VBX_Format(uint16_t type, const void* value, const char* format, char* buffer, UINT size);
 LONG VBX_ArrayBounds(const ZEL_ARRAY_DESCR* array, int16_t dimension);
 uint16_t VBX_ArrayIndexCount(const ZEL_ARRAY_DESCR* array);
+int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mode);
+int APIEnumVariables(void* macro, HWND list, LPARAM unused);
+int APISetVariable(void* macro, const char* name, const char* text, char* shown, UINT size);
 }
 
 namespace {
@@ -117,6 +122,16 @@ protected:
             texts.push_back(text);
         }
         return texts;
+    }
+
+    // The host adds declarations and init code while the module is generated (message 74).
+    void HostGenerates(const char* declarations, const char* initCode) {
+        host.answer = [this, declarations, initCode](const HostMessage& m) -> LPARAM {
+            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            if (m.id == 74 && declarations) MACROSetInitVar(Record(form)->scriptModule, declarations);
+            if (m.id == 74 && initCode) MACROSetInitCode(Record(form)->scriptModule, initCode);
+            return 0;
+        };
     }
 
     HCTL KeyControl() {
@@ -282,14 +297,19 @@ TEST_F(ScriptedForm, TheHostCompilesOnRequestAndClearsTheMarks) {
 }
 
 TEST_F(ScriptedForm, TheInitProcedureRunsWhenTheFormRuns) {
-    host.answer = [this](const HostMessage& m) -> LPARAM {
-        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
-        if (m.id == 74) MACROSetInitCode(Record(form)->scriptModule, "Print \"started\"\r\n");
-        return 0;
-    };
+    HostGenerates(nullptr, "Print \"started\"\r\n");
     ASSERT_EQ(Run(), 0);
     EXPECT_TRUE(Runs());
     EXPECT_EQ(shown, (std::vector<std::string>{"started"}));
+}
+
+// An init procedure that fails keeps the form in design and says why.
+TEST_F(ScriptedForm, AFailingInitProcedureIsReported) {
+    HostGenerates(nullptr, "Dim d As Integer\r\nPrint Str(1 \\ d)\r\n");
+    Run();
+    EXPECT_FALSE(Runs());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], "Division by zero");
 }
 
 TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
@@ -303,7 +323,7 @@ TEST_F(ScriptedForm, ErrorsInEventsNeverUseUpTheThreadStack) {
 }
 
 TEST_F(ScriptedForm, ADeclarationTheCompilerRefusesIsReportedWithItsModuleLine) {
-    TRObjectSetFlags(instance, TRF_DECLAREOBJECTS, TRF_DECLAREOBJECTS);   // "dim [button1] as TestButton"
+    HostGenerates("dim x as NoSuchClass\r\n", nullptr);
     Run();
     EXPECT_FALSE(Runs());
     std::vector<std::string> errors = Errors();
@@ -390,6 +410,89 @@ TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
     ASSERT_EQ(TRFormAttrSet(instance, form, 31, 2), 0);
     EXPECT_EQ(shown, (std::vector<std::string>{"chose 3", "chose 2"}));
     EXPECT_TRUE(Errors().empty());
+}
+
+namespace {
+
+bool Holds(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+}  // namespace
+
+// A breakpoint marked on a script line stops the event procedure there when the form runs
+// in debug mode: the variable window lists the variables the procedure sees, a variable
+// changed from it keeps its new value, and the procedure goes on when told to continue.
+TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
+    Declarations("Dim total As Long\r\nDim money As Currency");
+    Script(button, "Click",
+           "Dim count As Integer\r\nmoney = -300000.5\r\ncount = -1\r\ntotal = 70000\r\n\r\nPrint \"before\"\r\nPrint \"after\" & Str(count)");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 4, 1, 0), 0);   // the empty line: no statement to stop at
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 5, 1, 0), 0);   // Print "before"
+    HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::string> listed, listedInHex, listedAfterSet, shownAtStop;
+    std::string newText, moneyText;
+    int stops = 0, setAnswer = -1, moneyAnswer = -1, unknownAnswer = -1;
+    char settings[MAX_PATH] = "";
+    TRGetIniFileName(instance, settings, sizeof settings);
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id != 1 || !Record(form)->stopped) return 0;
+        ++stops;
+        shownAtStop = shown;
+        void* macro = Record(form)->scriptModule;
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(macro, list, 0);
+        listed = ListBoxLines(list);
+        WritePrivateProfileStringA("Trellimore", "HexMode", "1", settings);
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(macro, list, 0);
+        listedInHex = ListBoxLines(list);
+        WritePrivateProfileStringA("Trellimore", "HexMode", nullptr, settings);
+        char text[32] = "";
+        setAnswer = APISetVariable(macro, "count", "12abc", text, sizeof text);
+        newText = text;
+        moneyAnswer = APISetVariable(macro, "money", "-250000.25", text, sizeof text);
+        moneyText = text;
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(macro, list, 0);
+        listedAfterSet = ListBoxLines(list);
+        unknownAnswer = APISetVariable(macro, "nothing", "1", text, sizeof text);
+        EXPECT_EQ(TRFormAttrSet(instance, form, 19, 16), 0);   // continue
+        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);    // wakes the stop's message loop
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
+    ASSERT_TRUE(Runs());
+    Click(button);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(shownAtStop.empty());   // stopped before the line ran
+    EXPECT_EQ(shown, (std::vector<std::string>{"before", "after 12"}));
+    EXPECT_EQ(setAnswer, 0);
+    EXPECT_EQ(newText, "12");
+    EXPECT_EQ(unknownAnswer, 1);
+    std::string procedure = "*" + std::string(IOBJGetName(button)) + "_Click";
+    auto at = [&](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    };
+    EXPECT_TRUE(Holds(listed, "count%\t-1")) << ::testing::PrintToString(listed);
+    EXPECT_LT(at(listed, procedure), at(listed, "count%\t-1")) << ::testing::PrintToString(listed);
+    EXPECT_LT(at(listed, "*GLOBALS"), at(listed, "total&\t70000")) << ::testing::PrintToString(listed);
+    EXPECT_TRUE(Holds(listedInHex, "count%\t&Hffffffff")) << ::testing::PrintToString(listedInHex);
+    EXPECT_TRUE(Holds(listedInHex, "total&\t&H11170")) << ::testing::PrintToString(listedInHex);
+    // Currency amounts whose scaled value needs all 64 bits are shown and set whole.
+    EXPECT_TRUE(Holds(listed, "money$\t-300000.50")) << ::testing::PrintToString(listed);
+    EXPECT_EQ(moneyAnswer, 0);
+    EXPECT_EQ(moneyText, "-250000.25");
+    EXPECT_TRUE(Holds(listedAfterSet, "money$\t-250000.25")) << ::testing::PrintToString(listedAfterSet);
+    // The mark on the empty line could not become a breakpoint: a compile error on it.
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors()[0], "Invalid breakpoint");
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 4) & 2, 2u);
+    // Nothing is stopped now: no variable can be set.
+    char text[32] = "";
+    EXPECT_EQ(APISetVariable(Record(form)->scriptModule, "count", "1", text, sizeof text), 1);
+    DestroyWindow(list);
 }
 
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
