@@ -37,11 +37,14 @@ struct ArgumentStore {
     ZEL_STRING_DESCR strings[kMaxSlots] = {};
     int64_t scalars[kMaxSlots] = {};
     uint64_t pointers[kMaxSlots] = {};
-    uint32_t usedVariants = 0, usedStrings = 0, usedScalars = 0;
+    ZEL_VARIANT references[kMaxSlots] = {};   // by-reference variants naming converted copies
+    uint32_t usedVariants = 0, usedStrings = 0, usedScalars = 0, usedReferences = 0;
     zelThread* t;
     ole::OleStringArguments* ole = nullptr;   // set under an OLE-string convention
     explicit ArgumentStore(zelThread* thread) : t(thread) {}
     ~ArgumentStore() {
+        for (uint32_t i = 0; i < usedReferences; ++i)
+            if (engine::IsHandle(references[i].value.ref)) engine::ReleaseHandle(references[i].value.ref);
         for (uint32_t i = 0; i < usedVariants; ++i) ClearVariant(t, &variants[i]);
         for (uint32_t i = 0; i < usedStrings; ++i) ZelFreeDescr(&strings[i]);
     }
@@ -242,20 +245,33 @@ IID InterfaceOfClass(zelThread* t, uint32_t classType) {
 }
 
 // The argument as the parameter type wants it: a Basic variable of that very type by
-// reference, else a value of the type (a converted copy kept by the store).
+// reference, else a value of the type (a converted copy kept by the store); a
+// by-reference parameter then gets a reference to the copy, which the member may change
+// without reaching the caller's variable.
 int16_t TypedArgument(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VARIANT* arg, const ZEL_VARIANT** out) {
     *out = arg;
     uint32_t kind = type & kDtKindMask;
     if (!arg || kind == kDtVariant || IsObjectGroup(type)) return 0;
-    if (!(type & kDtByValue) && ReferencedType(*arg)) {
-        uint16_t wanted = kind == kDtString ? uint16_t(kVtString) : DataTypeToVariantType(kind);
-        if (ReferencedType(*arg) == wanted) return 0;
-    }
     uint16_t vt = kind == kDtString ? uint16_t(kVtString) : DataTypeToVariantType(kind);
     if (vt == kNoVariantType || vt == kVtEmpty) return kErrTypeMismatch;
+    bool byReference = !(type & kDtByValue);
+    if (byReference && ReferencedType(*arg) == vt) return 0;
     ZEL_VARIANT* copy = &store->variants[store->usedVariants++];
     if (int16_t status = ValueOfType(t, *arg, vt, copy)) return status;
     *out = copy;
+    if (!byReference) return 0;
+    void* place = &copy->value;
+    if (vt == kVtString) {
+        ZEL_STRING_DESCR* d = &store->strings[store->usedStrings++];
+        auto* counted = static_cast<ZEL_BSTR>(engine::PointerAt(copy->value.bstr));
+        uint32_t length = counted ? ZelStringLen(counted) : 0;
+        AssignStringDescr(t, t, d, reinterpret_cast<const char*>(counted), static_cast<uint16_t>(length));
+        place = d;
+    }
+    ZEL_VARIANT* reference = &store->references[store->usedReferences++];
+    reference->type = kVtByRef | vt;
+    reference->value.ref = engine::AddressOf(place);
+    *out = reference;
     return 0;
 }
 

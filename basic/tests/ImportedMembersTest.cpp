@@ -1,0 +1,125 @@
+// Members of classes imported from type information, called as the type information
+// declares them: the Recorder's dispatch interface by member ids with typed arguments,
+// and its interface of plain methods through the object's method table with BSTRs,
+// VARIANTs and HRESULTs. The results must be those of the late-bound path.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "OleAutomationFixture.h"
+#include "TypeInfoImport.h"
+
+namespace {
+
+using namespace oletest;
+using recorder::g_calls;
+
+struct ImportedMembers : OleAutomation {
+    TypeLibrary* types = nullptr;
+    void SetUp() override {
+        OleAutomation::SetUp();
+        types = new TypeLibrary(std::wstring(folder.begin(), folder.end()) + L"members.tlb");
+        ASSERT_TRUE(types->recorderItf && types->calc);
+    }
+    void TearDown() override {
+        delete types;
+        OleAutomation::TearDown();
+    }
+    // Runs MAIN with `r` declared as `type` and made by `creation`, after the Recorder's
+    // records were cleared.
+    std::string Run(const std::string& declaration, const std::string& body) {
+        recorder::Registration::Reset();
+        return Outcome(Main(declaration + "\r\n" + body));
+    }
+};
+
+const char* const kTyped = "Dim r As RecorderItf\r\nSet r = New RecorderItf";
+const char* const kLate = "Dim r As Object\r\nSet r = CreateObject(\"Elvane.Recorder\")";
+
+TEST_F(ImportedMembers, DispatchMembersAreCalledByTheirIdsAndGiveTheLateBoundResults) {
+    LocalServerKey serverKey;
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
+    const std::string body =
+        "r.Name = \"typed\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\n"
+        "Dim n As Long, s As String\r\nn = 21: s = \"abc\"\r\nr.Twice n\r\nr.Append s\r\nPrint n; s\r\n"
+        "Print r.Child\r\nPrint r.Flag\r\n";
+    const std::string expected = "typed|1,two| 42 abc!|value of child|-1 |";
+    EXPECT_EQ(Run(kLate, body), expected);
+    EXPECT_EQ(Run(kTyped, body), expected);
+    EXPECT_EQ(recorder::g_nameLookups, 0) << "every member was bound by its id";
+    ASSERT_GE(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0].flags, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(g_calls[0].named, (std::vector<DISPID>{DISPID_PROPERTYPUT}));
+    EXPECT_EQ(g_calls[1].flags, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(ImportedMembers, DeclaredParameterTypesConvertTheArguments) {
+    LocalServerKey serverKey;
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
+    // Strict takes only a Long: late-bound, the literal goes as an Integer and is refused.
+    EXPECT_EQ(Run(kLate, "Print r.Strict(5)").substr(0, 11), "error 439: ");
+    EXPECT_EQ(Run(kTyped, "Dim i As Integer\r\ni = 5\r\nPrint r.Strict(5); r.Strict(i); r.Strict(\"7\")"), " 6  6  8 |");
+    ASSERT_EQ(g_calls.size(), 3u);
+    for (const recorder::Call& call : g_calls) EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_I4}));
+    // A left-out optional argument goes as missing.
+    EXPECT_EQ(Run(kTyped, "Print r.Optional(1)"), "missing|");
+    // An Integer variable for a Long reference parameter is passed as a converted copy.
+    EXPECT_EQ(Run(kTyped, "Dim i As Integer\r\ni = 4\r\nr.Twice i\r\nPrint i"), " 4 |");
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
+    LocalServerKey serverKey;
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
+    struct Case { const char* statement; const char* expected; };
+    const Case cases[] = {
+        // A declared member that takes no such access is not tried late.
+        {"r.Flag = 0", "error 438: "},                  // read-only: no put was registered
+        {"x = r.Strict(1, 2)", "error 438: "},
+        {"x = r.Strict()", "error 438: "},
+        {"x = r.Strict(\"seven\")", "error 13: "},
+        {"r.Fail", "error 440: Recorder: it failed"},
+        {"r.Missing 1", "error 438: "},                 // not declared: bound late, unknown to the server
+    };
+    for (const Case& c : cases) {
+        std::string out = Run(kTyped, std::string("Dim x\r\n") + c.statement);
+        EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.statement;
+    }
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCannotTake) {
+    CurrentFolder here(folder);
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, ole::kImportAllMembers | 4, nullptr, 0), 0);
+    std::ifstream log(folder + "regmsg.dat");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "Registering <All>",
+        "Registering method Echo in class _ZELRecorderItf",
+        "Registering method Blob in class _ZELRecorderItf",
+        "Parameter 1 has an unsupported type",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    // Registered at import: naming a member asks the type information no more.
+    size_t before = lines.size();
+    EXPECT_EQ(Run("Dim r As RecorderItf\r\nSet r = CreateObject(\"Elvane.Recorder\")", "Print r.Strict(1)"), " 2 |");
+    std::ifstream again(folder + "regmsg.dat");
+    size_t after = 0;
+    for (std::string line; std::getline(again, line);) ++after;
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(ImportedMembers, InterfaceMethodsAreCalledThroughTheMethodTableWithBstrsAndVariants) {
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->calc, 0, nullptr, 0), 0);
+    EXPECT_EQ(Run("Dim c As RecorderCalc\r\nSet c = CreateObject(\"Elvane.Recorder\")",
+                  "Print c.Add(2, 40)\r\nPrint c.Greet(\"ann\")\r\nDim s As String, v\r\ns = \"abc\"\r\nc.Shout s\r\n"
+                  "Print s\r\nPrint c.Kind(2.5); \" \"; c.Kind(\"x\")\r\nv = 3\r\nc.Swap v\r\nPrint v\r\nc.Fail\r\n"),
+              " 42 |hello ann|ABC!!!|5:2.5 8:x|swapped 3|error 16389: the calculation failed");
+    EXPECT_EQ(recorder::g_badBstrs, 0);
+    EXPECT_EQ(recorder::g_live, 0);
+}
+
+}  // namespace
