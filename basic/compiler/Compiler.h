@@ -477,6 +477,9 @@ public:
     bool ClassAnswers(zelClassTypeSymbol* cls, const std::string& name);
     void UseDefaultMember(Operand* op);
     void CheckArgumentNames(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>& args);
+    // A member the class declares must have a record that takes as many positional
+    // arguments: -2330 or -2331 otherwise.
+    void CheckArgumentCount(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>* args);
     void CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args);
     // Accessors of the first member of a typed object (MemberAccessors.cpp): the member the
     // class declares itself (null when the class answers members late); whether a Set of

@@ -2,8 +2,10 @@
 // whether it takes a Set (-2543 when it is a property with no set or let accessor), and
 // whether a by-reference argument naming it must be written back after the call (only a
 // property get with a let accessor of the same parameters; a read-only property or a
-// method passes its value). Members further along a chain, of objects declared As Object
-// and of classes that answer members late are decided when the program runs.
+// method passes its value), and whether it takes as many arguments as it is given.
+// Members further along a chain, of objects declared As Object and of classes that
+// answer members late are decided when the program runs.
+#include <algorithm>
 #include "Compiler.h"
 #include "ClassRegistry.h"
 #include "OverloadScores.h"
@@ -19,9 +21,13 @@ constexpr uint32_t kInvokeGet = 2;
 
 zelMethodSymbol* Compiler::DeclaredMember(zelClassTypeSymbol* cls, const std::string& name) {
     for (zelClassTypeSymbol* c = cls; c; c = c->base) {
-        if ((c->classFlags & kClassLateBound) || GetReservedMember(c, kReservedDynamicInvoke)) return nullptr;
+        // A class imported from type information declares what its type information
+        // holds; only the other names are bound late.
+        bool imported = (c->classFlags & ZEL_OLE2_CLASS) && c->resolver;
+        if (!imported && ((c->classFlags & kClassLateBound) || GetReservedMember(c, kReservedDynamicInvoke))) return nullptr;
         zelMethodSymbol* m = c->FindMember(name.empty() ? nullptr : name.c_str(), false);
         if (m && m->records) return m;
+        if (imported) return nullptr;
     }
     return nullptr;
 }
@@ -49,6 +55,29 @@ bool Compiler::ChainTakesWriteBack(const MemberChain& chain) {
         if (r->invokeKind & kInvokeGet) get = r;
     if (!get) return false;   // a method's result is a value of its own
     return overload::FindCompanionAccessor(member->records, get, ZELINVOKE_PROPERTYPUT, get->resultType) != nullptr;
+}
+
+void Compiler::CheckArgumentCount(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>* args) {
+    zelMethodSymbol* member = DeclaredMember(cls, name);
+    size_t given = args ? args->size() : 0;
+    if (!member) return;
+    for (size_t k = 0; k < given; ++k)
+        if (!(*args)[k].name.empty()) return;   // named arguments are checked by their names
+    uint16_t most = 0, fewest = 0xFFFF;
+    bool function = false;
+    for (const ZelProcRecord* r = member->records; r; r = r->next) {
+        uint16_t required = 0;
+        uint16_t counted = CountedParameters(r, &required);
+        if (given >= required && given <= counted) return;
+        // Arguments after a member that takes none and gives an object are its default member's.
+        if (counted == 0 && IsObjectGroup(r->resultType) && given > 0) return;
+        most = std::max(most, counted);
+        fewest = std::min(fewest, required);
+        function = function || (r->resultType & kDtKindMask) != kDtVoid;
+    }
+    const char* kind = function ? "member function" : "member subprogram";
+    if (given > most) ReportFirst(-2330, kind, name);
+    else ReportFirst(-2331, kind, name);
 }
 
 }  // namespace compiler

@@ -26,11 +26,6 @@ constexpr int16_t kErrTooManyArguments = -2507;
 constexpr uint32_t kMaxSlots = 40;
 constexpr uint32_t kBindDispatch = 1;   // a dispatch interface's member, by its dispatch number
 
-bool IsUncounted(uint32_t type) {
-    uint32_t kind = type & kDtKindMask;
-    return (type & (kDtRhs | kDtRetval)) || kind == kDtHiddenConstant || kind == kDtContext || kind == 10 || kind == 11;
-}
-
 // Storage for the converted copies an argument list needs while the call runs.
 struct ArgumentStore {
     ZEL_VARIANT variants[kMaxSlots] = {};
@@ -216,16 +211,6 @@ int16_t StoreResult(zelThread* t, uint32_t type, const NativeResult& raw, ZEL_VA
 
 }  // namespace
 
-uint16_t CountedParameters(const ZelProcRecord* r, uint16_t* required) {
-    uint16_t first = (r->flags & kProcHiddenObject) ? 1 : 0, counted = 0;
-    *required = 0;
-    for (uint16_t i = first; i < r->paramCount; ++i) {
-        if (IsUncounted(r->types[i])) continue;
-        ++counted;
-        if (!(r->types[i] & kDtOptional)) *required = counted;
-    }
-    return counted;
-}
 
 namespace {
 
@@ -288,7 +273,7 @@ int16_t CallDispatchRecord(zelThread* t, const ZelProcRecord* r, void* target, c
             if (int16_t status = TypedArgument(t, &store, type | kDtByValue, rhs, &value)) return status;
             continue;
         }
-        if (IsUncounted(type)) continue;
+        if (IsUncountedParam(type)) continue;
         const ZEL_VARIANT* arg = next < args.size() ? args[next++] : nullptr;
         if (!arg && !(type & kDtOptional)) return kErrArgumentNotOptional;
         const ZEL_VARIANT* passed = nullptr;
@@ -359,7 +344,7 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
         }
         const ZEL_VARIANT* arg = nullptr;
         if (type & kDtRhs) arg = rhs;
-        else if (!IsUncounted(type)) arg = next < args.size() ? args[next++] : nullptr;
+        else if (!IsUncountedParam(type)) arg = next < args.size() ? args[next++] : nullptr;
         if (int16_t status = MakeSlot(t, &store, type, arg, slot)) return status;
     }
     NativeResult raw = CallNative(entry, slots, count);

@@ -76,8 +76,6 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
     const Case cases[] = {
         // A declared member that takes no such access is not tried late.
         {"r.Flag = 0", "error 438: "},                  // read-only: no put was registered
-        {"x = r.Strict(1, 2)", "error 438: "},
-        {"x = r.Strict()", "error 438: "},
         {"x = r.Strict(\"seven\")", "error 13: "},
         {"r.Fail", "error 440: Recorder: it failed"},
         {"r.Missing 1", "error 438: "},                 // not declared: bound late, unknown to the server
@@ -87,6 +85,28 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
         EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.statement;
     }
     EXPECT_EQ(recorder::g_live, 0);
+}
+
+TEST_F(ImportedMembers, ArgumentCountsOfDeclaredMembersAreCheckedWhenCompiling) {
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->calc, 0, nullptr, 0), 0);
+    struct Case { const char* statement; const char* message; };
+    const Case cases[] = {
+        {"x = r.Strict(1, 2)", "-2330 line 3: Too many arguments to member function 'Strict'\n"},
+        {"x = r.Strict()", "-2331 line 3: Too few arguments to member function 'Strict'\n"},
+        {"r.Twice", "-2331 line 3: Too few arguments to member subprogram 'Twice'\n"},
+        {"x = c.Add(1)", "-2331 line 3: Too few arguments to member function 'Add'\n"},
+        {"x = r.Optional(1, 2, 3)", "-2330 line 3: Too many arguments to member function 'Optional'\n"},
+    };
+    for (const Case& c : cases) {
+        collected.clear();
+        EXPECT_NE(Compile(Main(std::string("Dim r As RecorderItf, c As RecorderCalc, x\r\n") + c.statement)), 0) << c.statement;
+        EXPECT_EQ(MessagesText(), c.message) << c.statement;
+    }
+    // Within the counts, and names the type information lacks (bound late), compile.
+    collected.clear();
+    EXPECT_EQ(Compile(Main("Dim r As RecorderItf, c As RecorderCalc, x\r\nx = r.Optional(1)\r\nx = r.Optional(1, 2)\r\n"
+                           "x = r.Unknown(1, 2, 3)\r\nx = c.Add(1, 2)\r\nr.Twice x\r\n")), 0) << MessagesText();
 }
 
 TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCannotTake) {
