@@ -25,9 +25,9 @@ struct ImportedMembers : OleAutomation {
         delete types;
         OleAutomation::TearDown();
     }
-    // Runs MAIN with `r` declared as `type` and made by `creation`, after the Recorder's
-    // records were cleared.
-    std::string Run(const std::string& declaration, const std::string& body) {
+    // Runs MAIN with the declaration before the body, after the Recorder's records were
+    // cleared.
+    std::string RunAs(const std::string& declaration, const std::string& body) {
         recorder::Registration::Reset();
         return Outcome(Main(declaration + "\r\n" + body));
     }
@@ -44,8 +44,8 @@ TEST_F(ImportedMembers, DispatchMembersAreCalledByTheirIdsAndGiveTheLateBoundRes
         "Dim n As Long, s As String\r\nn = 21: s = \"abc\"\r\nr.Twice n\r\nr.Append s\r\nPrint n; s\r\n"
         "Print r.Child\r\nPrint r.Flag\r\n";
     const std::string expected = "typed|1,two| 42 abc!|value of child|-1 |";
-    EXPECT_EQ(Run(kLate, body), expected);
-    EXPECT_EQ(Run(kTyped, body), expected);
+    EXPECT_EQ(RunAs(kLate, body), expected);
+    EXPECT_EQ(RunAs(kTyped, body), expected);
     EXPECT_EQ(recorder::g_nameLookups, 0) << "every member was bound by its id";
     ASSERT_GE(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].flags, DISPATCH_PROPERTYPUT);
@@ -58,14 +58,14 @@ TEST_F(ImportedMembers, DeclaredParameterTypesConvertTheArguments) {
     LocalServerKey serverKey;
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     // Strict takes only a Long: late-bound, the literal goes as an Integer and is refused.
-    EXPECT_EQ(Run(kLate, "Print r.Strict(5)").substr(0, 11), "error 439: ");
-    EXPECT_EQ(Run(kTyped, "Dim i As Integer\r\ni = 5\r\nPrint r.Strict(5); r.Strict(i); r.Strict(\"7\")"), " 6  6  8 |");
+    EXPECT_EQ(RunAs(kLate, "Print r.Strict(5)").substr(0, 11), "error 439: ");
+    EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 5\r\nPrint r.Strict(5); r.Strict(i); r.Strict(\"7\")"), " 6  6  8 |");
     ASSERT_EQ(g_calls.size(), 3u);
     for (const recorder::Call& call : g_calls) EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_I4}));
     // A left-out optional argument goes as missing.
-    EXPECT_EQ(Run(kTyped, "Print r.Optional(1)"), "missing|");
+    EXPECT_EQ(RunAs(kTyped, "Print r.Optional(1)"), "missing|");
     // An Integer variable for a Long reference parameter is passed as a converted copy.
-    EXPECT_EQ(Run(kTyped, "Dim i As Integer\r\ni = 4\r\nr.Twice i\r\nPrint i"), " 4 |");
+    EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 4\r\nr.Twice i\r\nPrint i"), " 4 |");
     EXPECT_EQ(recorder::g_live, 0);
 }
 
@@ -81,7 +81,7 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
         {"r.Missing 1", "error 438: "},                 // not declared: bound late, unknown to the server
     };
     for (const Case& c : cases) {
-        std::string out = Run(kTyped, std::string("Dim x\r\n") + c.statement);
+        std::string out = RunAs(kTyped, std::string("Dim x\r\n") + c.statement);
         EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.statement;
     }
     EXPECT_EQ(recorder::g_live, 0);
@@ -125,7 +125,7 @@ TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCan
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     // Registered at import: naming a member asks the type information no more.
     size_t before = lines.size();
-    EXPECT_EQ(Run("Dim r As RecorderItf\r\nSet r = CreateObject(\"Elvane.Recorder\")", "Print r.Strict(1)"), " 2 |");
+    EXPECT_EQ(RunAs("Dim r As RecorderItf\r\nSet r = CreateObject(\"Elvane.Recorder\")", "Print r.Strict(1)"), " 2 |");
     std::ifstream again(folder + "regmsg.dat");
     size_t after = 0;
     for (std::string line; std::getline(again, line);) ++after;
@@ -134,7 +134,7 @@ TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCan
 
 TEST_F(ImportedMembers, InterfaceMethodsAreCalledThroughTheMethodTableWithBstrsAndVariants) {
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->calc, 0, nullptr, 0), 0);
-    EXPECT_EQ(Run("Dim c As RecorderCalc\r\nSet c = CreateObject(\"Elvane.Recorder\")",
+    EXPECT_EQ(RunAs("Dim c As RecorderCalc\r\nSet c = CreateObject(\"Elvane.Recorder\")",
                   "Print c.Add(2, 40)\r\nPrint c.Greet(\"ann\")\r\nDim s As String, v\r\ns = \"abc\"\r\nc.Shout s\r\n"
                   "Print s\r\nPrint c.Kind(2.5); \" \"; c.Kind(\"x\")\r\nv = 3\r\nc.Swap v\r\nPrint v\r\nc.Fail\r\n"),
               " 42 |hello ann|ABC!!!|5:2.5 8:x|swapped 3|error 16389: the calculation failed");

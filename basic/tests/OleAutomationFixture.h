@@ -41,21 +41,10 @@ struct OleAutomation : ProgramRunFixture {
     // Runs MAIN of the source: the printed lines, each followed by "|", then, when the
     // program ends with an error, "error N: text" of the error it ends with.
     std::string Outcome(const std::string& source) {
-        printed.clear();
-        EXPECT_EQ(Compile(source), 0) << MessagesText();
-        uint32_t module = 0;
-        EXPECT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
-        uint16_t main = 0;
-        EXPECT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
-        std::string failure;
-        if (ZelCallProc(thread, module, main, nullptr) != 0) {
-            ZEL_ERROR_INFO info{};
-            ZelGetErrorInfo(thread, &info, sizeof info);
-            failure = "error " + std::to_string(info.code) + ": " + (info.text ? info.text : "");
-            ZelThreadHalt(thread);
-        }
-        ZelUnload(instance, module);
-        return Lines(printed) + failure;
+        int code = 0;
+        std::string text;
+        bool failed = Run(source, &code, &text) != 0;
+        return Lines(printed) + (failed ? "error " + std::to_string(code) + ": " + text : std::string());
     }
     // The same with `r` a new Recorder.
     std::string RunWithRecorder(const std::string& body) {
