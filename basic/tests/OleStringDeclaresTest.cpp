@@ -3,6 +3,7 @@
 // back as a BSTR, and Variants as OLE VARIANTs, by value and by reference.
 #include <gtest/gtest.h>
 #include <string>
+#include "ObjectTestHost.h"
 #include "OleAutomationFixture.h"
 
 namespace {
@@ -29,6 +30,18 @@ TEST_F(OleAutomation, DeclaredProceduresUnderAnOleStringConventionTakeAndGiveBst
                            "v = \"x\"\r\nPrint KindByReference(v); KindByValue(v); KindByValue(2.5); KindByValue(Null)\r\n"
                            "v = 7\r\nOleVariantAppend v\r\nPrint v; VarType(v)\r\n")),
               " 3  0  300 |ABC, LOUDER! abc|hi ann| 8  8  5  1 |7? 8 |");
+}
+
+TEST_F(OleAutomation, AVariantHoldingAnObjectOfNoOleClassIsRefusedWithItsClassName) {
+    const ZEL_CONVENTION_PAIR toOleStrings{1, 21};
+    uint32_t bad = 0;
+    ASSERT_EQ(ZelCallingConventionMap(instance, 1, &toOleStrings, &bad), 0);
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    objecthost::g_liveObjects = 0;
+    EXPECT_EQ(Outcome(std::string(kDeclarations) +
+                      Main("Dim c As Counter, v\r\nSet c = New Counter\r\nSet v = c\r\nPrint KindByValue(v)\r\n")),
+              "error 5: A variant contained an object of class Counter, which is not an Ole2 class");
+    EXPECT_EQ(objecthost::g_liveObjects, 0);
 }
 
 }  // namespace
