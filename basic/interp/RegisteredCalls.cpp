@@ -96,7 +96,10 @@ int16_t MakeSlot(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VA
         }
         ZEL_VARIANT* copy = &store->variants[store->usedVariants++];
         if (!arg) *copy = missing;
-        else if (int16_t s = CopyVariant(t, copy, arg)) return s;
+        else if (store->ole && ReferencedType(*arg)) {
+            // An OLE VARIANT holds values: a variable of another type gives its value.
+            if (int16_t s = ValueOfType(t, *arg, ReferencedType(*arg), copy)) return s;
+        } else if (int16_t s = CopyVariant(t, copy, arg)) return s;
         if (store->ole) return store->ole->VariantByValue(*copy, slot) ? 0 : PendingContextError(t);
         *slot = reinterpret_cast<uintptr_t>(copy);
         return 0;
