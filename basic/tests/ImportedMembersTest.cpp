@@ -3,6 +3,7 @@
 // and its interface of plain methods through the object's method table with BSTRs,
 // VARIANTs and HRESULTs. The results must be those of the late-bound path.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,13 +17,16 @@ using recorder::g_calls;
 
 struct ImportedMembers : OleAutomation {
     TypeLibrary* types = nullptr;
+    CurrentFolder* here = nullptr;   // the imports' log goes to the test's own folder
     void SetUp() override {
         OleAutomation::SetUp();
+        here = new CurrentFolder(folder);
         types = new TypeLibrary(std::wstring(folder.begin(), folder.end()) + L"members.tlb");
         ASSERT_TRUE(types->recorderItf && types->calc);
     }
     void TearDown() override {
         delete types;
+        delete here;
         OleAutomation::TearDown();
     }
     // Runs MAIN with the declaration before the body, after the Recorder's records were
@@ -110,7 +114,6 @@ TEST_F(ImportedMembers, ArgumentCountsOfDeclaredMembersAreCheckedWhenCompiling) 
 }
 
 TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCannotTake) {
-    CurrentFolder here(folder);
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, ole::kImportAllMembers | 4, nullptr, 0), 0);
     std::ifstream log(folder + "regmsg.dat");
     std::vector<std::string> lines;
