@@ -46,10 +46,11 @@ TEST_F(ImportedMembers, DispatchMembersAreCalledByTheirIdsAndGiveTheLateBoundRes
     const std::string body =
         "r.Name = \"typed\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\n"
         "Dim n As Long, s As String\r\nn = 21: s = \"abc\"\r\nr.Twice n\r\nr.Append s\r\nPrint n; s\r\n"
-        "Print r.Child\r\nPrint r.Flag\r\n";
-    const std::string expected = "typed|1,two| 42 abc!|value of child|-1 |";
+        "Print r.Child\r\nPrint r.Child.Name\r\nPrint r.Flag\r\n";
+    const std::string expected = "typed|1,two| 42 abc!|value of child|child|-1 |";
     EXPECT_EQ(RunAs(kLate, body), expected);
     EXPECT_EQ(RunAs(kTyped, body), expected);
+    // Child gives a RecorderItf (its type's own class), so Name is bound on it too.
     EXPECT_EQ(recorder::g_nameLookups, 0) << "every member was bound by its id";
     ASSERT_GE(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].flags, DISPATCH_PROPERTYPUT);

@@ -65,6 +65,7 @@ struct Slot {
     VARTYPE vt;
     bool pointer = false;
     USHORT flags = 0;
+    HREFTYPE reference = 0;   // the type a VT_USERDEFINED names
 };
 
 // Adds function `index` with its names (the function's, then its parameters').
@@ -74,9 +75,13 @@ inline void AddFunction(ICreateTypeInfo* created, UINT index, FUNCKIND kind, MEM
     std::vector<ELEMDESC> elements(params.size());
     auto describe = [](const Slot& slot, TYPEDESC* pointee, TYPEDESC* out) {
         out->vt = slot.pointer ? VARTYPE(VT_PTR) : slot.vt;
-        if (!slot.pointer) return;
-        pointee->vt = slot.vt;
-        out->lptdesc = pointee;
+        TYPEDESC* named = out;
+        if (slot.pointer) {
+            pointee->vt = slot.vt;
+            out->lptdesc = pointee;
+            named = pointee;
+        }
+        if (slot.vt == VT_USERDEFINED) named->hreftype = slot.reference;
     };
     for (size_t i = 0; i < params.size(); ++i) {
         describe(params[i], &pointed[i], &elements[i].tdesc);
@@ -123,15 +128,27 @@ struct TypeLibrary {
     }
     static constexpr USHORT kIn = PARAMFLAG_FIN, kInOut = PARAMFLAG_FIN | PARAMFLAG_FOUT,
                             kRetval = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
-    static void DescribeRecorderItf(ICreateTypeInfo* created) {
+    // A reference from `created` to another type of the library (or to itself).
+    static HREFTYPE ReferenceTo(ICreateTypeInfo* created, ITypeInfo* type) {
+        HREFTYPE reference = 0;
+        ITypeInfo* self = nullptr;
+        if (!type && SUCCEEDED(created->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&self)))) type = self;
+        if (type) created->AddRefTypeInfo(type, &reference);
+        if (self) self->Release();
+        return reference;
+    }
+    // Strict's parameter is of the enumeration Colors, Child gives a RecorderItf.
+    static void DescribeRecorderItf(ICreateTypeInfo* created, ITypeInfo* colors) {
         using namespace recorder;
         const FUNCKIND d = FUNC_DISPATCH;
+        const Slot color{VT_USERDEFINED, false, 0, ReferenceTo(created, colors)};
+        const Slot itself{VT_USERDEFINED, true, 0, ReferenceTo(created, nullptr)};
         AddFunction(created, 0, d, kEcho, {VT_VARIANT}, {{VT_VARIANT}, {VT_VARIANT}}, {L"Echo", L"a", L"b"});
-        AddFunction(created, 1, d, kStrict, {VT_I4}, {{VT_I4}}, {L"Strict", L"n"});
+        AddFunction(created, 1, d, kStrict, {VT_I4}, {color}, {L"Strict", L"n"});
         AddFunction(created, 2, d, kTwice, {VT_VOID}, {{VT_I4, true, kInOut}}, {L"Twice", L"n"});
         AddFunction(created, 3, d, kAppend, {VT_VOID}, {{VT_BSTR, true, kInOut}}, {L"Append", L"s"});
         AddFunction(created, 4, d, kFail, {VT_VOID}, {}, {L"Fail"});
-        AddFunction(created, 5, d, kChild, {VT_DISPATCH}, {}, {L"Child"});
+        AddFunction(created, 5, d, kChild, itself, {}, {L"Child"});
         AddFunction(created, 6, d, kOptional, {VT_BSTR}, {{VT_VARIANT}, {VT_VARIANT, false, kIn | PARAMFLAG_FOPT}},
                     {L"Optional", L"a", L"b"});
         AddFunction(created, 7, d, 500, {VT_VOID}, {{VT_BLOB}}, {L"Blob", L"b"});
@@ -184,7 +201,7 @@ struct TypeLibrary {
         }
         if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"_ZELRecorderItf"), TKIND_DISPATCH, &created))) {
             created->SetGuid(recorder::kClsid);
-            DescribeRecorderItf(created);
+            DescribeRecorderItf(created, colors);
             recorderItf = Laid(created);
         }
         if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"RecorderCalc"), TKIND_INTERFACE, &created))) {

@@ -38,10 +38,8 @@ uint32_t MapReferencedType(const TypeScope& scope, HREFTYPE reference, int depth
     ITypeInfo* referenced = nullptr;
     if (FAILED(scope.info->GetRefTypeInfo(reference, &referenced))) return kDtNone;
     uint32_t type = kDtNone;
-    {
-        TypeAttributes attributes(referenced);
-        if (!attributes) {
-        } else if (IsEqualGUID(attributes->guid, kContextParameterType)) {
+    if (TypeAttributes attributes(referenced); attributes) {
+        if (IsEqualGUID(attributes->guid, kContextParameterType)) {
             type = kDtContext;
         } else if (attributes->typekind == TKIND_ENUM) {
             type = kDtLong | kDtByValue;
