@@ -141,8 +141,8 @@ TEST_F(ImportedMembers, InterfaceMethodsAreCalledThroughTheMethodTableWithBstrsA
     EXPECT_EQ(RunAs("Dim c As RecorderCalc\r\nSet c = CreateObject(\"Elvane.Recorder\")",
                   "Print c.Add(2, 40)\r\nPrint c.Greet(\"ann\")\r\nDim s As String, v\r\ns = \"abc\"\r\nc.Shout s\r\n"
                   "Print s\r\nPrint c.Kind(2.5); \" \"; c.Kind(\"x\"); \" \"; c.Kind(s); \" \"; c.Kind(c.Add(1, 1))\r\n"
-                  "v = 3\r\nc.Swap v\r\nPrint v\r\nc.Fail\r\n"),
-              " 42 |hello ann|ABC!!!|5:2.5 8:x 8:ABC!!! 3:2|swapped 3|error 16389: the calculation failed");
+                  "v = 3\r\nc.Swap v\r\nPrint v\r\nPrint c.Self.Name\r\nc.Fail\r\n"),
+              " 42 |hello ann|ABC!!!|5:2.5 8:x 8:ABC!!! 3:2|swapped 3|recorder|error 16389: the calculation failed");
     EXPECT_EQ(recorder::g_badBstrs, 0);
     EXPECT_EQ(recorder::g_live, 0);
 }

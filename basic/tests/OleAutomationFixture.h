@@ -163,6 +163,7 @@ struct TypeLibrary {
         AddFunction(created, 3, v, 4, {VT_HRESULT}, {{VT_I4, true, kRetval}}, {L"Fail", L"never"});
         AddFunction(created, 4, v, 5, {VT_HRESULT}, {{VT_VARIANT}, {VT_BSTR, true, kRetval}}, {L"Kind", L"value", L"text"});
         AddFunction(created, 5, v, 6, {VT_HRESULT}, {{VT_VARIANT, true, kInOut}}, {L"Swap", L"value"});
+        AddFunction(created, 6, v, 7, {VT_HRESULT}, {{VT_DISPATCH, true, kRetval}}, {L"Self", L"me"});
     }
     // The interface derives from IUnknown of the standard OLE type library.
     static bool DeriveFromIUnknown(ICreateTypeInfo* created) {

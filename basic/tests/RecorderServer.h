@@ -25,6 +25,7 @@ struct ICalc : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Fail(LONG* never) = 0;                            // E_FAIL with error information
     virtual HRESULT STDMETHODCALLTYPE Kind(VARIANT value, BSTR* text) = 0;           // "vt:text"
     virtual HRESULT STDMETHODCALLTYPE Swap(VARIANT* value) = 0;                        // value = "swapped " & value
+    virtual HRESULT STDMETHODCALLTYPE Self(IDispatch** me) = 0;                        // the Recorder itself
 };
 
 inline int g_badBstrs = 0;            // texts the ICalc methods received that were no BSTRs
@@ -116,6 +117,11 @@ public:
         VariantClear(value);
         value->vt = VT_BSTR;
         value->bstrVal = SysAllocString(text.c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Self(IDispatch** me) override {
+        *me = static_cast<IDispatch*>(this);
+        AddRef();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
