@@ -366,7 +366,7 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
     else PushObject(&base, classType);
     // The arguments are all known now (a call statement adds its own to the last part).
     if (zelClassTypeSymbol* cls = variantObject ? nullptr : ClassOfLocal(classType))
-        CheckArgumentCount(cls, chain->steps[0].name, chain->steps[0].arguments);
+        CheckMemberArguments(cls, chain->steps[0].name, chain->steps[0].arguments);
     std::vector<uint8_t> path;
     uint16_t count = 0;
     for (const MemberChain::Step& step : chain->steps) {

@@ -92,7 +92,7 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
     EXPECT_EQ(recorder::g_live, 0);
 }
 
-TEST_F(ImportedMembers, ArgumentCountsOfDeclaredMembersAreCheckedWhenCompiling) {
+TEST_F(ImportedMembers, ArgumentCountsAndObjectParametersOfDeclaredMembersAreCheckedWhenCompiling) {
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->calc, 0, nullptr, 0), 0);
     struct Case { const char* statement; const char* message; };
@@ -102,6 +102,9 @@ TEST_F(ImportedMembers, ArgumentCountsOfDeclaredMembersAreCheckedWhenCompiling) 
         {"r.Twice", "-2331 line 3: Too few arguments to member subprogram 'Twice'\n"},
         {"x = c.Add(1)", "-2331 line 3: Too few arguments to member function 'Add'\n"},
         {"x = r.Optional(1, 2, 3)", "-2330 line 3: Too many arguments to member function 'Optional'\n"},
+        // A number or a text never becomes an object.
+        {"x = r.Adopt(5)", "-2335 line 3: Type mismatch, parameter 1 in member function 'Adopt'\n"},
+        {"x = r.Adopt(\"child\")", "-2335 line 3: Type mismatch, parameter 1 in member function 'Adopt'\n"},
     };
     for (const Case& c : cases) {
         collected.clear();
@@ -111,7 +114,8 @@ TEST_F(ImportedMembers, ArgumentCountsOfDeclaredMembersAreCheckedWhenCompiling) 
     // Within the counts, and names the type information lacks (bound late), compile.
     collected.clear();
     EXPECT_EQ(Compile(Main("Dim r As RecorderItf, c As RecorderCalc, x\r\nx = r.Optional(1)\r\nx = r.Optional(1, 2)\r\n"
-                           "x = r.Unknown(1, 2, 3)\r\nx = c.Add(1, 2)\r\nr.Twice x\r\n")), 0) << MessagesText();
+                           "x = r.Unknown(1, 2, 3)\r\nx = c.Add(1, 2)\r\nr.Twice x\r\nx = r.Adopt(r)\r\nx = r.Adopt(x)\r\n")), 0)
+        << MessagesText();
 }
 
 TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCannotTake) {

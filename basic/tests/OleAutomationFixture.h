@@ -152,6 +152,7 @@ struct TypeLibrary {
         AddFunction(created, 6, d, kOptional, {VT_BSTR}, {{VT_VARIANT}, {VT_VARIANT, false, kIn | PARAMFLAG_FOPT}},
                     {L"Optional", L"a", L"b"});
         AddFunction(created, 7, d, 500, {VT_VOID}, {{VT_BLOB}}, {L"Blob", L"b"});
+        AddFunction(created, 8, d, kTypes, {VT_BSTR}, {itself}, {L"Adopt", L"child"});
         AddProperty(created, 0, kName, VT_BSTR, L"Name", false);
         AddProperty(created, 1, kFlag, VT_BOOL, L"Flag", true);
     }
