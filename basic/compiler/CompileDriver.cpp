@@ -131,8 +131,8 @@ void Compiler::Report(int32_t code, const std::string& first, const std::string&
     if (code == 7) throw CompileAbort{7};
 }
 
-void Compiler::ReportFirst(int32_t code, const std::string& first, const std::string& second) {
-    if (!failed) Report(code, first, second);
+void Compiler::ReportFirst(int32_t code, const std::string& first, const std::string& second, const std::string& third) {
+    if (!failed) Report(code, first, second, third);
     failed = 1;
 }
 

@@ -176,7 +176,8 @@ public:
     // Messages: an error (code > -9000) counts; the host may abort.
     void Report(int32_t code, const std::string& first = std::string(), const std::string& second = std::string(),
                 const std::string& third = std::string());
-    void ReportFirst(int32_t code, const std::string& first = std::string(), const std::string& second = std::string());
+    void ReportFirst(int32_t code, const std::string& first = std::string(), const std::string& second = std::string(),
+                     const std::string& third = std::string());
     void ReportTypeNames(int32_t code, uint32_t from, uint32_t to);
     bool StatementFailed() const { return failed != 0; }
     void EndOfStatement() { OptimizeStatement(); failed = 0; }
@@ -480,6 +481,10 @@ public:
     bool ClassAnswers(zelClassTypeSymbol* cls, const std::string& name);
     void UseDefaultMember(Operand* op);
     void CheckArgumentNames(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>& args);
+    // A member the class declares must have a record that takes as many positional
+    // arguments (-2330 or -2331 otherwise) of types that can become its parameters'
+    // (-2335 otherwise).
+    void CheckMemberArguments(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>* args);
     void CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args);
     // Accessors of the first member of a typed object (MemberAccessors.cpp): the member the
     // class declares itself (null when the class answers members late); whether a Set of

@@ -364,6 +364,9 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
     bool variantObject = !base.member && base.symbol->declaredObject;
     if (variantObject) Materialize(&base);   // the Variant, whose value names the object's class
     else PushObject(&base, classType);
+    // The arguments are all known now (a call statement adds its own to the last part).
+    if (zelClassTypeSymbol* cls = variantObject ? nullptr : ClassOfLocal(classType))
+        CheckMemberArguments(cls, chain->steps[0].name, chain->steps[0].arguments);
     std::vector<uint8_t> path;
     uint16_t count = 0;
     for (const MemberChain::Step& step : chain->steps) {

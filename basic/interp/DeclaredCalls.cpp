@@ -2,15 +2,19 @@
 // statements. The descriptor codes the compiler wrote say how each argument lies on the
 // interpreter stack (first argument on top) and what the routine receives in its 64-bit
 // slot of the x64 Windows convention; every code the engine knows collapses onto that one
-// convention (see docs/decisions.md).
+// convention (see docs/decisions.md). A procedure whose convention the instance maps to
+// one of the OLE-string codes takes its Strings as BSTRs and its Variants as OLE VARIANTs
+// and gives a String result as a BSTR.
 #include <float.h>
 #include <cstring>
 #include <string>
 #include "BasicStrings.h"
 #include "DeclaredArgumentCodes.h"
 #include "EngineAddress.h"
+#include "Instance.h"
 #include "Machine.h"
 #include "NativeCall.h"
+#include "OleStringArguments.h"
 #include "Variant.h"
 #include "pcode/OpcodeTables.h"
 
@@ -63,8 +67,36 @@ int16_t ReadCallSite(const image::ModuleImage& m, uint16_t op, uint16_t operand,
     return total == *argumentBytes ? 0 : image::kErrBadFormat;
 }
 
-int16_t TakeArgument(zelThread* t, uint8_t code, uint8_t* at, DeclaredArguments* out) {
+// Strings and Variants under an OLE-string convention: BSTRs and OLE VARIANTs made for
+// the call, by reference through holders that are copied back.
+int16_t TakeOleArgument(zelThread* t, uint8_t code, uint8_t* at, ole::OleStringArguments* ole, uint64_t* slot) {
+    bool made = false;
+    switch (code) {
+    case kCodeString: case kCodeStringRef: {
+        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(at), sizeof(ZEL_STRING_DESCR)));
+        if (!d) return kErrBadAddress;
+        made = code == kCodeStringRef ? ole->StringByReference(d, slot)
+                                      : ole->StringByValue(std::string_view(d->length ? ZelDescrText(*d) : "", d->length), slot);
+        break;
+    }
+    case kCodeVariant: made = ole->VariantByValue(Get<ZEL_VARIANT>(at), slot); break;
+    default: {
+        auto* v = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, Get<uint32_t>(at), sizeof(ZEL_VARIANT)));
+        if (!v) return kErrBadAddress;
+        made = ole->VariantByReference(v, slot);
+        break;
+    }
+    }
+    return made ? 0 : PendingContextError(t);
+}
+
+bool IsOleArgument(uint8_t code) {
+    return code == kCodeString || code == kCodeStringRef || code == kCodeVariant || code == kCodeVariantRef;
+}
+
+int16_t TakeArgument(zelThread* t, uint8_t code, uint8_t* at, DeclaredArguments* out, ole::OleStringArguments* ole) {
     uint64_t& slot = out->slots[out->count++];
+    if (ole && IsOleArgument(code)) return TakeOleArgument(t, code, at, ole, &slot);
     switch (code) {
     case kCodeInteger: slot = uint64_t(int64_t(Get<int16_t>(at))); return 0;
     case kCodeSingle: slot = Get<uint32_t>(at); return 0;   // the float's bits, low half of XMM
@@ -95,9 +127,9 @@ int16_t TakeArgument(zelThread* t, uint8_t code, uint8_t* at, DeclaredArguments*
 
 // Slots of Variants and Strings point into the call's own storage, fixed only once every
 // argument was taken.
-void PointSlotsAtCopies(const std::vector<uint8_t>& codes, uint32_t first, DeclaredArguments* a) {
+void PointSlotsAtCopies(const std::vector<uint8_t>& codes, uint32_t first, DeclaredArguments* a, bool ole) {
     size_t variant = 0, text = 0;
-    for (size_t i = 0; i < codes.size(); ++i) {
+    for (size_t i = 0; i < codes.size() && !ole; ++i) {
         if (codes[i] == kCodeVariant) a->slots[first + i] = reinterpret_cast<uintptr_t>(&a->variants[variant++]);
         if (codes[i] == kCodeString) a->slots[first + i] = reinterpret_cast<uintptr_t>(a->texts[text++].copy.c_str());
     }
@@ -113,7 +145,22 @@ void WriteBackTexts(zelThread* t, const DeclaredArguments& a) {
     }
 }
 
-int16_t StoreResult(zelThread* t, uint16_t resultType, const NativeResult& r, uint8_t* top) {
+int16_t StoreResult(zelThread* t, uint16_t resultType, const NativeResult& r, uint8_t* top, bool ole) {
+    if (ole && (resultType & kDtKindMask) == kDtString) {
+        // A BSTR the routine made: its text goes to the result, the BSTR is freed.
+        auto* target = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(top - 4), 8));
+        ZEL_VARIANT text{};
+        if (!ole::TakeBstrResult(&t->context, reinterpret_cast<BSTR>(r.integer), &text)) return PendingContextError(t);
+        auto* counted = static_cast<ZEL_BSTR>(engine::PointerAt(text.value.bstr));
+        uint32_t length = counted ? ZelStringLen(counted) : 0;
+        if (target && length > kDescrMaxLength) {
+            ClearVariant(t, &text);
+            return kErrOutOfStringSpace;
+        }
+        if (target) AssignStringDescr(t, t, target, reinterpret_cast<const char*>(counted), static_cast<uint16_t>(length));
+        ClearVariant(t, &text);
+        return target ? 0 : kErrBadAddress;
+    }
     switch (resultType & kDtKindMask) {
     case kDtInteger: Put<int32_t>(top - 4, int16_t(r.integer)); return 0;
     case kDtLong: Put<uint32_t>(top - 4, uint32_t(r.integer)); return 0;
@@ -152,6 +199,13 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     uint8_t* resultPlace = sp - argumentBytes;
     bool wantsResult = op == OPC_OP_CALL || op == OPC_OP_CALL_NOARGS;
     uint16_t resultType = reference.resultType;
+    uint32_t convention = reference.word8;
+    zelInstance* instance = t->Inst();
+    if (convention < kConventionCodes && instance->conventionMap[convention]) convention = instance->conventionMap[convention];
+    bool oleStrings = ole::IsOleStringConvention(convention);
+    ole::OleStringArguments oleArguments(&t->context);
+    VARIANT oleResult;
+    VariantInit(&oleResult);
     DeclaredArguments a;
     ZEL_VARIANT discarded{};
     ZEL_VARIANT* variantResult = nullptr;
@@ -165,16 +219,16 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
         } else {
             variantResult = &discarded;
         }
-        a.slots[a.count++] = reinterpret_cast<uintptr_t>(variantResult);
+        a.slots[a.count++] = oleStrings ? reinterpret_cast<uintptr_t>(&oleResult) : reinterpret_cast<uintptr_t>(variantResult);
     }
     uint32_t first = a.count;
     a.variants.reserve(codes.size());
     uint8_t* cursor = sp;
     for (uint8_t code : codes) {
         cursor -= StackBytesOf(code);
-        if (int16_t status = TakeArgument(t, code, cursor, &a)) return status;
+        if (int16_t status = TakeArgument(t, code, cursor, &a, oleStrings ? &oleArguments : nullptr)) return status;
     }
-    PointSlotsAtCopies(codes, first, &a);
+    PointSlotsAtCopies(codes, first, &a, oleStrings);
 
     unsigned int control = _control87(0, 0);
     t->GiveLock();
@@ -192,18 +246,27 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
         // The routine suspended the thread: it is called again on resumption, so nothing
         // is written back or stored now and the arguments stay on the stack.
         if (variantResult == &discarded) ClearVariant(t, &discarded);
+        VariantClear(&oleResult);
         return 0;
     }
 
     WriteBackTexts(t, a);
+    if (oleStrings) oleArguments.CopyBack();   // a failure is stored in the context
+    bool bstrResult = oleStrings && (resultType & kDtKindMask) == kDtString;
+    if (oleStrings && variantResult) {
+        ZEL_VARIANT value{};
+        if (ole::TakeVariantResult(&t->context, &oleResult, &value)) *variantResult = value;
+    }
     if (variantResult == &discarded) ClearVariant(t, &discarded);
     // A routine that takes the context reports its errors by storing them there.
     if (int16_t pending = PendingContextError(t)) {
         if (variantResult && variantResult != &discarded) ClearVariant(t, variantResult);
+        if (bstrResult) SysFreeString(reinterpret_cast<BSTR>(r.integer));
         return pending;
     }
+    if (bstrResult && !wantsResult) SysFreeString(reinterpret_cast<BSTR>(r.integer));
     if (wantsResult) {
-        if (int16_t status = StoreResult(t, resultType, r, resultPlace)) return status;
+        if (int16_t status = StoreResult(t, resultType, r, resultPlace, oleStrings)) return status;
         if (variantResult) AddTemporary(t, engine::AddressOf(variantResult), 0, 4);
     }
     *spp = resultPlace;

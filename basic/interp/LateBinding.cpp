@@ -193,8 +193,12 @@ bool TryStep(zelThread* t, const ZEL_VARIANT& object, const std::string& name, c
     uint16_t saved = t->classIndex;
     t->classIndex = object.classIndex;
     void* entry = GetMemberCallback(cls, kReservedDynamicInvoke, engine::PointerAt(object.value.ref));
-    bool applied = entry ? DynamicStep(t, entry, object, name, args, access, value, status)
-                         : RegisteredStep(t, cls, object, name, args, access, value, status);
+    // A class imported from type information declares its members there (a declared
+    // member is called as declared, or not at all); only names it does not declare go to
+    // the dispatcher it inherits.
+    bool declared = entry && (cls->classFlags & ZEL_OLE2_CLASS) && cls->resolver && FindRegisteredMember(cls, name);
+    bool applied = entry && !declared ? DynamicStep(t, entry, object, name, args, access, value, status)
+                                      : RegisteredStep(t, cls, object, name, args, access, value, status);
     t->classIndex = saved;
     return applied;
 }

@@ -6,9 +6,16 @@
 #include <cstring>
 #include <vector>
 #include "BasicStrings.h"
+#include "ClassRegistry.h"
+#include "DispatchMembers.h"
 #include "EngineAddress.h"
+#include "Instance.h"
 #include "Machine.h"
+#include "NameLookup.h"
 #include "NativeCall.h"
+#include "OleClassEntries.h"
+#include "OleErrors.h"
+#include "OleStringArguments.h"
 #include "Variant.h"
 
 namespace {
@@ -17,11 +24,7 @@ constexpr int16_t kErrTypeMismatch = 13;
 constexpr int16_t kErrArgumentNotOptional = 449;
 constexpr int16_t kErrTooManyArguments = -2507;
 constexpr uint32_t kMaxSlots = 40;
-
-bool IsUncounted(uint32_t type) {
-    uint32_t kind = type & kDtKindMask;
-    return (type & (kDtRhs | kDtRetval)) || kind == kDtHiddenConstant || kind == kDtContext || kind == 10 || kind == 11;
-}
+constexpr uint32_t kBindDispatch = 1;   // a dispatch interface's member, by its dispatch number
 
 // Storage for the converted copies an argument list needs while the call runs.
 struct ArgumentStore {
@@ -29,10 +32,14 @@ struct ArgumentStore {
     ZEL_STRING_DESCR strings[kMaxSlots] = {};
     int64_t scalars[kMaxSlots] = {};
     uint64_t pointers[kMaxSlots] = {};
-    uint32_t usedVariants = 0, usedStrings = 0, usedScalars = 0;
+    ZEL_VARIANT references[kMaxSlots] = {};   // by-reference variants naming converted copies
+    uint32_t usedVariants = 0, usedStrings = 0, usedScalars = 0, usedReferences = 0;
     zelThread* t;
+    ole::OleStringArguments* ole = nullptr;   // set under an OLE-string convention
     explicit ArgumentStore(zelThread* thread) : t(thread) {}
     ~ArgumentStore() {
+        for (uint32_t i = 0; i < usedReferences; ++i)
+            if (engine::IsHandle(references[i].value.ref)) engine::ReleaseHandle(references[i].value.ref);
         for (uint32_t i = 0; i < usedVariants; ++i) ClearVariant(t, &variants[i]);
         for (uint32_t i = 0; i < usedStrings; ++i) ZelFreeDescr(&strings[i]);
     }
@@ -81,29 +88,43 @@ int16_t MakeSlot(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VA
     missing.type = kVtMissing;
     if (kind == kDtVariant) {
         if (arg && arg->type == (kVtByRef | kVtVariant)) {
-            *slot = reinterpret_cast<uintptr_t>(CheckedPointer(t, arg->value.ref, 16));
-            return *slot ? 0 : kErrBadAddress;
+            auto* variable = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, arg->value.ref, 16));
+            if (!variable) return kErrBadAddress;
+            if (store->ole) return store->ole->VariantByReference(variable, slot) ? 0 : PendingContextError(t);
+            *slot = reinterpret_cast<uintptr_t>(variable);
+            return 0;
         }
         ZEL_VARIANT* copy = &store->variants[store->usedVariants++];
         if (!arg) *copy = missing;
-        else if (int16_t s = CopyVariant(t, copy, arg)) return s;
+        else if (store->ole && ReferencedType(*arg)) {
+            // An OLE VARIANT holds values: a variable of another type gives its value.
+            if (int16_t s = ValueOfType(t, *arg, ReferencedType(*arg), copy)) return s;
+        } else if (int16_t s = CopyVariant(t, copy, arg)) return s;
+        if (store->ole) return store->ole->VariantByValue(*copy, slot) ? 0 : PendingContextError(t);
         *slot = reinterpret_cast<uintptr_t>(copy);
         return 0;
     }
     if (!arg && !(type & kDtOptional)) return kErrArgumentNotOptional;
     if (kind == kDtString) {
+        ZEL_STRING_DESCR* d = nullptr;
         if (arg && !byValue && ReferencedType(*arg) == kVtString) {
-            *slot = reinterpret_cast<uintptr_t>(CheckedPointer(t, arg->value.ref, 8));
-            return *slot ? 0 : kErrBadAddress;
+            d = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, arg->value.ref, 8));
+            if (!d) return kErrBadAddress;
+        } else {
+            d = &store->strings[store->usedStrings++];
+            if (arg) {
+                ZEL_VARIANT text{};
+                if (int16_t s = ValueOfType(t, *arg, kVtString, &text)) return s;
+                auto* counted = static_cast<ZEL_BSTR>(engine::PointerAt(text.value.bstr));
+                uint32_t length = counted ? ZelStringLen(counted) : 0;
+                AssignStringDescr(t, t, d, reinterpret_cast<const char*>(counted), static_cast<uint16_t>(length));
+                ClearVariant(t, &text);
+            }
         }
-        ZEL_STRING_DESCR* d = &store->strings[store->usedStrings++];
-        if (arg) {
-            ZEL_VARIANT text{};
-            if (int16_t s = ValueOfType(t, *arg, kVtString, &text)) return s;
-            auto* counted = static_cast<ZEL_BSTR>(engine::PointerAt(text.value.bstr));
-            uint32_t length = counted ? ZelStringLen(counted) : 0;
-            AssignStringDescr(t, t, d, reinterpret_cast<const char*>(counted), static_cast<uint16_t>(length));
-            ClearVariant(t, &text);
+        if (store->ole) {
+            bool made = byValue ? store->ole->StringByValue(std::string_view(d->length ? ZelDescrText(*d) : "", d->length), slot)
+                                : store->ole->StringByReference(d, slot);
+            return made ? 0 : PendingContextError(t);
         }
         *slot = reinterpret_cast<uintptr_t>(d);
         return 0;
@@ -193,31 +214,120 @@ int16_t StoreResult(zelThread* t, uint32_t type, const NativeResult& raw, ZEL_VA
 
 }  // namespace
 
-uint16_t CountedParameters(const ZelProcRecord* r, uint16_t* required) {
-    uint16_t first = (r->flags & kProcHiddenObject) ? 1 : 0, counted = 0;
-    *required = 0;
-    for (uint16_t i = first; i < r->paramCount; ++i) {
-        if (IsUncounted(r->types[i])) continue;
-        ++counted;
-        if (!(r->types[i] & kDtOptional)) *required = counted;
-    }
-    return counted;
+
+namespace {
+
+// The convention a record is called under: its code through the instance's map.
+uint32_t MappedConvention(zelThread* t, uint32_t convention) {
+    zelInstance* instance = t->Inst();
+    return convention < kConventionCodes && instance->conventionMap[convention] ? instance->conventionMap[convention]
+                                                                                 : convention;
 }
+
+// The interface id the record's OLE class asks objects for (IDispatch without one).
+IID InterfaceOfClass(zelThread* t, uint32_t classType) {
+    uint32_t data = 0;
+    if (ZelGetClassAppl(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), classType, &data) == 0)
+        if (const ole::OleClassEntry* entry = ole::EntryOfHandle(data)) return entry->iid;
+    return IID_IDispatch;
+}
+
+// The argument as the parameter type wants it: a Basic variable of that very type by
+// reference, else a value of the type (a converted copy kept by the store); a
+// by-reference parameter then gets a reference to the copy, which the member may change
+// without reaching the caller's variable.
+int16_t TypedArgument(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VARIANT* arg, const ZEL_VARIANT** out) {
+    *out = arg;
+    uint32_t kind = type & kDtKindMask;
+    if (!arg || kind == kDtVariant || IsObjectGroup(type)) return 0;
+    uint16_t vt = kind == kDtString ? uint16_t(kVtString) : DataTypeToVariantType(kind);
+    if (vt == kNoVariantType || vt == kVtEmpty) return kErrTypeMismatch;
+    bool byReference = !(type & kDtByValue);
+    if (byReference && ReferencedType(*arg) == vt) return 0;
+    ZEL_VARIANT* copy = &store->variants[store->usedVariants++];
+    if (int16_t status = ValueOfType(t, *arg, vt, copy)) return status;
+    *out = copy;
+    if (!byReference) return 0;
+    void* place = &copy->value;
+    if (vt == kVtString) {
+        ZEL_STRING_DESCR* d = &store->strings[store->usedStrings++];
+        auto* counted = static_cast<ZEL_BSTR>(engine::PointerAt(copy->value.bstr));
+        uint32_t length = counted ? ZelStringLen(counted) : 0;
+        AssignStringDescr(t, t, d, reinterpret_cast<const char*>(counted), static_cast<uint16_t>(length));
+        place = d;
+    }
+    ZEL_VARIANT* reference = &store->references[store->usedReferences++];
+    reference->type = kVtByRef | vt;
+    reference->value.ref = engine::AddressOf(place);
+    *out = reference;
+    return 0;
+}
+
+int16_t CallDispatchRecord(zelThread* t, const ZelProcRecord* r, void* target, const std::vector<const ZEL_VARIANT*>& args,
+                           const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
+    ArgumentStore store(t);
+    std::vector<const ZEL_VARIANT*> typed;
+    const ZEL_VARIANT* value = nullptr;
+    size_t next = 0;
+    for (uint16_t i = (r->flags & kProcHiddenObject) ? 1 : 0; i < r->paramCount; ++i) {
+        uint32_t type = r->types[i];
+        if (store.usedVariants >= kMaxSlots) return kErrTooManyArguments;
+        if (type & kDtRhs) {
+            if (int16_t status = TypedArgument(t, &store, type | kDtByValue, rhs, &value)) return status;
+            continue;
+        }
+        if (IsUncountedParam(type)) continue;
+        const ZEL_VARIANT* arg = next < args.size() ? args[next++] : nullptr;
+        if (!arg && !(type & kDtOptional)) return kErrArgumentNotOptional;
+        const ZEL_VARIANT* passed = nullptr;
+        if (int16_t status = TypedArgument(t, &store, type, arg, &passed)) return status;
+        typed.push_back(passed);
+    }
+    ole::InvokeDispatchMember(&t->context, target, r->classType, r->bindingValue, r->invokeKind, r->resultType, typed,
+                              value, result);
+    if (int16_t pending = PendingContextError(t)) {
+        ClearVariant(t, result);
+        return pending;
+    }
+    // A typed result is given its type, as the member's declaration promises.
+    uint32_t kind = r->resultType & kDtKindMask;
+    uint16_t vt = kind == kDtString ? uint16_t(kVtString) : DataTypeToVariantType(kind);
+    if (kind == kDtVariant || IsObjectGroup(r->resultType) || vt == kNoVariantType || vt == kVtEmpty ||
+        result->type == vt || result->type == kVtEmpty)
+        return 0;
+    ZEL_VARIANT converted{};
+    int16_t status = ValueOfType(t, *result, vt, &converted);
+    ClearVariant(t, result);
+    *result = converted;
+    return status;
+}
+
+}  // namespace
 
 int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
                              const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
     *result = ZEL_VARIANT{};
     void* target = engine::PointerAt(object.value.ref);
+    if (r->binding == kBindDispatch) return CallDispatchRecord(t, r, target, args, rhs, result);
     const void* entry = EntryOf(r, target);
     if (!entry) return kErrNotBuilt;
     ArgumentStore store(t);
+    // Methods of OLE classes under an OLE-string convention take BSTRs and VARIANTs.
+    uint32_t convention = MappedConvention(t, r->convention);
+    bool oleStrings = (r->flags & kProcClassMember) && ole::IsOleStringConvention(convention);
+    ole::OleStringArguments oleArguments(&t->context);
+    if (oleStrings) store.ole = &oleArguments;
     uint64_t slots[kMaxSlots] = {};
     uint32_t count = 0;
     ZEL_VARIANT hidden{};
+    VARIANT oleResult;
+    VariantInit(&oleResult);
     uint32_t resultType = r->resultType;
+    uint32_t resultKind = resultType & kDtKindMask;
     int64_t retval = 0;
     if (r->flags & kProcHiddenObject) slots[count++] = reinterpret_cast<uintptr_t>(target);
-    if ((resultType & kDtKindMask) == kDtVariant && !(r->flags & kProcRetval)) slots[count++] = reinterpret_cast<uintptr_t>(&hidden);
+    if (resultKind == kDtVariant && !(r->flags & kProcRetval))
+        slots[count++] = oleStrings ? reinterpret_cast<uintptr_t>(&oleResult) : reinterpret_cast<uintptr_t>(&hidden);
     size_t next = 0;
     for (uint16_t i = (r->flags & kProcHiddenObject) ? 1 : 0; i < r->paramCount; ++i) {
         if (count >= kMaxSlots - 1) return kErrTooManyArguments;
@@ -230,30 +340,54 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
             continue;
         }
         if (type & kDtRetval) {
-            *slot = (type & kDtKindMask) == kDtVariant ? reinterpret_cast<uintptr_t>(&hidden) : reinterpret_cast<uintptr_t>(&retval);
+            bool variant = (type & kDtKindMask) == kDtVariant;
+            *slot = variant ? (oleStrings ? reinterpret_cast<uintptr_t>(&oleResult) : reinterpret_cast<uintptr_t>(&hidden))
+                            : reinterpret_cast<uintptr_t>(&retval);
             continue;
         }
         const ZEL_VARIANT* arg = nullptr;
         if (type & kDtRhs) arg = rhs;
-        else if (!IsUncounted(type)) arg = next < args.size() ? args[next++] : nullptr;
+        else if (!IsUncountedParam(type)) arg = next < args.size() ? args[next++] : nullptr;
         if (int16_t status = MakeSlot(t, &store, type, arg, slot)) return status;
     }
     NativeResult raw = CallNative(entry, slots, count);
     if (raw.fault) {
         PendingContextError(t);
         ClearVariant(t, &hidden);
+        VariantClear(&oleResult);
         return NativeFaultError(t, raw.fault);
     }
     if (int16_t pending = PendingContextError(t)) {
         ClearVariant(t, &hidden);
+        VariantClear(&oleResult);
         return pending;
     }
     if (r->flags & kProcRetval) {
-        // The RETVAL parameter carried the value; the function's own result is a status.
-        if ((resultType & kDtKindMask) != kDtVariant) {
+        // The function's own result is a status; a failure is the call's error.
+        auto hr = static_cast<HRESULT>(raw.integer);
+        if (FAILED(hr)) {
+            if (oleStrings) oleArguments.CopyBack();
+            if (oleStrings && resultKind == kDtString) SysFreeString(reinterpret_cast<BSTR>(retval));
+            VariantClear(&oleResult);
+            ClearVariant(t, &hidden);
+            ole::RaiseMethodError(&t->context, hr, oleStrings ? static_cast<IUnknown*>(target) : nullptr,
+                                  InterfaceOfClass(t, r->classType));
+            return PendingContextError(t);
+        }
+        // The RETVAL parameter carried the value.
+        if (resultKind != kDtVariant) {
             memcpy(&raw.integer, &retval, 8);
             memcpy(&raw.floating, &retval, 8);
         }
     }
+    if (oleStrings && !oleArguments.CopyBack()) {
+        VariantClear(&oleResult);
+        if (resultKind == kDtString) SysFreeString(reinterpret_cast<BSTR>(raw.integer));
+        return PendingContextError(t);
+    }
+    if (oleStrings && resultKind == kDtString)
+        return ole::TakeBstrResult(&t->context, reinterpret_cast<BSTR>(raw.integer), result) ? 0 : PendingContextError(t);
+    if (oleStrings && resultKind == kDtVariant)
+        return ole::TakeVariantResult(&t->context, &oleResult, result) ? 0 : PendingContextError(t);
     return StoreResult(t, resultType, raw, &hidden, result);
 }

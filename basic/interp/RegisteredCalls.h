@@ -4,10 +4,6 @@
 #include "BasicThread.h"
 #include "ProcRecord.h"
 
-// The record's ordinary parameters (not the object, context, RETVAL or right-hand
-// side); *required: how many of them must be given.
-uint16_t CountedParameters(const ZelProcRecord* r, uint16_t* required);
-
 // Calls the record on the object with the ordinary arguments in order (null: omitted)
 // and, for a property assignment, the right-hand side; the result (Empty for none) is
 // the caller's to clear. Errors the member stored in the context are returned.

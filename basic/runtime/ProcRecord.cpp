@@ -87,3 +87,19 @@ void FreeProcRecordList(ZelProcRecord* head) {
         head = next;
     }
 }
+
+bool IsUncountedParam(uint32_t type) {
+    uint32_t kind = type & kDtKindMask;
+    return (type & (kDtRhs | kDtRetval)) || kind == kDtHiddenConstant || kind == kDtContext || kind == 10 || kind == 11;
+}
+
+uint16_t CountedParameters(const ZelProcRecord* r, uint16_t* required) {
+    uint16_t first = (r->flags & kProcHiddenObject) ? 1 : 0, counted = 0;
+    *required = 0;
+    for (uint16_t i = first; i < r->paramCount; ++i) {
+        if (IsUncountedParam(r->types[i])) continue;
+        ++counted;
+        if (!(r->types[i] & kDtOptional)) *required = counted;
+    }
+    return counted;
+}

@@ -62,3 +62,8 @@ uint32_t GetProcRecordSize(const ZelProcRecord* record);
 void FreeProcRecordList(ZelProcRecord* head);
 // The parameter types of a record (the hidden object parameter included).
 inline const uint32_t* ProcParamTypes(const ZelProcRecord* r) { return r->types; }
+// Whether a parameter is filled by the engine or the assignment rather than by an
+// argument: the object, the context, a hidden constant, the RETVAL or right-hand side.
+bool IsUncountedParam(uint32_t type);
+// The record's ordinary parameters; *required: how many of them must be given.
+uint16_t CountedParameters(const ZelProcRecord* r, uint16_t* required);

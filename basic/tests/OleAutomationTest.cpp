@@ -7,71 +7,13 @@
 #include <string>
 #include <vector>
 #include "MemberIdCache.h"
+#include "OleAutomationFixture.h"
 #include "TypeInfoImport.h"
-#include "ProgramRunFixture.h"
-#include "RecorderServer.h"
 
 namespace {
 
 using recorder::g_calls;
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += l + "|";
-    return out;
-}
-
-struct OleAutomation : ProgramRunFixture {
-    recorder::Registration* server = nullptr;
-    static inline std::vector<int32_t> asked;
-    static inline int32_t refused = -1;
-
-    static int16_t Security(ZEL_CONTEXT, int32_t code) {
-        asked.push_back(code);
-        return code == refused ? 0 : 1;
-    }
-    void SetUp() override {
-        ProgramRunFixture::SetUp();
-        server = new recorder::Registration;
-        ASSERT_TRUE(server->Registered());
-        asked.clear();
-        refused = -1;
-    }
-    void TearDown() override {
-        delete server;
-        ProgramRunFixture::TearDown();
-    }
-    // Runs MAIN of the source: the printed lines, each followed by "|", then, when the
-    // program ends with an error, "error N: text" of the error it ends with.
-    std::string Outcome(const std::string& source) {
-        printed.clear();
-        EXPECT_EQ(Compile(source), 0) << MessagesText();
-        uint32_t module = 0;
-        EXPECT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
-        uint16_t main = 0;
-        EXPECT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
-        std::string failure;
-        if (ZelCallProc(thread, module, main, nullptr) != 0) {
-            ZEL_ERROR_INFO info{};
-            ZelGetErrorInfo(thread, &info, sizeof info);
-            failure = "error " + std::to_string(info.code) + ": " + (info.text ? info.text : "");
-            ZelThreadHalt(thread);
-        }
-        ZelUnload(instance, module);
-        return Lines(printed) + failure;
-    }
-    // The same with `r` a new Recorder.
-    std::string RunWithRecorder(const std::string& body) {
-        return Outcome(Main("Dim r As Object\r\nSet r = CreateObject(\"Elvane.Recorder\")\r\n" + body));
-    }
-    // The security codes asked for automation and files (Print asks for output too).
-    static std::vector<int32_t> AskedForObjects() {
-        std::vector<int32_t> out;
-        for (int32_t code : asked)
-            if (code == 9 || code == 2) out.push_back(code);
-        return out;
-    }
-};
+using namespace oletest;
 
 TEST_F(OleAutomation, PropertiesMethodsAndTheDefaultMemberGoThroughIDispatch) {
     EXPECT_EQ(RunWithRecorder("r.Name = \"rita\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\nPrint r.Child\r\n"),
@@ -196,7 +138,7 @@ TEST_F(OleAutomation, GetObjectFindsTheRunningObjectOfAClass) {
     auto* running = new recorder::Recorder;
     running->name = L"running";
     DWORD cookie = 0;
-    ASSERT_EQ(RegisterActiveObject(running, recorder::kClsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
+    ASSERT_EQ(RegisterActiveObject(static_cast<IDispatch*>(running), recorder::kClsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
     LONG before = running->References();
     EXPECT_EQ(Outcome(Main("Dim o As Object\r\nSet o = GetObject(\"\", \"Elvane.Recorder\")\r\nPrint o.Name\r\n")),
               "running|");
@@ -255,92 +197,6 @@ TEST_F(OleAutomation, TheScriptingRuntimesDictionaryAndFileSystemObjectWork) {
                            "On Error Resume Next\r\ns = d.Keys\r\nPrint Err\r\n")),
               " 0  1 ab 1 two| 439 |");
 }
-
-}  // namespace
-
-namespace {
-
-// A type library made in memory: the enumeration "Colors", the dispatch interface
-// "_ZELRecorderItf" (whose GUID is the Recorder's class) and a record type.
-struct TypeLibrary {
-    ICreateTypeLib2* library = nullptr;
-    ITypeInfo* colors = nullptr;
-    ITypeInfo* recorderItf = nullptr;
-    ITypeInfo* record = nullptr;
-
-    static ITypeInfo* Laid(ICreateTypeInfo* created) {
-        ITypeInfo* info = nullptr;
-        if (SUCCEEDED(created->LayOut())) created->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&info));
-        created->Release();
-        return info;
-    }
-    TypeLibrary(const std::wstring& path) {
-        if (FAILED(CreateTypeLib2(SYS_WIN64, path.c_str(), &library))) return;
-        library->SetName(const_cast<LPOLESTR>(L"ElvaneTest"));
-        ICreateTypeInfo* created = nullptr;
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Colors"), TKIND_ENUM, &created))) {
-            const struct { const wchar_t* name; VARTYPE vt; LONG value; } kValues[] = {
-                {L"Red", VT_I4, 1}, {L"Green", VT_I2, 2}, {L"Blue", VT_I4, 70000}};
-            for (UINT i = 0; i < 3; ++i) {
-                VARIANT value;
-                VariantInit(&value);
-                value.vt = kValues[i].vt;
-                if (value.vt == VT_I2) value.iVal = static_cast<SHORT>(kValues[i].value);
-                else value.lVal = kValues[i].value;
-                VARDESC d{};
-                d.memid = static_cast<MEMBERID>(i + 1);
-                d.lpvarValue = &value;
-                d.elemdescVar.tdesc.vt = kValues[i].vt;
-                d.varkind = VAR_CONST;
-                created->AddVarDesc(i, &d);
-                created->SetVarName(i, const_cast<LPOLESTR>(kValues[i].name));
-            }
-            colors = Laid(created);
-        }
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"_ZELRecorderItf"), TKIND_DISPATCH, &created))) {
-            created->SetGuid(recorder::kClsid);
-            recorderItf = Laid(created);
-        }
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Point"), TKIND_RECORD, &created))) record = Laid(created);
-    }
-    ~TypeLibrary() {
-        for (ITypeInfo* info : {colors, recorderItf, record})
-            if (info) info->Release();
-        if (library) library->Release();
-    }
-};
-
-// The registry entry that makes the interface's GUID creatable.
-struct LocalServerKey {
-    std::string key;
-    LocalServerKey() {
-        wchar_t guid[64];
-        StringFromGUID2(recorder::kClsid, guid, 64);
-        char text[64];
-        WideCharToMultiByte(CP_ACP, 0, guid, -1, text, sizeof text, nullptr, nullptr);
-        key = std::string("CLSID\\") + text;
-        HKEY h = nullptr;
-        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, (key + "\\LocalServer32").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                            nullptr) == ERROR_SUCCESS) {
-            RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("elvane-test.exe"), 16);
-            RegCloseKey(h);
-        }
-    }
-    ~LocalServerKey() {
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\LocalServer32").c_str());
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
-    }
-};
-
-// The import's log lands in the current directory; the test works in its own folder.
-struct CurrentFolder {
-    char saved[MAX_PATH] = "";
-    explicit CurrentFolder(const std::string& folder) {
-        GetCurrentDirectoryA(MAX_PATH, saved);
-        SetCurrentDirectoryA(folder.c_str());
-    }
-    ~CurrentFolder() { SetCurrentDirectoryA(saved); }
-};
 
 TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClasses) {
     LocalServerKey serverKey;

@@ -33,8 +33,9 @@ struct ProgramRunFixture : CompileFixture {
         collecting = nullptr;
         CompileFixture::TearDown();
     }
-    // Runs MAIN of the source; the thread's status (0, or -1003 with the error in `code`).
-    int16_t Run(const std::string& source, int* code = nullptr) {
+    // Runs MAIN of the source; the thread's status (0, or -1003 with the error in `code`
+    // and its text in `text`).
+    int16_t Run(const std::string& source, int* code = nullptr, std::string* text = nullptr) {
         printed.clear();
         EXPECT_EQ(Compile(source), 0) << MessagesText();
         uint32_t module = 0;
@@ -46,6 +47,7 @@ struct ProgramRunFixture : CompileFixture {
             ZEL_ERROR_INFO info{};
             ZelGetErrorInfo(thread, &info, sizeof info);
             if (code) *code = info.code;
+            if (text) *text = info.text ? info.text : "";
             ZelThreadHalt(thread);
         }
         ZelUnload(instance, module);

@@ -14,6 +14,21 @@ namespace recorder {
 // {6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}
 inline const CLSID kClsid = {0x6e0b1d2a, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
 inline const char* const kProgId = "Elvane.Recorder";
+// {6E0B1D2B-52C4-4F7B-9A41-0C3D5E7F9B21}: the Recorder's interface of plain methods.
+inline const IID kCalcIid = {0x6e0b1d2b, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
+
+// Methods called through the method table, each answering an HRESULT.
+struct ICalc : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) = 0;             // sum = a + b
+    virtual HRESULT STDMETHODCALLTYPE Greet(BSTR name, BSTR* text) = 0;               // "hello " & name
+    virtual HRESULT STDMETHODCALLTYPE Shout(BSTR* text) = 0;                          // text = UCase(text) & "!!!"
+    virtual HRESULT STDMETHODCALLTYPE Fail(LONG* never) = 0;                            // E_FAIL with error information
+    virtual HRESULT STDMETHODCALLTYPE Kind(VARIANT value, BSTR* text) = 0;           // "vt:text"
+    virtual HRESULT STDMETHODCALLTYPE Swap(VARIANT* value) = 0;                        // value = "swapped " & value
+    virtual HRESULT STDMETHODCALLTYPE Self(IDispatch** me) = 0;                        // the Recorder itself
+};
+
+inline int g_badBstrs = 0;            // texts the ICalc methods received that were no BSTRs
 
 enum Member : DISPID {
     kEcho = 1, kTwice, kAppend, kFail, kFlag, kSmall, kTiny, kBusy, kChild, kName, kJoin, kTypes, kStrict,
@@ -34,7 +49,7 @@ inline std::vector<std::wstring> g_lookedUp;   // the names of the last lookup
 inline std::vector<Call> g_calls;      // every Invoke
 inline int g_rejections = 0;           // Busy: how many calls still to reject
 
-class Recorder : public IDispatch {
+class Recorder : public IDispatch, public ICalc, public ISupportErrorInfo {
 public:
     Recorder() { ++g_live; }
     LONG References() const { return references_; }
@@ -44,6 +59,11 @@ public:
         // The class id doubles as the id of the Recorder's own dispatch interface.
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kClsid) {
             *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (iid == kCalcIid || iid == IID_ISupportErrorInfo) {
+            *out = iid == kCalcIid ? static_cast<void*>(static_cast<ICalc*>(this)) : static_cast<ISupportErrorInfo*>(this);
             AddRef();
             return S_OK;
         }
@@ -58,6 +78,51 @@ public:
             delete this;
         }
         return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override { return iid == kCalcIid ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) override {
+        *sum = a + b;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Greet(BSTR name, BSTR* text) override {
+        *text = SysAllocString((L"hello " + Checked(name)).c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Shout(BSTR* text) override {
+        std::wstring loud = Checked(*text);
+        for (wchar_t& c : loud) c = static_cast<wchar_t>(towupper(c));
+        SysFreeString(*text);
+        *text = SysAllocString((loud + L"!!!").c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Fail(LONG*) override {
+        ICreateErrorInfo* created = nullptr;
+        if (SUCCEEDED(CreateErrorInfo(&created))) {
+            created->SetDescription(const_cast<LPOLESTR>(L"the calculation failed"));
+            IErrorInfo* info = nullptr;
+            if (SUCCEEDED(created->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
+                SetErrorInfo(0, info);
+                info->Release();
+            }
+            created->Release();
+        }
+        return E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE Kind(VARIANT value, BSTR* text) override {
+        *text = SysAllocString((std::to_wstring(value.vt) + L":" + TextOf(value)).c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Swap(VARIANT* value) override {
+        std::wstring text = L"swapped " + TextOf(*value);
+        VariantClear(value);
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocString(text.c_str());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Self(IDispatch** me) override {
+        *me = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -215,6 +280,11 @@ public:
     }
 
 private:
+    // A BSTR's text; its recorded length must match its characters, else it is no BSTR.
+    static std::wstring Checked(BSTR text) {
+        if (text && SysStringLen(text) != wcslen(text)) ++g_badBstrs;
+        return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    }
     static SAFEARRAY* ArrayOf(const VARIANT& v) { return (v.vt & VT_BYREF) ? *v.pparray : v.parray; }
     // Calls `change` with each element as a VARIANT in memory order and stores what it leaves.
     template <class Change>
@@ -325,6 +395,7 @@ public:
         g_lookedUp.clear();
         g_calls.clear();
         g_rejections = 0;
+        g_badBstrs = 0;
     }
 
 private:

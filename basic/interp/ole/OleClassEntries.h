@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <oleauto.h>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 #include "kvvb.h"
 
 namespace ole {
@@ -18,6 +20,11 @@ struct OleClassEntry {
     ZEL_OLE_APPL_ROUTINE routine = nullptr;     // application handles: the host's routine
     uint32_t data = 0;                          // ... and its data word
     uint32_t handle = 0;                        // the entry's 32-bit handle
+    uint16_t importFlags = 0;                   // the import's flags (bit 2: log errors)
+    // Member ids of the class's dispatch members: a member's record holds its index here
+    // (the record's 16-bit dispatch number), so ids of any size fit.
+    std::mutex idsLock;
+    std::vector<DISPID> dispatchIds;
 };
 
 // A new entry with its handle (null when memory fails); the entry is known to

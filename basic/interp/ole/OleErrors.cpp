@@ -88,4 +88,22 @@ void RaiseInvokeError(zelContext* context, HRESULT hr, EXCEPINFO* exception) {
     StoreErrorText(context, kErrObjectError, text);
 }
 
+void RaiseMethodError(zelContext* context, HRESULT hr, IUnknown* object, const IID& iid) {
+    if (SUCCEEDED(hr) || !context || context->code != 0) return;
+    int16_t number = static_cast<int16_t>(hr & 0xFFFF);
+    std::string text;
+    ISupportErrorInfo* support = nullptr;
+    if (object && SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) {
+        IErrorInfo* info = nullptr;
+        if (support->InterfaceSupportsErrorInfo(iid) == S_OK && GetErrorInfo(0, &info) == S_OK && info) {
+            BSTR description = nullptr;
+            if (SUCCEEDED(info->GetDescription(&description))) text = AnsiFromBstr(description);
+            SysFreeString(description);
+            info->Release();
+        }
+        support->Release();
+    }
+    StoreErrorText(context, number, text.empty() ? nullptr : text.c_str());
+}
+
 }  // namespace ole

@@ -18,6 +18,10 @@ void RaiseOleError(zelContext* context, int16_t basicError, uint32_t textId, HRE
 // Stores the error an Invoke outcome maps to (nothing for success); the exception
 // information is read (and its strings freed) for DISP_E_EXCEPTION.
 void RaiseInvokeError(zelContext* context, HRESULT hr, EXCEPINFO* exception);
+// A failed HRESULT of a method called through its interface: the error number is its low
+// 16 bits, the text the object's error description when it supports error information
+// for `iid`.
+void RaiseMethodError(zelContext* context, HRESULT hr, IUnknown* object, const IID& iid);
 // An error with the given text, unless the context holds one already.
 void StoreErrorText(zelContext* context, int16_t basicError, const char* text);
 

@@ -191,6 +191,44 @@ WORD DispatchFlags(uint32_t request) {
 
 }  // namespace
 
+HRESULT InvokeConverted(zelContext* context, const OleState& state, IDispatch* object, DISPID member, WORD flags,
+                        WORD retryFlags, const std::vector<const ZEL_VARIANT*>& order, const std::vector<DISPID>& namedIds,
+                        VARIANT* result, EXCEPINFO* exception) {
+    std::vector<VARIANT> converted(order.size());
+    std::vector<ByReference> references(order.size());
+    size_t made = 0, referenceCount = 0;
+    bool convertible = true;
+    for (; made < order.size() && convertible; ++made) {
+        const ZEL_VARIANT* v = order[made];
+        if (v && (v->type & kVtByRef)) convertible = PassByReference(context, *v, &references[referenceCount++], &converted[made]);
+        else if (v) convertible = BasicToOle(context, *v, &converted[made]);
+        else { VariantInit(&converted[made]); converted[made].vt = VT_ERROR; converted[made].scode = DISP_E_PARAMNOTFOUND; }
+        if (!convertible) VariantInit(&converted[made]);
+    }
+    DISPPARAMS parameters{converted.data(), namedIds.empty() ? nullptr : const_cast<DISPID*>(namedIds.data()),
+                          static_cast<UINT>(converted.size()), static_cast<UINT>(namedIds.size())};
+    UINT argumentError = 0;
+    HRESULT hr = DISP_E_TYPEMISMATCH;
+    if (convertible) {
+        auto invoke = [&] {
+            return object->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &parameters, result, exception,
+                                  &argumentError);
+        };
+        hr = RetryWhileRejected(invoke);
+        if (hr == DISP_E_MEMBERNOTFOUND && retryFlags) {
+            flags = retryFlags;
+            hr = RetryWhileRejected(invoke);
+        }
+    }
+    if (SUCCEEDED(hr))
+        for (size_t k = 0; k < referenceCount; ++k)
+            if (!WriteBack(context, state, &references[k])) hr = DISP_E_TYPEMISMATCH;
+    for (size_t k = 0; k < referenceCount; ++k) VariantClear(&references[k].holder);
+    for (size_t k = 0; k < made; ++k)
+        if (!(converted[k].vt & VT_BYREF)) VariantClear(&converted[k]);
+    return hr;
+}
+
 uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count, ZEL_VARIANT* arguments,
                        uint32_t namedCount, const char** names, uint32_t request, ZEL_VARIANT* value, uint32_t,
                        ZEL_CONTEXT context) {
@@ -212,48 +250,17 @@ uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count,
     for (uint32_t k = 0; k < namedCount; ++k) order.push_back(&arguments[1 + positional + k]);
     for (uint32_t k = positional; k-- > 0;) order.push_back(&arguments[1 + k]);
 
-    std::vector<VARIANT> converted(order.size());
-    std::vector<ByReference> references(order.size());
-    size_t made = 0, referenceCount = 0;
-    bool convertible = true;
-    for (; made < order.size() && convertible; ++made) {
-        const ZEL_VARIANT* v = order[made];
-        if (v && (v->type & kVtByRef)) convertible = PassByReference(context, *v, &references[referenceCount++], &converted[made]);
-        else if (v) convertible = BasicToOle(context, *v, &converted[made]);
-        else { VariantInit(&converted[made]); converted[made].vt = VT_ERROR; converted[made].scode = DISP_E_PARAMNOTFOUND; }
-        if (!convertible) VariantInit(&converted[made]);
-    }
-
     std::vector<DISPID> namedIds;
     if (put) namedIds.push_back(DISPID_PROPERTYPUT);
     namedIds.insert(namedIds.end(), ids.begin() + 1, ids.end());
-    DISPPARAMS parameters{converted.data(), namedIds.empty() ? nullptr : namedIds.data(),
-                          static_cast<UINT>(converted.size()), static_cast<UINT>(namedIds.size())};
     VARIANT result;
     VariantInit(&result);
     EXCEPINFO exception{};
-    UINT argumentError = 0;
-    HRESULT hr = DISP_E_TYPEMISMATCH;
-    if (convertible) {
-        WORD flags = DispatchFlags(request);
-        auto invoke = [&] {
-            return object->Invoke(ids[0], IID_NULL, LOCALE_SYSTEM_DEFAULT, flags, &parameters, put ? nullptr : &result,
-                                  &exception, &argumentError);
-        };
-        hr = RetryWhileRejected(invoke);
-        // Set on a member that takes only plain assignment assigns the object.
-        if (hr == DISP_E_MEMBERNOTFOUND && request == kRequestSet) {
-            flags = DISPATCH_PROPERTYPUT;
-            hr = RetryWhileRejected(invoke);
-        }
-    }
+    // Set on a member that takes only plain assignment assigns the object.
+    HRESULT hr = InvokeConverted(context, *state, object, ids[0], DispatchFlags(request),
+                                 request == kRequestSet ? DISPATCH_PROPERTYPUT : 0, order, namedIds,
+                                 put ? nullptr : &result, &exception);
     if (SUCCEEDED(hr) && intoArray && !CopyArrayResult(context, *state, result, *value)) hr = DISP_E_TYPEMISMATCH;
-    if (SUCCEEDED(hr))
-        for (size_t k = 0; k < referenceCount; ++k)
-            if (!WriteBack(context, *state, &references[k])) hr = DISP_E_TYPEMISMATCH;
-    for (size_t k = 0; k < referenceCount; ++k) VariantClear(&references[k].holder);
-    for (size_t k = 0; k < made; ++k)
-        if (!(converted[k].vt & VT_BYREF)) VariantClear(&converted[k]);
     if (FAILED(hr)) {
         RaiseInvokeError(context, hr, &exception);
         VariantClear(&result);

@@ -8,11 +8,13 @@
 #include "Instance.h"
 #include "OleErrors.h"
 #include "ImportLog.h"
+#include "ImportSupport.h"
 #include "OleClassEntries.h"
 #include "OleLibrary.h"
 #include "OleRetry.h"
 #include "OleText.h"
 #include "ResString.h"
+#include "TypeMembers.h"
 
 namespace ole {
 
@@ -24,33 +26,6 @@ constexpr uint16_t kClassFlagsInterface = 16;
 constexpr uint16_t kClassFlagsDerivedFromObject = 4;
 constexpr uint32_t kConventionContext = 26;
 constexpr size_t kMaxDllParameters = 20;
-
-// Holds a type's attributes for the life of the import step.
-class TypeAttributes {
-public:
-    explicit TypeAttributes(ITypeInfo* info) : info_(info) {
-        if (FAILED(info->GetTypeAttr(&attributes_))) attributes_ = nullptr;
-    }
-    ~TypeAttributes() {
-        if (attributes_) info_->ReleaseTypeAttr(attributes_);
-    }
-    TypeAttributes(const TypeAttributes&) = delete;
-    TypeAttributes& operator=(const TypeAttributes&) = delete;
-    const TYPEATTR* operator->() const { return attributes_; }
-    explicit operator bool() const { return attributes_ != nullptr; }
-
-private:
-    ITypeInfo* info_;
-    TYPEATTR* attributes_ = nullptr;
-};
-
-std::string NameOf(ITypeInfo* info, MEMBERID member) {
-    BSTR name = nullptr;
-    if (FAILED(info->GetDocumentation(member, &name, nullptr, nullptr, nullptr))) return std::string();
-    std::string out = AnsiFromBstr(name);
-    SysFreeString(name);
-    return out;
-}
 
 // The engine data type of a constant's OLE value; kDtNone when Basic has no such constant.
 uint32_t ConstantType(VARTYPE vt) {
@@ -106,15 +81,6 @@ bool IsSystemInterface(const GUID& guid) {
     return memcmp(guid.Data4, kSystemTail, sizeof kSystemTail) == 0 && guid.Data2 == 0 && guid.Data3 == 0;
 }
 
-// A failure of the import, appended to the log when the flags ask for error messages;
-// `number` fills the texts that name a member id, kind or position.
-int16_t Failure(uint16_t flags, int16_t code, int32_t number = 0) {
-    if (code <= kErrBadCallingConvention && code >= kErrOptionalOnDll) ImportError(flags, code, number);
-    else if (code == kErrInvalidTypeInfo) ImportError(flags, code);
-    else if (flags & kImportLogErrors) ImportTrace("Error %d", code);
-    return code;
-}
-
 int16_t UnsupportedKind(uint16_t flags, const char* function, int32_t kind, const std::string& typeName) {
     ImportError(flags, kErrUnsupportedKind, function, kind, typeName.c_str());
     return kErrUnsupportedKind;
@@ -166,7 +132,7 @@ int16_t BaseClass(zelInstance* instance, ITypeInfo* info, bool dispatch, uint32_
 int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags, uint32_t* classType) {
     OleState* state = instance->ole;
     TypeAttributes attributes(info);
-    if (!attributes || !state) return Failure(flags, kErrInvalidTypeInfo);
+    if (!attributes || !state) return ImportFailure(flags, kErrInvalidTypeInfo);
     if (int16_t status = RequireOle(instance)) return status;
     std::string name = NameOf(info, MEMBERID_NIL);
     ImportTrace("Processing TypeInfo %s", name.c_str());
@@ -177,7 +143,7 @@ int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags
     LoadEngineString(kPrefixText, prefix, sizeof prefix);
     size_t cut = strlen(prefix);
     if (cut && name.size() > cut && _strnicmp(name.c_str(), prefix, cut) == 0) name.erase(0, cut);
-    if (name.empty()) return Failure(flags, kErrInvalidTypeInfo);
+    if (name.empty()) return ImportFailure(flags, kErrInvalidTypeInfo);
     ImportTrace("Registration Name: %s", name.c_str());
     uint32_t base = 0;
     bool fromObject = false;
@@ -197,11 +163,12 @@ int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags
     int16_t memberStatus = 0;
     uint32_t version = uint32_t(attributes->wMajorVerNum) << 16 | attributes->wMinorVerNum;
     uint32_t type = ZelRegisterClass(reinterpret_cast<ZEL_INSTANCE>(instance), name.c_str(), version, entry->handle, 1,
-                                     &base, creatable ? 1 : 0, creatable ? &creator : nullptr, nullptr, nullptr,
+                                     &base, creatable ? 1 : 0, creatable ? &creator : nullptr, &ResolveImportedMember,
+                                     &ImportedVersionMatches,
                                      classFlags, &failed, &memberStatus);
     if ((type & 0xFFFF) != kDtClass || memberStatus != 0) {
         DestroyClassEntry(entry);
-        if (memberStatus != 0 && (type & 0xFFFF) == kDtClass) return Failure(flags, memberStatus);
+        if (memberStatus != 0 && (type & 0xFFFF) == kDtClass) return ImportFailure(flags, memberStatus);
         int16_t status = static_cast<int16_t>(type >> 16);
         if (status == kErrRedefinition && (flags & kImportUseExisting)) {
             type = ZelGetClass(reinterpret_cast<ZEL_INSTANCE>(instance), name.c_str());
@@ -213,14 +180,16 @@ int16_t RegisterInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags
             ImportError(flags, status, name.c_str());
             return status;
         }
-        return Failure(flags, status ? status : kErrInvalidTypeInfo);
+        return ImportFailure(flags, status ? status : kErrInvalidTypeInfo);
     }
     entry->iid = attributes->guid;
     entry->creatable = creatable;
     entry->info = info;
+    entry->importFlags = flags;
     info->AddRef();
     state->classEntries.push_back(entry);
     if (classType) *classType = type;
+    if (flags & kImportAllMembers) RegisterTypeMembers(instance, type, *entry, nullptr);
     return 0;
 }
 
@@ -242,17 +211,17 @@ uint32_t ParameterType(const TYPEDESC& t, bool* byReference) {
 
 int16_t RegisterFunction(ZEL_INSTANCE instance, ITypeInfo* info, const FUNCDESC* f, uint16_t flags) {
     if (f->cParamsOpt != 0 || (f->cParams > 0 && (f->lprgelemdescParam[f->cParams - 1].paramdesc.wParamFlags & PARAMFLAG_FOPT)))
-        return Failure(flags, kErrOptionalOnDll, f->memid);
-    if (size_t(f->cParams) > kMaxDllParameters) return Failure(flags, kErrTooManyParameters, f->memid);
-    if (f->callconv != CC_STDCALL && f->callconv != CC_CDECL) return Failure(flags, kErrBadCallingConvention, f->callconv);
+        return ImportFailure(flags, kErrOptionalOnDll, f->memid);
+    if (size_t(f->cParams) > kMaxDllParameters) return ImportFailure(flags, kErrTooManyParameters, f->memid);
+    if (f->callconv != CC_STDCALL && f->callconv != CC_CDECL) return ImportFailure(flags, kErrBadCallingConvention, f->callconv);
     std::vector<uint32_t> types;
     bool byReference = false;
     uint32_t result = ParameterType(f->elemdescFunc.tdesc, &byReference);
-    if (result == kDtNone || byReference) return Failure(flags, kErrBadReturnType, f->memid);
+    if (result == kDtNone || byReference) return ImportFailure(flags, kErrBadReturnType, f->memid);
     types.push_back(result);
     for (SHORT i = 0; i < f->cParams; ++i) {
         uint32_t type = ParameterType(f->lprgelemdescParam[i].tdesc, &byReference);
-        if (type == kDtNone || type == kDtVoid) return Failure(flags, kErrBadParameterType, i + 1);
+        if (type == kDtNone || type == kDtVoid) return ImportFailure(flags, kErrBadParameterType, i + 1);
         types.push_back(byReference ? type : type | kDtByValue);
     }
     BSTR dll = nullptr, entry = nullptr;
@@ -264,7 +233,7 @@ int16_t RegisterFunction(ZEL_INSTANCE instance, ITypeInfo* info, const FUNCDESC*
         SysFreeString(dll);
         SysFreeString(entry);
         for (BSTR n : names) SysFreeString(n);
-        return Failure(flags, kErrInvalidTypeInfo);
+        return ImportFailure(flags, kErrInvalidTypeInfo);
     }
     std::string declaration = AnsiFromBstr(names[0]);
     for (UINT i = 1; i < got; ++i) declaration += "\n" + AnsiFromBstr(names[i]);
@@ -279,6 +248,17 @@ int16_t RegisterFunction(ZEL_INSTANCE instance, ITypeInfo* info, const FUNCDESC*
 
 }  // namespace
 
+int16_t ImportFailure(uint16_t flags, int16_t code, int32_t number) {
+    if (code <= kErrBadCallingConvention && code >= kErrOptionalOnDll) ImportError(flags, code, number);
+    else if (code == kErrInvalidTypeInfo) ImportError(flags, code);
+    else if (flags & kImportLogErrors) ImportTrace("Error %d", code);
+    return code;
+}
+
+int16_t ImportInterface(zelInstance* instance, ITypeInfo* info, uint16_t flags, uint32_t* classType) {
+    return RegisterInterface(instance, info, flags, classType);
+}
+
 }  // namespace ole
 
 using namespace ole;
@@ -286,19 +266,19 @@ using namespace ole;
 extern "C" {
 
 int16_t ZelRegisterEnum(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, uint16_t) {
-    if (!instance || !info) return Failure(flags, kErrInvalidTypeInfo);
+    if (!instance || !info) return ImportFailure(flags, kErrInvalidTypeInfo);
     TypeAttributes attributes(info);
-    if (!attributes) return Failure(flags, kErrInvalidTypeInfo);
+    if (!attributes) return ImportFailure(flags, kErrInvalidTypeInfo);
     if (attributes->typekind != TKIND_ENUM)
         return UnsupportedKind(flags, "ZelRegisterEnum", attributes->typekind, NameOf(info, MEMBERID_NIL));
     for (WORD i = 0; i < attributes->cVars; ++i) {
         VARDESC* v = nullptr;
-        if (FAILED(info->GetVarDesc(i, &v))) return Failure(flags, kErrInvalidTypeInfo);
+        if (FAILED(info->GetVarDesc(i, &v))) return ImportFailure(flags, kErrInvalidTypeInfo);
         int16_t status = 0;
         std::string name = NameOf(info, v->memid);
-        if (v->varkind != VAR_CONST || !v->lpvarValue) status = Failure(flags, kErrBadVarKind, v->varkind);
-        else if (name.empty()) status = Failure(flags, kErrInvalidTypeInfo);
-        else if ((status = RegisterConstant(instance, name, *v->lpvarValue)) == kErrBadEnumType) Failure(flags, status, v->memid);
+        if (v->varkind != VAR_CONST || !v->lpvarValue) status = ImportFailure(flags, kErrBadVarKind, v->varkind);
+        else if (name.empty()) status = ImportFailure(flags, kErrInvalidTypeInfo);
+        else if ((status = RegisterConstant(instance, name, *v->lpvarValue)) == kErrBadEnumType) ImportFailure(flags, status, v->memid);
         info->ReleaseVarDesc(v);
         if (status != 0) return status;
     }
@@ -306,14 +286,14 @@ int16_t ZelRegisterEnum(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, 
 }
 
 int16_t ZelRegisterModule(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, uint16_t) {
-    if (!instance || !info) return Failure(flags, kErrInvalidTypeInfo);
+    if (!instance || !info) return ImportFailure(flags, kErrInvalidTypeInfo);
     TypeAttributes attributes(info);
-    if (!attributes) return Failure(flags, kErrInvalidTypeInfo);
+    if (!attributes) return ImportFailure(flags, kErrInvalidTypeInfo);
     if (attributes->typekind != TKIND_MODULE)
         return UnsupportedKind(flags, "ZelRegisterModule", attributes->typekind, NameOf(info, MEMBERID_NIL));
     for (WORD i = 0; i < attributes->cFuncs; ++i) {
         FUNCDESC* f = nullptr;
-        if (FAILED(info->GetFuncDesc(i, &f))) return Failure(flags, kErrInvalidTypeInfo);
+        if (FAILED(info->GetFuncDesc(i, &f))) return ImportFailure(flags, kErrInvalidTypeInfo);
         int16_t status = RegisterFunction(instance, info, f, flags);
         info->ReleaseFuncDesc(f);
         if (status != 0) return status;
@@ -323,11 +303,11 @@ int16_t ZelRegisterModule(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags
 
 int16_t __ZelRegisterTypeInfo(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t flags, uint32_t* classType,
                               uint16_t wide) {
-    if (!instance || !info) return Failure(flags, kErrInvalidTypeInfo);
+    if (!instance || !info) return ImportFailure(flags, kErrInvalidTypeInfo);
     TYPEKIND kind;
     {
         TypeAttributes attributes(info);
-        if (!attributes) return Failure(flags, kErrInvalidTypeInfo);
+        if (!attributes) return ImportFailure(flags, kErrInvalidTypeInfo);
         kind = attributes->typekind;
     }
     switch (kind) {
@@ -335,7 +315,7 @@ int16_t __ZelRegisterTypeInfo(ZEL_INSTANCE instance, ITypeInfo* info, uint16_t f
     case TKIND_MODULE: return ZelRegisterModule(instance, info, flags, wide);
     case TKIND_INTERFACE: case TKIND_DISPATCH: case TKIND_COCLASS:
         return RegisterInterface(InstanceOf(instance), info, flags, classType);
-    default: return Failure(flags, kErrInvalidTypeInfo);
+    default: return ImportFailure(flags, kErrInvalidTypeInfo);
     }
 }
 

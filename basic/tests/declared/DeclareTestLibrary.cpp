@@ -1,8 +1,12 @@
 // A library for the tests of Declare statements: routines of every argument and result
 // shape a declared procedure may have, as plain C functions of the x64 convention.
+#include <windows.h>
+#include <oleauto.h>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <cctype>
+#include <cwctype>
+#include <string>
 #include "kvvb.h"
 
 #define EXPORT extern "C" __declspec(dllexport)
@@ -58,3 +62,28 @@ EXPORT int32_t CountCalls() {
 // Reads a Long at any address: given 0 it faults, as a broken routine would.
 EXPORT int32_t ReadAt(intptr_t address) { return *reinterpret_cast<volatile int32_t*>(address); }
 EXPORT int32_t SubtractLongs(int32_t a, int32_t b) { return a - b; }
+
+// Routines of the OLE-string convention: Strings arrive as BSTRs (a text that is no BSTR
+// gives -1), come back as BSTRs, and Variants are OLE VARIANTs.
+static bool IsBstr(BSTR text) { return !text || SysStringLen(text) == wcslen(text); }
+EXPORT int32_t BstrLength(BSTR text) { return IsBstr(text) ? static_cast<int32_t>(SysStringLen(text)) : -1; }
+EXPORT void BstrShout(BSTR* text) {
+    if (!IsBstr(*text)) return;
+    std::wstring loud(*text ? *text : L"");
+    for (wchar_t& c : loud) c = static_cast<wchar_t>(towupper(c));
+    SysFreeString(*text);
+    *text = SysAllocString((loud + L", LOUDER!").c_str());
+}
+EXPORT BSTR BstrGreeting(BSTR name) {
+    return SysAllocString((std::wstring(L"hi ") + (IsBstr(name) && name ? name : L"?")).c_str());
+}
+EXPORT int32_t OleVariantKind(const VARIANT* v) {
+    return v->vt == VT_BSTR && !IsBstr(v->bstrVal) ? -1 : v->vt;
+}
+EXPORT void OleVariantAppend(VARIANT* v) {
+    if (VariantChangeType(v, v, 0, VT_BSTR) != S_OK) return;
+    std::wstring text = std::wstring(v->bstrVal) + L"?";
+    VariantClear(v);
+    v->vt = VT_BSTR;
+    v->bstrVal = SysAllocString(text.c_str());
+}
