@@ -194,11 +194,15 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // either side that is wider than that bound and than any frame offset.
 #define NEED(n) do { if (stackChecks && sp + (n) > limit) { RAISE(kErrOutOfStack); } } while (0)
 #define HAVE(n) do { if (stackChecks && sp - (n) < floor) { RAISE(kErrBadAddress); } } while (0)
-#define FAST(ident) case OPC_##ident: static_assert(RunsUnchecked(OPC_##ident), #ident " is not listed as STACK_FAST");
-#define FAST_RANGE(first, last) case OPC_##first ... OPC_##last: \
-        static_assert(RunsUnchecked(OPC_##first) && RunsUnchecked(OPC_##last), #first " is not listed as STACK_FAST");
+// Their handlers are reached straight from the dispatch table (the label op_<name>) and
+// each fetches and dispatches the next instruction itself; every other opcode goes
+// through the switch.
+#define FAST(ident) case OPC_##ident: op_##ident: \
+        static_assert(RunsUnchecked(OPC_##ident), #ident " is not listed as STACK_FAST");
 #define UNCHECKED_STACK [[maybe_unused]] constexpr bool stackChecks = false
-#define NEXT continue
+#define DISPATCH() do { op = Get<uint16_t>(pc); at = pc; pc += 2; \
+        if (op >= kOpcodeCount) { goto switched; } goto *kHandlers[op]; } while (0)
+#define NEXT DISPATCH()
 // A routine that moves the stack top gets a copy of it: sp itself never has its address
 // taken, so it can live in a register for the whole loop.
 #define ON_TOP(call) ({ uint8_t* top = sp; int16_t s_ = (call); sp = top; s_; })
@@ -251,6 +255,21 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
     constexpr bool stackChecks = true;
+    // The dispatch table, generated from the instruction list: the handler label of each
+    // STACK_FAST opcode, the switch for the others.
+#define HANDLER_STACK_FAST(pops, pushes) FAST_HANDLER
+#define FAST_HANDLER(ident) &&op_##ident,
+#define HANDLER_STACK_FIXED(pops, pushes) SWITCHED_HANDLER
+#define SWITCHED_HANDLER(ident) &&switched,
+#define HANDLER_STACK_VARIES(ident) &&switched,
+#define ZEL_OPCODE_HANDLER(ident, name, code, layout, family, stack) HANDLER_##stack(ident)
+    static const void* const kHandlers[kOpcodeCount] = {ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
+#undef ZEL_OPCODE_HANDLER
+#undef HANDLER_STACK_VARIES
+#undef SWITCHED_HANDLER
+#undef HANDLER_STACK_FIXED
+#undef FAST_HANDLER
+#undef HANDLER_STACK_FAST
     uint16_t op = 0;
     const uint8_t* at = nullptr;
     LOAD();
@@ -260,9 +279,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         RAISE(pending);
     }
     for (;;) {
-        op = Get<uint16_t>(pc);
-        at = pc;
-        pc += 2;
+        DISPATCH();
+    switched:
         switch (op) {
         // ---- control ----
         case OPC_HALT: RAISE(kErrInvalidOpcode);
@@ -323,7 +341,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FAST(PUSHI2) { UNCHECKED_STACK; PUSH32(OPSW(0)); pc += 2; NEXT; }
         FAST(PUSHI4) { UNCHECKED_STACK; PUSH32(Get<int32_t>(pc)); pc += 4; NEXT; }
         FAST(PUSHI8) { UNCHECKED_STACK; PUSH64(Get<int64_t>(pc)); pc += 8; NEXT; }
-        FAST_RANGE(PUSHI_0, PUSHI_31) { UNCHECKED_STACK; PUSH32(op - OPC_PUSHI_0); NEXT; }
+        FAST(PUSHI_0) FAST(PUSHI_1) FAST(PUSHI_2) FAST(PUSHI_3) FAST(PUSHI_4) FAST(PUSHI_5) FAST(PUSHI_6) FAST(PUSHI_7)
+        FAST(PUSHI_8) FAST(PUSHI_9) FAST(PUSHI_10) FAST(PUSHI_11) FAST(PUSHI_12) FAST(PUSHI_13) FAST(PUSHI_14)
+        FAST(PUSHI_15) FAST(PUSHI_16) FAST(PUSHI_17) FAST(PUSHI_18) FAST(PUSHI_19) FAST(PUSHI_20) FAST(PUSHI_21)
+        FAST(PUSHI_22) FAST(PUSHI_23) FAST(PUSHI_24) FAST(PUSHI_25) FAST(PUSHI_26) FAST(PUSHI_27) FAST(PUSHI_28)
+        FAST(PUSHI_29) FAST(PUSHI_30) FAST(PUSHI_31) { UNCHECKED_STACK; PUSH32(op - OPC_PUSHI_0); NEXT; }
         FAST(PUSHZ4) { UNCHECKED_STACK; PUSH32(0); NEXT; }
         FAST(PUSHZ8) { UNCHECKED_STACK; PUSH64(0); NEXT; }
         case OPC_PUSHZ_V: PUSH32(kVtEmpty); break;
