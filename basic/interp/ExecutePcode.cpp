@@ -291,14 +291,16 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (answer != 0) { t->error.fromCallback = 0; RAISE(answer); }
             break;
         }
-        case OPC_STATEMENT_W:
+        // A quiet statement leaves the stack alone; the others go through the check after
+        // the switch.
+        FAST(STATEMENT_W)
             if (StatementIsQuiet(t, temporaries)) {
                 --t->countdown;
                 t->statementOffset = static_cast<uint16_t>(at - base);
                 t->line = OPW(0);
                 t->error.fromCallback = 0;
                 pc += 2;
-                break;
+                NEXT;
             }
             [[fallthrough]];
         case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
@@ -350,12 +352,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FAST(PUSHZ8) { UNCHECKED_STACK; PUSH64(0); NEXT; }
         case OPC_PUSHZ_V: PUSH32(kVtEmpty); break;
         case OPC_NULL: PUSH32(kVtNull); break;
-        case OPC_PUSH_CON8_B: case OPC_PUSH_CON8_W: {
+        FAST(PUSH_CON8_B) FAST(PUSH_CON8_W) {
+            UNCHECKED_STACK;
             uint32_t o = op == OPC_PUSH_CON8_B ? OPB(0) : OPW(0);
             pc += op == OPC_PUSH_CON8_B ? 1 : 2;
             if (!constants || o + 8 > constSize) RAISE(kErrBadAddress);
             PUSH64(Get<int64_t>(constants + o));
-            break;
+            NEXT;
         }
         case OPC_PUSHA_CON_B: case OPC_PUSHA_CON_W: {
             uint32_t o = op == OPC_PUSHA_CON_B ? OPB(0) : OPW(0);
@@ -515,7 +518,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(d->text ? d->text : AddrOf(t->emptyText));
             break;
         }
-        case OPC_PUSH_CONTEXT: PUSH32(AddrOf(&t->context)); break;
+        FAST(PUSH_CONTEXT) { UNCHECKED_STACK; PUSH32(AddrOf(&t->context)); NEXT; }
         FAST(DUPA) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int32_t>(sp - 4); PUSH32(v); NEXT; }
         FAST(DUP2) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int16_t>(sp - 4); PUSH32(v); NEXT; }
         FAST(ADDL_CONST_B) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSB(0)); pc += 1; NEXT; }
@@ -1080,7 +1083,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             SYNC();
             CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
             LOAD();
-            break;
+            NEXT;   // the callee's ENTER, which checks the stack itself
         }
         case OPC_CALLX_B: case OPC_CALLX_W: {
             uint16_t n = op == OPC_CALLX_B ? OPB(0) : OPW(0);

@@ -19,7 +19,7 @@ struct Case {
 Code GrowingLoop(bool known) {
     Code c;
     c.Enter(0, 0, 0, 0);
-    if (!known) c.Op(OPC_PUSH_CONTEXT);
+    if (!known) c.Op(OPC_POP_V);
     c.Label("top").Op(OPC_PUSHI_1).JumpW(OPC_JUMP_W, "top");
     return c;
 }
@@ -27,7 +27,7 @@ Code GrowingLoop(bool known) {
 // `pushes` unchecked pushes in a row after an instruction whose effect varies.
 Code LongRun(int pushes) {
     Code c;
-    c.Enter(0, 0, 0, 0).Op(OPC_PUSH_CONTEXT);
+    c.Enter(0, 0, 0, 0).Op(OPC_POP_V);
     for (int i = 0; i < pushes; ++i) c.Op(OPC_PUSHZ8);
     return c.Leave();
 }
@@ -44,8 +44,8 @@ TEST(CodeVerifier, RefusesCodeWhoseStackUseItCannotBound) {
     Code mismatch;
     mismatch.Enter(0, 0, 0, 0).Op(OPC_PUSHI_1).JumpW(OPC_JUMPIF_FALSE_W, "join").Op(OPC_PUSHI_2);
     mismatch.Label("join").Leave();
-    Code afterVariesPop;   // the depth is not known after the context push's own check
-    afterVariesPop.Enter(0, 0, 0, 0).Op(OPC_PUSH_CONTEXT).Op(OPC_POP4).Op(OPC_POP4).Leave();
+    Code afterVariesPop;   // the depth is not known after a Variant's pop
+    afterVariesPop.Enter(0, 0, 0, 0).Op(OPC_POP_V).Op(OPC_POP4).Op(OPC_POP4).Leave();
     Code handlerEntry;   // the handler starts at an unknown depth: its pop is not refused
     handlerEntry.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("handler", 0).Leave();
     handlerEntry.Label("handler").Op(OPC_POP4).Leave();

@@ -28,7 +28,7 @@
     X(TYPEOFVAR,               "TYPEOFVAR",                 4, W,         OBJECT,    STACK_VARIES) \
     X(ERROR,                   "ERROR",                     5, NONE,      CONTROL,   STACK_VARIES) \
     X(STATEMENT_B,             "STATEMENT_B",               6, B,         CONTROL,   STACK_FIXED(0, 0)) \
-    X(STATEMENT_W,             "STATEMENT_W",               7, W,         CONTROL,   STACK_FIXED(0, 0)) \
+    X(STATEMENT_W,             "STATEMENT_W",               7, W,         CONTROL,   STACK_FAST(0, 0)) \
     X(PUSHI1,                  "PUSHI1",                    8, B,         CONST,     STACK_FAST(0, 4)) \
     X(PUSHI1N,                 "PUSHI1N",                   9, B,         CONST,     STACK_FAST(0, 4)) \
     X(PUSHI2,                  "PUSHI2",                   10, W,         CONST,     STACK_FAST(0, 4)) \
@@ -60,8 +60,8 @@
     X(PUSHA_MD_W,              "PUSHA_MD_W",               36, W,         MODDATA,   STACK_FAST(0, 4)) \
     X(PUSHA_MD_DESCR_B,        "PUSHA_MD_DESCR_B",         37, B,         MODDATA,   STACK_VARIES) \
     X(PUSHA_MD_DESCR_W,        "PUSHA_MD_DESCR_W",         38, W,         MODDATA,   STACK_VARIES) \
-    X(PUSH_CON8_B,             "PUSH_CON8_B",              39, B,         CONST,     STACK_VARIES) \
-    X(PUSH_CON8_W,             "PUSH_CON8_W",              40, W,         CONST,     STACK_VARIES) \
+    X(PUSH_CON8_B,             "PUSH_CON8_B",              39, B,         CONST,     STACK_FAST(0, 8)) \
+    X(PUSH_CON8_W,             "PUSH_CON8_W",              40, W,         CONST,     STACK_FAST(0, 8)) \
     X(PUSHA_CON_B,             "PUSHA_CON_B",              41, B,         CONST,     STACK_VARIES) \
     X(PUSHA_CON_W,             "PUSHA_CON_W",              42, W,         CONST,     STACK_VARIES) \
     X(PUSH_GLOBAL1_B,          "PUSH_GLOBAL1_B",           43, B,         GLOBAL,    STACK_VARIES) \
@@ -327,7 +327,7 @@
     X(DYNBIND_GETREF,          "DYNBIND_GETREF",          303, WW,        LATEBIND,  STACK_VARIES) \
     X(DYNBIND_CALL,            "DYNBIND_CALL",            304, WW,        LATEBIND,  STACK_VARIES) \
     X(PUSH_DEREFED,            "PUSH_DEREFED",            305, NONE,      STACK,     STACK_VARIES) \
-    X(PUSH_CONTEXT,            "PUSH_CONTEXT",            306, NONE,      STACK,     STACK_VARIES) \
+    X(PUSH_CONTEXT,            "PUSH_CONTEXT",            306, NONE,      STACK,     STACK_FAST(0, 4)) \
     X(DUPA,                    "DUPA",                    307, NONE,      STACK,     STACK_FAST(4, 8)) \
     X(CLEAR_ERROR,             "CLEAR_ERROR",             308, NONE,      CONTROL,   STACK_FIXED(0, 0)) \
     X(CONST_STRING_B,          "CONST_STRING_B",          309, BB,        CONST,     STACK_VARIES) \
