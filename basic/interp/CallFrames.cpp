@@ -13,10 +13,6 @@ namespace {
 uint16_t U16At(uint8_t* fp, int offset) { return Get<uint16_t>(fp + offset); }
 uint32_t U32At(uint8_t* fp, int offset) { return Get<uint32_t>(fp + offset); }
 
-uint8_t* TemporariesOf(uint8_t* fp) {
-    uint8_t* evalBase = PtrOf(U32At(fp, frame::kEvalBase));
-    return evalBase - U16At(fp, frame::kDescrSlots) * 8u - U16At(fp, frame::kTempBytes);
-}
 
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     switch (kind) {
@@ -30,7 +26,7 @@ void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kin
 
 void FreeDescriptorSlots(uint8_t* fp) {
     uint16_t slots = U16At(fp, frame::kDescrSlots);
-    uint8_t* area = PtrOf(U32At(fp, frame::kEvalBase)) - slots * 8u;
+    uint8_t* area = DescriptorSlots(fp);
     for (uint16_t i = 0; i < slots; ++i) ZelFreeDescr(reinterpret_cast<ZEL_STRING_DESCR*>(area + i * 8u));
 }
 
@@ -108,10 +104,6 @@ int16_t PrepareModuleData(zelThread* t, LoadedModule* module) {
     return 0;
 }
 
-uint8_t* DescriptorSlots(zelThread* t) {
-    return PtrOf(U32At(t->fp, frame::kEvalBase)) - U16At(t->fp, frame::kDescrSlots) * 8u;
-}
-
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     uint64_t need = uint64_t(b) + frame::kHeader + frame::kStackReserve;
     if (t->sp + need > t->stackLimit) return kErrOutOfStack;
@@ -140,8 +132,8 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 }
 
 void ReleaseTemporaries(zelThread* t) {
-    if (Get<uint16_t>(t->fp + frame::kTempBytes) < 4) return;
-    uint8_t* list = TemporariesOf(t->fp);
+    uint8_t* list = TemporariesList(t->fp);
+    if (!list) return;
     uint32_t count = Get<uint32_t>(list);
     Put<uint32_t>(list, 0);
     for (uint32_t i = 0; i < count; ++i) {
@@ -152,7 +144,7 @@ void ReleaseTemporaries(zelThread* t) {
 
 int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     uint16_t bytes = Get<uint16_t>(t->fp + frame::kTempBytes);
-    uint8_t* list = bytes >= 4 ? TemporariesOf(t->fp) : nullptr;
+    uint8_t* list = TemporariesList(t->fp);
     uint32_t count = list ? Get<uint32_t>(list) : 0;
     if (!list || 4 + (count + 1) * 8u > bytes) return kErrBadAddress;   // the caller still owns the value
     uint8_t* entry = list + 4 + count * 8;
@@ -196,7 +188,16 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         *last = true;
         return status;
     }
-    t->fp = PtrOf(U32At(fp, frame::kPrevFrame));
+    // Code can write its own frame record: a caller's frame that is not below this one
+    // inside the stack ends the run rather than being followed.
+    uint8_t* caller = PtrOf(U32At(fp, frame::kPrevFrame));
+    if (caller < t->stackBase + frame::kHeader + frame::kRecord || caller >= fp) {
+        t->sp = t->fp = t->stackBase;
+        t->depth = 0;
+        *last = true;
+        return kErrBadAddress;
+    }
+    t->fp = caller;
     t->statementOffset = U16At(t->fp, frame::kStatement);
     bool sameData = module && callerModule == module->handle && t->objectData == calleeObject;
     if (!sameData || !SelectLoadedCode(t, callerProc)) {

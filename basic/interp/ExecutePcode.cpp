@@ -171,11 +171,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
     uint8_t* temporaries;   // the frame's temporaries list, released at the next statement
     int16_t err = 0;
 
+// The frame pointer comes from frame records the code itself can reach; unchecked
+// instructions address relative to it, so it must lie inside the stack.
 #define LOAD() do { sp = t->sp; fp = t->fp; pc = t->pc; base = t->codeBase; md = t->moduleData; \
+        if (fp < floor || fp > limit) return kErrBadAddress; \
         mdSize = t->moduleRecord->image.moduleStorageSize; \
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
         constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
-        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(t); \
+        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(fp); \
             temporaries = TemporariesList(fp); } \
         else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)

@@ -369,6 +369,27 @@ TEST_F(InterpreterTest, MalformedCodeIsRefusedBeforeItRuns) {
     }
 }
 
+TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
+    // The callee writes the address of its caller's frame (16 bytes below its own frame
+    // data) through a plain store, then leaves: the run ends with error 51, no crash.
+    image::ModuleImage m;
+    Code caller;
+    caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Caller", caller);
+    Code callee;
+    callee.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(0x00100000).Op(OPC_PUSHA_LOC_B).SB(-16).Op(OPC_STORE4).Leave();
+    pasm::AddProcedure(&m, "Callee", callee);
+    Code sound;
+    sound.Enter(0, 0, 0, 0).Statement(0).Leave();
+    pasm::AddProcedure(&m, "Sound", sound);
+    uint32_t module = Load("record.zex", m);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), 51);
+    EXPECT_EQ(ThreadInfo().depth, 0) << "no frame is left to follow";
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, nullptr), 0) << "the thread runs sound code afterwards";
+}
+
 TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
     image::ModuleImage lib;
     Code twice;
