@@ -186,6 +186,8 @@ bool FrameOperands(const uint8_t* code, uint32_t at, std::vector<int32_t>* offse
     case OPC_FOR_NEXT_I: case OPC_FOR_NEXT_L: case OPC_FOR_NEXT_F: case OPC_FOR_NEXT_D:
         *offsets = {word(0), word(1), word(2)};   // counter address, limit and step
         return true;
+    case OPC_CONST_STRING_B: offsets->push_back(static_cast<int8_t>(operands[0])); return true;
+    case OPC_CONST_STRING_W: offsets->push_back(word(0)); return true;   // the descriptor's slot
     case OPC_OP_NOPOP_2_B: case OPC_OP_NOPOP_4_B: case OPC_OP_NOPOP_8_B:
     case OPC_OP_NOPOP_2_W: case OPC_OP_NOPOP_4_W: case OPC_OP_NOPOP_8_W:
         break;

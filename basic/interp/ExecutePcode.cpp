@@ -370,7 +370,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(AddrOf(constants + o));
             break;
         }
-        case OPC_CONST_STRING_B: case OPC_CONST_STRING_W: {
+        FAST(CONST_STRING_B) FAST(CONST_STRING_W) {
+            UNCHECKED_STACK;
             bool word = op == OPC_CONST_STRING_W;
             int32_t slot = word ? OPSW(0) : OPSB(0);
             uint32_t o = word ? OPW(2) : OPB(1);
@@ -383,9 +384,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             ZEL_STRING_DESCR value{ZEL_DESCR_BORROWED_A, length, length ? AddrOf(constants + o + 2) : 0};
             Put<ZEL_STRING_DESCR>(d, value);
             PUSH32(AddrOf(d));
-            break;
+            NEXT;
         }
-        case OPC_NULL_STRING: t->emptyDescr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyDescr)); break;
+        FAST(NULL_STRING) { UNCHECKED_STACK; t->emptyDescr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyDescr)); NEXT; }
 
         // ---- locals, module data, parameters ----
         FAST(PUSH_LOC1_B) { UNCHECKED_STACK; PUSH32(*LOC(OPSB(0), 1)); pc += 1; NEXT; }
@@ -404,8 +405,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
         FAST(PUSHA_LOC_B) { UNCHECKED_STACK; PUSH32(AddrOf(LOC(OPSB(0), 0))); pc += 1; NEXT; }
         FAST(PUSHA_LOC_W) { UNCHECKED_STACK; PUSH32(AddrOf(LOC(OPSW(0), 0))); pc += 2; NEXT; }
-        case OPC_PUSHA_LOC_DESCR_B: PUSH32(AddrOf(DSC(OPB(0)))); pc += 1; break;
-        case OPC_PUSHA_LOC_DESCR_W: PUSH32(AddrOf(DSC(OPW(0)))); pc += 2; break;
+        FAST(PUSHA_LOC_DESCR_B) { UNCHECKED_STACK; PUSH32(AddrOf(DSC(OPB(0)))); pc += 1; NEXT; }
+        FAST(PUSHA_LOC_DESCR_W) { UNCHECKED_STACK; PUSH32(AddrOf(DSC(OPW(0)))); pc += 2; NEXT; }
         case OPC_PUSHA_TEMP_O_B: case OPC_PUSHA_TEMP_O_W: {
             int32_t o = op == OPC_PUSHA_TEMP_O_B ? OPSB(0) : OPSW(0);
             pc += op == OPC_PUSHA_TEMP_O_B ? 1 : 2;
@@ -720,18 +721,18 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FAST(GE_C) { UNCHECKED_STACK; CMP_C(>=); NEXT; }
         FAST(EQ_C) { UNCHECKED_STACK; CMP_C(==); NEXT; }
         FAST(NE_C) { UNCHECKED_STACK; CMP_C(!=); NEXT; }
-        case OPC_LT_STR: CMP_S(CompareDescrText, <); break;
-        case OPC_GT_STR: CMP_S(CompareDescrText, >); break;
-        case OPC_LE_STR: CMP_S(CompareDescrText, <=); break;
-        case OPC_GE_STR: CMP_S(CompareDescrText, >=); break;
-        case OPC_EQ_STR: CMP_S(CompareDescrText, ==); break;
-        case OPC_NE_STR: CMP_S(CompareDescrText, !=); break;
-        case OPC_LT_STR_BIN: CMP_S(CompareDescrBinary, <); break;
-        case OPC_GT_STR_BIN: CMP_S(CompareDescrBinary, >); break;
-        case OPC_LE_STR_BIN: CMP_S(CompareDescrBinary, <=); break;
-        case OPC_GE_STR_BIN: CMP_S(CompareDescrBinary, >=); break;
-        case OPC_EQ_STR_BIN: CMP_S(CompareDescrBinary, ==); break;
-        case OPC_NE_STR_BIN: CMP_S(CompareDescrBinary, !=); break;
+        FAST(LT_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, <); NEXT; }
+        FAST(GT_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, >); NEXT; }
+        FAST(LE_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, <=); NEXT; }
+        FAST(GE_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, >=); NEXT; }
+        FAST(EQ_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, ==); NEXT; }
+        FAST(NE_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, !=); NEXT; }
+        FAST(LT_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, <); NEXT; }
+        FAST(GT_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, >); NEXT; }
+        FAST(LE_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, <=); NEXT; }
+        FAST(GE_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, >=); NEXT; }
+        FAST(EQ_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, ==); NEXT; }
+        FAST(NE_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, !=); NEXT; }
 
         // ---- conversions between the typed forms ----
         FAST(CVT_I_L) { UNCHECKED_STACK; NEXT; }
@@ -900,7 +901,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(AddrOf(slot));
             break;
         }
-        case OPC_STORE_DESCR: {
+        FAST(STORE_DESCR) {
+            UNCHECKED_STACK;
             ZEL_STRING_DESCR* to = DESCR_AT(POPU32());
             uint32_t fromAddress = POPU32();
             if (fromAddress) {
@@ -908,9 +910,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 if (from != to) AssignStringDescr(t, t, to, ZelDescrText(*from), from->length);
                 CHECK_RAISED();
             }
-            break;
+            NEXT;
         }
-        case OPC_FREE_DESCR: { HAVE(4); ZelFreeDescr(DESCR_AT(Get<uint32_t>(sp - 4))); break; }
+        FAST(FREE_DESCR) { UNCHECKED_STACK; HAVE(4); ZelFreeDescr(DESCR_AT(Get<uint32_t>(sp - 4))); NEXT; }
 
         // ---- jumps ----
         FAST(JUMP_B) { UNCHECKED_STACK; pc += 1 + OPB(0); NEXT; }

@@ -22,7 +22,7 @@
 
 #define ZEL_OPCODE_LIST(X) \
     X(HALT,                    "HALT",                      0, NONE,      CONTROL,   STACK_VARIES) \
-    X(LT_STR_BIN,              "LT_STR_BIN",                1, NONE,      COMPARE,   STACK_VARIES) \
+    X(LT_STR_BIN,              "LT_STR_BIN",                1, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(NOP,                     "NOP",                       2, NONE,      CONTROL,   STACK_FIXED(0, 0)) \
     X(STOP,                    "STOP",                      3, NONE,      CONTROL,   STACK_VARIES) \
     X(TYPEOFVAR,               "TYPEOFVAR",                 4, W,         OBJECT,    STACK_VARIES) \
@@ -46,8 +46,8 @@
     X(PUSH_LOC8_W,             "PUSH_LOC8_W",              22, W,         LOCAL,     STACK_FAST(0, 8)) \
     X(PUSHA_LOC_B,             "PUSHA_LOC_B",              23, B,         LOCAL,     STACK_FAST(0, 4)) \
     X(PUSHA_LOC_W,             "PUSHA_LOC_W",              24, W,         LOCAL,     STACK_FAST(0, 4)) \
-    X(PUSHA_LOC_DESCR_B,       "PUSHA_LOC_DESCR_B",        25, B,         LOCAL,     STACK_VARIES) \
-    X(PUSHA_LOC_DESCR_W,       "PUSHA_LOC_DESCR_W",        26, W,         LOCAL,     STACK_VARIES) \
+    X(PUSHA_LOC_DESCR_B,       "PUSHA_LOC_DESCR_B",        25, B,         LOCAL,     STACK_FAST(0, 4)) \
+    X(PUSHA_LOC_DESCR_W,       "PUSHA_LOC_DESCR_W",        26, W,         LOCAL,     STACK_FAST(0, 4)) \
     X(PUSH_MD1_B,              "PUSH_MD1_B",               27, B,         MODDATA,   STACK_FAST(0, 4)) \
     X(PUSH_MD2_B,              "PUSH_MD2_B",               28, B,         MODDATA,   STACK_FAST(0, 4)) \
     X(PUSH_MD4_B,              "PUSH_MD4_B",               29, B,         MODDATA,   STACK_FAST(0, 4)) \
@@ -135,32 +135,32 @@
     X(LT_L,                    "LT_L",                    111, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(LT_F,                    "LT_F",                    112, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(LT_D,                    "LT_D",                    113, NONE,      COMPARE,   STACK_FAST(16, 4)) \
-    X(LT_STR,                  "LT_STR",                  114, NONE,      COMPARE,   STACK_VARIES) \
+    X(LT_STR,                  "LT_STR",                  114, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GT_I,                    "GT_I",                    115, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GT_L,                    "GT_L",                    116, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GT_F,                    "GT_F",                    117, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GT_D,                    "GT_D",                    118, NONE,      COMPARE,   STACK_FAST(16, 4)) \
-    X(GT_STR,                  "GT_STR",                  119, NONE,      COMPARE,   STACK_VARIES) \
+    X(GT_STR,                  "GT_STR",                  119, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(LE_I,                    "LE_I",                    120, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(LE_L,                    "LE_L",                    121, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(LE_F,                    "LE_F",                    122, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(LE_D,                    "LE_D",                    123, NONE,      COMPARE,   STACK_FAST(16, 4)) \
-    X(LE_STR,                  "LE_STR",                  124, NONE,      COMPARE,   STACK_VARIES) \
+    X(LE_STR,                  "LE_STR",                  124, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GE_I,                    "GE_I",                    125, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GE_L,                    "GE_L",                    126, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GE_F,                    "GE_F",                    127, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(GE_D,                    "GE_D",                    128, NONE,      COMPARE,   STACK_FAST(16, 4)) \
-    X(GE_STR,                  "GE_STR",                  129, NONE,      COMPARE,   STACK_VARIES) \
+    X(GE_STR,                  "GE_STR",                  129, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(EQ_I,                    "EQ_I",                    130, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(EQ_L,                    "EQ_L",                    131, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(EQ_F,                    "EQ_F",                    132, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(EQ_D,                    "EQ_D",                    133, NONE,      COMPARE,   STACK_FAST(16, 4)) \
-    X(EQ_STR,                  "EQ_STR",                  134, NONE,      COMPARE,   STACK_VARIES) \
+    X(EQ_STR,                  "EQ_STR",                  134, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(NE_I,                    "NE_I",                    135, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(NE_L,                    "NE_L",                    136, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(NE_F,                    "NE_F",                    137, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(NE_D,                    "NE_D",                    138, NONE,      COMPARE,   STACK_FAST(16, 4)) \
-    X(NE_STR,                  "NE_STR",                  139, NONE,      COMPARE,   STACK_VARIES) \
+    X(NE_STR,                  "NE_STR",                  139, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(JUMP_B,                  "JUMP_B",                  140, JB,        JUMP,      STACK_FAST(0, 0)) \
     X(JUMP_W,                  "JUMP_W",                  141, JW,        JUMP,      STACK_FAST(0, 0)) \
     X(JUMPIF_TRUE_B,           "JUMPIF_TRUE_B",           142, JB,        JUMP,      STACK_FAST(4, 0)) \
@@ -176,8 +176,8 @@
     X(LEAVE,                   "LEAVE",                   152, W,         CALL,      STACK_VARIES) \
     X(STRCAT_B,                "STRCAT_B",                153, B,         STRING,    STACK_VARIES) \
     X(STRCAT_W,                "STRCAT_W",                154, W,         STRING,    STACK_VARIES) \
-    X(FREE_DESCR,              "FREE_DESCR",              155, NONE,      STRING,    STACK_VARIES) \
-    X(STORE_DESCR,             "STORE_DESCR",             156, NONE,      STRING,    STACK_VARIES) \
+    X(FREE_DESCR,              "FREE_DESCR",              155, NONE,      STRING,    STACK_FAST(4, 4)) \
+    X(STORE_DESCR,             "STORE_DESCR",             156, NONE,      STRING,    STACK_FAST(8, 0)) \
     X(DEREF_DESCR,             "DEREF_DESCR",             157, NONE,      STACK,     STACK_VARIES) \
     X(RUN_IMPLICIT,            "RUN_IMPLICIT",            158, W,         CALL,      STACK_VARIES) \
     X(RESTORE_CMD,             "RESTORE_CMD",             159, NONE,      CALL,      STACK_VARIES) \
@@ -330,9 +330,9 @@
     X(PUSH_CONTEXT,            "PUSH_CONTEXT",            306, NONE,      STACK,     STACK_FAST(0, 4)) \
     X(DUPA,                    "DUPA",                    307, NONE,      STACK,     STACK_FAST(4, 8)) \
     X(CLEAR_ERROR,             "CLEAR_ERROR",             308, NONE,      CONTROL,   STACK_FIXED(0, 0)) \
-    X(CONST_STRING_B,          "CONST_STRING_B",          309, BB,        CONST,     STACK_VARIES) \
-    X(CONST_STRING_W,          "CONST_STRING_W",          310, WW,        CONST,     STACK_VARIES) \
-    X(NULL_STRING,             "NULL_STRING",             311, NONE,      CONST,     STACK_VARIES) \
+    X(CONST_STRING_B,          "CONST_STRING_B",          309, BB,        CONST,     STACK_FAST(0, 4)) \
+    X(CONST_STRING_W,          "CONST_STRING_W",          310, WW,        CONST,     STACK_FAST(0, 4)) \
+    X(NULL_STRING,             "NULL_STRING",             311, NONE,      CONST,     STACK_FAST(0, 4)) \
     X(PUSHA_GLOBAL_MEM_B,      "PUSHA_GLOBAL_MEM_B",      312, BB,        GLOBAL,    STACK_VARIES) \
     X(PUSHA_GLOBAL_MEM_W,      "PUSHA_GLOBAL_MEM_W",      313, WW,        GLOBAL,    STACK_VARIES) \
     X(PUSH_ADDR_MEM_B,         "PUSH_ADDR_MEM_B",         314, BB,        LOCAL,     STACK_VARIES) \
@@ -421,7 +421,7 @@
     X(ASSERT,                  "ASSERT",                  397, NONE,      CONTROL,   STACK_VARIES) \
     X(OP_TRASH_ADT_B,          "OP_TRASH_ADT_B",          398, B,         RECORD,    STACK_VARIES) \
     X(OP_TRASH_ADT_W,          "OP_TRASH_ADT_W",          399, W,         RECORD,    STACK_VARIES) \
-    X(GT_STR_BIN,              "GT_STR_BIN",              400, NONE,      COMPARE,   STACK_VARIES) \
+    X(GT_STR_BIN,              "GT_STR_BIN",              400, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(PUSHI_0,                 "PUSHI_0",                 401, NONE,      CONST,     STACK_FAST(0, 4)) \
     X(PUSHI_1,                 "PUSHI_1",                 402, NONE,      CONST,     STACK_FAST(0, 4)) \
     X(PUSHI_2,                 "PUSHI_2",                 403, NONE,      CONST,     STACK_FAST(0, 4)) \
@@ -454,10 +454,10 @@
     X(PUSHI_29,                "PUSHI_29",                430, NONE,      CONST,     STACK_FAST(0, 4)) \
     X(PUSHI_30,                "PUSHI_30",                431, NONE,      CONST,     STACK_FAST(0, 4)) \
     X(PUSHI_31,                "PUSHI_31",                432, NONE,      CONST,     STACK_FAST(0, 4)) \
-    X(NE_STR_BIN,              "NE_STR_BIN",              433, NONE,      COMPARE,   STACK_VARIES) \
-    X(EQ_STR_BIN,              "EQ_STR_BIN",              434, NONE,      COMPARE,   STACK_VARIES) \
-    X(GE_STR_BIN,              "GE_STR_BIN",              435, NONE,      COMPARE,   STACK_VARIES) \
-    X(LE_STR_BIN,              "LE_STR_BIN",              436, NONE,      COMPARE,   STACK_VARIES) \
+    X(NE_STR_BIN,              "NE_STR_BIN",              433, NONE,      COMPARE,   STACK_FAST(8, 4)) \
+    X(EQ_STR_BIN,              "EQ_STR_BIN",              434, NONE,      COMPARE,   STACK_FAST(8, 4)) \
+    X(GE_STR_BIN,              "GE_STR_BIN",              435, NONE,      COMPARE,   STACK_FAST(8, 4)) \
+    X(LE_STR_BIN,              "LE_STR_BIN",              436, NONE,      COMPARE,   STACK_FAST(8, 4)) \
     X(OP_CVT_V_I_FORIF,        "OP_CVT_V_I_FORIF",        437, NONE,      CONVERT,   STACK_VARIES) \
     X(CHK_OBJ_BYREF,           "CHK_OBJ_BYREF",           438, W,         OBJECT,    STACK_VARIES) \
     X(LOCK_GLOBALVAR,          "LOCK_GLOBALVAR",          439, NONE,      LOCK,      STACK_VARIES) \
