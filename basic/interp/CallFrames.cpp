@@ -7,6 +7,7 @@
 #include "Machine.h"
 #include "ObjectModuleData.h"
 #include "Variant.h"
+#include "pcode/OpcodeTables.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     Put<uint16_t>(fp + frame::kArgBytes, c);
     Put<uint16_t>(fp + frame::kDescrSlots, a);
     Put<uint16_t>(fp + frame::kTempBytes, d);
-    TakePendingLockTable(t, fp);
+    if (t->pendingLockTable) TakePendingLockTable(t, fp);   // else the table word stays 0
     t->fp = fp;
     t->sp = fp + b;
     t->depth++;
@@ -129,6 +130,14 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     const image::Procedure& p = t->moduleRecord->image.procedures[t->procedure];
     if (b != 0 && p.hasLocals) return WalkVariables(t->Instance(), p.locals, fp, b, VariableWalk::Initialise, &t->moduleRecord->image);
     return 0;
+}
+
+int16_t EnterFrameAt(zelThread* t) {
+    const uint8_t* at = t->pc;
+    auto operand = [at](int i, bool word) -> uint16_t { return word ? Get<uint16_t>(at + 2 + 2 * i) : at[2 + i]; };
+    bool word = Get<uint16_t>(at) == OPC_ENTER_W;
+    t->pc = at + (word ? 10 : 6);
+    return EnterFrame(t, operand(0, word), operand(1, word), operand(2, word), operand(3, word));
 }
 
 void ReleaseTemporaries(zelThread* t) {
@@ -169,7 +178,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         if (module->busy) module->busy--;
     }
     FreeDescriptorSlots(fp);
-    FreeFrameLockTable(fp);
+    if (U32At(fp, frame::kLockTable)) FreeFrameLockTable(fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
         t->error.code = 0;
         t->error.line = 0;
@@ -180,7 +189,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint32_t calleeObject = t->objectData;
     t->line = U16At(fp, frame::kCallerLine);
     t->objectData = U32At(fp, frame::kCallerObject);
-    RestoreCommandOfFrame(t);
+    if (!t->savedCommands.empty()) RestoreCommandOfFrame(t);
     t->depth--;
     t->sp = fp + frame::kCallRecord - U16At(fp, frame::kArgBytes);
     if (t->depth == 0) {

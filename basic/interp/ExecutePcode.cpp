@@ -182,6 +182,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             temporaries = TemporariesList(fp); } \
         else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
+// The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
+#define ENTER_FRAME() do { int16_t s_ = EnterFrameAt(t); \
+        if (s_ != 0) { sp = t->sp; fp = t->fp; pc = t->pc; RAISE(s_); } LOAD(); } while (0)
 #define RAISE(e) { err = static_cast<int16_t>(e); goto raised; }
 #define CHECK(e) do { int16_t s_ = (e); if (s_ != 0) { RAISE(s_); } } while (0)
 #define CHECK_RAISED() do { if (t->raised) { RAISE(t->raised); } } while (0)
@@ -1058,16 +1061,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- calls and frames ----
-        case OPC_ENTER_B: case OPC_ENTER_W: {
-            bool word = op == OPC_ENTER_W;
-            uint16_t a = word ? OPW(0) : OPB(0), b = word ? OPW(2) : OPB(1);
-            uint16_t c = word ? OPW(4) : OPB(2), d = word ? OPW(6) : OPB(3);
-            pc += word ? 8 : 4;
+        case OPC_ENTER_B: case OPC_ENTER_W:
+            pc = at;
             SYNC();
-            CHECK(EnterFrame(t, a, b, c, d));
-            LOAD();
+            ENTER_FRAME();
             break;
-        }
         case OPC_LEAVE: {
             uint16_t releaseResult = OPW(0);
             pc += 2;
@@ -1087,8 +1085,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += op == OPC_CALL_B ? 1 : 2;
             SYNC();
             CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
-            LOAD();
-            NEXT;   // the callee's ENTER, which checks the stack itself
+            // The callee's code starts with ENTER (the verifier saw to it): its frame is
+            // built here, as the ENTER handler would.
+            ENTER_FRAME();
+            break;
         }
         case OPC_CALLX_B: case OPC_CALLX_W: {
             uint16_t n = op == OPC_CALLX_B ? OPB(0) : OPW(0);

@@ -63,6 +63,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming);
 
 // Frames (t->sp, t->fp, t->pc are current while these run).
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+// The ENTER (B or W form) at t->pc: t->pc steps over it, then EnterFrame with its operands.
+int16_t EnterFrameAt(zelThread* t);
 // Leaves the current frame; *last is set when it was the run's outermost frame.
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);
 void LeaveAllFrames(zelThread* t);
