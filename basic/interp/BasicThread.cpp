@@ -1,6 +1,7 @@
 #include "BasicThread.h"
 #include <cstring>
 #include <new>
+#include "CodeVerifier.h"
 #include "EngineAddress.h"
 #include "Machine.h"
 #include "ModuleTable.h"
@@ -54,7 +55,7 @@ zelThread::~zelThread() {
         ZelFreeMem(suspendTop);
         suspendTop = next;
     }
-    if (stackBase) engine::FreeRegion(stackBase);
+    if (stackBase) engine::FreeRegion(stackBase - kStackGuardBytes);
     DeleteBuiltinThreadState(builtinState);
     Sema4Delete(&lock);
 }
@@ -64,7 +65,11 @@ int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out
     if (!memory) return 7;
     zelThread* thread = new (memory) zelThread(instance);
     // The stack lives in engine memory, so addresses of its slots fit the 32-bit machine.
-    thread->stackBase = static_cast<uint8_t*>(engine::AllocRegion(kInterpreterStackBytes));
+    // The guard zones take what unchecked instructions may reach beyond the stack: a
+    // frame offset (a signed word plus a value's 16 bytes) or the verified drift.
+    static_assert(kStackGuardBytes >= 0x8000 + 16 && kStackGuardBytes >= kUncheckedDriftBytes);
+    auto* region = static_cast<uint8_t*>(engine::AllocRegion(kInterpreterStackBytes + 2 * kStackGuardBytes));
+    thread->stackBase = region ? region + kStackGuardBytes : nullptr;
     if (!thread->stackBase) {
         thread->~zelThread();
         ZelFreeMem(memory);
@@ -72,7 +77,7 @@ int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out
     }
     thread->builtinState = NewBuiltinThreadState();
     if (!thread->builtinState) {
-        engine::FreeRegion(thread->stackBase);
+        engine::FreeRegion(region);
         thread->stackBase = nullptr;
         thread->~zelThread();
         ZelFreeMem(memory);

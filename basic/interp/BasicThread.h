@@ -32,6 +32,9 @@ enum ResumeMode : int16_t {
 };
 
 constexpr uint32_t kInterpreterStackBytes = 65536;
+// Engine memory on either side of the stack that nothing else uses: instructions that run
+// without stack-bound and frame-bound checks may reach into it, never past it.
+constexpr uint32_t kStackGuardBytes = 0x9000;
 constexpr uint16_t kThreadEnding = 1;          // thread flags: stop at the next statement
 constexpr uint16_t kSuspendResuming = 1;       // suspension flags
 constexpr uint16_t kSuspendSuspended = 2;
@@ -151,7 +154,7 @@ public:
     void* resultAddress = nullptr;
 
     // Interpreter state: live copies are kept in the dispatch loop while it runs.
-    uint8_t* stackBase = nullptr;         // 64 KB, engine memory
+    uint8_t* stackBase = nullptr;         // 64 KB, engine memory, between two guard zones
     uint8_t* stackLimit = nullptr;
     uint8_t* sp = nullptr;                // first free byte of the evaluation stack
     uint8_t* fp = nullptr;                // current frame (first byte of frame data)

@@ -7,16 +7,13 @@
 #include "Machine.h"
 #include "ObjectModuleData.h"
 #include "Variant.h"
+#include "pcode/OpcodeTables.h"
 
 namespace {
 
 uint16_t U16At(uint8_t* fp, int offset) { return Get<uint16_t>(fp + offset); }
 uint32_t U32At(uint8_t* fp, int offset) { return Get<uint32_t>(fp + offset); }
 
-uint8_t* TemporariesOf(uint8_t* fp) {
-    uint8_t* evalBase = PtrOf(U32At(fp, frame::kEvalBase));
-    return evalBase - U16At(fp, frame::kDescrSlots) * 8u - U16At(fp, frame::kTempBytes);
-}
 
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     switch (kind) {
@@ -30,7 +27,7 @@ void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kin
 
 void FreeDescriptorSlots(uint8_t* fp) {
     uint16_t slots = U16At(fp, frame::kDescrSlots);
-    uint8_t* area = PtrOf(U32At(fp, frame::kEvalBase)) - slots * 8u;
+    uint8_t* area = DescriptorSlots(fp);
     for (uint16_t i = 0; i < slots; ++i) ZelFreeDescr(reinterpret_cast<ZEL_STRING_DESCR*>(area + i * 8u));
 }
 
@@ -108,10 +105,6 @@ int16_t PrepareModuleData(zelThread* t, LoadedModule* module) {
     return 0;
 }
 
-uint8_t* DescriptorSlots(zelThread* t) {
-    return PtrOf(U32At(t->fp, frame::kEvalBase)) - U16At(t->fp, frame::kDescrSlots) * 8u;
-}
-
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     uint64_t need = uint64_t(b) + frame::kHeader + frame::kStackReserve;
     if (t->sp + need > t->stackLimit) return kErrOutOfStack;
@@ -128,7 +121,7 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     Put<uint16_t>(fp + frame::kArgBytes, c);
     Put<uint16_t>(fp + frame::kDescrSlots, a);
     Put<uint16_t>(fp + frame::kTempBytes, d);
-    TakePendingLockTable(t, fp);
+    if (t->pendingLockTable) TakePendingLockTable(t, fp);   // else the table word stays 0
     t->fp = fp;
     t->sp = fp + b;
     t->depth++;
@@ -139,9 +132,17 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     return 0;
 }
 
+int16_t EnterFrameAt(zelThread* t) {
+    const uint8_t* at = t->pc;
+    auto operand = [at](int i, bool word) -> uint16_t { return word ? Get<uint16_t>(at + 2 + 2 * i) : at[2 + i]; };
+    bool word = Get<uint16_t>(at) == OPC_ENTER_W;
+    t->pc = at + (word ? 10 : 6);
+    return EnterFrame(t, operand(0, word), operand(1, word), operand(2, word), operand(3, word));
+}
+
 void ReleaseTemporaries(zelThread* t) {
-    if (Get<uint16_t>(t->fp + frame::kTempBytes) < 4) return;
-    uint8_t* list = TemporariesOf(t->fp);
+    uint8_t* list = TemporariesList(t->fp);
+    if (!list) return;
     uint32_t count = Get<uint32_t>(list);
     Put<uint32_t>(list, 0);
     for (uint32_t i = 0; i < count; ++i) {
@@ -152,7 +153,7 @@ void ReleaseTemporaries(zelThread* t) {
 
 int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     uint16_t bytes = Get<uint16_t>(t->fp + frame::kTempBytes);
-    uint8_t* list = bytes >= 4 ? TemporariesOf(t->fp) : nullptr;
+    uint8_t* list = TemporariesList(t->fp);
     uint32_t count = list ? Get<uint32_t>(list) : 0;
     if (!list || 4 + (count + 1) * 8u > bytes) return kErrBadAddress;   // the caller still owns the value
     uint8_t* entry = list + 4 + count * 8;
@@ -177,7 +178,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         if (module->busy) module->busy--;
     }
     FreeDescriptorSlots(fp);
-    FreeFrameLockTable(fp);
+    if (U32At(fp, frame::kLockTable)) FreeFrameLockTable(fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
         t->error.code = 0;
         t->error.line = 0;
@@ -188,7 +189,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint32_t calleeObject = t->objectData;
     t->line = U16At(fp, frame::kCallerLine);
     t->objectData = U32At(fp, frame::kCallerObject);
-    RestoreCommandOfFrame(t);
+    if (!t->savedCommands.empty()) RestoreCommandOfFrame(t);
     t->depth--;
     t->sp = fp + frame::kCallRecord - U16At(fp, frame::kArgBytes);
     if (t->depth == 0) {
@@ -196,7 +197,16 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         *last = true;
         return status;
     }
-    t->fp = PtrOf(U32At(fp, frame::kPrevFrame));
+    // Code can write its own frame record: a caller's frame that is not below this one
+    // inside the stack ends the run rather than being followed.
+    uint8_t* caller = PtrOf(U32At(fp, frame::kPrevFrame));
+    if (caller < t->stackBase + frame::kHeader + frame::kRecord || caller >= fp) {
+        t->sp = t->fp = t->stackBase;
+        t->depth = 0;
+        *last = true;
+        return kErrBadAddress;
+    }
+    t->fp = caller;
     t->statementOffset = U16At(t->fp, frame::kStatement);
     bool sameData = module && callerModule == module->handle && t->objectData == calleeObject;
     if (!sameData || !SelectLoadedCode(t, callerProc)) {

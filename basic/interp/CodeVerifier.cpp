@@ -1,5 +1,6 @@
 #include "CodeVerifier.h"
 #include <vector>
+#include "Machine.h"
 #include "ModuleImage.h"
 #include "pcode/OpcodeTables.h"
 
@@ -54,26 +55,203 @@ bool EndsControl(uint16_t op) {
            op == OPC_RESUME_NEXT || op == OPC_ERROR;
 }
 
+// Error handlers and Resume targets are entered from the error path, which reloads the
+// stack top the error routines left and checks it, not from the instruction before.
+bool EntersFromErrorPath(uint16_t op) { return op == OPC_ON_ERROR || op == OPC_RESUME; }
+
+constexpr int32_t kUnknownDepth = -1;
+// A join whose state keeps changing after this many visits belongs to a loop whose
+// stack use grows: it is refused rather than followed to the bound byte by byte.
+constexpr uint8_t kMaxJoinVisits = 32;
+
+// What is known about the stack at an instruction start: the depth of the frame's
+// evaluation stack (kUnknownDepth after an instruction whose effect varies), and how far
+// the stack top may lie from the position the last checked instruction left, [low, high]
+// (0 is always inside: execution may also start there from a checked position).
+struct StackState {
+    bool reached = false;
+    uint8_t visits = 0;
+    int32_t depth = kUnknownDepth;
+    int32_t low = 0;
+    int32_t high = 0;
+};
+
+class StackAnalysis {
+public:
+    StackAnalysis(const uint8_t* code, uint32_t size, const std::vector<uint8_t>& starts)
+        : code_(code), size_(size), starts_(starts), states_(size) {}
+
+    // From the entry first; then from every instruction no path reaches, as if execution
+    // started there from a checked position (Resume Next and a debugger's next statement
+    // land on statements the flow does not show).
+    CodeFault Run() {
+        if (CodeFault f = Drain(0); f != CodeFault::None) return f;
+        for (uint32_t at = 0; at < size_; ++at)
+            if (starts_[at] && !states_[at].reached)
+                if (CodeFault f = Drain(at); f != CodeFault::None) return f;
+        return CodeFault::None;
+    }
+
+private:
+    CodeFault Drain(uint32_t entry) {
+        if (CodeFault f = Meet(entry, StackState{true, 0, kUnknownDepth, 0, 0}); f != CodeFault::None) return f;
+        while (!work_.empty()) {
+            uint32_t at = work_.back();
+            work_.pop_back();
+            if (CodeFault f = Step(at); f != CodeFault::None) return f;
+        }
+        return CodeFault::None;
+    }
+
+    CodeFault Step(uint32_t at) {
+        uint16_t op = WordAt(code_ + at);
+        uint32_t length = MeasureInstruction(code_, size_, at);
+        StackState out = states_[at];
+        StackEffect effect = GetStackEffect(op);
+        if (op == OPC_ENTER_B || op == OPC_ENTER_W) {
+            out.depth = 0;   // the new frame's evaluation stack starts empty
+            out.low = out.high = 0;
+        } else if (effect.kind == StackEffectKind::Varies) {
+            out.depth = kUnknownDepth;
+            out.low = out.high = 0;
+        } else {
+            if (out.depth != kUnknownDepth) {
+                if (out.depth < effect.pops) return CodeFault::StackUnderflow;
+                out.depth += effect.pushes - effect.pops;
+            }
+            if (effect.kind == StackEffectKind::Unchecked) {
+                if (out.low - effect.pops < -kUncheckedDriftBytes || out.high + effect.pushes > kUncheckedDriftBytes)
+                    return CodeFault::UnboundedStack;
+                out.low += effect.pushes - effect.pops;
+                out.high += effect.pushes - effect.pops;
+            } else {
+                out.low = out.high = 0;
+            }
+        }
+        if (!EndsControl(op) && at + length < size_)
+            if (CodeFault f = Meet(at + length, out); f != CodeFault::None) return f;
+        std::vector<int64_t> targets;
+        CollectTargets(code_, at, length, &targets);
+        StackState entered{true, 0, kUnknownDepth, 0, 0};
+        for (int64_t target : targets)
+            if (CodeFault f = Meet(static_cast<uint32_t>(target), EntersFromErrorPath(op) ? entered : out);
+                f != CodeFault::None)
+                return f;
+        return CodeFault::None;
+    }
+
+    CodeFault Meet(uint32_t at, StackState in) {
+        StackState& s = states_[at];
+        in.low = in.low < 0 ? in.low : 0;
+        in.high = in.high > 0 ? in.high : 0;
+        if (!s.reached) {
+            s = in;
+            s.reached = true;
+            work_.push_back(at);
+            return CodeFault::None;
+        }
+        bool changed = false;
+        if (s.depth != in.depth) {
+            if (s.depth != kUnknownDepth && in.depth != kUnknownDepth) return CodeFault::DepthMismatch;
+            changed = s.depth != kUnknownDepth;
+            s.depth = kUnknownDepth;
+        }
+        if (in.low < s.low) { s.low = in.low; changed = true; }
+        if (in.high > s.high) { s.high = in.high; changed = true; }
+        if (changed) {
+            if (++s.visits > kMaxJoinVisits) return CodeFault::UnboundedStack;
+            work_.push_back(at);
+        }
+        return CodeFault::None;
+    }
+
+    const uint8_t* code_;
+    uint32_t size_;
+    const std::vector<uint8_t>& starts_;
+    std::vector<StackState> states_;
+    std::vector<uint32_t> work_;
+};
+
+// The frame offsets among the operands of an unchecked instruction (its handler reads
+// and writes fp + offset without a frame-bound check); false when it has none.
+bool FrameOperands(const uint8_t* code, uint32_t at, std::vector<int32_t>* offsets) {
+    uint16_t op = WordAt(code + at);
+    const uint8_t* operands = code + at + 2;
+    auto word = [&](int i) { return static_cast<int32_t>(static_cast<int16_t>(WordAt(operands + 2 * i))); };
+    offsets->clear();
+    switch (op) {
+    case OPC_FOR_ENTER_I: case OPC_FOR_ENTER_L: case OPC_FOR_ENTER_F: case OPC_FOR_ENTER_D:
+        *offsets = {word(0), word(1)};   // limit and step
+        return true;
+    case OPC_FOR_NEXT_I: case OPC_FOR_NEXT_L: case OPC_FOR_NEXT_F: case OPC_FOR_NEXT_D:
+        *offsets = {word(0), word(1), word(2)};   // counter address, limit and step
+        return true;
+    case OPC_CONST_STRING_B: offsets->push_back(static_cast<int8_t>(operands[0])); return true;
+    case OPC_CONST_STRING_W: offsets->push_back(word(0)); return true;   // the descriptor's slot
+    case OPC_OP_NOPOP_2_B: case OPC_OP_NOPOP_4_B: case OPC_OP_NOPOP_8_B:
+    case OPC_OP_NOPOP_2_W: case OPC_OP_NOPOP_4_W: case OPC_OP_NOPOP_8_W:
+        break;
+    default: {
+        OpcodeFamily family = GetOpcodeFamily(op);
+        if (family != OpcodeFamily::LOCAL && family != OpcodeFamily::PARAM && family != OpcodeFamily::REF) return false;
+        break;
+    }
+    }
+    switch (GetOperandLayout(op)) {
+    case OperandLayout::B: offsets->push_back(static_cast<int8_t>(operands[0])); return true;
+    case OperandLayout::W: offsets->push_back(word(0)); return true;
+    default: return false;
+    }
+}
+
+// Frame offsets of unchecked instructions lie in the frame ENTER builds: from the result
+// place (up to a Variant's 16 bytes) below the arguments, the call record and the header
+// to the end of the frame data. (What they read or write beyond such an offset, at most
+// 16 bytes, stays inside the stack's guard zone.)
+bool FrameOffsetsFit(const uint8_t* code, uint32_t size) {
+    bool word = WordAt(code) == OPC_ENTER_W;
+    uint32_t dataBytes = word ? WordAt(code + 4) : code[3];
+    uint32_t argumentBytes = word ? WordAt(code + 6) : code[4];
+    int32_t lowest = -static_cast<int32_t>(frame::kHeader + frame::kRecord + argumentBytes + 16);
+    int32_t highest = static_cast<int32_t>(dataBytes);
+    std::vector<int32_t> offsets;
+    for (uint32_t at = 0; at < size; at += MeasureInstruction(code, size, at)) {
+        if (!RunsUnchecked(WordAt(code + at)) || !FrameOperands(code, at, &offsets)) continue;
+        for (int32_t offset : offsets)
+            if (offset < lowest || offset > highest) return false;
+    }
+    return true;
+}
+
+int16_t Refuse(CodeFault reason, CodeFault* fault) {
+    if (fault) *fault = reason;
+    return image::kErrBadFormat;
+}
+
 }  // namespace
 
-int16_t VerifyProcedureCode(const uint8_t* code, uint32_t size) {
-    if (!code || size < 2) return image::kErrBadFormat;
+int16_t VerifyProcedureCode(const uint8_t* code, uint32_t size, CodeFault* fault) {
+    if (fault) *fault = CodeFault::None;
+    if (!code || size < 2) return Refuse(CodeFault::Malformed, fault);
     std::vector<uint8_t> starts(size, 0);
     std::vector<int64_t> targets;
     uint32_t at = 0;
     uint16_t last = 0;
     while (at < size) {
         uint32_t length = MeasureInstruction(code, size, at);
-        if (length == 0) return image::kErrBadFormat;
+        if (length == 0) return Refuse(CodeFault::Malformed, fault);
         starts[at] = 1;
         last = WordAt(code + at);
         CollectTargets(code, at, length, &targets);
         at += length;
     }
     uint16_t first = WordAt(code);
-    if (first != OPC_ENTER_B && first != OPC_ENTER_W) return image::kErrBadFormat;
-    if (!EndsControl(last)) return image::kErrBadFormat;
+    if (first != OPC_ENTER_B && first != OPC_ENTER_W) return Refuse(CodeFault::Malformed, fault);
+    if (!EndsControl(last)) return Refuse(CodeFault::Malformed, fault);
     for (int64_t target : targets)
-        if (target < 0 || target >= size || !starts[static_cast<size_t>(target)]) return image::kErrBadFormat;
-    return 0;
+        if (target < 0 || target >= size || !starts[static_cast<size_t>(target)])
+            return Refuse(CodeFault::BadTarget, fault);
+    if (!FrameOffsetsFit(code, size)) return Refuse(CodeFault::FrameOffset, fault);
+    CodeFault stack = StackAnalysis(code, size, starts).Run();
+    return stack == CodeFault::None ? 0 : Refuse(stack, fault);
 }

@@ -171,14 +171,20 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
     uint8_t* temporaries;   // the frame's temporaries list, released at the next statement
     int16_t err = 0;
 
+// The frame pointer comes from frame records the code itself can reach; unchecked
+// instructions address relative to it, so it must lie inside the stack.
 #define LOAD() do { sp = t->sp; fp = t->fp; pc = t->pc; base = t->codeBase; md = t->moduleData; \
+        if (fp < floor || fp > limit) return kErrBadAddress; \
         mdSize = t->moduleRecord->image.moduleStorageSize; \
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
         constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
-        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(t); \
+        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(fp); \
             temporaries = TemporariesList(fp); } \
         else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
+// The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
+#define ENTER_FRAME() do { int16_t s_ = EnterFrameAt(t); \
+        if (s_ != 0) { sp = t->sp; fp = t->fp; pc = t->pc; RAISE(s_); } LOAD(); } while (0)
 #define RAISE(e) { err = static_cast<int16_t>(e); goto raised; }
 #define CHECK(e) do { int16_t s_ = (e); if (s_ != 0) { RAISE(s_); } } while (0)
 #define CHECK_RAISED() do { if (t->raised) { RAISE(t->raised); } } while (0)
@@ -187,8 +193,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define STOP_IF_SUSPENDED() do { if (t->suspendFlags & kSuspendSuspended) { pc = at; SYNC(); \
         Put<uint16_t>(fp + frame::kStatement, t->statementOffset); t->runState = kRunSuspended; \
         return kErrProcedureInterrupted; } } while (0)
-#define NEED(n) do { if (sp + (n) > limit) { RAISE(kErrOutOfStack); } } while (0)
-#define HAVE(n) do { if (sp - (n) < floor) { RAISE(kErrBadAddress); } } while (0)
+// Stack-bound and frame-bound checks. The handlers of instructions the instruction list
+// marks STACK_FAST declare `stackChecks` false and leave to the next instruction without
+// the check after the switch: the verifier has bounded how far a run of them moves the
+// stack top from the last checked position, and the thread's stack has a guard zone on
+// either side that is wider than that bound and than any frame offset.
+#define NEED(n) do { if (stackChecks && sp + (n) > limit) { RAISE(kErrOutOfStack); } } while (0)
+#define HAVE(n) do { if (stackChecks && sp - (n) < floor) { RAISE(kErrBadAddress); } } while (0)
+// Their handlers are reached straight from the dispatch table (the label op_<name>) and
+// each fetches and dispatches the next instruction itself; every other opcode goes
+// through the switch.
+#define FAST(ident) case OPC_##ident: op_##ident: \
+        static_assert(RunsUnchecked(OPC_##ident), #ident " is not listed as STACK_FAST");
+#define UNCHECKED_STACK [[maybe_unused]] constexpr bool stackChecks = false
+#define DISPATCH() do { op = Get<uint16_t>(pc); at = pc; pc += 2; \
+        if (op >= kOpcodeCount) { goto switched; } goto *kHandlers[op]; } while (0)
+#define NEXT DISPATCH()
 // A routine that moves the stack top gets a copy of it: sp itself never has its address
 // taken, so it can live in a register for the whole loop.
 #define ON_TOP(call) ({ uint8_t* top = sp; int16_t s_ = (call); sp = top; s_; })
@@ -196,7 +216,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define OPSB(i) (static_cast<int8_t>(pc[i]))
 #define OPW(i) (Get<uint16_t>(pc + (i)))
 #define OPSW(i) (Get<int16_t>(pc + (i)))
-#define LOC(ofs, n) ({ uint8_t* q_ = fp + (ofs); if (q_ < floor || q_ + (n) > limit) RAISE(kErrBadAddress); q_; })
+#define LOC(ofs, n) ({ uint8_t* q_ = fp + (ofs); if (stackChecks && (q_ < floor || q_ + (n) > limit)) RAISE(kErrBadAddress); q_; })
 #define MDP(ofs, n) ({ uint32_t o_ = (ofs); if (!md || o_ + (n) > mdSize) RAISE(kErrBadAddress); md + o_; })
 #define DSC(ofs) ({ uint32_t o_ = (ofs); if (o_ + 8 > descrSize) RAISE(kErrBadAddress); descr + o_; })
 #define PTR(a, n) ({ uint8_t* q_ = CheckedPointer(t, (a), (n)); if (!q_) RAISE(kErrBadAddress); q_; })
@@ -240,17 +260,33 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define CMP_S(fn, rel) do { HAVE(8); uint32_t rb = POPU32(); uint32_t ra = POPU32(); \
         int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
+    constexpr bool stackChecks = true;
+    // The dispatch table, generated from the instruction list: the handler label of each
+    // STACK_FAST opcode, the switch for the others.
+#define HANDLER_STACK_FAST(pops, pushes) FAST_HANDLER
+#define FAST_HANDLER(ident) &&op_##ident,
+#define HANDLER_STACK_FIXED(pops, pushes) SWITCHED_HANDLER
+#define SWITCHED_HANDLER(ident) &&switched,
+#define HANDLER_STACK_VARIES(ident) &&switched,
+#define ZEL_OPCODE_HANDLER(ident, name, code, layout, family, stack) HANDLER_##stack(ident)
+    static const void* const kHandlers[kOpcodeCount] = {ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
+#undef ZEL_OPCODE_HANDLER
+#undef HANDLER_STACK_VARIES
+#undef SWITCHED_HANDLER
+#undef HANDLER_STACK_FIXED
+#undef FAST_HANDLER
+#undef HANDLER_STACK_FAST
     uint16_t op = 0;
     const uint8_t* at = nullptr;
     LOAD();
+    if (sp < floor || sp > limit) return kErrBadAddress;
     if (int16_t pending = static_cast<int16_t>(t->context.code)) {
         t->context.ReadCode(true);
         RAISE(pending);
     }
     for (;;) {
-        op = Get<uint16_t>(pc);
-        at = pc;
-        pc += 2;
+        DISPATCH();
+    switched:
         switch (op) {
         // ---- control ----
         case OPC_HALT: RAISE(kErrInvalidOpcode);
@@ -261,14 +297,16 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (answer != 0) { t->error.fromCallback = 0; RAISE(answer); }
             break;
         }
-        case OPC_STATEMENT_W:
+        // A quiet statement leaves the stack alone; the others go through the check after
+        // the switch.
+        FAST(STATEMENT_W)
             if (StatementIsQuiet(t, temporaries)) {
                 --t->countdown;
                 t->statementOffset = static_cast<uint16_t>(at - base);
                 t->line = OPW(0);
                 t->error.fromCallback = 0;
                 pc += 2;
-                break;
+                NEXT;
             }
             [[fallthrough]];
         case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
@@ -306,22 +344,27 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_CLEAR_ERROR: ClearError(t); break;
 
         // ---- constants ----
-        case OPC_PUSHI1: PUSH32(OPB(0)); pc += 1; break;
-        case OPC_PUSHI1N: PUSH32(static_cast<int16_t>(0xFF00 | OPB(0))); pc += 1; break;
-        case OPC_PUSHI2: PUSH32(OPSW(0)); pc += 2; break;
-        case OPC_PUSHI4: PUSH32(Get<int32_t>(pc)); pc += 4; break;
-        case OPC_PUSHI8: PUSH64(Get<int64_t>(pc)); pc += 8; break;
-        case OPC_PUSHI_0 ... OPC_PUSHI_31: PUSH32(op - OPC_PUSHI_0); break;
-        case OPC_PUSHZ4: PUSH32(0); break;
-        case OPC_PUSHZ8: PUSH64(0); break;
+        FAST(PUSHI1) { UNCHECKED_STACK; PUSH32(OPB(0)); pc += 1; NEXT; }
+        FAST(PUSHI1N) { UNCHECKED_STACK; PUSH32(static_cast<int16_t>(0xFF00 | OPB(0))); pc += 1; NEXT; }
+        FAST(PUSHI2) { UNCHECKED_STACK; PUSH32(OPSW(0)); pc += 2; NEXT; }
+        FAST(PUSHI4) { UNCHECKED_STACK; PUSH32(Get<int32_t>(pc)); pc += 4; NEXT; }
+        FAST(PUSHI8) { UNCHECKED_STACK; PUSH64(Get<int64_t>(pc)); pc += 8; NEXT; }
+        FAST(PUSHI_0) FAST(PUSHI_1) FAST(PUSHI_2) FAST(PUSHI_3) FAST(PUSHI_4) FAST(PUSHI_5) FAST(PUSHI_6) FAST(PUSHI_7)
+        FAST(PUSHI_8) FAST(PUSHI_9) FAST(PUSHI_10) FAST(PUSHI_11) FAST(PUSHI_12) FAST(PUSHI_13) FAST(PUSHI_14)
+        FAST(PUSHI_15) FAST(PUSHI_16) FAST(PUSHI_17) FAST(PUSHI_18) FAST(PUSHI_19) FAST(PUSHI_20) FAST(PUSHI_21)
+        FAST(PUSHI_22) FAST(PUSHI_23) FAST(PUSHI_24) FAST(PUSHI_25) FAST(PUSHI_26) FAST(PUSHI_27) FAST(PUSHI_28)
+        FAST(PUSHI_29) FAST(PUSHI_30) FAST(PUSHI_31) { UNCHECKED_STACK; PUSH32(op - OPC_PUSHI_0); NEXT; }
+        FAST(PUSHZ4) { UNCHECKED_STACK; PUSH32(0); NEXT; }
+        FAST(PUSHZ8) { UNCHECKED_STACK; PUSH64(0); NEXT; }
         case OPC_PUSHZ_V: PUSH32(kVtEmpty); break;
         case OPC_NULL: PUSH32(kVtNull); break;
-        case OPC_PUSH_CON8_B: case OPC_PUSH_CON8_W: {
+        FAST(PUSH_CON8_B) FAST(PUSH_CON8_W) {
+            UNCHECKED_STACK;
             uint32_t o = op == OPC_PUSH_CON8_B ? OPB(0) : OPW(0);
             pc += op == OPC_PUSH_CON8_B ? 1 : 2;
             if (!constants || o + 8 > constSize) RAISE(kErrBadAddress);
             PUSH64(Get<int64_t>(constants + o));
-            break;
+            NEXT;
         }
         case OPC_PUSHA_CON_B: case OPC_PUSHA_CON_W: {
             uint32_t o = op == OPC_PUSHA_CON_B ? OPB(0) : OPW(0);
@@ -330,7 +373,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(AddrOf(constants + o));
             break;
         }
-        case OPC_CONST_STRING_B: case OPC_CONST_STRING_W: {
+        FAST(CONST_STRING_B) FAST(CONST_STRING_W) {
+            UNCHECKED_STACK;
             bool word = op == OPC_CONST_STRING_W;
             int32_t slot = word ? OPSW(0) : OPSB(0);
             uint32_t o = word ? OPW(2) : OPB(1);
@@ -343,29 +387,29 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             ZEL_STRING_DESCR value{ZEL_DESCR_BORROWED_A, length, length ? AddrOf(constants + o + 2) : 0};
             Put<ZEL_STRING_DESCR>(d, value);
             PUSH32(AddrOf(d));
-            break;
+            NEXT;
         }
-        case OPC_NULL_STRING: t->emptyDescr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyDescr)); break;
+        FAST(NULL_STRING) { UNCHECKED_STACK; t->emptyDescr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyDescr)); NEXT; }
 
         // ---- locals, module data, parameters ----
-        case OPC_PUSH_LOC1_B: PUSH32(*LOC(OPSB(0), 1)); pc += 1; break;
-        case OPC_PUSH_LOC1_W: PUSH32(*LOC(OPSW(0), 1)); pc += 2; break;
-        case OPC_PUSH_LOC2_B: PUSH32(Get<int16_t>(LOC(OPSB(0), 2))); pc += 1; break;
-        case OPC_PUSH_LOC2_W: PUSH32(Get<int16_t>(LOC(OPSW(0), 2))); pc += 2; break;
-        case OPC_PUSH_LOC4_B: case OPC_PUSH_ADDR_B: PUSH32(Get<int32_t>(LOC(OPSB(0), 4))); pc += 1; break;
-        case OPC_PUSH_LOC4_W: case OPC_PUSH_ADDR_W: PUSH32(Get<int32_t>(LOC(OPSW(0), 4))); pc += 2; break;
-        case OPC_PUSH_LOC8_B: PUSH64(Get<int64_t>(LOC(OPSB(0), 8))); pc += 1; break;
-        case OPC_PUSH_LOC8_W: PUSH64(Get<int64_t>(LOC(OPSW(0), 8))); pc += 2; break;
+        FAST(PUSH_LOC1_B) { UNCHECKED_STACK; PUSH32(*LOC(OPSB(0), 1)); pc += 1; NEXT; }
+        FAST(PUSH_LOC1_W) { UNCHECKED_STACK; PUSH32(*LOC(OPSW(0), 1)); pc += 2; NEXT; }
+        FAST(PUSH_LOC2_B) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(OPSB(0), 2))); pc += 1; NEXT; }
+        FAST(PUSH_LOC2_W) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(OPSW(0), 2))); pc += 2; NEXT; }
+        FAST(PUSH_LOC4_B) FAST(PUSH_ADDR_B) { UNCHECKED_STACK; PUSH32(Get<int32_t>(LOC(OPSB(0), 4))); pc += 1; NEXT; }
+        FAST(PUSH_LOC4_W) FAST(PUSH_ADDR_W) { UNCHECKED_STACK; PUSH32(Get<int32_t>(LOC(OPSW(0), 4))); pc += 2; NEXT; }
+        FAST(PUSH_LOC8_B) { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(OPSB(0), 8))); pc += 1; NEXT; }
+        FAST(PUSH_LOC8_W) { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(OPSW(0), 8))); pc += 2; NEXT; }
         case OPC_PUSH_LOC_V_B: case OPC_PUSH_LOC_V_W: {
             int32_t o = op == OPC_PUSH_LOC_V_B ? OPSB(0) : OPSW(0);
             pc += op == OPC_PUSH_LOC_V_B ? 1 : 2;
             PUSHVAR(Get<ZEL_VARIANT>(LOC(o, 16)));
             break;
         }
-        case OPC_PUSHA_LOC_B: PUSH32(AddrOf(LOC(OPSB(0), 0))); pc += 1; break;
-        case OPC_PUSHA_LOC_W: PUSH32(AddrOf(LOC(OPSW(0), 0))); pc += 2; break;
-        case OPC_PUSHA_LOC_DESCR_B: PUSH32(AddrOf(DSC(OPB(0)))); pc += 1; break;
-        case OPC_PUSHA_LOC_DESCR_W: PUSH32(AddrOf(DSC(OPW(0)))); pc += 2; break;
+        FAST(PUSHA_LOC_B) { UNCHECKED_STACK; PUSH32(AddrOf(LOC(OPSB(0), 0))); pc += 1; NEXT; }
+        FAST(PUSHA_LOC_W) { UNCHECKED_STACK; PUSH32(AddrOf(LOC(OPSW(0), 0))); pc += 2; NEXT; }
+        FAST(PUSHA_LOC_DESCR_B) { UNCHECKED_STACK; PUSH32(AddrOf(DSC(OPB(0)))); pc += 1; NEXT; }
+        FAST(PUSHA_LOC_DESCR_W) { UNCHECKED_STACK; PUSH32(AddrOf(DSC(OPW(0)))); pc += 2; NEXT; }
         case OPC_PUSHA_TEMP_O_B: case OPC_PUSHA_TEMP_O_W: {
             int32_t o = op == OPC_PUSHA_TEMP_O_B ? OPSB(0) : OPSW(0);
             pc += op == OPC_PUSHA_TEMP_O_B ? 1 : 2;
@@ -376,21 +420,21 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
         case OPC_PUSH_ADDR_MEM_B: PUSH32(Get<uint32_t>(LOC(OPSB(0), 4)) + OPB(1)); pc += 2; break;
         case OPC_PUSH_ADDR_MEM_W: PUSH32(Get<uint32_t>(LOC(OPSW(0), 4)) + OPW(2)); pc += 4; break;
-        case OPC_STORE_LOC2: { int32_t v = POP32(); Put<int16_t>(LOC(OPSW(0), 2), static_cast<int16_t>(v)); pc += 2; break; }
-        case OPC_STORE_LOC4: { int32_t v = POP32(); Put<int32_t>(LOC(OPSW(0), 4), v); pc += 2; break; }
+        FAST(STORE_LOC2) { UNCHECKED_STACK; int32_t v = POP32(); Put<int16_t>(LOC(OPSW(0), 2), static_cast<int16_t>(v)); pc += 2; NEXT; }
+        FAST(STORE_LOC4) { UNCHECKED_STACK; int32_t v = POP32(); Put<int32_t>(LOC(OPSW(0), 4), v); pc += 2; NEXT; }
 
-        case OPC_PUSH_MD1_B: PUSH32(*MDP(OPB(0), 1)); pc += 1; break;
-        case OPC_PUSH_MD1_W: PUSH32(*MDP(OPW(0), 1)); pc += 2; break;
-        case OPC_PUSH_MD2_B: PUSH32(Get<int16_t>(MDP(OPB(0), 2))); pc += 1; break;
-        case OPC_PUSH_MD2_W: PUSH32(Get<int16_t>(MDP(OPW(0), 2))); pc += 2; break;
-        case OPC_PUSH_MD4_B: PUSH32(Get<int32_t>(MDP(OPB(0), 4))); pc += 1; break;
-        case OPC_PUSH_MD4_W: PUSH32(Get<int32_t>(MDP(OPW(0), 4))); pc += 2; break;
-        case OPC_PUSH_MD8_B: PUSH64(Get<int64_t>(MDP(OPB(0), 8))); pc += 1; break;
-        case OPC_PUSH_MD8_W: PUSH64(Get<int64_t>(MDP(OPW(0), 8))); pc += 2; break;
+        FAST(PUSH_MD1_B) { UNCHECKED_STACK; PUSH32(*MDP(OPB(0), 1)); pc += 1; NEXT; }
+        FAST(PUSH_MD1_W) { UNCHECKED_STACK; PUSH32(*MDP(OPW(0), 1)); pc += 2; NEXT; }
+        FAST(PUSH_MD2_B) { UNCHECKED_STACK; PUSH32(Get<int16_t>(MDP(OPB(0), 2))); pc += 1; NEXT; }
+        FAST(PUSH_MD2_W) { UNCHECKED_STACK; PUSH32(Get<int16_t>(MDP(OPW(0), 2))); pc += 2; NEXT; }
+        FAST(PUSH_MD4_B) { UNCHECKED_STACK; PUSH32(Get<int32_t>(MDP(OPB(0), 4))); pc += 1; NEXT; }
+        FAST(PUSH_MD4_W) { UNCHECKED_STACK; PUSH32(Get<int32_t>(MDP(OPW(0), 4))); pc += 2; NEXT; }
+        FAST(PUSH_MD8_B) { UNCHECKED_STACK; PUSH64(Get<int64_t>(MDP(OPB(0), 8))); pc += 1; NEXT; }
+        FAST(PUSH_MD8_W) { UNCHECKED_STACK; PUSH64(Get<int64_t>(MDP(OPW(0), 8))); pc += 2; NEXT; }
         case OPC_PUSH_MD_V_B: PUSHVAR(Get<ZEL_VARIANT>(MDP(OPB(0), 16))); pc += 1; break;
         case OPC_PUSH_MD_V_W: PUSHVAR(Get<ZEL_VARIANT>(MDP(OPW(0), 16))); pc += 2; break;
-        case OPC_PUSHA_MD_B: PUSH32(AddrOf(MDP(OPB(0), 0))); pc += 1; break;
-        case OPC_PUSHA_MD_W: PUSH32(AddrOf(MDP(OPW(0), 0))); pc += 2; break;
+        FAST(PUSHA_MD_B) { UNCHECKED_STACK; PUSH32(AddrOf(MDP(OPB(0), 0))); pc += 1; NEXT; }
+        FAST(PUSHA_MD_W) { UNCHECKED_STACK; PUSH32(AddrOf(MDP(OPW(0), 0))); pc += 2; NEXT; }
         case OPC_PUSHA_MD_DESCR_B: case OPC_PUSHA_MD_DESCR_W: {
             uint32_t o = op == OPC_PUSHA_MD_DESCR_B ? OPB(0) : OPW(0);
             pc += op == OPC_PUSHA_MD_DESCR_B ? 1 : 2;
@@ -428,9 +472,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_PUSHA_GLOBAL_MEM_B: PUSH32(AddrOf(GLB(OPB(0), OPB(1), 0))); pc += 2; break;
         case OPC_PUSHA_GLOBAL_MEM_W: PUSH32(AddrOf(GLB(OPW(0), OPW(2), 0))); pc += 4; break;
 
-        case OPC_PUSH_PARAM1_B: case OPC_PUSH_PARAM1_W: case OPC_PUSH_PARAM2_B: case OPC_PUSH_PARAM2_W:
-        case OPC_PUSH_PARAM4_B: case OPC_PUSH_PARAM4_W: case OPC_PUSH_PARAM8_B: case OPC_PUSH_PARAM8_W:
-        case OPC_PUSH_PARAMV_B: case OPC_PUSH_PARAMV_W: {
+        FAST(PUSH_PARAM1_B) FAST(PUSH_PARAM1_W) FAST(PUSH_PARAM2_B) FAST(PUSH_PARAM2_W)
+        FAST(PUSH_PARAM4_B) FAST(PUSH_PARAM4_W) FAST(PUSH_PARAM8_B) FAST(PUSH_PARAM8_W) {
+            UNCHECKED_STACK;
             bool word = op >= OPC_PUSH_PARAM1_W;
             int32_t o = word ? OPSW(0) : OPSB(0);
             pc += word ? 2 : 1;
@@ -439,17 +483,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             case 0: PUSH32(*PTR(address, 1)); break;
             case 1: PUSH32(Get<int16_t>(PTR(address, 2))); break;
             case 2: PUSH32(Get<int32_t>(PTR(address, 4))); break;
-            case 3: PUSH64(Get<int64_t>(PTR(address, 8))); break;
-            default: PUSHVAR(Get<ZEL_VARIANT>(PTR(address, 16))); break;
+            default: PUSH64(Get<int64_t>(PTR(address, 8))); break;
             }
+            NEXT;
+        }
+        case OPC_PUSH_PARAMV_B: case OPC_PUSH_PARAMV_W: {
+            int32_t o = op == OPC_PUSH_PARAMV_W ? OPSW(0) : OPSB(0);
+            pc += op == OPC_PUSH_PARAMV_W ? 2 : 1;
+            PUSHVAR(Get<ZEL_VARIANT>(PTR(Get<uint32_t>(LOC(o, 4)), 16)));
             break;
         }
 
         // ---- stores, pops, dereferences, stack utilities ----
-        case OPC_STORE1: { uint32_t a = POPU32(); int32_t v = POP32(); *PTR(a, 1) = static_cast<uint8_t>(v); break; }
-        case OPC_STORE2: { uint32_t a = POPU32(); int32_t v = POP32(); Put<int16_t>(PTR(a, 2), static_cast<int16_t>(v)); break; }
-        case OPC_STORE4: { uint32_t a = POPU32(); int32_t v = POP32(); Put<int32_t>(PTR(a, 4), v); break; }
-        case OPC_STORE8: { uint32_t a = POPU32(); int64_t v = POP64(); Put<int64_t>(PTR(a, 8), v); break; }
+        FAST(STORE1) { UNCHECKED_STACK; uint32_t a = POPU32(); int32_t v = POP32(); *PTR(a, 1) = static_cast<uint8_t>(v); NEXT; }
+        FAST(STORE2) { UNCHECKED_STACK; uint32_t a = POPU32(); int32_t v = POP32(); Put<int16_t>(PTR(a, 2), static_cast<int16_t>(v)); NEXT; }
+        FAST(STORE4) { UNCHECKED_STACK; uint32_t a = POPU32(); int32_t v = POP32(); Put<int32_t>(PTR(a, 4), v); NEXT; }
+        FAST(STORE8) { UNCHECKED_STACK; uint32_t a = POPU32(); int64_t v = POP64(); Put<int64_t>(PTR(a, 8), v); NEXT; }
         case OPC_STORE_V: {
             uint32_t a = POPU32();
             ZEL_VARIANT v;
@@ -460,13 +509,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             CHECK_RAISED();
             break;
         }
-        case OPC_POP: case OPC_POP4: HAVE(4); sp -= 4; break;
-        case OPC_POP8: HAVE(8); sp -= 8; break;
+        FAST(POP) FAST(POP4) { UNCHECKED_STACK; HAVE(4); sp -= 4; NEXT; }
+        FAST(POP8) { UNCHECKED_STACK; HAVE(8); sp -= 8; NEXT; }
         case OPC_POP_V: { ZEL_VARIANT v; POPVAR(&v); break; }
-        case OPC_DEREF1: { uint32_t a = POPU32(); PUSH32(*PTR(a, 1)); break; }
-        case OPC_DEREF2: { uint32_t a = POPU32(); PUSH32(Get<int16_t>(PTR(a, 2))); break; }
-        case OPC_DEREF4: { uint32_t a = POPU32(); PUSH32(Get<int32_t>(PTR(a, 4))); break; }
-        case OPC_DEREF8: { uint32_t a = POPU32(); PUSH64(Get<int64_t>(PTR(a, 8))); break; }
+        FAST(DEREF1) { UNCHECKED_STACK; uint32_t a = POPU32(); PUSH32(*PTR(a, 1)); NEXT; }
+        FAST(DEREF2) { UNCHECKED_STACK; uint32_t a = POPU32(); PUSH32(Get<int16_t>(PTR(a, 2))); NEXT; }
+        FAST(DEREF4) { UNCHECKED_STACK; uint32_t a = POPU32(); PUSH32(Get<int32_t>(PTR(a, 4))); NEXT; }
+        FAST(DEREF8) { UNCHECKED_STACK; uint32_t a = POPU32(); PUSH64(Get<int64_t>(PTR(a, 8))); NEXT; }
         case OPC_DEREF_V: { uint32_t a = POPU32(); PUSHVAR(Get<ZEL_VARIANT>(PTR(a, 16))); break; }
         case OPC_PUSH_DEREFED: { HAVE(4); uint32_t a = Get<uint32_t>(sp - 4); PUSH32(Get<int32_t>(PTR(a, 4))); break; }
         case OPC_DEREF_DESCR: {
@@ -476,17 +525,17 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(d->text ? d->text : AddrOf(t->emptyText));
             break;
         }
-        case OPC_PUSH_CONTEXT: PUSH32(AddrOf(&t->context)); break;
-        case OPC_DUPA: { HAVE(4); int32_t v = Get<int32_t>(sp - 4); PUSH32(v); break; }
-        case OPC_DUP2: { HAVE(4); int32_t v = Get<int16_t>(sp - 4); PUSH32(v); break; }
-        case OPC_ADDL_CONST_B: HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSB(0)); pc += 1; break;
-        case OPC_ADDL_CONST_W: HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSW(0)); pc += 2; break;
-        case OPC_OP_NOPOP_2_B: HAVE(4); Put<int16_t>(LOC(OPSB(0), 2), Get<int16_t>(sp - 4)); pc += 1; break;
-        case OPC_OP_NOPOP_2_W: HAVE(4); Put<int16_t>(LOC(OPSW(0), 2), Get<int16_t>(sp - 4)); pc += 2; break;
-        case OPC_OP_NOPOP_4_B: HAVE(4); Put<int32_t>(LOC(OPSB(0), 4), Get<int32_t>(sp - 4)); pc += 1; break;
-        case OPC_OP_NOPOP_4_W: HAVE(4); Put<int32_t>(LOC(OPSW(0), 4), Get<int32_t>(sp - 4)); pc += 2; break;
-        case OPC_OP_NOPOP_8_B: HAVE(8); Put<int64_t>(LOC(OPSB(0), 8), Get<int64_t>(sp - 8)); pc += 1; break;
-        case OPC_OP_NOPOP_8_W: HAVE(8); Put<int64_t>(LOC(OPSW(0), 8), Get<int64_t>(sp - 8)); pc += 2; break;
+        FAST(PUSH_CONTEXT) { UNCHECKED_STACK; PUSH32(AddrOf(&t->context)); NEXT; }
+        FAST(DUPA) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int32_t>(sp - 4); PUSH32(v); NEXT; }
+        FAST(DUP2) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int16_t>(sp - 4); PUSH32(v); NEXT; }
+        FAST(ADDL_CONST_B) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSB(0)); pc += 1; NEXT; }
+        FAST(ADDL_CONST_W) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSW(0)); pc += 2; NEXT; }
+        FAST(OP_NOPOP_2_B) { UNCHECKED_STACK; HAVE(4); Put<int16_t>(LOC(OPSB(0), 2), Get<int16_t>(sp - 4)); pc += 1; NEXT; }
+        FAST(OP_NOPOP_2_W) { UNCHECKED_STACK; HAVE(4); Put<int16_t>(LOC(OPSW(0), 2), Get<int16_t>(sp - 4)); pc += 2; NEXT; }
+        FAST(OP_NOPOP_4_B) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(LOC(OPSB(0), 4), Get<int32_t>(sp - 4)); pc += 1; NEXT; }
+        FAST(OP_NOPOP_4_W) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(LOC(OPSW(0), 4), Get<int32_t>(sp - 4)); pc += 2; NEXT; }
+        FAST(OP_NOPOP_8_B) { UNCHECKED_STACK; HAVE(8); Put<int64_t>(LOC(OPSB(0), 8), Get<int64_t>(sp - 8)); pc += 1; NEXT; }
+        FAST(OP_NOPOP_8_W) { UNCHECKED_STACK; HAVE(8); Put<int64_t>(LOC(OPSW(0), 8), Get<int64_t>(sp - 8)); pc += 2; NEXT; }
         case OPC_CLEARA: { HAVE(4); Put<int32_t>(PTR(Get<uint32_t>(sp - 4), 4), 0); break; }
         case OPC_CLEARV: {
             HAVE(4);
@@ -496,8 +545,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- references ----
-        case OPC_GENREF1_B: case OPC_GENREF2_B: case OPC_GENREF4_B: case OPC_GENREF8_B:
-        case OPC_GENREF1_W: case OPC_GENREF2_W: case OPC_GENREF4_W: case OPC_GENREF8_W: {
+        FAST(GENREF1_B) FAST(GENREF2_B) FAST(GENREF4_B) FAST(GENREF8_B)
+        FAST(GENREF1_W) FAST(GENREF2_W) FAST(GENREF4_W) FAST(GENREF8_W) {
+            UNCHECKED_STACK;
             bool word = op >= OPC_GENREF1_W;
             int32_t o = word ? OPSW(0) : OPSB(0);
             pc += word ? 2 : 1;
@@ -506,7 +556,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (kind == 3) { int64_t v = POP64(); slot = LOC(o, 8); Put<int64_t>(slot, v); }
             else { int32_t v = POP32(); slot = LOC(o, 4); if (kind == 0) *slot = uint8_t(v); else if (kind == 1) Put<int16_t>(slot, int16_t(v)); else Put<int32_t>(slot, v); }
             PUSH32(AddrOf(slot));
-            break;
+            NEXT;
         }
         case OPC_GENREF_DESCR_B: case OPC_GENREF_DESCR_W: {
             uint32_t o = op == OPC_GENREF_DESCR_B ? OPB(0) : OPW(0);
@@ -581,56 +631,57 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- typed arithmetic ----
-        case OPC_ADD_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
-            if (__builtin_add_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_SUB_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
-            if (__builtin_sub_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_MUL_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
-            if (__builtin_mul_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_ADD_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
-            if (__builtin_add_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_SUB_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
-            if (__builtin_sub_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_MUL_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
-            if (__builtin_mul_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_INC_I: { HAVE(4); int16_t a = Get<int16_t>(sp - 4), r;
-            if (__builtin_add_overflow(a, int16_t(1), &r)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, r); break; }
-        case OPC_DIV_I: case OPC_MOD_I: { HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r = 0;
-            CHECK(op == OPC_DIV_I ? IntDivide(a, b, &r) : IntModulo(a, b, &r)); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_DIV_L: case OPC_MOD_L: { HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r = 0;
-            CHECK(op == OPC_DIV_L ? IntDivide(a, b, &r) : IntModulo(a, b, &r)); sp -= 4; Put<int32_t>(sp - 4, r); break; }
-        case OPC_AND_I: BIN_I(int16_t(a & b)); break;
-        case OPC_OR_I: BIN_I(int16_t(a | b)); break;
-        case OPC_XOR_I: BIN_I(int16_t(a ^ b)); break;
-        case OPC_EQV_I: BIN_I(int16_t(~(a ^ b))); break;
-        case OPC_IMP_I: BIN_I(int16_t(~a | b)); break;
-        case OPC_AND_L: BIN_L(a & b); break;
-        case OPC_OR_L: BIN_L(a | b); break;
-        case OPC_XOR_L: BIN_L(a ^ b); break;
-        case OPC_EQV_L: BIN_L(~(a ^ b)); break;
-        case OPC_IMP_L: BIN_L(~a | b); break;
-        case OPC_NOT_I: HAVE(4); Put<int32_t>(sp - 4, int16_t(~Get<int16_t>(sp - 4))); break;
-        case OPC_NOT_L: HAVE(4); Put<int32_t>(sp - 4, ~Get<int32_t>(sp - 4)); break;
-        case OPC_MINUS_I: { HAVE(4); int16_t a = Get<int16_t>(sp - 4); if (a == INT16_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); break; }
-        case OPC_MINUS_L: { HAVE(4); int32_t a = Get<int32_t>(sp - 4); if (a == INT32_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); break; }
-        case OPC_MINUS_F: HAVE(4); Put<float>(sp - 4, -Get<float>(sp - 4)); break;
-        case OPC_MINUS_D: HAVE(8); Put<double>(sp - 8, -Get<double>(sp - 8)); break;
+        FAST(ADD_I) { UNCHECKED_STACK; HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
+            if (__builtin_add_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(SUB_I) { UNCHECKED_STACK; HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
+            if (__builtin_sub_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(MUL_I) { UNCHECKED_STACK; HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r;
+            if (__builtin_mul_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(ADD_L) { UNCHECKED_STACK; HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
+            if (__builtin_add_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(SUB_L) { UNCHECKED_STACK; HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
+            if (__builtin_sub_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(MUL_L) { UNCHECKED_STACK; HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r;
+            if (__builtin_mul_overflow(a, b, &r)) RAISE(kErrOverflow); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(INC_I) { UNCHECKED_STACK; HAVE(4); int16_t a = Get<int16_t>(sp - 4), r;
+            if (__builtin_add_overflow(a, int16_t(1), &r)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(DIV_I) FAST(MOD_I) { UNCHECKED_STACK; HAVE(8); int16_t b = Get<int16_t>(sp - 4), a = Get<int16_t>(sp - 8), r = 0;
+            CHECK(op == OPC_DIV_I ? IntDivide(a, b, &r) : IntModulo(a, b, &r)); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(DIV_L) FAST(MOD_L) { UNCHECKED_STACK; HAVE(8); int32_t b = Get<int32_t>(sp - 4), a = Get<int32_t>(sp - 8), r = 0;
+            CHECK(op == OPC_DIV_L ? IntDivide(a, b, &r) : IntModulo(a, b, &r)); sp -= 4; Put<int32_t>(sp - 4, r); NEXT; }
+        FAST(AND_I) { UNCHECKED_STACK; BIN_I(int16_t(a & b)); NEXT; }
+        FAST(OR_I) { UNCHECKED_STACK; BIN_I(int16_t(a | b)); NEXT; }
+        FAST(XOR_I) { UNCHECKED_STACK; BIN_I(int16_t(a ^ b)); NEXT; }
+        FAST(EQV_I) { UNCHECKED_STACK; BIN_I(int16_t(~(a ^ b))); NEXT; }
+        FAST(IMP_I) { UNCHECKED_STACK; BIN_I(int16_t(~a | b)); NEXT; }
+        FAST(AND_L) { UNCHECKED_STACK; BIN_L(a & b); NEXT; }
+        FAST(OR_L) { UNCHECKED_STACK; BIN_L(a | b); NEXT; }
+        FAST(XOR_L) { UNCHECKED_STACK; BIN_L(a ^ b); NEXT; }
+        FAST(EQV_L) { UNCHECKED_STACK; BIN_L(~(a ^ b)); NEXT; }
+        FAST(IMP_L) { UNCHECKED_STACK; BIN_L(~a | b); NEXT; }
+        FAST(NOT_I) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(sp - 4, int16_t(~Get<int16_t>(sp - 4))); NEXT; }
+        FAST(NOT_L) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(sp - 4, ~Get<int32_t>(sp - 4)); NEXT; }
+        FAST(MINUS_I) { UNCHECKED_STACK; HAVE(4); int16_t a = Get<int16_t>(sp - 4); if (a == INT16_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); NEXT; }
+        FAST(MINUS_L) { UNCHECKED_STACK; HAVE(4); int32_t a = Get<int32_t>(sp - 4); if (a == INT32_MIN) RAISE(kErrOverflow); Put<int32_t>(sp - 4, -a); NEXT; }
+        FAST(MINUS_F) { UNCHECKED_STACK; HAVE(4); Put<float>(sp - 4, -Get<float>(sp - 4)); NEXT; }
+        FAST(MINUS_D) { UNCHECKED_STACK; HAVE(8); Put<double>(sp - 8, -Get<double>(sp - 8)); NEXT; }
         case OPC_MINUS_C: HAVE(8); CHECK(ops::CurrencyNeg(t, sp - 8, sp - 8, nullptr)); break;
         case OPC_ADD_C: BIN_C(ops::CurrencyAdd); break;
         case OPC_SUB_C: BIN_C(ops::CurrencySub); break;
         case OPC_MUL_C: BIN_C(ops::CurrencyMul); break;
-        case OPC_ADD_D: BIN_D(a + b); break;
-        case OPC_SUB_D: BIN_D(a - b); break;
-        case OPC_MUL_D: BIN_D(a * b); break;
-        case OPC_DIV_D: { HAVE(16); double b = Get<double>(sp - 8), a = Get<double>(sp - 16), r;
-            CHECK(DivideDouble(a, b, &r)); sp -= 8; Put<double>(sp - 8, r); break; }
-        case OPC_ADD_F: BIN_F(a + b); break;
-        case OPC_SUB_F: BIN_F(a - b); break;
-        case OPC_MUL_F: BIN_F(a * b); break;
-        case OPC_DIV_F: { HAVE(8); double b = Get<float>(sp - 4), a = Get<float>(sp - 8), r;
+        FAST(ADD_D) { UNCHECKED_STACK; BIN_D(a + b); NEXT; }
+        FAST(SUB_D) { UNCHECKED_STACK; BIN_D(a - b); NEXT; }
+        FAST(MUL_D) { UNCHECKED_STACK; BIN_D(a * b); NEXT; }
+        FAST(DIV_D) { UNCHECKED_STACK; HAVE(16); double b = Get<double>(sp - 8), a = Get<double>(sp - 16), r;
+            CHECK(DivideDouble(a, b, &r)); sp -= 8; Put<double>(sp - 8, r); NEXT; }
+        FAST(ADD_F) { UNCHECKED_STACK; BIN_F(a + b); NEXT; }
+        FAST(SUB_F) { UNCHECKED_STACK; BIN_F(a - b); NEXT; }
+        FAST(MUL_F) { UNCHECKED_STACK; BIN_F(a * b); NEXT; }
+        FAST(DIV_F) { UNCHECKED_STACK; HAVE(8); double b = Get<float>(sp - 4), a = Get<float>(sp - 8), r;
             CHECK(DivideDouble(a, b, &r)); float f = static_cast<float>(r); CHECK(CheckFloat(f));
-            sp -= 4; Put<float>(sp - 4, f); break; }
-        case OPC_POW_D: {
+            sp -= 4; Put<float>(sp - 4, f); NEXT; }
+        FAST(POW_D) {
+            UNCHECKED_STACK;
             HAVE(16);
             double b = Get<double>(sp - 8), a = Get<double>(sp - 16), r;
             if (!Finite(a)) r = a;
@@ -639,68 +690,69 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             else { r = std::pow(a, b); CHECK(CheckFloat(r)); }
             sp -= 8;
             Put<double>(sp - 8, r);
-            break;
+            NEXT;
         }
 
         // ---- comparisons ----
-        case OPC_LT_I: CMP_I(<); break;
-        case OPC_GT_I: CMP_I(>); break;
-        case OPC_LE_I: CMP_I(<=); break;
-        case OPC_GE_I: CMP_I(>=); break;
-        case OPC_EQ_I: CMP_I(==); break;
-        case OPC_NE_I: CMP_I(!=); break;
-        case OPC_LT_L: CMP_L(<); break;
-        case OPC_GT_L: CMP_L(>); break;
-        case OPC_LE_L: CMP_L(<=); break;
-        case OPC_GE_L: CMP_L(>=); break;
-        case OPC_EQ_L: CMP_L(==); break;
-        case OPC_NE_L: CMP_L(!=); break;
-        case OPC_LT_F: CMP_F(<); break;
-        case OPC_GT_F: CMP_F(>); break;
-        case OPC_LE_F: CMP_F(<=); break;
-        case OPC_GE_F: CMP_F(>=); break;
-        case OPC_EQ_F: CMP_F(==); break;
-        case OPC_NE_F: CMP_F(!=); break;
-        case OPC_LT_D: CMP_D(<); break;
-        case OPC_GT_D: CMP_D(>); break;
-        case OPC_LE_D: CMP_D(<=); break;
-        case OPC_GE_D: CMP_D(>=); break;
-        case OPC_EQ_D: CMP_D(==); break;
-        case OPC_NE_D: CMP_D(!=); break;
-        case OPC_LT_C: CMP_C(<); break;
-        case OPC_GT_C: CMP_C(>); break;
-        case OPC_LE_C: CMP_C(<=); break;
-        case OPC_GE_C: CMP_C(>=); break;
-        case OPC_EQ_C: CMP_C(==); break;
-        case OPC_NE_C: CMP_C(!=); break;
-        case OPC_LT_STR: CMP_S(CompareDescrText, <); break;
-        case OPC_GT_STR: CMP_S(CompareDescrText, >); break;
-        case OPC_LE_STR: CMP_S(CompareDescrText, <=); break;
-        case OPC_GE_STR: CMP_S(CompareDescrText, >=); break;
-        case OPC_EQ_STR: CMP_S(CompareDescrText, ==); break;
-        case OPC_NE_STR: CMP_S(CompareDescrText, !=); break;
-        case OPC_LT_STR_BIN: CMP_S(CompareDescrBinary, <); break;
-        case OPC_GT_STR_BIN: CMP_S(CompareDescrBinary, >); break;
-        case OPC_LE_STR_BIN: CMP_S(CompareDescrBinary, <=); break;
-        case OPC_GE_STR_BIN: CMP_S(CompareDescrBinary, >=); break;
-        case OPC_EQ_STR_BIN: CMP_S(CompareDescrBinary, ==); break;
-        case OPC_NE_STR_BIN: CMP_S(CompareDescrBinary, !=); break;
+        FAST(LT_I) { UNCHECKED_STACK; CMP_I(<); NEXT; }
+        FAST(GT_I) { UNCHECKED_STACK; CMP_I(>); NEXT; }
+        FAST(LE_I) { UNCHECKED_STACK; CMP_I(<=); NEXT; }
+        FAST(GE_I) { UNCHECKED_STACK; CMP_I(>=); NEXT; }
+        FAST(EQ_I) { UNCHECKED_STACK; CMP_I(==); NEXT; }
+        FAST(NE_I) { UNCHECKED_STACK; CMP_I(!=); NEXT; }
+        FAST(LT_L) { UNCHECKED_STACK; CMP_L(<); NEXT; }
+        FAST(GT_L) { UNCHECKED_STACK; CMP_L(>); NEXT; }
+        FAST(LE_L) { UNCHECKED_STACK; CMP_L(<=); NEXT; }
+        FAST(GE_L) { UNCHECKED_STACK; CMP_L(>=); NEXT; }
+        FAST(EQ_L) { UNCHECKED_STACK; CMP_L(==); NEXT; }
+        FAST(NE_L) { UNCHECKED_STACK; CMP_L(!=); NEXT; }
+        FAST(LT_F) { UNCHECKED_STACK; CMP_F(<); NEXT; }
+        FAST(GT_F) { UNCHECKED_STACK; CMP_F(>); NEXT; }
+        FAST(LE_F) { UNCHECKED_STACK; CMP_F(<=); NEXT; }
+        FAST(GE_F) { UNCHECKED_STACK; CMP_F(>=); NEXT; }
+        FAST(EQ_F) { UNCHECKED_STACK; CMP_F(==); NEXT; }
+        FAST(NE_F) { UNCHECKED_STACK; CMP_F(!=); NEXT; }
+        FAST(LT_D) { UNCHECKED_STACK; CMP_D(<); NEXT; }
+        FAST(GT_D) { UNCHECKED_STACK; CMP_D(>); NEXT; }
+        FAST(LE_D) { UNCHECKED_STACK; CMP_D(<=); NEXT; }
+        FAST(GE_D) { UNCHECKED_STACK; CMP_D(>=); NEXT; }
+        FAST(EQ_D) { UNCHECKED_STACK; CMP_D(==); NEXT; }
+        FAST(NE_D) { UNCHECKED_STACK; CMP_D(!=); NEXT; }
+        FAST(LT_C) { UNCHECKED_STACK; CMP_C(<); NEXT; }
+        FAST(GT_C) { UNCHECKED_STACK; CMP_C(>); NEXT; }
+        FAST(LE_C) { UNCHECKED_STACK; CMP_C(<=); NEXT; }
+        FAST(GE_C) { UNCHECKED_STACK; CMP_C(>=); NEXT; }
+        FAST(EQ_C) { UNCHECKED_STACK; CMP_C(==); NEXT; }
+        FAST(NE_C) { UNCHECKED_STACK; CMP_C(!=); NEXT; }
+        FAST(LT_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, <); NEXT; }
+        FAST(GT_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, >); NEXT; }
+        FAST(LE_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, <=); NEXT; }
+        FAST(GE_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, >=); NEXT; }
+        FAST(EQ_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, ==); NEXT; }
+        FAST(NE_STR) { UNCHECKED_STACK; CMP_S(CompareDescrText, !=); NEXT; }
+        FAST(LT_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, <); NEXT; }
+        FAST(GT_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, >); NEXT; }
+        FAST(LE_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, <=); NEXT; }
+        FAST(GE_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, >=); NEXT; }
+        FAST(EQ_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, ==); NEXT; }
+        FAST(NE_STR_BIN) { UNCHECKED_STACK; CMP_S(CompareDescrBinary, !=); NEXT; }
 
         // ---- conversions between the typed forms ----
-        case OPC_CVT_I_L: break;
+        FAST(CVT_I_L) { UNCHECKED_STACK; NEXT; }
         case OPC_CVT_I_F: HAVE(4); Put<float>(sp - 4, float(Get<int16_t>(sp - 4))); break;
-        case OPC_CVT_I_D: case OPC_CVT_I_DT: { int16_t v = POPI(); PUSHD(v); break; }
-        case OPC_CVT_L_I: { HAVE(4); int32_t v = Get<int32_t>(sp - 4); if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow); break; }
+        FAST(CVT_I_D) FAST(CVT_I_DT) { UNCHECKED_STACK; int16_t v = POPI(); PUSHD(v); NEXT; }
+        FAST(CVT_L_I) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int32_t>(sp - 4); if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow); NEXT; }
         case OPC_CVT_L_F: HAVE(4); Put<float>(sp - 4, float(Get<int32_t>(sp - 4))); break;
-        case OPC_CVT_L_D: case OPC_CVT_L_DT: { int32_t v = POP32(); PUSHD(v); break; }
-        case OPC_CVT_F_D: case OPC_CVT_F_DT: { HAVE(4); sp -= 4; float v = Get<float>(sp); PUSHD(v); break; }
+        FAST(CVT_L_D) FAST(CVT_L_DT) { UNCHECKED_STACK; int32_t v = POP32(); PUSHD(v); NEXT; }
+        FAST(CVT_F_D) FAST(CVT_F_DT) { UNCHECKED_STACK; HAVE(4); sp -= 4; float v = Get<float>(sp); PUSHD(v); NEXT; }
         case OPC_CVT_D_F: case OPC_CVT_DT_F: {
             double v = POPD();
             if (!Finite(v) || std::fabs(v) > 3.4028234663852886e38) RAISE(kErrOverflow);
             NEED(4); Put<float>(sp, float(v)); sp += 4; break;
         }
-        case OPC_CVT_D_DT: case OPC_CVT_DT_D: break;
-        case OPC_CVT_F_I: case OPC_CVT_F_L: case OPC_CVT_D_I: case OPC_CVT_D_L: case OPC_CVT_DT_I: case OPC_CVT_DT_L: {
+        FAST(CVT_D_DT) FAST(CVT_DT_D) { UNCHECKED_STACK; NEXT; }
+        FAST(CVT_F_I) FAST(CVT_F_L) FAST(CVT_D_I) FAST(CVT_D_L) FAST(CVT_DT_I) FAST(CVT_DT_L) {
+            UNCHECKED_STACK;
             double v;
             if (op == OPC_CVT_F_I || op == OPC_CVT_F_L) { HAVE(4); sp -= 4; v = Get<float>(sp); }
             else v = POPD();
@@ -709,7 +761,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             bool toInteger = op == OPC_CVT_F_I || op == OPC_CVT_D_I || op == OPC_CVT_DT_I;
             if (toInteger ? (r < INT16_MIN || r > INT16_MAX) : (r < INT32_MIN || r > INT32_MAX)) RAISE(kErrOverflow);
             PUSH32(static_cast<int32_t>(r));
-            break;
+            NEXT;
         }
         case OPC_CVT_I_C: { int16_t v = POPI(); PUSH64(int64_t(v) * 10000); break; }
         case OPC_CVT_L_C: { int32_t v = POP32(); PUSH64(int64_t(v) * 10000); break; }
@@ -852,7 +904,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             PUSH32(AddrOf(slot));
             break;
         }
-        case OPC_STORE_DESCR: {
+        FAST(STORE_DESCR) {
+            UNCHECKED_STACK;
             ZEL_STRING_DESCR* to = DESCR_AT(POPU32());
             uint32_t fromAddress = POPU32();
             if (fromAddress) {
@@ -860,17 +913,17 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 if (from != to) AssignStringDescr(t, t, to, ZelDescrText(*from), from->length);
                 CHECK_RAISED();
             }
-            break;
+            NEXT;
         }
-        case OPC_FREE_DESCR: { HAVE(4); ZelFreeDescr(DESCR_AT(Get<uint32_t>(sp - 4))); break; }
+        FAST(FREE_DESCR) { UNCHECKED_STACK; HAVE(4); ZelFreeDescr(DESCR_AT(Get<uint32_t>(sp - 4))); NEXT; }
 
         // ---- jumps ----
-        case OPC_JUMP_B: pc += 1 + OPB(0); break;
-        case OPC_JUMP_W: pc += 2 + OPSW(0); break;
-        case OPC_JUMPIF_TRUE_B: { int16_t v = POPI(); pc += 1 + (v ? OPB(0) : 0); break; }
-        case OPC_JUMPIF_TRUE_W: { int16_t v = POPI(); pc += 2 + (v ? OPSW(0) : 0); break; }
-        case OPC_JUMPIF_FALSE_B: { int16_t v = POPI(); pc += 1 + (v ? 0 : OPB(0)); break; }
-        case OPC_JUMPIF_FALSE_W: { int16_t v = POPI(); pc += 2 + (v ? 0 : OPSW(0)); break; }
+        FAST(JUMP_B) { UNCHECKED_STACK; pc += 1 + OPB(0); NEXT; }
+        FAST(JUMP_W) { UNCHECKED_STACK; pc += 2 + OPSW(0); NEXT; }
+        FAST(JUMPIF_TRUE_B) { UNCHECKED_STACK; int16_t v = POPI(); pc += 1 + (v ? OPB(0) : 0); NEXT; }
+        FAST(JUMPIF_TRUE_W) { UNCHECKED_STACK; int16_t v = POPI(); pc += 2 + (v ? OPSW(0) : 0); NEXT; }
+        FAST(JUMPIF_FALSE_B) { UNCHECKED_STACK; int16_t v = POPI(); pc += 1 + (v ? 0 : OPB(0)); NEXT; }
+        FAST(JUMPIF_FALSE_W) { UNCHECKED_STACK; int16_t v = POPI(); pc += 2 + (v ? 0 : OPSW(0)); NEXT; }
         case OPC_ON_GOTO: {
             uint16_t length = OPW(0);
             uint32_t entries = (length - 2u) / 2u;
@@ -937,7 +990,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (again) pc += jump;
             break;
         }
-        case OPC_FOR_ENTER_I: case OPC_FOR_ENTER_L: case OPC_FOR_ENTER_D: case OPC_FOR_ENTER_F: {
+        FAST(FOR_ENTER_I) FAST(FOR_ENTER_L) FAST(FOR_ENTER_D) FAST(FOR_ENTER_F) {
+            UNCHECKED_STACK;
             int16_t limitOfs = OPSW(0), stepOfs = OPSW(2), jump = OPSW(6);
             pc += 8;
             bool exits;
@@ -964,13 +1018,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 exits = !LoopContinues(start, lim, step);
             }
             if (exits) pc += jump;
-            break;
+            NEXT;
         }
-        case OPC_FOR_NEXT_I: case OPC_FOR_NEXT_L: case OPC_FOR_NEXT_D: case OPC_FOR_NEXT_F: {
+        FAST(FOR_NEXT_I) FAST(FOR_NEXT_L) FAST(FOR_NEXT_D) FAST(FOR_NEXT_F) {
+            UNCHECKED_STACK;
             int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
             pc += 10;
             uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
-            if (counter == 0) break;
+            if (counter == 0) NEXT;
             bool again;
             if (op == OPC_FOR_NEXT_I) {
                 int16_t step = Get<int16_t>(LOC(stepOfs, 2)), lim = Get<int16_t>(LOC(limitOfs, 2));
@@ -1002,20 +1057,15 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 again = LoopContinues(value, lim, step);
             }
             if (again) pc += jump;
-            break;
+            NEXT;
         }
 
         // ---- calls and frames ----
-        case OPC_ENTER_B: case OPC_ENTER_W: {
-            bool word = op == OPC_ENTER_W;
-            uint16_t a = word ? OPW(0) : OPB(0), b = word ? OPW(2) : OPB(1);
-            uint16_t c = word ? OPW(4) : OPB(2), d = word ? OPW(6) : OPB(3);
-            pc += word ? 8 : 4;
+        case OPC_ENTER_B: case OPC_ENTER_W:
+            pc = at;
             SYNC();
-            CHECK(EnterFrame(t, a, b, c, d));
-            LOAD();
+            ENTER_FRAME();
             break;
-        }
         case OPC_LEAVE: {
             uint16_t releaseResult = OPW(0);
             pc += 2;
@@ -1035,7 +1085,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += op == OPC_CALL_B ? 1 : 2;
             SYNC();
             CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
-            LOAD();
+            // The callee's code starts with ENTER (the verifier saw to it): its frame is
+            // built here, as the ENTER handler would.
+            ENTER_FRAME();
             break;
         }
         case OPC_CALLX_B: case OPC_CALLX_W: {
@@ -1416,6 +1468,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             // A valid instruction this machine does not execute yet: a clear error.
             RAISE(kErrNotBuilt);
         }
+        // Every instruction not marked STACK_FAST ends here: the stack top is back inside
+        // the stack before the unchecked instructions that may follow.
+        if (sp < floor || sp > limit) RAISE(kErrBadAddress);
         continue;
 
     raised:
@@ -1427,6 +1482,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (status == kErrNoMoreCode) return 0;
             if (status != 0) return status > 0 ? static_cast<int16_t>(kErrUnhandled) : status;
             LOAD();
+            if (sp < floor || sp > limit) return kErrBadAddress;
         }
     }
 }

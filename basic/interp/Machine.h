@@ -63,6 +63,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming);
 
 // Frames (t->sp, t->fp, t->pc are current while these run).
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
+// The ENTER (B or W form) at t->pc: t->pc steps over it, then EnterFrame with its operands.
+int16_t EnterFrameAt(zelThread* t);
 // Leaves the current frame; *last is set when it was the run's outermost frame.
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);
 void LeaveAllFrames(zelThread* t);
@@ -73,14 +75,18 @@ int16_t CallExternalMethod(zelThread* t, uint16_t reference, uint16_t classOpera
 void ReleaseTemporaries(zelThread* t);
 // Adds an entry to the frame's temporaries list (released at the next statement).
 int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
-uint8_t* DescriptorSlots(zelThread* t);
+
+// The frame's descriptor slots, right below the end of its data.
+inline uint8_t* DescriptorSlots(uint8_t* fp) {
+    return PtrOf(Get<uint32_t>(fp + frame::kEvalBase)) - Get<uint16_t>(fp + frame::kDescrSlots) * 8u;
+}
 
 // Statements and errors.
 // The frame's temporaries list (its count word first), or null for a frame without one.
 inline uint8_t* TemporariesList(uint8_t* fp) {
     uint16_t bytes = Get<uint16_t>(fp + frame::kTempBytes);
     if (bytes < 4) return nullptr;
-    return PtrOf(Get<uint32_t>(fp + frame::kEvalBase)) - Get<uint16_t>(fp + frame::kDescrSlots) * 8u - bytes;
+    return DescriptorSlots(fp) - bytes;
 }
 // The one check of a statement marker: true when the statement has nothing to serve (no
 // temporaries to release, no stored error, no halt, no resumption, no watcher, the

@@ -347,7 +347,8 @@ TEST_F(InterpreterTest, MalformedCodeIsRefusedBeforeItRuns) {
         {"cut instruction", with({0x0B, 0x00, 0x01, 0x02}), -1013},
         {"falls off the end", with({0x06, 0x00, 0x00}), -1013},
         {"HALT", with({0x00, 0x00}), -1004},
-        {"frame offset outside the stack", with({0x15, 0x00, 0x00, 0x80, 0x98, 0x00, 0x00, 0x00}), -1003},
+        {"frame offset outside the frame", with({0x15, 0x00, 0x00, 0x80, 0x98, 0x00, 0x00, 0x00}), -1013},
+        {"pop below the evaluation stack", with({0x92, 0x01, 0x43, 0x00, 0x98, 0x00, 0x00, 0x00}), -1013},
         {"address that is no variable", with({0x0B, 0x00, 0x10, 0x00, 0x00, 0x70, 0x40, 0x00, 0x98, 0x00, 0x00, 0x00}), -1003},
         {"call of a missing procedure", with({0x92, 0x00, 0x30, 0x98, 0x00, 0x00, 0x00}), -1017},
         {"frame larger than its data", {0x96, 0x00, 0x04, 0x08, 0x00, 0x00, 0x98, 0x00, 0x00, 0x00}, -1013},
@@ -366,6 +367,27 @@ TEST_F(InterpreterTest, MalformedCodeIsRefusedBeforeItRuns) {
         EXPECT_EQ(ZelThreadHalt(thread_), 0);
         EXPECT_EQ(ThreadInfo().runState, 0) << cases[i].what;
     }
+}
+
+TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
+    // The callee writes the address of its caller's frame (16 bytes below its own frame
+    // data) through a plain store, then leaves: the run ends with error 51, no crash.
+    image::ModuleImage m;
+    Code caller;
+    caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Caller", caller);
+    Code callee;
+    callee.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(0x00100000).Op(OPC_PUSHA_LOC_B).SB(-16).Op(OPC_STORE4).Leave();
+    pasm::AddProcedure(&m, "Callee", callee);
+    Code sound;
+    sound.Enter(0, 0, 0, 0).Statement(0).Leave();
+    pasm::AddProcedure(&m, "Sound", sound);
+    uint32_t module = Load("record.zex", m);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), 51);
+    EXPECT_EQ(ThreadInfo().depth, 0) << "no frame is left to follow";
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, nullptr), 0) << "the thread runs sound code afterwards";
 }
 
 TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {

@@ -24,19 +24,19 @@ constexpr uint8_t InstructionLength(OperandLayout layout) {
 }
 
 constexpr OperandLayout kLayouts[kOpcodeCount] = {
-#define ZEL_OPCODE_LAYOUT(ident, name, code, layout, family) OperandLayout::layout,
+#define ZEL_OPCODE_LAYOUT(ident, name, code, layout, family, stack) OperandLayout::layout,
     ZEL_OPCODE_LIST(ZEL_OPCODE_LAYOUT)
 #undef ZEL_OPCODE_LAYOUT
 };
 
 constexpr OpcodeFamily kFamilies[kOpcodeCount] = {
-#define ZEL_OPCODE_FAMILY(ident, name, code, layout, family) OpcodeFamily::family,
+#define ZEL_OPCODE_FAMILY(ident, name, code, layout, family, stack) OpcodeFamily::family,
     ZEL_OPCODE_LIST(ZEL_OPCODE_FAMILY)
 #undef ZEL_OPCODE_FAMILY
 };
 
 constexpr uint16_t kCodes[] = {
-#define ZEL_OPCODE_CODE(ident, name, code, layout, family) code,
+#define ZEL_OPCODE_CODE(ident, name, code, layout, family, stack) code,
     ZEL_OPCODE_LIST(ZEL_OPCODE_CODE)
 #undef ZEL_OPCODE_CODE
 };
@@ -57,11 +57,11 @@ static_assert(InstructionLength(kLayouts[OPC_CALLXM_B]) == 5, "CALLXM_B is 5 byt
 
 }  // namespace
 
-#define ZEL_OPCODE_LENGTH(ident, name, code, layout, family) InstructionLength(OperandLayout::layout),
+#define ZEL_OPCODE_LENGTH(ident, name, code, layout, family, stack) InstructionLength(OperandLayout::layout),
 const uint8_t OpcodeLengthTable[kOpcodeCount] = {ZEL_OPCODE_LIST(ZEL_OPCODE_LENGTH)};
 #undef ZEL_OPCODE_LENGTH
 
-#define ZEL_OPCODE_NAME(ident, name, code, layout, family) {code, name},
+#define ZEL_OPCODE_NAME(ident, name, code, layout, family, stack) {code, name},
 const OpcodeNameRecord OpcodeNameTable[kOpcodeCount + 1] = {
     ZEL_OPCODE_LIST(ZEL_OPCODE_NAME)
     {kIllegalOpcodeCode, "Illegal OpCode"},

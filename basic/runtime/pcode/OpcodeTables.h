@@ -6,7 +6,7 @@
 #include "pcode/Opcodes.h"
 
 enum Opcode : uint16_t {
-#define ZEL_OPCODE_ENUM(ident, name, code, layout, family) OPC_##ident = code,
+#define ZEL_OPCODE_ENUM(ident, name, code, layout, family, stack) OPC_##ident = code,
     ZEL_OPCODE_LIST(ZEL_OPCODE_ENUM)
 #undef ZEL_OPCODE_ENUM
 };
@@ -44,6 +44,34 @@ extern const OpcodeNameRecord OpcodeNameTable[kOpcodeCount + 1];
 const char* GetOpcodeName(uint32_t code);
 OperandLayout GetOperandLayout(uint16_t opcode);
 OpcodeFamily GetOpcodeFamily(uint16_t opcode);
+
+// What an instruction does to the evaluation stack: `pops` bytes read from the top, then
+// `pushes` bytes written in their place. Unchecked instructions run without stack-bound
+// and frame-bound checks of their own; Varies means the amounts are known only at run
+// time (variants, calls, built-ins) and the instruction checks as it goes.
+enum class StackEffectKind : uint8_t { Varies, Fixed, Unchecked };
+struct StackEffect {
+    StackEffectKind kind;
+    uint8_t pops;
+    uint8_t pushes;
+};
+
+inline constexpr StackEffect kStackEffects[kOpcodeCount] = {
+#define STACK_FAST(p, q) StackEffect{StackEffectKind::Unchecked, p, q}
+#define STACK_FIXED(p, q) StackEffect{StackEffectKind::Fixed, p, q}
+#define STACK_VARIES StackEffect{StackEffectKind::Varies, 0, 0}
+#define ZEL_OPCODE_STACK(ident, name, code, layout, family, stack) stack,
+    ZEL_OPCODE_LIST(ZEL_OPCODE_STACK)
+#undef ZEL_OPCODE_STACK
+#undef STACK_VARIES
+#undef STACK_FIXED
+#undef STACK_FAST
+};
+
+constexpr StackEffect GetStackEffect(uint16_t opcode) {
+    return opcode < kOpcodeCount ? kStackEffects[opcode] : StackEffect{StackEffectKind::Varies, 0, 0};
+}
+constexpr bool RunsUnchecked(uint16_t opcode) { return GetStackEffect(opcode).kind == StackEffectKind::Unchecked; }
 
 // Length of the instruction at code[offset] inside a buffer of `size` bytes, variable
 // lengths included; 0 when the opcode is unknown or the instruction does not fit (or
