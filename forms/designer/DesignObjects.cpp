@@ -339,9 +339,12 @@ int IDSGNSetModifyFlag(void* formArgument, BOOL flag) {
     return 0;
 }
 
+// A changed script is compiled again at the next switch to run; a form being loaded
+// takes its compile state from its file instead.
 int IDSGNSetScriptModified(void* formArgument) {
     auto* form = static_cast<TRForm*>(formArgument);
     form->scriptsModified = 1;
+    if (!form->loading) form->compileNeeded = 1;
     return IDSGNSetModifyFlag(form, TRUE);
 }
 

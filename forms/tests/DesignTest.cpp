@@ -137,7 +137,9 @@ TEST_F(EngineTest, ScriptsBelongToTheirEventsOnly) {
     LoadControls();
     UINT form = NewForm();
     HCTL button = Add(form, "KVTestButton");
+    Record(form)->compileNeeded = 0;   // as after a run
     EXPECT_EQ(IOBJSetScript(button, "Click", "Beep", TRUE), 0);
+    EXPECT_TRUE(Record(form)->compileNeeded) << "an edited script is compiled at the next run";
     EXPECT_STREQ(IOBJGetScript(button, "Click"), "Beep");
     EXPECT_EQ(host.Last(53)->p2, 0);
     EXPECT_EQ(IOBJSetScript(button, "NoSuchEvent", "Lost", TRUE), -1);
