@@ -47,16 +47,19 @@ void DesignMouseDown(TRForm* form, LPARAM lParam) {
     if (hit && hit != FormObject(form) && !(hit->flags & OBJ_SELECTED)) IOBJSetSelected(hit, TRUE);
 }
 
+// The form's height is its frame's: at design time the engine's menu bar takes the top of
+// the frame above the surface, and the form keeps that room (its file stores the frame's
+// height, which a load gives the frame again).
 LRESULT Size(TRForm* form, IObject* formObject, HWND window, WPARAM wParam, LPARAM lParam) {
     formObject->width = LOWORD(lParam);
-    formObject->height = HIWORD(lParam);
+    formObject->height = int16_t(HIWORD(lParam) + FORMDesignMenuBarHeight(form));
     if (!FormIsDesign(form)) {
         // Right edge as RightSide and bottom edge as BottomSide, as the parameter names say.
         IOBJFireStdEventV(formObject, 20, formObject->left, formObject->top, formObject->left + formObject->width,
                           formObject->top + formObject->height);
     }
     form->alignedTop = 0;
-    form->alignedBottom = formObject->height;
+    form->alignedBottom = HIWORD(lParam);
     IOBJRealignObjects(form, 1);
     IOBJRealignObjects(form, 2);
     return DefWindowProcA(window, WM_SIZE, wParam, lParam);

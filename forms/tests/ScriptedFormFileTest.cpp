@@ -277,6 +277,34 @@ TEST_F(ScriptedFormFile, SavesAndReloadsByteIdenticalAndRunsAgain) {
     EXPECT_EQ(Property(reloaded, "Label1", "Caption"), "clicked 1");
 }
 
+// A form with a menu keeps its size through a load, runs and their ends: the design menu
+// bar takes room above the surface, never from the form's own height.
+TEST_F(ScriptedFormFile, AFormWithAMenuKeepsItsSizeThroughLoadsAndRuns) {
+    std::string designed = File("kv_scripted_size_a.frm"), saved = File("kv_scripted_size_b.frm");
+    UINT original = DesignedForm();
+    RECT before{};
+    IOBJGetPosition(Record(original)->objects[0], &before);
+    ASSERT_EQ(IDSGNSaveToFile(Record(original), designed.c_str(), 3), 0);
+    Close(original);
+    for (const std::string& path : {designed, saved}) {
+        UINT form = Form();
+        ASSERT_EQ(TRFormLoadFile(instance, form, path.c_str()), 0);
+        RECT loaded{};
+        IOBJGetPosition(Record(form)->objects[0], &loaded);
+        EXPECT_EQ(loaded.bottom - loaded.top, before.bottom - before.top) << path;
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+            ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+        }
+        RECT after{};
+        IOBJGetPosition(Record(form)->objects[0], &after);
+        EXPECT_EQ(after.right - after.left, before.right - before.left) << path;
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << path;
+        if (path == designed) ASSERT_EQ(IDSGNSaveToFile(Record(form), saved.c_str(), 3), 0);
+        Close(form);
+    }
+}
+
 // A form read from a compound file runs its procedures; its compound save and the save
 // of that save's reload hold the same streams.
 TEST_F(ScriptedFormFile, CompoundFileKeepsEveryStreamThroughAReload) {
