@@ -54,12 +54,9 @@ int16_t ReadWholeFile(zelInstance* instance, const char* path, std::vector<uint8
 }
 
 // Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with host procedures left unbound: prototypes bound at load, and
-// globals of abstract data types (the shared store keeps no procedures of a module).
+// module never runs with host procedures left unbound: prototypes bound at load.
 int16_t CheckSupported(const image::ModuleImage& m) {
     if (!m.prototypes.empty()) return kErrNotAvailable;
-    for (const auto& g : m.globals)
-        if ((g.type & kDtKindMask) == kDtAdt) return kErrNotAvailable;
     return 0;
 }
 
