@@ -303,6 +303,18 @@ public:
     // are accessed under their lock: LOCK_MODULEVAR or LOCK_GLOBALVAR before, UNLOCK after.
     // The opcode that takes the lock of `s` for a read (write: for a store), or 0.
     uint16_t SharedLockFor(const Symbol& s, bool write) const;
+    // A parameter's entry in the frame's lock table (its position), and the lock selector
+    // that names a shared variable's lock: 255 globals, 254 module data, n a parameter.
+    static uint16_t ParameterLockNumber(const Symbol& s);
+    static uint8_t LockSelectorOf(const Symbol& s);
+    static constexpr uint16_t kLockTableEntries = 32;
+    static constexpr uint8_t kLockSelectorGlobals = 255, kLockSelectorModule = 254, kLockSelectorNone = 253;
+    void EmitSharedLock(const Symbol& s, uint16_t opcode);
+    // The write locks of up to two shared variables (one LOCK_TWO_B for two); whether any.
+    bool EmitSharedLocks(const Symbol* first, const Symbol* second);
+    // MAKE_LOCKLIST before a call: each by-reference argument that is a shared variable
+    // hands its lock to the parameter of its position.
+    void EmitArgumentLocks(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes);
     void CompileAssignment(Operand* target, Operand* value);
     void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
     // callKeyword: written after Call, whose parentheses enclose the whole argument list.
