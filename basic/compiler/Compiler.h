@@ -362,10 +362,18 @@ public:
     uint32_t RecordCrc(const RecordType& r);
     uint32_t VariableTypeCrc(const Symbol& s);
     std::deque<MemberPath> memberPaths;
-    void BeginWith(Operand* record);
+    // With blocks: members written with a leading period belong to the block's record
+    // variable, or to its object, which a hidden local holds until End With releases it.
+    void BeginWith(Operand* value);
     void EndWith();
-    void WithMember(Operand* out, const std::string& name);
-    std::vector<Operand> withRecords;   // innermost last
+    void WithMember(Operand* out, const std::string& name, std::vector<Argument>* args = nullptr, bool hasParens = false);
+    Symbol* HoldWithObject(Operand* value);
+    void ReleaseWithObject(Symbol* held);
+    struct WithBlock {
+        Operand base;
+        bool object;
+    };
+    std::vector<WithBlock> withBlocks;   // innermost last
 
     // User dialogs (DialogDeclarations.cpp): Begin Dialog ... End Dialog declares a dialog
     // type (a record of the controls' values) and compiles the calls that build the
