@@ -190,7 +190,11 @@ public:
     // Options and modes.
     int warningLevel = 0;
     bool optimize = false;
-    uint8_t debugCategories = 8;
+    // -Z and its letters: 0 without the option, else 8 with bit 1 for R (all registered
+    // names), 2 for I and 4 for S (A: all of them).
+    uint8_t debugCategories = 0;
+    static constexpr uint8_t kDebugRegisteredNames = 1;
+    void ImportRegisteredVariables();
     bool optionExplicit = false, optionCompareSet = false, optionBaseSet = false;
     int16_t compareMode = 0;     // 0 not set, 1 text, 2 binary
     int optionBase = 0;
