@@ -104,6 +104,9 @@ struct Symbol {
     bool declaredObject = false;   // declared As Object: a Variant holding an object, bound late
 };
 
+// A reference to a variable, as its name written in code makes one.
+Operand VariableOperand(Symbol* s);
+
 struct Parameter {
     std::string name;
     uint32_t type = 0;

@@ -201,13 +201,7 @@ void Compiler::BeginWith(Operand* value) {
         withBlocks.push_back({*value, false});
         return;
     }
-    Operand base;
-    memset(&base, 0, sizeof base);
-    base.flags = kOperandReference;
-    base.symbol = held;
-    base.type = held->type;
-    base.name = held->name.c_str();
-    withBlocks.push_back({base, true});
+    withBlocks.push_back({VariableOperand(held), true});
 }
 
 void Compiler::EndWith() {

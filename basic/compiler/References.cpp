@@ -98,6 +98,16 @@ void Compiler::EmitStore(uint32_t type) {
     }
 }
 
+Operand VariableOperand(Symbol* s) {
+    Operand op;
+    memset(&op, 0, sizeof op);
+    op.flags = kOperandReference;
+    op.symbol = s;
+    op.type = s->type;
+    op.name = s->name.c_str();
+    return op;
+}
+
 uint16_t Compiler::SharedLockFor(const Symbol& s, bool write) const {
     if (s.type & kDtArray) return 0;
     // A parameter is locked through its entry of the frame's lock table, which holds the

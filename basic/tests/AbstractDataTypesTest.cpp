@@ -155,15 +155,9 @@ protected:
         ZelTerminate(instance_);
     }
     int16_t Load(const std::string& file, const image::ModuleImage& m, uint32_t* handle) {
-        std::string path = folder_.Save(file, m);
-        return path.empty() ? -1 : ZelLoad(instance_, path.c_str(), handle);
+        return folder_.Load(instance_, file, m, handle);
     }
-    std::string InstanceError() {
-        int16_t code = 0;
-        char text[256] = "";
-        ZelGetInstanceError(instance_, &code, text, sizeof text);
-        return text;
-    }
+    std::string InstanceError() { return pasm::InstanceErrorText(instance_); }
     pasm::ModuleFolder folder_;
     ZEL_INSTANCE instance_ = nullptr;
     void* thread_ = nullptr;

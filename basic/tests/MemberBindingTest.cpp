@@ -49,16 +49,8 @@ protected:
         m.prototypes = std::move(entries);
         return m;
     }
-    int16_t Load(const image::ModuleImage& m, uint32_t* handle) {
-        std::string path = folder_.Save("bound.zex", m);
-        return path.empty() ? -1 : ZelLoad(instance_, path.c_str(), handle);
-    }
-    std::string InstanceError() {
-        int16_t code = 0;
-        char text[256] = "";
-        ZelGetInstanceError(instance_, &code, text, sizeof text);
-        return text;
-    }
+    int16_t Load(const image::ModuleImage& m, uint32_t* handle) { return folder_.Load(instance_, "bound.zex", m, handle); }
+    std::string InstanceError() { return pasm::InstanceErrorText(instance_); }
     pasm::ModuleFolder folder_;
     ZEL_INSTANCE instance_ = nullptr;
 };
