@@ -205,6 +205,12 @@ int16_t MakeLockList(zelThread* t, const uint8_t* selectors, uint32_t count);
 void TakePendingLockTable(zelThread* t, uint8_t* fp);
 void FreeFrameLockTable(uint8_t* fp);
 void FreePendingLockTable(zelThread* t);
+// A native routine holds the locks of its shared by-reference arguments for its whole
+// call: the pending table's locks join the thread's lock list (the locks it held wait,
+// saved) and are taken; the table is freed. The release gives them back and restores
+// the saved list. 7 when memory fails (nothing is held then).
+int16_t HoldPendingLocks(zelThread* t);
+void ReleaseHeldLocks(zelThread* t);
 // RESTORE_CMD: unloads the module an implicit run loaded on demand (handle 0: none).
 int16_t RestoreAfterImplicitRun(zelThread* t, uint32_t handle);
 void RestoreCommandOfFrame(zelThread* t);

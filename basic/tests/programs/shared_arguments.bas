@@ -1,6 +1,7 @@
 ' Shared variables handed to procedures by reference: the callee reads and writes them
 ' under the lock the caller passed along (a module's, the globals', or its own caller's),
-' and records of module data and globals are copied under their locks.
+' a built-in holds them for its whole call, and records of module data and globals are
+' copied under their locks.
 Type Entry
     label As String
     weight As Double
@@ -42,7 +43,15 @@ Sub Main
     Print total; mine; counter
     Print note
     Print latest.label & " " & kept.label & " " & e.label; latest.weight
+    Open "lines.txt" For Output As #1
+    Print #1, "read back"
+    Close #1
+    Open "lines.txt" For Input As #1
+    Line Input #1, note
+    Close #1
+    Print note
 End Sub
 ' expect:  1.75  1.25  2 
 ' expect: #0#1
 ' expect: first first changed 1.75 
+' expect: read back
