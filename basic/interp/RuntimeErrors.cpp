@@ -62,8 +62,10 @@ int16_t SkipToNextStatement(zelThread* t) {
 int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->raised = 0;
     t->failed = 0;
-    // No lock taken by a Lock statement stays held by an unwound statement.
+    // No lock taken by a Lock statement stays held by an unwound statement, and no lock
+    // table made for a call that did not happen reaches a later call.
     LockListGiveTwo(&t->lockList->list);
+    FreePendingLockTable(t);
     if (t->depth == 0) {
         // The first frame could not be built: there is nothing to unwind or resume.
         t->error = ThreadErrorRecord{t->module, t->procedure, 0, static_cast<uint16_t>(e), 0, 0};

@@ -117,7 +117,11 @@ TEST_F(CompilerCode, ByReferenceArgumentsAndRecordCopiesTakeTheirSharedLocks) {
     EXPECT_NE(two.find("LOCK_PARAM (441) 0\n58  PUSH_ADDR_W (164) 65484\n62  STORE8"), std::string::npos) << two;
     EXPECT_NE(two.find("44  UNLOCK (443)\n46  PUSH_PARAM2_W (334) 65476\n"), std::string::npos)
         << "an Integer parameter is read without a lock";
-    // A built-in holds the lock of a shared variable it writes for its whole call.
+    // A library routine and a built-in hold the lock of a shared variable they are handed
+    // by reference for their whole call.
+    EXPECT_EQ(Instructions(Body(this, "Declare Sub Scale Lib \"x\" (v As Double, ByVal f As Double)\r\nDim d As Double\r\n",
+                                "Scale d, 2\r\n")),
+              "PUSHI8\nPUSHA_MD_W\nMAKE_LOCKLIST\nOP_CALL\n");
     EXPECT_EQ(Instructions(Body(this, "Dim s As String\r\n", "Dim mine As String\r\nLine Input #1, s\r\nLine Input #1, mine\r\n")),
               "PUSHI_1\nPUSH_CONTEXT\nBUILTIN_B\nPUSHA_MD_DESCR_W\nPUSH_CONTEXT\nMAKE_LOCKLIST\nBUILTIN_B\nPUSH_CONTEXT\nBUILTIN_B\n"
               "PUSHI_1\nPUSH_CONTEXT\nBUILTIN_B\nPUSHA_LOC_DESCR_W\nPUSH_CONTEXT\nBUILTIN_B\nPUSH_CONTEXT\nBUILTIN_B\n");

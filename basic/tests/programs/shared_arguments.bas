@@ -1,11 +1,13 @@
 ' Shared variables handed to procedures by reference: the callee reads and writes them
 ' under the lock the caller passed along (a module's, the globals', or its own caller's),
-' a built-in holds them for its whole call, and records of module data and globals are
+' a built-in or a library routine holds them for its whole call, and records of module data and globals are
 ' copied under their locks.
 Type Entry
     label As String
     weight As Double
 End Type
+
+Declare Sub ScaleDouble Lib "elvane_declare_test" (value As Double, ByVal factor As Double)
 
 Global total As Double
 Global latest As Entry
@@ -50,8 +52,11 @@ Sub Main
     Line Input #1, note
     Close #1
     Print note
+    ScaleDouble total, 2
+    Print total
 End Sub
 ' expect:  1.75  1.25  2 
 ' expect: #0#1
 ' expect: first first changed 1.75 
 ' expect: read back
+' expect:  3.5 
