@@ -22,16 +22,6 @@ bool IsValueHolder(const Symbol* s) {
     return s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) && !(s->type & kDtArray);
 }
 
-Operand VariableOperand(Symbol* s) {
-    Operand op;
-    memset(&op, 0, sizeof op);
-    op.flags = kOperandReference;
-    op.symbol = s;
-    op.type = s->type;
-    op.name = s->name.c_str();
-    return op;
-}
-
 }  // namespace
 
 RecordType* Compiler::ImportAppDialogType(const std::string& name) {

@@ -35,12 +35,7 @@ bool Compiler::ResolveOwnClassMember(Operand* out, const std::string& name, std:
     zelClassTypeSymbol* cls = ModuleClass();
     if (!cls || !ClassHasMember(cls, name)) return false;
     Symbol* me = MeSymbol();
-    Operand base;
-    memset(&base, 0, sizeof base);
-    base.flags = kOperandReference;
-    base.symbol = me;
-    base.type = me->type;
-    base.name = me->name.c_str();
+    Operand base = VariableOperand(me);
     MemberStep(out, &base, name, args, hasParens);
     return true;
 }

@@ -187,6 +187,19 @@ void Compiler::ParseOptions(const char* options) {
     }
 }
 
+// -ZR: every variable the host registered is entered into the module as if the module
+// named it, so that a debugger shows all of them with the module's globals.
+void Compiler::ImportRegisteredVariables() {
+    for (InstanceDictionary which : {kPermanentSymbols, kTemporarySymbols}) {
+        zelSymbolTable* table = instance_->ExistingDictionary(which);
+        zelSymbol* cursor = nullptr;
+        std::vector<std::string> names;
+        for (zelSymbol* s = table ? table->Next(&cursor, 1) : nullptr; s; s = table->Next(&cursor, 0))
+            if (s->kind == kSymbolVariable && s->name) names.push_back(s->name);
+        for (const std::string& name : names) ImportInstanceSymbol(name);
+    }
+}
+
 void Compiler::DefineModuleLock() {
     image::Variable lock;
     lock.type = kDtLock;
@@ -282,6 +295,7 @@ int16_t Compiler::Compile(const CompileArguments& args) {
                 }
             }
             DefineModuleLock();
+            if (debugCategories & kDebugRegisteredNames) ImportRegisteredVariables();
             ParseModule(this);
             result = static_cast<int16_t>(errorCount_);
         }

@@ -104,6 +104,9 @@ struct Symbol {
     bool declaredObject = false;   // declared As Object: a Variant holding an object, bound late
 };
 
+// A reference to a variable, as its name written in code makes one.
+Operand VariableOperand(Symbol* s);
+
 struct Parameter {
     std::string name;
     uint32_t type = 0;
@@ -191,7 +194,11 @@ public:
     // Options and modes.
     int warningLevel = 0;
     bool optimize = false;
-    uint8_t debugCategories = 8;
+    // -Z and its letters: 0 without the option, else 8 with bit 1 for R (all registered
+    // names), 2 for I and 4 for S (A: all of them).
+    uint8_t debugCategories = 0;
+    static constexpr uint8_t kDebugRegisteredNames = 1;
+    void ImportRegisteredVariables();
     bool optionExplicit = false, optionCompareSet = false, optionBaseSet = false;
     int16_t compareMode = 0;     // 0 not set, 1 text, 2 binary
     int optionBase = 0;
@@ -307,6 +314,18 @@ public:
     // are accessed under their lock: LOCK_MODULEVAR or LOCK_GLOBALVAR before, UNLOCK after.
     // The opcode that takes the lock of `s` for a read (write: for a store), or 0.
     uint16_t SharedLockFor(const Symbol& s, bool write) const;
+    // A parameter's entry in the frame's lock table (its position), and the lock selector
+    // that names a shared variable's lock: 255 globals, 254 module data, n a parameter.
+    static uint16_t ParameterLockNumber(const Symbol& s);
+    static uint8_t LockSelectorOf(const Symbol& s);
+    static constexpr uint16_t kLockTableEntries = 32;
+    static constexpr uint8_t kLockSelectorGlobals = 255, kLockSelectorModule = 254, kLockSelectorNone = 253;
+    void EmitSharedLock(const Symbol& s, uint16_t opcode);
+    // The write locks of up to two shared variables (one LOCK_TWO_B for two); whether any.
+    bool EmitSharedLocks(const Symbol* first, const Symbol* second);
+    // MAKE_LOCKLIST before a call: each by-reference argument that is a shared variable
+    // hands its lock to the parameter of its position.
+    void EmitArgumentLocks(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes);
     void CompileAssignment(Operand* target, Operand* value);
     void AssignRecord(Operand* value, uint32_t type, const std::function<void()>& pushTarget);
     // callKeyword: written after Call, whose parentheses enclose the whole argument list.
@@ -354,10 +373,18 @@ public:
     uint32_t RecordCrc(const RecordType& r);
     uint32_t VariableTypeCrc(const Symbol& s);
     std::deque<MemberPath> memberPaths;
-    void BeginWith(Operand* record);
+    // With blocks: members written with a leading period belong to the block's record
+    // variable, or to its object, which a hidden local holds until End With releases it.
+    void BeginWith(Operand* value);
     void EndWith();
-    void WithMember(Operand* out, const std::string& name);
-    std::vector<Operand> withRecords;   // innermost last
+    void WithMember(Operand* out, const std::string& name, std::vector<Argument>* args = nullptr, bool hasParens = false);
+    Symbol* HoldWithObject(Operand* value);
+    void ReleaseWithObject(Symbol* held);
+    struct WithBlock {
+        Operand base;
+        bool object;
+    };
+    std::vector<WithBlock> withBlocks;   // innermost last
 
     // User dialogs (DialogDeclarations.cpp): Begin Dialog ... End Dialog declares a dialog
     // type (a record of the controls' values) and compiles the calls that build the

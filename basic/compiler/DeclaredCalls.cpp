@@ -203,6 +203,7 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
         ClearOperand(result);
         return;
     }
+    EmitArgumentLocks(list, p.paramTypes);
     uint16_t reference = DeclaredProcedureReference(p, procedure->name);
     bool discard = p.isFunction && statement;
     if (bytes == 0) {

@@ -302,7 +302,8 @@ statement
     | K_GETCURVALUES error { c->Report(-2288); }
     ;
 
-/* WITH on records: members written with a leading period belong to the WITH variable. */
+/* WITH on records and objects: members written with a leading period belong to the WITH
+   variable, or to the WITH object. */
 with_statement
     : K_WITH variable { c->BeginWith(&$2.op); } end_of_statement statement_list K_END K_WITH { c->EndWith(); }
     | K_WITH error { c->Report(-2511); }
@@ -667,6 +668,8 @@ variable
     | variable MEMBER_DOT IDENT '(' ')' { c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, true); }
     | variable MEMBER_DOT IDENT '(' argument_list ')' { c->MemberStep(&$$.op, &$1.op, $3.name, static_cast<std::vector<Argument>*>($5.list), true); }
     | '.' IDENT { c->WithMember(&$$.op, $2.name); }
+    | '.' IDENT '(' ')' { c->WithMember(&$$.op, $2.name, nullptr, true); }
+    | '.' IDENT '(' argument_list ')' { c->WithMember(&$$.op, $2.name, static_cast<std::vector<Argument>*>($4.list), true); }
     | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;
 /* Built-in functions whose names are also statement words. */

@@ -79,12 +79,7 @@ bool Compiler::ResolveDefaultObjectMember(Operand* out, const std::string& name,
     if (!IsDefaultObjectMember(name)) return false;
     Symbol* object = ImportInstanceSymbol(instance_->defaultVariable->name);
     if (!object || object->kind != SymbolKind::Variable) return false;
-    Operand base;
-    memset(&base, 0, sizeof base);
-    base.flags = kOperandReference;
-    base.symbol = object;
-    base.type = object->type;
-    base.name = object->name.c_str();
+    Operand base = VariableOperand(object);
     MemberStep(out, &base, name, args, hasParens);
     return true;
 }

@@ -406,6 +406,47 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
     if (opcode == OPC_DYNBIND_GET || opcode == OPC_DYNBIND_GETREF || opcode == OPC_DYNBIND_GETNODEFMEM) AddTempListEntry();
 }
 
+Symbol* Compiler::HoldWithObject(Operand* value) {
+    bool typed = !(value->flags & kOperandMemberChain) && IsObject(value->type);
+    bool declared = !typed && (value->flags & kOperandReference) && value->symbol && !value->member &&
+                    !value->arguments && value->symbol->declaredObject;
+    if (!typed && !declared && !(value->flags & kOperandMemberChain)) return nullptr;
+    auto symbol = std::make_unique<Symbol>();
+    Symbol* held = symbol.get();
+    hiddenSymbols_.push_back(std::move(symbol));
+    held->name = "_";
+    held->type = typed ? value->type : kDtVariant;
+    held->declaredObject = !typed;   // a member's object, or an As Object: bound late through the Variant
+    held->storage = inProcedure ? kStorageLocal : kStorageModule;
+    AllocateVariable(held, false);
+    if (typed) {
+        PushObject(value, held->type);
+        EmitPushAddress(*held);
+        Emit(OPC_STORE_OBJ_W);
+        EmitWord(LocalClassOf(held->type));
+    } else {
+        PushAsVariant(value);
+        EmitPushAddress(*held);
+        EmitStore(kDtVariant);
+    }
+    return held;
+}
+
+void Compiler::ReleaseWithObject(Symbol* held) {
+    Operand nothing;
+    CompileNothing(&nothing);
+    if (IsObject(held->type)) {
+        PushObject(&nothing, held->type);
+        EmitPushAddress(*held);
+        Emit(OPC_STORE_OBJ_W);
+        EmitWord(LocalClassOf(held->type));
+    } else {
+        PushAsVariant(&nothing);
+        EmitPushAddress(*held);
+        EmitStore(kDtVariant);
+    }
+}
+
 bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
     if (!(target->flags & kOperandMemberChain) && !target->member && IsMe(target->symbol)) {
         ReportFirst(kErrMeNotWritable);

@@ -312,6 +312,29 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     }
 }
 
+void Compiler::EmitArgumentLocks(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes) {
+    std::vector<uint8_t> selectors;
+    size_t used = 0;
+    for (size_t i = 0; i < list.size() && i < kLockTableEntries; ++i) {
+        const Argument& arg = list[i];
+        const Operand& op = arg.operand;
+        uint32_t type = i < paramTypes.size() ? paramTypes[i] & ~kDtOptional : 0;
+        // The arguments PassArgument hands over by their own address.
+        bool byReference = (op.flags & kOperandReference) && op.symbol && !op.member && !op.arguments &&
+                           !arg.byValue && !arg.omitted && op.symbol->type == type && !IsMe(op.symbol);
+        bool shared = byReference && SharedLockFor(*op.symbol, true) != 0;
+        selectors.push_back(shared ? LockSelectorOf(*op.symbol) : kLockSelectorNone);
+        if (shared) used = i + 1;
+    }
+    if (used == 0) return;
+    selectors.resize(used);
+    // A count word L: the instruction is L bytes, padded to even; its selectors L - 4.
+    Emit(OPC_MAKE_LOCKLIST);
+    EmitWord(static_cast<uint16_t>(4 + used));
+    if (used % 2) selectors.push_back(kLockSelectorNone);
+    EmitBytes(selectors.data(), selectors.size());
+}
+
 bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list) {
     if (!BindNamedArguments(p, list)) return false;
     if (list.size() > p.paramTypes.size()) {
@@ -352,6 +375,7 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
     if (p.isFunction) EmitResultPlace(p.resultType);
     size_t writeBacks = WriteBackMark();
     for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
+    EmitArgumentLocks(list, p.paramTypes);
     Emit(OPC_CALL_W);
     EmitWord(p.index);
     EmitWriteBacks(writeBacks);

@@ -184,27 +184,50 @@ void Compiler::MemberReference(Operand* out, Operand* base, const std::string& n
     out->name = referenceNames_.back().c_str();
 }
 
-void Compiler::BeginWith(Operand* record) {
-    const MemberPath* path = record->member ? static_cast<MemberPath*>(record->member) : nullptr;
-    Symbol* s = (record->flags & kOperandReference) ? record->symbol : nullptr;
-    auto* subscripts = static_cast<std::vector<Argument>*>(record->arguments);
-    uint32_t type = path ? path->type : s ? ((subscripts && !subscripts->empty()) ? s->type & ~(kDtArray | kDtDynamicArray) : s->type) : 0;
-    if (!IsRecord(type)) Report(-2511);   // With on objects is not compiled here
-    withRecords.push_back(*record);
+void Compiler::BeginWith(Operand* value) {
+    const MemberPath* path = value->member ? static_cast<MemberPath*>(value->member) : nullptr;
+    Symbol* s = (value->flags & kOperandReference) ? value->symbol : nullptr;
+    auto* subscripts = static_cast<std::vector<Argument>*>(value->arguments);
+    bool chain = value->flags & kOperandMemberChain;
+    uint32_t type = chain ? 0 : path ? path->type : s ? ((subscripts && !subscripts->empty()) ? s->type & ~(kDtArray | kDtDynamicArray) : s->type) : 0;
+    if (IsRecord(type)) {
+        withBlocks.push_back({*value, false});
+        return;
+    }
+    // An object: kept in a hidden local for the block, so that it is reached once.
+    Symbol* held = HoldWithObject(value);
+    if (!held) {
+        Report(-2511);
+        withBlocks.push_back({*value, false});
+        return;
+    }
+    withBlocks.push_back({VariableOperand(held), true});
 }
 
 void Compiler::EndWith() {
-    if (!withRecords.empty()) withRecords.pop_back();
+    if (withBlocks.empty()) return;
+    if (withBlocks.back().object) ReleaseWithObject(withBlocks.back().base.symbol);
+    withBlocks.pop_back();
 }
 
-void Compiler::WithMember(Operand* out, const std::string& name) {
-    if (withRecords.empty()) {
+void Compiler::WithMember(Operand* out, const std::string& name, std::vector<Argument>* args, bool hasParens) {
+    if (withBlocks.empty()) {
         memset(out, 0, sizeof *out);
         Report(-2511);
         ClearOperand(out);
         return;
     }
-    Operand base = withRecords.back();
+    Operand base = withBlocks.back().base;
+    if (withBlocks.back().object) {
+        MemberStep(out, &base, name, args, hasParens);
+        return;
+    }
+    if (hasParens) {
+        memset(out, 0, sizeof *out);
+        ReportFirst(-2126, name);
+        ClearOperand(out);
+        return;
+    }
     MemberReference(out, &base, name);
 }
 

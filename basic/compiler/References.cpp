@@ -98,9 +98,25 @@ void Compiler::EmitStore(uint32_t type) {
     }
 }
 
+Operand VariableOperand(Symbol* s) {
+    Operand op;
+    memset(&op, 0, sizeof op);
+    op.flags = kOperandReference;
+    op.symbol = s;
+    op.type = s->type;
+    op.name = s->name.c_str();
+    return op;
+}
+
 uint16_t Compiler::SharedLockFor(const Symbol& s, bool write) const {
-    if (IsAddressSlot(s) || (s.type & kDtArray) || s.kind != SymbolKind::Variable) return 0;
-    if (s.storage != kStorageGlobal && s.storage != kStorageModule) return 0;
+    if (s.type & kDtArray) return 0;
+    // A parameter is locked through its entry of the frame's lock table, which holds the
+    // lock of the caller's shared variable (empty for anything else).
+    bool parameter = s.kind == SymbolKind::Parameter && ParameterLockNumber(s) < kLockTableEntries;
+    if (!parameter) {
+        if (IsAddressSlot(s) || s.kind != SymbolKind::Variable) return 0;
+        if (s.storage != kStorageGlobal && s.storage != kStorageModule) return 0;
+    }
     // Lock classes: 0 Integer and Long (written in one piece), 1 String and records,
     // 2 Single, Double, Currency, Date, fixed-length String and Variant; reads lock from
     // class 2, writes from class 1, a fixed-length String always.
@@ -109,10 +125,37 @@ uint16_t Compiler::SharedLockFor(const Symbol& s, bool write) const {
     case kDtString: lockClass = 1; break;
     case kDtSingle: case kDtDouble: case kDtCurrency: case kDtDate: case kDtVariant: lockClass = 2; break;
     case kDtFixedString: lockClass = 2; break;
-    default: break;
+    default: if ((s.type & kDtKindMask) == kDtRecord && !(s.type & kDtByValue)) lockClass = 1; break;
     }
     if (lockClass < (write ? 1 : 2)) return 0;
+    if (parameter) return OPC_LOCK_PARAM;
     return s.storage == kStorageGlobal ? OPC_LOCK_GLOBALVAR : OPC_LOCK_MODULEVAR;
+}
+
+uint16_t Compiler::ParameterLockNumber(const Symbol& s) {
+    return static_cast<uint16_t>((frame_layout::kFirstParameterOffset - s.offset) / 4);
+}
+
+uint8_t Compiler::LockSelectorOf(const Symbol& s) {
+    if (s.kind == SymbolKind::Parameter) return static_cast<uint8_t>(ParameterLockNumber(s));
+    return s.storage == kStorageGlobal ? kLockSelectorGlobals : kLockSelectorModule;
+}
+
+void Compiler::EmitSharedLock(const Symbol& s, uint16_t opcode) {
+    Emit(opcode);
+    if (opcode == OPC_LOCK_PARAM) EmitWord(ParameterLockNumber(s));
+}
+
+bool Compiler::EmitSharedLocks(const Symbol* first, const Symbol* second) {
+    if (first && second) {
+        Emit(OPC_LOCK_TWO_B);
+        uint8_t selectors[2] = {LockSelectorOf(*first), LockSelectorOf(*second)};
+        EmitBytes(selectors, 2);
+        return true;
+    }
+    const Symbol* one = first ? first : second;
+    if (one) EmitSharedLock(*one, SharedLockFor(*one, true));
+    return one != nullptr;
 }
 
 void Compiler::EmitPushAddress(const Symbol& s) {
@@ -141,7 +184,7 @@ static void EmitPushValue(Compiler* c, const Symbol& s) {
     if (kind == kDtFixedString) {
         int32_t temp = c->TakeStringTemp();
         uint16_t lock = c->SharedLockFor(s, false);
-        if (lock) c->Emit(lock);
+        if (lock) c->EmitSharedLock(s, lock);
         c->EmitPushAddress(s);
         c->Emit(OPC_GET_FIXED_W);
         c->EmitWord(static_cast<uint16_t>(s.type >> 16));
@@ -150,7 +193,7 @@ static void EmitPushValue(Compiler* c, const Symbol& s) {
         return;
     }
     uint16_t lock = c->SharedLockFor(s, false);
-    if (lock) c->Emit(lock);
+    if (lock) c->EmitSharedLock(s, lock);
     int size = kind == kDtInteger ? 2 : (kind == kDtLong || kind == kDtSingle) ? 4 : kind == kDtVariant ? 16 : 8;
     static const uint16_t local[] = {OPC_PUSH_LOC2_W, OPC_PUSH_LOC4_W, OPC_PUSH_LOC8_W, OPC_PUSH_LOC_V_W};
     static const uint16_t module[] = {OPC_PUSH_MD2_W, OPC_PUSH_MD4_W, OPC_PUSH_MD8_W, OPC_PUSH_MD_V_W};
@@ -292,14 +335,24 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         return;
     }
     if ((s->type & kDtKindMask) == kDtRecord) {
-        AssignRecord(value, s->type, [this, s] { EmitPushAddress(*s); });
+        // A shared record is copied under its lock, and so is a shared record copied from:
+        // the copy takes its strings' texts.
+        const Symbol* from = (value->flags & kOperandReference) && !value->member && !value->arguments ? value->symbol : nullptr;
+        const Symbol* source = from && from != s && SharedLockFor(*from, true) ? from : nullptr;
+        const Symbol* target = SharedLockFor(*s, true) ? s : nullptr;
+        bool locked = false;
+        AssignRecord(value, s->type, [this, s, source, target, &locked] {
+            locked = EmitSharedLocks(target, source);
+            EmitPushAddress(*s);
+        });
+        if (locked) Emit(OPC_UNLOCK);
         return;
     }
     uint32_t type = (s->type & 0xFFFF) == kDtFixedString ? kDtString : s->type;
     Convert(value, type, false);
     Materialize(value);
     uint16_t lock = SharedLockFor(*s, true);
-    if (lock) Emit(lock);
+    if (lock) EmitSharedLock(*s, lock);
     EmitPushAddress(*s);
     EmitStore(s->type);
     if (lock) Emit(OPC_UNLOCK);

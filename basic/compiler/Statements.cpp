@@ -296,6 +296,7 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
         }
     }
     Emit(OPC_PUSH_CONTEXT);
+    EmitArgumentLocks(list, std::vector<uint32_t>(formals, formals + count));
     uint16_t id = BuiltinIdOf(record);
     if (id <= 0xFF) {
         Emit(OPC_BUILTIN_B);

@@ -82,6 +82,12 @@ BuiltinResolver GetBuiltinResolver() { return g_resolver; }
 // Runs one built-in; `*spp` is the stack top at the call and becomes the result place's
 // top afterwards. Errors the routine raised are returned.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
+    // The pending lock table (MAKE_LOCKLIST) belongs to this call: no frame takes it over,
+    // and a call that ends early leaves none behind.
+    struct PendingTableOfCall {
+        zelThread* t;
+        ~PendingTableOfCall() { FreePendingLockTable(t); }
+    } pendingTable{t};
     BuiltinCall call{};
     if (!g_resolver || !g_resolver(id, &call) || !call.entry) return kErrNotBuilt;
     if (call.machineArgumentCount == 0 || call.machineArgumentCount > 32) return image::kErrBadFormat;
@@ -132,9 +138,13 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     }
     // Err and Erl read, and the Err statement writes, the thread's error record.
     ShareErrorWithBuiltins(t);
+    bool holdsArgumentLocks = t->pendingLockTable != 0;
+    if (holdsArgumentLocks)
+        if (int16_t status = HoldPendingLocks(t)) return status;
     if (!call.keepsLock) t->GiveLock();
     NativeResult r = CallNative(call.entry, slots, count);
     if (!call.keepsLock) t->TakeLock();
+    if (holdsArgumentLocks) ReleaseHeldLocks(t);
     TakeErrorFromBuiltins(t);
     engine::SetCurrent(t->Instance(), t);
     if (r.fault) return NativeFaultError(t, r.fault);

@@ -183,6 +183,12 @@ int16_t StoreResult(zelThread* t, uint16_t resultType, const NativeResult& r, ui
 }  // namespace
 
 int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8_t** spp) {
+    // The pending lock table (MAKE_LOCKLIST) belongs to this call, which holds its locks
+    // while the routine runs; a call that ends early leaves none behind.
+    struct PendingTableOfCall {
+        zelThread* t;
+        ~PendingTableOfCall() { FreePendingLockTable(t); }
+    } pendingTable{t};
     LoadedModule* module = t->moduleRecord;
     uint16_t referenceIndex = 0;
     uint8_t argumentBytes = 0;
@@ -231,9 +237,13 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     PointSlotsAtCopies(codes, first, &a, oleStrings);
 
     unsigned int control = _control87(0, 0);
+    bool holdsArgumentLocks = t->pendingLockTable != 0;
+    if (holdsArgumentLocks)
+        if (int16_t status = HoldPendingLocks(t)) return status;
     t->GiveLock();
     NativeResult r = CallNative(entry, a.slots, a.count);
     t->TakeLock();
+    if (holdsArgumentLocks) ReleaseHeldLocks(t);
     _fpreset();
     _control87(control, _MCW_EM | _MCW_RC);
     engine::SetCurrent(t->Instance(), t);

@@ -1160,7 +1160,6 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
             SYNC();
-            FreePendingLockTable(t);   // built-ins run without Basic frames: no frame takes it
             uint8_t* top = sp;
             int16_t status = CallBuiltin(t, id, &top);
             STOP_IF_SUSPENDED();

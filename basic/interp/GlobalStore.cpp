@@ -1,9 +1,11 @@
 #include "GlobalStore.h"
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+#include "AdtHandlers.h"
 #include "BasicStrings.h"
 #include "DataTypes.h"
 #include "Variant.h"
@@ -57,6 +59,9 @@ struct GlobalStore {
     std::vector<Entry> entries;
     // Record types that globals use, by upper-case name: their layout checksum.
     std::map<std::string, uint32_t> recordLayouts;
+    // Libraries of abstract data types that globals hold values of, loaded by the store
+    // itself: their procedures must outlive the module that declared the global.
+    std::vector<void*> adtLibraries;
     Entry* Find(const std::string& upper) {
         for (Entry& e : entries) if (e.name == upper) return &e;
         return nullptr;
@@ -131,10 +136,58 @@ void NoteRecordTypes(GlobalStore* store, const image::ModuleImage& m, uint32_t t
     });
 }
 
+// Whether a value of `type` (an element of an array, members of a record) is one an
+// abstract data type's procedures make and release.
+bool HoldsAdtValues(const image::ModuleImage& m, uint32_t type, int depth = 0) {
+    uint32_t element = type & ~uint32_t(kDtArray | kDtDynamicArray);
+    if ((type & kDtArray) && !(type & kDtDynamicArray)) {
+        uint16_t index = TypeIndexOf(type);
+        if (index < m.typeRecords.size() && m.typeRecords[index].size() >= 8 && m.typeRecords[index][0] == 1)
+            element = Get<uint32_t>(m.typeRecords[index].data() + 4);
+    }
+    if ((element & kDtKindMask) == kDtAdt) return true;
+    if ((element & kDtKindMask) != kDtRecord || depth > 16) return false;
+    uint16_t index = TypeIndexOf(element);
+    if (index >= m.typeRecords.size() || m.typeRecords[index].size() < 20 || m.typeRecords[index][0] != 0) return false;
+    const std::vector<uint8_t>& r = m.typeRecords[index];
+    uint16_t members = Get<uint16_t>(r.data() + 14);
+    for (uint16_t i = 0; i < members && 20u + 8u * i + 4 <= r.size(); ++i)
+        if (HoldsAdtValues(m, Get<uint32_t>(r.data() + 20 + 8u * i), depth + 1)) return true;
+    return false;
+}
+
+// The store takes a reference of its own to every library that serves an abstract data
+// type of the module (48 when one cannot be loaded), so values of globals can still be
+// released once the module is gone.
+int16_t KeepAdtLibraries(zelInstance* instance, GlobalStore* store, const LoadedModule* module) {
+    const image::ModuleImage& m = module->image;
+    std::vector<uint16_t> libraries;
+    for (size_t i = 0; i < m.typeRecords.size(); ++i) {
+        const std::vector<uint8_t>& r = m.typeRecords[i];
+        if (r.size() < 18 || r[0] != 2) continue;
+        uint16_t lifetime = Get<uint16_t>(r.data() + 16);
+        if (lifetime >= m.dllProcedures.size()) return image::kErrBadFormat;
+        uint16_t library = m.dllProcedures[lifetime].library;
+        if (library >= m.dllLibraries.size()) return image::kErrBadFormat;
+        if (std::find(libraries.begin(), libraries.end(), library) == libraries.end()) libraries.push_back(library);
+    }
+    for (uint16_t library : libraries) {
+        const char* name = m.dllLibraries[library].c_str();
+        void* handle = instance->dllLoad ? instance->dllLoad(instance->context, name) : nullptr;
+        if (!handle) {
+            ReportMessage(instance, kErrDllNotLoaded, name);
+            return kErrDllNotLoaded;
+        }
+        store->adtLibraries.push_back(handle);
+    }
+    return 0;
+}
+
 std::shared_ptr<const image::ModuleImage> TypeTableOf(const image::ModuleImage& m) {
     auto copy = std::make_shared<image::ModuleImage>();
     copy->typeRecords = m.typeRecords;
     copy->classMap = m.classMap;
+    copy->adtBindings = m.adtBindings;
     return copy;
 }
 
@@ -148,8 +201,8 @@ int16_t Create(zelInstance* instance, const std::string& upper, uint32_t type, u
     if (!data) return kErrOutOfMemory;
     memset(data, 0, bytes);
     std::vector<image::Variable> one{{type, 0, 0}};
-    if (int16_t status = WalkVariables(instance, one, data, bytes, VariableWalk::Initialise, types.get())) {
-        WalkVariables(instance, one, data, bytes, VariableWalk::Free, types.get());
+    if (int16_t status = WalkVariables(instance, one, data, bytes, VariableWalk::Initialise, types.get(), adt::kScopeModule)) {
+        WalkVariables(instance, one, data, bytes, VariableWalk::Free, types.get(), adt::kScopeModule);
         ZelFreeMem(data);
         return status;
     }
@@ -160,7 +213,7 @@ int16_t Create(zelInstance* instance, const std::string& upper, uint32_t type, u
 
 void FreeEntry(zelInstance* instance, GlobalStore::Entry& e) {
     std::vector<image::Variable> one{{e.type, 0, 0}};
-    WalkVariables(instance, one, e.data, e.size, VariableWalk::Free, e.types.get());
+    WalkVariables(instance, one, e.data, e.size, VariableWalk::Free, e.types.get(), adt::kScopeModule);
     ZelFreeMem(e.data);
     e.data = nullptr;
 }
@@ -195,6 +248,7 @@ int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module) {
     module->globalData.assign(m.globals.size(), nullptr);
     module->globalSizes.assign(m.globals.size(), 0);
     std::shared_ptr<const image::ModuleImage> types;
+    bool librariesKept = false;
     for (size_t i = 0; i < m.globals.size(); ++i) {
         std::string upper = Upper(m.globalNames[i].c_str());
         store = StoreOf(instance, true);
@@ -202,6 +256,10 @@ int16_t MatchModuleGlobals(zelInstance* instance, LoadedModule* module) {
         GlobalStore::Entry* e = store->Find(upper);
         if (!e) {
             const image::GlobalVariable& g = m.globals[i];
+            if (!librariesKept && HoldsAdtValues(m, g.type)) {
+                if (int16_t status = KeepAdtLibraries(instance, store, module)) return status;
+                librariesKept = true;
+            }
             if (!types) types = TypeTableOf(m);
             if (int16_t status = Create(instance, upper, g.type, g.typeCrc, g.size, false, types, &e)) return status;
             NoteRecordTypes(store, m, g.type);
@@ -216,6 +274,9 @@ void FreeStore(zelInstance* instance) {
     GlobalStore* store = instance->globalStore;
     if (!store) return;
     for (GlobalStore::Entry& e : store->entries) if (e.data) FreeEntry(instance, e);
+    // The values are gone: their libraries may go too.
+    for (void* library : store->adtLibraries)
+        if (instance->dllFree) instance->dllFree(instance->context, library);
     delete store;
     instance->globalStore = nullptr;
 }

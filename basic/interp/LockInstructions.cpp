@@ -1,11 +1,13 @@
 // The lock instructions' selectors and the lock tables that carry the locks of shared
 // variables passed by reference into the called procedure's frame: MAKE_LOCKLIST builds
 // the table before a call, the callee's ENTER takes it over, LOCK_PARAM and LOCK_TWO_B
-// take its entries, and the table is freed when the frame is left.
+// take its entries, and the table is freed when the frame is left; a built-in holds the
+// table's locks for its whole call.
 #include "BasicStrings.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
 #include "EngineHeap.h"
+#include "LockList.h"
 #include "Machine.h"
 
 namespace {
@@ -65,6 +67,27 @@ void FreeFrameLockTable(uint8_t* fp) {
     if (uint32_t* table = TableAt(Get<uint32_t>(fp + frame::kLockTable))) ZelFreeMem(table);
     Put<uint32_t>(fp + frame::kLockTable, 0);
 }
+
+int16_t HoldPendingLocks(zelThread* t) {
+    uint32_t* table = TableAt(t->pendingLockTable);
+    LockList* list = &t->lockList->list;
+    if (LockListPush(list) != 0) {
+        FreePendingLockTable(t);
+        return kErrOutOfMemory;
+    }
+    int16_t status = 0;
+    for (uint32_t i = 0; table && i < kTableEntries && status == 0; ++i)
+        if (table[i]) status = LockListAdd(list, static_cast<Sema4*>(engine::PointerAt(table[i])));
+    FreePendingLockTable(t);
+    if (status != 0) {
+        LockListPop(list);
+        return kErrOutOfMemory;
+    }
+    LockListAcquire(list, GetCurrentThreadId());
+    return 0;
+}
+
+void ReleaseHeldLocks(zelThread* t) { LockListPop(&t->lockList->list); }
 
 void FreePendingLockTable(zelThread* t) {
     if (uint32_t* table = TableAt(t->pendingLockTable)) ZelFreeMem(table);

@@ -18,7 +18,10 @@ constexpr int kReturnOffset = -38;    // u16
 constexpr int kCallerLine = -36;      // u16
 constexpr int kHandler = -32;         // u16: 0x7FFF none, 0x7FFE resume next, else code offset
 constexpr int kStatement = -30;       // u16: statement current when the frame called out or failed
-constexpr int kHandlerActive = -28;   // u16
+constexpr int kHandlerActive = -28;   // u16: 0, or kHandlerRuns / kHandlerRunsForCallback
+// u16: the statement this frame's running handler resumes at. Kept in the frame, since a
+// procedure called from the handler may fail and handle an error of its own meanwhile.
+constexpr int kResumeStatement = -26;
 constexpr int kEvalBase = -24;        // u32 address: end of the frame data
 constexpr int kPrevFrame = -16;       // u32 address
 constexpr int kLockTable = -12;       // u32 address: 32 lock addresses for by-reference arguments, or 0
@@ -29,6 +32,8 @@ constexpr uint32_t kHeader = 32;
 constexpr uint32_t kRecord = 16;
 constexpr uint16_t kNoHandler = 0x7FFF;
 constexpr uint16_t kResumeNext = 0x7FFE;
+constexpr uint16_t kHandlerRuns = 1;
+constexpr uint16_t kHandlerRunsForCallback = 2;   // the statement callback raised the error
 constexpr uint32_t kStackReserve = 256;
 }
 
@@ -206,6 +211,12 @@ int16_t MakeLockList(zelThread* t, const uint8_t* selectors, uint32_t count);
 void TakePendingLockTable(zelThread* t, uint8_t* fp);
 void FreeFrameLockTable(uint8_t* fp);
 void FreePendingLockTable(zelThread* t);
+// A native routine holds the locks of its shared by-reference arguments for its whole
+// call: the pending table's locks join the thread's lock list (the locks it held wait,
+// saved) and are taken; the table is freed. The release gives them back and restores
+// the saved list. 7 when memory fails (nothing is held then).
+int16_t HoldPendingLocks(zelThread* t);
+void ReleaseHeldLocks(zelThread* t);
 // RESTORE_CMD: unloads the module an implicit run loaded on demand (handle 0: none).
 int16_t RestoreAfterImplicitRun(zelThread* t, uint32_t handle);
 void RestoreCommandOfFrame(zelThread* t);

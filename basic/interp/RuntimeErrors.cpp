@@ -62,8 +62,10 @@ int16_t SkipToNextStatement(zelThread* t) {
 int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->raised = 0;
     t->failed = 0;
-    // No lock taken by a Lock statement stays held by an unwound statement.
+    // No lock taken by a Lock statement stays held by an unwound statement, and no lock
+    // table made for a call that did not happen reaches a later call.
     LockListGiveTwo(&t->lockList->list);
+    FreePendingLockTable(t);
     if (t->depth == 0) {
         // The first frame could not be built: there is nothing to unwind or resume.
         t->error = ThreadErrorRecord{t->module, t->procedure, 0, static_cast<uint16_t>(e), 0, 0};
@@ -110,7 +112,8 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
         int16_t step = SkipToNextStatement(t);
         return step;
     }
-    Put<uint16_t>(t->fp + frame::kHandlerActive, 1);
+    Put<uint16_t>(t->fp + frame::kHandlerActive, fromCallback ? frame::kHandlerRunsForCallback : frame::kHandlerRuns);
+    Put<uint16_t>(t->fp + frame::kResumeStatement, t->statementOffset);
     t->pc = t->codeBase + handler;
     return 0;
 }
@@ -135,24 +138,26 @@ void ClearError(zelThread* t) {
 }
 
 int16_t Resume(zelThread* t, uint16_t operand, uint16_t nextOffset) {
-    if (!Get<uint16_t>(t->fp + frame::kHandlerActive)) return kErrResumeWithoutError;
-    t->pc = operand == 0xFFFF ? t->codeBase + t->error.statementOffset
+    uint16_t active = Get<uint16_t>(t->fp + frame::kHandlerActive);
+    if (!active) return kErrResumeWithoutError;
+    t->pc = operand == 0xFFFF ? t->codeBase + Get<uint16_t>(t->fp + frame::kResumeStatement)
                               : t->codeBase + static_cast<uint16_t>(nextOffset + static_cast<int16_t>(operand));
     t->error.code = 0;
     t->error.line = 0;
     t->errorText[0] = 0;
     Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
-    t->resuming = operand == 0xFFFF && t->error.fromCallback;
+    t->resuming = operand == 0xFFFF && active == frame::kHandlerRunsForCallback;
     return 0;
 }
 
 int16_t ResumeNext(zelThread* t) {
-    if (!Get<uint16_t>(t->fp + frame::kHandlerActive)) return kErrResumeWithoutError;
-    t->pc = t->codeBase + t->error.statementOffset;
+    uint16_t active = Get<uint16_t>(t->fp + frame::kHandlerActive);
+    if (!active) return kErrResumeWithoutError;
+    t->pc = t->codeBase + Get<uint16_t>(t->fp + frame::kResumeStatement);
     t->error.code = 0;
     t->error.line = 0;
     t->errorText[0] = 0;
     Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
-    if (t->error.fromCallback) return 0;
+    if (active == frame::kHandlerRunsForCallback) return 0;
     return SkipToNextStatement(t);
 }

@@ -13,6 +13,7 @@
 #include "GlobalStore.h"
 #include "DeclaredLibraries.h"
 #include "HostLibraries.h"
+#include "MemberBinding.h"
 
 namespace modules {
 namespace {
@@ -53,16 +54,6 @@ int16_t ReadWholeFile(zelInstance* instance, const char* path, std::vector<uint8
     }
     ZelFSCloseFile(file);
     return status;
-}
-
-// Parts whose binding needs services this engine does not have yet are refused, so a
-// module never runs with host procedures left unbound: prototypes bound at load, and
-// globals of abstract data types (the shared store keeps no procedures of a module).
-int16_t CheckSupported(const image::ModuleImage& m) {
-    if (!m.prototypes.empty()) return kErrNotAvailable;
-    for (const auto& g : m.globals)
-        if ((g.type & kDtKindMask) == kDtAdt) return kErrNotAvailable;
-    return 0;
 }
 
 int16_t BindLibraries(zelInstance* instance, LoadedModule* module) {
@@ -218,7 +209,6 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = FindFile(instance, path, found)) != 0) return status;
     if ((status = ReadWholeFile(instance, found, &bytes)) != 0) return status;
     if ((status = image::ReadModuleImage(bytes.data(), bytes.size(), &parsed)) != 0) return status;
-    if ((status = CheckSupported(parsed)) != 0) return status;
     if ((status = appdialogs::CheckAppDialogLayouts(instance, parsed)) != 0) return status;
     LoadedModule* module = nullptr;
     if ((status = NewRecord(instance, std::move(parsed), name, &module)) != 0) return status;
@@ -226,6 +216,7 @@ int16_t ReadModule(zelInstance* instance, const char* path, const char* name, ui
     if ((status = BindDll(instance, module)) != 0) { Release(instance, module); return status; }
     if ((status = adt::BindModuleTypes(instance, module)) != 0) { Release(instance, module); return status; }
     if ((status = BindClassUses(instance, module)) != 0) { Release(instance, module); return status; }
+    if ((status = BindMembers(instance, module)) != 0) { Release(instance, module); return status; }
     if ((status = globals::MatchModuleGlobals(instance, module)) != 0) { Release(instance, module); return status; }
     instance->moduleTable[slot] = engine::AddressOf(module);
     *handle = newHandle;

@@ -46,6 +46,8 @@ struct LoadedModule {
     std::vector<void*> dllAddresses;     // per DLL-procedure entry
     std::vector<uint32_t> externalHandles;
     bool classesCounted = false;         // the map's classes hold a use for this module
+    // Per entry of the binding section: the registered procedure record it was bound to.
+    std::vector<const struct ZelProcRecord*> memberBindings;
 };
 
 namespace modules {

@@ -155,15 +155,9 @@ protected:
         ZelTerminate(instance_);
     }
     int16_t Load(const std::string& file, const image::ModuleImage& m, uint32_t* handle) {
-        std::string path = folder_.Save(file, m);
-        return path.empty() ? -1 : ZelLoad(instance_, path.c_str(), handle);
+        return folder_.Load(instance_, file, m, handle);
     }
-    std::string InstanceError() {
-        int16_t code = 0;
-        char text[256] = "";
-        ZelGetInstanceError(instance_, &code, text, sizeof text);
-        return text;
-    }
+    std::string InstanceError() { return pasm::InstanceErrorText(instance_); }
     pasm::ModuleFolder folder_;
     ZEL_INSTANCE instance_ = nullptr;
     void* thread_ = nullptr;
@@ -208,14 +202,10 @@ TEST_F(AbstractDataTypesTest, RefusedVersionsAndDamagedTypeRecordsDoNotLoad) {
     tooManyMembers.typeRecords = {AdtRecord("Counter", kVersion, {0, 1, 2, 3}, {"Value"}, 40)};
     image::ModuleImage cut = AdtModule(0);
     cut.typeRecords[0][2] = 20;
-    image::ModuleImage shared = AdtModule(0);
-    shared.globals = {{kAdt, 0, 0, 0, 4}};
-    shared.globalNames = {"Shared"};
     const Case cases[] = {
         {"a procedure outside the DLL procedure table", outside, -1013},
         {"more members than the record holds", tooManyMembers, -1013},
         {"a record shorter than its fixed part", cut, -1013},
-        {"a global of an abstract data type (the shared store has no procedures)", shared, 911},
     };
     for (const Case& c : cases) {
         g_library.events.clear();
@@ -223,6 +213,36 @@ TEST_F(AbstractDataTypesTest, RefusedVersionsAndDamagedTypeRecordsDoNotLoad) {
         EXPECT_EQ(ZelFindModule(instance_, "bad", &found), -1016) << c.what;
         for (const std::string& e : g_library.events) EXPECT_EQ(e.rfind("create", 0), std::string::npos) << c.what;
     }
+}
+
+// A global Counter shared by two modules: made once, with the first module, and kept
+// (with a reference of its own to the type's library) until the globals are freed.
+TEST_F(AbstractDataTypesTest, GlobalValuesOutliveTheModulesThatDeclareThem) {
+    image::ModuleImage declaring = AdtModule(0);
+    declaring.globals = {{kAdt, 0, 0, 0, 4}};
+    declaring.globalNames = {"Shared"};
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(Load("first.zex", declaring, &first), 0);
+    EXPECT_EQ(g_library.events, (std::vector<std::string>{"check 103 30001", "create 100 scope 2", "create 101 scope 2"}));
+    ZEL_VAR_INFO info{};
+    ASSERT_EQ(ZelGetGlobal(instance_, "shared", &info, sizeof info), 0);
+    EXPECT_EQ(*static_cast<uint32_t*>(ZelEngineAddressToPointer(info.address)), 100u)
+        << "globals are bound before the module's own data is made";
+
+    g_library.events.clear();
+    ASSERT_EQ(Load("second.zex", declaring, &second), 0);
+    EXPECT_EQ(g_library.events, (std::vector<std::string>{"check 103 30001", "create 102 scope 2"}))
+        << "the second module attaches to the global's value";
+    ASSERT_EQ(ZelUnload(instance_, first), 0);
+    ASSERT_EQ(ZelUnload(instance_, second), 0);
+    EXPECT_EQ(g_library.values.count(100), 1u) << "the global's value stays with its modules gone";
+    EXPECT_EQ(g_library.loads, g_library.frees + 1) << "the store keeps the type's library";
+
+    g_library.events.clear();
+    ASSERT_EQ(ZelFreeAllGlobals(instance_), 0);
+    EXPECT_EQ(g_library.events, (std::vector<std::string>{"release 100 scope 2"}));
+    EXPECT_TRUE(g_library.values.empty());
+    EXPECT_EQ(g_library.loads, g_library.frees);
 }
 
 // Holder: a record whose one member is a Counter. Module data: "_", r1 and r2 (Holders);

@@ -88,6 +88,45 @@ TEST_F(CompilerCode, SharedVariablesAreAccessedUnderTheirLock) {
               "PUSHI_1\nPUSHA_MD_W\nSTORE2\n");
 }
 
+// A shared variable passed by reference hands its lock to the parameter of its position
+// (MAKE_LOCKLIST: the globals' 255, module data 254, none 253, a parameter its number),
+// the callee takes it around its reads and writes (LOCK_PARAM with the parameter's number),
+// and a shared record is copied under the locks of both records.
+TEST_F(CompilerCode, ByReferenceArgumentsAndRecordCopiesTakeTheirSharedLocks) {
+    std::string declarations = "Type R\r\ns As String\r\nEnd Type\r\nGlobal g As Double\r\n"
+                               "Dim d As Double, s As String, i As Integer, r As R, q As R\r\n"
+                               "Sub Two(a As Double, b As String, c As Integer)\r\nb = \"x\"\r\na = a + c\r\nEnd Sub\r\n";
+    std::string body = Body(this, declarations, "Dim mine As Double\r\nTwo g, s, i\r\nTwo mine, \"t\", i\r\n"
+                                                "Two d, s, 3\r\nr = q\r\n");
+    EXPECT_EQ(Instructions(body),
+              "PUSHA_MD_W\nPUSHA_MD_DESCR_W\nPUSHA_GLOBAL_W\nMAKE_LOCKLIST\nCALL_W\n"
+              "PUSHA_MD_W\nCONST_STRING_W\nGENREF_DESCR_W\nPUSHA_LOC_W\nCALL_W\n"
+              "PUSHI_3\nGENREF2_W\nPUSHA_MD_DESCR_W\nPUSHA_MD_W\nMAKE_LOCKLIST\nCALL_W\n"
+              "PUSHA_MD_W\nLOCK_TWO_B\nPUSHA_MD_W\nCOPY_RECSTR_W\nUNLOCK\n");
+    EXPECT_NE(body.find("98  LOCK_TWO_B (442) 254 254\n"), std::string::npos) << body;
+    // The selectors of each MAKE_LOCKLIST (length 6: two selectors), parameter by parameter.
+    image::ModuleImage m = Image();
+    const std::vector<uint8_t>& code = m.procedures[1].code;
+    ASSERT_EQ(m.procedureNames[1], "T");
+    ASSERT_GE(code.size(), 86u);
+    EXPECT_EQ(std::vector<uint8_t>(code.begin() + 28, code.begin() + 32), (std::vector<uint8_t>{6, 0, 255, 254}));
+    EXPECT_EQ(std::vector<uint8_t>(code.begin() + 82, code.begin() + 86), (std::vector<uint8_t>{6, 0, 254, 254}));
+    std::string two = Listing("Two");
+    EXPECT_NE(two.find("LOCK_PARAM (441) 1\n24  PUSH_ADDR_W (164) 65480\n28  STORE_DESCR"), std::string::npos) << two;
+    EXPECT_NE(two.find("LOCK_PARAM (441) 0\n40  PUSH_PARAM8_W"), std::string::npos) << two;
+    EXPECT_NE(two.find("LOCK_PARAM (441) 0\n58  PUSH_ADDR_W (164) 65484\n62  STORE8"), std::string::npos) << two;
+    EXPECT_NE(two.find("44  UNLOCK (443)\n46  PUSH_PARAM2_W (334) 65476\n"), std::string::npos)
+        << "an Integer parameter is read without a lock";
+    // A library routine and a built-in hold the lock of a shared variable they are handed
+    // by reference for their whole call.
+    EXPECT_EQ(Instructions(Body(this, "Declare Sub Scale Lib \"x\" (v As Double, ByVal f As Double)\r\nDim d As Double\r\n",
+                                "Scale d, 2\r\n")),
+              "PUSHI8\nPUSHA_MD_W\nMAKE_LOCKLIST\nOP_CALL\n");
+    EXPECT_EQ(Instructions(Body(this, "Dim s As String\r\n", "Dim mine As String\r\nLine Input #1, s\r\nLine Input #1, mine\r\n")),
+              "PUSHI_1\nPUSH_CONTEXT\nBUILTIN_B\nPUSHA_MD_DESCR_W\nPUSH_CONTEXT\nMAKE_LOCKLIST\nBUILTIN_B\nPUSH_CONTEXT\nBUILTIN_B\n"
+              "PUSHI_1\nPUSH_CONTEXT\nBUILTIN_B\nPUSHA_LOC_DESCR_W\nPUSH_CONTEXT\nBUILTIN_B\nPUSH_CONTEXT\nBUILTIN_B\n");
+}
+
 TEST_F(CompilerCode, BlockIfJumpsToTheEndIfMarker) {
     EXPECT_EQ(Body(this, "", "Dim b As Integer\r\nIf b Then\r\nb = 1\r\nElseIf b > 2 Then\r\nb = 2\r\nElse\r\nb = 3\r\n"
                              "End If\r\n"),

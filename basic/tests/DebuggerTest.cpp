@@ -476,3 +476,51 @@ TEST_F(StaticLocalsTest, StaticLocalsAreInspectedInTheModulesData) {
 }
 
 }  // namespace
+
+namespace {
+
+// -ZR enters every variable the host registered into the module, so the debugger lists
+// them with the module's globals; without it only those the module names are there.
+struct RegisteredNamesTest : ProgramRunFixture {
+    static inline std::vector<std::string>* seen = nullptr;
+    static inline uint32_t running = 0;
+    static int16_t ListModuleGlobals(ZEL_CONTEXT) {
+        void* current = nullptr;
+        ZelGetCurrentThread(&current);
+        void* e = nullptr;
+        if (!seen || seen->size() || ZelBeginEnumVar(current, running, ZEL_SCOPE_MODULE_GLOBALS, 0, &e) != 0) return 0;
+        ZEL_VAR_INFO v{};
+        while (ZelGetNextVar(e, &v, sizeof v) == 0) seen->push_back(v.variableName);
+        ZelEndEnumVar(e);
+        if (seen->empty()) seen->push_back("(none)");
+        return 0;
+    }
+    std::vector<std::string> GlobalsSeen(const char* options) {
+        std::vector<std::string> names;
+        EXPECT_EQ(Compile("Global mine As Integer\r\nSub Main\r\n    mine = HostUsed + 1\r\n    Print mine\r\nEnd Sub\r\n",
+                          options), 0) << MessagesText();
+        EXPECT_EQ(ZelLoad(instance, output.c_str(), &running), 0);
+        uint16_t main = 0;
+        EXPECT_EQ(ZelFindProc(instance, running, "MAIN", &main), 0);
+        seen = &names;
+        EXPECT_EQ(ZelSetCallBackEx(instance, ListModuleGlobals, 1, 0), 0);
+        EXPECT_EQ(ZelCallProc(thread, running, main, nullptr), 0);
+        ZelSetCallBackEx(instance, nullptr, 0, 0);
+        seen = nullptr;
+        EXPECT_EQ(ZelUnload(instance, running), 0);
+        return names;
+    }
+};
+
+TEST_F(RegisteredNamesTest, OptionZRListsEveryRegisteredVariable) {
+    ASSERT_EQ(ZelRegisterVar(instance, "HostUsed", 0x81, 1), 0);
+    ASSERT_EQ(ZelRegisterVar(instance, "HostSpare", 0x84, 1), 0);
+    EXPECT_EQ(GlobalsSeen(nullptr), (std::vector<std::string>{"mine", "HostUsed"}));
+    EXPECT_EQ(GlobalsSeen("-Z"), (std::vector<std::string>{"mine", "HostUsed"})) << "-Z alone adds no names";
+    std::vector<std::string> all = GlobalsSeen("-ZR");
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"HostSpare", "HostUsed", "mine"}));
+    EXPECT_EQ(printed, (std::vector<std::string>{" 1 ", " 1 ", " 1 "})) << "the module runs the same";
+}
+
+}  // namespace

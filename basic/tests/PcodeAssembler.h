@@ -94,9 +94,22 @@ public:
         files_.push_back(path);
         return path;
     }
+    // Writes the image into the folder and loads it: ZelLoad's status, -1 when it cannot be written.
+    int16_t Load(ZEL_INSTANCE instance, const std::string& file, const image::ModuleImage& m, uint32_t* handle) {
+        std::string path = Save(file, m);
+        return path.empty() ? -1 : ZelLoad(instance, path.c_str(), handle);
+    }
 private:
     std::string folder_;
     std::vector<std::string> files_;
 };
+
+// The text of the instance's last error.
+inline std::string InstanceErrorText(ZEL_INSTANCE instance) {
+    int16_t code = 0;
+    char text[256] = "";
+    ZelGetInstanceError(instance, &code, text, sizeof text);
+    return text;
+}
 
 }  // namespace pasm
