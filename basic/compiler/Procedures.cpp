@@ -173,13 +173,29 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
     }
 }
 
+namespace {
+
+// LEAVE's operand says what the caller must release of the result the function leaves in
+// its slot: 1 a Variant; an object's reference, with 0x8000 and the object's class (in
+// this module's numbering), which the caller holds as a temporary until the next
+// statement, so a result nobody stores goes and one that is stored keeps one reference.
+uint16_t LeaveOperand(const Procedure& p) {
+    if (!p.isFunction) return 0;
+    if ((p.resultType & 0xFFFF) == kDtVariant) return 1;
+    if (IsObjectGroup(p.resultType) && !(p.resultType & kDtArray))
+        return static_cast<uint16_t>(0x8000 | ((p.resultType >> 16) & 0x7FFF));
+    return 0;
+}
+
+}  // namespace
+
 void Compiler::EndProcedure(bool closingIsFunction) {
     if (!currentProcedure) return;
     Procedure& p = *currentProcedure->procedure;
     if (closingIsFunction != p.isFunction) Report(-2346, currentProcedure->name);
     DefineLabel("_exit", false);
     Emit(OPC_LEAVE);
-    EmitWord(p.isFunction && (p.resultType & 0xFFFF) == kDtVariant ? 1 : 0);
+    EmitWord(LeaveOperand(p));
     for (auto& f : fors) Report(-2412, f.variable ? f.variable->name : std::string("unknown"));
     for (auto& [name, label] : labels_) {
         if (label.position < 0 && !label.fixups.empty()) Report(-2030, name);

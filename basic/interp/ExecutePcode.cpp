@@ -1071,13 +1071,17 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += 2;
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
             SYNC();
+            // An object result's class is numbered by the callee's module.
+            uint16_t resultClass = (releaseResult & 0x8000) ? ClassOfOperand(t, releaseResult & 0x7FFF) : 0;
             bool last = false;
             int16_t status = LeaveCallFrame(t, true, &last);
             if (last) return status;
             LOAD();
             if (status != 0) RAISE(status);
-            if (releaseResult == 1 && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0)
-                AddTemporary(t, Get<uint32_t>(sp - 4), 0, 4);
+            if (releaseResult != 0 && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0) {
+                if (releaseResult == 1) AddTemporary(t, Get<uint32_t>(sp - 4), 0, 4);
+                else if (releaseResult & 0x8000) AddTemporary(t, Get<uint32_t>(sp - 4), resultClass, 0);
+            }
             break;
         }
         case OPC_CALL_B: case OPC_CALL_W: {
