@@ -144,6 +144,16 @@ protected:
         Pump();
     }
 
+    // A key stroke through the message queue as the keyboard makes it: the queue's
+    // translation adds the character the key makes.
+    static void Stroke(HWND window, WPARAM key) {
+        LPARAM scan = LPARAM(MapVirtualKeyA(UINT(key), MAPVK_VK_TO_VSC)) << 16;
+        PostMessageA(window, WM_KEYDOWN, key, scan | 1);
+        Pump();
+        PostMessageA(window, WM_KEYUP, key, scan | 0xC0000001);
+        Pump();
+    }
+
     static void Type(HWND window, const char* text) {
         for (const char* c = text; *c; ++c) Key(window, WPARAM(VkKeyScanA(*c) & 0xFF), *c);
     }
