@@ -145,13 +145,26 @@ protected:
     }
 
     // A key stroke through the message queue as the keyboard makes it: the queue's
-    // translation adds the character the key makes.
-    static void Stroke(HWND window, WPARAM key) {
-        LPARAM scan = LPARAM(MapVirtualKeyA(UINT(key), MAPVK_VK_TO_VSC)) << 16;
-        PostMessageA(window, WM_KEYDOWN, key, scan | 1);
+    // translation adds the character the key makes, and the key comes up at the window
+    // that has the focus by then. A modifier (VK_SHIFT, VK_MENU) is held for the stroke;
+    // with Alt the keys are system keys.
+    static void Stroke(HWND window, WPARAM key, BYTE modifier = 0) {
+        BYTE state[256];
+        GetKeyboardState(state);
+        if (modifier) {
+            BYTE held[256];
+            memcpy(held, state, sizeof held);
+            held[modifier] = 0x80;
+            SetKeyboardState(held);
+        }
+        bool alt = modifier == VK_MENU;
+        LPARAM flags = (LPARAM(MapVirtualKeyA(UINT(key), MAPVK_VK_TO_VSC)) << 16) | (alt ? 1 << 29 : 0) | 1;
+        PostMessageA(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, flags);
         Pump();
-        PostMessageA(window, WM_KEYUP, key, scan | 0xC0000001);
+        HWND focus = GetFocus();
+        PostMessageA(focus ? focus : window, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | 0xC0000000);
         Pump();
+        if (modifier) SetKeyboardState(state);
     }
 
     static void Type(HWND window, const char* text) {
