@@ -39,6 +39,9 @@ int IOBJDesignerMode(HCTL object, int mode) {
     }
     if (index == kClassMenuBar || !object->window) return 0;
     EnableWindow(object->window, (object->flags & OBJ_ENABLED) != 0);
+    // A form that runs in place runs on its design windows, which design mode shows
+    // whatever the Visible flag says.
+    if (!(object->flags & OBJ_VISIBLE)) ShowWindow(object->window, SW_HIDE);
     IOBJInvalidate(object);
     return 0;
 }
