@@ -161,15 +161,10 @@ TEST_F(OneOfEach, SpacePressesButtonsAndCheckBoxes) {
 }
 
 TEST_F(OneOfEach, SelectingListAndComboItemsFiresChange) {
-    for (const char* item : {"apple", "banana", "cherry"}) {
-        Call("LBOXAddString", list, item);
-        Call("CBOXAddString", combo, item);
-    }
+    FillLists();
     Run();
-    RECT item;
-    SendMessageA(list->window, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
     Events().clear();
-    Click(list->window, item.left + 5, item.top + 2);
+    ClickListItem(1);
     EXPECT_EQ(Names(Fired("list1")), (std::vector<std::string>{"MouseDown", "Change", "MouseUp", "Click"}));
     EXPECT_EQ(Get(list, 30), 1);  // CurSel
     EXPECT_EQ(GetText(list, 36), "banana");

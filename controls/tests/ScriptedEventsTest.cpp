@@ -139,14 +139,9 @@ TEST_F(ScriptedOneOfEach, ListsScrollBarsAndTheDefaultAndCancelButtons) {
     GiveProcedures(cancel);
     Set(button, 28, -1);  // Default
     Set(cancel, 29, -1);  // Cancel
-    for (const char* item : {"apple", "banana", "cherry"}) {
-        Call("LBOXAddString", list, item);
-        Call("CBOXAddString", combo, item);
-    }
+    FillLists();
     RunScripts();
-    RECT item;
-    SendMessageA(list->window, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
-    Click(list->window, item.left + 5, item.top + 2);
+    ClickListItem(1);
     SetFocus(combo->window);
     Stroke(combo->window, VK_DOWN);
     EXPECT_EQ(Printed(), (Lines{"list1_MouseDown(1, 0, 5, 14)", "list1_GotFocus()", "list1_Change()",
