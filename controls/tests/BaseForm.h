@@ -144,19 +144,21 @@ protected:
         Pump();
     }
 
-    // A key stroke through the message queue as the keyboard makes it: the queue's
-    // translation adds the character the key makes, and the key comes up at the window
-    // that has the focus by then. A modifier (VK_SHIFT, VK_MENU) is held for the stroke;
-    // with Alt the keys are system keys.
-    static void Stroke(HWND window, WPARAM key, BYTE modifier = 0) {
+    // Holds a key (VK_SHIFT, VK_CONTROL, VK_MENU) down or lets it go in the thread's
+    // keyboard state, which the keyboard layer reads.
+    static void Hold(BYTE key, bool down) {
         BYTE state[256];
         GetKeyboardState(state);
-        if (modifier) {
-            BYTE held[256];
-            memcpy(held, state, sizeof held);
-            held[modifier] = 0x80;
-            SetKeyboardState(held);
-        }
+        state[key] = down ? 0x80 : 0;
+        SetKeyboardState(state);
+    }
+
+    // A key stroke through the message queue as the keyboard makes it: the queue's
+    // translation adds the character the key makes, and the key comes up at the window
+    // that has the focus by then. A modifier is held for the stroke; with Alt the keys
+    // are system keys.
+    static void Stroke(HWND window, WPARAM key, BYTE modifier = 0) {
+        if (modifier) Hold(modifier, true);
         bool alt = modifier == VK_MENU;
         LPARAM flags = (LPARAM(MapVirtualKeyA(UINT(key), MAPVK_VK_TO_VSC)) << 16) | (alt ? 1 << 29 : 0) | 1;
         PostMessageA(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, flags);
@@ -164,7 +166,7 @@ protected:
         HWND focus = GetFocus();
         PostMessageA(focus ? focus : window, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | 0xC0000000);
         Pump();
-        if (modifier) SetKeyboardState(state);
+        if (modifier) Hold(modifier, false);
     }
 
     static void Type(HWND window, const char* text) {

@@ -116,3 +116,30 @@ TEST_F(OneOfEach, F1OpensTheFormsHelpFileAtTheNearestHelpId) {
     }
     EXPECT_EQ(requests, (std::vector<std::pair<UINT, LONG>>{{HELP_CONTEXT, 120}, {HELP_CONTEXT, 7}, {HELP_CONTENTS, 0}}));
 }
+
+TEST_F(OneOfEach, EditKeysCopyPasteAndDeleteAtTheCaret) {
+    SetWindowTextA(edit->window, "abcd");
+    Run();
+    char text[16] = "";
+    auto Text = [&] {
+        GetWindowTextA(edit->window, text, sizeof text);
+        return std::string(text);
+    };
+    SendMessageA(edit->window, EM_SETSEL, 1, 1);
+    EXPECT_EQ(IOBJProcessEditKeys(edit->window, WM_KEYDOWN, VK_DELETE), 1);  // nothing selected: one character
+    EXPECT_EQ(Text(), "acd");
+    SendMessageA(edit->window, EM_SETSEL, 0, 2);
+    Hold(VK_CONTROL, true);
+    EXPECT_EQ(IOBJProcessEditKeys(edit->window, WM_KEYDOWN, VK_INSERT), 1);  // copies "ac"
+    Hold(VK_CONTROL, false);
+    SendMessageA(edit->window, EM_SETSEL, 3, 3);
+    Hold(VK_SHIFT, true);
+    EXPECT_EQ(IOBJProcessEditKeys(edit->window, WM_KEYDOWN, VK_INSERT), 1);
+    Hold(VK_SHIFT, false);
+    EXPECT_EQ(Text(), "acdac");
+    // Only these keys, and only on key-down.
+    EXPECT_EQ(IOBJProcessEditKeys(edit->window, WM_KEYUP, VK_DELETE), 0);
+    EXPECT_EQ(IOBJProcessEditKeys(edit->window, WM_KEYDOWN, VK_INSERT), 0);
+    EXPECT_EQ(IOBJProcessEditKeys(edit->window, WM_KEYDOWN, 'A'), 0);
+    EXPECT_EQ(Text(), "acdac");
+}
