@@ -88,6 +88,8 @@ TEST_F(OneOfEach, ArrowKeysMoveAmongTheOptionButtonsOfTheirContainerAndChooseThe
     EXPECT_EQ(Get(third, 30), 1);
     EXPECT_EQ(Get(option, 30), 0);  // the form's own option button is another group
     EXPECT_EQ(Get(hidden, 30), 0);
+    Design();
+    EXPECT_TRUE(IsWindowVisible(hidden->window));  // design mode shows every control
 }
 
 TEST_F(OneOfEach, F1OpensTheFormsHelpFileAtTheNearestHelpId) {

@@ -148,7 +148,7 @@ LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPAR
             return 0;
         }
         // The control still sees a handled key: the characters it sends itself while doing
-        // so (a multi-line edit types its own tab) reaches it; only the character the
+        // so (a multi-line edit types its own tab) reach it; only the character the
         // key makes afterwards is swallowed.
         LRESULT answer = TRSendControlMsg(object, message, wParam, lParam);
         g_keyHandled = handled;

@@ -29,7 +29,9 @@ int IOBJDesignerMode(HCTL object, int mode) {
     TRForm* form = object->form;
     UINT index = ObjectClassIndex(object);
     if (mode == 1) {
-        if (index != kClassForm && index != kClassMenuBar && !form->runInPlace && object->window)
+        // A form that runs in place shows again the controls its run hid for their Visible flag.
+        bool show = !form->runInPlace || !(object->flags & OBJ_VISIBLE);
+        if (index != kClassForm && index != kClassMenuBar && show && object->window)
             ShowWindow(object->window, SW_SHOWNA);
         return 0;
     }
