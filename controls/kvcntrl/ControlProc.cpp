@@ -236,6 +236,17 @@ LRESULT WindowMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
     case WM_KEYDOWN: {
         LRESULT answer = KeyDown(control, window, wParam, lParam);
         if (answer != kNotHandled) return answer;
+        if (kind == kVScroll || kind == kHScroll) {
+            // The platform's scroll bar moves on a key without an end-of-scrolling notice;
+            // it is sent here so that a scroll by the keyboard fires Scroll once, as a
+            // click on an arrow does.
+            int before = GetScrollPos(window, SB_CTL);
+            answer = Default(control, window, message, wParam, lParam);
+            if (GetScrollPos(window, SB_CTL) != before)
+                SendMessageA(GetParent(window), kind == kVScroll ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL,
+                             reinterpret_cast<LPARAM>(window));
+            return answer;
+        }
         break;
     }
     case WM_CHAR: {

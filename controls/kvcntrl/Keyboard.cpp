@@ -41,13 +41,10 @@ LRESULT KeyDown(HCTL control, HWND window, WPARAM key, LPARAM) {
     ControlKind kind = KindOf(control);
     switch (key) {
     case VK_TAB:
+        // The character goes through the control's own processing, which fires KeyPress
+        // with the code 9 as it does for every typed character.
         if (!TypesTabs(control)) return kNotHandled;
         SendMessageA(window, WM_CHAR, VK_TAB, 0);
-        {
-            LPARAM code = VK_TAB;
-            void* block[1] = {&code};
-            TRFireEvent(control, EventPos::kEditKeyPress, block);
-        }
         return 0;
     case VK_RETURN: {
         LRESULT clicked = ClickButton(kind == kPushButton ? control : FindFormButton(control, Field::kDefault));

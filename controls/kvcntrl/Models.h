@@ -44,7 +44,7 @@ namespace EventPos {
 constexpr UINT kClick = 0;                         // push button, option button, check box
 constexpr UINT kListChange = 12;
 constexpr UINT kComboChange = 11, kComboEditChange = 12;
-constexpr UINT kEditKeyPress = 5, kEditChange = 11;
+constexpr UINT kEditChange = 11;
 constexpr UINT kLabelChange = 8;
 constexpr UINT kScroll = 9;
 }  // namespace EventPos

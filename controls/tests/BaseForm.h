@@ -144,6 +144,31 @@ protected:
         Pump();
     }
 
+    // Holds a key (VK_SHIFT, VK_CONTROL, VK_MENU) down or lets it go in the thread's
+    // keyboard state, which the keyboard layer reads.
+    static void Hold(BYTE key, bool down) {
+        BYTE state[256];
+        GetKeyboardState(state);
+        state[key] = down ? 0x80 : 0;
+        SetKeyboardState(state);
+    }
+
+    // A key stroke through the message queue as the keyboard makes it: the queue's
+    // translation adds the character the key makes, and the key comes up at the window
+    // that has the focus by then. A modifier is held for the stroke; with Alt the keys
+    // are system keys.
+    static void Stroke(HWND window, WPARAM key, BYTE modifier = 0) {
+        if (modifier) Hold(modifier, true);
+        bool alt = modifier == VK_MENU;
+        LPARAM flags = (LPARAM(MapVirtualKeyA(UINT(key), MAPVK_VK_TO_VSC)) << 16) | (alt ? 1 << 29 : 0) | 1;
+        PostMessageA(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, flags);
+        Pump();
+        HWND focus = GetFocus();
+        PostMessageA(focus ? focus : window, alt ? WM_SYSKEYUP : WM_KEYUP, key, flags | 0xC0000000);
+        Pump();
+        if (modifier) Hold(modifier, false);
+    }
+
     static void Type(HWND window, const char* text) {
         for (const char* c = text; *c; ++c) Key(window, WPARAM(VkKeyScanA(*c) & 0xFF), *c);
     }

@@ -81,21 +81,39 @@ TEST_F(OneOfEach, TypingIntoTheEditFiresKeyAndChangeEvents) {
     EXPECT_STREQ(text, "ab");
 }
 
-// Disabled: see known-gaps.md beside this file.
-TEST_F(OneOfEach, DISABLED_AMultiLineEditThatExpandsTabsTypesThem) {
+TEST_F(OneOfEach, AMultiLineEditThatExpandsTabsTypesThem) {
     Set(edit, 32, -1);  // Multiline
     Set(edit, 29, -1);  // ExpandTabs
     SetWindowTextA(edit->window, "");
+    HCTL plain = AddAt("KVEdit", 220, 110, 100, 40);
+    Set(plain, 32, -1);
+    SetWindowTextA(plain->window, "");
     Run();
     SetFocus(edit->window);
     Events().clear();
-    SendMessageA(edit->window, WM_KEYDOWN, VK_TAB, 1);
+    Stroke(edit->window, VK_TAB);
+    EXPECT_EQ(GetFocus(), edit->window);  // the edit kept its Tab
     char text[16] = "";
     GetWindowTextA(edit->window, text, sizeof text);
-    EXPECT_STREQ(text, "\t");
-    std::vector<FiredEvent> events = Fired("edit1");
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), (FiredEvent{"edit1", "KeyPress", {9}}));
+    EXPECT_STREQ(text, "\t");  // one tab: the character the key makes is not typed twice
+    std::vector<FiredEvent> presses;
+    for (const FiredEvent& e : Fired("edit1"))
+        if (e.event == "KeyPress") presses.push_back(e);
+    EXPECT_EQ(presses, (std::vector<FiredEvent>{{"edit1", "KeyPress", {9}}}));
+
+    // The arrow keys stay with the edit too, and the next character is still typed.
+    Stroke(edit->window, VK_LEFT);
+    Stroke(edit->window, 'X');
+    GetWindowTextA(edit->window, text, sizeof text);
+    EXPECT_STREQ(text, "x\t");
+    EXPECT_EQ(GetFocus(), edit->window);
+
+    // A multi-line edit without ExpandTabs passes Tab on to the tab order.
+    SetFocus(plain->window);
+    Stroke(plain->window, VK_TAB);
+    EXPECT_NE(GetFocus(), plain->window);
+    GetWindowTextA(plain->window, text, sizeof text);
+    EXPECT_STREQ(text, "");
 }
 
 TEST_F(OneOfEach, EnterAndEscapeClickTheDefaultAndCancelButtons) {
@@ -143,15 +161,10 @@ TEST_F(OneOfEach, SpacePressesButtonsAndCheckBoxes) {
 }
 
 TEST_F(OneOfEach, SelectingListAndComboItemsFiresChange) {
-    for (const char* item : {"apple", "banana", "cherry"}) {
-        Call("LBOXAddString", list, item);
-        Call("CBOXAddString", combo, item);
-    }
+    FillLists();
     Run();
-    RECT item;
-    SendMessageA(list->window, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
     Events().clear();
-    Click(list->window, item.left + 5, item.top + 2);
+    ClickListItem(1);
     EXPECT_EQ(Names(Fired("list1")), (std::vector<std::string>{"MouseDown", "Change", "MouseUp", "Click"}));
     EXPECT_EQ(Get(list, 30), 1);  // CurSel
     EXPECT_EQ(GetText(list, 36), "banana");

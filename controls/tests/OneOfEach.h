@@ -21,6 +21,19 @@ protected:
         picture = AddAt("KVPicture", 120, 150, 100, 60);
         Pump();
     }
+    // Three items in the list box and the combo box.
+    void FillLists() {
+        for (const char* item : {"apple", "banana", "cherry"}) {
+            Call("LBOXAddString", list, item);
+            Call("CBOXAddString", combo, item);
+        }
+    }
+    // A click on an item of the list box, as a user makes it.
+    void ClickListItem(int index) {
+        RECT item;
+        SendMessageA(list->window, LB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+        Click(list->window, item.left + 5, item.top + 2);
+    }
     HCTL button = nullptr, option = nullptr, check = nullptr, vscroll = nullptr, hscroll = nullptr, group = nullptr,
          groupOption = nullptr, list = nullptr, combo = nullptr, edit = nullptr, label = nullptr, picture = nullptr;
 };

@@ -135,19 +135,28 @@ LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPAR
         if (design && !(object->cls->model.flags & MODEL_DESIGNMOUSE))
             return IDSGNControlProc(object, window, message, wParam, lParam);
         break;
-    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: {
         // At design time keys reach the surface through IDSGNControlProc. At run time Tab
         // and the arrow keys go through IOBJHandleSpecialKey in the keyboard layer; only
         // Enter and Escape are offered to it here.
         g_keyHandled = false;
         if (design) break;
-        if (TRProcessKeyboard(object, window, message, wParam, lParam)) {
-            g_keyHandled = true;
-        } else if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) &&
-                   IOBJHandleSpecialKey(object, wParam)) {
+        bool handled = TRProcessKeyboard(object, window, message, wParam, lParam) != 0;
+        if (!handled && message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) &&
+            IOBJHandleSpecialKey(object, wParam)) {
             g_keyHandled = true;
             return 0;
         }
+        // The control still sees a handled key: the characters it sends itself while doing
+        // so (a multi-line edit types its own tab) reach it; only the character the
+        // key makes afterwards is swallowed.
+        LRESULT answer = TRSendControlMsg(object, message, wParam, lParam);
+        g_keyHandled = handled;
+        return answer;
+    }
+    case WM_KEYUP: case WM_SYSKEYUP:
+        // A handled key that makes no character (an arrow key) must not swallow the next one.
+        g_keyHandled = false;
         break;
     case WM_CHAR: case WM_SYSCHAR:
         if (g_keyHandled) {

@@ -7,12 +7,6 @@ extern "C" KV_API uint16_t IOBJLoadIconPicture(const char* path);
 
 namespace {
 
-const char* Extension(const char* path) {
-    const char* dot = strrchr(path, '.');
-    const char* slash = strrchr(path, '\\');
-    return dot && (!slash || dot > slash) ? dot : "";
-}
-
 uint16_t LoadBitmapPicture(const char* path) {
     HGLOBAL dib = IOBJReadDIBFile(path);
     TRPicture p = {};
@@ -27,9 +21,18 @@ uint16_t LoadBitmapPicture(const char* path) {
 
 extern "C" {
 
+// A dot before the last path separator belongs to a folder's name, not to the file's.
+void IOBJGetFileExtension(const char* fileName, char extension[5]) {
+    extension[0] = 0;
+    const char* dot = fileName ? strrchr(fileName, '.') : nullptr;
+    if (!dot || strpbrk(dot, "\\/")) return;
+    MEMCopyStringN(extension, dot, 5);
+}
+
 uint16_t IOBJPICTURELoadPicture(const char* path) {
     if (!path || !path[0] || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
-    const char* extension = Extension(path);
+    char extension[5];
+    IOBJGetFileExtension(path, extension);
     if (lstrcmpiA(extension, ".ICO") == 0) return IOBJLoadIconPicture(path);
     if (lstrcmpiA(extension, ".BMP") == 0) return LoadBitmapPicture(path);
     if (lstrcmpiA(extension, ".WMF") != 0) return 0;

@@ -61,12 +61,12 @@ template <typename T> T TakeOut(uint16_t handle, T TRPicture::*field) {
     return value;
 }
 
-void PutMetafilePict(const TRPicture* p) {
+bool PutMetafilePict(const TRPicture* p) {
     HMETAFILE copy = p->metafile ? CopyMetaFileA(p->metafile, nullptr) : nullptr;
     HGLOBAL block = copy ? GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT)) : nullptr;
     if (!block) {
         if (copy) DeleteMetaFile(copy);
-        return;
+        return false;
     }
     auto* pict = static_cast<METAFILEPICT*>(GlobalLock(block));
     pict->mm = p->mapMode ? p->mapMode : MM_ANISOTROPIC;
@@ -74,10 +74,10 @@ void PutMetafilePict(const TRPicture* p) {
     pict->yExt = p->yExtent;
     pict->hMF = copy;
     GlobalUnlock(block);
-    if (!SetClipboardData(CF_METAFILEPICT, block)) {
-        DeleteMetaFile(copy);
-        GlobalFree(block);
-    }
+    if (SetClipboardData(CF_METAFILEPICT, block)) return true;
+    DeleteMetaFile(copy);
+    GlobalFree(block);
+    return false;
 }
 
 }  // namespace
@@ -100,17 +100,35 @@ int TRPicFromCF(HPIC* handle, HANDLE data, UINT format) {
     return 0;
 }
 
-// The clipboard is open (the caller opened and emptied it).
-int TRCopyPictureToClipboard(HPIC handle) {
+// The clipboard is open. One format, 0 meaning bitmap; a metafile only from a metafile
+// picture. 1 when the picture was put.
+int IOBJPutClipboardPicture(HPIC handle, UINT format) {
     const TRPicture* p = TRPictureFromHandle(handle);
     if (!p || !p->kind) return 0;
-    if (HBITMAP bitmap = TakeOut(IOBJConvertPicture(1, handle), &TRPicture::bitmap)) {
-        if (SetClipboardData(CF_BITMAP, bitmap)) TallyDeleted(kTallyBitmap);  // the clipboard's now
-        else GUIDeleteBitmap(bitmap);
+    switch (format) {
+    case 0: case kFormatBitmap:
+        if (HBITMAP bitmap = TakeOut(IOBJConvertPicture(1, handle), &TRPicture::bitmap)) {
+            if (SetClipboardData(CF_BITMAP, bitmap)) {
+                TallyDeleted(kTallyBitmap);  // the clipboard's now
+                return 1;
+            }
+            GUIDeleteBitmap(bitmap);
+        }
+        return 0;
+    case kFormatDIB:
+        if (HGLOBAL dib = TakeOut(IOBJConvertPicture(2, handle), &TRPicture::dib)) {
+            if (SetClipboardData(CF_DIB, dib)) return 1;
+            GlobalFree(dib);
+        }
+        return 0;
+    case kFormatMetafile: return p->kind == 3 && PutMetafilePict(p) ? 1 : 0;
+    default: return 0;
     }
-    if (HGLOBAL dib = TakeOut(IOBJConvertPicture(2, handle), &TRPicture::dib))
-        if (!SetClipboardData(CF_DIB, dib)) GlobalFree(dib);
-    if (p->kind == 3) PutMetafilePict(p);
+}
+
+// The clipboard is open (the caller opened and emptied it).
+int TRCopyPictureToClipboard(HPIC handle) {
+    for (UINT format : {kFormatBitmap, kFormatDIB, kFormatMetafile}) IOBJPutClipboardPicture(handle, format);
     return 0;
 }
 

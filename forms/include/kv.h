@@ -574,6 +574,8 @@ KV_API HPIC TRCopyHPic(HPIC handle);
 KV_API int TRPicFromCF(HPIC* handle, HANDLE data, UINT format);
 // Puts the picture on the open clipboard as bitmap and DIB, a metafile also as itself.
 KV_API int TRCopyPictureToClipboard(HPIC handle);
+// One format on the open clipboard (0 means bitmap); 1 when the picture was put.
+KV_API int IOBJPutClipboardPicture(HPIC handle, UINT format);
 // A converted copy: format 2 a bitmap, 3 a metafile, 8 a DIB, others the source's kind.
 KV_API int TRCopyPicture(HPIC* out, HPIC source, UINT format);
 // A copy of a cursor record with masks and a cursor handle of its own (null for null); 0.
@@ -647,6 +649,13 @@ KV_API int ClipEmpty(HCTL object);
 KV_API int ClipGetFormat(HCTL object, UINT format);
 KV_API int ClipSetText(HCTL object, const char* text);
 KV_API TRHSZ ClipGetText(HCTL object);
+KV_API HPIC ClipGetData(HCTL object, UINT format);
+KV_API int ClipSetData(HCTL object, HPIC picture, UINT format);
+// Files a script loads: a cursor record (.CUR, .ICO) and a picture handle; 0 on failure.
+KV_API void* TRLoadCursor(void* context, const char* fileName);
+KV_API HPIC TRLoadPicture(void* context, const char* fileName);
+// The extension of a file name, dot included, at most 4 characters; "" when none.
+KV_API void IOBJGetFileExtension(const char* fileName, char extension[5]);
 
 // The form class's field accessors.
 KV_API void IOBJSetFORMText(HCTL object, const char* text);

@@ -133,6 +133,13 @@ int TRProcessKeyboard(HCTL object, HWND window, UINT message, WPARAM key, LPARAM
     }
     if (menuObject) return 0;
     if (key == VK_TAB || IsArrow(key)) {
+        // At run time the control is asked first: a multi-line edit that expands tabs keeps
+        // its Tab, a list keeps its arrow keys, and only a key the control leaves moves the
+        // focus. At design time the key moves the selection whatever the control wants.
+        if (!IsDesign(object)) {
+            if (LRESULT wanted = TRSendControlMsg(object, 0x1027, key, 0)) return int(wanted);
+            return IOBJHandleSpecialKey(object, key);
+        }
         IOBJHandleSpecialKey(object, key);
         return int(TRSendControlMsg(object, 0x1027, key, 0));
     }

@@ -29,7 +29,9 @@ int IOBJDesignerMode(HCTL object, int mode) {
     TRForm* form = object->form;
     UINT index = ObjectClassIndex(object);
     if (mode == 1) {
-        if (index != kClassForm && index != kClassMenuBar && !form->runInPlace && object->window)
+        // A form that runs in place shows again the controls its run hid for their Visible flag.
+        bool show = !form->runInPlace || !(object->flags & OBJ_VISIBLE);
+        if (index != kClassForm && index != kClassMenuBar && show && object->window)
             ShowWindow(object->window, SW_SHOWNA);
         return 0;
     }
@@ -39,6 +41,9 @@ int IOBJDesignerMode(HCTL object, int mode) {
     }
     if (index == kClassMenuBar || !object->window) return 0;
     EnableWindow(object->window, (object->flags & OBJ_ENABLED) != 0);
+    // A form that runs in place runs on its design windows, which design mode shows
+    // whatever the Visible flag says.
+    if (!(object->flags & OBJ_VISIBLE)) ShowWindow(object->window, SW_HIDE);
     IOBJInvalidate(object);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include "Engine.h"
+#include "Pictures.h"
 
 namespace {
 
@@ -20,6 +21,17 @@ int Send(HCTL object, MethodCode code, std::initializer_list<int32_t> arguments)
 }
 
 int LoadingFormHandle(TRForm* form) { return form->loadedBy ? int(form->loadedBy->handle) : 0; }
+
+// The formats the engine knows: text, the picture formats, and its own object and menu formats.
+bool IsKnownFormat(UINT format) {
+    return format == CF_TEXT || format == CF_BITMAP || format == CF_METAFILEPICT || format == CF_DIB ||
+           format == RegisterClipboardFormatA("Trellimore Object(s)") ||
+           format == RegisterClipboardFormatA("Trellimore Menu(s)");
+}
+
+bool IsPictureFormat(UINT format) { return format == CF_BITMAP || format == CF_METAFILEPICT || format == CF_DIB; }
+
+HWND ClipboardOwner(HCTL object) { return object ? object->form->surface : nullptr; }
 
 }  // namespace
 
@@ -108,18 +120,14 @@ int TRUnloadFormByName(HCTL object, HCTL other) {
 }
 
 int ClipEmpty(HCTL object) {
-    if (!OpenClipboard(object ? object->form->surface : nullptr)) return 0;
+    if (!OpenClipboard(ClipboardOwner(object))) return 0;
     EmptyClipboard();
     CloseClipboard();
     return 1;
 }
 
 int ClipGetFormat(HCTL object, UINT format) {
-    const UINT known[] = {CF_TEXT, CF_BITMAP, CF_METAFILEPICT, CF_DIB, RegisterClipboardFormatA("Trellimore Object(s)"),
-                          RegisterClipboardFormatA("Trellimore Menu(s)")};
-    bool isKnown = false;
-    for (UINT k : known) isKnown = isKnown || k == format;
-    if (!isKnown || !OpenClipboard(object ? object->form->surface : nullptr)) return 0;
+    if (!IsKnownFormat(format) || !OpenClipboard(ClipboardOwner(object))) return 0;
     int present = IsClipboardFormatAvailable(format) ? 1 : 0;
     CloseClipboard();
     return present;
@@ -145,7 +153,7 @@ int ClipSetText(HCTL object, const char* text) {
     if (!data) return 0;
     memcpy(GlobalLock(data), text, size);
     GlobalUnlock(data);
-    if (!OpenClipboard(object ? object->form->surface : nullptr)) {
+    if (!OpenClipboard(ClipboardOwner(object))) {
         GlobalFree(data);
         return 0;
     }
@@ -153,6 +161,26 @@ int ClipSetText(HCTL object, const char* text) {
     if (!SetClipboardData(CF_TEXT, data)) GlobalFree(data);
     CloseClipboard();
     return 1;
+}
+
+// Text and the engine's own formats are no pictures: they give none even when present.
+HPIC ClipGetData(HCTL object, UINT format) {
+    if (!object || !IsPictureFormat(format) || !OpenClipboard(ClipboardOwner(object))) return 0;
+    HPIC picture = 0;
+    if (HANDLE data = GetClipboardData(format)) TRPicFromCF(&picture, data, format);
+    CloseClipboard();
+    return picture;
+}
+
+// The picture replaces the clipboard's contents in one picture format (0 means bitmap);
+// any other format leaves the clipboard alone. 1 when the picture was put.
+int ClipSetData(HCTL object, HPIC picture, UINT format) {
+    if ((format != 0 && !IsPictureFormat(format)) || !TRPictureFromHandle(picture)) return 0;
+    if (!OpenClipboard(ClipboardOwner(object))) return 0;
+    EmptyClipboard();
+    int put = IOBJPutClipboardPicture(picture, format);
+    CloseClipboard();
+    return put;
 }
 
 }  // extern "C"
