@@ -5,28 +5,22 @@
 #include "BuiltinFixture.h"
 #include "FileBuiltins.h"
 #include "FileNumberTable.h"
+#include "SecurityRecorder.h"
 #include "TempFolder.h"
 #include "VariantArguments.h"
 
-struct FileFixture : BuiltinFixture {
+struct FileFixture : BuiltinFixture, SecurityRecorder {
     TempFolder folder{"files"};
-    static inline std::vector<int32_t> securityAsked;
-    static inline int32_t refusedCode = -1;
-    static int16_t Security(ZEL_CONTEXT, int32_t code) {
-        securityAsked.push_back(code);
-        return code == refusedCode ? 0 : 1;
-    }
     void SetUp() override {
         BuiltinFixture::SetUp();
-        securityAsked.clear();
-        refusedCode = -1;
+        ResetSecurity();
     }
     void TearDown() override {
         ResetStatement(Ctx());
         BuiltinFixture::TearDown();
     }
     void RefuseChanges() {
-        refusedCode = kSecurityChangeFiles;
+        refused = kSecurityChangeFiles;
         ZelSetSecurityCallBack(handle, Security);
     }
     // Opens a file of the folder; the error raised, or 0.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "ProgramRunFixture.h"
+#include "SecurityRecorder.h"
 #include "RecorderServer.h"
 
 namespace oletest {
@@ -18,21 +19,14 @@ inline std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-struct OleAutomation : ProgramRunFixture {
+struct OleAutomation : ProgramRunFixture, SecurityRecorder {
     recorder::Registration* server = nullptr;
-    static inline std::vector<int32_t> asked;
-    static inline int32_t refused = -1;
 
-    static int16_t Security(ZEL_CONTEXT, int32_t code) {
-        asked.push_back(code);
-        return code == refused ? 0 : 1;
-    }
     void SetUp() override {
         ProgramRunFixture::SetUp();
         server = new recorder::Registration;
         ASSERT_TRUE(server->Registered());
-        asked.clear();
-        refused = -1;
+        ResetSecurity();
     }
     void TearDown() override {
         delete server;
