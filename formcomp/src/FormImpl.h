@@ -129,6 +129,8 @@ private:
     KvStatus MoveFrame(int x, int y, int width, int height);
     KvStatus SetFrameEdge(int which, int value);
     void BackToDesignFrame();
+    // StopRun's switch of the engine form back to design (the form holds itself meanwhile).
+    KvStatus SwitchBackToDesign();
     bool IsNameOpen();
 
     // Control components (FormControls.cpp).

@@ -191,19 +191,23 @@ KvStatus FormImpl::StopRun(int16_t) {
     TRFormAttrSet(engineInstance_, engineForm_, 54, 0);
     EndModalDialog(0);
     if (runState_ == RunStateDesign) return KvOk;
+    AddRef();   // the switch may release the last outside reference to this form
+    KvStatus result = SwitchBackToDesign();
+    Release();
+    return result;
+}
+
+KvStatus FormImpl::SwitchBackToDesign() {
     uint32_t previous = runState_;
     runState_ = RunStateDesign;
-    AddRef();   // the switch may release the last outside reference to this form
     ++switchingToDesign_;
     int switched = TRFormAttrSet(engineInstance_, engineForm_, 3, 2);
     --switchingToDesign_;
     if (closeAfterSwitch_ && !switchingToDesign_) {
         closeAfterSwitch_ = 0;
         Close();
-        Release();
         return switched != 0 ? KvFail : KvOk;
     }
-    Release();
     if (switched != 0) {
         runState_ = previous;
         return KvFail;
