@@ -41,6 +41,31 @@ TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
                                                  Numbers({-1}), "[Beep]", Numbers({0}), Numbers({0})}));
 }
 
+// Rounds of requests, pokes and executes on one conversation, checked through another.
+// Fresh item names each round make the item atom a request's answer released free for the
+// next name, and each transaction follows a request whose answer may bring a spare
+// acknowledgement: a poke of a new item, a poke of the item just requested, an execute.
+TEST_F(DdePrograms, EveryAnswerStaysWithItsOwnTransaction) {
+    ASSERT_EQ(Run(Main(R"(    Dim a As Integer, b As Integer, i As Integer, bad As String
+    b = DDEInitiate("SERVICE", "Items")
+    For i = 1 To 150
+        a = DDEInitiate("SERVICE", "Items" & i)
+        If DDERequest(a, "R" & i) <> "" Then bad = bad & " fresh" & i
+        DDEPoke a, "P" & i, "new " & i
+        If DDERequest(b, "P" & i) <> "new " & i Then bad = bad & " new" & i
+        If DDERequest(a, "P" & i) <> "new " & i Then bad = bad & " same" & i
+        DDEPoke a, "P" & i, "again " & i
+        If DDERequest(b, "P" & i) <> "again " & i Then bad = bad & " again" & i
+        If DDEExecute(a, "run " & i) = 0 Then bad = bad & " execute" & i
+        If DDERequest(b, "Executed") <> "run " & i Then bad = bad & " executed" & i
+        DDETerminate a
+        If Len(bad) > 60 Then Exit For
+    Next i
+    Print "[" & bad & "]")")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{"[]"}));
+}
+
 // The server holds the acknowledgement of a "Late" poke until it is asked for "Release" on
 // another conversation, so the poke times out for certain and its acknowledgement comes in
 // while the client waits for the next answer on the same conversation.
