@@ -65,8 +65,9 @@ std::deque<Sent>::iterator FirstFitting(Conversation& conversation, UINT message
 }
 
 // Settles whether a message is the spare acknowledgement of the data before it; true when it
-// is, with the message released. One that a poke of the same item could equally be answered
-// by is taken for the spare unless this server was seen to send none.
+// is, with the message released. One that could equally answer a poke of the same item is
+// taken for the spare only when this server was seen to send spares: otherwise the poke takes
+// it, at worst a moment early, and the spare that may follow answers nothing.
 bool TakeSpare(Conversation& conversation, UINT message, UINT_PTR low, UINT_PTR high, LPARAM lParam) {
     const ATOM held = conversation.held;
     if (!held) return false;
@@ -78,7 +79,7 @@ bool TakeSpare(Conversation& conversation, UINT message, UINT_PTR low, UINT_PTR 
         return false;
     }
     const bool couldAnswer = FirstFitting(conversation, message, low, high) != conversation.sent.end();
-    if (couldAnswer && conversation.spares == Spares::None) return false;
+    if (couldAnswer && conversation.spares != Spares::Sent) return false;
     if (!couldAnswer) conversation.spares = Spares::Sent;
     FreeDDElParam(message, lParam);
     return true;

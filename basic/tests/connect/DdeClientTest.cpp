@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "DdeTestServer.h"
 #include "HostProgramFixture.h"
+#include "RawDdeServer.h"
 
 namespace {
 
@@ -89,6 +90,30 @@ TEST_F(DdePrograms, ALateAcknowledgementIsNotTakenAsTheNextAnswer) {
         << errorLine << " " << ::testing::PrintToString(printed);
     EXPECT_EQ(printed, (std::vector<std::string>{Numbers({51}), Numbers({-1}), "Hello from the server", "kept late",
                                                  "in time"}));
+}
+
+// A server of the bare DDE messages sends nothing after a request's data and asks for an
+// acknowledgement of "Greeting"'s: a poke of the item just requested takes its own answer,
+// and the data that asked for it is acknowledged.
+TEST_F(DdePrograms, AServerWithoutDdemlIsAnsweredAsTheMessagesAsk) {
+    RawDdeServer raw;
+    std::string body = R"(    Dim a As Integer
+    a = DDEInitiate("RAW", "Raw")
+    Print DDERequest(a, "Greeting")
+    Print DDERequest(a, "Note") = ""
+    DDEPoke a, "Note", "raw poke"
+    Print DDERequest(a, "Note")
+    DDEPoke a, "Note", "poked again"
+    Print DDERequest(a, "Note")
+    Print DDERequest(a, "Missing") = ""; DDEAppReturnCode() <> 0
+    Print DDEExecute(a, "[Go]") <> 0
+    Print DDERequest(a, "Executed")
+    DDETerminate a)";
+    body.replace(body.find("RAW"), 3, raw.Service());
+    ASSERT_EQ(Run(Main(body)), 0) << errorLine << " " << ::testing::PrintToString(printed);
+    EXPECT_EQ(printed, (std::vector<std::string>{"Hello, raw", Numbers({-1}), "raw poke", "poked again",
+                                                 Numbers({-1, -1}), Numbers({-1}), "[Go]"}));
+    EXPECT_EQ(raw.DataAcknowledged(), 1);
 }
 
 TEST_F(DdePrograms, ARefusedPokeIsAnError) {
