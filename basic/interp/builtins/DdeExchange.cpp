@@ -38,9 +38,16 @@ struct Sent {
     Outcome* waiter;   // null once the caller stopped waiting
 };
 
-// Whether the server follows a request's data with a spare acknowledgement; learnt from what
-// comes right after a request's data.
+// Whether the server follows a request's data with a spare acknowledgement: known for this
+// platform's DDEML servers by their windows' class, else learnt from what comes right after
+// a request's data.
 enum class Spares { Unknown, Sent, None };
+
+Spares SparesOf(HWND server) {
+    char name[64] = {};
+    GetClassNameA(server, name, sizeof name);
+    return strncmp(name, "WineDdeServerConv", 17) == 0 ? Spares::Sent : Spares::Unknown;
+}
 
 struct Conversation {
     WNDPROC original = nullptr;
@@ -243,6 +250,7 @@ bool Watch(HCONV conversation) {
     Conversation& watched = conversations[window];
     watched = Conversation{};
     watched.server = server;
+    watched.spares = SparesOf(server);
     watched.original =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TakeAnswers)));
     return true;

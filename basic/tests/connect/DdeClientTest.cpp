@@ -116,16 +116,18 @@ TEST_F(DdePrograms, AServerWithoutDdemlIsAnsweredAsTheMessagesAsk) {
     EXPECT_EQ(raw.DataAcknowledged(), 1);
 }
 
+// The item is requested first: the refusal comes after the request's spare acknowledgement.
 TEST_F(DdePrograms, ARefusedPokeIsAnError) {
     ASSERT_EQ(Run(Main(R"(    Dim a As Integer
     a = DDEInitiate("SERVICE", "Items")
+    Print DDERequest(a, "Refused") = ""
     On Error Resume Next
     DDEPoke a, "Refused", "unwanted"
     Print Err; DDEAppReturnCode() <> 0
     On Error GoTo 0
     DDEPoke a, "Refused", "unwanted")")),
               51);
-    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({51, -1})}));
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({-1}), Numbers({51, -1})}));
 }
 
 TEST_F(DdePrograms, ElevenChannelsGrowTheTableAndStayUsable) {
