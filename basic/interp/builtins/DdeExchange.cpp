@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <utility>
 
 namespace dde {
 namespace {
