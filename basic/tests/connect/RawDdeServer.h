@@ -12,17 +12,15 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
+#include "ServerThread.h"
 
 class RawDdeServer {
 public:
     RawDdeServer() : service_("ElvaneRaw" + std::to_string(GetCurrentProcessId())) {
-        thread_ = std::thread([this] { Serve(); });
-        while (!ready_) Sleep(1);
+        thread_.Start([this] { Serve(); });
     }
     ~RawDdeServer() {
-        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
+        thread_.Stop();
     }
     RawDdeServer(const RawDdeServer&) = delete;
     RawDdeServer& operator=(const RawDdeServer&) = delete;
@@ -33,7 +31,6 @@ private:
     static constexpr const char* kClass = "ElvaneRawDdeServer";
 
     void Serve() {
-        threadId_ = GetCurrentThreadId();
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = Procedure;
         windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -41,9 +38,8 @@ private:
         RegisterClassA(&windowClass);   // a second server of the process finds it registered
         // Top-level, so that the initiate broadcast reaches it.
         listener_ = CreateWindowA(kClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, this);
+        thread_.Ready();
         MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        ready_ = true;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
         for (auto& [window, client] : clients_) DestroyWindow(window);
         DestroyWindow(listener_);
@@ -137,10 +133,8 @@ private:
     }
 
     std::string service_;
-    std::thread thread_;
-    std::atomic<bool> ready_{false};
+    ServerThread thread_;
     std::atomic<int> acknowledged_{0};
-    DWORD threadId_ = 0;
     HWND listener_ = nullptr;
     std::map<HWND, HWND> clients_;   // conversation window -> client window
     std::map<std::string, std::string> values_;
