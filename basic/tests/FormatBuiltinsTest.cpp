@@ -47,6 +47,24 @@ TEST_F(FormatBuiltins, NumberFormats) {
     EXPECT_EQ(F(VNull(), "0;0;0;null"), "null");
 }
 
+// A host formats the values it holds through ZelFormat: the result replaces what the result
+// variant held, and a format Format refuses is its error with the result left alone.
+TEST_F(FormatBuiltins, AHostFormatsItsValuesThroughZelFormat) {
+    ZEL_VARIANT value = VDouble(1234.5), format = VString("#,##0.00"), result = VString("held before");
+    ASSERT_EQ(ZelFormat(handle, &value, &format, &result), 0);
+    EXPECT_EQ(result.type, kVtString);
+    EXPECT_EQ(TextOf(result), "1,234.50");
+    ZEL_VARIANT bad = VString("0.0;(0.0);e");
+    EXPECT_EQ(ZelFormat(handle, &value, &bad, &result), 5);
+    EXPECT_EQ(TextOf(result), "1,234.50");
+    ZEL_VARIANT none = VNull(), nullFormat = VString("0;0;0;null");
+    ASSERT_EQ(ZelFormat(handle, &none, &nullFormat, &result), 0);
+    EXPECT_EQ(TextOf(result), "null");
+    EXPECT_EQ(ZelFormat(handle, &value, nullptr, &result), 5);
+    EXPECT_EQ(ZelFormat(nullptr, &value, &format, &result), 5);
+    for (ZEL_VARIANT* v : {&format, &bad, &nullFormat, &result}) ZelVariantClear(v);
+}
+
 TEST_F(FormatBuiltins, NumberFormatsUseTheSeparatorsOfTheSettings) {
     IntlSettings european;
     european.sThousand = '.';

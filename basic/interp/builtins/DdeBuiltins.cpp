@@ -1,17 +1,16 @@
 // DDEInitiate, DDEExecute, DDEPoke, DDERequest, DDETerminate and DDEAppReturnCode: the
-// client side of Dynamic Data Exchange through DDEML, text (CF_TEXT) only. Each instance
-// has one DDEML client; a channel number is the index of the conversation's slot. Every
+// client side of Dynamic Data Exchange, text (CF_TEXT) only. Each instance has one DDEML
+// client, which connects and ends conversations; their transactions go through DdeExchange.
+// A channel number is the index of the conversation's slot. Every
 // procedure asks the host's security callback (code 1) first.
 #include "DdeBuiltins.h"
 #include <windows.h>
 #include <ddeml.h>
-#include <cstddef>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <string>
 #include <vector>
 #include "DataTypes.h"
+#include "DdeExchange.h"
 #include "Instance.h"
 
 struct DdeClient {
@@ -27,115 +26,6 @@ constexpr int32_t kSecurityDde = 1;
 constexpr uint16_t kErrInternal = 51;
 constexpr uint16_t kErrNoMemory = 7;
 constexpr size_t kTableStep = 10;
-constexpr DWORD kTimeout = 1000;
-constexpr DWORD kLongestRequest = 32768;   // longer data gives the empty string
-
-// A transaction the client waits for, filled in as its answer comes.
-struct PendingTransaction {
-    bool completed = false;
-    bool succeeded = false;
-    DWORD status = 0;            // the acknowledgement's status word
-    std::string text;            // a request's answer, copied while its data handle is valid
-};
-
-// Transactions are sent asynchronously and every answer passes through a watch on the
-// conversation's client window before DDEML sees it. A server answers a conversation's
-// messages in order, so the watch keeps the conversation's transactions in the order they
-// were sent, those given up on after the time-out included: a late answer is matched to the
-// transaction it belongs to and never taken as the answer to the next one. Answers that
-// belong to no transaction (an acknowledgement naming another item, or a positive one for
-// a request, which only data or a refusal answer; Wine's DDEML server sends such a spare
-// acknowledgement after a request's data) are released here and never reach DDEML.
-struct SentTransaction {
-    UINT type;
-    std::string item;
-    PendingTransaction* waiter;   // null once the client gave up waiting
-};
-struct WatchedConversation {
-    WNDPROC original = nullptr;
-    std::deque<SentTransaction> sent;
-};
-// DDEML's windows belong to the thread that runs the client, as does this map.
-thread_local std::map<HWND, WatchedConversation> watched;
-
-std::string TextOf(HGLOBAL block);
-
-bool IsAtom(UINT_PTR value) { return value >= 0xC000 && value <= 0xFFFF; }
-
-std::string AtomText(UINT_PTR atom) {
-    char text[256] = {};
-    if (IsAtom(atom)) GlobalGetAtomNameA(static_cast<ATOM>(atom), text, sizeof text);
-    return text;
-}
-
-// Whether an acknowledgement (status, item) answers the conversation's oldest transaction.
-bool AnswersOldest(const WatchedConversation& conversation, UINT_PTR status, UINT_PTR item) {
-    if (conversation.sent.empty()) return false;
-    const SentTransaction& oldest = conversation.sent.front();
-    if (oldest.type == XTYP_EXECUTE) return true;   // its acknowledgement names the command, not an item
-    if (oldest.type == XTYP_REQUEST && (status & DDE_FACK)) return false;
-    return lstrcmpiA(AtomText(item).c_str(), oldest.item.c_str()) == 0;
-}
-
-LRESULT CALLBACK WatchAnswers(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto found = watched.find(window);
-    if (found == watched.end()) return DefWindowProcA(window, message, wParam, lParam);
-    WatchedConversation& conversation = found->second;
-    if (message == WM_NCDESTROY) {
-        // The conversation ended without DDETerminate; a later window may get the handle.
-        WNDPROC original = conversation.original;
-        watched.erase(found);
-        return CallWindowProcW(original, window, message, wParam, lParam);
-    }
-    if (message != WM_DDE_ACK && message != WM_DDE_DATA)
-        return CallWindowProcW(conversation.original, window, message, wParam, lParam);
-    UINT_PTR low = 0, high = 0;
-    UnpackDDElParam(message, lParam, &low, &high);
-    if (message == WM_DDE_ACK && !AnswersOldest(conversation, low, high)) {
-        // Its item atom is left alone: a spare acknowledgement repeats an atom already
-        // released with the answer it follows, and deleting it again would take the name
-        // from under whoever holds it now.
-        FreeDDElParam(message, lParam);
-        return 0;
-    }
-    if (message == WM_DDE_DATA && (conversation.sent.empty() || conversation.sent.front().type != XTYP_REQUEST))
-        return CallWindowProcW(conversation.original, window, message, wParam, lParam);   // DDEML's own
-    SentTransaction oldest = conversation.sent.front();
-    conversation.sent.pop_front();
-    if (PendingTransaction* waiter = oldest.waiter) {
-        waiter->completed = true;
-        if (message == WM_DDE_ACK) {
-            waiter->status = static_cast<DWORD>(low);
-            waiter->succeeded = oldest.type != XTYP_REQUEST && (low & DDE_FACK);
-        } else {
-            waiter->succeeded = true;
-            waiter->text = TextOf(reinterpret_cast<HGLOBAL>(low));
-        }
-    }
-    // DDEML completes its own record of the transaction and releases the message.
-    return CallWindowProcW(conversation.original, window, message, wParam, lParam);
-}
-
-HWND ClientWindowOf(HCONV conversation) {
-    CONVINFO info = {};
-    info.cb = sizeof info;
-    return DdeQueryConvInfo(conversation, QID_SYNC, &info) ? info.hwnd : nullptr;
-}
-
-void Watch(HCONV conversation) {
-    HWND window = ClientWindowOf(conversation);
-    if (!window || watched.count(window)) return;
-    watched[window].original =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchAnswers)));
-}
-
-void Unwatch(HCONV conversation) {
-    HWND window = ClientWindowOf(conversation);
-    auto found = watched.find(window);
-    if (found == watched.end()) return;
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second.original));
-    watched.erase(found);
-}
 
 HDDEDATA CALLBACK AnswerNothing(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
 
@@ -185,67 +75,6 @@ private:
     HSZ handle_;
 };
 
-// Data for a transaction: the text with its terminating zero.
-DWORD TextBytes(const char* text) { return static_cast<DWORD>(strlen(text ? text : "") + 1); }
-LPBYTE TextData(const char* text) { return reinterpret_cast<LPBYTE>(const_cast<char*>(text ? text : "")); }
-
-// The text of a WM_DDE_DATA message's block (a DDEDATA: two words of flags and format, then
-// the value) within the block's size, up to its first zero; empty when the value is 32768
-// bytes or more.
-std::string TextOf(HGLOBAL block) {
-    constexpr SIZE_T kHeader = offsetof(DDEDATA, Value);
-    const SIZE_T size = block ? GlobalSize(block) : 0;
-    std::string text;
-    if (size < kHeader) return text;
-    if (const char* bytes = static_cast<const char*>(GlobalLock(block))) {
-        if (size - kHeader < kLongestRequest) text.assign(bytes + kHeader, strnlen(bytes + kHeader, size - kHeader));
-        GlobalUnlock(block);
-    }
-    return text;
-}
-
-UINT TimeoutError(UINT type) {
-    switch (type) {
-    case XTYP_POKE: return DMLERR_POKEACKTIMEOUT;
-    case XTYP_EXECUTE: return DMLERR_EXECACKTIMEOUT;
-    default: return DMLERR_DATAACKTIMEOUT;
-    }
-}
-
-// One transaction of the conversation, waited for up to the time-out while this thread's
-// DDE messages are served. One that times out stays queued, to take its own late answer.
-PendingTransaction Transact(DdeClient* client, HCONV conversation, HSZ item, const char* itemText, UINT type,
-                            const char* data) {
-    PendingTransaction pending;
-    auto found = watched.find(ClientWindowOf(conversation));
-    DWORD id = 0;
-    if (found == watched.end() ||
-        !DdeClientTransaction(data ? TextData(data) : nullptr, data ? TextBytes(data) : 0, conversation, item, CF_TEXT,
-                              type, TIMEOUT_ASYNC, &id)) {
-        client->lastError = found == watched.end() ? DMLERR_NO_CONV_ESTABLISHED : DdeGetLastError(client->id);
-        return pending;
-    }
-    std::deque<SentTransaction>& sent = found->second.sent;
-    sent.push_back({type, itemText ? itemText : "", &pending});
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (!pending.completed && PeekMessageA(&msg, nullptr, WM_DDE_FIRST, WM_DDE_LAST, PM_REMOVE))
-            DispatchMessageA(&msg);
-        const DWORD spent = GetTickCount() - start;
-        if (pending.completed || spent >= kTimeout) break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, kTimeout - spent, QS_POSTMESSAGE);
-    }
-    if (!pending.completed) {
-        for (SentTransaction& t : sent)
-            if (t.waiter == &pending) t.waiter = nullptr;
-        client->lastError = TimeoutError(type);
-    } else {
-        client->lastError = pending.succeeded ? DMLERR_NO_ERROR : DMLERR_NOTPROCESSED;
-    }
-    return pending;
-}
-
 }  // namespace
 
 namespace dde {
@@ -283,7 +112,7 @@ void EndDdeClient(zelInstance* instance) {
     DdeClient* client = instance->ddeClient;
     if (!client) return;
     for (HCONV conversation : client->channels)
-        if (conversation) Unwatch(conversation);
+        if (conversation) dde::Unwatch(conversation);
     // Ending the DDEML instance ends every conversation still open.
     if (client->id) DdeUninitialize(client->id);
     delete client;
@@ -313,8 +142,12 @@ int16_t BasicDdeInitiate(zelContext* context, const char* application, const cha
         }
         client->channels.resize(slot + kTableStep);
     }
+    if (!dde::Watch(conversation)) {
+        DdeDisconnect(conversation);
+        StoreError(context, kErrInternal);
+        return 0;
+    }
     client->channels[slot] = conversation;
-    Watch(conversation);
     return static_cast<int16_t>(slot);
 }
 
@@ -322,25 +155,28 @@ int32_t BasicDdeExecute(zelContext* context, int16_t channel, const char* comman
     DdeClient* client = ClientFor(context);
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return 0;
-    PendingTransaction done = Transact(client, conversation, nullptr, nullptr, XTYP_EXECUTE, command);
-    return done.completed ? static_cast<int32_t>(done.status) : 0;   // a failed execute has no result word
+    dde::Outcome done = dde::Execute(conversation, command);
+    client->lastError = done.error;
+    return done.answered ? static_cast<int32_t>(done.status) : 0;   // an unanswered execute has no result word
 }
 
 void BasicDdePoke(zelContext* context, int16_t channel, const char* item, const char* data) {
     DdeClient* client = ClientFor(context);
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return;
-    DdeString name(client->id, item);
+    dde::Outcome done = dde::Poke(conversation, item, data);
+    client->lastError = done.error;
     // A poke the server refused or never acknowledged in time is a failed transaction.
-    if (!Transact(client, conversation, name.get(), item, XTYP_POKE, data).succeeded) StoreError(context, kErrInternal);
+    if (!done.accepted) StoreError(context, kErrInternal);
 }
 
 const char* BasicDdeRequest(zelContext* context, int16_t channel, const char* item) {
     DdeClient* client = ClientFor(context);
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return "";
-    DdeString name(client->id, item);
-    client->requested = Transact(client, conversation, name.get(), item, XTYP_REQUEST, nullptr).text;
+    dde::Outcome done = dde::Request(conversation, item);
+    client->lastError = done.error;
+    client->requested = std::move(done.text);
     return client->requested.c_str();
 }
 
@@ -348,7 +184,7 @@ void BasicDdeTerminate(zelContext* context, int16_t channel) {
     DdeClient* client = ClientFor(context);
     HCONV conversation = client ? ChannelOf(context, client, channel) : nullptr;
     if (!conversation) return;
-    Unwatch(conversation);
+    dde::Unwatch(conversation);
     DdeDisconnect(conversation);
     client->channels[size_t(channel)] = nullptr;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "DdeTestServer.h"
 #include "HostProgramFixture.h"
+#include "RawDdeServer.h"
 
 namespace {
 
@@ -41,6 +42,31 @@ TEST_F(DdePrograms, RequestPokeAndExecuteReachTheServer) {
                                                  Numbers({-1}), "[Beep]", Numbers({0}), Numbers({0})}));
 }
 
+// Rounds of requests, pokes and executes on one conversation, checked through another.
+// Fresh item names each round make the item atom a request's answer released free for the
+// next name, and each transaction follows a request whose answer may bring a spare
+// acknowledgement: a poke of a new item, a poke of the item just requested, an execute.
+TEST_F(DdePrograms, EveryAnswerStaysWithItsOwnTransaction) {
+    ASSERT_EQ(Run(Main(R"(    Dim a As Integer, b As Integer, i As Integer, bad As String
+    b = DDEInitiate("SERVICE", "Items")
+    For i = 1 To 150
+        a = DDEInitiate("SERVICE", "Items" & i)
+        If DDERequest(a, "R" & i) <> "" Then bad = bad & " fresh" & i
+        DDEPoke a, "P" & i, "new " & i
+        If DDERequest(b, "P" & i) <> "new " & i Then bad = bad & " new" & i
+        If DDERequest(a, "P" & i) <> "new " & i Then bad = bad & " same" & i
+        DDEPoke a, "P" & i, "again " & i
+        If DDERequest(b, "P" & i) <> "again " & i Then bad = bad & " again" & i
+        If DDEExecute(a, "run " & i) = 0 Then bad = bad & " execute" & i
+        If DDERequest(b, "Executed") <> "run " & i Then bad = bad & " executed" & i
+        DDETerminate a
+        If Len(bad) > 60 Then Exit For
+    Next i
+    Print "[" & bad & "]")")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{"[]"}));
+}
+
 // The server holds the acknowledgement of a "Late" poke until it is asked for "Release" on
 // another conversation, so the poke times out for certain and its acknowledgement comes in
 // while the client waits for the next answer on the same conversation.
@@ -66,16 +92,42 @@ TEST_F(DdePrograms, ALateAcknowledgementIsNotTakenAsTheNextAnswer) {
                                                  "in time"}));
 }
 
+// A server of the bare DDE messages sends nothing after a request's data and asks for an
+// acknowledgement of "Greeting"'s: a poke of the item just requested takes its own answer,
+// and the data that asked for it is acknowledged.
+TEST_F(DdePrograms, AServerWithoutDdemlIsAnsweredAsTheMessagesAsk) {
+    RawDdeServer raw;
+    std::string body = R"(    Dim a As Integer
+    a = DDEInitiate("RAW", "Raw")
+    Print DDERequest(a, "Greeting")
+    Print DDERequest(a, "Note") = ""
+    DDEPoke a, "Note", "raw poke"
+    Print DDERequest(a, "Note")
+    DDEPoke a, "Note", "poked again"
+    Print DDERequest(a, "Note")
+    Print DDERequest(a, "Missing") = ""; DDEAppReturnCode() <> 0
+    Print DDEExecute(a, "[Go]") <> 0
+    Print DDERequest(a, "Executed")
+    DDETerminate a)";
+    body.replace(body.find("RAW"), 3, raw.Service());
+    ASSERT_EQ(Run(Main(body)), 0) << errorLine << " " << ::testing::PrintToString(printed);
+    EXPECT_EQ(printed, (std::vector<std::string>{"Hello, raw", Numbers({-1}), "raw poke", "poked again",
+                                                 Numbers({-1, -1}), Numbers({-1}), "[Go]"}));
+    EXPECT_EQ(raw.DataAcknowledged(), 1);
+}
+
+// The item is requested first: the refusal comes after the request's spare acknowledgement.
 TEST_F(DdePrograms, ARefusedPokeIsAnError) {
     ASSERT_EQ(Run(Main(R"(    Dim a As Integer
     a = DDEInitiate("SERVICE", "Items")
+    Print DDERequest(a, "Refused") = ""
     On Error Resume Next
     DDEPoke a, "Refused", "unwanted"
     Print Err; DDEAppReturnCode() <> 0
     On Error GoTo 0
     DDEPoke a, "Refused", "unwanted")")),
               51);
-    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({51, -1})}));
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({-1}), Numbers({51, -1})}));
 }
 
 TEST_F(DdePrograms, ElevenChannelsGrowTheTableAndStayUsable) {

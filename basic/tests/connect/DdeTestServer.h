@@ -6,22 +6,19 @@
 #pragma once
 #include <windows.h>
 #include <ddeml.h>
-#include <atomic>
 #include <map>
 #include <string>
-#include <thread>
+#include "ServerThread.h"
 
 class DdeTestServer {
 public:
     explicit DdeTestServer(const std::string& suffix = "")
         : service_name_("ElvaneTest" + std::to_string(GetCurrentProcessId()) + suffix) {
         ResetEvent(released);
-        thread_ = std::thread([this] { Serve(); });
-        while (!ready_) Sleep(1);
+        thread_.Start([this] { Serve(); });
     }
     ~DdeTestServer() {
-        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
+        thread_.Stop();
     }
     DdeTestServer(const DdeTestServer&) = delete;
     DdeTestServer& operator=(const DdeTestServer&) = delete;
@@ -35,15 +32,13 @@ private:
 
     void Serve() {
         self = this;
-        threadId_ = GetCurrentThreadId();
-        MSG msg;
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);   // the thread's queue exists before ready_
         if (DdeInitializeA(&id_, Callback, APPCLASS_STANDARD | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS, 0) ==
             DMLERR_NO_ERROR) {
             service_ = DdeCreateStringHandleA(id_, service_name_.c_str(), CP_WINANSI);
             registered_ = DdeNameService(id_, service_, nullptr, DNS_REGISTER) != nullptr;
         }
-        ready_ = true;
+        thread_.Ready();
+        MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -102,10 +97,8 @@ private:
     }
 
     std::string service_name_;
-    std::thread thread_;
-    std::atomic<bool> ready_{false};
+    ServerThread thread_;
     bool registered_ = false;
-    DWORD threadId_ = 0;
     DWORD id_ = 0;
     HSZ service_ = nullptr;
     std::map<std::string, std::string> values_;
