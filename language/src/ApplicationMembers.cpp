@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
+#include <vector>
+#include "FormsEngine.h"
 #include "LanguageImpl.h"
 #include "Registrations.h"
 #include "ValueStore.h"
@@ -208,6 +210,17 @@ void UnloadForm(LanguageImpl*, ScriptObjectInterface* form) {
     if (KvComponent* instance = form ? form->GetInstance() : nullptr) static_cast<Instance*>(instance)->Hide();
 }
 
+// Pictures and cursors are the forms engine's: a picture is its 16-bit handle and a
+// cursor its record, each standing as the object of a script variable of the picture or
+// cursor class (null when the file gives none: the script gets Nothing).
+void* LoadCursorFile(LanguageImpl* self, ZEL_STRING_DESCR* file) {
+    return FormsEngineLoadCursor(self, Text(file).c_str());
+}
+
+void* LoadPictureFile(LanguageImpl* self, ZEL_STRING_DESCR* file) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(FormsEngineLoadPicture(self, Text(file).c_str())));
+}
+
 void ShowURL(LanguageImpl*, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*) {
     // The host services that navigate (service 15) are registered by no host of this
     // system; without them nothing happens, as with the original.
@@ -260,14 +273,21 @@ const ZEL_METHOD_DESC kPlugIn[] = {
 
 }  // namespace
 
-int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass) {
-    const ZEL_PARAM_DESC form[] = {{"form", formClass | 0x100, {}}};
-    const ZEL_METHOD_DESC members[] = {
-        Member("LoadForm", Entry(&LoadForm), kNone, form, 1),
-        Member("UnloadForm", Entry(&UnloadForm), kNone, form, 1),
-    };
+int16_t RegisterFormClassMembers(LanguageImpl* language) {
+    const ZEL_PARAM_DESC form[] = {{"form", language->FormClass() | 0x100, {}}};
+    const ZEL_PARAM_DESC file[] = {{"file", kString, {}}};
+    std::vector<ZEL_METHOD_DESC> members;
+    if (language->FormClass()) {
+        members.push_back(Member("LoadForm", Entry(&LoadForm), kNone, form, 1));
+        members.push_back(Member("UnloadForm", Entry(&UnloadForm), kNone, form, 1));
+    }
+    if (language->CursorClass()) members.push_back(Member("LoadCursor", Entry(&LoadCursorFile), language->CursorClass(), file, 1));
+    if (language->PictureClass())
+        members.push_back(Member("LoadPicture", Entry(&LoadPictureFile), language->PictureClass(), file, 1));
+    if (members.empty()) return 0;
     uint16_t failed = 0;
-    return ZelRegisterMethod(basic, applicationClass, 2, members, &failed);
+    return ZelRegisterMethod(language->Basic(), language->ApplicationClass(), static_cast<uint16_t>(members.size()),
+                             members.data(), &failed);
 }
 
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out) {

@@ -234,8 +234,8 @@ void Registrations::RegisterAll(LanguageImpl* l) {
     if (Failed(l->applicationClass_)) {
         ReportClassFailure("Applcation", l->applicationClass_);
         l->applicationClass_ = 0;
-    } else if (l->formClass_) {
-        RegisterFormMethods(l->Basic(), l->applicationClass_, l->formClass_);
+    } else {
+        RegisterFormClassMembers(l);
     }
     if (l->plugInClass_) {
         if (ZelRegisterVar(l->Basic(), "plugin", l->plugInClass_, 1) != 0)

@@ -44,8 +44,9 @@ ZEL_METHOD_DESC MemberRecord(const char* name, void* callback, ZEL_DT result, co
 // The members of the Application and PlugIn classes (ApplicationMembers.cpp).
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out);
 uint16_t PlugInMethods(const ZEL_METHOD_DESC** out);
-// The Application members that take a form object, once the Form class exists.
-int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass);
+// The Application members that take or give an object of the form library's classes
+// (forms, cursors, pictures), once those classes exist.
+int16_t RegisterFormClassMembers(LanguageImpl* language);
 // The named constants of colours and control styles (ScriptConstants.cpp).
 void RegisterConstants(ZEL_INSTANCE basic);
 

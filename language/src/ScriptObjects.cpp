@@ -221,18 +221,34 @@ int ScriptObjectInterface::LetAt(int16_t position, const ZEL_VARIANT* value, ZEL
 }
 
 int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
-    if (!instance_ || !value) return kFailed;
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    if (!instance_ || !value || !language) return kFailed;
     void* member = nullptr;
     if (static_cast<Instance*>(instance_)->GetMember(name, &member) != KvOk || !member) return kFailed;
-    // The object assigned is the Instance a script object stands for.
     const ZEL_VARIANT* v = (value->type & 0x4000) ? static_cast<const ZEL_VARIANT*>(ZelEngineAddressToPointer(value->value.ref))
                                                   : value;
-    auto* object = v && (v->type & 0xFF) == 9 ? static_cast<ScriptObjectInterface*>(ZelEngineAddressToPointer(v->value.ref))
-                                              : nullptr;
+    if (!v || ((v->type & 0xFF) != 9 && (v->type & 0xFF) != 0)) return kFailed;
+    // A picture or cursor is no script object: the member (a control's picture or cursor
+    // property) takes its 32-bit handle, the picture's own number or the cursor record's
+    // engine address. Any other object assigned is the Instance its script object stands for.
+    uint16_t classIndex = (v->type & 0xFF) == 9 ? v->classIndex : 0;
+    ZEL_ADDR address = (v->type & 0xFF) == 9 ? v->value.ref : 0;
+    int32_t handle = 0;
     KvPtrList list(1);
-    list.Add(object ? object->GetInstance() : nullptr);
-    (void)context;
-    return static_cast<KvComponent*>(member)->Invoke(0, 2, &list, nullptr) == KvOk ? kDone : kFailed;
+    if (classIndex && classIndex == (language->PictureClass() >> 16)) {
+        handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(ZelEngineAddressToPointer(address)));
+        list.Add(&handle);
+    } else if (classIndex && classIndex == (language->CursorClass() >> 16)) {
+        handle = static_cast<int32_t>(address);
+        list.Add(&handle);
+    } else {
+        auto* object = static_cast<ScriptObjectInterface*>(ZelEngineAddressToPointer(address));
+        list.Add(object ? object->GetInstance() : nullptr);
+    }
+    // The member comes with a reference of its own.
+    KvStatus status = static_cast<KvComponent*>(member)->Invoke(0, 2, &list, nullptr);
+    static_cast<KvComponent*>(member)->Release();
+    return status == KvOk ? kDone : kFailed;
 }
 
 int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -284,6 +300,7 @@ int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_
         if (binding && binding->AddObject(member, &object, nullptr, 1) == KvOk) classType = binding->ClassType();
         if (description) description->Release();
     }
+    member->Release();   // the member came with a reference; a script object holds its own
     if (!object) return kFailed;
     object->AddRef();
     *result = ObjectVariant(classType, object);

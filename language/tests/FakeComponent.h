@@ -70,9 +70,10 @@ public:
     KvStatus GetDesignSize(RECT*) override { return KvFail; }
     KvStatus SetRect(const RECT*) override { return KvFail; }
     KvStatus GetLink(CompDesc**, const char*) override { return KvFail; }
+    // A member comes with a reference for the caller, as a form's controls do.
     KvStatus GetMember(const char* name, void** out) override {
         for (auto& [memberName, member] : members)
-            if (memberName == name) return *out = member, KvOk;
+            if (memberName == name) return member->AddRef(), *out = member, KvOk;
         return KvFail;
     }
     KvStatus SetUserValue2(int32_t) override { return KvFail; }

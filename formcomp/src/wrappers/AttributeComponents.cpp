@@ -2,6 +2,7 @@
 #include "kv/KvFactory.h"
 #include "ControlClasses.h"
 #include "ControlProperties.h"
+#include "kvvb.h"
 
 namespace formcomp {
 
@@ -40,13 +41,25 @@ class AttributeComponent : public MemberComponent {
 public:
     using MemberComponent::MemberComponent;
 
-    // Only a set with a value reaches the engine; the member number is not used.
+    // Only a set with a value reaches the engine; the member number is not used. The
+    // value is a 32-bit handle: a picture's number, or the engine address of a cursor
+    // record. The property keeps a copy of its own (the engine frees what a property
+    // held when it changes), so the caller's picture or cursor stays valid.
     KvStatus Invoke(int16_t, int16_t kind, KvPtrList* params, void*) override {
         const void* value = params ? params->GetAt(0) : nullptr;
         int position = kind == InvokeSet && value ? Position() : -1;
         if (position < 0) return KvFail;
-        TRSetControlProperty(CurrentControl(), UINT(position), LPARAM(*static_cast<const int32_t*>(value)));
-        return KvOk;
+        int32_t handle = *static_cast<const int32_t*>(value);
+        LPARAM copy = 0;
+        if (IsCursor()) {
+            void* cursor = nullptr;
+            if (void* record = handle ? ZelEngineAddressToPointer(ZEL_ADDR(handle)) : nullptr) TRCopyCursor(&cursor, record);
+            if (handle && !cursor) return KvFail;
+            copy = LPARAM(cursor);
+        } else {
+            copy = handle ? LPARAM(TRCopyHPic(HPIC(handle))) : 0;
+        }
+        return TRSetControlProperty(CurrentControl(), UINT(position), copy) == 0 ? KvOk : KvFail;
     }
 
     // The engine's value of the property: 0xFF00 when there is one, -1 when it is 0.
@@ -59,6 +72,11 @@ public:
     }
 
 private:
+    bool IsCursor() {
+        const char* classText = nullptr;
+        return description_ && description_->GetClassText(&classText) == KvOk && classText &&
+               lstrcmpA(classText, "_KvCursor") == 0;
+    }
     // The property's position in the control's class, found by the description's name.
     int Position() {
         const char* name = nullptr;
