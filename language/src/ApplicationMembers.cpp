@@ -13,6 +13,8 @@
 #include "kv/CompDesc.h"
 #include "kv/ConnectInfo.h"
 #include "kv/Instance.h"
+#include "kv/Method.h"
+#include "kv/Parameter.h"
 #include "kv/ProjectCache.h"
 
 namespace kvlang {
@@ -203,6 +205,57 @@ void CreateRefConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_
     ConnectObject(self, result, name, context, true);
 }
 
+// The description of a method parameter's component type: a local component type holds
+// it, a remote one names a component of the described component. One reference, or null.
+CompDesc* ParameterTypeDescription(CompDesc* component, const std::string& method, const std::string& parameter) {
+    KvComponent* found = nullptr;
+    if (component->GetMethodByName(method.c_str(), &found, 0) != KvOk || !found) return nullptr;
+    KvComponent* argument = nullptr;
+    static_cast<Method*>(found)->GetParameterByName(parameter.c_str(), &argument);
+    found->Release();
+    if (!argument) return nullptr;
+    const TypeDesc* type = nullptr;
+    KvComponent* description = nullptr;
+    if (static_cast<Parameter*>(argument)->GetType(&type) == KvOk && type && type->value) {
+        if (type->kind == KvKindLocalComponent) {
+            description = reinterpret_cast<KvComponent*>(type->value);
+            description->AddRef();
+        } else if (type->kind == KvKindRemoteComponent) {
+            component->GetComponentByName(reinterpret_cast<const char*>(type->value), &description, 0);
+        }
+    }
+    argument->Release();
+    return static_cast<CompDesc*>(description);
+}
+
+// A new component of the type a method's parameter takes, for the script to fill and
+// pass: its script object, of the class its description's class names (Component when
+// that has none). A Reference's parameters are the remote side's, which this system
+// does not ask: the script gets no object, as for anything that does not resolve.
+void CreateParameterObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* component,
+                           ZEL_STRING_DESCR* method, ZEL_STRING_DESCR* parameter, ZEL_CONTEXT context) {
+    *result = ObjectVariant(self->ComponentClass(), nullptr);
+    CompDesc* described = self->ResolveComponent(Text(component).c_str(), context);
+    const char* classText = nullptr;
+    if (described) described->GetClassText(&classText);
+    bool reference = classText && strcmp(classText, "Reference") == 0;
+    CompDesc* description = described && !reference ? ParameterTypeDescription(described, Text(method), Text(parameter))
+                                                    : nullptr;
+    if (described) described->Release();
+    if (!description) return;
+    classText = nullptr;
+    description->GetClassText(&classText);
+    ScriptClassBinding* binding = classText ? self->FindComponentByName(classText) : nullptr;
+    if (!binding) binding = self->FindComponentByName("Component");
+    KvComponent* instance = nullptr;
+    ScriptObjectInterface* object = nullptr;
+    if (binding && self->Cache()->CreateInstance(description, &instance, nullptr) == KvOk && instance &&
+        binding->AttachObject(&object, instance, description, self, context) == KvOk && object)
+        *result = ObjectVariant(binding->ClassType(), object);
+    if (instance) instance->Release();
+    description->Release();
+}
+
 // Forms are loaded by being named; LoadForm only keeps scripts that call it working.
 void LoadForm(LanguageImpl*, ScriptObjectInterface*) {}
 
@@ -238,6 +291,8 @@ const ZEL_PARAM_DESC kPathContext[] = {{"path", kString, {}}, {"context", kConte
 const ZEL_PARAM_DESC kKeyValue[] = {{"key", kStringRef, {}}, {"value", kVariant, {}}};
 const ZEL_PARAM_DESC kNameContext[] = {{"name", kStringRef, {}}, {"context", kContext, {}}};
 const ZEL_PARAM_DESC kText[] = {{"text", kStringRef, {}}};
+const ZEL_PARAM_DESC kParameterNames[] = {
+    {"component", kStringRef, {}}, {"method", kStringRef, {}}, {"parameter", kStringRef, {}}, {"context", kContext, {}}};
 const ZEL_PARAM_DESC kUrlTarget[] = {{"url", kStringRef, {}}, {"target", kStringRef | kOptional, {}}};
 const ZEL_PARAM_DESC kUrlFile[] = {{"url", kStringRef, {}}, {"file", kStringRef, {}}, {"context", kContext, {}}};
 
@@ -264,6 +319,7 @@ const ZEL_METHOD_DESC kApplication[] = {
     Member("ClearAllValues", Entry(&ClearValues), kNone, kNoParams, 0),
     Member("CreateConnectObject", Entry(&CreateConnectObject), kVariant, kNameContext, 2),
     Member("CreateRefConnectObject", Entry(&CreateRefConnectObject), kVariant, kNameContext, 2),
+    Member("CreateParameterObject", Entry(&CreateParameterObject), kVariant, kParameterNames, 4),
 };
 
 const ZEL_METHOD_DESC kPlugIn[] = {

@@ -163,6 +163,14 @@ ScriptObjectInterface* LanguageImpl::FindScriptObject(const char* name, ScriptOb
     return nullptr;
 }
 
+ScriptObjectInterface* LanguageImpl::OwnScriptObject(ZEL_ADDR address) {
+    void* pointer = address ? ZelEngineAddressToPointer(address) : nullptr;
+    for (ScriptClassBinding* binding : bindings_)
+        for (ScriptObjectInterface* object : binding->Objects())
+            if (object == pointer) return object;
+    return nullptr;
+}
+
 KvStatus LanguageImpl::BindObject(const char* name, const char* scope, void** object, int32_t* classType) {
     if (!name || !object) return KvFail;
     ScriptObjectInterface* scopeObject = scope ? FindScriptObject(scope, nullptr, nullptr) : nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "ComponentArguments.h"
 #include "LanguageImpl.h"
 #include "ValueConversion.h"
 #include "kv/CompDesc.h"
@@ -43,6 +44,28 @@ bool IsForm(CompDesc* description) {
 }
 
 }  // namespace
+
+bool ObjectOfValue(const ZEL_VARIANT* value, ZEL_ADDR* address, uint16_t* classIndex) {
+    *address = 0;
+    *classIndex = 0;
+    if (!value) return false;
+    uint16_t type = value->type & 0xFF;
+    if (value->type & 0x4000) {
+        const void* place = ZelEngineAddressToPointer(value->value.ref);
+        if (!place) return false;
+        if (type == 12) return ObjectOfValue(static_cast<const ZEL_VARIANT*>(place), address, classIndex);
+        if (type != 9) return false;
+        // An Object variable: its engine address, then its class index.
+        memcpy(address, place, sizeof *address);
+        memcpy(classIndex, static_cast<const uint8_t*>(place) + 4, sizeof *classIndex);
+        return true;
+    }
+    if (type == 0) return true;   // an Object variable never set: Nothing
+    if (type != 9) return false;
+    *address = value->value.ref;
+    *classIndex = value->classIndex;
+    return true;
+}
 
 ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object) {
     ZEL_VARIANT v{};
@@ -146,7 +169,7 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
         TypedArgument argument;
         if (ok) argument.type = *type;
         if (parameter) parameter->Release();
-        ok = ok && ScriptValueToTyped(&argument.type, &argument.holder, args[i], language->Cache()) == KvOk;
+        ok = ok && ScriptArgumentToHolder(&argument.type, &argument.holder, args[i], language, context) == KvOk;
         if (!ok) break;
         arguments.push_back(argument);
         list.Add(argument.holder);
@@ -166,7 +189,9 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     // By-reference arguments see what the component left in their holders.
     for (size_t i = 0; ok && i < arguments.size(); ++i) {
         auto* target = const_cast<ZEL_VARIANT*>(args[i]);
-        if (target->type & 0x4000) WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
+        // (An array argument needs none: the component wrote into the script's array itself.)
+        if ((target->type & 0x4000) && arguments[i].type.kind == KvKindScalar)
+            WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
     }
     if (ok && result) {
         ZelVariantClear(result);
@@ -225,14 +250,16 @@ int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_C
     if (!instance_ || !value || !language) return kFailed;
     void* member = nullptr;
     if (static_cast<Instance*>(instance_)->GetMember(name, &member) != KvOk || !member) return kFailed;
-    const ZEL_VARIANT* v = (value->type & 0x4000) ? static_cast<const ZEL_VARIANT*>(ZelEngineAddressToPointer(value->value.ref))
-                                                  : value;
-    if (!v || ((v->type & 0xFF) != 9 && (v->type & 0xFF) != 0)) return kFailed;
+    ZEL_ADDR address = 0;
+    uint16_t classIndex = 0;
+    if (!ObjectOfValue(value, &address, &classIndex)) {
+        static_cast<KvComponent*>(member)->Release();
+        return kFailed;
+    }
     // A picture or cursor is no script object: the member (a control's picture or cursor
     // property) takes its 32-bit handle, the picture's own number or the cursor record's
-    // engine address. Any other object assigned is the Instance its script object stands for.
-    uint16_t classIndex = (v->type & 0xFF) == 9 ? v->classIndex : 0;
-    ZEL_ADDR address = (v->type & 0xFF) == 9 ? v->value.ref : 0;
+    // engine address. Any other object assigned is the Instance its script object stands
+    // for; an object that is none of this Language's is refused.
     int32_t handle = 0;
     KvPtrList list(1);
     if (classIndex && classIndex == (language->PictureClass() >> 16)) {
@@ -242,7 +269,11 @@ int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_C
         handle = static_cast<int32_t>(address);
         list.Add(&handle);
     } else {
-        auto* object = static_cast<ScriptObjectInterface*>(ZelEngineAddressToPointer(address));
+        ScriptObjectInterface* object = language->OwnScriptObject(address);
+        if (address && !object) {
+            static_cast<KvComponent*>(member)->Release();
+            return kFailed;
+        }
         list.Add(object ? object->GetInstance() : nullptr);
     }
     // The member comes with a reference of its own.

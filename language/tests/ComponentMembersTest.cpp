@@ -315,3 +315,68 @@ TEST_F(FormLibraryClasses, ScriptsUseTheClipboardVariableAndTheNamedConstants) {
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
     EXPECT_EQ(run.printed, std::vector<std::string>{"from Basic 255  32 "});
 }
+
+// A Basic array passed to a member that takes an array: the component works on the
+// script's own elements, so what it writes is what the script reads afterwards.
+TEST_F(ProjectComponent, AnArrayArgumentIsTheScriptsOwnArray) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim values() As Long, fixed(1 To 3) As Long, loose() As Long\r\n"
+                        "    ReDim values(1 To 3)\r\n"
+                        "    values(1) = 1: values(2) = 2: values(3) = 5\r\n"
+                        "    Print Customer.Total(values); values(1); values(2); values(3)\r\n"
+                        "    Customer.Fixed fixed\r\n"
+                        "    Customer.Fixed loose\r\n"
+                        "    Print LBound(loose); UBound(loose)\r\n"
+                        "    ReDim loose(1 To 2): loose(2) = 9\r\n"
+                        "    Customer.Fixed loose\r\n"
+                        "    Print UBound(loose); loose(2)\r\n"
+                        "    ReDim loose(1 To 5)\r\n"
+                        "    Customer.Fixed loose\r\n"
+                        "    Print UBound(loose)\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    // A dynamic array grows to a fixed declaration's bounds keeping its elements; a longer
+    // one stays as it is.
+    EXPECT_EQ(run.printed, (std::vector<std::string>{" 8  2  4  10 ", " 1  3 ", " 3  9 ", " 5 "}));
+}
+
+// Arrays that do not fit the declaration, and values that are no array, never reach the
+// component: the call fails with error 440.
+TEST_F(ProjectComponent, AnArrayThatDoesNotFitTheParameterIsRefused) {
+    const char* const calls[] = {
+        "    Dim a(1 To 3) As Integer\r\n    Customer.Total a\r\n",        // other element type
+        "    Dim a(1 To 2, 1 To 2) As Long\r\n    Customer.Total a\r\n",   // two dimensions
+        "    Dim a(1 To 2) As Long\r\n    Customer.Fixed a\r\n",           // shorter than declared
+        "    Dim a() As Long\r\n    ReDim a(0 To 1)\r\n    Customer.Fixed a\r\n",   // cannot grow, keeping its elements
+        "    Dim n As Long\r\n    Customer.Total n\r\n",                   // no array
+    };
+    for (const char* call : calls) {
+        customer->calls.clear();
+        ScriptRun run = Run(std::string("Sub Start(app As Application)\r\n") + call + "End Sub\r\n");
+        EXPECT_EQ(run.errorCode, 440) << call << g_compileMessages;
+        EXPECT_TRUE(customer->calls.empty()) << call;
+    }
+}
+
+// A parameter object is a new component of the type a parameter takes, passed back to
+// the member as that argument; names that lead to no component type give Nothing.
+TEST_F(ProjectComponent, AParameterObjectIsAComponentOfTheParametersType) {
+    ASSERT_NE(customer->AddressDescription(), nullptr);
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim who As Object\r\n"
+                        "    Set who = app.CreateParameterObject(\"Customer\", \"Owner\", \"who\")\r\n"
+                        "    Print Customer.Owner(who)\r\n"
+                        "    Print app.CreateParameterObject(\"Customer\", \"Owner\", \"nobody\") Is Nothing; "
+                        "app.CreateParameterObject(\"Customer\", \"Twice\", \"n\") Is Nothing; "
+                        "app.CreateParameterObject(\"Supplier\", \"Owner\", \"who\") Is Nothing\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{"Address", "-1 -1 -1 "}));
+    // A value that is no object of this Language's is refused before the component is asked.
+    customer->calls.clear();
+    ScriptRun refused = Run("Sub Start(app As Application)\r\n"
+                            "    Print Customer.Owner(5)\r\n"
+                            "End Sub\r\n");
+    EXPECT_EQ(refused.errorCode, 440);
+    EXPECT_TRUE(customer->calls.empty());
+}
