@@ -25,8 +25,9 @@ struct Registrations {
     static void RegisterClipboard(LanguageImpl* language);
     static uint32_t RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure);
     static CompDesc* ClassDescriptionOf(LanguageImpl* language, const char* className);
-    // Mode 1: the declared accessors of every attribute of a class's description.
-    static void DeclareAttributes(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description);
+    // Mode 1: the declared accessors of every attribute and the declared methods of a
+    // class's description.
+    static void DeclareMembers(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description);
     // The engine's name resolver: a type name that names a component becomes its class.
     static int16_t OnEngineUnknownName(void* name, int32_t what, ZEL_CONTEXT context);
 };

@@ -128,15 +128,18 @@ TEST_F(ProjectComponent, TheMemberYieldsTheBoundScriptObjectAndNothingForAnUnkno
     EXPECT_EQ(get("Supplier"), nullptr);
 }
 
-TEST_F(DeclaringLanguage, AComponentClassDeclaresItsOwnDeclarableAttributesOnly) {
+TEST_F(DeclaringLanguage, AComponentClassDeclaresItsMethodsAndItsDeclarableAttributesOnly) {
     uint32_t customerClass = CustomerClass();
     uint32_t self = language->SelfHandle();
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 0) << "no flag 0x20 yet";
     MakeCountDeclarable();
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 1);
     EXPECT_TRUE(Declared(customerClass, "Count"));
-    // Methods stay with the dynamic path; unknown names and other classes declare nothing.
-    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Greet", context), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Greet", context), 1);
+    EXPECT_TRUE(Declared(customerClass, "Greet"));
+    // A method taking an array stays with the dynamic path; unknown names and other
+    // classes declare nothing.
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Total", context), 0);
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Nothing", context), 0);
     EXPECT_EQ(kvlang::OnComponentMember(language->ComponentClass(), self, "Count", context), 0);
 }
@@ -171,7 +174,7 @@ TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEngin
     ZEL_VARIANT read{};
     ASSERT_EQ(clipboard->Call("GetText", 0, nullptr, &read, context), 1);
     EXPECT_EQ(read.type, 8);
-    EXPECT_STREQ(kvlang::CountedText(read), "from a script");
+    EXPECT_EQ(kvlang::CountedText(read), "from a script");
     ZelVariantClear(&read);
     ZelVariantClear(&text);
 }
@@ -379,4 +382,45 @@ TEST_F(ProjectComponent, AParameterObjectIsAComponentOfTheParametersType) {
                             "End Sub\r\n");
     EXPECT_EQ(refused.errorCode, 440);
     EXPECT_TRUE(customer->calls.empty());
+}
+
+// A String variable passed to a component member of a declaring Language arrives by
+// reference: the member reads its text, and what comes back leaves the variable intact.
+TEST_F(DeclaringLanguage, AStringVariableReachesTheMemberAndStaysIntact) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim c As Customer, who As String\r\n"
+                        "    Set c = app.Bind(\"Customer\")\r\n"
+                        "    who = \"Ann\"\r\n"
+                        "    Print c.Greet(who); Len(who); who\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"Hello, Ann 3 Ann"});
+}
+
+// The callback of declared methods: the method named by its position, its arguments
+// where they lie (a Long by reference sees the component's change), a Variant result;
+// a failing method is the script's error 440.
+TEST_F(DeclaringLanguage, ADeclaredMethodRunsAsTheDynamicPathDoes) {
+    uint32_t customerClass = CustomerClass();
+    for (const char* name : {"Greet", "Twice", "Fail"})
+        ASSERT_EQ(kvlang::OnComponentMember(customerClass, language->SelfHandle(), name, context), 1) << name;
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Customer", nullptr, &bound, nullptr), 0);
+    auto* object = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    ZEL_VARIANT result{};
+    int32_t n = 21;
+    kvlang::DeclaredMethodCall(object, &result, context, language->MemberNamePosition("Twice"), &n, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(n, 42);
+    EXPECT_EQ(result.type, 1) << "a method without a value gives Null";
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(basic, &thread), 0);
+    ZEL_STRING_DESCR who = ZelCreateStringDescr(thread, "Ann", 3);
+    kvlang::DeclaredMethodCall(object, &result, context, language->MemberNamePosition("Greet"), &who, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(kvlang::CountedText(result), "Hello, Ann");
+    ZelVariantClear(&result);
+    ZelFreeDescr(&who);
+    ZelKillThread(thread);
+    EXPECT_EQ(customer->calls, (std::vector<std::string>{"1/0", "0/0"}));
 }
