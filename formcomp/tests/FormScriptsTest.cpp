@@ -104,10 +104,23 @@ struct PictureScripts : FormEnvironmentTest {
         if (!instance || !host || instance->Activate(HostViewer, 0) != 0 || instance->SetParentWindow(host) != 0)
             return nullptr;
         Form* form = FormOf(instance);
+        // A script error shows its message box from the message loop: it is closed and
+        // reported, so a fault fails the test instead of waiting for a user.
+        UINT_PTR watch = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND box = FindWindowA("#32770", nullptr);
+            DWORD process = 0;
+            if (box) GetWindowThreadProcessId(box, &process);
+            if (!box || process != GetCurrentProcessId()) return;
+            char text[256] = "";
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            ADD_FAILURE() << "a message box: " << text;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
         for (DWORD end = GetTickCount() + 5000; GetTickCount() < end && NoteText(form).find("done") == std::string::npos;) {
             for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
             Sleep(10);
         }
+        KillTimer(nullptr, watch);
         return form;
     }
 
@@ -176,4 +189,30 @@ TEST_F(PictureScripts, APictureLoadedByAScriptReachesEachControlItIsGivenTo) {
     EXPECT_NE(*reinterpret_cast<const HCURSOR*>(cursor), nullptr) << "the cursor record holds a cursor";
     EXPECT_EQ(PropertyValue(form, "First", "Cursor"), 0);
     EXPECT_EQ(NoteText(form), "no cursor from a bitmap done");
+}
+
+// A script reads a control's picture and cursor as objects of its own and gives them
+// to another control; a property without one reads as Nothing.
+TEST_F(PictureScripts, AControlsPictureAndCursorReadBackAsObjectsTheScriptKeeps) {
+    Form* form = RunLoad("\r\n"
+                         "    Set Second.Picture = LoadPicture(\"" + bitmap + "\")\r\n"
+                         "    Set Second.Cursor = LoadCursor(\"" + icon + "\")\r\n"
+                         "    Dim p As Object, c As Object\r\n"
+                         "    Set p = Second.Picture\r\n"
+                         "    Set c = Second.Cursor\r\n"
+                         "    Set Second.Picture = Nothing\r\n"
+                         "    Set First.Picture = p\r\n"
+                         "    Set First.Cursor = c\r\n"
+                         "    If Second.Picture Is Nothing Then Note.Text = \"none\"\r\n"
+                         "    Note.Text = Note.Text + \" done\"\r\n");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NoteText(form), "none done");
+    LPARAM picture = PropertyValue(form, "First", "Picture");
+    ASSERT_GT(picture, 0);
+    EXPECT_EQ(Size(picture), std::make_pair(8, 4)) << "the script's copy outlived the control's";
+    auto* first = reinterpret_cast<const HCURSOR*>(PropertyValue(form, "First", "Cursor"));
+    auto* second = reinterpret_cast<const HCURSOR*>(PropertyValue(form, "Second", "Cursor"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second) << "each control holds a cursor record of its own";
+    EXPECT_NE(*first, nullptr);
 }

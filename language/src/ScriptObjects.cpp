@@ -38,6 +38,21 @@ std::string TextOfComponent(KvComponent* component) {
     return name ? name : "";
 }
 
+// A member that stands for a control's picture or cursor property, by its description.
+enum class MemberKind { Picture, Cursor, Other };
+MemberKind PictureOrCursor(KvComponent* member) {
+    CompDesc* description = nullptr;
+    const char* classText = nullptr;
+    if (member->GetDescription(&description) != KvOk || !description) return MemberKind::Other;
+    description->GetClassText(&classText);
+    MemberKind kind = !classText                            ? MemberKind::Other
+                      : strcmp(classText, "_KvPicture") == 0 ? MemberKind::Picture
+                      : strcmp(classText, "_KvCursor") == 0  ? MemberKind::Cursor
+                                                             : MemberKind::Other;
+    description->Release();
+    return kind;
+}
+
 bool IsForm(CompDesc* description) {
     const char* classText = nullptr;
     return description && description->GetClassText(&classText) == KvOk && classText && strcmp(classText, "Form") == 0;
@@ -248,38 +263,39 @@ int ScriptObjectInterface::LetAt(int16_t position, const ZEL_VARIANT* value, ZEL
 int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
     LanguageImpl* language = LanguageImpl::OfContext(context);
     if (!instance_ || !value || !language) return kFailed;
-    void* member = nullptr;
-    if (static_cast<Instance*>(instance_)->GetMember(name, &member) != KvOk || !member) return kFailed;
+    void* found = nullptr;
+    if (static_cast<Instance*>(instance_)->GetMember(name, &found) != KvOk || !found) return kFailed;
+    auto* member = static_cast<KvComponent*>(found);   // it comes with a reference of its own
     ZEL_ADDR address = 0;
     uint16_t classIndex = 0;
-    if (!ObjectOfValue(value, &address, &classIndex)) {
-        static_cast<KvComponent*>(member)->Release();
-        return kFailed;
-    }
-    // A picture or cursor is no script object: the member (a control's picture or cursor
-    // property) takes its 32-bit handle, the picture's own number or the cursor record's
-    // engine address. Any other object assigned is the Instance its script object stands
-    // for; an object that is none of this Language's is refused.
+    bool ok = ObjectOfValue(value, &address, &classIndex);
+    // A picture or cursor member (a control's property) takes a 32-bit handle: a picture's
+    // own number, a cursor record's engine address, 0 for Nothing; an object of another
+    // class is refused. Any other member takes the Instance of one of this Language's
+    // script objects (or none for Nothing).
     int32_t handle = 0;
     KvPtrList list(1);
-    if (classIndex && classIndex == (language->PictureClass() >> 16)) {
+    switch (PictureOrCursor(member)) {
+    case MemberKind::Picture:
+        ok = ok && (!address || classIndex == (language->PictureClass() >> 16));
         handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(ZelEngineAddressToPointer(address)));
         list.Add(&handle);
-    } else if (classIndex && classIndex == (language->CursorClass() >> 16)) {
+        break;
+    case MemberKind::Cursor:
+        ok = ok && (!address || classIndex == (language->CursorClass() >> 16));
         handle = static_cast<int32_t>(address);
         list.Add(&handle);
-    } else {
+        break;
+    default: {
         ScriptObjectInterface* object = language->OwnScriptObject(address);
-        if (address && !object) {
-            static_cast<KvComponent*>(member)->Release();
-            return kFailed;
-        }
+        ok = ok && (!address || object);
         list.Add(object ? object->GetInstance() : nullptr);
+        break;
     }
-    // The member comes with a reference of its own.
-    KvStatus status = static_cast<KvComponent*>(member)->Invoke(0, 2, &list, nullptr);
-    static_cast<KvComponent*>(member)->Release();
-    return status == KvOk ? kDone : kFailed;
+    }
+    ok = ok && member->Invoke(0, 2, &list, nullptr) == KvOk;
+    member->Release();
+    return ok ? kDone : kFailed;
 }
 
 int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -291,7 +307,9 @@ int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEX
     int16_t position = -1;
     description->IndexOfAttribute(name, &position);
     description->Release();
-    return position >= 0 ? GetAt(position, result, context) : GetMember(name, result, context);
+    // An attribute without a value of its own (a control's picture) is read as a member.
+    if (position >= 0 && GetAt(position, result, context) == kDone) return kDone;
+    return GetMember(name, result, context);
 }
 
 int ScriptObjectInterface::GetAt(int16_t position, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -307,6 +325,25 @@ int ScriptObjectInterface::GetAt(int16_t position, ZEL_VARIANT* result, ZEL_CONT
     return ok ? kDone : kFailed;
 }
 
+// A control's picture or cursor member gives a picture or cursor object (a copy the
+// script keeps), as LoadPicture and LoadCursor do; 0 for any other member.
+int ScriptObjectInterface::GetPictureOrCursor(LanguageImpl* language, KvComponent* member, ZEL_VARIANT* result) {
+    MemberKind kind = PictureOrCursor(member);
+    if (kind == MemberKind::Other) return 0;
+    int32_t handle = 0;
+    if (member->Invoke(0, 1, nullptr, &handle) != KvOk) return kFailed;
+    bool picture = kind == MemberKind::Picture;
+    ZEL_VARIANT value{};
+    value.type = 9;
+    value.classIndex = static_cast<uint16_t>((picture ? language->PictureClass() : language->CursorClass()) >> 16);
+    // The same object a script's own picture or cursor is: a picture's number as a
+    // pointer's handle, a cursor record's engine address.
+    value.value.ref = picture ? (handle ? ZelPointerToEngineAddress(reinterpret_cast<void*>(uintptr_t(uint16_t(handle)))) : 0)
+                              : static_cast<ZEL_ADDR>(handle);
+    *result = value;
+    return kDone;
+}
+
 // A member the instance hands out by name (a form's control): its script object in this
 // object's scope, made on the spot by the binding its description names.
 int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -315,6 +352,10 @@ int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_
     if (!language || !instance_ || static_cast<Instance*>(instance_)->GetMember(name, &found) != KvOk || !found)
         return kFailed;
     auto* member = static_cast<KvComponent*>(found);
+    if (int answer = GetPictureOrCursor(language, member, result); answer != 0) {
+        member->Release();
+        return answer;
+    }
     KvComponent* implementation = nullptr;
     static_cast<Instance*>(member)->GetImplementation(&implementation);
     std::string memberName = TextOfComponent(implementation);

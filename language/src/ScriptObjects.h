@@ -53,6 +53,7 @@ private:
     CompDesc* Description() const;   // the instance's description, one reference added
     int32_t AttributeType(int16_t position) const;
     int GetMember(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context);
+    int GetPictureOrCursor(LanguageImpl* language, KvComponent* member, ZEL_VARIANT* result);
     int32_t onDemand_;
     KvComponent* instance_;
     int16_t refCount_ = 1;

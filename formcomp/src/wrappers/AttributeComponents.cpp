@@ -35,17 +35,18 @@ bool MemberComponent::Describe(KvFactory* factory, const char* classText, const 
 
 namespace {
 
-enum : int16_t { InvokeSet = 2 };
+enum : int16_t { InvokeGet = 1, InvokeSet = 2 };
 
 class AttributeComponent : public MemberComponent {
 public:
     using MemberComponent::MemberComponent;
 
-    // Only a set with a value reaches the engine; the member number is not used. The
+    // A get hands out the property's value, a set stores one; the member number is not used. The
     // value is a 32-bit handle: a picture's number, or the engine address of a cursor
     // record. The property keeps a copy of its own (the engine frees what a property
     // held when it changes), so the caller's picture or cursor stays valid.
-    KvStatus Invoke(int16_t, int16_t kind, KvPtrList* params, void*) override {
+    KvStatus Invoke(int16_t, int16_t kind, KvPtrList* params, void* result) override {
+        if (kind == InvokeGet) return result ? HandOut(static_cast<int32_t*>(result)) : KvFail;
         const void* value = params ? params->GetAt(0) : nullptr;
         int position = kind == InvokeSet && value ? Position() : -1;
         if (position < 0) return KvFail;
@@ -72,6 +73,23 @@ public:
     }
 
 private:
+    // A copy of the property's picture or cursor for the caller to keep, as the same
+    // 32-bit handle a set takes; 0 when the property holds none.
+    KvStatus HandOut(int32_t* out) {
+        int position = Position();
+        LPARAM value = 0;
+        if (position < 0 || TRGetControlProperty(CurrentControl(), UINT(position), &value) != 0) return KvFail;
+        *out = 0;
+        if (!value) return KvOk;
+        if (IsCursor()) {
+            void* copy = nullptr;
+            TRCopyCursor(&copy, reinterpret_cast<void*>(value));
+            *out = copy ? int32_t(ZelPointerToEngineAddress(copy)) : 0;
+        } else {
+            *out = TRCopyHPic(HPIC(value));
+        }
+        return KvOk;
+    }
     bool IsCursor() {
         const char* classText = nullptr;
         return description_ && description_->GetClassText(&classText) == KvOk && classText &&
