@@ -216,3 +216,19 @@ TEST_F(PictureScripts, AControlsPictureAndCursorReadBackAsObjectsTheScriptKeeps)
     EXPECT_NE(first, second) << "each control holds a cursor record of its own";
     EXPECT_NE(*first, nullptr);
 }
+
+// A cursor is no picture and a picture no cursor: each is refused with error 440 and
+// the property keeps what it had.
+TEST_F(PictureScripts, APictureOrCursorPropertyRefusesTheOtherKind) {
+    Form* form = RunLoad("\r\n"
+                         "    On Error Resume Next\r\n"
+                         "    Set First.Picture = LoadCursor(\"" + icon + "\")\r\n"
+                         "    Note.Text = Str$(Err)\r\n"
+                         "    Err = 0\r\n"
+                         "    Set First.Cursor = LoadPicture(\"" + bitmap + "\")\r\n"
+                         "    Note.Text = Note.Text + Str$(Err) + \" done\"\r\n");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NoteText(form), " 440 440 done");
+    EXPECT_EQ(PropertyValue(form, "First", "Picture"), 0);
+    EXPECT_EQ(PropertyValue(form, "First", "Cursor"), 0);
+}
