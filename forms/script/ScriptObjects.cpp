@@ -18,7 +18,9 @@ constexpr uint32_t kRequestCall = 1, kRequestGet = 3, kRequestLet = 8, kRequestS
 constexpr int16_t kErrIllegalCall = 5, kErrTypeMismatch = 13;
 constexpr uint32_t kPropertyArray = 0x100;
 constexpr uint16_t kParamInteger = 1, kParamText = 20;
-constexpr int kMaxMethodArguments = 4;
+// The most arguments a control method's export takes (the standard methods take up to
+// four; a control module's own may take more).
+constexpr int kMaxMethodArguments = 12;
 
 bool Failed(uint32_t type) { return (type & 0xFFFF) == kFailedType; }
 
@@ -224,8 +226,11 @@ uint32_t CallClassMethod(HCTL object, const METHODINFO& method, const ZEL_VARIAN
     intptr_t words[kMaxMethodArguments] = {};
     std::string texts[kMaxMethodArguments];
     if (!MethodWords(method, arguments, given, words, texts)) return kAnswerDone;
-    using Export = intptr_t(WINAPI*)(HCTL, intptr_t, intptr_t, intptr_t, intptr_t);
-    intptr_t result = reinterpret_cast<Export>(entry)(object, words[0], words[1], words[2], words[3]);
+    // Every export is called with the full row of words; it reads the ones it declares.
+    using Export = intptr_t(WINAPI*)(HCTL, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                     intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+    intptr_t result = reinterpret_cast<Export>(entry)(object, words[0], words[1], words[2], words[3], words[4], words[5],
+                                                      words[6], words[7], words[8], words[9], words[10], words[11]);
     if (value && method.returnsValue) NumberResult(value, kVtLong, int32_t(result));
     return kAnswerDone;
 }

@@ -399,3 +399,29 @@ TEST_F(ScriptedFormFile, AHostBindingANameWins) {
     EXPECT_EQ(Property(form, "Label2", "Caption"), "bound by the host");
     EXPECT_EQ(Property(form, "Label1", "Caption"), "label1");   // as the control was made
 }
+
+// A control module's method may take more than four arguments: each reaches its export,
+// and the method's value comes back; a call with another count is refused.
+TEST_F(ScriptedFormFile, AControlsOwnMethodTakesAllItsArguments) {
+    ASSERT_EQ(TRRegisterModelFile(instance, "TESTCTL.KVX"), 0);
+    UINT form = Form();
+    Control(form, "KVLabel", "Label1", 10, 10, 200, 20);
+    Control(form, "KVTestButton", "Probe1", 10, 40, 100, 28);
+    HCTL button = Control(form, "KVPushButton", "Command1", 10, 80, 100, 28);
+    ASSERT_EQ(IOBJSetScript(button, "Click",
+                            "Label1.Caption = Str(Probe1.Spread(1, 2, 3, 4, 5, 6, 7))\r\n"
+                            "Probe1.Spread 1, 2",
+                            FALSE),
+              0);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    ASSERT_EQ(Record(form)->mode, kModeRun) << FirstError(form);
+    Click(button);
+    EXPECT_EQ(Property(form, "Label1", "Caption"), " 28");
+    using LastSpread = void (*)(intptr_t*);
+    auto lastSpread = reinterpret_cast<LastSpread>(GetProcAddress(GetModuleHandleA("TESTCTL.KVX"), "TestControlsLastSpread"));
+    ASSERT_NE(lastSpread, nullptr);
+    intptr_t words[7] = {};
+    lastSpread(words);
+    EXPECT_EQ(std::vector<intptr_t>(words, words + 7), (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(FirstError(form), "Illegal function call");
+}
