@@ -425,3 +425,26 @@ TEST_F(ScriptedFormFile, AControlsOwnMethodTakesAllItsArguments) {
     EXPECT_EQ(std::vector<intptr_t>(words, words + 7), (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(FirstError(form), "Illegal function call");
 }
+
+// A method parameter passed by reference gets the export's answer in the script's own
+// variable, whatever its type; a value that is no variable only lends its number.
+TEST_F(ScriptedFormFile, AByReferenceMethodArgumentTakesTheControlsAnswer) {
+    UINT form = Form();
+    Control(form, "KVLabel", "Label1", 10, 10, 200, 20);
+    Control(form, "KVEdit", "Text1", 10, 40, 200, 24);
+    HCTL button = Control(form, "KVPushButton", "Command1", 10, 80, 100, 28);
+    ASSERT_EQ(IOBJSetScript(button, "Click",
+                            "Dim first As Integer, last As Long\r\n"
+                            "Text1.Text = \"abcdef\"\r\n"
+                            "Text1.SetSelection 2, 3, 0\r\n"
+                            "Text1.GetSelection first, last\r\n"
+                            "Text1.GetSelection 7, 9\r\n"
+                            "Label1.Caption = Str(first) & Str(last)",
+                            FALSE),
+              0);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    ASSERT_EQ(Record(form)->mode, kModeRun) << FirstError(form);
+    Click(button);
+    EXPECT_EQ(FirstError(form), "");
+    EXPECT_EQ(Property(form, "Label1", "Caption"), " 2 3");
+}
