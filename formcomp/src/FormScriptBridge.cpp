@@ -88,7 +88,8 @@ void TakeBackVariant(void* element, ZEL_VARIANT* variant) {
     TypeDesc* type = nullptr;
     if (value && zelvar::ScriptVariantTypeToTypeDesc(&type, variant->type & 0xFF) == KvOk && type) {
         if (type->kind == KvKindScalar) {
-            const void* address = type->value == KvTypeString ? static_cast<const void*>(kvlang::CountedText(*variant))
+            std::string text = type->value == KvTypeString ? kvlang::CountedText(*variant) : std::string();
+            const void* address = type->value == KvTypeString ? static_cast<const void*>(text.c_str())
                                                               : static_cast<const void*>(&variant->value);
             value->SetValue(type, address);
         }

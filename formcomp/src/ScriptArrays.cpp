@@ -47,7 +47,7 @@ ZelArray* AttachZelArray(ProjectCache* environment, const TypeDesc& elementType,
     KvObject* made = nullptr;
     if (!environment || environment->CreateComponent("ZelArray", &made) != KvOk || !made) return nullptr;
     auto* view = static_cast<ZelArray*>(made);
-    if (view->SetElementType(&elementType) != KvOk || view->AttachEngineArray(array, context, 1) != KvOk) {
+    if (zelvar::AttachScriptArray(view, elementType, array, context, 1) != KvOk) {
         view->Release();
         return nullptr;
     }

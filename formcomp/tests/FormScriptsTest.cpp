@@ -1,6 +1,10 @@
 // The script classes of the components a form's relations name.
 #include "FormTestSupport.h"
+#include "PictureFixtures.h"
+#include "kv/KvValue.h"
 #include "kv/Language.h"
+#include "wrappers/AttributeComponents.h"
+#include "wrappers/Control.h"
 
 namespace {
 
@@ -58,4 +62,173 @@ TEST_F(FormScripts, RelatedComponentsBecomeScriptClassesDownTheRelationTree) {
     int32_t classType = 0;
     EXPECT_EQ(language->GetClassIdByName(&classType, "Missing"), -1);
     EXPECT_EQ(manager->RegisterRelatedClasses(0, missing), -1);
+}
+
+namespace {
+
+// A form whose scripts load pictures and cursors through the Application object and put
+// them on its controls, as a user's form does.
+struct PictureScripts : FormEnvironmentTest {
+    PictureScripts() : FormEnvironmentTest(PictureLibraries()) {}
+    static std::vector<std::string> PictureLibraries() {
+        std::vector<std::string> libraries = ScriptLibraries();
+        libraries.push_back("KVCNTRL.KVX");
+        return libraries;
+    }
+    void SetUp() override {
+        FormEnvironmentTest::SetUp();
+        WriteAll(bitmap, EightBitBmp(0));
+        WriteAll(icon, IconFile());
+    }
+    void TearDown() override {
+        if (instance) instance->Deactivate();
+        FormEnvironmentTest::TearDown();
+        if (host) DestroyWindow(host);
+        DeleteFileA(bitmap.c_str());
+        DeleteFileA(icon.c_str());
+    }
+
+    // Builds "Main" with two picture boxes and an edit, opens it in a viewer's window and
+    // answers the form once its Load procedure (run from the message loop) has ended,
+    // which the procedure's last line marks by leaving "done" in the edit.
+    Form* RunLoad(const std::string& body) {
+        CompDesc* main = Member(project, "Main");
+        BuildForm(main, {{{"KVPicture", "First", ""}, {"KVPicture", "Second", ""}, {"KVEdit", "Note", ""}},
+                         {},
+                         {{"", "Load", body.c_str()}}});
+        if (HasFatalFailure()) return nullptr;
+        instance = NewInstance(main);
+        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
+        // Placed in its host's window, the form runs, its Load procedure first.
+        if (!instance || !host || instance->Activate(HostViewer, 0) != 0 || instance->SetParentWindow(host) != 0)
+            return nullptr;
+        Form* form = FormOf(instance);
+        // A script error shows its message box from the message loop: it is closed and
+        // reported, so a fault fails the test instead of waiting for a user.
+        UINT_PTR watch = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND box = FindWindowA("#32770", nullptr);
+            DWORD process = 0;
+            if (box) GetWindowThreadProcessId(box, &process);
+            if (!box || process != GetCurrentProcessId()) return;
+            char text[256] = "";
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            ADD_FAILURE() << "a message box: " << text;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        for (DWORD end = GetTickCount() + 5000; GetTickCount() < end && NoteText(form).find("done") == std::string::npos;) {
+            for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+            Sleep(10);
+        }
+        KillTimer(nullptr, watch);
+        return form;
+    }
+
+    // The value of a control's picture or cursor property as the engine holds it.
+    LPARAM PropertyValue(Form* form, const char* control, const char* property) {
+        void* out = nullptr;
+        if (form->GetMember(control, &out) != 0 || !out) return -1;
+        auto* wrapper = Hold(static_cast<formcomp::Control*>(out));
+        if (wrapper->GetMember(property, &out) != 0 || !out) return -1;
+        auto* member = Hold(static_cast<formcomp::MemberComponent*>(out));
+        LPARAM value = 0;
+        member->GetValue(&value);
+        return value;
+    }
+    static std::pair<int, int> Size(LPARAM picture) {
+        int width = 0, height = 0;
+        TRGetPictureSize(HPIC(picture), &width, &height);
+        return {width, height};
+    }
+    // The edit's text read through its wrapper, as components see it.
+    std::string NoteText(Form* form) {
+        void* out = nullptr;
+        if (form->GetMember("Note", &out) != 0 || !out) return "<no note>";
+        auto* wrapper = Hold(static_cast<Instance*>(out));
+        KvComponent* description = nullptr;
+        int16_t text = -1;
+        if (wrapper->GetAttached(&description, 0) == 0 && description) {
+            static_cast<CompDesc*>(description)->IndexOfAttribute("Text", &text);
+            description->Release();
+        }
+        KvObject* value = nullptr;
+        if (text < 0 || environment.cache->CreateComponent("String", &value) != 0) return "<unread>";
+        Hold(value);
+        char* chars = nullptr;
+        if (wrapper->Invoke(text, 1, nullptr, value) != 0 || static_cast<StringValue*>(value)->GetText(&chars) != 0)
+            return "<unread>";
+        return chars ? chars : "";
+    }
+
+    std::string bitmap = TempPath("kv_script_picture.bmp"), icon = TempPath("kv_script_cursor.ico");
+    Instance* instance = nullptr;
+    HWND host = nullptr;
+};
+
+}  // namespace
+
+// Each control keeps a picture of its own: the script's picture goes on two controls,
+// one of them lets it go again, and the other still shows it.
+TEST_F(PictureScripts, APictureLoadedByAScriptReachesEachControlItIsGivenTo) {
+    Form* form = RunLoad("\r\n"
+                         "    Dim p As Object\r\n"
+                         "    Set p = LoadPicture(\"" + bitmap + "\")\r\n"
+                         "    Set First.Picture = p\r\n"
+                         "    Set Second.Picture = p\r\n"
+                         "    Set First.Picture = LoadPicture(\"" + bitmap + ".missing\")\r\n"
+                         "    Set Second.Cursor = Application.LoadCursor(\"" + icon + "\")\r\n"
+                         "    If LoadCursor(\"" + bitmap + "\") Is Nothing Then Note.Text = \"no cursor from a bitmap\"\r\n"
+                         "    Note.Text = Note.Text + \" done\"\r\n");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(PropertyValue(form, "First", "Picture"), 0) << "a file that gives no picture clears the property";
+    LPARAM picture = PropertyValue(form, "Second", "Picture");
+    ASSERT_GT(picture, 0);
+    EXPECT_EQ(Size(picture), std::make_pair(8, 4));
+    auto* cursor = reinterpret_cast<const int32_t*>(PropertyValue(form, "Second", "Cursor"));
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_NE(*reinterpret_cast<const HCURSOR*>(cursor), nullptr) << "the cursor record holds a cursor";
+    EXPECT_EQ(PropertyValue(form, "First", "Cursor"), 0);
+    EXPECT_EQ(NoteText(form), "no cursor from a bitmap done");
+}
+
+// A script reads a control's picture and cursor as objects of its own and gives them
+// to another control; a property without one reads as Nothing.
+TEST_F(PictureScripts, AControlsPictureAndCursorReadBackAsObjectsTheScriptKeeps) {
+    Form* form = RunLoad("\r\n"
+                         "    Set Second.Picture = LoadPicture(\"" + bitmap + "\")\r\n"
+                         "    Set Second.Cursor = LoadCursor(\"" + icon + "\")\r\n"
+                         "    Dim p As Object, c As Object\r\n"
+                         "    Set p = Second.Picture\r\n"
+                         "    Set c = Second.Cursor\r\n"
+                         "    Set Second.Picture = Nothing\r\n"
+                         "    Set First.Picture = p\r\n"
+                         "    Set First.Cursor = c\r\n"
+                         "    If Second.Picture Is Nothing Then Note.Text = \"none\"\r\n"
+                         "    Note.Text = Note.Text + \" done\"\r\n");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NoteText(form), "none done");
+    LPARAM picture = PropertyValue(form, "First", "Picture");
+    ASSERT_GT(picture, 0);
+    EXPECT_EQ(Size(picture), std::make_pair(8, 4)) << "the script's copy outlived the control's";
+    auto* first = reinterpret_cast<const HCURSOR*>(PropertyValue(form, "First", "Cursor"));
+    auto* second = reinterpret_cast<const HCURSOR*>(PropertyValue(form, "Second", "Cursor"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second) << "each control holds a cursor record of its own";
+    EXPECT_NE(*first, nullptr);
+}
+
+// A cursor is no picture and a picture no cursor: each is refused with error 440 and
+// the property keeps what it had.
+TEST_F(PictureScripts, APictureOrCursorPropertyRefusesTheOtherKind) {
+    Form* form = RunLoad("\r\n"
+                         "    On Error Resume Next\r\n"
+                         "    Set First.Picture = LoadCursor(\"" + icon + "\")\r\n"
+                         "    Note.Text = Str$(Err)\r\n"
+                         "    Err = 0\r\n"
+                         "    Set First.Cursor = LoadPicture(\"" + bitmap + "\")\r\n"
+                         "    Note.Text = Note.Text + Str$(Err) + \" done\"\r\n");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NoteText(form), " 440 440 done");
+    EXPECT_EQ(PropertyValue(form, "First", "Picture"), 0);
+    EXPECT_EQ(PropertyValue(form, "First", "Cursor"), 0);
 }

@@ -17,8 +17,10 @@ constexpr uint32_t kAnswerDone = 1, kAnswerNotApplied = 4;
 constexpr uint32_t kRequestCall = 1, kRequestGet = 3, kRequestLet = 8, kRequestSet = 24;
 constexpr int16_t kErrIllegalCall = 5, kErrTypeMismatch = 13;
 constexpr uint32_t kPropertyArray = 0x100;
-constexpr uint16_t kParamInteger = 1, kParamText = 20;
-constexpr int kMaxMethodArguments = 4;
+constexpr uint16_t kParamInteger = 1, kParamText = 20, kParamIntegerByReference = 22;
+// The most arguments a control method's export takes (the standard methods take up to
+// four; a control module's own may take more).
+constexpr int kMaxMethodArguments = 12;
 
 bool Failed(uint32_t type) { return (type & 0xFFFF) == kFailedType; }
 
@@ -183,10 +185,18 @@ uint32_t PropertyAccess(HCTL object, UINT index, const PROPINFO* property, const
     return kAnswerDone;
 }
 
+// Where the words of one call point: texts and the 16-bit cells of by-reference Integer
+// parameters, alive for the call.
+struct MethodCells {
+    std::string texts[kMaxMethodArguments];
+    int16_t integers[kMaxMethodArguments] = {};
+};
+
 // The arguments of a method as the words its export takes: numbers as 32-bit values,
-// texts as zero-terminated text that lives as long as `texts`.
+// texts as zero-terminated text, a by-reference Integer as the address of a cell that
+// holds the argument's value (the export writes its answer there).
 bool MethodWords(const METHODINFO& method, const ZEL_VARIANT* arguments, uint32_t given, intptr_t* words,
-                 std::string* texts) {
+                 MethodCells* cells) {
     if (given != method.parameterCount || given > kMaxMethodArguments) {
         RaiseError(kErrIllegalCall);
         return false;
@@ -196,14 +206,42 @@ bool MethodWords(const METHODINFO& method, const ZEL_VARIANT* arguments, uint32_
         ZEL_VARIANT v;
         if (!Converted(arguments[i], kind == kParamText ? kVtString : kVtLong, &v)) return false;
         if (kind == kParamText) {
-            texts[i] = TextOf(v);
-            words[i] = reinterpret_cast<intptr_t>(texts[i].c_str());
+            cells->texts[i] = TextOf(v);
+            words[i] = reinterpret_cast<intptr_t>(cells->texts[i].c_str());
+        } else if (kind == kParamIntegerByReference) {
+            cells->integers[i] = int16_t(v.value.i4);
+            words[i] = reinterpret_cast<intptr_t>(&cells->integers[i]);
         } else {
             words[i] = v.value.i4;
         }
         ZelVariantClear(&v);
     }
     return true;
+}
+
+// What the export left in a by-reference Integer's cell goes back into the script's
+// variable (a value that is no variable keeps nothing).
+void WriteBackIntegers(const METHODINFO& method, const ZEL_VARIANT* arguments, uint32_t given,
+                       const MethodCells& cells) {
+    for (uint32_t i = 0; i < given && method.parameterTypes; ++i) {
+        if (method.parameterTypes[i] != kParamIntegerByReference || !(arguments[i].type & kVtByRef)) continue;
+        auto* place = static_cast<uint8_t*>(ZelEngineAddressToPointer(arguments[i].value.ref));
+        int16_t answer = cells.integers[i];
+        if (!place) continue;
+        switch (uint16_t(arguments[i].type & ~kVtByRef)) {
+        case kVtInteger: memcpy(place, &answer, 2); break;
+        case kVtLong: { int32_t wide = answer; memcpy(place, &wide, 4); break; }
+        case kVtSingle: { float real = answer; memcpy(place, &real, 4); break; }
+        case kVtDouble: { double real = answer; memcpy(place, &real, 8); break; }
+        case kVtVariant: {
+            auto* variable = reinterpret_cast<ZEL_VARIANT*>(place);
+            ZelVariantClear(variable);
+            NumberResult(variable, kVtInteger, answer);
+            break;
+        }
+        default: break;
+        }
+    }
 }
 
 const METHODINFO* FindClassMethod(HCTL object, const char* name) {
@@ -222,10 +260,14 @@ uint32_t CallClassMethod(HCTL object, const METHODINFO& method, const ZEL_VARIAN
                            : nullptr;
     if (!entry) return kAnswerNotApplied;
     intptr_t words[kMaxMethodArguments] = {};
-    std::string texts[kMaxMethodArguments];
-    if (!MethodWords(method, arguments, given, words, texts)) return kAnswerDone;
-    using Export = intptr_t(WINAPI*)(HCTL, intptr_t, intptr_t, intptr_t, intptr_t);
-    intptr_t result = reinterpret_cast<Export>(entry)(object, words[0], words[1], words[2], words[3]);
+    MethodCells cells;
+    if (!MethodWords(method, arguments, given, words, &cells)) return kAnswerDone;
+    // Every export is called with the full row of words; it reads the ones it declares.
+    using Export = intptr_t(WINAPI*)(HCTL, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t,
+                                     intptr_t, intptr_t, intptr_t, intptr_t, intptr_t);
+    intptr_t result = reinterpret_cast<Export>(entry)(object, words[0], words[1], words[2], words[3], words[4], words[5],
+                                                      words[6], words[7], words[8], words[9], words[10], words[11]);
+    WriteBackIntegers(method, arguments, given, cells);
     if (value && method.returnsValue) NumberResult(value, kVtLong, int32_t(result));
     return kAnswerDone;
 }
@@ -257,8 +299,8 @@ uint32_t CallStandardMethod(HCTL object, const char* name, const ZEL_VARIANT* ar
         if (_stricmp(s.name, name) != 0) continue;
         METHODINFO shape = {s.name, s.count, 0, s.types, 0, 0, nullptr, nullptr, 0};
         intptr_t words[kMaxMethodArguments] = {};
-        std::string texts[kMaxMethodArguments];
-        if (MethodWords(shape, arguments, given, words, texts)) s.call(object, words);
+        MethodCells cells;
+        if (MethodWords(shape, arguments, given, words, &cells)) s.call(object, words);
         return kAnswerDone;
     }
     return kAnswerNotApplied;

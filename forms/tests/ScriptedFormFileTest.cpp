@@ -172,6 +172,20 @@ protected:
         Pump();
     }
 
+    // A running form with Label1, one control of the class and name given and Command1,
+    // whose Click procedure is the script given, after a click on Command1.
+    UINT Clicked(const char* className, const char* name, const char* script) {
+        UINT form = Form();
+        Control(form, "KVLabel", "Label1", 10, 10, 200, 20);
+        Control(form, className, name, 10, 40, 200, 28);
+        HCTL button = Control(form, "KVPushButton", "Command1", 10, 80, 100, 28);
+        EXPECT_EQ(IOBJSetScript(button, "Click", script, FALSE), 0);
+        EXPECT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+        EXPECT_EQ(Record(form)->mode, kModeRun) << FirstError(form);
+        Click(button);
+        return form;
+    }
+
     void Choose(UINT form, int command) { ASSERT_EQ(TRFormAttrSet(instance, form, 31, command), 0); }
 
     std::vector<UINT> forms;
@@ -398,4 +412,35 @@ TEST_F(ScriptedFormFile, AHostBindingANameWins) {
     Click(button);
     EXPECT_EQ(Property(form, "Label2", "Caption"), "bound by the host");
     EXPECT_EQ(Property(form, "Label1", "Caption"), "label1");   // as the control was made
+}
+
+// A control module's method may take more than four arguments: each reaches its export,
+// and the method's value comes back; a call with another count is refused.
+TEST_F(ScriptedFormFile, AControlsOwnMethodTakesAllItsArguments) {
+    ASSERT_EQ(TRRegisterModelFile(instance, "TESTCTL.KVX"), 0);
+    UINT form = Clicked("KVTestButton", "Probe1",
+                        "Label1.Caption = Str(Probe1.Spread(1, 2, 3, 4, 5, 6, 7))\r\n"
+                        "Probe1.Spread 1, 2");
+    EXPECT_EQ(Property(form, "Label1", "Caption"), " 28");
+    using LastSpread = void (*)(intptr_t*);
+    auto lastSpread = reinterpret_cast<LastSpread>(GetProcAddress(GetModuleHandleA("TESTCTL.KVX"), "TestControlsLastSpread"));
+    ASSERT_NE(lastSpread, nullptr);
+    intptr_t words[7] = {};
+    lastSpread(words);
+    EXPECT_EQ(std::vector<intptr_t>(words, words + 7), (std::vector<intptr_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(FirstError(form), "Illegal function call");
+}
+
+// A method parameter passed by reference gets the export's answer in the script's own
+// variable, whatever its type; a value that is no variable only lends its number.
+TEST_F(ScriptedFormFile, AByReferenceMethodArgumentTakesTheControlsAnswer) {
+    UINT form = Clicked("KVEdit", "Text1",
+                        "Dim first As Integer, last As Long\r\n"
+                        "Text1.Text = \"abcdef\"\r\n"
+                        "Text1.SetSelection 2, 3, 0\r\n"
+                        "Text1.GetSelection first, last\r\n"
+                        "Text1.GetSelection 7, 9\r\n"
+                        "Label1.Caption = Str(first) & Str(last)");
+    EXPECT_EQ(FirstError(form), "");
+    EXPECT_EQ(Property(form, "Label1", "Caption"), " 2 3");
 }

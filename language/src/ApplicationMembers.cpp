@@ -5,12 +5,16 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
+#include <vector>
+#include "FormsEngine.h"
 #include "LanguageImpl.h"
 #include "Registrations.h"
 #include "ValueStore.h"
 #include "kv/CompDesc.h"
 #include "kv/ConnectInfo.h"
 #include "kv/Instance.h"
+#include "kv/Method.h"
+#include "kv/Parameter.h"
 #include "kv/ProjectCache.h"
 
 namespace kvlang {
@@ -201,11 +205,73 @@ void CreateRefConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_
     ConnectObject(self, result, name, context, true);
 }
 
+// The description of a method parameter's component type: a local component type holds
+// it, a remote one names a component of the described component. One reference, or null.
+CompDesc* ParameterTypeDescription(CompDesc* component, const std::string& method, const std::string& parameter) {
+    KvComponent* found = nullptr;
+    if (component->GetMethodByName(method.c_str(), &found, 0) != KvOk || !found) return nullptr;
+    KvComponent* argument = nullptr;
+    static_cast<Method*>(found)->GetParameterByName(parameter.c_str(), &argument);
+    found->Release();
+    if (!argument) return nullptr;
+    const TypeDesc* type = nullptr;
+    KvComponent* description = nullptr;
+    if (static_cast<Parameter*>(argument)->GetType(&type) == KvOk && type && type->value) {
+        if (type->kind == KvKindLocalComponent) {
+            description = reinterpret_cast<KvComponent*>(type->value);
+            description->AddRef();
+        } else if (type->kind == KvKindRemoteComponent) {
+            component->GetComponentByName(reinterpret_cast<const char*>(type->value), &description, 0);
+        }
+    }
+    argument->Release();
+    return static_cast<CompDesc*>(description);
+}
+
+// A new component of the type a method's parameter takes, for the script to fill and
+// pass: its script object, of the class its description's class names (Component when
+// that has none). A Reference's parameters are the remote side's, which this system
+// does not ask: the script gets no object, as for anything that does not resolve.
+void CreateParameterObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* component,
+                           ZEL_STRING_DESCR* method, ZEL_STRING_DESCR* parameter, ZEL_CONTEXT context) {
+    *result = ObjectVariant(self->ComponentClass(), nullptr);
+    CompDesc* described = self->ResolveComponent(Text(component).c_str(), context);
+    const char* classText = nullptr;
+    if (described) described->GetClassText(&classText);
+    bool reference = classText && strcmp(classText, "Reference") == 0;
+    CompDesc* description = described && !reference ? ParameterTypeDescription(described, Text(method), Text(parameter))
+                                                    : nullptr;
+    if (described) described->Release();
+    if (!description) return;
+    classText = nullptr;
+    description->GetClassText(&classText);
+    ScriptClassBinding* binding = classText ? self->FindComponentByName(classText) : nullptr;
+    if (!binding) binding = self->FindComponentByName("Component");
+    KvComponent* instance = nullptr;
+    ScriptObjectInterface* object = nullptr;
+    if (binding && self->Cache()->CreateInstance(description, &instance, nullptr) == KvOk && instance &&
+        binding->AttachObject(&object, instance, description, self, context) == KvOk && object)
+        *result = ObjectVariant(binding->ClassType(), object);
+    if (instance) instance->Release();
+    description->Release();
+}
+
 // Forms are loaded by being named; LoadForm only keeps scripts that call it working.
 void LoadForm(LanguageImpl*, ScriptObjectInterface*) {}
 
 void UnloadForm(LanguageImpl*, ScriptObjectInterface* form) {
     if (KvComponent* instance = form ? form->GetInstance() : nullptr) static_cast<Instance*>(instance)->Hide();
+}
+
+// Pictures and cursors are the forms engine's: a picture is its 16-bit handle and a
+// cursor its record, each standing as the object of a script variable of the picture or
+// cursor class (null when the file gives none: the script gets Nothing).
+void* LoadCursorFile(LanguageImpl* self, ZEL_STRING_DESCR* file) {
+    return FormsEngineLoadCursor(self, Text(file).c_str());
+}
+
+void* LoadPictureFile(LanguageImpl* self, ZEL_STRING_DESCR* file) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(FormsEngineLoadPicture(self, Text(file).c_str())));
 }
 
 void ShowURL(LanguageImpl*, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*) {
@@ -225,6 +291,8 @@ const ZEL_PARAM_DESC kPathContext[] = {{"path", kString, {}}, {"context", kConte
 const ZEL_PARAM_DESC kKeyValue[] = {{"key", kStringRef, {}}, {"value", kVariant, {}}};
 const ZEL_PARAM_DESC kNameContext[] = {{"name", kStringRef, {}}, {"context", kContext, {}}};
 const ZEL_PARAM_DESC kText[] = {{"text", kStringRef, {}}};
+const ZEL_PARAM_DESC kParameterNames[] = {
+    {"component", kStringRef, {}}, {"method", kStringRef, {}}, {"parameter", kStringRef, {}}, {"context", kContext, {}}};
 const ZEL_PARAM_DESC kUrlTarget[] = {{"url", kStringRef, {}}, {"target", kStringRef | kOptional, {}}};
 const ZEL_PARAM_DESC kUrlFile[] = {{"url", kStringRef, {}}, {"file", kStringRef, {}}, {"context", kContext, {}}};
 
@@ -251,6 +319,7 @@ const ZEL_METHOD_DESC kApplication[] = {
     Member("ClearAllValues", Entry(&ClearValues), kNone, kNoParams, 0),
     Member("CreateConnectObject", Entry(&CreateConnectObject), kVariant, kNameContext, 2),
     Member("CreateRefConnectObject", Entry(&CreateRefConnectObject), kVariant, kNameContext, 2),
+    Member("CreateParameterObject", Entry(&CreateParameterObject), kVariant, kParameterNames, 4),
 };
 
 const ZEL_METHOD_DESC kPlugIn[] = {
@@ -260,14 +329,21 @@ const ZEL_METHOD_DESC kPlugIn[] = {
 
 }  // namespace
 
-int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass) {
-    const ZEL_PARAM_DESC form[] = {{"form", formClass | 0x100, {}}};
-    const ZEL_METHOD_DESC members[] = {
-        Member("LoadForm", Entry(&LoadForm), kNone, form, 1),
-        Member("UnloadForm", Entry(&UnloadForm), kNone, form, 1),
-    };
+int16_t RegisterFormClassMembers(LanguageImpl* language) {
+    const ZEL_PARAM_DESC form[] = {{"form", language->FormClass() | 0x100, {}}};
+    const ZEL_PARAM_DESC file[] = {{"file", kString, {}}};
+    std::vector<ZEL_METHOD_DESC> members;
+    if (language->FormClass()) {
+        members.push_back(Member("LoadForm", Entry(&LoadForm), kNone, form, 1));
+        members.push_back(Member("UnloadForm", Entry(&UnloadForm), kNone, form, 1));
+    }
+    if (language->CursorClass()) members.push_back(Member("LoadCursor", Entry(&LoadCursorFile), language->CursorClass(), file, 1));
+    if (language->PictureClass())
+        members.push_back(Member("LoadPicture", Entry(&LoadPictureFile), language->PictureClass(), file, 1));
+    if (members.empty()) return 0;
     uint16_t failed = 0;
-    return ZelRegisterMethod(basic, applicationClass, 2, members, &failed);
+    return ZelRegisterMethod(language->Basic(), language->ApplicationClass(), static_cast<uint16_t>(members.size()),
+                             members.data(), &failed);
 }
 
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out) {

@@ -6,6 +6,7 @@
 #include "ScriptObjects.h"
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
+#include "kv/Method.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
 
@@ -140,15 +141,17 @@ int16_t OnComponentMember(uint32_t classType, uint32_t applData, const char* nam
     if (!classMember) {
         KvComponent* attribute = nullptr;
         KvComponent* child = nullptr;
+        KvComponent* method = nullptr;
         int16_t position = -1;
-        if (component->GetAttributeByName(name, &attribute, 0) == KvOk && attribute &&
-            component->IndexOfAttribute(name, &position) == KvOk && position >= 0) {
+        if (component->GetMethodByName(name, &method, 0) == KvOk && method) {
+            declared = RegisterControlMethods(language, binding, static_cast<Method*>(method)) == 1 ? 1 : 0;
+        } else if (component->GetAttributeByName(name, &attribute, 0) == KvOk && attribute &&
+                   component->IndexOfAttribute(name, &position) == KvOk && position >= 0) {
             declared = RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), position);
         } else if (component->GetComponentByName(name, &child, 0) == KvOk && child) {
             declared = DeclareControlMember(language, classType, static_cast<CompDesc*>(child)) == 0 ? 1 : 0;
         }
-        // A method of the component's own stays with the dynamic path: a declared method
-        // would need a callback per signature.
+        if (method) method->Release();
         if (attribute) attribute->Release();
         if (child) child->Release();
     }

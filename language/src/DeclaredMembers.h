@@ -5,11 +5,13 @@
 #include "kvvb.h"
 
 class Attribute;
+class Method;
 
 namespace kvlang {
 
 class LanguageImpl;
 class ScriptClassBinding;
+class ScriptObjectInterface;
 
 // The Basic data type of a scalar component type code, 0 when it has none the engine
 // can declare (Char, UChar, WideChar, Byte, None and unknown codes).
@@ -19,6 +21,18 @@ ZEL_DT ScalarCodeToScriptDataType(int32_t code);
 // let (set 1); null for a type without one and for indexed attributes, which components
 // do not have.
 void* SelectPropertyCallback(int32_t code, int indexed, int set);
+
+// Declares a component's method on the binding's class, so that the compiler binds calls
+// of it: 1 declared, 0 not (a method whose parameter or types the engine cannot take
+// stays with the dynamic path), -1 without a Basic instance or environment.
+int16_t RegisterControlMethods(LanguageImpl* language, ScriptClassBinding* binding, Method* method);
+
+// The callback of every declared method: the script object, the result's place, the
+// context, the method name's position among the Language's member names, then the
+// addresses of the arguments (as many as the method has).
+void DeclaredMethodCall(ScriptObjectInterface* object, ZEL_VARIANT* result, ZEL_CONTEXT context, uint32_t position,
+                        void* a0, void* a1, void* a2, void* a3, void* a4, void* a5, void* a6, void* a7, void* a8,
+                        void* a9, void* a10, void* a11);
 
 // Declares the get (and, unless the attribute is read-only, the let) of an attribute with
 // flag 0x20 on the binding's class: 1 when at least one was declared, 0 otherwise.

@@ -1,4 +1,5 @@
 #include "LanguageImpl.h"
+#include "FormsEngine.h"
 #include "Registrations.h"
 #include "kv/CompDesc.h"
 #include "kv/FormManager.h"
@@ -11,17 +12,6 @@
 namespace kvlang {
 namespace {
 constexpr int16_t kEventRemoved = -9995;
-
-// The Basic instance of a forms-engine instance, from the engine's script support. It
-// is looked up when asked, so that this library loads beside an engine built without
-// script support (which has no such export; the Language then attaches to nothing).
-ZEL_INSTANCE BasicInstanceOfEngine(UINT engine) {
-    using NativeHandle = ZEL_INSTANCE (*)(UINT);
-    HMODULE forms = GetModuleHandleA("KV.dll");
-    auto entry = forms ? reinterpret_cast<NativeHandle>(reinterpret_cast<void*>(GetProcAddress(forms, "TRGetNativeMacroHandle")))
-                       : nullptr;
-    return entry ? entry(engine) : nullptr;
-}
 }
 
 LanguageImpl::LanguageImpl(KvObject* environment) : environment_(environment) {}
@@ -58,7 +48,7 @@ KvStatus LanguageImpl::Attach(FormManager* host, int32_t hostKind) {
     engineInstance_ = *engine;
     // The forms engine owns the Basic instance of its scripts; until its script support
     // has started there is nothing to decorate.
-    ZEL_INSTANCE basic = BasicInstanceOfEngine(engineInstance_);
+    ZEL_INSTANCE basic = FormsEngineBasicInstance(engineInstance_);
     if (!basic) return KvFail;
     return AttachBasic(host, hostKind, basic);
 }
@@ -170,6 +160,14 @@ ScriptObjectInterface* LanguageImpl::FindScriptObject(const char* name, ScriptOb
             if (classType) *classType = binding->ClassType();
             return object;
         }
+    return nullptr;
+}
+
+ScriptObjectInterface* LanguageImpl::OwnScriptObject(ZEL_ADDR address) {
+    void* pointer = address ? ZelEngineAddressToPointer(address) : nullptr;
+    for (ScriptClassBinding* binding : bindings_)
+        for (ScriptObjectInterface* object : binding->Objects())
+            if (object == pointer) return object;
     return nullptr;
 }
 

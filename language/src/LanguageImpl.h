@@ -52,6 +52,9 @@ public:
     ScriptClassBinding* FindComponentById(uint32_t classType);
     ScriptClassBinding* CreateBinding(const char* name, uint32_t classType, int32_t flag, CompDesc* description);
     ScriptObjectInterface* FindScriptObject(const char* name, ScriptObjectInterface* scope, uint32_t* classType);
+    // The script object at an engine address when it is one of this Language's (null for
+    // any other object, which must not be taken for one).
+    ScriptObjectInterface* OwnScriptObject(ZEL_ADDR address);
     // The description a component name denotes (one reference), or null.
     CompDesc* ResolveComponent(const char* name, ZEL_CONTEXT context);
     // The Instance of the component whose script runs on the context's thread (one

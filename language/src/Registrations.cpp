@@ -7,6 +7,7 @@
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
+#include "kv/Method.h"
 #include "kv/ProjectCache.h"
 
 namespace kvlang {
@@ -126,8 +127,8 @@ uint32_t Registrations::RegisterBaseClass(LanguageImpl* language, const char* na
     if (!description || !name || strlen(name) > kClassNameMax || !language->Basic()) return kFailedType;
     uint32_t base = language->ComponentClass();
     const ZEL_METHOD_DESC member = Reserved("_dynamicInvoke", reinterpret_cast<void*>(&DispatchDynamicInvoke), 128, 27);
-    // Mode 1 declares the class's attributes instead; its members inherit Component's
-    // dynamic path.
+    // Mode 1 declares the class's attributes and methods instead; other members inherit
+    // Component's dynamic path.
     bool declaring = language->Mode() == 1;
     uint32_t type = RegisterClass(language, name, base ? 1 : 0, base ? &base : nullptr, declaring ? 0 : 1, &member,
                                   declaring ? 1 : 5);
@@ -138,11 +139,11 @@ uint32_t Registrations::RegisterBaseClass(LanguageImpl* language, const char* na
     if (_stricmp(name, "Control") == 0) language->controlClass_ = type;
     if (_stricmp(name, "Form") == 0) language->formClass_ = type;
     ScriptClassBinding* binding = language->CreateBinding(name, type, flag, description);
-    if (declaring) DeclareAttributes(language, binding, description);
+    if (declaring) DeclareMembers(language, binding, description);
     return type;
 }
 
-void Registrations::DeclareAttributes(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description) {
+void Registrations::DeclareMembers(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description) {
     int16_t count = 0;
     description->GetAttributeCount(&count);
     for (int16_t i = 0; i < count; ++i) {
@@ -150,6 +151,14 @@ void Registrations::DeclareAttributes(LanguageImpl* language, ScriptClassBinding
         if (description->GetAttribute(i, &attribute, 0) != KvOk || !attribute) continue;
         RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), i);
         attribute->Release();
+    }
+    count = 0;
+    description->GetMethodCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* method = nullptr;
+        if (description->GetMethod(i, &method, 0) != KvOk || !method) continue;
+        RegisterControlMethods(language, binding, static_cast<Method*>(method));
+        method->Release();
     }
 }
 
@@ -234,8 +243,8 @@ void Registrations::RegisterAll(LanguageImpl* l) {
     if (Failed(l->applicationClass_)) {
         ReportClassFailure("Applcation", l->applicationClass_);
         l->applicationClass_ = 0;
-    } else if (l->formClass_) {
-        RegisterFormMethods(l->Basic(), l->applicationClass_, l->formClass_);
+    } else {
+        RegisterFormClassMembers(l);
     }
     if (l->plugInClass_) {
         if (ZelRegisterVar(l->Basic(), "plugin", l->plugInClass_, 1) != 0)

@@ -25,8 +25,9 @@ struct Registrations {
     static void RegisterClipboard(LanguageImpl* language);
     static uint32_t RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure);
     static CompDesc* ClassDescriptionOf(LanguageImpl* language, const char* className);
-    // Mode 1: the declared accessors of every attribute of a class's description.
-    static void DeclareAttributes(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description);
+    // Mode 1: the declared accessors of every attribute and the declared methods of a
+    // class's description.
+    static void DeclareMembers(LanguageImpl* language, ScriptClassBinding* binding, CompDesc* description);
     // The engine's name resolver: a type name that names a component becomes its class.
     static int16_t OnEngineUnknownName(void* name, int32_t what, ZEL_CONTEXT context);
 };
@@ -44,8 +45,9 @@ ZEL_METHOD_DESC MemberRecord(const char* name, void* callback, ZEL_DT result, co
 // The members of the Application and PlugIn classes (ApplicationMembers.cpp).
 uint16_t ApplicationMethods(const ZEL_METHOD_DESC** out);
 uint16_t PlugInMethods(const ZEL_METHOD_DESC** out);
-// The Application members that take a form object, once the Form class exists.
-int16_t RegisterFormMethods(ZEL_INSTANCE basic, uint32_t applicationClass, uint32_t formClass);
+// The Application members that take or give an object of the form library's classes
+// (forms, cursors, pictures), once those classes exist.
+int16_t RegisterFormClassMembers(LanguageImpl* language);
 // The named constants of colours and control styles (ScriptConstants.cpp).
 void RegisterConstants(ZEL_INSTANCE basic);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include "ComponentArguments.h"
 #include "LanguageImpl.h"
 #include "ValueConversion.h"
 #include "kv/CompDesc.h"
@@ -37,12 +38,49 @@ std::string TextOfComponent(KvComponent* component) {
     return name ? name : "";
 }
 
+// A member that stands for a control's picture or cursor property, by its description.
+enum class MemberKind { Picture, Cursor, Other };
+MemberKind PictureOrCursor(KvComponent* member) {
+    CompDesc* description = nullptr;
+    const char* classText = nullptr;
+    if (member->GetDescription(&description) != KvOk || !description) return MemberKind::Other;
+    description->GetClassText(&classText);
+    MemberKind kind = !classText                            ? MemberKind::Other
+                      : strcmp(classText, "_KvPicture") == 0 ? MemberKind::Picture
+                      : strcmp(classText, "_KvCursor") == 0  ? MemberKind::Cursor
+                                                             : MemberKind::Other;
+    description->Release();
+    return kind;
+}
+
 bool IsForm(CompDesc* description) {
     const char* classText = nullptr;
     return description && description->GetClassText(&classText) == KvOk && classText && strcmp(classText, "Form") == 0;
 }
 
 }  // namespace
+
+bool ObjectOfValue(const ZEL_VARIANT* value, ZEL_ADDR* address, uint16_t* classIndex) {
+    *address = 0;
+    *classIndex = 0;
+    if (!value) return false;
+    uint16_t type = value->type & 0xFF;
+    if (value->type & 0x4000) {
+        const void* place = ZelEngineAddressToPointer(value->value.ref);
+        if (!place) return false;
+        if (type == 12) return ObjectOfValue(static_cast<const ZEL_VARIANT*>(place), address, classIndex);
+        if (type != 9) return false;
+        // An Object variable: its engine address, then its class index.
+        memcpy(address, place, sizeof *address);
+        memcpy(classIndex, static_cast<const uint8_t*>(place) + 4, sizeof *classIndex);
+        return true;
+    }
+    if (type == 0) return true;   // an Object variable never set: Nothing
+    if (type != 9) return false;
+    *address = value->value.ref;
+    *classIndex = value->classIndex;
+    return true;
+}
 
 ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object) {
     ZEL_VARIANT v{};
@@ -146,7 +184,7 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
         TypedArgument argument;
         if (ok) argument.type = *type;
         if (parameter) parameter->Release();
-        ok = ok && ScriptValueToTyped(&argument.type, &argument.holder, args[i], language->Cache()) == KvOk;
+        ok = ok && ScriptArgumentToHolder(&argument.type, &argument.holder, args[i], language, context) == KvOk;
         if (!ok) break;
         arguments.push_back(argument);
         list.Add(argument.holder);
@@ -166,7 +204,9 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     // By-reference arguments see what the component left in their holders.
     for (size_t i = 0; ok && i < arguments.size(); ++i) {
         auto* target = const_cast<ZEL_VARIANT*>(args[i]);
-        if (target->type & 0x4000) WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
+        // (An array argument needs none: the component wrote into the script's array itself.)
+        if ((target->type & 0x4000) && arguments[i].type.kind == KvKindScalar)
+            WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
     }
     if (ok && result) {
         ZelVariantClear(result);
@@ -221,18 +261,41 @@ int ScriptObjectInterface::LetAt(int16_t position, const ZEL_VARIANT* value, ZEL
 }
 
 int ScriptObjectInterface::Set(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
-    if (!instance_ || !value) return kFailed;
-    void* member = nullptr;
-    if (static_cast<Instance*>(instance_)->GetMember(name, &member) != KvOk || !member) return kFailed;
-    // The object assigned is the Instance a script object stands for.
-    const ZEL_VARIANT* v = (value->type & 0x4000) ? static_cast<const ZEL_VARIANT*>(ZelEngineAddressToPointer(value->value.ref))
-                                                  : value;
-    auto* object = v && (v->type & 0xFF) == 9 ? static_cast<ScriptObjectInterface*>(ZelEngineAddressToPointer(v->value.ref))
-                                              : nullptr;
+    LanguageImpl* language = LanguageImpl::OfContext(context);
+    if (!instance_ || !value || !language) return kFailed;
+    void* found = nullptr;
+    if (static_cast<Instance*>(instance_)->GetMember(name, &found) != KvOk || !found) return kFailed;
+    auto* member = static_cast<KvComponent*>(found);   // it comes with a reference of its own
+    ZEL_ADDR address = 0;
+    uint16_t classIndex = 0;
+    bool ok = ObjectOfValue(value, &address, &classIndex);
+    // A picture or cursor member (a control's property) takes a 32-bit handle: a picture's
+    // own number, a cursor record's engine address, 0 for Nothing; an object of another
+    // class is refused. Any other member takes the Instance of one of this Language's
+    // script objects (or none for Nothing).
+    int32_t handle = 0;
     KvPtrList list(1);
-    list.Add(object ? object->GetInstance() : nullptr);
-    (void)context;
-    return static_cast<KvComponent*>(member)->Invoke(0, 2, &list, nullptr) == KvOk ? kDone : kFailed;
+    switch (PictureOrCursor(member)) {
+    case MemberKind::Picture:
+        ok = ok && (!address || classIndex == (language->PictureClass() >> 16));
+        handle = static_cast<int32_t>(reinterpret_cast<uintptr_t>(ZelEngineAddressToPointer(address)));
+        list.Add(&handle);
+        break;
+    case MemberKind::Cursor:
+        ok = ok && (!address || classIndex == (language->CursorClass() >> 16));
+        handle = static_cast<int32_t>(address);
+        list.Add(&handle);
+        break;
+    default: {
+        ScriptObjectInterface* object = language->OwnScriptObject(address);
+        ok = ok && (!address || object);
+        list.Add(object ? object->GetInstance() : nullptr);
+        break;
+    }
+    }
+    ok = ok && member->Invoke(0, 2, &list, nullptr) == KvOk;
+    member->Release();
+    return ok ? kDone : kFailed;
 }
 
 int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -244,7 +307,9 @@ int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEX
     int16_t position = -1;
     description->IndexOfAttribute(name, &position);
     description->Release();
-    return position >= 0 ? GetAt(position, result, context) : GetMember(name, result, context);
+    // An attribute without a value of its own (a control's picture) is read as a member.
+    if (position >= 0 && GetAt(position, result, context) == kDone) return kDone;
+    return GetMember(name, result, context);
 }
 
 int ScriptObjectInterface::GetAt(int16_t position, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -260,6 +325,25 @@ int ScriptObjectInterface::GetAt(int16_t position, ZEL_VARIANT* result, ZEL_CONT
     return ok ? kDone : kFailed;
 }
 
+// A control's picture or cursor member gives a picture or cursor object (a copy the
+// script keeps), as LoadPicture and LoadCursor do; 0 for any other member.
+int ScriptObjectInterface::GetPictureOrCursor(LanguageImpl* language, KvComponent* member, ZEL_VARIANT* result) {
+    MemberKind kind = PictureOrCursor(member);
+    if (kind == MemberKind::Other) return 0;
+    int32_t handle = 0;
+    if (member->Invoke(0, 1, nullptr, &handle) != KvOk) return kFailed;
+    bool picture = kind == MemberKind::Picture;
+    ZEL_VARIANT value{};
+    value.type = 9;
+    value.classIndex = static_cast<uint16_t>((picture ? language->PictureClass() : language->CursorClass()) >> 16);
+    // The same object a script's own picture or cursor is: a picture's number as a
+    // pointer's handle, a cursor record's engine address.
+    value.value.ref = picture ? (handle ? ZelPointerToEngineAddress(reinterpret_cast<void*>(uintptr_t(uint16_t(handle)))) : 0)
+                              : static_cast<ZEL_ADDR>(handle);
+    *result = value;
+    return kDone;
+}
+
 // A member the instance hands out by name (a form's control): its script object in this
 // object's scope, made on the spot by the binding its description names.
 int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context) {
@@ -268,6 +352,10 @@ int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_
     if (!language || !instance_ || static_cast<Instance*>(instance_)->GetMember(name, &found) != KvOk || !found)
         return kFailed;
     auto* member = static_cast<KvComponent*>(found);
+    if (int answer = GetPictureOrCursor(language, member, result); answer != 0) {
+        member->Release();
+        return answer;
+    }
     KvComponent* implementation = nullptr;
     static_cast<Instance*>(member)->GetImplementation(&implementation);
     std::string memberName = TextOfComponent(implementation);
@@ -284,6 +372,7 @@ int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_
         if (binding && binding->AddObject(member, &object, nullptr, 1) == KvOk) classType = binding->ClassType();
         if (description) description->Release();
     }
+    member->Release();   // the member came with a reference; a script object holds its own
     if (!object) return kFailed;
     object->AddRef();
     *result = ObjectVariant(classType, object);

@@ -53,6 +53,7 @@ private:
     CompDesc* Description() const;   // the instance's description, one reference added
     int32_t AttributeType(int16_t position) const;
     int GetMember(const char* name, ZEL_VARIANT* result, ZEL_CONTEXT context);
+    int GetPictureOrCursor(LanguageImpl* language, KvComponent* member, ZEL_VARIANT* result);
     int32_t onDemand_;
     KvComponent* instance_;
     int16_t refCount_ = 1;
@@ -105,6 +106,10 @@ uint32_t DispatchDynamicInvoke(ScriptObjectInterface* object, uint32_t classWord
 
 // A script error of the running call: error 440 with the component's last error text.
 void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context);
+// The engine address and class index of the object a script value holds: an Object
+// value, or an Object or Variant variable passed by reference (Nothing gives address 0);
+// false for a value that is no object.
+bool ObjectOfValue(const ZEL_VARIANT* value, ZEL_ADDR* address, uint16_t* classIndex);
 // An Object variant of a class holding a script object (one reference taken by the caller).
 ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object);
 

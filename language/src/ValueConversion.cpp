@@ -27,10 +27,15 @@ const void* ValueAddress(const ZEL_VARIANT* v) {
 
 }  // namespace
 
-const char* CountedText(const ZEL_VARIANT& v) {
-    const ZEL_ADDR* place = (v.type & kByRefBit) ? static_cast<const ZEL_ADDR*>(ZelEngineAddressToPointer(v.value.ref))
-                                                 : &v.value.bstr;
-    const char* text = place ? static_cast<const char*>(ZelEngineAddressToPointer(*place)) : nullptr;
+std::string CountedText(const ZEL_VARIANT& v) {
+    // A String variable passed by reference is its descriptor; a String value holds its
+    // counted string.
+    if (v.type & kByRefBit) {
+        const auto* descriptor = static_cast<const ZEL_STRING_DESCR*>(ZelEngineAddressToPointer(v.value.ref));
+        const char* text = descriptor && descriptor->length ? ZelDescrText(*descriptor) : nullptr;
+        return text ? std::string(text, descriptor->length) : std::string();
+    }
+    const char* text = static_cast<const char*>(ZelEngineAddressToPointer(v.value.bstr));
     return text ? text : "";
 }
 
@@ -99,9 +104,11 @@ KvStatus ScriptValueToTyped(const TypeDesc* type, void** out, const ZEL_VARIANT*
     static const int16_t zero = 0;
     int32_t source = wanted == KvTypeString ? KvTypeString : KvTypeShort;
     const void* from = wanted == KvTypeString ? static_cast<const void*>("") : &zero;   // Empty: 0 or ""
+    std::string sourceText;
     if ((value->type & 0xFF) != zelvar::VtEmpty) {
         if (ScriptVariantTypeToTypeCode(value->type, &source) != KvOk) return KvFail;
-        from = source == KvTypeString ? static_cast<const void*>(CountedText(*value)) : ValueAddress(value);
+        if (source == KvTypeString) sourceText = CountedText(*value);
+        from = source == KvTypeString ? static_cast<const void*>(sourceText.c_str()) : ValueAddress(value);
     }
     void* cell = nullptr;
     if (ConvertScalar(&cell, wanted, from, source) != KvOk) return KvFail;
@@ -174,7 +181,13 @@ KvStatus WriteBackScriptValue(const TypeDesc* type, const void* holder, ZEL_VARI
     if (ConvertScalar(&cell, target, from, source) != KvOk) return KvOk;
     void* place = (variant->type & kByRefBit) ? ZelEngineAddressToPointer(variant->value.ref) : &variant->value;
     if (place) {
-        if (target == KvTypeString) {
+        if (target == KvTypeString && (variant->type & kByRefBit)) {
+            // A String variable is its descriptor, which the engine gives the new text.
+            const char* text = static_cast<const char*>(cell);
+            void* thread = nullptr;
+            ZelGetCurrentThread(&thread);
+            ZelSetStringDescr(thread, static_cast<ZEL_STRING_DESCR*>(place), text, static_cast<uint16_t>(strlen(text)));
+        } else if (target == KvTypeString) {
             auto* slot = static_cast<ZEL_ADDR*>(place);
             if (*slot) ZelFreeString(static_cast<ZEL_BSTR>(ZelEngineAddressToPointer(*slot)));
             *slot = NewCountedString(static_cast<const char*>(cell));

@@ -2,6 +2,7 @@
 // become holders for KvComponent::Invoke, holders become script results, and by-reference
 // arguments are written back. The type tables themselves are kvzelvar's (ScriptValueTypes).
 #pragma once
+#include <string>
 #include "ScriptValueTypes.h"
 #include "kv/KvTypes.h"
 #include "kv/TypeDesc.h"
@@ -29,8 +30,8 @@ KvStatus TypedToScriptVariant(const TypeDesc* type, const void* holder, ZEL_VARI
 // The holder's value stored into a by-reference argument of a given Basic type.
 KvStatus WriteBackScriptValue(const TypeDesc* type, const void* holder, ZEL_VARIANT* variant);
 
-// Texts of Basic values.
-const char* CountedText(const ZEL_VARIANT& v);
+// Texts of Basic values: a String value's, or a String variable's passed by reference.
+std::string CountedText(const ZEL_VARIANT& v);
 ZEL_ADDR NewCountedString(const char* text);
 
 }  // namespace kvlang

@@ -60,13 +60,16 @@ TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
                         "    Dim c As Customer, n As Long\r\n"
                         "    Set c = app.Bind(\"customer\")\r\n"
                         "    Print c.Greet(\"Ann\")\r\n"
+                        "    Dim who As String\r\n"
+                        "    who = \"Bo\"\r\n"
+                        "    Print c.Greet(who)\r\n"
                         "    n = 21\r\n"
                         "    c.Twice n\r\n"
                         "    c.Count = 5\r\n"
                         "    Print n; c.Count; c.IsGood\r\n"
                         "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
-    EXPECT_EQ(run.printed, (std::vector<std::string>{"Hello, Ann", " 42  5 -1 "}));
+    EXPECT_EQ(run.printed, (std::vector<std::string>{"Hello, Ann", "Hello, Bo", " 42  5 -1 "}));
     customer->Release();
 }
 

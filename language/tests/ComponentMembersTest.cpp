@@ -128,15 +128,18 @@ TEST_F(ProjectComponent, TheMemberYieldsTheBoundScriptObjectAndNothingForAnUnkno
     EXPECT_EQ(get("Supplier"), nullptr);
 }
 
-TEST_F(DeclaringLanguage, AComponentClassDeclaresItsOwnDeclarableAttributesOnly) {
+TEST_F(DeclaringLanguage, AComponentClassDeclaresItsMethodsAndItsDeclarableAttributesOnly) {
     uint32_t customerClass = CustomerClass();
     uint32_t self = language->SelfHandle();
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 0) << "no flag 0x20 yet";
     MakeCountDeclarable();
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Count", context), 1);
     EXPECT_TRUE(Declared(customerClass, "Count"));
-    // Methods stay with the dynamic path; unknown names and other classes declare nothing.
-    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Greet", context), 0);
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Greet", context), 1);
+    EXPECT_TRUE(Declared(customerClass, "Greet"));
+    // A method taking an array stays with the dynamic path; unknown names and other
+    // classes declare nothing.
+    EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Total", context), 0);
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Nothing", context), 0);
     EXPECT_EQ(kvlang::OnComponentMember(language->ComponentClass(), self, "Count", context), 0);
 }
@@ -171,7 +174,7 @@ TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEngin
     ZEL_VARIANT read{};
     ASSERT_EQ(clipboard->Call("GetText", 0, nullptr, &read, context), 1);
     EXPECT_EQ(read.type, 8);
-    EXPECT_STREQ(kvlang::CountedText(read), "from a script");
+    EXPECT_EQ(kvlang::CountedText(read), "from a script");
     ZelVariantClear(&read);
     ZelVariantClear(&text);
 }
@@ -314,4 +317,110 @@ TEST_F(FormLibraryClasses, ScriptsUseTheClipboardVariableAndTheNamedConstants) {
                         "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
     EXPECT_EQ(run.printed, std::vector<std::string>{"from Basic 255  32 "});
+}
+
+// A Basic array passed to a member that takes an array: the component works on the
+// script's own elements, so what it writes is what the script reads afterwards.
+TEST_F(ProjectComponent, AnArrayArgumentIsTheScriptsOwnArray) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim values() As Long, fixed(1 To 3) As Long, loose() As Long\r\n"
+                        "    ReDim values(1 To 3)\r\n"
+                        "    values(1) = 1: values(2) = 2: values(3) = 5\r\n"
+                        "    Print Customer.Total(values); values(1); values(2); values(3)\r\n"
+                        "    Customer.Fixed fixed\r\n"
+                        "    Customer.Fixed loose\r\n"
+                        "    Print LBound(loose); UBound(loose)\r\n"
+                        "    ReDim loose(1 To 2): loose(2) = 9\r\n"
+                        "    Customer.Fixed loose\r\n"
+                        "    Print UBound(loose); loose(2)\r\n"
+                        "    ReDim loose(1 To 5)\r\n"
+                        "    Customer.Fixed loose\r\n"
+                        "    Print UBound(loose)\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    // A dynamic array grows to a fixed declaration's bounds keeping its elements; a longer
+    // one stays as it is.
+    EXPECT_EQ(run.printed, (std::vector<std::string>{" 8  2  4  10 ", " 1  3 ", " 3  9 ", " 5 "}));
+}
+
+// Arrays that do not fit the declaration, and values that are no array, never reach the
+// component: the call fails with error 440.
+TEST_F(ProjectComponent, AnArrayThatDoesNotFitTheParameterIsRefused) {
+    const char* const calls[] = {
+        "    Dim a(1 To 3) As Integer\r\n    Customer.Total a\r\n",        // other element type
+        "    Dim a(1 To 2, 1 To 2) As Long\r\n    Customer.Total a\r\n",   // two dimensions
+        "    Dim a(1 To 2) As Long\r\n    Customer.Fixed a\r\n",           // shorter than declared
+        "    Dim a() As Long\r\n    ReDim a(0 To 1)\r\n    Customer.Fixed a\r\n",   // cannot grow, keeping its elements
+        "    Dim n As Long\r\n    Customer.Total n\r\n",                   // no array
+    };
+    for (const char* call : calls) {
+        customer->calls.clear();
+        ScriptRun run = Run(std::string("Sub Start(app As Application)\r\n") + call + "End Sub\r\n");
+        EXPECT_EQ(run.errorCode, 440) << call << g_compileMessages;
+        EXPECT_TRUE(customer->calls.empty()) << call;
+    }
+}
+
+// A parameter object is a new component of the type a parameter takes, passed back to
+// the member as that argument; names that lead to no component type give Nothing.
+TEST_F(ProjectComponent, AParameterObjectIsAComponentOfTheParametersType) {
+    ASSERT_NE(customer->AddressDescription(), nullptr);
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim who As Object\r\n"
+                        "    Set who = app.CreateParameterObject(\"Customer\", \"Owner\", \"who\")\r\n"
+                        "    Print Customer.Owner(who)\r\n"
+                        "    Print app.CreateParameterObject(\"Customer\", \"Owner\", \"nobody\") Is Nothing; "
+                        "app.CreateParameterObject(\"Customer\", \"Twice\", \"n\") Is Nothing; "
+                        "app.CreateParameterObject(\"Supplier\", \"Owner\", \"who\") Is Nothing\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{"Address", "-1 -1 -1 "}));
+    // A value that is no object of this Language's is refused before the component is asked.
+    customer->calls.clear();
+    ScriptRun refused = Run("Sub Start(app As Application)\r\n"
+                            "    Print Customer.Owner(5)\r\n"
+                            "End Sub\r\n");
+    EXPECT_EQ(refused.errorCode, 440);
+    EXPECT_TRUE(customer->calls.empty());
+}
+
+// A String variable passed to a component member of a declaring Language arrives by
+// reference: the member reads its text, and what comes back leaves the variable intact.
+TEST_F(DeclaringLanguage, AStringVariableReachesTheMemberAndStaysIntact) {
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim c As Customer, who As String\r\n"
+                        "    Set c = app.Bind(\"Customer\")\r\n"
+                        "    who = \"Ann\"\r\n"
+                        "    Print c.Greet(who); Len(who); who\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText << g_compileMessages;
+    EXPECT_EQ(run.printed, std::vector<std::string>{"Hello, Ann 3 Ann"});
+}
+
+// The callback of declared methods: the method named by its position, its arguments
+// where they lie (a Long by reference sees the component's change), a Variant result;
+// a failing method is the script's error 440.
+TEST_F(DeclaringLanguage, ADeclaredMethodRunsAsTheDynamicPathDoes) {
+    uint32_t customerClass = CustomerClass();
+    for (const char* name : {"Greet", "Twice", "Fail"})
+        ASSERT_EQ(kvlang::OnComponentMember(customerClass, language->SelfHandle(), name, context), 1) << name;
+    void* bound = nullptr;
+    ASSERT_EQ(language->BindObject("Customer", nullptr, &bound, nullptr), 0);
+    auto* object = static_cast<kvlang::ScriptObjectInterface*>(bound);
+    ZEL_VARIANT result{};
+    int32_t n = 21;
+    kvlang::DeclaredMethodCall(object, &result, context, language->MemberNamePosition("Twice"), &n, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(n, 42);
+    EXPECT_EQ(result.type, 1) << "a method without a value gives Null";
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(basic, &thread), 0);
+    ZEL_STRING_DESCR who = ZelCreateStringDescr(thread, "Ann", 3);
+    kvlang::DeclaredMethodCall(object, &result, context, language->MemberNamePosition("Greet"), &who, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(kvlang::CountedText(result), "Hello, Ann");
+    ZelVariantClear(&result);
+    ZelFreeDescr(&who);
+    ZelKillThread(thread);
+    EXPECT_EQ(customer->calls, (std::vector<std::string>{"1/0", "0/0"}));
 }

@@ -1,10 +1,15 @@
 // A component instance of the test's own: a "Customer" (or another name) described by a real description
-// (methods Greet(who As String) As String, Twice(n As Long), Fail(); attribute Count As
-// Long) whose Invoke does what the members say and records every call.
+// (methods Greet(who As String) As String, Twice(n As Long), Fail(), IsGood() As Boolean,
+// Total(values() As Long) As Long (the sum, each element doubled in place),
+// Owner(who As Address) As String (the name of the argument's description), and
+// Fixed(values(1 To 3) As Long); attribute Count As Long) whose Invoke does what the
+// members say and records every call.
 #pragma once
 #include <string>
 #include <vector>
+#include "kv/ArrayInfo.h"
 #include "kv/Attribute.h"
+#include "kv/KvFactory.h"
 #include "kv/CompDesc.h"
 #include "kv/Instance.h"
 #include "kv/KvPtrList.h"
@@ -25,6 +30,12 @@ public:
         AddMethod("Twice", {{"n", {KvKindScalar, KvTypeLong}}}, {KvKindScalar, KvTypeNone});
         AddMethod("Fail", {}, {KvKindScalar, KvTypeNone});
         AddMethod("IsGood", {}, {KvKindScalar, KvTypeBoolean});
+        dynamicLongs_ = ArrayDescription(0, 0);
+        fixedLongs_ = ArrayDescription(1, 3);
+        address_ = ClassClone("ZelVariant", "Address");
+        AddMethod("Total", {{"values", {KvKindLocalComponent, intptr_t(dynamicLongs_)}}}, {KvKindScalar, KvTypeLong});
+        AddMethod("Owner", {{"who", {KvKindLocalComponent, intptr_t(address_)}}}, {KvKindScalar, KvTypeString});
+        AddMethod("Fixed", {{"values", {KvKindLocalComponent, intptr_t(fixedLongs_)}}}, {KvKindScalar, KvTypeNone});
         cache->CreateComponent("Attribute", &object);
         auto* count = static_cast<Attribute*>(object);
         count->SetName("Count", 0);
@@ -32,7 +43,11 @@ public:
         description_->AddAttribute(count);
         count->Release();
     }
-    ~FakeCustomer() override { description_->Release(); }
+    ~FakeCustomer() override {
+        description_->Release();
+        for (CompDesc* d : {dynamicLongs_, fixedLongs_, address_})
+            if (d) d->Release();
+    }
 
     KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void* result) override {
         calls.push_back(std::to_string(member) + "/" + std::to_string(kind));
@@ -48,6 +63,17 @@ public:
         }
         case 1: *static_cast<int32_t*>(params->GetAt(0)) *= 2; return KvOk;   // Twice
         case 3: *static_cast<int16_t*>(result) = 7; return KvOk;               // IsGood: any non-zero is True
+        case 4: return Total(static_cast<Instance*>(params->GetAt(0)), static_cast<int32_t*>(result));
+        case 5: {   // Owner
+            KvComponent* description = nullptr;
+            const char* name = nullptr;
+            if (static_cast<Instance*>(params->GetAt(0))->GetAttached(&description, 0) != KvOk) return KvFail;
+            description->GetName(&name, 0);
+            KvStatus status = static_cast<KvStringBase*>(result)->SetText(name ? name : "");
+            description->Release();
+            return status;
+        }
+        case 6: return KvOk;   // Fixed
         default: return KvFail;                                                // Fail
         }
     }
@@ -70,9 +96,10 @@ public:
     KvStatus GetDesignSize(RECT*) override { return KvFail; }
     KvStatus SetRect(const RECT*) override { return KvFail; }
     KvStatus GetLink(CompDesc**, const char*) override { return KvFail; }
+    // A member comes with a reference for the caller, as a form's controls do.
     KvStatus GetMember(const char* name, void** out) override {
         for (auto& [memberName, member] : members)
-            if (memberName == name) return *out = member, KvOk;
+            if (memberName == name) return member->AddRef(), *out = member, KvOk;
         return KvFail;
     }
     KvStatus SetUserValue2(int32_t) override { return KvFail; }
@@ -101,7 +128,55 @@ public:
     int32_t count = 0;
     int deactivations = 0;
 
+    CompDesc* AddressDescription() const { return address_; }
+
 private:
+    // An array description of Long elements: dynamic when `upper` is 0, else fixed.
+    CompDesc* ArrayDescription(int16_t lower, int16_t upper) {
+        KvObject* object = nullptr;
+        cache_->CreateComponent("CompDesc", &object);
+        auto* description = static_cast<CompDesc*>(object);
+        ArrayInfo shape(cache_);
+        shape.elementType = KvTypeLong;
+        shape.bounded = upper ? 1 : 0;
+        shape.dimensionCount = 1;
+        shape.lowerBounds = {lower};
+        shape.upperBounds = {upper};
+        shape.WriteToDesc(description);
+        return description;
+    }
+    // A description of a class the environment can make, under a name of its own.
+    CompDesc* ClassClone(const char* className, const char* name) {
+        KvFactory* factory = nullptr;
+        CompDesc* classDescription = nullptr;
+        KvComponent* copy = nullptr;
+        if (cache_->GetFactory(className, &factory) != KvOk) return nullptr;
+        if (factory->GetClassDescription(&classDescription) == KvOk) classDescription->Clone(&copy);
+        if (classDescription) classDescription->Release();
+        factory->Release();
+        if (copy) copy->SetName(name, 0);
+        return static_cast<CompDesc*>(copy);
+    }
+    // The sum of the elements; each element is doubled where it lies.
+    static KvStatus Total(Instance* values, int32_t* sum) {
+        KvComponent* implementation = nullptr;
+        if (!values || values->GetImplementation(&implementation) != KvOk) return KvFail;
+        auto* array = static_cast<KvArrayBase*>(implementation);
+        int32_t lower = 0, upper = -1;
+        array->GetLBound(1, &lower);
+        array->GetUBound(1, &upper);
+        *sum = 0;
+        for (int32_t i = lower; i <= upper; ++i) {
+            int32_t value = 0;
+            array->GetElement(1, &i, &value);
+            *sum += value;
+            value *= 2;
+            array->PutElement(1, &i, &value);
+        }
+        implementation->Release();
+        return KvOk;
+    }
+
     struct Param {
         const char* name;
         TypeDesc type;
@@ -125,4 +200,7 @@ private:
     }
     ProjectCache* cache_;
     CompDesc* description_ = nullptr;
+    CompDesc* dynamicLongs_ = nullptr;
+    CompDesc* fixedLongs_ = nullptr;
+    CompDesc* address_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ScriptValueTypes.h"
 #include <new>
+#include "kv/ZelArray.h"
 
 namespace zelvar {
 
@@ -79,4 +80,11 @@ KvStatus FreeTypedValue(TypeDesc* holder) {
     delete holder;
     return KvOk;
 }
+
+KvStatus AttachScriptArray(ZelArray* view, const TypeDesc& elementType, ZEL_ARRAY_DESCR* array, zelContext* context,
+                           int16_t resizable) {
+    if (!view || !array || view->SetElementType(&elementType) != KvOk) return KvFail;
+    return view->AttachEngineArray(array, context, resizable);
+}
+
 }

@@ -5,6 +5,8 @@
 #include "kv/TypeDesc.h"
 #include "kvvb.h"
 
+class ZelArray;
+
 namespace zelvar {
 // Engine data types of array elements.
 constexpr int32_t DataTypeString = 4;
@@ -36,4 +38,9 @@ KvStatus TypeDescToScriptVariantType(const TypeDesc* type, ZEL_VARIANT* variant)
 KvStatus ScalarCodeOfVariantType(uint16_t type, int32_t* out);
 // Frees a descriptor made by ScriptVariantTypeToTypeDesc (null is ignored).
 KvStatus FreeTypedValue(TypeDesc* holder);
+// How a Basic array crosses to a component: a ZelArray takes the element type and the
+// script's engine array for good, so what the component writes lands in the script's
+// elements (`resizable` non-zero lets it redimension the array as well).
+KvStatus AttachScriptArray(ZelArray* view, const TypeDesc& elementType, ZEL_ARRAY_DESCR* array, zelContext* context,
+                           int16_t resizable);
 }

@@ -17,7 +17,9 @@ public:
     MemberComponent(KvComponent* holder, ControlResolver resolve);
     ~MemberComponent() override;
 
-    using KvComponent::GetDescription;
+    // The component's own description (class text "_KvPicture", "_KvCursor" or "Object"),
+    // with a reference, for callers that know it only as a component.
+    KvStatus GetDescription(CompDesc** out) override { return GetDescription(out, 0); }
     KvStatus Invoke(int16_t, int16_t, KvPtrList*, void*) override { return KvFail; }
     KvStatus Connect(int16_t, KvComponent*, int16_t) override { return KvFail; }
     KvStatus ConnectByName(const char*, KvComponent*, int16_t) override { return KvFail; }

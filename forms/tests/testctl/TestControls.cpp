@@ -75,6 +75,7 @@ LRESULT CALLBACK PushButtonProc(HCTL object, HWND window, UINT message, WPARAM w
 // Every data type, in the data area and through the control messages.
 LPARAM g_flag = 0;
 LPARAM g_lastMethodBlock[6];
+intptr_t g_spread[7];
 UINT g_lastMethod = 0;
 char g_lastItem[64];
 LRESULT CALLBACK ProbeProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -174,8 +175,10 @@ const MODEL kModels[] = {
 };
 
 const uint16_t kFlashTypes[] = {1};
+const uint16_t kSpreadTypes[] = {1, 1, 1, 1, 1, 1, 1};
 const METHODINFO kButtonMethods[] = {
     {"Flash", 1, 1, kFlashTypes, 0, 0, "TESTCTL.KVX", "TestFlash", 0},
+    {"Spread", 7, 7, kSpreadTypes, 1, 0, "TESTCTL.KVX", "TestSpread", 0},
     {nullptr, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0},
 };
 
@@ -195,6 +198,17 @@ void WINAPI VBTERMCC(void) { ++g_termCount; }
 
 const METHODINFO* WINAPI TRGETMETHODS(TRClass* cls) {
     return strcmp(cls->model.className, "KVTestButton") == 0 ? kButtonMethods : nullptr;
+}
+
+// A method of seven arguments: it keeps them and answers their sum.
+intptr_t WINAPI TestSpread(HCTL, intptr_t a, intptr_t b, intptr_t c, intptr_t d, intptr_t e, intptr_t f, intptr_t g) {
+    const intptr_t words[] = {a, b, c, d, e, f, g};
+    intptr_t sum = 0;
+    for (int i = 0; i < 7; ++i) sum += g_spread[i] = words[i];
+    return sum;
+}
+void TestControlsLastSpread(intptr_t* out) {
+    for (int i = 0; i < 7; ++i) out[i] = g_spread[i];
 }
 
 int TestControlsTermCount(void) { return g_termCount; }

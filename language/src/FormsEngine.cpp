@@ -1,0 +1,28 @@
+#include "FormsEngine.h"
+
+namespace kvlang {
+namespace {
+
+template <class F> F Entry(const char* name) {
+    HMODULE forms = GetModuleHandleA("KV.dll");
+    return forms ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(forms, name))) : nullptr;
+}
+
+}  // namespace
+
+ZEL_INSTANCE FormsEngineBasicInstance(UINT engine) {
+    auto entry = Entry<ZEL_INSTANCE (*)(UINT)>("TRGetNativeMacroHandle");
+    return entry ? entry(engine) : nullptr;
+}
+
+void* FormsEngineLoadCursor(void* language, const char* file) {
+    auto entry = Entry<void* (*)(void*, const char*)>("TRLoadCursor");
+    return entry && file ? entry(language, file) : nullptr;
+}
+
+uint16_t FormsEngineLoadPicture(void* language, const char* file) {
+    auto entry = Entry<uint16_t (*)(void*, const char*)>("TRLoadPicture");
+    return entry && file ? entry(language, file) : 0;
+}
+
+}  // namespace kvlang
