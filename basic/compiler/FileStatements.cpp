@@ -238,6 +238,8 @@ void InputItem(Compiler* c, Operand* target, bool line) {
 
 void InputEnd(Compiler* c) { CallBuiltin(c, "_INPUTTERM", {}); }
 
+constexpr int32_t kErrObjectItem = -2470, kErrAdtItem = -2471;
+
 // GET and PUT: a record number positions first (Seek); then the value's instruction
 // with the file number, the value's address and its count or string flags; then the end
 // of the record, which writes a Random record once.
@@ -259,6 +261,12 @@ void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, 
         fileValue.type = file->type;
         CallBuiltin(c, "SEEK", {c->SaveArgument(&fileValue), positionArg});
     }
+    // An object has no file layout, whether typed or held in a Variant (As Object).
+    const Operand& given = valueArg.operand;
+    if ((given.flags & kOperandReference) && !given.member && given.symbol && given.symbol->declaredObject) {
+        c->Report(kErrObjectItem);
+        return;
+    }
     if (RecordOrArrayTransfer(c, put, &valueArg.operand, [c, file] { PushSymbolValue(c, file); })) {
         PushSymbolValue(c, file);
         c->Emit(put ? OPC_OP_PUT_TERM : OPC_OP_GET_TERM);
@@ -272,7 +280,7 @@ void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, 
     }
     RecordItem item;
     if (!RecordItemOf(type, &item)) {
-        c->Report((type & 0xFFFF) == kDtObject ? -2470 : -2393);
+        c->Report(IsObjectGroup(type) ? kErrObjectItem : (type & kDtKindMask) == kDtAdt ? kErrAdtItem : -2393);
         return;
     }
     PushSymbolValue(c, file);

@@ -266,6 +266,8 @@ statement
     | K_CALL call_target
     | K_CALL error { c->Report(-2300); }
     | K_LET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
+    | K_LET K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$4.op); }
+    | K_LET mid_assignment
     | K_LET error { c->Report(-2299); }
     | K_SET variable '=' value { c->AssignObjectTarget(&$2.op, &$4.op, true); }
     | REM
@@ -284,10 +286,9 @@ statement
     | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
     | K_DATE '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "DATE_ST" : "DATE_STVAR", &$3.op); }
     | K_TIME '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "TIME_ST" : "TIME_STVAR", &$3.op); }
-    | K_MID '(' IDENT ',' value ',' value ')' '=' value { MidStatement(c, $3, &$5.op, &$7.op, &$10.op); }
-    | K_MID '(' IDENT ',' value ')' '=' value { MidStatement(c, $3, &$5.op, nullptr, &$8.op); }
-    | K_LSET IDENT '=' value { SetStatement(c, "LSET", $2, &$4.op); }
-    | K_RSET IDENT '=' value { SetStatement(c, "RSET", $2, &$4.op); }
+    | mid_assignment
+    | K_LSET variable '=' value { LSetStatement(c, &$2.op, &$4.op); }
+    | K_RSET variable '=' value { StringTargetStatement(c, "RSET", &$2.op, &$4.op); }
     | K_ASSERT condition_expression { c->Materialize(&$2.op); c->Emit(OPC_ASSERT); }
     | print_statement
     | redim_statement
@@ -317,6 +318,12 @@ assignment_or_call
     | variable '=' error { c->Report(-2393); }
     ;
 call_target: variable { c->CompileCallStatement(&$1.op, true); } ;
+/* Mid(target, start[, length]) = text: the target is any String, fixed-length String or
+   Variant variable, element or field. */
+mid_assignment
+    : K_MID '(' variable ',' value ',' value ')' '=' value { MidStatement(c, &$3.op, &$5.op, &$7.op, &$10.op); }
+    | K_MID '(' variable ',' value ')' '=' value { MidStatement(c, &$3.op, &$5.op, nullptr, &$8.op); }
+    ;
 plain_arguments
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
     | plain_arguments ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
@@ -447,6 +454,7 @@ redim_item
     : IDENT '(' redim_bounds ')' { ReDim(c, $1, $3.list, 0); }
     | IDENT '(' redim_bounds ')' K_AS simple_type { ReDim(c, $1, $3.list, $6.suffixType); }
     | IDENT '(' redim_bounds ')' K_AS IDENT { ReDim(c, $1, $3.list, RecordTypeByName(c, $6.name)); }
+    | IDENT '(' redim_bounds ')' K_AS K_NEW IDENT { ReDim(c, $1, $3.list, NewClassType(c, $7.name)); }
     ;
 redim_bounds
     : redim_bound { $$.list = NewArguments(c); AddBoundPair(c, $$.list, $1); }

@@ -509,66 +509,6 @@ void OnErrorTail(Compiler* c, const ParseValue& keyword, ParseValue* tail) {
     c->OnError(tail->number, tail->number == 2 ? tail->name : "");
 }
 
-// Mid(s, start[, length]) = value: the text of the String (Variant, fixed-length String)
-// variable s is overwritten in place.
-void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* length, Operand* value) {
-    std::vector<Argument> args;
-    Operand target;
-    c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
-    // Each operand's code follows the one before: cut them from the last.
-    Argument v = c->SaveArgument(value);
-    Argument n;
-    if (length) n = c->SaveArgument(length);
-    Argument from = c->SaveArgument(start);
-    uint32_t type = target.symbol ? target.symbol->type & ~kDtByValue : 0;
-    bool fixed = (type & 0xFFFF) == kDtFixedString;
-    if (type != kDtString && type != kDtVariant && !fixed) {
-        c->Report(-2040);
-        return;
-    }
-    // The routine takes the replacement first and the target last (a fixed-length text
-    // after its length).
-    args.push_back(v);
-    if (length) args.push_back(n);
-    args.push_back(from);
-    if (fixed) {
-        Argument targetLength;
-        c->MakeIntegerConstant(&targetLength.operand, static_cast<int16_t>(type >> 16));
-        args.push_back(targetLength);
-    }
-    args.push_back(c->SaveArgument(&target));
-    Operand result;
-    const char* routine = type == kDtVariant ? (length ? "_MIDASSIGNV" : "_MIDASSIGN2V")
-                          : fixed            ? (length ? "_MIDASSIGN_F" : "_MIDASSIGN2_F")
-                                             : (length ? "_MIDASSIGN" : "_MIDASSIGN2");
-    c->CompileBuiltinCall(&result, routine, &args, true);
-}
-
-// LSet and RSet of a String, Variant or fixed-length String variable: the value is placed left or right in the variable's
-// present length.
-void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Operand* value) {
-    Operand target;
-    c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
-    std::vector<Argument> args;
-    Argument v = c->SaveArgument(value);
-    uint32_t type = target.symbol ? target.symbol->type & ~kDtByValue : 0;
-    bool fixed = (type & 0xFFFF) == kDtFixedString;
-    if (type != kDtString && type != kDtVariant && !fixed) {
-        c->Report(-2040);
-        return;
-    }
-    args.push_back(v);   // the routine takes the value first and the target last
-    if (fixed) {         // a fixed-length text: its length, then its text
-        Argument length;
-        c->MakeIntegerConstant(&length.operand, static_cast<int16_t>(type >> 16));
-        args.push_back(length);
-    }
-    args.push_back(c->SaveArgument(&target));
-    Operand result;
-    std::string entry = std::string(routine) + (type == kDtVariant ? "_V" : fixed ? "_F" : "");
-    c->CompileBuiltinCall(&result, entry.c_str(), &args, true);
-}
-
 void ResumeNumber(Compiler* c, Operand* number) {
     if (number->constant.type != kVtInteger || number->constant.value.i2 != 0) {
         c->Report(-2415);

@@ -4,6 +4,7 @@
 #include <float.h>
 #include <thread>
 #include "CompileFixture.h"
+#include "ObjectTestHost.h"
 
 namespace {
 
@@ -107,6 +108,17 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          "Type mismatch"},
         {"Sub T\r\nErase 5\r\nEnd Sub\r\n", -2370, 2, "Bad ERASE statement"},
         {"Sub T\r\nDim n As Integer\r\nMid(n, 1) = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Sub T\r\nDim a(2) As String\r\nRSet a = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Sub T\r\nDim a(2) As String\r\nLet Mid(a, 1) = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Type P\r\nn As Integer\r\nEnd Type\r\nSub T\r\nDim p As P\r\nLSet p = 5\r\nEnd Sub\r\n", -2040, 6,
+         "Type mismatch"},
+        {"Type S\r\nt As String\r\nEnd Type\r\nType P\r\nn As Integer\r\nEnd Type\r\nSub T\r\nDim s As S, p As P\r\n"
+         "LSet p = s\r\nEnd Sub\r\n",
+         -2469, 9, "LSET with a type containing a variant or variable-length string"},
+        {"Sub T\r\nDim o As Object\r\nPut #1, , o\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
+        {"Sub T\r\nDim o(2) As Object\r\nGet #1, 2, o(1)\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
+        {"Type H\r\nn As Integer\r\no As Object\r\nEnd Type\r\nSub T\r\nDim h As H\r\nPut #1, , h\r\nEnd Sub\r\n", -2470,
+         7, "Illegal use of object"},
     };
     for (const auto& c : cases) {
         int16_t result = Compile(c.source);
@@ -122,6 +134,18 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
             break;
         }
         EXPECT_TRUE(found) << c.source << "\n" << MessagesText();
+    }
+}
+
+// A file holds no object: a variable of a registered class, and an object made on the
+// spot, are refused like an As Object variable.
+TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    for (const char* line : {"Put #1, , c", "Get #1, , c", "Put #1, 1, New Counter"}) {
+        EXPECT_GT(Compile(std::string("Sub T\r\nDim c As Counter\r\n") + line + "\r\nEnd Sub\r\n"), 0) << line;
+        ASSERT_EQ(collected.size(), 1u) << line << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].code, -2470) << line;
+        EXPECT_EQ(collected[0].line, 3u) << line;
     }
 }
 
