@@ -339,7 +339,7 @@ if_statement
     ;
 if_head: K_IF condition_expression K_THEN { IfHead(c, &$2.op); } ;
 inline_statements: inline_statements ':' inline_statement | inline_statement ;
-inline_statement: marker statement ;
+inline_statement: marker statement | %empty ;
 else_part: K_ELSE { InlineElse(c); } inline_statements | %empty ;
 /* Each closing line of an IF block is taken by the block before a stray-terminator rule can. */
 if_tail
