@@ -205,6 +205,10 @@ void PrintTab(Compiler* c, bool tab, Operand* count) {
     CallBuiltin(c, tab ? "_TAB" : "_SPC", SaveArguments(c, {count}));
 }
 
+void CheckInputWord(Compiler* c, const ParseValue& keyword) {
+    if (keyword.suffixType == kDtString) c->Report(-2350, "Input$");
+}
+
 void FileInputStart(Compiler* c, Operand* number) { CallBuiltin(c, "_FILEINPUTINIT", SaveArguments(c, {number})); }
 
 void UserInputStart(Compiler* c, Operand* prompt) {
@@ -237,6 +241,15 @@ void InputItem(Compiler* c, Operand* target, bool line) {
 }
 
 void InputEnd(Compiler* c) { CallBuiltin(c, "_INPUTTERM", {}); }
+
+void LineInputEnd(Compiler* c, ParseValue* variables) {
+    if (variables->number != 1) {
+        c->Report(-2389);
+        return;
+    }
+    InputItem(c, &variables->op, true);
+    InputEnd(c);
+}
 
 constexpr int32_t kErrObjectItem = -2470, kErrAdtItem = -2471;
 

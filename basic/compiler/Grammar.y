@@ -512,18 +512,23 @@ file_statement
     | K_WRITE '#' value ',' { FileWriteStart(c, &$3.op); } write_items { WriteEnd(c); }
     | K_WRITE '#' value { FileWriteStart(c, &$3.op); WriteEnd(c); }
     | K_WRITE error { c->Report(-2388); }
-    | K_INPUT '#' value ',' { FileInputStart(c, &$3.op); } input_variables { InputEnd(c); }
-    | K_LINE K_INPUT '#' value ',' { FileInputStart(c, &$4.op); } variable { InputItem(c, &$7.op, true); InputEnd(c); }
-    | K_INPUT STRING_LITERAL prompt_separator { UserInputStart(c, &$2.op); } input_variables { InputEnd(c); }
-    | K_INPUT { UserInputStart(c, nullptr); } input_variables { InputEnd(c); }
-    | K_LINE K_INPUT STRING_LITERAL prompt_separator { UserInputStart(c, &$3.op); } variable
-        { InputItem(c, &$6.op, true); InputEnd(c); }
-    | K_LINE K_INPUT { UserInputStart(c, nullptr); } variable { InputItem(c, &$4.op, true); InputEnd(c); }
+    | K_INPUT '#' value ',' { CheckInputWord(c, $1); FileInputStart(c, &$3.op); } input_variables { InputEnd(c); }
+    | K_LINE K_INPUT '#' value ',' { CheckInputWord(c, $2); FileInputStart(c, &$4.op); } line_input_variables
+        { LineInputEnd(c, &$7); }
+    | K_INPUT STRING_LITERAL prompt_separator { CheckInputWord(c, $1); UserInputStart(c, &$2.op); } input_variables
+        { InputEnd(c); }
+    | K_INPUT { CheckInputWord(c, $1); UserInputStart(c, nullptr); } input_variables { InputEnd(c); }
+    | K_LINE K_INPUT STRING_LITERAL prompt_separator { CheckInputWord(c, $2); UserInputStart(c, &$3.op); }
+      line_input_variables { LineInputEnd(c, &$6); }
+    | K_LINE K_INPUT { CheckInputWord(c, $2); UserInputStart(c, nullptr); } line_input_variables { LineInputEnd(c, &$4); }
+    /* No variable at all. */
+    | K_INPUT error { c->Report(-2389); }
+    | K_LINE K_INPUT error { c->Report(-2389); }
     ;
 file_number: '#' value { $$ = $2; } | value ;
 close_numbers: file_number { CloseFile(c, &$1.op); } | close_numbers ',' file_number { CloseFile(c, &$3.op); } ;
 open_mode
-    : K_FOR K_INPUT { $$.number = kOpenInput; } | K_FOR K_OUTPUT { $$.number = kOpenOutput; }
+    : K_FOR K_INPUT { CheckInputWord(c, $2); $$.number = kOpenInput; } | K_FOR K_OUTPUT { $$.number = kOpenOutput; }
     | K_FOR K_APPEND { $$.number = kOpenAppend; } | K_FOR K_BINARY { $$.number = kOpenBinary; }
     | K_FOR K_RANDOM { $$.number = kOpenRandom; } | %empty { $$.number = kOpenRandom; }
     ;
@@ -539,6 +544,11 @@ open_lock
 open_length: K_LEN '=' value { $$ = $3; $$.number = 1; } | %empty { $$.number = 0; } ;
 lock_word: K_LOCK { $$.number = 1; } | K_UNLOCK { $$.number = 0; } ;
 write_items: value { WriteItem(c, &$1.op); } | write_items ',' value { WriteItem(c, &$3.op); } ;
+/* Line Input reads one variable; the count lets more be reported. */
+line_input_variables
+    : variable { $$ = $1; $$.number = 1; }
+    | line_input_variables ',' variable { $$ = $1; $$.number = $1.number + 1; }
+    ;
 input_variables: variable { InputItem(c, &$1.op, false); } | input_variables ',' variable { InputItem(c, &$3.op, false); } ;
 prompt_separator: ';' | ',' ;
 print_separator: ',' { $$.number = 1; } | ';' { $$.number = 2; } ;
