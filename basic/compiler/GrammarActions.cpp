@@ -1,6 +1,7 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include "GrammarSupport.h"
 #include <cstring>
+#include <string>
 #include "Compiler.h"
 #include "OperatorTable.h"
 
@@ -74,6 +75,18 @@ void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, cons
     out->number = 1;
     declaredLibrary = c->ConstantString(library.op);
     declaredAlias = alias ? c->ConstantString(alias->op) : std::string();
+}
+
+void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal) {
+    LibraryClause(c, out, library, nullptr);
+    Operand number = *ordinal;
+    if (number.flags & kOperandConstant) c->Convert(&number, kDtLong, false);
+    int32_t value = (number.flags & kOperandConstant) && number.constant.type == kVtLong ? number.constant.value.i4 : 0;
+    if (value < 1 || value > 0xFFFF) {
+        c->Report(-2282);
+        return;
+    }
+    declaredAlias = "#" + std::to_string(value);   // the form an entry named by its number takes
 }
 
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType) {

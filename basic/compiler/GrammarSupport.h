@@ -18,6 +18,8 @@ void Header(Compiler* c, const ParseValue& head, const ParseValue& params, uint3
 void EndProcedure(Compiler* c, const ParseValue& head, int closingIsFunction);
 // Lib "library" [Alias "entry"]: kept for the Declare statement's end.
 void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, const ParseValue* alias);
+// Lib "library" Alias n: the export numbered n (a constant from 1 to 65535).
+void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal);
 void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value);
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType);
 void* NewParameters(Compiler* c);

@@ -273,6 +273,25 @@ TEST_F(CompilerCode, LSetCopiesTheSmallerRecordAndWritesFieldsInPlace) {
     EXPECT_NE(body.find("ADDL_CONST_W (317) 6\n"), std::string::npos) << "the field t lies 6 bytes in\n" << body;
 }
 
+// Alias with a number (or a constant naming one) imports the export by its ordinal.
+TEST_F(CompilerCode, ADeclareAliasNumberImportsByOrdinal) {
+    ASSERT_EQ(Compile("Const Third = 3\r\nDeclare Function ByNumber Lib \"lib\" Alias 7 () As Long\r\n"
+                      "Declare Function ByConstant Lib \"lib\" Alias Third () As Long\r\n"
+                      "Declare Function ByName Lib \"lib\" Alias \"Entry\" () As Long\r\n"
+                      "Sub T\r\nx = ByNumber() + ByConstant() + ByName()\r\nEnd Sub\r\n"),
+              0)
+        << MessagesText();
+    image::ModuleImage m = Image();
+    ASSERT_EQ(m.dllProcedures.size(), 3u);
+    EXPECT_TRUE(m.dllProcedures[0].byOrdinal);
+    EXPECT_EQ(m.dllProcedures[0].ordinalOrName, 7);
+    EXPECT_TRUE(m.dllProcedures[1].byOrdinal);
+    EXPECT_EQ(m.dllProcedures[1].ordinalOrName, 3);
+    EXPECT_FALSE(m.dllProcedures[2].byOrdinal);
+    ASSERT_LT(m.dllProcedures[2].ordinalOrName, m.dllEntryNames.size());
+    EXPECT_EQ(m.dllEntryNames[m.dllProcedures[2].ordinalOrName], "Entry");
+}
+
 TEST_F(CompilerCode, TheLoaderAcceptsTheImage) {
     std::string source =
         "Option Compare Text\r\nDefInt I-N\r\nConst Greeting = \"Hello\"\r\nDim counter As Long, nm$\r\n"

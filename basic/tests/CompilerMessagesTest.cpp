@@ -143,6 +143,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Option \"datexyz\"\r\n", -2426, 1, "OPTION syntax error"},
         {"Declare 5\r\n", -2105, 1, "Bad declare"},
         {"Declare Sub X Lib 5\r\n", -2283, 1, "Invalid library name"},
+        {"Declare Sub X Lib \"k\" Alias 0\r\n", -2282, 1, "Invalid alias"},
+        {"Declare Sub X BasicLib \"k\" Alias \"y\"\r\n", -2105, 1, "Bad declare"},
         {"Type P\r\nx\r\nEnd Type\r\n", -2287, 2, "Must be defined 'AS type'"},
         {"Dim s As String * 0\r\n", -2406, 1, "Fixed string length is too short"},
         {"Sub T\r\nDim o As Object\r\nPut #1, , o\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
