@@ -430,6 +430,9 @@ public:
                                 bool library = false);
     void EndProcedure(bool isFunction);
     void AbandonProcedure();
+    // A procedure whose head could not be read: a name it entered is given up again (a
+    // forward declaration stays), so that it is neither reported as missing nor taken.
+    void DropProcedureHead(Symbol* procedure);
     // A Declare ... Lib or BasicLib procedure: not a procedure of this module.
     void MakeExternal(Symbol* procedure);
     void CheckForwardDeclarations();

@@ -251,12 +251,19 @@ void LineInputEnd(Compiler* c, ParseValue* variables) {
     InputEnd(c);
 }
 
-constexpr int32_t kErrObjectItem = -2470, kErrAdtItem = -2471;
+constexpr int32_t kErrObjectItem = -2470, kErrAdtItem = -2471, kErrBadRecordNumber = 63;
 
 // GET and PUT: a record number positions first (Seek); then the value's instruction
 // with the file number, the value's address and its count or string flags; then the end
 // of the record, which writes a Random record once.
 void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, Operand* value) {
+    if (position && (position->flags & kOperandConstant)) {
+        // Records count from 1: a constant below that can never name one.
+        Operand record = *position;
+        c->Convert(&record, kDtLong, false);
+        if ((record.flags & kOperandConstant) && record.constant.type == kVtLong && record.constant.value.i4 <= 0)
+            c->Report(kErrBadRecordNumber);
+    }
     Argument valueArg = c->SaveArgument(value);
     Argument positionArg;
     if (position) positionArg = c->SaveArgument(position);

@@ -97,7 +97,7 @@ procedure_definition
         { Header(c, $2, $3, $4.suffixType); }
       end_of_statement statement_list K_END sub_or_function
         { EndProcedure(c, $2, $9.number); }
-    | procedure_modifiers procedure_head error { c->Report(-2390); c->AbandonProcedure(); }
+    | procedure_modifiers procedure_head error { c->Report(-2390); c->DropProcedureHead($2.op.symbol); }
       skip_to_end K_END sub_or_function
     ;
 skip_to_end: %empty | skip_to_end skip_item ;

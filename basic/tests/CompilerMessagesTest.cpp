@@ -147,6 +147,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Declare Sub X BasicLib \"k\" Alias \"y\"\r\n", -2105, 1, "Bad declare"},
         {"Type P\r\nx\r\nEnd Type\r\n", -2287, 2, "Must be defined 'AS type'"},
         {"Dim s As String * 0\r\n", -2406, 1, "Fixed string length is too short"},
+        {"Sub T\r\nPut #1, 0, x\r\nEnd Sub\r\n", 63, 2, "Bad record number"},
+        {"Sub T\r\nGet #1, -2, x\r\nEnd Sub\r\n", 63, 2, "Bad record number"},
         {"Sub T\r\nDim o As Object\r\nPut #1, , o\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
         {"Sub T\r\nDim o(2) As Object\r\nGet #1, 2, o(1)\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
         {"Type H\r\nn As Integer\r\no As Object\r\nEnd Type\r\nSub T\r\nDim h As H\r\nPut #1, , h\r\nEnd Sub\r\n", -2470,
@@ -179,6 +181,18 @@ TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
         EXPECT_EQ(collected[0].code, -2470) << line;
         EXPECT_EQ(collected[0].line, 3u) << line;
     }
+}
+
+// A procedure head that cannot be read is reported once; its name stays free for a
+// procedure written afterwards, and nothing reports it as never provided.
+TEST_F(CompilerMessages, AnUnreadableProcedureHeadGivesItsNameUp) {
+    EXPECT_EQ(Compile("Sub P(1)\r\nx = 1\r\nEnd Sub\r\nSub P\r\nEnd Sub\r\nSub Q(\r\nEnd Sub\r\n"), 2);
+    ASSERT_EQ(collected.size(), 2u) << MessagesText();
+    EXPECT_EQ(collected[0].code, -2390);
+    EXPECT_EQ(collected[0].line, 1u);
+    EXPECT_EQ(collected[0].text, "Invalid procedure definition");
+    EXPECT_EQ(collected[1].code, -2390);
+    EXPECT_EQ(collected[1].line, 6u);
 }
 
 TEST_F(CompilerMessages, AMissingEndSubStopsAtTheEndOfTheFile) {
