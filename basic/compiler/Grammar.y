@@ -170,6 +170,7 @@ variable_declarations: variable_declarations ',' variable_declaration | variable
 variable_declaration
     : IDENT array_bounds_opt K_AS IDENT { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
     | IDENT array_bounds_opt K_AS K_NEW IDENT { DeclareVariable(c, $1, $2, NewClassType(c, $5.name)); }
+    | IDENT array_bounds_opt K_DIALOG K_AS IDENT { DeclareVariable(c, $1, $2, c->DialogTypeByName($5.name)); }
     | IDENT array_bounds_opt K_AS TYPENAME { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
     | IDENT array_bounds_opt K_AS simple_type { DeclareVariable(c, $1, $2, $4.suffixType); }
     | IDENT array_bounds_opt { DeclareVariable(c, $1, $2, 0); }

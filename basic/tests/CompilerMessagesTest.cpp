@@ -147,6 +147,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Declare Sub X BasicLib \"k\" Alias \"y\"\r\n", -2105, 1, "Bad declare"},
         {"Type P\r\nx\r\nEnd Type\r\n", -2287, 2, "Must be defined 'AS type'"},
         {"Dim s As String * 0\r\n", -2406, 1, "Fixed string length is too short"},
+        {"Type P\r\nn As Integer\r\nEnd Type\r\nSub T\r\nDim d Dialog As P\r\nEnd Sub\r\n", -2251, 5,
+         "'P' is not a dialog box"},
         {"Sub T\r\nPut #1, 0, x\r\nEnd Sub\r\n", 63, 2, "Bad record number"},
         {"Sub T\r\nGet #1, -2, x\r\nEnd Sub\r\n", 63, 2, "Bad record number"},
         {"Sub T\r\nDim o As Object\r\nPut #1, , o\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},

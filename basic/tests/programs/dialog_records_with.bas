@@ -1,5 +1,6 @@
 ' A With block on the record of a user dialog: its fields are written with a leading
-' period, and nest with a With block on a Type record.
+' period, and nest with a With block on a Type record. A dialog variable may also be
+' declared with Dim name Dialog As type.
 Type Pair
     a As Integer
     b As Integer
@@ -24,6 +25,13 @@ Sub Main
         Print .Customer; .Gift
     End With
     Print d.Customer & "/" & CStr(d.Gift)
+    Dim copy Dialog As Order
+    copy = d
+    With copy
+        .Customer = .Customer & "!"
+    End With
+    Print copy.Customer; d.Customer
 End Sub
 ' expect: Ada 7 
 ' expect: Ada/7
+' expect: Ada!Ada
