@@ -362,6 +362,7 @@ public:
     const RecordType* VisibleRecordType(const std::string& name);
     // Dim name Dialog As type: the type must be a user dialog or an application dialog.
     uint32_t DialogTypeByName(const std::string& name);
+    bool IsDialogType(uint32_t type) const;
     uint32_t RecordTypeByName(const std::string& name);
     const RecordType* RecordOf(uint32_t type) const;
     uint32_t ValueSize(uint32_t type) const;   // TypeSize, with the sizes of records

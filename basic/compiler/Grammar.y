@@ -208,7 +208,7 @@ constant_definition
     : IDENT K_AS simple_type '=' value { ConstAs(c, $1, $3.suffixType, &$5.op); }
     | IDENT '=' value { c->DeclareConstant($1.name, 0, $1.suffixType, &$3.op); }
     ;
-deftype_statement: deftype_keyword letter_ranges ;
+deftype_statement: deftype_keyword letter_ranges | deftype_keyword error { c->Report(-2400); } ;
 deftype_keyword
     : K_DEFVAR { DefType(c) = kDtVariant; } | K_DEFSTR { DefType(c) = kDtString; }
     | K_DEFSNG { DefType(c) = kDtSingle; } | K_DEFLNG { DefType(c) = kDtLong; }

@@ -141,6 +141,14 @@ uint32_t& DefType(Compiler*) { return defTypeOfStatement; }
 void DeclareVariable(Compiler* c, const ParseValue& name, const ParseValue& bounds, uint32_t asType) {
     bool isStatic = c->declarationStorage == kStorageLocal && staticDeclaration;
     if (c->declarationStorage == kStorageLocal && !c->inProcedure) c->declarationStorage = kStorageModule;
+    if (bounds.number != 0 && (c->IsDialogType(asType) || (asType & kDtKindMask) == kDtAdt)) {
+        // A dialog is shown, and an abstract data type kept, one variable at a time.
+        c->ReportFirst(-2369, name.name);
+        c->pendingBounds.clear();
+        c->boundsFailed = false;
+        c->DeclareVariable(name.name, asType, name.suffixType, isStatic);
+        return;
+    }
     if (bounds.number != 0) {
         c->DeclareArray(name.name, asType, name.suffixType, isStatic, bounds.number == 1);
         return;

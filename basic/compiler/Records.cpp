@@ -128,6 +128,11 @@ uint32_t Compiler::RecordTypeByName(const std::string& name) {
     return (static_cast<uint32_t>(r->index) << 16) | kDtRecord;
 }
 
+bool Compiler::IsDialogType(uint32_t type) const {
+    const RecordType* r = IsRecord(type) ? RecordOf(type) : nullptr;
+    return r && (r->dialogScope || r->appDialog);
+}
+
 uint32_t Compiler::DialogTypeByName(const std::string& name) {
     const RecordType* r = VisibleRecordType(name);
     if (!r || !(r->dialogScope || r->appDialog)) {
