@@ -227,6 +227,8 @@ TEST_F(CompilerMessages, WarningsReachTheHostAsKind20AndLeaveTheResultZero) {
     EXPECT_TRUE(ImageWritten());
     EXPECT_EQ(Compile("Sub T\r\nx = 1\r\nEnd Sub\r\n", "-w7"), 0);
     EXPECT_TRUE(collected.empty()) << "a level other than 0 or 1 is level 0";
+    EXPECT_EQ(Compile("Sub T\r\nx = x + 1\r\nEnd Sub\r\n", "-w1"), 0) << MessagesText();
+    EXPECT_EQ(collected.size(), 1u) << "a name first used on both sides of = is declared once\n" << MessagesText();
 }
 
 TEST_F(CompilerMessages, ANonZeroCallbackAnswerAbortsWithThatValue) {
