@@ -356,8 +356,9 @@ if_tail
 if_error_end
     : K_ELSEIF error end_of_statement statement_list if_error_end { c->Report(-2309); }
     | K_ELSE end_of_statement statement_list K_END error { c->Report(-2310); }
+    | K_ELSE end_of_statement statement_list K_END K_IF { c->Report(-2310); }
     | K_END error { c->Report(-2310); }
-    | K_END K_IF
+    | K_END K_IF { c->Report(-2310); }   /* the END of an IF whose head failed is reported too */
     ;
 
 /* SELECT CASE */

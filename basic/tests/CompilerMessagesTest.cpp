@@ -122,6 +122,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Sub T\r\nInput\r\nEnd Sub\r\n", -2389, 2, "INPUT syntax error"},
         {"Sub T\r\nIf x y Then\r\nx = 1\r\nElseIf z z Then\r\nEnd If\r\nEnd Sub\r\n", -2308, 2, "IF syntax error"},
         {"Sub T\r\nIf x y Then\r\nx = 1\r\nElseIf z z Then\r\nEnd If\r\nEnd Sub\r\n", -2309, 5, "ELSEIF syntax error"},
+        {"Sub T\r\nIf x y Then\r\nx = 1\r\nEnd If\r\nEnd Sub\r\n", -2310, 4, "Missing END IF"},
+        {"Sub T\r\nIf x y Then\r\nElse\r\nx = 1\r\nEnd If\r\nEnd Sub\r\n", -2310, 5, "Missing END IF"},
         {"Sub T\r\nSelect x\r\nEnd Sub\r\n", -2311, 2, "SELECT syntax error"},
         {"Sub T\r\nSelect Case 1\r\nCase )\r\nEnd Select\r\nEnd Sub\r\n", -2313, 3, "Bad SELECT CASE expression"},
         {"Sub T\r\nExit While\r\nEnd Sub\r\n", -2293, 2, "EXIT syntax error"},
