@@ -19,14 +19,16 @@ std::vector<Argument>* SubscriptsOf(const Operand* op) { return static_cast<std:
 
 // The stored type of the place a reference names (a fixed-length String with its length
 // in the high word), or 0 when it names none: a whole array, a call, a constant, a member
-// bound when the program runs. A name not seen before is declared as a variable.
+// bound when the program runs. A function's own name inside it is its result; a name not
+// seen before is declared as a variable.
 uint32_t PlaceType(Compiler* c, Operand* target) {
     if (!(target->flags & kOperandReference) || (target->flags & kOperandMemberChain)) return 0;
     if (target->member) return static_cast<const MemberPath*>(target->member)->type;
     if (!target->symbol && !target->hasParentheses && target->name)
         target->symbol = c->DeclareImplicitVariable(target->name, target->type);
     const Symbol* s = target->symbol;
-    if (!s || (s->kind != SymbolKind::Variable && s->kind != SymbolKind::Parameter)) return 0;
+    if (!s || (s->kind != SymbolKind::Variable && s->kind != SymbolKind::Parameter && s->kind != SymbolKind::Result))
+        return 0;
     const std::vector<Argument>* subscripts = SubscriptsOf(target);
     bool indexed = subscripts && !subscripts->empty();
     uint32_t type = s->type & ~kDtByValue;

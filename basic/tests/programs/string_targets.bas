@@ -1,7 +1,7 @@
 ' LSet, RSet and Mid write into any text place a program names: a String, fixed-length
-' String or Variant variable, array element, record field or With field, keeping the
-' place's length. LSet of records copies the bytes of the smaller record; Let also takes
-' the Mid and Err forms; ReDim keeps an As Object array's element type.
+' String or Variant variable, array element, record field, With field or a function's
+' result, keeping the place's length. LSet of records copies the bytes of the smaller
+' record; Let also takes the Mid and Err forms; ReDim keeps an As Object array's type.
 Type Code
     n As Integer
     tag As String * 4
@@ -16,6 +16,11 @@ Type Entry
     v As Variant
 End Type
 Dim common As Code
+
+Function Padded(text As String) As String
+    Padded = "......"
+    RSet Padded = text
+End Function
 
 Sub Main
     Dim c As Code, w As Wide, e As Entry, a(2) As String, f(1) As String * 3, s As String
@@ -54,6 +59,7 @@ Sub Main
     Print common.n; common.tag
     ReDim objs(2) As Object
     Print UBound(objs)
+    Print "[" & Padded("ab") & "]"
 End Sub
 ' expect: [x   ][  y][a#   ][][hEYXo][VAriant]
 ' expect: [    r][left   ]
@@ -62,3 +68,4 @@ End Sub
 ' expect:  1 one  99 
 ' expect:  1 one 
 ' expect:  2 
+' expect: [    ab]
