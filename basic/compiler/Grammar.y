@@ -270,7 +270,7 @@ statement
     | K_CALL call_target
     | K_CALL error { c->Report(-2300); }
     | K_LET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
-    | K_LET K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$4.op); }
+    | K_LET err_assignment
     | K_LET mid_assignment
     | K_LET error { c->Report(-2299); }
     | K_SET variable '=' value { c->AssignObjectTarget(&$2.op, &$4.op, true); }
@@ -287,7 +287,7 @@ statement
     | resume_statement
     | K_STOP { c->Emit(OPC_STOP); }
     | K_ERROR value { ErrorStatement(c, $1, &$2.op); }
-    | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
+    | err_assignment
     | K_DATE '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "DATE_ST" : "DATE_STVAR", &$3.op); }
     | K_TIME '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "TIME_ST" : "TIME_STVAR", &$3.op); }
     | mid_assignment
@@ -322,6 +322,7 @@ assignment_or_call
     | variable '=' error { c->Report(-2393); }
     ;
 call_target: variable { c->CompileCallStatement(&$1.op, true); } ;
+err_assignment: K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); } ;
 /* Mid(target, start[, length]) = text: the target is any String, fixed-length String or
    Variant variable, element or field. */
 mid_assignment
