@@ -202,7 +202,8 @@ public:
     bool optionExplicit = false, optionCompareSet = false, optionBaseSet = false;
     int16_t compareMode = 0;     // 0 not set, 1 text, 2 binary
     int optionBase = 0;
-    int openSingleIfs = 0;
+    // The one-line IFs of the current line not yet closed: the block depth below each.
+    std::vector<size_t> openSingleIfs;
     void OptionCompare(int16_t mode);
 
     // Code buffer and emitters.

@@ -88,7 +88,7 @@ end_of_statement: separator { c->EndOfStatement(); } ;
 separator
     : EOL { SingleIfLineEnd(c); }
     | ':'
-    | error EOL { c->Report(-2393); yyerrok; }
+    | error EOL { c->Report(-2393); SingleIfLineEnd(c); yyerrok; }
     ;
 
 /* Procedures */
@@ -339,10 +339,13 @@ plain_arguments
 /* IF */
 if_statement
     : if_head inline_statements { InlineThenEnd(c); } else_part { InlineIfEnd(c); }
-    | if_head end_of_statement statement_list if_tail
+    | if_head block_if_line statement_list if_tail
     | K_IF error { c->Report(-2308); } end_of_statement statement_list if_error_end
     ;
 if_head: K_IF condition_expression K_THEN { IfHead(c, &$2.op); } ;
+/* No error alternative here: a one-line IF that fails is recovered as a statement and
+   reported when its line ends, not taken for a block IF. */
+block_if_line: EOL { BlockIfLine(c, true); } | ':' { BlockIfLine(c, false); } ;
 inline_statements: inline_statements ':' inline_statement | inline_statement ;
 inline_statement: marker statement | %empty ;
 else_part: K_ELSE { InlineElse(c); } inline_statements | %empty ;

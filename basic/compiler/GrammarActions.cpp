@@ -17,10 +17,11 @@ uint32_t defTypeOfStatement = 0;
 // ---- Module structure and procedures ----
 
 void SingleIfLineEnd(Compiler* c) {
-    while (c->openSingleIfs > 0) {
-        // A single-line IF that a syntax error left open.
+    while (!c->openSingleIfs.empty()) {
+        // A one-line IF that a syntax error left open ends with its line.
         c->Report(-2281, "Single mode");
-        --c->openSingleIfs;
+        if (c->blocks.size() > c->openSingleIfs.back()) c->blocks.resize(c->openSingleIfs.back());
+        c->openSingleIfs.pop_back();
     }
 }
 
@@ -300,7 +301,9 @@ void* NewNames(Compiler* c) {
 }
 
 // IF: the pending false jump of the innermost IF block is the block's pendingJump.
+// Every IF is a one-line IF until its head ends the line (BlockIfLine).
 void IfHead(Compiler* c, Operand* condition) {
+    c->openSingleIfs.push_back(c->blocks.size());
     OpenBlock& b = c->OpenNewBlock();
     b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
     b.label = c->NewBlockNumber();
@@ -316,7 +319,14 @@ void InlineElse(Compiler* c) {
     b.pendingJump = jump;
 }
 
+void BlockIfLine(Compiler* c, bool lineEnd) {
+    c->openSingleIfs.pop_back();
+    if (lineEnd) SingleIfLineEnd(c);
+    c->EndOfStatement();
+}
+
 void InlineIfEnd(Compiler* c) {
+    c->openSingleIfs.pop_back();
     OpenBlock b = c->blocks.back();
     c->blocks.pop_back();
     c->CheckBlock(b);

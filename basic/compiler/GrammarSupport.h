@@ -57,6 +57,8 @@ void* NewNames(Compiler* c);
 void IfHead(Compiler* c, Operand* condition);
 void InlineThenEnd(Compiler* c);
 void InlineElse(Compiler* c);
+// The end of a block IF's head line (a line end, or a colon).
+void BlockIfLine(Compiler* c, bool lineEnd);
 void InlineIfEnd(Compiler* c);
 void CheckTopBlock(Compiler* c);
 void ElseIfStart(Compiler* c);

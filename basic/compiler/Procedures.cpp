@@ -237,6 +237,7 @@ void Compiler::AbandonProcedure() {
     localSymbols_.clear();
     fors.clear();
     blocks.clear();
+    openSingleIfs.clear();
     labels_.clear();
 }
 

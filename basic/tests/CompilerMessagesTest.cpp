@@ -202,6 +202,21 @@ TEST_F(CompilerMessages, AnUnreadableProcedureHeadGivesItsNameUp) {
     EXPECT_EQ(collected[1].line, 6u);
 }
 
+// A one-line IF broken after its THEN ends with its line ("Single mode"): it is not taken
+// for a block IF, so the lines after it, a FOR loop among them, compile as they are.
+TEST_F(CompilerMessages, ABrokenOneLineIfEndsWithItsLine) {
+    for (const char* broken : {"If x Then y = 1 Else )", "If x Then If y Then z = 1 Else )"}) {
+        std::string source = std::string("Sub T\r\n") + broken + "\r\nFor i = 1 To 2\r\nNext i\r\nEnd Sub\r\nSub U\r\nEnd Sub\r\n";
+        EXPECT_GT(Compile(source), 0) << broken;
+        bool singleMode = false;
+        for (const CompileMessage& m : collected) {
+            EXPECT_EQ(m.line, 2u) << broken << "\n" << MessagesText();
+            singleMode |= m.code == -2281 && m.text == "error -> [Single mode]";
+        }
+        EXPECT_TRUE(singleMode) << broken << "\n" << MessagesText();
+    }
+}
+
 TEST_F(CompilerMessages, AMissingEndSubStopsAtTheEndOfTheFile) {
     EXPECT_GT(Compile("Sub T\r\nx = 1\r\n"), 0);
     ASSERT_FALSE(collected.empty());
