@@ -287,6 +287,7 @@ statement
     | resume_statement
     | K_STOP { c->Emit(OPC_STOP); }
     | K_ERROR value { ErrorStatement(c, $1, &$2.op); }
+    | K_ERROR { CheckErrorWord(c, $1); c->Report(-2301); }   /* the Error statement needs its number */
     | err_assignment
     | K_DATE '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "DATE_ST" : "DATE_STVAR", &$3.op); }
     | K_TIME '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "TIME_ST" : "TIME_STVAR", &$3.op); }

@@ -118,6 +118,7 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Sub T\r\nInput$ a\r\nEnd Sub\r\n", -2350, 2, "Improper use of reserved word 'Input$'"},
         {"Sub T\r\nOpen \"a\" For Input$ As 1\r\nEnd Sub\r\n", -2350, 2, "Improper use of reserved word 'Input$'"},
         {"Sub T\r\nError$ 5\r\nEnd Sub\r\n", -2350, 2, "Improper use of reserved word 'Error$'"},
+        {"Sub T\r\nIf x Then Error Else x = 1\r\nEnd Sub\r\n", -2301, 2, "Invalid integer expression"},
         {"Sub T\r\nDim a As String, b As String\r\nLine Input #1, a, b\r\nEnd Sub\r\n", -2389, 3, "INPUT syntax error"},
         {"Sub T\r\nInput\r\nEnd Sub\r\n", -2389, 2, "INPUT syntax error"},
         {"Sub T\r\nIf x y Then\r\nx = 1\r\nElseIf z z Then\r\nEnd If\r\nEnd Sub\r\n", -2308, 2, "IF syntax error"},
