@@ -135,11 +135,12 @@ bool Compiler::IsDialogType(uint32_t type) const {
 
 uint32_t Compiler::DialogTypeByName(const std::string& name) {
     const RecordType* r = VisibleRecordType(name);
-    if (!r || !(r->dialogScope || r->appDialog)) {
+    uint32_t type = r ? (static_cast<uint32_t>(r->index) << 16) | kDtRecord : 0;
+    if (!IsDialogType(type)) {
         ReportFirst(-2251, name);
         return kDtVariant;
     }
-    return (static_cast<uint32_t>(r->index) << 16) | kDtRecord;
+    return type;
 }
 
 const RecordType* Compiler::RecordOf(uint32_t type) const {
