@@ -163,6 +163,7 @@ void Compiler::CompileReDim(const std::string& name, uint32_t asType, uint32_t s
     } else {
         if (asType && suffixType) ReportFirst(-2109, name);
         uint32_t wanted = asType ? asType : suffixType;
+        if (IsDeclaredObject(wanted)) wanted = kDtVariant;   // As Object is held as a Variant, as Dim holds it
         if (s->kind != SymbolKind::Variable && s->kind != SymbolKind::Parameter) {
             ReportFirst(-2366, name);
             return;

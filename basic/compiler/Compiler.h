@@ -202,7 +202,8 @@ public:
     bool optionExplicit = false, optionCompareSet = false, optionBaseSet = false;
     int16_t compareMode = 0;     // 0 not set, 1 text, 2 binary
     int optionBase = 0;
-    int openSingleIfs = 0;
+    // The one-line IFs of the current line not yet closed: the block depth below each.
+    std::vector<size_t> openSingleIfs;
     void OptionCompare(int16_t mode);
 
     // Code buffer and emitters.
@@ -359,6 +360,10 @@ public:
     void BeginType(const std::string& name);
     void AddTypeMember(const std::string& name, uint32_t type);
     void EndType();
+    const RecordType* VisibleRecordType(const std::string& name);
+    // Dim name Dialog As type: the type must be a user dialog or an application dialog.
+    uint32_t DialogTypeByName(const std::string& name);
+    bool IsDialogType(uint32_t type) const;
     uint32_t RecordTypeByName(const std::string& name);
     const RecordType* RecordOf(uint32_t type) const;
     uint32_t ValueSize(uint32_t type) const;   // TypeSize, with the sizes of records
@@ -430,6 +435,9 @@ public:
                                 bool library = false);
     void EndProcedure(bool isFunction);
     void AbandonProcedure();
+    // A procedure whose head could not be read: a name it entered is given up again (a
+    // forward declaration stays), so that it is neither reported as missing nor taken.
+    void DropProcedureHead(Symbol* procedure);
     // A Declare ... Lib or BasicLib procedure: not a procedure of this module.
     void MakeExternal(Symbol* procedure);
     void CheckForwardDeclarations();

@@ -162,6 +162,13 @@ Symbol* Compiler::DeclareVariable(const std::string& name, uint32_t asType, uint
 }
 
 Symbol* Compiler::DeclareImplicitVariable(const std::string& name, uint32_t suffixType) {
+    // A reference read before its name was declared by use finds that declaration: in
+    // x = x + 1 the value's x is declared before the target's.
+    auto& scope = inProcedure ? localSymbols_ : moduleSymbols_;
+    auto known = scope.find(SymbolKey(name));
+    if (known != scope.end() && known->second->kind == SymbolKind::Variable &&
+        (!suffixType || suffixType == known->second->type))
+        return known->second.get();
     if (optionExplicit) {
         ReportFirst(-2113, name);
     } else if (warningLevel > 0) {

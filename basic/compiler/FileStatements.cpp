@@ -205,6 +205,10 @@ void PrintTab(Compiler* c, bool tab, Operand* count) {
     CallBuiltin(c, tab ? "_TAB" : "_SPC", SaveArguments(c, {count}));
 }
 
+void CheckInputWord(Compiler* c, const ParseValue& keyword) {
+    if (keyword.suffixType == kDtString) c->Report(-2350, "Input$");
+}
+
 void FileInputStart(Compiler* c, Operand* number) { CallBuiltin(c, "_FILEINPUTINIT", SaveArguments(c, {number})); }
 
 void UserInputStart(Compiler* c, Operand* prompt) {
@@ -238,10 +242,28 @@ void InputItem(Compiler* c, Operand* target, bool line) {
 
 void InputEnd(Compiler* c) { CallBuiltin(c, "_INPUTTERM", {}); }
 
+void LineInputEnd(Compiler* c, ParseValue* variables) {
+    if (variables->number != 1) {
+        c->Report(-2389);
+        return;
+    }
+    InputItem(c, &variables->op, true);
+    InputEnd(c);
+}
+
+constexpr int32_t kErrObjectItem = -2470, kErrAdtItem = -2471, kErrBadRecordNumber = 63;
+
 // GET and PUT: a record number positions first (Seek); then the value's instruction
 // with the file number, the value's address and its count or string flags; then the end
 // of the record, which writes a Random record once.
 void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, Operand* value) {
+    if (position && (position->flags & kOperandConstant)) {
+        // Records count from 1: a constant below that can never name one.
+        Operand record = *position;
+        c->Convert(&record, kDtLong, false);
+        if ((record.flags & kOperandConstant) && record.constant.type == kVtLong && record.constant.value.i4 <= 0)
+            c->Report(kErrBadRecordNumber);
+    }
     Argument valueArg = c->SaveArgument(value);
     Argument positionArg;
     if (position) positionArg = c->SaveArgument(position);
@@ -259,6 +281,12 @@ void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, 
         fileValue.type = file->type;
         CallBuiltin(c, "SEEK", {c->SaveArgument(&fileValue), positionArg});
     }
+    // An object has no file layout, whether typed or held in a Variant (As Object).
+    const Operand& given = valueArg.operand;
+    if ((given.flags & kOperandReference) && !given.member && given.symbol && given.symbol->declaredObject) {
+        c->Report(kErrObjectItem);
+        return;
+    }
     if (RecordOrArrayTransfer(c, put, &valueArg.operand, [c, file] { PushSymbolValue(c, file); })) {
         PushSymbolValue(c, file);
         c->Emit(put ? OPC_OP_PUT_TERM : OPC_OP_GET_TERM);
@@ -272,7 +300,7 @@ void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, 
     }
     RecordItem item;
     if (!RecordItemOf(type, &item)) {
-        c->Report((type & 0xFFFF) == kDtObject ? -2470 : -2393);
+        c->Report(IsObjectGroup(type) ? kErrObjectItem : (type & kDtKindMask) == kDtAdt ? kErrAdtItem : -2393);
         return;
     }
     PushSymbolValue(c, file);

@@ -11,6 +11,7 @@ namespace compiler {
 class Compiler;
 struct Operand;
 struct Argument;
+struct ParseValue;
 
 namespace grammar {
 
@@ -42,11 +43,15 @@ void CrtEmitEnd(Compiler* c);
 // TAB(n) and SPC(n) as print items.
 void PrintTab(Compiler* c, bool tab, Operand* count);
 
-// Input # and Line Input #, and Input from the user.
+// Input # and Line Input #, and Input from the user. The keyword Input written Input$
+// names the function, not the statement (nor Open's mode).
+void CheckInputWord(Compiler* c, const ParseValue& keyword);
 void FileInputStart(Compiler* c, Operand* number);
 void UserInputStart(Compiler* c, Operand* prompt);
 void InputItem(Compiler* c, Operand* target, bool line);
 void InputEnd(Compiler* c);
+// The end of Line Input: its one variable (number 1) is read; more is -2389.
+void LineInputEnd(Compiler* c, ParseValue* variables);
 
 // GET and PUT; position is null when the statement names no record.
 void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, Operand* value);

@@ -88,7 +88,7 @@ end_of_statement: separator { c->EndOfStatement(); } ;
 separator
     : EOL { SingleIfLineEnd(c); }
     | ':'
-    | error EOL { c->Report(-2393); yyerrok; }
+    | error EOL { c->Report(-2393); SingleIfLineEnd(c); yyerrok; }
     ;
 
 /* Procedures */
@@ -97,7 +97,7 @@ procedure_definition
         { Header(c, $2, $3, $4.suffixType); }
       end_of_statement statement_list K_END sub_or_function
         { EndProcedure(c, $2, $9.number); }
-    | procedure_modifiers procedure_head error { c->Report(-2390); c->AbandonProcedure(); }
+    | procedure_modifiers procedure_head error { c->Report(-2390); c->DropProcedureHead($2.op.symbol); }
       skip_to_end K_END sub_or_function
     ;
 skip_to_end: %empty | skip_to_end skip_item ;
@@ -170,6 +170,7 @@ variable_declarations: variable_declarations ',' variable_declaration | variable
 variable_declaration
     : IDENT array_bounds_opt K_AS IDENT { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
     | IDENT array_bounds_opt K_AS K_NEW IDENT { DeclareVariable(c, $1, $2, NewClassType(c, $5.name)); }
+    | IDENT array_bounds_opt K_DIALOG K_AS IDENT { DeclareVariable(c, $1, $2, c->DialogTypeByName($5.name)); }
     | IDENT array_bounds_opt K_AS TYPENAME { DeclareVariable(c, $1, $2, RecordTypeByName(c, $4.name)); }
     | IDENT array_bounds_opt K_AS simple_type { DeclareVariable(c, $1, $2, $4.suffixType); }
     | IDENT array_bounds_opt { DeclareVariable(c, $1, $2, 0); }
@@ -207,7 +208,7 @@ constant_definition
     : IDENT K_AS simple_type '=' value { ConstAs(c, $1, $3.suffixType, &$5.op); }
     | IDENT '=' value { c->DeclareConstant($1.name, 0, $1.suffixType, &$3.op); }
     ;
-deftype_statement: deftype_keyword letter_ranges ;
+deftype_statement: deftype_keyword letter_ranges | deftype_keyword error { c->Report(-2400); } ;
 deftype_keyword
     : K_DEFVAR { DefType(c) = kDtVariant; } | K_DEFSTR { DefType(c) = kDtString; }
     | K_DEFSNG { DefType(c) = kDtSingle; } | K_DEFLNG { DefType(c) = kDtLong; }
@@ -230,7 +231,10 @@ declared_head: sub_or_function IDENT { ProcedureHead(c, &$$, $1.number, $2, true
 library_clause
     : K_LIB STRING_LITERAL { LibraryClause(c, &$$, $2, nullptr); }
     | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { LibraryClause(c, &$$, $2, &$4); }
+    | K_LIB STRING_LITERAL K_ALIAS constant_operand { LibraryOrdinalClause(c, &$$, $2, &$4.op); }
     | K_BASICLIB STRING_LITERAL { $$.number = 2; }
+    | K_BASICLIB STRING_LITERAL K_ALIAS STRING_LITERAL { c->Report(-2105); $$.number = 2; }
+    | K_BASICLIB STRING_LITERAL K_ALIAS constant_operand { c->Report(-2105); $$.number = 2; }
     | K_LIB error { c->Report(-2283); $$.number = 3; }
     | %empty { $$.number = 0; }
     ;
@@ -266,6 +270,8 @@ statement
     | K_CALL call_target
     | K_CALL error { c->Report(-2300); }
     | K_LET variable '=' value { c->CompileAssignment(&$2.op, &$4.op); }
+    | K_LET err_assignment
+    | K_LET mid_assignment
     | K_LET error { c->Report(-2299); }
     | K_SET variable '=' value { c->AssignObjectTarget(&$2.op, &$4.op, true); }
     | REM
@@ -281,13 +287,13 @@ statement
     | resume_statement
     | K_STOP { c->Emit(OPC_STOP); }
     | K_ERROR value { ErrorStatement(c, $1, &$2.op); }
-    | K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); }
+    | K_ERROR { CheckErrorWord(c, $1); c->Report(-2301); }   /* the Error statement needs its number */
+    | err_assignment
     | K_DATE '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "DATE_ST" : "DATE_STVAR", &$3.op); }
     | K_TIME '=' value { c->CompileBuiltinStatement($1.suffixType == kDtString ? "TIME_ST" : "TIME_STVAR", &$3.op); }
-    | K_MID '(' IDENT ',' value ',' value ')' '=' value { MidStatement(c, $3, &$5.op, &$7.op, &$10.op); }
-    | K_MID '(' IDENT ',' value ')' '=' value { MidStatement(c, $3, &$5.op, nullptr, &$8.op); }
-    | K_LSET IDENT '=' value { SetStatement(c, "LSET", $2, &$4.op); }
-    | K_RSET IDENT '=' value { SetStatement(c, "RSET", $2, &$4.op); }
+    | mid_assignment
+    | K_LSET variable '=' value { LSetStatement(c, &$2.op, &$4.op); }
+    | K_RSET variable '=' value { StringTargetStatement(c, "RSET", &$2.op, &$4.op); }
     | K_ASSERT condition_expression { c->Materialize(&$2.op); c->Emit(OPC_ASSERT); }
     | print_statement
     | redim_statement
@@ -317,6 +323,13 @@ assignment_or_call
     | variable '=' error { c->Report(-2393); }
     ;
 call_target: variable { c->CompileCallStatement(&$1.op, true); } ;
+err_assignment: K_ERR '=' value { c->CompileBuiltinStatement("_ERRSTMT", &$3.op); } ;
+/* Mid(target, start[, length]) = text: the target is any String, fixed-length String or
+   Variant variable, element or field. */
+mid_assignment
+    : K_MID '(' variable ',' value ',' value ')' '=' value { MidStatement(c, &$3.op, &$5.op, &$7.op, &$10.op); }
+    | K_MID '(' variable ',' value ')' '=' value { MidStatement(c, &$3.op, &$5.op, nullptr, &$8.op); }
+    ;
 plain_arguments
     : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
     | plain_arguments ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
@@ -327,12 +340,15 @@ plain_arguments
 /* IF */
 if_statement
     : if_head inline_statements { InlineThenEnd(c); } else_part { InlineIfEnd(c); }
-    | if_head end_of_statement statement_list if_tail
+    | if_head block_if_line statement_list if_tail
     | K_IF error { c->Report(-2308); } end_of_statement statement_list if_error_end
     ;
 if_head: K_IF condition_expression K_THEN { IfHead(c, &$2.op); } ;
+/* No error alternative here: a one-line IF that fails is recovered as a statement and
+   reported when its line ends, not taken for a block IF. */
+block_if_line: EOL { BlockIfLine(c, true); } | ':' { BlockIfLine(c, false); } ;
 inline_statements: inline_statements ':' inline_statement | inline_statement ;
-inline_statement: marker statement ;
+inline_statement: marker statement | %empty ;
 else_part: K_ELSE { InlineElse(c); } inline_statements | %empty ;
 /* Each closing line of an IF block is taken by the block before a stray-terminator rule can. */
 if_tail
@@ -345,8 +361,9 @@ if_tail
 if_error_end
     : K_ELSEIF error end_of_statement statement_list if_error_end { c->Report(-2309); }
     | K_ELSE end_of_statement statement_list K_END error { c->Report(-2310); }
+    | K_ELSE end_of_statement statement_list K_END K_IF { c->Report(-2310); }
     | K_END error { c->Report(-2310); }
-    | K_END K_IF
+    | K_END K_IF { c->Report(-2310); }   /* the END of an IF whose head failed is reported too */
     ;
 
 /* SELECT CASE */
@@ -447,6 +464,7 @@ redim_item
     : IDENT '(' redim_bounds ')' { ReDim(c, $1, $3.list, 0); }
     | IDENT '(' redim_bounds ')' K_AS simple_type { ReDim(c, $1, $3.list, $6.suffixType); }
     | IDENT '(' redim_bounds ')' K_AS IDENT { ReDim(c, $1, $3.list, RecordTypeByName(c, $6.name)); }
+    | IDENT '(' redim_bounds ')' K_AS K_NEW IDENT { ReDim(c, $1, $3.list, NewClassType(c, $7.name)); }
     ;
 redim_bounds
     : redim_bound { $$.list = NewArguments(c); AddBoundPair(c, $$.list, $1); }
@@ -504,18 +522,23 @@ file_statement
     | K_WRITE '#' value ',' { FileWriteStart(c, &$3.op); } write_items { WriteEnd(c); }
     | K_WRITE '#' value { FileWriteStart(c, &$3.op); WriteEnd(c); }
     | K_WRITE error { c->Report(-2388); }
-    | K_INPUT '#' value ',' { FileInputStart(c, &$3.op); } input_variables { InputEnd(c); }
-    | K_LINE K_INPUT '#' value ',' { FileInputStart(c, &$4.op); } variable { InputItem(c, &$7.op, true); InputEnd(c); }
-    | K_INPUT STRING_LITERAL prompt_separator { UserInputStart(c, &$2.op); } input_variables { InputEnd(c); }
-    | K_INPUT { UserInputStart(c, nullptr); } input_variables { InputEnd(c); }
-    | K_LINE K_INPUT STRING_LITERAL prompt_separator { UserInputStart(c, &$3.op); } variable
-        { InputItem(c, &$6.op, true); InputEnd(c); }
-    | K_LINE K_INPUT { UserInputStart(c, nullptr); } variable { InputItem(c, &$4.op, true); InputEnd(c); }
+    | K_INPUT '#' value ',' { CheckInputWord(c, $1); FileInputStart(c, &$3.op); } input_variables { InputEnd(c); }
+    | K_LINE K_INPUT '#' value ',' { CheckInputWord(c, $2); FileInputStart(c, &$4.op); } line_input_variables
+        { LineInputEnd(c, &$7); }
+    | K_INPUT STRING_LITERAL prompt_separator { CheckInputWord(c, $1); UserInputStart(c, &$2.op); } input_variables
+        { InputEnd(c); }
+    | K_INPUT { CheckInputWord(c, $1); UserInputStart(c, nullptr); } input_variables { InputEnd(c); }
+    | K_LINE K_INPUT STRING_LITERAL prompt_separator { CheckInputWord(c, $2); UserInputStart(c, &$3.op); }
+      line_input_variables { LineInputEnd(c, &$6); }
+    | K_LINE K_INPUT { CheckInputWord(c, $2); UserInputStart(c, nullptr); } line_input_variables { LineInputEnd(c, &$4); }
+    /* No variable at all. */
+    | K_INPUT error { c->Report(-2389); }
+    | K_LINE K_INPUT error { c->Report(-2389); }
     ;
 file_number: '#' value { $$ = $2; } | value ;
 close_numbers: file_number { CloseFile(c, &$1.op); } | close_numbers ',' file_number { CloseFile(c, &$3.op); } ;
 open_mode
-    : K_FOR K_INPUT { $$.number = kOpenInput; } | K_FOR K_OUTPUT { $$.number = kOpenOutput; }
+    : K_FOR K_INPUT { CheckInputWord(c, $2); $$.number = kOpenInput; } | K_FOR K_OUTPUT { $$.number = kOpenOutput; }
     | K_FOR K_APPEND { $$.number = kOpenAppend; } | K_FOR K_BINARY { $$.number = kOpenBinary; }
     | K_FOR K_RANDOM { $$.number = kOpenRandom; } | %empty { $$.number = kOpenRandom; }
     ;
@@ -531,6 +554,11 @@ open_lock
 open_length: K_LEN '=' value { $$ = $3; $$.number = 1; } | %empty { $$.number = 0; } ;
 lock_word: K_LOCK { $$.number = 1; } | K_UNLOCK { $$.number = 0; } ;
 write_items: value { WriteItem(c, &$1.op); } | write_items ',' value { WriteItem(c, &$3.op); } ;
+/* Line Input reads one variable; the count lets more be reported. */
+line_input_variables
+    : variable { $$ = $1; $$.number = 1; }
+    | line_input_variables ',' variable { $$ = $1; $$.number = $1.number + 1; }
+    ;
 input_variables: variable { InputItem(c, &$1.op, false); } | input_variables ',' variable { InputItem(c, &$3.op, false); } ;
 prompt_separator: ';' | ',' ;
 print_separator: ',' { $$.number = 1; } | ';' { $$.number = 2; } ;

@@ -1,6 +1,7 @@
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include "GrammarSupport.h"
 #include <cstring>
+#include <string>
 #include "Compiler.h"
 #include "OperatorTable.h"
 
@@ -16,10 +17,11 @@ uint32_t defTypeOfStatement = 0;
 // ---- Module structure and procedures ----
 
 void SingleIfLineEnd(Compiler* c) {
-    while (c->openSingleIfs > 0) {
-        // A single-line IF that a syntax error left open.
+    while (!c->openSingleIfs.empty()) {
+        // A one-line IF that a syntax error left open ends with its line.
         c->Report(-2281, "Single mode");
-        --c->openSingleIfs;
+        if (c->blocks.size() > c->openSingleIfs.back()) c->blocks.resize(c->openSingleIfs.back());
+        c->openSingleIfs.pop_back();
     }
 }
 
@@ -76,6 +78,18 @@ void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, cons
     declaredAlias = alias ? c->ConstantString(alias->op) : std::string();
 }
 
+void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal) {
+    LibraryClause(c, out, library, nullptr);
+    Operand number = *ordinal;
+    if (number.flags & kOperandConstant) c->Convert(&number, kDtLong, false);
+    int32_t value = (number.flags & kOperandConstant) && number.constant.type == kVtLong ? number.constant.value.i4 : 0;
+    if (value < 1 || value > 0xFFFF) {
+        c->Report(-2282);
+        return;
+    }
+    declaredAlias = "#" + std::to_string(value);   // the form an entry named by its number takes
+}
+
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType) {
     if (!head.op.symbol) return;
     if (libraryKind == 1) {
@@ -128,6 +142,14 @@ uint32_t& DefType(Compiler*) { return defTypeOfStatement; }
 void DeclareVariable(Compiler* c, const ParseValue& name, const ParseValue& bounds, uint32_t asType) {
     bool isStatic = c->declarationStorage == kStorageLocal && staticDeclaration;
     if (c->declarationStorage == kStorageLocal && !c->inProcedure) c->declarationStorage = kStorageModule;
+    if (bounds.number != 0 && (c->IsDialogType(asType) || (asType & kDtKindMask) == kDtAdt)) {
+        // A dialog is shown, and an abstract data type kept, one variable at a time.
+        c->ReportFirst(-2369, name.name);
+        c->pendingBounds.clear();
+        c->boundsFailed = false;
+        c->DeclareVariable(name.name, asType, name.suffixType, isStatic);
+        return;
+    }
     if (bounds.number != 0) {
         c->DeclareArray(name.name, asType, name.suffixType, isStatic, bounds.number == 1);
         return;
@@ -279,7 +301,9 @@ void* NewNames(Compiler* c) {
 }
 
 // IF: the pending false jump of the innermost IF block is the block's pendingJump.
+// Every IF is a one-line IF until its head ends the line (BlockIfLine).
 void IfHead(Compiler* c, Operand* condition) {
+    c->openSingleIfs.push_back(c->blocks.size());
     OpenBlock& b = c->OpenNewBlock();
     b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
     b.label = c->NewBlockNumber();
@@ -295,7 +319,14 @@ void InlineElse(Compiler* c) {
     b.pendingJump = jump;
 }
 
+void BlockIfLine(Compiler* c, bool lineEnd) {
+    c->openSingleIfs.pop_back();
+    if (lineEnd) SingleIfLineEnd(c);
+    c->EndOfStatement();
+}
+
 void InlineIfEnd(Compiler* c) {
+    c->openSingleIfs.pop_back();
     OpenBlock b = c->blocks.back();
     c->blocks.pop_back();
     c->CheckBlock(b);
@@ -507,66 +538,6 @@ void OnErrorTail(Compiler* c, const ParseValue& keyword, ParseValue* tail) {
     }
     CheckErrorWord(c, keyword);
     c->OnError(tail->number, tail->number == 2 ? tail->name : "");
-}
-
-// Mid(s, start[, length]) = value: the text of the String (Variant, fixed-length String)
-// variable s is overwritten in place.
-void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* length, Operand* value) {
-    std::vector<Argument> args;
-    Operand target;
-    c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
-    // Each operand's code follows the one before: cut them from the last.
-    Argument v = c->SaveArgument(value);
-    Argument n;
-    if (length) n = c->SaveArgument(length);
-    Argument from = c->SaveArgument(start);
-    uint32_t type = target.symbol ? target.symbol->type & ~kDtByValue : 0;
-    bool fixed = (type & 0xFFFF) == kDtFixedString;
-    if (type != kDtString && type != kDtVariant && !fixed) {
-        c->Report(-2040);
-        return;
-    }
-    // The routine takes the replacement first and the target last (a fixed-length text
-    // after its length).
-    args.push_back(v);
-    if (length) args.push_back(n);
-    args.push_back(from);
-    if (fixed) {
-        Argument targetLength;
-        c->MakeIntegerConstant(&targetLength.operand, static_cast<int16_t>(type >> 16));
-        args.push_back(targetLength);
-    }
-    args.push_back(c->SaveArgument(&target));
-    Operand result;
-    const char* routine = type == kDtVariant ? (length ? "_MIDASSIGNV" : "_MIDASSIGN2V")
-                          : fixed            ? (length ? "_MIDASSIGN_F" : "_MIDASSIGN2_F")
-                                             : (length ? "_MIDASSIGN" : "_MIDASSIGN2");
-    c->CompileBuiltinCall(&result, routine, &args, true);
-}
-
-// LSet and RSet of a String, Variant or fixed-length String variable: the value is placed left or right in the variable's
-// present length.
-void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Operand* value) {
-    Operand target;
-    c->ResolveName(&target, name.name, name.suffixType, nullptr, false);
-    std::vector<Argument> args;
-    Argument v = c->SaveArgument(value);
-    uint32_t type = target.symbol ? target.symbol->type & ~kDtByValue : 0;
-    bool fixed = (type & 0xFFFF) == kDtFixedString;
-    if (type != kDtString && type != kDtVariant && !fixed) {
-        c->Report(-2040);
-        return;
-    }
-    args.push_back(v);   // the routine takes the value first and the target last
-    if (fixed) {         // a fixed-length text: its length, then its text
-        Argument length;
-        c->MakeIntegerConstant(&length.operand, static_cast<int16_t>(type >> 16));
-        args.push_back(length);
-    }
-    args.push_back(c->SaveArgument(&target));
-    Operand result;
-    std::string entry = std::string(routine) + (type == kDtVariant ? "_V" : fixed ? "_F" : "");
-    c->CompileBuiltinCall(&result, entry.c_str(), &args, true);
 }
 
 void ResumeNumber(Compiler* c, Operand* number) {

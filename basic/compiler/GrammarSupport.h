@@ -18,6 +18,8 @@ void Header(Compiler* c, const ParseValue& head, const ParseValue& params, uint3
 void EndProcedure(Compiler* c, const ParseValue& head, int closingIsFunction);
 // Lib "library" [Alias "entry"]: kept for the Declare statement's end.
 void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, const ParseValue* alias);
+// Lib "library" Alias n: the export numbered n (a constant from 1 to 65535).
+void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal);
 void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value);
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType);
 void* NewParameters(Compiler* c);
@@ -55,6 +57,8 @@ void* NewNames(Compiler* c);
 void IfHead(Compiler* c, Operand* condition);
 void InlineThenEnd(Compiler* c);
 void InlineElse(Compiler* c);
+// The end of a block IF's head line (a line end, or a colon).
+void BlockIfLine(Compiler* c, bool lineEnd);
 void InlineIfEnd(Compiler* c);
 void CheckTopBlock(Compiler* c);
 void ElseIfStart(Compiler* c);
@@ -84,8 +88,9 @@ std::string NumberLabel(const Operand* number);
 void OnErrorNumber(Compiler* c, const ParseValue& keyword, Operand* number);
 void CheckErrorWord(Compiler* c, const ParseValue& keyword);
 void OnErrorTail(Compiler* c, const ParseValue& keyword, ParseValue* tail);
-void MidStatement(Compiler* c, const ParseValue& name, Operand* start, Operand* length, Operand* value);
-void SetStatement(Compiler* c, const char* routine, const ParseValue& name, Operand* value);
+void MidStatement(Compiler* c, Operand* target, Operand* start, Operand* length, Operand* value);
+void StringTargetStatement(Compiler* c, const char* routine, Operand* target, Operand* value);
+void LSetStatement(Compiler* c, Operand* target, Operand* value);
 void ResumeNumber(Compiler* c, Operand* number);
 void PrintStart(Compiler* c);
 void PrintEnd(Compiler* c);

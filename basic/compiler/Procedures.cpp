@@ -237,7 +237,20 @@ void Compiler::AbandonProcedure() {
     localSymbols_.clear();
     fors.clear();
     blocks.clear();
+    openSingleIfs.clear();
     labels_.clear();
+}
+
+void Compiler::DropProcedureHead(Symbol* procedure) {
+    AbandonProcedure();
+    if (!procedure || procedure->kind != SymbolKind::Procedure) return;
+    const Procedure& p = *procedure->procedure;
+    if (p.forward || p.defined || procedures_.empty() || procedures_.back() != procedure->procedure) return;
+    procedures_.pop_back();
+    module_.procedures.pop_back();
+    module_.signatures.pop_back();
+    module_.procedureNames.pop_back();
+    moduleSymbols_.erase(SymbolKey(procedure->name));
 }
 
 void Compiler::CheckForwardDeclarations() {

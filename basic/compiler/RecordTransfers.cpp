@@ -61,6 +61,7 @@ struct Transfer {
     bool Value(uint32_t type, uint32_t offset, bool whole = false) {
         if (offset > kMaxOffset) return Refuse(-2393);
         if (IsObjectGroup(type)) return Refuse(-2470);
+        if ((type & kDtKindMask) == kDtAdt) return Refuse(-2471);
         if (type & kDtArray) return Refuse(-2393);   // arrays inside records have no fixed layout
         if (IsFixedSize(type)) return Bytes(offset, c->ValueSize(type)) || Refuse(-2393);
         switch (type & 0xFFFF) {

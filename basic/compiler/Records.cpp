@@ -108,17 +108,39 @@ void Compiler::WriteTypeRecord(RecordType& type) {
     module_.typeRecords[r->index] = std::move(record);
 }
 
-uint32_t Compiler::RecordTypeByName(const std::string& name) {
+// The record type of a name the current procedure can see, an application dialog the
+// host registered included; null when there is none.
+const RecordType* Compiler::VisibleRecordType(const std::string& name) {
     auto found = recordTypes_.find(SymbolKey(name));
     // A dialog type belongs to the procedure that declares it.
     if (found != recordTypes_.end() && found->second.dialogScope && found->second.dialogScope != currentProcedure)
         found = recordTypes_.end();
-    if (found == recordTypes_.end()) {
-        if (const RecordType* dialog = ImportAppDialogType(name)) return (static_cast<uint32_t>(dialog->index) << 16) | kDtRecord;
+    if (found != recordTypes_.end()) return &found->second;
+    return ImportAppDialogType(name);
+}
+
+uint32_t Compiler::RecordTypeByName(const std::string& name) {
+    const RecordType* r = VisibleRecordType(name);
+    if (!r) {
         ReportFirst(-2125, name);
         return kDtVariant;
     }
-    return (static_cast<uint32_t>(found->second.index) << 16) | kDtRecord;
+    return (static_cast<uint32_t>(r->index) << 16) | kDtRecord;
+}
+
+bool Compiler::IsDialogType(uint32_t type) const {
+    const RecordType* r = IsRecord(type) ? RecordOf(type) : nullptr;
+    return r && (r->dialogScope || r->appDialog);
+}
+
+uint32_t Compiler::DialogTypeByName(const std::string& name) {
+    const RecordType* r = VisibleRecordType(name);
+    uint32_t type = r ? (static_cast<uint32_t>(r->index) << 16) | kDtRecord : 0;
+    if (!IsDialogType(type)) {
+        ReportFirst(-2251, name);
+        return kDtVariant;
+    }
+    return type;
 }
 
 const RecordType* Compiler::RecordOf(uint32_t type) const {

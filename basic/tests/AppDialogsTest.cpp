@@ -209,3 +209,24 @@ TEST_F(AppDialog, MisusesAreReportedWithTheirMessages) {
 }
 
 }  // namespace
+
+// A With block on a record of the dialog type, and on the type's own name: a field written
+// with a leading period is that record's, or goes to the application as the field would.
+TEST_F(AppDialog, WithBlocksReachTheFields) {
+    RegisterHostProcedures();
+    std::string source = Main(
+        "    Dim p As PrintSetup\r\n"
+        "    With p\r\n"
+        "        GetCurValues p\r\n"
+        "        .Copies = .Copies + 2\r\n"
+        "        Print .Printer & \" \" & CStr(.Copies)\r\n"
+        "    End With\r\n"
+        "    With PrintSetup\r\n"
+        "        .Copies = 7\r\n"
+        "        Print CStr(.Copies)\r\n"
+        "    End With");
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"Office 3", "7"}));
+    EXPECT_EQ(Host::calls, (std::vector<std::string>{"current PrintSetup", "defaults PrintSetup",
+                                                     "set PrintSetup Default 7 0"}));
+}

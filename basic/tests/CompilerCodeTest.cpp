@@ -258,6 +258,40 @@ TEST_F(CompilerCode, RecordMembersAreReachedByTheirOffsetAndRecordsCopiedWhole) 
               "68  PUSHA_LOC_W (24) 8\n72  ADDL_CONST_W (317) 10\n76  STORE2 (56)\n");
 }
 
+// LSet of records copies the smaller record's size, under the lock of a shared record on
+// either side; LSet of a text field hands the built-in the field's address.
+TEST_F(CompilerCode, LSetCopiesTheSmallerRecordAndWritesFieldsInPlace) {
+    std::string declarations = "Type S\r\nn As Integer\r\nEnd Type\r\nType W\r\nn As Integer\r\nx As Long\r\n"
+                               "t As String * 3\r\nEnd Type\r\nDim ws As W\r\n";
+    std::string body = Body(this, declarations, "Dim s As S, w As W\r\nLSet s = ws\r\nLSet w = s\r\nLSet w.t = \"a\"\r\n");
+    EXPECT_EQ(Instructions(body),
+              "LOCK_MODULEVAR\nPUSHA_MD_W\nPUSHA_LOC_W\nCOPY_REC_W\nUNLOCK\n"
+              "PUSHA_LOC_W\nPUSHA_LOC_W\nCOPY_REC_W\n"
+              "PUSHA_LOC_W\nADDL_CONST_W\nPUSHI_3\nCONST_STRING_W\nGENREF_DESCR_W\nPUSH_CONTEXT\nBUILTIN_B\n");
+    EXPECT_NE(body.find("COPY_REC_W (175) 2\n"), std::string::npos) << body;
+    EXPECT_EQ(body.find("COPY_REC_W (175) 9\n"), std::string::npos) << body;
+    EXPECT_NE(body.find("ADDL_CONST_W (317) 6\n"), std::string::npos) << "the field t lies 6 bytes in\n" << body;
+}
+
+// Alias with a number (or a constant naming one) imports the export by its ordinal.
+TEST_F(CompilerCode, ADeclareAliasNumberImportsByOrdinal) {
+    ASSERT_EQ(Compile("Const Third = 3\r\nDeclare Function ByNumber Lib \"lib\" Alias 7 () As Long\r\n"
+                      "Declare Function ByConstant Lib \"lib\" Alias Third () As Long\r\n"
+                      "Declare Function ByName Lib \"lib\" Alias \"Entry\" () As Long\r\n"
+                      "Sub T\r\nx = ByNumber() + ByConstant() + ByName()\r\nEnd Sub\r\n"),
+              0)
+        << MessagesText();
+    image::ModuleImage m = Image();
+    ASSERT_EQ(m.dllProcedures.size(), 3u);
+    EXPECT_TRUE(m.dllProcedures[0].byOrdinal);
+    EXPECT_EQ(m.dllProcedures[0].ordinalOrName, 7);
+    EXPECT_TRUE(m.dllProcedures[1].byOrdinal);
+    EXPECT_EQ(m.dllProcedures[1].ordinalOrName, 3);
+    EXPECT_FALSE(m.dllProcedures[2].byOrdinal);
+    ASSERT_LT(m.dllProcedures[2].ordinalOrName, m.dllEntryNames.size());
+    EXPECT_EQ(m.dllEntryNames[m.dllProcedures[2].ordinalOrName], "Entry");
+}
+
 TEST_F(CompilerCode, TheLoaderAcceptsTheImage) {
     std::string source =
         "Option Compare Text\r\nDefInt I-N\r\nConst Greeting = \"Hello\"\r\nDim counter As Long, nm$\r\n"

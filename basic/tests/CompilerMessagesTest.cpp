@@ -4,6 +4,7 @@
 #include <float.h>
 #include <thread>
 #include "CompileFixture.h"
+#include "ObjectTestHost.h"
 
 namespace {
 
@@ -107,6 +108,59 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          "Type mismatch"},
         {"Sub T\r\nErase 5\r\nEnd Sub\r\n", -2370, 2, "Bad ERASE statement"},
         {"Sub T\r\nDim n As Integer\r\nMid(n, 1) = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Sub T\r\nDim a(2) As String\r\nRSet a = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Sub T\r\nDim a(2) As String\r\nLet Mid(a, 1) = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
+        {"Type P\r\nn As Integer\r\nEnd Type\r\nSub T\r\nDim p As P\r\nLSet p = 5\r\nEnd Sub\r\n", -2040, 6,
+         "Type mismatch"},
+        {"Type S\r\nt As String\r\nEnd Type\r\nType P\r\nn As Integer\r\nEnd Type\r\nSub T\r\nDim s As S, p As P\r\n"
+         "LSet p = s\r\nEnd Sub\r\n",
+         -2469, 9, "LSET with a type containing a variant or variable-length string"},
+        {"Sub T\r\nInput$ a\r\nEnd Sub\r\n", -2350, 2, "Improper use of reserved word 'Input$'"},
+        {"Sub T\r\nOpen \"a\" For Input$ As 1\r\nEnd Sub\r\n", -2350, 2, "Improper use of reserved word 'Input$'"},
+        {"Sub T\r\nError$ 5\r\nEnd Sub\r\n", -2350, 2, "Improper use of reserved word 'Error$'"},
+        {"Sub T\r\nIf x Then Error Else x = 1\r\nEnd Sub\r\n", -2301, 2, "Invalid integer expression"},
+        {"Sub T\r\nDim a As String, b As String\r\nLine Input #1, a, b\r\nEnd Sub\r\n", -2389, 3, "INPUT syntax error"},
+        {"Sub T\r\nInput\r\nEnd Sub\r\n", -2389, 2, "INPUT syntax error"},
+        {"Sub T\r\nIf x y Then\r\nx = 1\r\nElseIf z z Then\r\nEnd If\r\nEnd Sub\r\n", -2308, 2, "IF syntax error"},
+        {"Sub T\r\nIf x y Then\r\nx = 1\r\nElseIf z z Then\r\nEnd If\r\nEnd Sub\r\n", -2309, 5, "ELSEIF syntax error"},
+        {"Sub T\r\nIf x y Then\r\nx = 1\r\nEnd If\r\nEnd Sub\r\n", -2310, 4, "Missing END IF"},
+        {"Sub T\r\nIf x y Then\r\nElse\r\nx = 1\r\nEnd If\r\nEnd Sub\r\n", -2310, 5, "Missing END IF"},
+        {"Sub T\r\nSelect x\r\nEnd Sub\r\n", -2311, 2, "SELECT syntax error"},
+        {"Sub T\r\nSelect Case 1\r\nCase )\r\nEnd Select\r\nEnd Sub\r\n", -2313, 3, "Bad SELECT CASE expression"},
+        {"Sub T\r\nExit While\r\nEnd Sub\r\n", -2293, 2, "EXIT syntax error"},
+        {"Sub S\r\nExit Function\r\nEnd Sub\r\n", -2346, 2, "EXIT SUB/FUNCTION does not match header"},
+        {"Sub T\r\nGoTo (\r\nEnd Sub\r\n", -2292, 2, "GOTO syntax error"},
+        {"Sub T\r\nOn (\r\nEnd Sub\r\n", -2285, 2, "ON ERROR syntax error"},
+        {"Sub T\r\nResume 5\r\nEnd Sub\r\n", -2415, 2, "Invalid numeric label for RESUME"},
+        {"Sub T\r\nResume (\r\nEnd Sub\r\n", -2284, 2, "RESUME syntax error"},
+        {"Sub T\r\nLet 5\r\nEnd Sub\r\n", -2299, 2, "LET syntax error"},
+        {"Sub T\r\nCall 5\r\nEnd Sub\r\n", -2300, 2, "CALL syntax error"},
+        {"Sub T\r\nOpen \"a\" For Bogus As 1\r\nEnd Sub\r\n", -2385, 2, "OPEN syntax error"},
+        {"Sub T\r\nWrite 5\r\nEnd Sub\r\n", -2388, 2, "WRITE syntax error"},
+        {"Sub T\r\nSeek\r\nEnd Sub\r\n", -2290, 2, "SEEK syntax error"},
+        {"Sub T\r\nDialog 5\r\nEnd Sub\r\n", -2250, 2, "DIALOG syntax error"},
+        {"Sub T\r\nDim Shared x\r\nEnd Sub\r\n", -2116, 2, "SHARED invalid in a procedure"},
+        {"Const\r\n", -2424, 1, "CONST syntax error"},
+        {"Const B As String * 2 = \"x\"\r\n", -2424, 1, "CONST syntax error"},
+        {"Option Bogus\r\n", -2426, 1, "OPTION syntax error"},
+        {"Option \"datexyz\"\r\n", -2426, 1, "OPTION syntax error"},
+        {"Declare 5\r\n", -2105, 1, "Bad declare"},
+        {"Declare Sub X Lib 5\r\n", -2283, 1, "Invalid library name"},
+        {"Declare Sub X Lib \"k\" Alias 0\r\n", -2282, 1, "Invalid alias"},
+        {"Declare Sub X BasicLib \"k\" Alias \"y\"\r\n", -2105, 1, "Bad declare"},
+        {"Type P\r\nx\r\nEnd Type\r\n", -2287, 2, "Must be defined 'AS type'"},
+        {"Dim s As String * 0\r\n", -2406, 1, "Fixed string length is too short"},
+        {"Type P\r\nn As Integer\r\nEnd Type\r\nSub T\r\nDim d Dialog As P\r\nEnd Sub\r\n", -2251, 5,
+         "'P' is not a dialog box"},
+        {"Sub T\r\nBegin Dialog D 100, 60\r\nOKButton 4, 40, 40, 14\r\nEnd Dialog\r\nDim d(2) As D\r\nEnd Sub\r\n", -2369,
+         5, "Illegal definition of d, arrays not supported for this type"},
+        {"DefInt 5\r\n", -2400, 1, "DEFtype syntax error"},
+        {"Sub T\r\nPut #1, 0, x\r\nEnd Sub\r\n", 63, 2, "Bad record number"},
+        {"Sub T\r\nGet #1, -2, x\r\nEnd Sub\r\n", 63, 2, "Bad record number"},
+        {"Sub T\r\nDim o As Object\r\nPut #1, , o\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
+        {"Sub T\r\nDim o(2) As Object\r\nGet #1, 2, o(1)\r\nEnd Sub\r\n", -2470, 3, "Illegal use of object"},
+        {"Type H\r\nn As Integer\r\no As Object\r\nEnd Type\r\nSub T\r\nDim h As H\r\nPut #1, , h\r\nEnd Sub\r\n", -2470,
+         7, "Illegal use of object"},
     };
     for (const auto& c : cases) {
         int16_t result = Compile(c.source);
@@ -122,6 +176,45 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
             break;
         }
         EXPECT_TRUE(found) << c.source << "\n" << MessagesText();
+    }
+}
+
+// A file holds no object: a variable of a registered class, and an object made on the
+// spot, are refused like an As Object variable.
+TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    for (const char* line : {"Put #1, , c", "Get #1, , c", "Put #1, 1, New Counter"}) {
+        EXPECT_GT(Compile(std::string("Sub T\r\nDim c As Counter\r\n") + line + "\r\nEnd Sub\r\n"), 0) << line;
+        ASSERT_EQ(collected.size(), 1u) << line << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].code, -2470) << line;
+        EXPECT_EQ(collected[0].line, 3u) << line;
+    }
+}
+
+// A procedure head that cannot be read is reported once; its name stays free for a
+// procedure written afterwards, and nothing reports it as never provided.
+TEST_F(CompilerMessages, AnUnreadableProcedureHeadGivesItsNameUp) {
+    EXPECT_EQ(Compile("Sub P(1)\r\nx = 1\r\nEnd Sub\r\nSub P\r\nEnd Sub\r\nSub Q(\r\nEnd Sub\r\n"), 2);
+    ASSERT_EQ(collected.size(), 2u) << MessagesText();
+    EXPECT_EQ(collected[0].code, -2390);
+    EXPECT_EQ(collected[0].line, 1u);
+    EXPECT_EQ(collected[0].text, "Invalid procedure definition");
+    EXPECT_EQ(collected[1].code, -2390);
+    EXPECT_EQ(collected[1].line, 6u);
+}
+
+// A one-line IF broken after its THEN ends with its line ("Single mode"): it is not taken
+// for a block IF, so the lines after it, a FOR loop among them, compile as they are.
+TEST_F(CompilerMessages, ABrokenOneLineIfEndsWithItsLine) {
+    for (const char* broken : {"If x Then y = 1 Else )", "If x Then If y Then z = 1 Else )"}) {
+        std::string source = std::string("Sub T\r\n") + broken + "\r\nFor i = 1 To 2\r\nNext i\r\nEnd Sub\r\nSub U\r\nEnd Sub\r\n";
+        EXPECT_GT(Compile(source), 0) << broken;
+        bool singleMode = false;
+        for (const CompileMessage& m : collected) {
+            EXPECT_EQ(m.line, 2u) << broken << "\n" << MessagesText();
+            singleMode |= m.code == -2281 && m.text == "error -> [Single mode]";
+        }
+        EXPECT_TRUE(singleMode) << broken << "\n" << MessagesText();
     }
 }
 
@@ -152,6 +245,8 @@ TEST_F(CompilerMessages, WarningsReachTheHostAsKind20AndLeaveTheResultZero) {
     EXPECT_TRUE(ImageWritten());
     EXPECT_EQ(Compile("Sub T\r\nx = 1\r\nEnd Sub\r\n", "-w7"), 0);
     EXPECT_TRUE(collected.empty()) << "a level other than 0 or 1 is level 0";
+    EXPECT_EQ(Compile("Sub T\r\nx = x + 1\r\nEnd Sub\r\n", "-w1"), 0) << MessagesText();
+    EXPECT_EQ(collected.size(), 1u) << "a name first used on both sides of = is declared once\n" << MessagesText();
 }
 
 TEST_F(CompilerMessages, ANonZeroCallbackAnswerAbortsWithThatValue) {

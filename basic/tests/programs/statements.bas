@@ -1,5 +1,7 @@
 ' Statement forms: Mid$ assignment, LSet and RSet, Err and Error, the String function,
-' line-number labels and an error handler that reads the error it caught.
+' line-number labels, an error handler that reads the error it caught, and one-line IFs
+' whose THEN part (or a part between colons) is empty; a counter first used on both sides
+' of its assignment.
 Function Safe(n As Integer) As String
     On Error GoTo Failed
     Safe = Str(100 \ n)
@@ -43,4 +45,14 @@ Sub Main
     If n < 3 Then GoTo 10
     Print Str(n)
     ' expect:  3
+    If n = 3 Then Else n = 0
+    If n > 3 Then Else Print "else part"
+    ' expect: else part
+    If n = 3 Then n = n + 1: : n = n * 2 Else n = -1
+    Print Str(n)
+    ' expect:  8
+    tally = tally + 2
+    tally = tally * 3
+    Print tally
+    ' expect:  6 
 End Sub
