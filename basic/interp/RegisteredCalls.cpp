@@ -391,3 +391,11 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
         return ole::TakeVariantResult(&t->context, &oleResult, result) ? 0 : PendingContextError(t);
     return StoreResult(t, resultType, raw, &hidden, result);
 }
+
+bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
+    if (*sp - 4 < t->stackBase) return false;
+    uint32_t bytes = VariantStackBytes(Get<uint16_t>(*sp - 4));
+    if (*sp - 4 - bytes < t->stackBase) return false;
+    *sp = PopVariant(*sp, v);
+    return true;
+}
