@@ -609,7 +609,8 @@ private:
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).
     void PassLateBoundByReference(Argument& arg, uint32_t paramType);
-    struct PendingWriteBack { Symbol* local; int32_t slot; };
+    // The write-back goes to the kept DYNBIND slot, or, bound, to the target's let accessor.
+    struct PendingWriteBack { Symbol* local; int32_t slot; Operand target; };
     std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();
     std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1

@@ -206,6 +206,18 @@ TEST_F(BoundMembers, TheListingCallsDeclaredMembersDirectly) {
         << dump;
 }
 
+TEST_F(BoundMembers, APropertyPassedByReferenceIsWrittenBackThroughItsLetAccessor) {
+    // Total has no let accessor: the procedure changes a copy of its value.
+    const std::string source =
+        "Sub Grow(v As Long)\r\nv = v * 10\r\nEnd Sub\r\n" +
+        Main("Dim c As New Counter\r\nc.Value = 4\r\nGrow c.Value\r\nGrow c.Total\r\nPrint c.Value; c.Total");
+    for (const char* options : {static_cast<const char*>(nullptr), "-O"}) {
+        EXPECT_EQ(Lines(RunWith(source, options)), " 40  400 |") << (options ? "with -O" : "");
+        std::string code = Listing("Main");
+        EXPECT_EQ(code.find("DYNBIND"), std::string::npos) << code;
+    }
+}
+
 TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
     const struct { std::string statement; int32_t code; const char* text; } cases[] = {
         {"Print c.Add(1, 2)", -2330, "Too many arguments to member function 'Add'"},
