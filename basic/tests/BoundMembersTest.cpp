@@ -43,9 +43,13 @@ ZEL_PARAM_DESC zelCounterParam[1];
 // object's pointer.
 uint32_t CounterType(ZEL_INSTANCE instance) { return ZelGetClass(instance, "Counter") | 0x100; }
 
-// Registers Meter with Describe's overloads; withText false leaves the String one out,
-// textByValue registers it with a by-value parameter instead.
-void RegisterMeter(ZEL_INSTANCE instance, bool withText = true, bool textByValue = false) {
+// Registers Meter (version 1) with Describe's overloads; withText false leaves the String
+// one out, textByValue registers it with a by-value parameter instead.
+// A version check that takes only modules compiled against version 2 or later.
+int16_t NeedsVersion2(uint32_t, uint32_t version, ZEL_CONTEXT) { return version >= 2 ? 1 : 0; }
+
+void RegisterMeter(ZEL_INSTANCE instance, bool withText = true, bool textByValue = false,
+                   ZEL_LOAD_CHECK check = nullptr) {
     static const ZEL_PARAM_DESC kLong[] = {{"n", 0x181, {}}};
     static const ZEL_PARAM_DESC kDouble[] = {{"x", 0x183, {}}};
     static const ZEL_PARAM_DESC kText[] = {{"s", 0x4, {}}};
@@ -69,7 +73,7 @@ void RegisterMeter(ZEL_INSTANCE instance, bool withText = true, bool textByValue
     uint16_t failed = 0;
     int16_t status = 0;
     uint32_t type = ZelRegisterClass(instance, "Meter", 1, 0, 0, nullptr, static_cast<uint16_t>(methods.size()),
-                                     methods.data(), nullptr, nullptr, 0, &failed, &status);
+                                     methods.data(), nullptr, check, 0, &failed, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(type & 0xFFFF, 0x2008u);
 }
@@ -265,14 +269,19 @@ TEST_F(BoundModuleElsewhere, AnotherRegistrationOfTheMembersRefusesTheModule) {
         {"the member's parameter is by value now",
          [](ZEL_INSTANCE i) { objecthost::RegisterClasses(i); RegisterMeter(i, true, true); }, -2450},
         {"the class is missing", [](ZEL_INSTANCE i) { objecthost::RegisterClasses(i); }, -2448},
+        {"the class refuses the version compiled against",
+         [](ZEL_INSTANCE i) { objecthost::RegisterClasses(i); RegisterMeter(i, true, false, &NeedsVersion2); }, -2449},
     };
     for (const auto& c : cases) {
         ZEL_INSTANCE other = nullptr;
         uint32_t module = 0;
         std::string error;
         EXPECT_EQ(LoadElsewhere(c.registration, &error, &module, &other), c.status) << c.what;
-        if (c.status == -2450)
-            EXPECT_EQ(error, "The module contains a class member not registered in the current instance") << c.what;
+        const char* text = c.status == -2450 ? "The module contains a class member not registered in the current instance"
+                         : c.status == -2449 ? "Module contains an old, incompatible version of a class" : nullptr;
+        if (text) {
+            EXPECT_EQ(error, text) << c.what;
+        }
         ZelTerminate(other);
     }
 }
