@@ -61,6 +61,15 @@ bool HasNames(const std::vector<Argument>* list) {
     return false;
 }
 
+// Records the member call can reach by themselves: an entry in the object's method
+// table, an address, or a dispatch interface's member id.
+bool CallableDirectly(const ZelProcRecord* r) {
+    switch (r->binding) {
+    case kBindVirtual: case kBindDispatch: case kBindDirect: case kBindDirect3: case kBindFunctionPointer: return true;
+    default: return false;
+    }
+}
+
 // A type whose high word names something the binding section cannot carry: a record
 // or abstract data type of the instance (only class indices are mapped at load).
 bool CarriesForeignIndex(uint32_t type) {
@@ -151,10 +160,10 @@ Compiler::Binding Compiler::PlanBoundChain(MemberChain& chain, uint32_t baseType
         zelMethodSymbol* member = DeclaringClass(cls, steps[i].name, &owner);
         if (!member) return Binding::Late;
         bool last = i + 1 == steps.size();
-        uint32_t mask = !last ? kInvokeGetOrCall
-                      : opcode == OPC_DYNBIND_LET ? ZELINVOKE_PROPERTYPUT
-                      : opcode == OPC_DYNBIND_SET ? ZELINVOKE_PROPERTYPUTREF : kInvokeGetOrCall;
-        uint32_t wanted = last && opcode == OPC_DYNBIND_CALL ? kDtVoid : 0;
+        uint32_t mask = kInvokeGetOrCall;
+        if (last && opcode == OPC_DYNBIND_LET) mask = ZELINVOKE_PROPERTYPUT;
+        if (last && opcode == OPC_DYNBIND_SET) mask = ZELINVOKE_PROPERTYPUTREF;
+        uint32_t wanted = last && opcode == OPC_DYNBIND_CALL ? uint32_t(kDtVoid) : 0u;
         uint32_t rhsType = last && put && value ? value->type : 0;
         BoundStep bound;
         bound.objectType = type;
@@ -186,7 +195,7 @@ Compiler::Binding Compiler::PlanBoundChain(MemberChain& chain, uint32_t baseType
             return Binding::Failed;
         }
         const ZelProcRecord* r = bound.record;
-        if (CarriesForeignIndex(r->resultType)) return Binding::Late;
+        if (!CallableDirectly(r) || CarriesForeignIndex(r->resultType)) return Binding::Late;
         for (uint16_t k = 0; k < r->paramCount; ++k)
             if (CarriesForeignIndex(r->types[k])) return Binding::Late;
         plan->push_back(bound);

@@ -24,7 +24,6 @@ constexpr int16_t kErrTypeMismatch = 13;
 constexpr int16_t kErrArgumentNotOptional = 449;
 constexpr int16_t kErrTooManyArguments = -2507;
 constexpr uint32_t kMaxSlots = 40;
-constexpr uint32_t kBindDispatch = 1;   // a dispatch interface's member, by its dispatch number
 
 // Storage for the converted copies an argument list needs while the call runs.
 struct ArgumentStore {

@@ -229,7 +229,7 @@ TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
         {"Print m.Adopt(5)", -2335, "Type mismatch, parameter 1 in member function 'Adopt'"},
         {"Print m.Adopt(m)", -2335, "Type mismatch, parameter 1 in member function 'Adopt'"},
         {"Print c.Add(m)", -2486, "Class Meter does not have a suitable default member"},
-        {"Print c.Sum(a:=1, b:=2, d:=3)", -2514, ""},
+        {"Print c.Sum(a:=1, b:=2, d:=3)", -2514, "Procedure does not have parameter 'd'"},
         {"Set c.Value = c", -2543, "Set is not supported for this class"},
         {"c.Total = 1", -2478, "Total is not a member of the class Counter"},
         {"Print c.Missing", -2478, "Missing is not a member of the class Counter"},
