@@ -158,6 +158,9 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
          "Dim m As New Meter, s As String\r\ns = \"x\"\r\nPrint m.Describe(5); m.Describe(2.5); m.Describe(s); "
          "m.Describe(\"t\"); m.Describe(1, 2)",
          " 1  2  3  3  43 |"},
+        {"a member's declared result type chooses the overload",
+         "Dim m As New Meter, c As New Counter\r\nPrint m.Describe(c.Value); m.Describe(c.Scale(1)); m.Describe(c.Name)",
+         " 1  2  3 |"},
         {"an object for an object parameter",
          "Dim m As New Meter, c As New Counter\r\nc.Value = 8\r\nPrint m.Adopt(c); m.Adopt(Nothing); m.Adopt(c.Child)",
          " 8 -1  0 |"},
