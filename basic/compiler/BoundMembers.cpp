@@ -270,7 +270,8 @@ uint16_t Compiler::MemberReference(const BoundStep& step) {
 // One argument as the Variant the member's call takes: a variable of the parameter's own
 // type by reference (the member's changes reach it), anything else converted now to the
 // parameter's type and passed as a value (a by-reference parameter then changes a copy,
-// as a compiled procedure's does). An object must be of the parameter's class or derive
+// as a compiled procedure's does), except that a typed variable for a Variant parameter
+// and a Variant for a typed one go through a temporary that is assigned back. An object must be of the parameter's class or derive
 // from it, and nothing else passes for an object (-2335).
 bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t position, const BoundStep& step) {
     uint32_t type = paramType & ~kDtOptional;
@@ -297,6 +298,27 @@ bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t posit
         source = op.constant.type == kVtString ? kDtString
                : op.constant.type == kVtObject ? kDtObject : VariantTypeEntry(op.constant.type).dataType;
     if (op.flags & kOperandMemberChain) source = kDtVariant;
+    Symbol* s = op.symbol;
+    bool variable = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s && !op.member &&
+                    !op.arguments && !IsMe(s) && !(s->type & kDtArray) &&
+                    (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter || s->kind == SymbolKind::Result);
+    bool variantVariable = variable && (s->type & 0xFFFF) == kDtVariant;
+    bool scalarVariable = variable && !IsObjectGroup(s->type) && !variantVariable && (s->type & 0xFFFF) != kDtFixedString;
+    if (!byValue && !(type & kDtArray) && ((kind == kDtVariant && scalarVariable) ||
+                                           (kind != kDtVariant && !IsObjectGroup(type) && variantVariable))) {
+        // A typed variable for a Variant parameter, or a Variant for a typed one: a
+        // converted temporary goes by reference and is assigned back after the call.
+        Operand value = op;
+        Convert(&value, kind == kDtFixedString ? kDtString : type, false);
+        if (StatementFailed()) return false;
+        Symbol* local = EvaluateIntoHiddenLocal(&value);
+        EmitPushAddress(*local);
+        int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(local->type) | kVtByRef);
+        Emit(OPC_PUSHI4);
+        EmitBytes(&typeSlot, 4);
+        pendingWriteBacks_.push_back({local, 0, Operand{}, s});
+        return true;
+    }
     if ((type & kDtArray) || kind == kDtVariant) {
         if ((type & kDtArray) && !(source & kDtArray)) return refuse(kErrTypeMismatchParameter);
         if (byValue && !(type & kDtArray)) {
@@ -317,10 +339,6 @@ bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t posit
         PushAsVariant(&op);
         return true;
     }
-    Symbol* s = op.symbol;
-    bool variable = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s && !op.member &&
-                    !op.arguments && !IsMe(s) && !(s->type & kDtArray) &&
-                    (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter || s->kind == SymbolKind::Result);
     if (!byValue && variable && s->type == type) {
         EmitPushAddress(*s);
         int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(s->type) | kVtByRef);
@@ -373,6 +391,7 @@ void Compiler::EmitBoundChain(MemberChain& chain, std::vector<BoundStep>& plan, 
             ReportFirst(-2330, MemberKindText(step.record), step.member);
             return;
         }
+        size_t writeBacks = WriteBackMark();
         for (size_t k = 0; k < list.size(); ++k)
             if (!PushBoundArgument(list[k], params[k], k + 1, step)) return;
         uint16_t reference = MemberReference(step);
@@ -384,6 +403,7 @@ void Compiler::EmitBoundChain(MemberChain& chain, std::vector<BoundStep>& plan, 
         Emit(wantsResult ? OPC_OP_CALL : OPC_CALL_FS);
         EmitWord(static_cast<uint16_t>(AddConstantBlock(site)));
         if (wantsResult) AddTempListEntry();
+        EmitWriteBacks(writeBacks);
     }
 }
 

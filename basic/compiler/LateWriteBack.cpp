@@ -37,11 +37,18 @@ void Compiler::PassLateBoundByReference(Argument& arg, uint32_t paramType) {
 
 void Compiler::EmitWriteBacks(size_t mark) {
     for (size_t i = mark; i < pendingWriteBacks_.size(); ++i) {
-        const PendingWriteBack& w = pendingWriteBacks_[i];
+        const PendingWriteBack w = pendingWriteBacks_[i];   // a write-back's own code may add to the list
         Operand value{};
         value.flags = kOperandReference;
         value.symbol = w.local;
         value.type = w.local->type;
+        if (w.variable) {
+            Convert(&value, w.variable->type, false);
+            Materialize(&value);
+            EmitPushAddress(*w.variable);
+            EmitStore(w.variable->type);
+            continue;
+        }
         if (w.target.flags & kOperandMemberChain) {
             Operand target = w.target;
             EmitChainAccess(&target, OPC_DYNBIND_LET, &value);

@@ -28,6 +28,11 @@ int32_t DescribeDouble(Meter*, double) { return 2; }
 int32_t DescribeText(Meter*, ZEL_STRING_DESCR*) { return 3; }
 int32_t DescribeTwo(Meter*, int32_t a, int32_t b) { return 40 + a + b; }
 int32_t Adopt(Meter*, objecthost::Counter* c) { return c ? c->value : -1; }
+void Bump(Meter*, ZEL_VARIANT* v) {
+    ZelVariantClear(v);
+    v->type = 3;
+    v->value.i4 = 77;
+}
 
 int32_t ProbeLevel(Meter*) { return 7; }
 uint32_t ProbeInvoke(Meter*, uint32_t, const char* name, uint32_t, ZEL_VARIANT*, uint32_t, const char**, uint32_t request,
@@ -55,6 +60,7 @@ void RegisterMeter(ZEL_INSTANCE instance, bool withText = true, bool textByValue
     static const ZEL_PARAM_DESC kText[] = {{"s", 0x4, {}}};
     static const ZEL_PARAM_DESC kTextByValue[] = {{"s", 0x104, {}}};
     static const ZEL_PARAM_DESC kTwo[] = {{"a", 0x181, {}}, {"b", 0x181, {}}};
+    static const ZEL_PARAM_DESC kVariant[] = {{"v", 0x7, {}}};
     zelCounterParam[0] = {"c", CounterType(instance), {}};
     using objecthost::Method;
     using objecthost::Reserved;
@@ -66,6 +72,7 @@ void RegisterMeter(ZEL_INSTANCE instance, bool withText = true, bool textByValue
         Method("Describe", reinterpret_cast<void*>(&DescribeDouble), ZELINVOKE_FUNC, 0x81, kDouble, 1),
         Method("Describe", reinterpret_cast<void*>(&DescribeTwo), ZELINVOKE_FUNC, 0x81, kTwo, 2),
         Method("Adopt", reinterpret_cast<void*>(&Adopt), ZELINVOKE_FUNC, 0x81, zelCounterParam, 1),
+        Method("Bump", reinterpret_cast<void*>(&Bump), ZELINVOKE_FUNC, 5, kVariant, 1),
     };
     if (withText)
         methods.push_back(Method("Describe", reinterpret_cast<void*>(&DescribeText), ZELINVOKE_FUNC, 0x81,
@@ -146,10 +153,13 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
         {"a method's result in an expression, a String property",
          "Dim c As New Counter\r\nPrint c.Add(3) + 1\r\nc.Name = \"first\"\r\nPrint c.Name & \"!\"",
          " 4 |first!|"},
-        {"ByRef: a variable of the parameter's type is changed, a converted value is not",
-         "Dim c As New Counter, n As Long, v As Variant\r\nn = 21: v = 5\r\nc.Twice n\r\nc.Twice v\r\nc.Twice n + 0\r\n"
-         "Print n; v",
-         " 42  5 |"},
+        {"ByRef: a variable of the parameter's type is changed, an expression is not",
+         "Dim c As New Counter, n As Long\r\nn = 21\r\nc.Twice n\r\nc.Twice n + 0\r\nPrint n",
+         " 42 |"},
+        {"ByRef: a Variant for a typed parameter and a typed variable for a Variant one are assigned back",
+         "Dim c As New Counter, m As New Meter, v As Variant, i As Integer, s As String\r\nv = 5\r\nc.Twice v\r\n"
+         "m.Bump i\r\nm.Bump s\r\nPrint v; i; s; VarType(v)",
+         " 10  77 77 3 |"},
         {"optional, omitted and named arguments",
          "Dim c As New Counter\r\nc.Value = 3\r\nPrint c.Scale(2); c.Scale(2, 1); c.Scale(offset:=4, factor:=1); "
          "c.Sum(c:=3, a:=1, b:=2)",
