@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include "ObjectTestHost.h"
+#include "PcodeAssembler.h"
 #include "ProgramRunFixture.h"
 
 namespace {
@@ -257,6 +258,39 @@ TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
             EXPECT_NE(collected[0].text.find(c.text), std::string::npos) << c.statement << "\n" << MessagesText();
         }
     }
+}
+
+TEST_F(BoundMembers, ADamagedCallSiteStopsTheRunWithAnError) {
+    ASSERT_EQ(Compile(Main("Dim c As New Counter\r\nPrint c.Add(2)")), 0) << MessagesText();
+    const image::ModuleImage good = Image();
+    ASSERT_EQ(good.references.size(), 1u);
+    ASSERT_EQ(good.prototypes.size(), 1u);
+    image::ModuleImage noEntry = good;   // the reference names an entry the section lacks
+    noEntry.references[0].locator = 1;
+    image::ModuleImage cutSite = good;   // the call site (the constant data's only block) runs past its end
+    ASSERT_EQ(good.constantData.size(), 6u);
+    cutSite.constantData.resize(3);
+    image::ModuleImage otherReference = good;   // the site names a reference the table lacks
+    otherReference.references.clear();
+    const struct { const char* what; const image::ModuleImage* m; } cases[] = {
+        {"an entry the binding section lacks", &noEntry},
+        {"a site cut short", &cutSite},
+        {"a reference the table lacks", &otherReference},
+    };
+    pasm::ModuleFolder folder;
+    for (const auto& c : cases) {
+        uint32_t module = 0;
+        ASSERT_EQ(folder.Load(instance, "damaged.zex", *c.m, &module), 0) << c.what;
+        uint16_t main = 0;
+        ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0) << c.what;
+        EXPECT_NE(ZelCallProc(thread, module, main, nullptr), 0) << c.what;
+        ZEL_ERROR_INFO info{};
+        ZelGetErrorInfo(thread, &info, sizeof info);
+        EXPECT_STREQ(info.text, "Bad module format") << c.what;
+        ZelThreadHalt(thread);
+        EXPECT_EQ(ZelUnload(instance, module), 0) << c.what;
+    }
+    EXPECT_EQ(objecthost::g_liveObjects, 0);
 }
 
 struct BoundModuleElsewhere : BoundMembers {
