@@ -76,11 +76,9 @@ bool CarriesForeignIndex(uint32_t type) {
     return (type & 0x2000) && TypeIndexOf(type) != 0 && !IsObjectGroup(type);
 }
 
-}  // namespace
-
-// The member of that name that the class or one of its bases declares, and the class
-// that declares it.
-static zelMethodSymbol* DeclaringClass(zelClassTypeSymbol* cls, const std::string& name, zelClassTypeSymbol** owner) {
+// The member of that name (the default member for an empty name) that the class or one
+// of its bases declares, and the class that declares it.
+zelMethodSymbol* DeclaringClass(zelClassTypeSymbol* cls, const std::string& name, zelClassTypeSymbol** owner) {
     for (zelClassTypeSymbol* c = cls; c; c = c->base) {
         zelMethodSymbol* m = c->FindMember(name.empty() ? nullptr : name.c_str(), false);
         if (m && m->records) {
@@ -90,6 +88,8 @@ static zelMethodSymbol* DeclaringClass(zelClassTypeSymbol* cls, const std::strin
     }
     return nullptr;
 }
+
+}  // namespace
 
 uint32_t Compiler::LocalClassType(uint32_t instanceType) {
     zelClassTypeSymbol* cls = ClassOfIndex(instance_, TypeIndexOf(instanceType));
@@ -126,6 +126,7 @@ bool Compiler::BindStep(zelClassTypeSymbol* cls, const MemberChain::Step& step, 
     request.wantedType = wanted;
     request.invokeMask = invokeMask;
     request.rhsType = rhsType;
+    request.compareMode = compareMode == 1 ? 1 : 2;   // no Option Compare is Binary
     for (size_t i = 0; i < given; ++i) {
         const Argument& a = (*step.arguments)[i];
         uint32_t type = a.omitted ? kDtMissing : a.operand.type & ~kDtByValue;
