@@ -26,6 +26,8 @@ constexpr int32_t kErrTypeMismatchParameter = -2335;
 constexpr int32_t kErrTooManyReferences = -2152;
 constexpr int32_t kErrSetNotSupported = -2543;
 constexpr int32_t kErrNotAMember = -2478;
+constexpr uint16_t kClassNoImplicitDefault = 0x100;
+constexpr int kMaxDefaultHops = 10;
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
 bool IsText(uint32_t type) {
@@ -154,6 +156,7 @@ Compiler::Binding Compiler::PlanBoundChain(MemberChain& chain, uint32_t baseType
     if (opcode != OPC_DYNBIND_GET && opcode != OPC_DYNBIND_GETREF && opcode != OPC_DYNBIND_CALL && !put)
         return Binding::Late;
     std::vector<MemberChain::Step> steps = chain.steps;
+    int defaultHops = 0;   // default members appended for a value, at most as many as the run time follows
     for (size_t i = 0; i < steps.size(); ++i) {
         zelClassTypeSymbol* cls = IsObject(type) ? ClassOfLocal(type) : nullptr;
         if (!cls) return Binding::Late;
@@ -202,11 +205,15 @@ Compiler::Binding Compiler::PlanBoundChain(MemberChain& chain, uint32_t baseType
         plan->push_back(bound);
         type = IsObject(r->resultType) ? LocalClassType(r->resultType) : r->resultType;
         if (IsObject(r->resultType) && !type) return Binding::Late;   // an object of no known class
-        if (last && opcode == OPC_DYNBIND_GET && IsObject(r->resultType)) {
-            // A value is wanted: the object's default member gives it, when its class has one.
+        if (last && opcode == OPC_DYNBIND_GET && IsObject(r->resultType) && defaultHops < kMaxDefaultHops) {
+            // A value is wanted: the object's default member gives it, when its class has
+            // one (and was not registered without an implicit one).
             zelClassTypeSymbol* resultClass = ClassOfLocal(type);
             zelClassTypeSymbol* unused = nullptr;
-            if (resultClass && DeclaringClass(resultClass, std::string(), &unused)) {
+            if (resultClass && (resultClass->classFlags & kClassNoImplicitDefault)) {
+                // the object itself is the value
+            } else if (resultClass && DeclaringClass(resultClass, std::string(), &unused)) {
+                ++defaultHops;
                 MemberChain::Step defaultStep;
                 steps.push_back(defaultStep);
             } else if (resultClass && ClassAnswers(resultClass, std::string())) {

@@ -186,6 +186,9 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
          "Dim c As New Counter\r\nc.Child.Value = 7\r\nc.Child.Add 2\r\nc.Child.Child.Name = \"gc\"\r\n"
          "Print c.Child.Value; c.Child.Child.Name",
          " 9 gc|"},
+        {"an object a member gives, used as a value, is its default member's value",
+         "Dim c As New Counter\r\nc.Child.Value = 3\r\nPrint c.Child; c.Child + 1",
+         " 3  4 |"},
         {"a late-binding class: its declared member bound, the rest answered late",
          "Dim p As New Probe\r\nPrint p.Level; p.Anything",
          " 7  42 |"},
