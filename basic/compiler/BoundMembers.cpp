@@ -134,7 +134,7 @@ bool Compiler::BindStep(zelClassTypeSymbol* cls, const MemberChain::Step& step, 
         uint32_t type = a.omitted ? kDtMissing : a.operand.type & ~kDtByValue;
         if (!a.omitted && (a.operand.flags & kOperandConstant))
             type = a.operand.constant.type == kVtString ? kDtString : VariantTypeEntry(a.operand.constant.type).dataType;
-        if (!a.omitted && (a.operand.flags & kOperandMemberChain)) type = BoundChainType(a.operand);
+        if (!a.omitted && (a.operand.flags & kOperandMemberChain)) type = BoundChainType(a.operand, OPC_DYNBIND_GET);
         if (IsObject(type)) {
             // Scored with the instance's class index, as the records hold it.
             zelClassTypeSymbol* c = ClassOfLocal(type);
@@ -224,15 +224,16 @@ Compiler::Binding Compiler::PlanBoundChain(MemberChain& chain, uint32_t baseType
     return Binding::Bound;
 }
 
-// The type a member chain's value has when it is bound (the last member's declared
-// result type, a class by this module's index); Variant when it is bound late.
-uint32_t Compiler::BoundChainType(const Operand& op) {
+// The type a member chain has when it is bound for the access (GET: its value, GETREF:
+// the object itself): the last member's declared result type, a class by this module's
+// index; Variant when it is bound late.
+uint32_t Compiler::BoundChainType(const Operand& op, uint16_t opcode) {
     auto* chain = static_cast<MemberChain*>(op.arguments);
     const Operand& base = chain->base;
     if (!base.symbol || (!base.member && base.symbol->declaredObject)) return kDtVariant;
     uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
     std::vector<BoundStep> plan;
-    if (PlanBoundChain(*chain, classType & 0x7FFFFFFF, OPC_DYNBIND_GET, nullptr, &plan) != Binding::Bound) return kDtVariant;
+    if (PlanBoundChain(*chain, classType & 0x7FFFFFFF, opcode, nullptr, &plan) != Binding::Bound) return kDtVariant;
     uint32_t result = plan.back().record->resultType & ~kDtByValue;
     return IsObject(result) ? LocalClassType(result) : result;
 }

@@ -632,7 +632,7 @@ private:
     void EmitBoundChain(MemberChain& chain, std::vector<BoundStep>& plan, uint16_t opcode, Operand* value);
     bool PushBoundArgument(Argument& arg, uint32_t paramType, size_t position, const BoundStep& step);
     uint16_t MemberReference(const BoundStep& step);
-    uint32_t BoundChainType(const Operand& op);
+    uint32_t BoundChainType(const Operand& op, uint16_t opcode);
     uint32_t LocalClassType(uint32_t instanceType);
     std::map<const ZelProcRecord*, uint16_t> memberReferences_;   // procedure-reference entry per bound record
     std::deque<MemberChain> memberChains_;

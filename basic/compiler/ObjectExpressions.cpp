@@ -514,7 +514,9 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         ReportFirst(kErrSetNotSupported);
         return true;
     }
-    zelClassTypeSymbol* from = IsObject(value->type) ? ClassOfLocal(value->type) : nullptr;
+    // A bound member's object is of the class the member declares.
+    uint32_t valueType = (value->flags & kOperandMemberChain) ? BoundChainType(*value, OPC_DYNBIND_GETREF) : value->type;
+    zelClassTypeSymbol* from = IsObject(valueType) ? ClassOfLocal(valueType) : nullptr;
     if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
         ReportFirst(kErrTypeMismatch);
         return true;

@@ -189,6 +189,9 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
         {"an object a member gives, used as a value, is its default member's value",
          "Dim c As New Counter\r\nc.Child.Value = 3\r\nPrint c.Child; c.Child + 1",
          " 3  4 |"},
+        {"Set takes the object a member gives",
+         "Dim c As New Counter, d As Counter\r\nSet d = c.Child\r\nd.Value = 6\r\nPrint c.Child.Value",
+         " 6 |"},
         {"a late-binding class: its declared member bound, the rest answered late",
          "Dim p As New Probe\r\nPrint p.Level; p.Anything",
          " 7  42 |"},
@@ -250,6 +253,7 @@ TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
         {"Set c.Value = c", -2543, "Set is not supported for this class"},
         {"c.Total = 1", -2478, "Total is not a member of the class Counter"},
         {"Print c.Missing", -2478, "Missing is not a member of the class Counter"},
+        {"Set m = c.Child", 13, "Type mismatch"},
     };
     for (const auto& c : cases) {
         std::string source = "Sub Main\r\nDim c As New Counter, m As New Meter, i As Integer\r\n" + c.statement + "\r\nEnd Sub\r\n";
