@@ -609,6 +609,7 @@ private:
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).
     void PassLateBoundByReference(Argument& arg, uint32_t paramType);
+    MemberChain* HoldChainObject(Operand* chainOperand);
     // The write-back goes to the kept DYNBIND slot, or, bound, to the target's let
     // accessor, or, converted, to a variable.
     struct PendingWriteBack { Symbol* local; int32_t slot; Operand target; Symbol* variable = nullptr; };

@@ -234,9 +234,10 @@ TEST_F(BoundMembers, APropertyPassedByReferenceIsWrittenBackThroughItsLetAccesso
     // Total has no let accessor: the procedure changes a copy of its value.
     const std::string source =
         "Sub Grow(v As Long)\r\nv = v * 10\r\nEnd Sub\r\n" +
-        Main("Dim c As New Counter\r\nc.Value = 4\r\nGrow c.Value\r\nGrow c.Total\r\nPrint c.Value; c.Total");
+        Main("Dim c As New Counter\r\nc.Value = 4\r\nGrow c.Value\r\nGrow c.Total\r\nc.Child.Value = 2\r\n"
+             "Grow c.Child.Value\r\nPrint c.Value; c.Total; c.Child.Value");
     for (const char* options : {static_cast<const char*>(nullptr), "-O"}) {
-        EXPECT_EQ(Lines(RunWith(source, options)), " 40  400 |") << (options ? "with -O" : "");
+        EXPECT_EQ(Lines(RunWith(source, options)), " 40  400  20 |") << (options ? "with -O" : "");
         std::string code = Listing("Main");
         EXPECT_EQ(code.find("DYNBIND"), std::string::npos) << code;
     }
