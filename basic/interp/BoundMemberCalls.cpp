@@ -75,9 +75,7 @@ int16_t CallBoundMember(zelThread* t, uint16_t op, uint16_t site, uint8_t** spp)
         ClearVariant(t, &result);
         return status;
     }
-    if (*spp + 16 > t->stackLimit) {
-        return kErrOutOfStack;
-    }
+    if (*spp + 16 > t->stackLimit) return kErrOutOfStack;
     *spp = PushVariant(*spp, result);
     return 0;
 }
