@@ -520,6 +520,9 @@ public:
     // arguments (-2330 or -2331 otherwise) of types that can become its parameters'
     // (-2335 otherwise).
     void CheckMemberArguments(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>* args);
+    // The same for the records of a member (of the invoke kinds of invokeMask; 0: all).
+    void CheckRecordArguments(const ZelProcRecord* records, uint32_t invokeMask, const std::string& name,
+                              const std::vector<Argument>* args);
     void CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args);
     // Accessors of the first member of a typed object (MemberAccessors.cpp): the member the
     // class declares itself (null when the class answers members late); whether a Set of
@@ -614,10 +617,33 @@ private:
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).
     void PassLateBoundByReference(Argument& arg, uint32_t paramType);
-    struct PendingWriteBack { Symbol* local; int32_t slot; };
+    MemberChain* HoldChainObject(Operand* chainOperand);
+    // The write-back goes to the kept DYNBIND slot, or, bound, to the target's let
+    // accessor, or, converted, to a variable.
+    struct PendingWriteBack { Symbol* local; int32_t slot; Operand target; Symbol* variable = nullptr; };
     std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();
     std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1
+    // Members a typed object's class declares are bound now (BoundMembers.cpp): each step
+    // of the chain calls its chosen record through OP_CALL and the module's binding section.
+    struct BoundStep {
+        const ZelProcRecord* record = nullptr;
+        zelClassTypeSymbol* owner = nullptr;   // the class that declares the member
+        std::string member;                    // the member's registered name
+        std::vector<Argument>* arguments = nullptr;
+        uint32_t objectType = 0;               // the object's class type (module-local)
+    };
+    enum class Binding { Late, Bound, Failed };
+    Binding PlanBoundChain(MemberChain& chain, uint32_t baseType, uint16_t opcode, const Operand* value,
+                           std::vector<BoundStep>* plan);
+    bool BindStep(zelClassTypeSymbol* cls, const MemberChain::Step& step, uint32_t invokeMask, uint32_t wanted,
+                  uint32_t rhsType, BoundStep* bound);
+    void EmitBoundChain(MemberChain& chain, std::vector<BoundStep>& plan, uint16_t opcode, Operand* value);
+    bool PushBoundArgument(Argument& arg, uint32_t paramType, size_t position, const BoundStep& step);
+    uint16_t MemberReference(const BoundStep& step);
+    uint32_t BoundChainType(const Operand& op, uint16_t opcode);
+    uint32_t LocalClassType(uint32_t instanceType);
+    std::map<const ZelProcRecord*, uint16_t> memberReferences_;   // procedure-reference entry per bound record
     std::deque<MemberChain> memberChains_;
 
     friend struct CompilerAccess;

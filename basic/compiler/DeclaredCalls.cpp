@@ -15,7 +15,6 @@ namespace {
 using namespace declared;
 
 constexpr uint16_t kDeclaredConvention = 1;    // the calling-convention code of Declare ... Lib
-constexpr uint32_t kReferenceKindDll = 0;      // procedure-reference flags: address from the DLL table
 constexpr size_t kMaxArgumentBytes = 255;
 
 uint8_t ReferenceCode(uint32_t kind) {
@@ -98,7 +97,7 @@ uint16_t Compiler::DeclaredProcedureReference(Procedure& p, const std::string& n
     r.resultType = static_cast<uint16_t>(p.isFunction ? p.resultType : kDtVoid);
     r.locator = static_cast<uint16_t>(module_.dllProcedures.size() - 1);
     r.word8 = kDeclaredConvention;
-    r.flags = kReferenceKindDll;
+    r.flags = image::kReferenceKindDll;
     module_.references.push_back(r);
     p.reference = static_cast<int32_t>(module_.references.size() - 1);
     return static_cast<uint16_t>(p.reference);

@@ -74,17 +74,21 @@ bool Compiler::ChainTakesWriteBack(const MemberChain& chain) {
 }
 
 void Compiler::CheckMemberArguments(zelClassTypeSymbol* cls, const std::string& name, const std::vector<Argument>* args) {
-    zelMethodSymbol* member = DeclaredMember(cls, name);
+    if (zelMethodSymbol* member = DeclaredMember(cls, name)) CheckRecordArguments(member->records, 0, name, args);
+}
+
+void Compiler::CheckRecordArguments(const ZelProcRecord* records, uint32_t invokeMask, const std::string& name,
+                                    const std::vector<Argument>* args) {
     static const std::vector<Argument> kNone;
     const std::vector<Argument>& list = args ? *args : kNone;
     size_t given = list.size();
-    if (!member) return;
     for (const Argument& a : list)
         if (!a.name.empty()) return;   // named arguments are checked by their names
     uint16_t most = 0, fewest = 0xFFFF;
     bool function = false, countFits = false;
     size_t mismatch = 0;   // the first parameter that no record of a fitting count takes, from 1
-    for (const ZelProcRecord* r = member->records; r; r = r->next) {
+    for (const ZelProcRecord* r = records; r; r = r->next) {
+        if (invokeMask && !(r->invokeKind & invokeMask)) continue;
         uint16_t required = 0;
         uint16_t counted = CountedParameters(r, &required);
         function = function || (r->resultType & kDtKindMask) != kDtVoid;

@@ -358,10 +358,19 @@ void Compiler::PushAsVariant(Operand* op) {
 // part's in source order), then the DYNBIND instruction.
 void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot) {
     auto* chain = static_cast<MemberChain*>(op->arguments);
-    if (value) PushAsVariant(value);
     Operand base = chain->base;
     uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
     bool variantObject = !base.member && base.symbol->declaredObject;
+    if (!variantObject && writeBackSlot == 0) {
+        std::vector<BoundStep> plan;
+        Binding binding = PlanBoundChain(*chain, classType & ~(uint32_t(kAutoInstancing) << 16), opcode, value, &plan);
+        if (binding == Binding::Failed) return;
+        if (binding == Binding::Bound) {
+            EmitBoundChain(*chain, plan, opcode, value);
+            return;
+        }
+    }
+    if (value) PushAsVariant(value);
     if (variantObject) Materialize(&base);   // the Variant, whose value names the object's class
     else PushObject(&base, classType);
     // The arguments are all known now (a call statement adds its own to the last part).
@@ -505,7 +514,9 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         ReportFirst(kErrSetNotSupported);
         return true;
     }
-    zelClassTypeSymbol* from = IsObject(value->type) ? ClassOfLocal(value->type) : nullptr;
+    // A bound member's object is of the class the member declares.
+    uint32_t valueType = (value->flags & kOperandMemberChain) ? BoundChainType(*value, OPC_DYNBIND_GETREF) : value->type;
+    zelClassTypeSymbol* from = IsObject(valueType) ? ClassOfLocal(valueType) : nullptr;
     if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
         ReportFirst(kErrTypeMismatch);
         return true;

@@ -16,6 +16,7 @@
 #include "NativeCall.h"
 #include "OleStringArguments.h"
 #include "Variant.h"
+#include "RegisteredCalls.h"
 #include "pcode/OpcodeTables.h"
 
 namespace {
@@ -23,8 +24,6 @@ namespace {
 using namespace declared;
 
 constexpr uint32_t kMaxDeclaredArguments = 32;
-constexpr uint32_t kReferenceKindMask = 7;
-constexpr uint32_t kReferenceKindDll = 0;
 
 uint32_t ReferencedBytes(uint8_t code) {
     switch (code) {
@@ -65,6 +64,15 @@ int16_t ReadCallSite(const image::ModuleImage& m, uint16_t op, uint16_t operand,
         total += StackBytesOf(data[at]);
     }
     return total == *argumentBytes ? 0 : image::kErrBadFormat;
+}
+
+// A site whose procedure reference names a member of the binding section.
+bool IsBoundMemberSite(const image::ModuleImage& m, uint16_t op, uint16_t operand) {
+    if (op != OPC_OP_CALL && op != OPC_CALL_FS) return false;
+    if (size_t(operand) + 2 > m.constantData.size()) return false;
+    uint16_t index = static_cast<uint16_t>(m.constantData[operand] | m.constantData[operand + 1] << 8);
+    return index < m.references.size() &&
+           (m.references[index].flags & image::kReferenceKindMask) == image::kReferenceKindMember;
 }
 
 // Strings and Variants under an OLE-string convention: BSTRs and OLE VARIANTs made for
@@ -190,13 +198,14 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
         ~PendingTableOfCall() { FreePendingLockTable(t); }
     } pendingTable{t};
     LoadedModule* module = t->moduleRecord;
+    if (IsBoundMemberSite(module->image, op, operand)) return CallBoundMember(t, op, operand, spp);
     uint16_t referenceIndex = 0;
     uint8_t argumentBytes = 0;
     std::vector<uint8_t> codes;
     if (int16_t status = ReadCallSite(module->image, op, operand, &referenceIndex, &argumentBytes, &codes)) return status;
     if (referenceIndex >= module->image.references.size()) return image::kErrBadFormat;
     const image::ProcedureReference& reference = module->image.references[referenceIndex];
-    if ((reference.flags & kReferenceKindMask) != kReferenceKindDll || reference.locator >= module->dllAddresses.size())
+    if ((reference.flags & image::kReferenceKindMask) != image::kReferenceKindDll || reference.locator >= module->dllAddresses.size())
         return kErrNotBuilt;
     const void* entry = module->dllAddresses[reference.locator];
     if (!entry) return image::kErrBadFormat;

@@ -279,14 +279,7 @@ Access AccessOf(uint16_t opcode) {
     }
 }
 
-// Pops a variant only when all of it lies on the stack.
-bool PopChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
-    if (*sp - 4 < t->stackBase) return false;
-    uint32_t bytes = VariantStackBytes(Get<uint16_t>(*sp - 4));
-    if (*sp - 4 - bytes < t->stackBase) return false;
-    *sp = PopVariant(*sp, v);
-    return true;
-}
+bool PopChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) { return PopVariantChecked(t, sp, v); }
 
 // Owned copies of what a later assignment of the same member needs; the slot receives
 // the record's number + 1.

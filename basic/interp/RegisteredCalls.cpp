@@ -24,7 +24,6 @@ constexpr int16_t kErrTypeMismatch = 13;
 constexpr int16_t kErrArgumentNotOptional = 449;
 constexpr int16_t kErrTooManyArguments = -2507;
 constexpr uint32_t kMaxSlots = 40;
-constexpr uint32_t kBindDispatch = 1;   // a dispatch interface's member, by its dispatch number
 
 // Storage for the converted copies an argument list needs while the call runs.
 struct ArgumentStore {
@@ -390,4 +389,12 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
     if (oleStrings && resultKind == kDtVariant)
         return ole::TakeVariantResult(&t->context, &oleResult, result) ? 0 : PendingContextError(t);
     return StoreResult(t, resultType, raw, &hidden, result);
+}
+
+bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
+    if (*sp - 4 < t->stackBase) return false;
+    uint32_t bytes = VariantStackBytes(Get<uint16_t>(*sp - 4));
+    if (*sp - 4 - bytes < t->stackBase) return false;
+    *sp = PopVariant(*sp, v);
+    return true;
 }

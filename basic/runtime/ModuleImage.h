@@ -85,6 +85,12 @@ struct ExternalProcedure {
     uint16_t moduleIndex = 0;
 };
 
+// The kind in a procedure reference's flags: where the callee's address comes from.
+constexpr uint32_t kReferenceKindMask = 7;
+constexpr uint32_t kReferenceKindDll = 0;      // the module's DLL-procedure table
+constexpr uint32_t kReferenceKindMember = 1;   // the module's binding section (a registered member)
+constexpr uint32_t kReferenceObjectResult = 8;
+
 struct ProcedureReference {
     uint32_t entryWord = 0;      // +0
     uint16_t resultType = 0;     // +4

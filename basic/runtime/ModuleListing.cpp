@@ -67,6 +67,19 @@ void NameSection(const char* title, const image::NameList& names, std::string& o
     out += kEol;
 }
 
+// The binding section's entries as Class.Member (a global procedure by its name alone),
+// numbered as the OP_CALL sites' procedure references name them.
+image::NameList BoundMemberNames(const image::ModuleImage& m) {
+    image::NameList names;
+    for (const image::Prototype& p : m.prototypes) {
+        std::string owner;
+        for (const image::ClassUse& use : m.classUse)
+            if (p.classIndex != 0 && use.typeIndex == p.classIndex) owner = use.name + ".";
+        names.push_back(owner + (p.name.empty() ? "<defaultMember>" : p.name));
+    }
+    return names;
+}
+
 uint16_t Word(const uint8_t* code, uint32_t at) { return static_cast<uint16_t>(code[at] | code[at + 1] << 8); }
 
 std::string Jump(uint32_t after, int32_t operand) { return Format(" [%d ]", static_cast<int32_t>(after) + operand); }
@@ -157,6 +170,7 @@ std::string ListModule(const image::ModuleImage& m, const std::string& text) {
     NameSection("Global Vars", m.globalNames, out);
     NameSection("External Modules", m.externalModuleNames, out);
     NameSection("External ZEL Functions", m.externalProcedureNames, out);
+    NameSection("Bound Members", BoundMemberNames(m), out);
     SourceCopier source(text);
     for (uint32_t key : ProcedureOrder(m)) {
         const image::Procedure& p = m.procedures[key >> 16];

@@ -7,7 +7,7 @@
 #include "EngineObjects.h"
 
 enum ProcBinding : uint32_t {
-    kBindVirtual = 0, kBindDirect = 2, kBindDirect3 = 3, kBindFunctionPointer = 4,
+    kBindVirtual = 0, kBindDispatch = 1 /* a dispatch interface's member, by its id */, kBindDirect = 2, kBindDirect3 = 3, kBindFunctionPointer = 4,
     kBindBuiltin = 0xFC, kBindDllByName = 0xFD, kBindDll = 0xFF,
 };
 enum ProcFlags : uint16_t {

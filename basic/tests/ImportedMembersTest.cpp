@@ -80,7 +80,6 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
     struct Case { const char* statement; const char* expected; };
     const Case cases[] = {
         // A declared member that takes no such access is not tried late.
-        {"r.Flag = 0", "error 438: "},                  // read-only: no put was registered
         {"x = r.Strict(\"seven\")", "error 13: "},
         {"r.Fail", "error 440: Recorder: it failed"},
         {"r.Missing 1", "error 438: "},                 // not declared: bound late, unknown to the server
@@ -105,6 +104,8 @@ TEST_F(ImportedMembers, ArgumentCountsAndObjectParametersOfDeclaredMembersAreChe
         // A number or a text never becomes an object.
         {"x = r.Adopt(5)", "-2335 line 3: Type mismatch, parameter 1 in member function 'Adopt'\n"},
         {"x = r.Adopt(\"child\")", "-2335 line 3: Type mismatch, parameter 1 in member function 'Adopt'\n"},
+        // A read-only property (no put was registered) takes no assignment.
+        {"r.Flag = 0", "-2478 line 3: Flag is not a member of the class RecorderItf\n"},
     };
     for (const Case& c : cases) {
         collected.clear();
