@@ -9,6 +9,7 @@
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "LeanFrames.h"
 #include "LockList.h"
 #include "Machine.h"
 #include "OperatorRoutines.h"
@@ -178,8 +179,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         mdSize = t->moduleRecord->image.moduleStorageSize; \
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
         constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
-        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(fp); \
-            temporaries = TemporariesList(fp); } \
+        FRAME_AREAS(); } while (0)
+// The descriptor slots and temporaries list of the frame at fp.
+#define FRAME_AREAS() do { if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; \
+            descr = DescriptorSlots(fp); temporaries = TemporariesList(fp); } \
         else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 // The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
@@ -1070,6 +1073,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t releaseResult = OPW(0);
             pc += 2;
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
+            if (releaseResult == 0 && LeaveLeanFrame(t, sp, fp, pc)) {
+                base = t->codeBase;
+                FRAME_AREAS();
+                NEXT;
+            }
             SYNC();
             // An object result's class is numbered by the callee's module.
             uint16_t resultClass = (releaseResult & 0x8000) ? ClassOfOperand(t, releaseResult & 0x7FFF) : 0;
@@ -1087,6 +1095,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_CALL_B: case OPC_CALL_W: {
             uint16_t n = op == OPC_CALL_B ? OPB(0) : OPW(0);
             pc += op == OPC_CALL_B ? 1 : 2;
+            if (EnterLeanFrame(t, n, sp, fp, pc)) {
+                base = t->codeBase;
+                FRAME_AREAS();
+                NEXT;
+            }
             SYNC();
             CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
             // The callee's code starts with ENTER (the verifier saw to it): its frame is

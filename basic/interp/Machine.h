@@ -7,6 +7,7 @@
 #include "BasicThread.h"
 #include "EngineHeap.h"
 #include "ModuleTable.h"
+#include "pcode/OpcodeTables.h"
 
 // Frame layout, offsets from the frame pointer (first byte of frame data).
 namespace frame {
@@ -56,6 +57,28 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
     if (engine::InHeapChunkRange(t->chunkSeen, address, size)) return p;
     return CheckedPointerSlow(t, address, size);
 }
+
+// The operands of the ENTER (B or W form) at `at`, the first instruction of verified code.
+struct EnterOperands {
+    uint16_t descrSlots;   // A: 8-byte descriptor slots at the end of the frame data
+    uint16_t dataBytes;    // B: the frame data
+    uint16_t argBytes;     // C: the arguments below the call record
+    uint16_t tempBytes;    // D: the temporaries list (0, or its count word and entries)
+    uint8_t length;        // bytes of the instruction
+};
+inline EnterOperands EnterOperandsAt(const uint8_t* at) {
+    if (Get<uint16_t>(at) == OPC_ENTER_W)
+        return {Get<uint16_t>(at + 2), Get<uint16_t>(at + 4), Get<uint16_t>(at + 6), Get<uint16_t>(at + 8), 10};
+    return {at[2], at[3], at[4], at[5], 6};
+}
+
+// LoadedModule::codeChecked, per procedure: its code passed the verifier; and its frame
+// is lean: no descriptor slots, a well-formed temporaries list and no local the layout
+// walker initialises or frees, so a call inside the module and its return build and
+// leave the frame in the dispatch loop (whatever else a frame may hold, a lock table, a
+// temporary left at LEAVE, a saved command, still goes the full way).
+constexpr uint8_t kCodeVerified = 1;
+constexpr uint8_t kCodeLeanFrame = 2;
 
 // Loads, verifies (once) and selects the code of procedure `proc` of `module`.
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc);
@@ -150,6 +173,9 @@ enum class VariableWalk { Initialise, Free };
 // such variables are left alone).
 // `adtScope` is what the procedures of abstract data types are told (adt::kScopeProcedure
 // for a frame, adt::kScopeModule for module data).
+// True when the walker initialises or frees some variable of the list (a string, variant,
+// object, array, record, abstract data value or lock); numbers need nothing.
+bool NeedsLayoutWalk(const std::vector<image::Variable>& list);
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
                       uint32_t limit, VariableWalk operation, const image::ModuleImage* types = nullptr,
                       uint16_t adtScope = 1);
