@@ -164,6 +164,7 @@ uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v) {
 
 int16_t ExecutePcode(zelThread* t, bool resuming) {
     t->resuming = resuming ? 1 : 0;
+    t->RecountAttention();
     uint8_t* sp; uint8_t* fp; const uint8_t* pc; const uint8_t* base;
     uint8_t* const floor = t->stackBase;
     uint8_t* const limit = t->stackLimit;

@@ -117,14 +117,16 @@ inline uint8_t* TemporariesList(uint8_t* fp) {
     return DescriptorSlots(fp) - bytes;
 }
 // The one check of a statement marker: true when the statement has nothing to serve (no
-// temporaries to release, no stored error, no halt, no resumption, no watcher, the
-// statement count not at the callback), so the marker only records where the thread is.
-// Anything that must see every statement (a debugger's breakpoints or stepping) sets
-// `watchStatements`, which sends every marker through StatementMarker.
+// temporaries to release, no stored error, no resumption, no watcher, the thread not
+// ending, the statement count not at the callback), so the marker only records where
+// the thread is. Anything that must see every statement (a debugger's breakpoints or
+// stepping) sets `watchStatements`, which sends every marker through StatementMarker;
+// resumption, watching and ending are folded into the thread's `attention` word. (The
+// instance's halt bit is set by nothing while threads run; the full marker and the
+// statement callback still look at it. A halt asked for through the thread's context is
+// a stored error, which this check sees.)
 inline bool StatementIsQuiet(zelThread* t, const uint8_t* temporaries) {
-    return t->countdown > 1 && !t->watchStatements && !t->resuming && !t->context.code &&
-           !(t->threadFlags & kThreadEnding) && !(t->Inst()->state & 1) &&
-           (!temporaries || Get<uint32_t>(temporaries) == 0);
+    return t->countdown > 1 && !t->attention && !t->context.code && (!temporaries || Get<uint32_t>(temporaries) == 0);
 }
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);
 int16_t CallStatementCallback(zelThread* t, int16_t code);
