@@ -1177,6 +1177,15 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         case OPC_BUILTIN_B: case OPC_BUILTIN_W: {
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
+            // The result place, the Double and the context, as the compiler pushed them.
+            if (DoubleBuiltin routine = DirectDoubleBuiltin(id); routine && !t->pendingLockTable) {
+                HAVE(20);
+                double r = routine(&t->context, Get<double>(sp - 12));
+                CHECK_RAISED();
+                sp -= 12;
+                Put<double>(sp - 8, r);
+                break;
+            }
             SYNC();
             uint8_t* top = sp;
             int16_t status = CallBuiltin(t, id, &top);

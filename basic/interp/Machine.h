@@ -149,6 +149,13 @@ uint32_t VariantStackBytes(uint16_t vt);
 int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8_t** sp);
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
+// The routine of a built-in of the engine's table that takes one Double and gives one
+// (Sqr, Abs, Int, Fix, Sin, Log, ...), only computes and asks for no security check:
+// the machine calls it straight, without CallBuiltin's argument layout. Its errors are
+// raised through the context as CallBuiltin's are. Null for any other built-in, and
+// for all while another resolver stands in for the table.
+using DoubleBuiltin = double (*)(zelContext*, double);
+DoubleBuiltin DirectDoubleBuiltin(uint16_t id);
 // FOR over a Variant counter: FOR_ENTER_V (exits: the loop runs no time) and FOR_NEXT_V.
 int16_t ForEnterVariant(zelThread* t, ZEL_VARIANT* counter, const ZEL_VARIANT& start, const ZEL_VARIANT& limit,
                         const ZEL_VARIANT& step, ZEL_VARIANT* limitSlot, ZEL_VARIANT* stepSlot, bool* exits);
