@@ -2,9 +2,11 @@
 // while instructions run and are written back to the thread around every routine that
 // works on frames. The switch's cases are the opcode enum generated from the one
 // instruction list; an opcode the machine does not execute stops with an error.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include "ArrayElements.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
@@ -209,6 +211,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // through the switch.
 #define FAST(ident) case OPC_##ident: op_##ident: \
         static_assert(RunsUnchecked(OPC_##ident), #ident " is not listed as STACK_FAST");
+#define DIRECT(ident) case OPC_##ident: op_##ident: \
+        static_assert(!RunsUnchecked(OPC_##ident), #ident " runs unchecked: mark it FAST");
 #define UNCHECKED_STACK [[maybe_unused]] constexpr bool stackChecks = false
 #define DISPATCH() do { op = Get<uint16_t>(pc); at = pc; pc += 2; \
         if (op >= kOpcodeCount) { goto switched; } goto *kHandlers[op]; } while (0)
@@ -273,7 +277,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define SWITCHED_HANDLER(ident) &&switched,
 #define HANDLER_STACK_VARIES(ident) &&switched,
 #define ZEL_OPCODE_HANDLER(ident, name, code, layout, family, stack) HANDLER_##stack(ident)
-    static const void* const kHandlers[kOpcodeCount] = {ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
+    // Some opcodes that keep their checks are reached straight as well (label op_<name>,
+    // marked DIRECT): they end as switched ones do, with the stack check after the switch.
+    using HandlerTable = std::array<const void*, kOpcodeCount>;
+    static const HandlerTable kHandlers = ({
+        HandlerTable table{ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
+        for (auto [op_, label_] : {std::pair{OPC_CALL_B, &&op_CALL_B}, {OPC_CALL_W, &&op_CALL_W}, {OPC_LEAVE, &&op_LEAVE},
+                                   {OPC_BUILTIN_B, &&op_BUILTIN_B}, {OPC_BUILTIN_W, &&op_BUILTIN_W},
+                                   {OPC_ARRAY_INDEX, &&op_ARRAY_INDEX}, {OPC_DYNARRAY_INDEX, &&op_DYNARRAY_INDEX},
+                                   {OPC_ARRAY_INDEX_SAVE_B, &&op_ARRAY_INDEX_SAVE_B},
+                                   {OPC_ARRAY_INDEX_SAVE_W, &&op_ARRAY_INDEX_SAVE_W},
+                                   {OPC_DYNARRAY_INDEX_SAVE_B, &&op_DYNARRAY_INDEX_SAVE_B},
+                                   {OPC_DYNARRAY_INDEX_SAVE_W, &&op_DYNARRAY_INDEX_SAVE_W},
+                                   {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W}})
+            table[op_] = label_;
+        table;
+    });
 #undef ZEL_OPCODE_HANDLER
 #undef HANDLER_STACK_VARIES
 #undef SWITCHED_HANDLER
@@ -888,7 +907,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- strings ----
-        case OPC_STRCAT_B: case OPC_STRCAT_W: {
+        DIRECT(STRCAT_B) DIRECT(STRCAT_W) {
             uint32_t o = op == OPC_STRCAT_B ? OPB(0) : OPW(0);
             pc += op == OPC_STRCAT_B ? 1 : 2;
             ZEL_STRING_DESCR* right = DESCR_AT(POPU32());
@@ -1070,7 +1089,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             SYNC();
             ENTER_FRAME();
             break;
-        case OPC_LEAVE: {
+        DIRECT(LEAVE) {
             uint16_t releaseResult = OPW(0);
             pc += 2;
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
@@ -1093,7 +1112,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             }
             break;
         }
-        case OPC_CALL_B: case OPC_CALL_W: {
+        DIRECT(CALL_B) DIRECT(CALL_W) {
             uint16_t n = op == OPC_CALL_B ? OPB(0) : OPW(0);
             pc += op == OPC_CALL_B ? 1 : 2;
             if (EnterLeanFrame(t, n, sp, fp, pc)) {
@@ -1136,8 +1155,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- arrays ----
-        case OPC_ARRAY_INDEX: case OPC_DYNARRAY_INDEX: case OPC_ARRAY_INDEX_SAVE_B: case OPC_ARRAY_INDEX_SAVE_W:
-        case OPC_DYNARRAY_INDEX_SAVE_B: case OPC_DYNARRAY_INDEX_SAVE_W: {
+        DIRECT(ARRAY_INDEX) DIRECT(DYNARRAY_INDEX) DIRECT(ARRAY_INDEX_SAVE_B) DIRECT(ARRAY_INDEX_SAVE_W)
+        DIRECT(DYNARRAY_INDEX_SAVE_B) DIRECT(DYNARRAY_INDEX_SAVE_W) {
             int dims = -1;
             int32_t saveOfs = INT32_MIN;
             switch (op) {
@@ -1174,7 +1193,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
         case OPC_ERASE: SYNC(); CHECK(ON_TOP(EraseArray(t, &top))); break;
 
-        case OPC_BUILTIN_B: case OPC_BUILTIN_W: {
+        DIRECT(BUILTIN_B) DIRECT(BUILTIN_W) {
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
             // The result place, the Double and the context, as the compiler pushed them.
