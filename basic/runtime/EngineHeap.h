@@ -1,6 +1,7 @@
 // In-memory layout of the engine heaps. Every field that links records is a 32-bit
 // engine address: heaps live in the engine's address range below 4 GB.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "EngineAddress.h"
 #include "kvvb.h"
@@ -58,8 +59,10 @@ struct HeapChunkRange {
 };
 // Like LiesInHeapChunk, and *range becomes the chunk's data area when it does.
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range);
-// How many chunks have been released so far (any heap, any OS thread).
-uint32_t HeapChunkReleases();
+// How many chunks have been released so far (any heap, any OS thread); read inline, as
+// every checked heap address of the machine asks for it.
+extern std::atomic<uint32_t> g_chunkReleases;
+inline uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
 inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t size) {
     return p >= range.start && p <= range.end && size <= range.end - p && range.releases == HeapChunkReleases();
 }
