@@ -1167,9 +1167,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             case OPC_DYNARRAY_INDEX_SAVE_W: dims = OPW(0) & 0xFF; saveOfs = OPSW(2); pc += 4; break;
             default: break;
             }
-            uint16_t element = 0;
-            CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element)));
-            if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
+            uint16_t element = 0, size = 0;
+            CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element, &size)));
+            if (saveOfs != INT32_MIN) {
+                Put<uint16_t>(LOC(saveOfs, 2), element);
+                break;
+            }
+            // The load or store of the element that mostly follows runs here, as its own
+            // handler would (its address checked the same way), without a dispatch of its
+            // own. An index is never a procedure's last instruction: the word is code.
+            switch (uint16_t next = Get<uint16_t>(pc); size == 4 || size == 8 ? next : 0) {
+            case OPC_DEREF4: if (size == 4) { Put<int32_t>(sp - 4, Get<int32_t>(PTR(Get<uint32_t>(sp - 4), 4))); pc += 2; } break;
+            case OPC_DEREF8: if (size == 8) { uint8_t* e = PTR(Get<uint32_t>(sp - 4), 8); NEED(4); Put<int64_t>(sp - 4, Get<int64_t>(e)); sp += 4; pc += 2; } break;
+            case OPC_STORE4: if (size == 4) { HAVE(8); Put<int32_t>(PTR(Get<uint32_t>(sp - 4), 4), Get<int32_t>(sp - 8)); sp -= 8; pc += 2; } break;
+            case OPC_STORE8: if (size == 8) { HAVE(12); Put<int64_t>(PTR(Get<uint32_t>(sp - 4), 8), Get<int64_t>(sp - 12)); sp -= 12; pc += 2; } break;
+            default: break;
+            }
             break;
         }
         case OPC_OP_CALL: case OPC_CALL_FS: case OPC_OP_CALL_NOARGS: case OPC_CALL_NOARGS_FS: {
