@@ -134,6 +134,23 @@ ZEL_STRING_DESCR* StoreTargetAfter(zelThread* t, const uint8_t* pc, uint8_t* fp,
     return reinterpret_cast<ZEL_STRING_DESCR*>(target);
 }
 
+// `x = x & y` where x's own block has room for y: appended without the heap lock, the
+// block's size read from its header (x owns it). False when that cannot be known so or
+// the room is not there; AppendToStringDescr then takes over.
+bool AppendInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR* tail) {
+    if (d->kind != 0 || !d->text || tail->length == 0) return false;
+    char* own = reinterpret_cast<char*>(CheckedPointer(t, d->text, 1));   // keeps the text's chunk at hand
+    uint32_t capacity = own ? engine::OwnBlockSizeIn(t->chunkSeen, own) : 0;
+    uint32_t total = uint32_t(d->length) + tail->length;
+    if (total > kDescrMaxLength || total + 1 > capacity) return false;
+    const char* text = ZelDescrText(*tail);
+    if (!text || (text >= own && text < own + capacity)) return false;   // its own text: the caller copies
+    memcpy(own + d->length, text, tail->length);
+    own[total] = 0;
+    d->length = static_cast<uint16_t>(total);
+    return true;
+}
+
 }  // namespace
 
 uint32_t VariantStackBytes(uint16_t vt) { return VariantValueBytes(vt); }
@@ -917,7 +934,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             // `x = x & y`: the joined text would only be copied back into x, so it is
             // appended to x's own text in place and the store is stepped over.
             if (left != right && StoreTargetAfter(t, pc, fp, descr, descrSize) == left &&
-                AppendToStringDescr(t, left, ZelDescrText(*right), right->length)) {
+                (AppendInOwnBlock(t, left, right) || AppendToStringDescr(t, left, ZelDescrText(*right), right->length))) {
                 ZelFreeDescr(slot);
                 pc += 6;
                 break;

@@ -342,6 +342,19 @@ bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
     return false;
 }
 
+uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p) {
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (raw < kBlockHeaderSize) return 0;
+    uintptr_t block = raw - kBlockHeaderSize;
+    if (!InHeapChunkRange(range, block, kBlockOverhead) || (block - range.start) % 16) return 0;
+    const auto* b = reinterpret_cast<const HeapBlock*>(block);
+    if (b->guard != kBlockGuard || b->link != 0 || b->size < kBlockOverhead || b->size % 16 || b->size > range.end - block)
+        return 0;
+    uint32_t trailing;
+    memcpy(&trailing, reinterpret_cast<const uint8_t*>(block) + b->size - 4, sizeof trailing);
+    return trailing == kBlockGuard ? b->size - kBlockOverhead : 0;
+}
+
 bool IsLiveBlock(const void* p, uint32_t* usable) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize || !InEngineRange(p)) return false;

@@ -66,4 +66,9 @@ inline uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_or
 inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t size) {
     return p >= range.start && p <= range.end && size <= range.end - p && range.releases == HeapChunkReleases();
 }
+// The usable size of the block in use at p, read without the heap lock, when its header
+// and trailing guard are sound and lie in the chunk `range` describes (no chunk released
+// since); 0 otherwise (ZelMemSize answers then). Only for a block the caller owns: no
+// other thread's heap operation writes the header of a block in use.
+uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p);
 }
