@@ -6,8 +6,10 @@
 #include "Machine.h"
 
 // `*spp` is the stack top and becomes the top after the element's address. A dimension
-// check of -1 accepts any count. 0, or the error to raise.
-inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck, uint16_t* elementNumber) {
+// check of -1 accepts any count. 0, or the error to raise; the element's number and the
+// array's element size are given back.
+inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck, uint16_t* elementNumber,
+                                 uint16_t* elementSize) {
     constexpr int16_t kErrSubscript = 9;
     uint8_t* sp = *spp;
     if (sp - 4 < t->stackBase) return kErrBadAddress;
@@ -34,5 +36,6 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     Put<uint32_t>(sp, AddrOf(address));
     *spp = sp + 4;
     *elementNumber = static_cast<uint16_t>(element);
+    *elementSize = block->elementSize;
     return 0;
 }

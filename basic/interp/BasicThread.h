@@ -173,6 +173,10 @@ public:
     int32_t countdown = 0;
     uint8_t resuming = 0;
     uint8_t watchStatements = 0;         // nonzero: every statement marker is served in full
+    // Nonzero while resuming, watching statements or ending: the one word a quiet
+    // statement marker tests for them. Whatever changes one of those calls RecountAttention.
+    uint32_t attention = 0;
+    void RecountAttention() { attention = resuming | watchStatements | (threadFlags & kThreadEnding); }
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
 
     ThreadErrorRecord error;

@@ -48,18 +48,35 @@ bool DescribeRecord(const BuiltinRecord* r, BuiltinCall* out) {
     return true;
 }
 
+// A built-in of one Double argument and a Double result that only computes and asks for
+// no security check: the machine calls its routine itself.
+DoubleBuiltin DoubleRoutineOf(const BuiltinCall& call) {
+    bool shape = call.resultType == kDtDouble && call.machineArgumentCount == 2 &&
+                 call.machineArguments[1] == kMachineDouble && call.argumentBytes == 12;
+    return shape && call.keepsLock && !call.securityCode ? reinterpret_cast<DoubleBuiltin>(call.entry) : nullptr;
+}
+
 // Every record described once: a call finds its built-in by index.
 struct DescribedTable {
     BuiltinCall calls[kBuiltinCount];
     bool known[kBuiltinCount];
+    DoubleBuiltin doubleRoutines[kBuiltinCount];
     DescribedTable() {
-        for (uint16_t id = 0; id < kBuiltinCount; ++id) known[id] = DescribeRecord(FindBuiltinRecord(id), &calls[id]);
+        for (uint16_t id = 0; id < kBuiltinCount; ++id) {
+            known[id] = DescribeRecord(FindBuiltinRecord(id), &calls[id]);
+            doubleRoutines[id] = known[id] ? DoubleRoutineOf(calls[id]) : nullptr;
+        }
     }
 };
 
+const DescribedTable& Described() {
+    static const DescribedTable table;
+    return table;
+}
+
 // The engine's built-in table answers by default.
 bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
-    static const DescribedTable table;
+    const DescribedTable& table = Described();
     if (id >= kBuiltinCount || !table.known[id]) return false;
     *out = table.calls[id];
     return true;
@@ -77,6 +94,11 @@ uint32_t StackBytes(uint8_t machine) {
 }  // namespace
 
 void SetBuiltinResolver(BuiltinResolver resolver) { g_resolver = resolver; }
+
+DoubleBuiltin DirectDoubleBuiltin(uint16_t id) {
+    if (g_resolver != ResolveFromTable || id >= kBuiltinCount) return nullptr;
+    return Described().doubleRoutines[id];
+}
 BuiltinResolver GetBuiltinResolver() { return g_resolver; }
 
 // Runs one built-in; `*spp` is the stack top at the call and becomes the result place's
@@ -92,7 +114,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     if (!g_resolver || !g_resolver(id, &call) || !call.entry) return kErrNotBuilt;
     if (call.machineArgumentCount == 0 || call.machineArgumentCount > 32) return image::kErrBadFormat;
     uint8_t* sp = *spp;
-    uint64_t slots[34] = {};
+    uint64_t slots[34];   // the first `count` are passed
     uint32_t count = 0;
     uint32_t resultKind = call.resultType & kDtKindMask;
     uint8_t* cursor = sp;
@@ -136,8 +158,10 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
             return static_cast<int16_t>(code);
         }
     }
-    // Err and Erl read, and the Err statement writes, the thread's error record.
-    ShareErrorWithBuiltins(t);
+    // Err and Erl read, and the Err statement writes, the thread's error record; a
+    // built-in that only computes neither reads nor writes it, nor calls anything that
+    // could change the engine's current thread.
+    if (!call.keepsLock) ShareErrorWithBuiltins(t);
     bool holdsArgumentLocks = t->pendingLockTable != 0;
     if (holdsArgumentLocks)
         if (int16_t status = HoldPendingLocks(t)) return status;
@@ -145,8 +169,10 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     NativeResult r = CallNative(call.entry, slots, count);
     if (!call.keepsLock) t->TakeLock();
     if (holdsArgumentLocks) ReleaseHeldLocks(t);
-    TakeErrorFromBuiltins(t);
-    engine::SetCurrent(t->Instance(), t);
+    if (!call.keepsLock) {
+        TakeErrorFromBuiltins(t);
+        engine::SetCurrent(t->Instance(), t);
+    }
     if (r.fault) return NativeFaultError(t, r.fault);
     if (t->raised) return 0;   // the caller raises it; no result is stored
     uint8_t* top = resultPlace;

@@ -44,6 +44,13 @@ bool SelectLoadedCode(zelThread* t, uint16_t proc) {
     return true;
 }
 
+// Verified code of a procedure whose frame the dispatch loop may build and leave itself.
+bool HasLeanFrame(const image::Procedure& p, const uint8_t* code) {
+    EnterOperands e = EnterOperandsAt(code);
+    bool tempsFit = e.tempBytes == 0 || (e.tempBytes >= 4 && e.tempBytes <= e.dataBytes);
+    return e.descrSlots == 0 && tempsFit && !(p.hasLocals && NeedsLayoutWalk(p.locals));
+}
+
 }  // namespace
 
 uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
@@ -63,7 +70,7 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
         module->codeChecked.assign(module->image.procedures.size(), 0);
     if (!module->codeChecked[proc]) {
         if ((status = VerifyProcedureCode(code, size)) != 0) return status;
-        module->codeChecked[proc] = 1;
+        module->codeChecked[proc] = kCodeVerified | (HasLeanFrame(module->image.procedures[proc], code) ? kCodeLeanFrame : 0);
     }
     t->moduleRecord = module;
     t->module = module->handle;
@@ -133,11 +140,9 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 }
 
 int16_t EnterFrameAt(zelThread* t) {
-    const uint8_t* at = t->pc;
-    auto operand = [at](int i, bool word) -> uint16_t { return word ? Get<uint16_t>(at + 2 + 2 * i) : at[2 + i]; };
-    bool word = Get<uint16_t>(at) == OPC_ENTER_W;
-    t->pc = at + (word ? 10 : 6);
-    return EnterFrame(t, operand(0, word), operand(1, word), operand(2, word), operand(3, word));
+    EnterOperands e = EnterOperandsAt(t->pc);
+    t->pc += e.length;
+    return EnterFrame(t, e.descrSlots, e.dataBytes, e.argBytes, e.tempBytes);
 }
 
 void ReleaseTemporaries(zelThread* t) {

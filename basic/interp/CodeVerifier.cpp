@@ -209,9 +209,9 @@ bool FrameOperands(const uint8_t* code, uint32_t at, std::vector<int32_t>* offse
 // to the end of the frame data. (What they read or write beyond such an offset, at most
 // 16 bytes, stays inside the stack's guard zone.)
 bool FrameOffsetsFit(const uint8_t* code, uint32_t size) {
-    bool word = WordAt(code) == OPC_ENTER_W;
-    uint32_t dataBytes = word ? WordAt(code + 4) : code[3];
-    uint32_t argumentBytes = word ? WordAt(code + 6) : code[4];
+    EnterOperands enter = EnterOperandsAt(code);
+    uint32_t dataBytes = enter.dataBytes;
+    uint32_t argumentBytes = enter.argBytes;
     int32_t lowest = -static_cast<int32_t>(frame::kHeader + frame::kRecord + argumentBytes + 16);
     int32_t highest = static_cast<int32_t>(dataBytes);
     std::vector<int32_t> offsets;

@@ -2,13 +2,16 @@
 // while instructions run and are written back to the thread around every routine that
 // works on frames. The switch's cases are the opcode enum generated from the one
 // instruction list; an opcode the machine does not execute stops with an error.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include "ArrayElements.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "LeanFrames.h"
 #include "LockList.h"
 #include "Machine.h"
 #include "OperatorRoutines.h"
@@ -131,6 +134,23 @@ ZEL_STRING_DESCR* StoreTargetAfter(zelThread* t, const uint8_t* pc, uint8_t* fp,
     return reinterpret_cast<ZEL_STRING_DESCR*>(target);
 }
 
+// `x = x & y` where x's own block has room for y: appended without the heap lock, the
+// block's size read from its header (x owns it). False when that cannot be known so or
+// the room is not there; AppendToStringDescr then takes over.
+bool AppendInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR* tail) {
+    if (d->kind != 0 || !d->text || tail->length == 0) return false;
+    char* own = reinterpret_cast<char*>(CheckedPointer(t, d->text, 1));   // keeps the text's chunk at hand
+    uint32_t capacity = own ? engine::OwnBlockSizeIn(t->chunkSeen, own) : 0;
+    uint32_t total = uint32_t(d->length) + tail->length;
+    if (total > kDescrMaxLength || total + 1 > capacity) return false;
+    const char* text = ZelDescrText(*tail);
+    if (!text || (text >= own && text < own + capacity)) return false;   // its own text: the caller copies
+    memcpy(own + d->length, text, tail->length);
+    own[total] = 0;
+    d->length = static_cast<uint16_t>(total);
+    return true;
+}
+
 }  // namespace
 
 uint32_t VariantStackBytes(uint16_t vt) { return VariantValueBytes(vt); }
@@ -163,6 +183,7 @@ uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v) {
 
 int16_t ExecutePcode(zelThread* t, bool resuming) {
     t->resuming = resuming ? 1 : 0;
+    t->RecountAttention();
     uint8_t* sp; uint8_t* fp; const uint8_t* pc; const uint8_t* base;
     uint8_t* const floor = t->stackBase;
     uint8_t* const limit = t->stackLimit;
@@ -178,8 +199,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         mdSize = t->moduleRecord->image.moduleStorageSize; \
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
         constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
-        if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; descr = DescriptorSlots(fp); \
-            temporaries = TemporariesList(fp); } \
+        FRAME_AREAS(); } while (0)
+// The descriptor slots and temporaries list of the frame at fp.
+#define FRAME_AREAS() do { if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; \
+            descr = DescriptorSlots(fp); temporaries = TemporariesList(fp); } \
         else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 // The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
@@ -205,6 +228,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // through the switch.
 #define FAST(ident) case OPC_##ident: op_##ident: \
         static_assert(RunsUnchecked(OPC_##ident), #ident " is not listed as STACK_FAST");
+#define DIRECT(ident) case OPC_##ident: op_##ident: \
+        static_assert(!RunsUnchecked(OPC_##ident), #ident " runs unchecked: mark it FAST");
 #define UNCHECKED_STACK [[maybe_unused]] constexpr bool stackChecks = false
 #define DISPATCH() do { op = Get<uint16_t>(pc); at = pc; pc += 2; \
         if (op >= kOpcodeCount) { goto switched; } goto *kHandlers[op]; } while (0)
@@ -269,7 +294,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define SWITCHED_HANDLER(ident) &&switched,
 #define HANDLER_STACK_VARIES(ident) &&switched,
 #define ZEL_OPCODE_HANDLER(ident, name, code, layout, family, stack) HANDLER_##stack(ident)
-    static const void* const kHandlers[kOpcodeCount] = {ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
+    // Some opcodes that keep their checks are reached straight as well (label op_<name>,
+    // marked DIRECT): they end as switched ones do, with the stack check after the switch.
+    using HandlerTable = std::array<const void*, kOpcodeCount>;
+    static const HandlerTable kHandlers = ({
+        HandlerTable table{ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
+        for (auto [op_, label_] : {std::pair{OPC_CALL_B, &&op_CALL_B}, {OPC_CALL_W, &&op_CALL_W}, {OPC_LEAVE, &&op_LEAVE},
+                                   {OPC_BUILTIN_B, &&op_BUILTIN_B}, {OPC_BUILTIN_W, &&op_BUILTIN_W},
+                                   {OPC_ARRAY_INDEX, &&op_ARRAY_INDEX}, {OPC_DYNARRAY_INDEX, &&op_DYNARRAY_INDEX},
+                                   {OPC_ARRAY_INDEX_SAVE_B, &&op_ARRAY_INDEX_SAVE_B},
+                                   {OPC_ARRAY_INDEX_SAVE_W, &&op_ARRAY_INDEX_SAVE_W},
+                                   {OPC_DYNARRAY_INDEX_SAVE_B, &&op_DYNARRAY_INDEX_SAVE_B},
+                                   {OPC_DYNARRAY_INDEX_SAVE_W, &&op_DYNARRAY_INDEX_SAVE_W},
+                                   {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W}})
+            table[op_] = label_;
+        table;
+    });
 #undef ZEL_OPCODE_HANDLER
 #undef HANDLER_STACK_VARIES
 #undef SWITCHED_HANDLER
@@ -884,7 +924,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- strings ----
-        case OPC_STRCAT_B: case OPC_STRCAT_W: {
+        DIRECT(STRCAT_B) DIRECT(STRCAT_W) {
             uint32_t o = op == OPC_STRCAT_B ? OPB(0) : OPW(0);
             pc += op == OPC_STRCAT_B ? 1 : 2;
             ZEL_STRING_DESCR* right = DESCR_AT(POPU32());
@@ -894,7 +934,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             // `x = x & y`: the joined text would only be copied back into x, so it is
             // appended to x's own text in place and the store is stepped over.
             if (left != right && StoreTargetAfter(t, pc, fp, descr, descrSize) == left &&
-                AppendToStringDescr(t, left, ZelDescrText(*right), right->length)) {
+                (AppendInOwnBlock(t, left, right) || AppendToStringDescr(t, left, ZelDescrText(*right), right->length))) {
                 ZelFreeDescr(slot);
                 pc += 6;
                 break;
@@ -1066,10 +1106,15 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             SYNC();
             ENTER_FRAME();
             break;
-        case OPC_LEAVE: {
+        DIRECT(LEAVE) {
             uint16_t releaseResult = OPW(0);
             pc += 2;
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
+            if (releaseResult == 0 && LeaveLeanFrame(t, sp, fp, pc)) {
+                base = t->codeBase;
+                FRAME_AREAS();
+                NEXT;
+            }
             SYNC();
             // An object result's class is numbered by the callee's module.
             uint16_t resultClass = (releaseResult & 0x8000) ? ClassOfOperand(t, releaseResult & 0x7FFF) : 0;
@@ -1084,9 +1129,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             }
             break;
         }
-        case OPC_CALL_B: case OPC_CALL_W: {
+        DIRECT(CALL_B) DIRECT(CALL_W) {
             uint16_t n = op == OPC_CALL_B ? OPB(0) : OPW(0);
             pc += op == OPC_CALL_B ? 1 : 2;
+            if (EnterLeanFrame(t, n, sp, fp, pc)) {
+                base = t->codeBase;
+                FRAME_AREAS();
+                NEXT;
+            }
             SYNC();
             CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
             // The callee's code starts with ENTER (the verifier saw to it): its frame is
@@ -1122,8 +1172,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- arrays ----
-        case OPC_ARRAY_INDEX: case OPC_DYNARRAY_INDEX: case OPC_ARRAY_INDEX_SAVE_B: case OPC_ARRAY_INDEX_SAVE_W:
-        case OPC_DYNARRAY_INDEX_SAVE_B: case OPC_DYNARRAY_INDEX_SAVE_W: {
+        DIRECT(ARRAY_INDEX) DIRECT(DYNARRAY_INDEX) DIRECT(ARRAY_INDEX_SAVE_B) DIRECT(ARRAY_INDEX_SAVE_W)
+        DIRECT(DYNARRAY_INDEX_SAVE_B) DIRECT(DYNARRAY_INDEX_SAVE_W) {
             int dims = -1;
             int32_t saveOfs = INT32_MIN;
             switch (op) {
@@ -1134,9 +1184,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             case OPC_DYNARRAY_INDEX_SAVE_W: dims = OPW(0) & 0xFF; saveOfs = OPSW(2); pc += 4; break;
             default: break;
             }
-            uint16_t element = 0;
-            CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element)));
-            if (saveOfs != INT32_MIN) Put<uint16_t>(LOC(saveOfs, 2), element);
+            uint16_t element = 0, size = 0;
+            CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element, &size)));
+            if (saveOfs != INT32_MIN) {
+                Put<uint16_t>(LOC(saveOfs, 2), element);
+                break;
+            }
+            // The load or store of the element that mostly follows runs here, as its own
+            // handler would (its address checked the same way), without a dispatch of its
+            // own. An index is never a procedure's last instruction: the word is code.
+            switch (uint16_t next = Get<uint16_t>(pc); size == 4 || size == 8 ? next : 0) {
+            case OPC_DEREF4: if (size == 4) { Put<int32_t>(sp - 4, Get<int32_t>(PTR(Get<uint32_t>(sp - 4), 4))); pc += 2; } break;
+            case OPC_DEREF8: if (size == 8) { uint8_t* e = PTR(Get<uint32_t>(sp - 4), 8); NEED(4); Put<int64_t>(sp - 4, Get<int64_t>(e)); sp += 4; pc += 2; } break;
+            case OPC_STORE4: if (size == 4) { HAVE(8); Put<int32_t>(PTR(Get<uint32_t>(sp - 4), 4), Get<int32_t>(sp - 8)); sp -= 8; pc += 2; } break;
+            case OPC_STORE8: if (size == 8) { HAVE(12); Put<int64_t>(PTR(Get<uint32_t>(sp - 4), 8), Get<int64_t>(sp - 12)); sp -= 12; pc += 2; } break;
+            default: break;
+            }
             break;
         }
         case OPC_OP_CALL: case OPC_CALL_FS: case OPC_OP_CALL_NOARGS: case OPC_CALL_NOARGS_FS: {
@@ -1160,9 +1223,18 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
         case OPC_ERASE: SYNC(); CHECK(ON_TOP(EraseArray(t, &top))); break;
 
-        case OPC_BUILTIN_B: case OPC_BUILTIN_W: {
+        DIRECT(BUILTIN_B) DIRECT(BUILTIN_W) {
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
+            // The result place, the Double and the context, as the compiler pushed them.
+            if (DoubleBuiltin routine = DirectDoubleBuiltin(id); routine && !t->pendingLockTable) {
+                HAVE(20);
+                double r = routine(&t->context, Get<double>(sp - 12));
+                CHECK_RAISED();
+                sp -= 12;
+                Put<double>(sp - 8, r);
+                break;
+            }
             SYNC();
             uint8_t* top = sp;
             int16_t status = CallBuiltin(t, id, &top);

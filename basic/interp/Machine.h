@@ -7,6 +7,7 @@
 #include "BasicThread.h"
 #include "EngineHeap.h"
 #include "ModuleTable.h"
+#include "pcode/OpcodeTables.h"
 
 // Frame layout, offsets from the frame pointer (first byte of frame data).
 namespace frame {
@@ -57,6 +58,28 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
     return CheckedPointerSlow(t, address, size);
 }
 
+// The operands of the ENTER (B or W form) at `at`, the first instruction of verified code.
+struct EnterOperands {
+    uint16_t descrSlots;   // A: 8-byte descriptor slots at the end of the frame data
+    uint16_t dataBytes;    // B: the frame data
+    uint16_t argBytes;     // C: the arguments below the call record
+    uint16_t tempBytes;    // D: the temporaries list (0, or its count word and entries)
+    uint8_t length;        // bytes of the instruction
+};
+inline EnterOperands EnterOperandsAt(const uint8_t* at) {
+    if (Get<uint16_t>(at) == OPC_ENTER_W)
+        return {Get<uint16_t>(at + 2), Get<uint16_t>(at + 4), Get<uint16_t>(at + 6), Get<uint16_t>(at + 8), 10};
+    return {at[2], at[3], at[4], at[5], 6};
+}
+
+// LoadedModule::codeChecked, per procedure: its code passed the verifier; and its frame
+// is lean: no descriptor slots, a well-formed temporaries list and no local the layout
+// walker initialises or frees, so a call inside the module and its return build and
+// leave the frame in the dispatch loop (whatever else a frame may hold, a lock table, a
+// temporary left at LEAVE, a saved command, still goes the full way).
+constexpr uint8_t kCodeVerified = 1;
+constexpr uint8_t kCodeLeanFrame = 2;
+
 // Loads, verifies (once) and selects the code of procedure `proc` of `module`.
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc);
 // The module data and descriptor area of a module, made on first use.
@@ -94,14 +117,16 @@ inline uint8_t* TemporariesList(uint8_t* fp) {
     return DescriptorSlots(fp) - bytes;
 }
 // The one check of a statement marker: true when the statement has nothing to serve (no
-// temporaries to release, no stored error, no halt, no resumption, no watcher, the
-// statement count not at the callback), so the marker only records where the thread is.
-// Anything that must see every statement (a debugger's breakpoints or stepping) sets
-// `watchStatements`, which sends every marker through StatementMarker.
+// temporaries to release, no stored error, no resumption, no watcher, the thread not
+// ending, the statement count not at the callback), so the marker only records where
+// the thread is. Anything that must see every statement (a debugger's breakpoints or
+// stepping) sets `watchStatements`, which sends every marker through StatementMarker;
+// resumption, watching and ending are folded into the thread's `attention` word. (The
+// instance's halt bit is set by nothing while threads run; the full marker and the
+// statement callback still look at it. A halt asked for through the thread's context is
+// a stored error, which this check sees.)
 inline bool StatementIsQuiet(zelThread* t, const uint8_t* temporaries) {
-    return t->countdown > 1 && !t->watchStatements && !t->resuming && !t->context.code &&
-           !(t->threadFlags & kThreadEnding) && !(t->Inst()->state & 1) &&
-           (!temporaries || Get<uint32_t>(temporaries) == 0);
+    return t->countdown > 1 && !t->attention && !t->context.code && (!temporaries || Get<uint32_t>(temporaries) == 0);
 }
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);
 int16_t CallStatementCallback(zelThread* t, int16_t code);
@@ -124,6 +149,13 @@ uint32_t VariantStackBytes(uint16_t vt);
 int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8_t** sp);
 // Built-ins (BUILTIN_B/W): 0 or the error to raise.
 int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** sp);
+// The routine of a built-in of the engine's table that takes one Double and gives one
+// (Sqr, Abs, Int, Fix, Sin, Log, ...), only computes and asks for no security check:
+// the machine calls it straight, without CallBuiltin's argument layout. Its errors are
+// raised through the context as CallBuiltin's are. Null for any other built-in, and
+// for all while another resolver stands in for the table.
+using DoubleBuiltin = double (*)(zelContext*, double);
+DoubleBuiltin DirectDoubleBuiltin(uint16_t id);
 // FOR over a Variant counter: FOR_ENTER_V (exits: the loop runs no time) and FOR_NEXT_V.
 int16_t ForEnterVariant(zelThread* t, ZEL_VARIANT* counter, const ZEL_VARIANT& start, const ZEL_VARIANT& limit,
                         const ZEL_VARIANT& step, ZEL_VARIANT* limitSlot, ZEL_VARIANT* stepSlot, bool* exits);
@@ -150,6 +182,9 @@ enum class VariableWalk { Initialise, Free };
 // such variables are left alone).
 // `adtScope` is what the procedures of abstract data types are told (adt::kScopeProcedure
 // for a frame, adt::kScopeModule for module data).
+// True when the walker initialises or frees some variable of the list (a string, variant,
+// object, array, record, abstract data value or lock); numbers need nothing.
+bool NeedsLayoutWalk(const std::vector<image::Variable>& list);
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
                       uint32_t limit, VariableWalk operation, const image::ModuleImage* types = nullptr,
                       uint16_t adtScope = 1);

@@ -117,8 +117,11 @@ NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count
         arguments = padded;
     }
     NativeResult result{};
-    g_nativeFault = 0;
+    // The thread's fault word is looked up once: each lookup of a thread_local costs a
+    // call and a lock here.
+    uint32_t& fault = g_nativeFault;
+    fault = 0;
     result.integer = ZelNativeCallThunk(entry, arguments, count, &result.floating);
-    result.fault = std::exchange(g_nativeFault, 0);
+    result.fault = std::exchange(fault, 0);
     return result;
 }

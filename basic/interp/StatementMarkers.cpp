@@ -30,6 +30,7 @@ int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool break
     }
     bool resuming = t->resuming != 0;
     t->resuming = 0;
+    t->RecountAttention();
     zelInstance* instance = t->Inst();
     if ((instance->state & 1) || (t->threadFlags & kThreadEnding)) return kErrHalted;
     if (breakpoint) {

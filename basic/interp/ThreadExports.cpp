@@ -34,6 +34,7 @@ ZEL_STATUS ZelKillThread(void* handle) {
     // run called) is not freed under that run: it is told to stop instead.
     if (t->runState == kRunRunning) {
         t->threadFlags |= kThreadEnding;
+        t->RecountAttention();
         return kErrThreadBusy;
     }
     zelInstance* instance = t->Inst();

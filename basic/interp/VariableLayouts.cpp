@@ -102,6 +102,16 @@ void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t 
 
 }  // namespace
 
+bool NeedsLayoutWalk(const std::vector<image::Variable>& list) {
+    for (const image::Variable& v : list) {
+        if (v.flags & image::kVariableStatic) continue;
+        uint32_t kind = v.type & kDtKindMask;
+        bool number = kind >= kDtInteger && kind <= kDtDate;
+        if (!number || (v.type & (kDtArray | kDtDynamicArray))) return true;
+    }
+    return false;
+}
+
 int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>& list, uint8_t* base,
                       uint32_t limit, VariableWalk operation, const image::ModuleImage* types, uint16_t adtScope) {
     int16_t status = 0;

@@ -11,8 +11,6 @@
 namespace {
 
 ZelAddr g_heapList = 0;
-// Counts chunk releases, so ranges threads keep of chunks they checked go stale with them.
-std::atomic<uint32_t> g_chunkReleases{1};
 uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
 
 // Block sizes stay far below 4 GB so every size computation fits 32 bits.
@@ -156,7 +154,7 @@ OwnerSeen g_ownerSeen;
 
 // The heap and chunk whose data area holds a whole block header at `block`.
 BlockOwner FindOwner(uintptr_t block) {
-    uint32_t releases = g_chunkReleases.load(std::memory_order_acquire);
+    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
     const OwnerSeen& seen = g_ownerSeen;
     if (seen.releases == releases && block >= seen.start && block + kBlockOverhead <= seen.end) return seen.owner;
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next) {
@@ -235,7 +233,7 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     ZelAddr prev = 0;
     for (ZelAddr cur = h->firstChunk; cur && cur != owner.chunk; cur = ChunkAt(cur)->next) prev = cur;
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
-    g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
+    engine::g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
     if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
     else engine::FreeRegion(c);
 }
@@ -309,7 +307,7 @@ void DestroyHeap(ZelAddr heap) {
     }
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
-    g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
+    engine::g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
     while (chunk) {
         ZelAddr next = ChunkAt(chunk)->next;
         engine::FreeRegion(ChunkAt(chunk));
@@ -325,7 +323,8 @@ bool LiesInHeapChunk(const void* p, size_t size) {
     return FindHeapChunk(p, size, &range);
 }
 
-uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
+// Counts chunk releases, so ranges threads keep of chunks they checked go stale with them.
+std::atomic<uint32_t> g_chunkReleases{1};
 
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
@@ -341,6 +340,19 @@ bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
             }
         }
     return false;
+}
+
+uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p) {
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (raw < kBlockHeaderSize) return 0;
+    uintptr_t block = raw - kBlockHeaderSize;
+    if (!InHeapChunkRange(range, block, kBlockOverhead) || (block - range.start) % 16) return 0;
+    const auto* b = reinterpret_cast<const HeapBlock*>(block);
+    if (b->guard != kBlockGuard || b->link != 0 || b->size < kBlockOverhead || b->size % 16 || b->size > range.end - block)
+        return 0;
+    uint32_t trailing;
+    memcpy(&trailing, reinterpret_cast<const uint8_t*>(block) + b->size - 4, sizeof trailing);
+    return trailing == kBlockGuard ? b->size - kBlockOverhead : 0;
 }
 
 bool IsLiveBlock(const void* p, uint32_t* usable) {

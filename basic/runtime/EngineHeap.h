@@ -1,6 +1,7 @@
 // In-memory layout of the engine heaps. Every field that links records is a 32-bit
 // engine address: heaps live in the engine's address range below 4 GB.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "EngineAddress.h"
 #include "kvvb.h"
@@ -58,9 +59,16 @@ struct HeapChunkRange {
 };
 // Like LiesInHeapChunk, and *range becomes the chunk's data area when it does.
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range);
-// How many chunks have been released so far (any heap, any OS thread).
-uint32_t HeapChunkReleases();
+// How many chunks have been released so far (any heap, any OS thread); read inline, as
+// every checked heap address of the machine asks for it.
+extern std::atomic<uint32_t> g_chunkReleases;
+inline uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
 inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t size) {
     return p >= range.start && p <= range.end && size <= range.end - p && range.releases == HeapChunkReleases();
 }
+// The usable size of the block in use at p, read without the heap lock, when its header
+// and trailing guard are sound and lie in the chunk `range` describes (no chunk released
+// since); 0 otherwise (ZelMemSize answers then). Only for a block the caller owns: no
+// other thread's heap operation writes the header of a block in use.
+uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p);
 }

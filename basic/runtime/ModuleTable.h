@@ -35,7 +35,7 @@ struct LoadedModule {
     uint16_t busy = 0;
     image::ModuleImage image;
     std::vector<void*> code;             // per procedure, on the code heap once read
-    std::vector<uint8_t> codeChecked;    // per procedure: 1 once its code passed the verifier
+    std::vector<uint8_t> codeChecked;    // per procedure: 0, or what the verifier found (machine bits)
     void* constants = nullptr;           // constant data on the code heap, for the machine
     void* descriptorArea = nullptr;      // module-level descriptor slots, on the instance heap
     std::vector<uint8_t*> globalData;    // per global of the module: the shared storage
