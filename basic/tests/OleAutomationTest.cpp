@@ -196,6 +196,23 @@ TEST_F(OleAutomation, GetObjectFindsTheRunningObjectOfAClass) {
     EXPECT_EQ(Recorded().live, 0);
 }
 
+TEST_F(OleAutomation, GetObjectOfAFileLoadsItIntoTheServersObject) {
+    const std::string saved = folder + "saved.elvrec";
+    std::ofstream(saved, std::ios::binary) << "from file\r\nsecond line\r\n";
+    struct Case { std::string call; const char* expected; };
+    const Case cases[] = {
+        {"GetObject(\"" + saved + "\", \"Elvane.Recorder\")", "from file|"},
+        {"GetObject(\"" + saved + "\")", "from file|"},   // the class found by the file's extension
+        // The server cannot read the file: its failure, as error 429.
+        {"GetObject(\"" + folder + "missing.elvrec\", \"Elvane.Recorder\")", "error 429: Object creation failed"},
+    };
+    for (const Case& c : cases) {
+        std::string out = Outcome(Main("Dim o As Object\r\nSet o = " + c.call + "\r\nPrint o.Name\r\n"));
+        EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.call;
+        EXPECT_EQ(Recorded().live, 0) << c.call;
+    }
+}
+
 TEST_F(OleAutomation, ArraysCrossAsSafeArraysWithTheirShapeAndComeBackChanged) {
     EXPECT_EQ(RunWithRecorder("Dim a(1 To 2, 0 To 1, 5 To 5) As Long\r\n"
                               "a(1, 0, 5) = 1: a(2, 0, 5) = 2: a(1, 1, 5) = 3: a(2, 1, 5) = 4\r\n"

@@ -1,7 +1,8 @@
 // The "Elvane.Recorder" object: an IDispatch answered by hand (it takes more members than
 // its type library declares, so the engine's late binding meets names the library lacks)
 // that records every GetIDsOfNames and Invoke it receives, plus the interface of plain
-// methods RecorderCalc and error information.
+// methods RecorderCalc, error information, and IPersistFile: loading a file makes its
+// first line the Recorder's Name.
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
@@ -16,7 +17,7 @@ Records& Recorded();
 void ObjectMade();
 void ObjectGone();
 
-class Recorder final : public IDispatch, public ICalc, public ISupportErrorInfo {
+class Recorder final : public IDispatch, public ICalc, public ISupportErrorInfo, public IPersistFile {
 public:
     Recorder() {
         ++Recorded().live;
@@ -31,8 +32,10 @@ public:
             AddRef();
             return S_OK;
         }
-        if (iid == kCalcIid || iid == IID_ISupportErrorInfo) {
-            *out = iid == kCalcIid ? static_cast<void*>(static_cast<ICalc*>(this)) : static_cast<ISupportErrorInfo*>(this);
+        if (iid == kCalcIid || iid == IID_ISupportErrorInfo || iid == IID_IPersistFile || iid == IID_IPersist) {
+            *out = iid == kCalcIid                ? static_cast<void*>(static_cast<ICalc*>(this))
+                   : iid == IID_ISupportErrorInfo ? static_cast<void*>(static_cast<ISupportErrorInfo*>(this))
+                                                  : static_cast<void*>(static_cast<IPersistFile*>(this));
             AddRef();
             return S_OK;
         }
@@ -50,6 +53,27 @@ public:
         return static_cast<ULONG>(left);
     }
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override { return iid == kCalcIid ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override {
+        *clsid = kClsid;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR path, DWORD) override {
+        HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+        char text[256];
+        DWORD read = 0;
+        BOOL done = ReadFile(file, text, sizeof text, &read, nullptr);
+        CloseHandle(file);
+        if (!done) return HRESULT_FROM_WIN32(GetLastError());
+        std::string line(text, read);
+        line = line.substr(0, line.find_first_of("\r\n"));
+        name.assign(line.begin(), line.end());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) override {
         *sum = a + b;
         return S_OK;

@@ -13,6 +13,7 @@ namespace recorder {
 // {6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}: the class, and the id of its dispatch interface.
 inline const CLSID kClsid = {0x6e0b1d2a, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
 inline const wchar_t* const kProgId = L"Elvane.Recorder";
+inline const wchar_t* const kFileExtension = L".elvrec";   // files a Recorder loads
 // {6E0B1D2B-52C4-4F7B-9A41-0C3D5E7F9B21}: the Recorder's interface of plain methods.
 inline const IID kCalcIid = {0x6e0b1d2b, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
 // {6E0B1D2C-52C4-4F7B-9A41-0C3D5E7F9B21}: the type library, version 1.0.

@@ -102,7 +102,8 @@ HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
 HRESULT WINAPI DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
 
 // Registers the class as an in-process server of either threading model (the engine may
-// run in any apartment), its ProgID, and the type library inside this DLL.
+// run in any apartment), its ProgID, the file extension whose files it loads, and the
+// type library inside this DLL.
 HRESULT WINAPI DllRegisterServer() {
     std::wstring path = ModulePath();
     if (path.empty()) return SELFREG_E_CLASS;
@@ -114,7 +115,8 @@ HRESULT WINAPI DllRegisterServer() {
                          SetText(classKey + L"\\InprocServer32", L"ThreadingModel", L"Both"),
                          SetText(classKey + L"\\ProgID", nullptr, progId),
                          SetText(progId, nullptr, L"Elvane Recorder"),
-                         SetText(progId + L"\\CLSID", nullptr, clsid)})
+                         SetText(progId + L"\\CLSID", nullptr, clsid),
+                         SetText(kFileExtension, nullptr, progId)})
         if (FAILED(step) && SUCCEEDED(hr)) hr = SELFREG_E_CLASS;
     ITypeLib* library = nullptr;
     if (FAILED(LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, &library))) return SUCCEEDED(hr) ? SELFREG_E_TYPELIB : hr;
@@ -125,6 +127,7 @@ HRESULT WINAPI DllRegisterServer() {
 HRESULT WINAPI DllUnregisterServer() {
     bool removed = RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidText(kClsid)).c_str()) == ERROR_SUCCESS;
     removed = RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId) == ERROR_SUCCESS && removed;
+    removed = RegDeleteTreeW(HKEY_CLASSES_ROOT, kFileExtension) == ERROR_SUCCESS && removed;
     HRESULT hr = UnRegisterTypeLib(kLibId, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
     return removed ? (SUCCEEDED(hr) ? S_OK : SELFREG_E_TYPELIB) : SELFREG_E_CLASS;
 }
