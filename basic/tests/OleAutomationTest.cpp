@@ -51,6 +51,37 @@ TEST_F(OleAutomation, TheServerIsRegisteredInTheWinePrefixAndMadeByComFromItsDll
     EXPECT_EQ(factory, nullptr);
 }
 
+TEST_F(OleAutomation, UnregisteringTheServerRemovesEveryKeyItsRegistrationWrote) {
+    // Into a private copy of HKEY_CLASSES_ROOT, so tests in other processes keep the server.
+    const std::wstring ownPath = L"Software\\ElvaneTests\\Classes" + std::to_wstring(GetCurrentProcessId());
+    HKEY own = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ownPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &own, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, own), ERROR_SUCCESS);
+    auto present = [&] {
+        std::string found;
+        for (const wchar_t* key : {L"CLSID\\{6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}\\InprocServer32", L"Elvane.Recorder\\CLSID",
+                                   L".elvrec", L"TypeLib\\{6E0B1D2C-52C4-4F7B-9A41-0C3D5E7F9B21}"}) {
+            HKEY h = nullptr;
+            bool there = RegOpenKeyExW(own, key, 0, KEY_READ, &h) == ERROR_SUCCESS;
+            if (h) RegCloseKey(h);
+            found += there ? "1" : "0";
+        }
+        return found;
+    };
+    auto* unregisterServer = ServerEntry<HRESULT WINAPI()>("DllUnregisterServer");
+    ASSERT_NE(unregisterServer, nullptr);
+    EXPECT_EQ(RegisterServer(), S_OK);
+    EXPECT_EQ(present(), "1111");
+    EXPECT_EQ(unregisterServer(), S_OK);
+    EXPECT_EQ(present(), "0000");
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    RegCloseKey(own);
+    RegDeleteTreeW(HKEY_CURRENT_USER, ownPath.c_str());
+    CLSID clsid;
+    EXPECT_EQ(CLSIDFromProgID(L"Elvane.Recorder", &clsid), S_OK) << "the prefix's registration is untouched";
+}
+
 TEST_F(OleAutomation, PropertiesMethodsAndTheDefaultMemberGoThroughIDispatch) {
     EXPECT_EQ(RunWithRecorder("r.Name = \"rita\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\nPrint r.Child\r\n"),
               "rita|1,two|value of child|");
