@@ -13,16 +13,15 @@
 namespace {
 
 using namespace oletest;
-using recorder::g_calls;
 
 struct ImportedMembers : OleAutomation {
-    TypeLibrary* types = nullptr;
+    ServerTypes* types = nullptr;
     CurrentFolder* here = nullptr;   // the imports' log goes to the test's own folder
     void SetUp() override {
         OleAutomation::SetUp();
         here = new CurrentFolder(folder);
-        types = new TypeLibrary(std::wstring(folder.begin(), folder.end()) + L"members.tlb");
-        ASSERT_TRUE(types->recorderItf && types->calc);
+        types = new ServerTypes;
+        ASSERT_TRUE(types->Complete());
     }
     void TearDown() override {
         delete types;
@@ -32,7 +31,7 @@ struct ImportedMembers : OleAutomation {
     // Runs MAIN with the declaration before the body, after the Recorder's records were
     // cleared.
     std::string RunAs(const std::string& declaration, const std::string& body) {
-        recorder::Registration::Reset();
+        RecorderReset();
         return Outcome(Main(declaration + "\r\n" + body));
     }
 };
@@ -41,7 +40,6 @@ const char* const kTyped = "Dim r As RecorderItf\r\nSet r = New RecorderItf";
 const char* const kLate = "Dim r As Object\r\nSet r = CreateObject(\"Elvane.Recorder\")";
 
 TEST_F(ImportedMembers, DispatchMembersAreCalledByTheirIdsAndGiveTheLateBoundResults) {
-    LocalServerKey serverKey;
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     const std::string body =
         "r.Name = \"typed\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\n"
@@ -51,31 +49,29 @@ TEST_F(ImportedMembers, DispatchMembersAreCalledByTheirIdsAndGiveTheLateBoundRes
     EXPECT_EQ(RunAs(kLate, body), expected);
     EXPECT_EQ(RunAs(kTyped, body), expected);
     // Child gives a RecorderItf (its type's own class), so Name is bound on it too.
-    EXPECT_EQ(recorder::g_nameLookups, 0) << "every member was bound by its id";
-    ASSERT_GE(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[0].flags, DISPATCH_PROPERTYPUT);
-    EXPECT_EQ(g_calls[0].named, (std::vector<DISPID>{DISPID_PROPERTYPUT}));
-    EXPECT_EQ(g_calls[1].flags, DISPATCH_PROPERTYGET);
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().nameLookups, 0) << "every member was bound by its id";
+    ASSERT_GE(Recorded().calls.size(), 2u);
+    EXPECT_EQ(Recorded().calls[0].flags, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(Recorded().calls[0].named, (std::vector<DISPID>{DISPID_PROPERTYPUT}));
+    EXPECT_EQ(Recorded().calls[1].flags, DISPATCH_PROPERTYGET);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(ImportedMembers, DeclaredParameterTypesConvertTheArguments) {
-    LocalServerKey serverKey;
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     // Strict takes only a Long: late-bound, the literal goes as an Integer and is refused.
     EXPECT_EQ(RunAs(kLate, "Print r.Strict(5)").substr(0, 11), "error 439: ");
     EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 5\r\nPrint r.Strict(5); r.Strict(i); r.Strict(\"7\")"), " 6  6  8 |");
-    ASSERT_EQ(g_calls.size(), 3u);
-    for (const recorder::Call& call : g_calls) EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_I4}));
+    ASSERT_EQ(Recorded().calls.size(), 3u);
+    for (const recorder::Call& call : Recorded().calls) EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_I4}));
     // A left-out optional argument goes as missing.
     EXPECT_EQ(RunAs(kTyped, "Print r.Optional(1)"), "missing|");
     // An Integer variable for a Long reference parameter is passed as a converted copy.
     EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 4\r\nr.Twice i\r\nPrint i"), " 4 |");
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
-    LocalServerKey serverKey;
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     struct Case { const char* statement; const char* expected; };
     const Case cases[] = {
@@ -88,7 +84,7 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
         std::string out = RunAs(kTyped, std::string("Dim x\r\n") + c.statement);
         EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.statement;
     }
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(ImportedMembers, ArgumentCountsAndObjectParametersOfDeclaredMembersAreCheckedWhenCompiling) {
@@ -127,7 +123,7 @@ TEST_F(ImportedMembers, FlagBit0RegistersEveryMemberAtOnceAndLogsTheOnesBasicCan
     const std::vector<std::string> expected = {
         "Registering <All>",
         "Registering method Echo in class _ZELRecorderItf",
-        "Registering method Blob in class _ZELRecorderItf",
+        "Registering method Wide in class _ZELRecorderItf",
         "Parameter 1 has an unsupported type",
     };
     for (const std::string& line : expected)
@@ -148,8 +144,8 @@ TEST_F(ImportedMembers, InterfaceMethodsAreCalledThroughTheMethodTableWithBstrsA
                   "Print s\r\nPrint c.Kind(2.5); \" \"; c.Kind(\"x\"); \" \"; c.Kind(s); \" \"; c.Kind(c.Add(1, 1))\r\n"
                   "v = 3\r\nc.Swap v\r\nPrint v\r\nPrint c.Self.Name\r\nc.Fail\r\n"),
               " 42 |hello ann|ABC!!!|5:2.5 8:x 8:ABC!!! 3:2|swapped 3|recorder|error 16389: the calculation failed");
-    EXPECT_EQ(recorder::g_badBstrs, 0);
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().badBstrs, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 }  // namespace

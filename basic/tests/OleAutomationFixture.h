@@ -1,7 +1,7 @@
 // What the tests of automation objects share: the fixture that runs Basic programs with
-// the test process's "Elvane.Recorder" server registered, a type library made in memory
-// with the interfaces of that server, and the registry and folder settings the imports
-// read.
+// the in-process server "Elvane.Recorder" (elvane_test_server.dll) registered in the
+// Wine prefix as regsvr32 registers it, the server's type library, and the folder the
+// imports log to.
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
@@ -19,18 +19,30 @@ inline std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-struct OleAutomation : ProgramRunFixture, SecurityRecorder {
-    recorder::Registration* server = nullptr;
+// The server's records of the calls it received.
+inline recorder::Records& Recorded() { return *RecorderRecords(); }
 
+// An entry point of the server DLL that the import library leaves out (COM's own).
+template <class Function>
+Function* ServerEntry(const char* name) {
+    HMODULE server = GetModuleHandleW(L"elvane_test_server.dll");
+    return server ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(server, name))) : nullptr;
+}
+
+// Registers the server through its own DllRegisterServer, as regsvr32 does. Every test
+// registers it again (the same keys each time), so no test depends on another having run,
+// and none removes it while tests in other processes may be using it.
+inline HRESULT RegisterServer() {
+    auto* registerServer = ServerEntry<HRESULT WINAPI()>("DllRegisterServer");
+    return registerServer ? registerServer() : E_NOINTERFACE;
+}
+
+struct OleAutomation : ProgramRunFixture, SecurityRecorder {
     void SetUp() override {
         ProgramRunFixture::SetUp();
-        server = new recorder::Registration;
-        ASSERT_TRUE(server->Registered());
+        ASSERT_EQ(RegisterServer(), S_OK);
+        RecorderReset();
         ResetSecurity();
-    }
-    void TearDown() override {
-        delete server;
-        ProgramRunFixture::TearDown();
     }
     // Runs MAIN of the source: the printed lines, each followed by "|", then, when the
     // program ends with an error, "error N: text" of the error it ends with.
@@ -53,190 +65,78 @@ struct OleAutomation : ProgramRunFixture, SecurityRecorder {
     }
 };
 
-// One parameter or the result of a described function: its VARTYPE, behind a pointer
-// when `pointer`, with its parameter flags.
-struct Slot {
-    VARTYPE vt;
-    bool pointer = false;
-    USHORT flags = 0;
-    HREFTYPE reference = 0;   // the type a VT_USERDEFINED names
-};
+// The server's type library as registered, and the types the tests import from it.
+struct ServerTypes {
+    ITypeLib* library = nullptr;
+    ITypeInfo* colors = nullptr;       // enum Colors
+    ITypeInfo* recorderItf = nullptr;  // dispinterface _ZELRecorderItf, the Recorder's class id
+    ITypeInfo* calc = nullptr;         // interface RecorderCalc
+    ITypeInfo* record = nullptr;       // struct Point
+    ITypeInfo* procedures = nullptr;   // module RecorderProcedures
 
-// Adds function `index` with its names (the function's, then its parameters').
-inline void AddFunction(ICreateTypeInfo* created, UINT index, FUNCKIND kind, MEMBERID id, Slot result,
-                        const std::vector<Slot>& params, std::vector<const wchar_t*> names) {
-    std::vector<TYPEDESC> pointed(params.size() + 1);
-    std::vector<ELEMDESC> elements(params.size());
-    auto describe = [](const Slot& slot, TYPEDESC* pointee, TYPEDESC* out) {
-        out->vt = slot.pointer ? VARTYPE(VT_PTR) : slot.vt;
-        TYPEDESC* named = out;
-        if (slot.pointer) {
-            pointee->vt = slot.vt;
-            out->lptdesc = pointee;
-            named = pointee;
-        }
-        if (slot.vt == VT_USERDEFINED) named->hreftype = slot.reference;
-    };
-    for (size_t i = 0; i < params.size(); ++i) {
-        describe(params[i], &pointed[i], &elements[i].tdesc);
-        elements[i].paramdesc.wParamFlags = params[i].flags;
+    ServerTypes() {
+        if (FAILED(LoadRegTypeLib(recorder::kLibId, 1, 0, LOCALE_NEUTRAL, &library))) return;
+        colors = Named(L"Colors");
+        recorderItf = Named(L"_ZELRecorderItf");
+        calc = Named(L"RecorderCalc");
+        record = Named(L"Point");
+        procedures = Named(L"RecorderProcedures");
     }
-    FUNCDESC f{};
-    f.memid = id;
-    f.funckind = kind;
-    f.invkind = INVOKE_FUNC;
-    f.callconv = CC_STDCALL;
-    f.cParams = static_cast<SHORT>(params.size());
-    f.lprgelemdescParam = elements.data();
-    describe(result, &pointed.back(), &f.elemdescFunc.tdesc);
-    created->AddFuncDesc(index, &f);
-    created->SetFuncAndParamNames(index, const_cast<LPOLESTR*>(names.data()), static_cast<UINT>(names.size()));
-}
-
-// Adds a dispatch property; a read-only one has no put.
-inline void AddProperty(ICreateTypeInfo* created, UINT index, MEMBERID id, VARTYPE vt, const wchar_t* name, bool readOnly) {
-    VARDESC d{};
-    d.memid = id;
-    d.elemdescVar.tdesc.vt = vt;
-    d.varkind = VAR_DISPATCH;
-    d.wVarFlags = readOnly ? VARFLAG_FREADONLY : 0;
-    created->AddVarDesc(index, &d);
-    created->SetVarName(index, const_cast<LPOLESTR>(name));
-}
-
-// A type library made in memory: the enumeration "Colors", the dispatch interface
-// "_ZELRecorderItf" (whose GUID is the Recorder's class) with members the Recorder
-// answers, the Recorder's interface "RecorderCalc" of plain methods, and a record type.
-struct TypeLibrary {
-    ICreateTypeLib2* library = nullptr;
-    ITypeInfo* colors = nullptr;
-    ITypeInfo* recorderItf = nullptr;
-    ITypeInfo* calc = nullptr;
-    ITypeInfo* record = nullptr;
-
-    static ITypeInfo* Laid(ICreateTypeInfo* created) {
-        ITypeInfo* info = nullptr;
-        if (SUCCEEDED(created->LayOut())) created->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&info));
-        created->Release();
-        return info;
-    }
-    static constexpr USHORT kIn = PARAMFLAG_FIN, kInOut = PARAMFLAG_FIN | PARAMFLAG_FOUT,
-                            kRetval = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
-    // A reference from `created` to another type of the library (or to itself).
-    static HREFTYPE ReferenceTo(ICreateTypeInfo* created, ITypeInfo* type) {
-        HREFTYPE reference = 0;
-        ITypeInfo* self = nullptr;
-        if (!type && SUCCEEDED(created->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&self)))) type = self;
-        if (type) created->AddRefTypeInfo(type, &reference);
-        if (self) self->Release();
-        return reference;
-    }
-    // Strict's parameter is of the enumeration Colors, Child gives a RecorderItf.
-    static void DescribeRecorderItf(ICreateTypeInfo* created, ITypeInfo* colors) {
-        using namespace recorder;
-        const FUNCKIND d = FUNC_DISPATCH;
-        const Slot color{VT_USERDEFINED, false, 0, ReferenceTo(created, colors)};
-        const Slot itself{VT_USERDEFINED, true, 0, ReferenceTo(created, nullptr)};
-        AddFunction(created, 0, d, kEcho, {VT_VARIANT}, {{VT_VARIANT}, {VT_VARIANT}}, {L"Echo", L"a", L"b"});
-        AddFunction(created, 1, d, kStrict, {VT_I4}, {color}, {L"Strict", L"n"});
-        AddFunction(created, 2, d, kTwice, {VT_VOID}, {{VT_I4, true, kInOut}}, {L"Twice", L"n"});
-        AddFunction(created, 3, d, kAppend, {VT_VOID}, {{VT_BSTR, true, kInOut}}, {L"Append", L"s"});
-        AddFunction(created, 4, d, kFail, {VT_VOID}, {}, {L"Fail"});
-        AddFunction(created, 5, d, kChild, itself, {}, {L"Child"});
-        AddFunction(created, 6, d, kOptional, {VT_BSTR}, {{VT_VARIANT}, {VT_VARIANT, false, kIn | PARAMFLAG_FOPT}},
-                    {L"Optional", L"a", L"b"});
-        AddFunction(created, 7, d, 500, {VT_VOID}, {{VT_BLOB}}, {L"Blob", L"b"});
-        AddFunction(created, 8, d, kTypes, {VT_BSTR}, {itself}, {L"Adopt", L"child"});
-        AddProperty(created, 0, kName, VT_BSTR, L"Name", false);
-        AddProperty(created, 1, kFlag, VT_BOOL, L"Flag", true);
-    }
-    static void DescribeCalc(ICreateTypeInfo* created) {
-        const FUNCKIND v = FUNC_PUREVIRTUAL;
-        AddFunction(created, 0, v, 1, {VT_HRESULT}, {{VT_I4}, {VT_I4}, {VT_I4, true, kRetval}}, {L"Add", L"a", L"b", L"sum"});
-        AddFunction(created, 1, v, 2, {VT_HRESULT}, {{VT_BSTR}, {VT_BSTR, true, kRetval}}, {L"Greet", L"name", L"text"});
-        AddFunction(created, 2, v, 3, {VT_HRESULT}, {{VT_BSTR, true, kInOut}}, {L"Shout", L"text"});
-        AddFunction(created, 3, v, 4, {VT_HRESULT}, {{VT_I4, true, kRetval}}, {L"Fail", L"never"});
-        AddFunction(created, 4, v, 5, {VT_HRESULT}, {{VT_VARIANT}, {VT_BSTR, true, kRetval}}, {L"Kind", L"value", L"text"});
-        AddFunction(created, 5, v, 6, {VT_HRESULT}, {{VT_VARIANT, true, kInOut}}, {L"Swap", L"value"});
-        AddFunction(created, 6, v, 7, {VT_HRESULT}, {{VT_DISPATCH, true, kRetval}}, {L"Self", L"me"});
-    }
-    // The interface derives from IUnknown of the standard OLE type library.
-    static bool DeriveFromIUnknown(ICreateTypeInfo* created) {
-        ITypeLib* standard = nullptr;
-        ITypeInfo* unknown = nullptr;
-        HREFTYPE reference = 0;
-        bool done = SUCCEEDED(LoadTypeLib(L"stdole2.tlb", &standard)) &&
-                    SUCCEEDED(standard->GetTypeInfoOfGuid(IID_IUnknown, &unknown)) &&
-                    SUCCEEDED(created->AddRefTypeInfo(unknown, &reference)) && SUCCEEDED(created->AddImplType(0, reference));
-        if (unknown) unknown->Release();
-        if (standard) standard->Release();
-        return done;
-    }
-    TypeLibrary(const std::wstring& path) {
-        if (FAILED(CreateTypeLib2(SYS_WIN64, path.c_str(), &library))) return;
-        library->SetName(const_cast<LPOLESTR>(L"ElvaneTest"));
-        ICreateTypeInfo* created = nullptr;
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Colors"), TKIND_ENUM, &created))) {
-            const struct { const wchar_t* name; VARTYPE vt; LONG value; } kValues[] = {
-                {L"Red", VT_I4, 1}, {L"Green", VT_I2, 2}, {L"Blue", VT_I4, 70000}};
-            for (UINT i = 0; i < 3; ++i) {
-                VARIANT value;
-                VariantInit(&value);
-                value.vt = kValues[i].vt;
-                if (value.vt == VT_I2) value.iVal = static_cast<SHORT>(kValues[i].value);
-                else value.lVal = kValues[i].value;
-                VARDESC d{};
-                d.memid = static_cast<MEMBERID>(i + 1);
-                d.lpvarValue = &value;
-                d.elemdescVar.tdesc.vt = kValues[i].vt;
-                d.varkind = VAR_CONST;
-                created->AddVarDesc(i, &d);
-                created->SetVarName(i, const_cast<LPOLESTR>(kValues[i].name));
-            }
-            colors = Laid(created);
-        }
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"_ZELRecorderItf"), TKIND_DISPATCH, &created))) {
-            created->SetGuid(recorder::kClsid);
-            DescribeRecorderItf(created, colors);
-            recorderItf = Laid(created);
-        }
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"RecorderCalc"), TKIND_INTERFACE, &created))) {
-            created->SetGuid(recorder::kCalcIid);
-            if (DeriveFromIUnknown(created)) {
-                DescribeCalc(created);
-                calc = Laid(created);
-            } else {
-                created->Release();
-            }
-        }
-        if (SUCCEEDED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Point"), TKIND_RECORD, &created))) record = Laid(created);
-    }
-    ~TypeLibrary() {
-        for (ITypeInfo* info : {colors, recorderItf, calc, record})
+    ~ServerTypes() {
+        for (ITypeInfo* info : {colors, recorderItf, calc, record, procedures})
             if (info) info->Release();
         if (library) library->Release();
     }
+    bool Complete() const { return colors && recorderItf && calc && record && procedures; }
+
+private:
+    ITypeInfo* Named(const wchar_t* name) {
+        for (UINT i = 0; i < library->GetTypeInfoCount(); ++i) {
+            BSTR found = nullptr;
+            bool match = SUCCEEDED(library->GetDocumentation(static_cast<INT>(i), &found, nullptr, nullptr, nullptr)) &&
+                         found && wcscmp(found, name) == 0;
+            SysFreeString(found);
+            ITypeInfo* info = nullptr;
+            if (match && SUCCEEDED(library->GetTypeInfo(i, &info))) return info;
+        }
+        return nullptr;
+    }
 };
 
-// The registry entry that makes the interface's GUID creatable.
-struct LocalServerKey {
-    std::string key;
-    LocalServerKey() {
-        wchar_t guid[64];
-        StringFromGUID2(recorder::kClsid, guid, 64);
-        char text[64];
-        WideCharToMultiByte(CP_ACP, 0, guid, -1, text, sizeof text, nullptr, nullptr);
-        key = std::string("CLSID\\") + text;
-        HKEY h = nullptr;
-        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, (key + "\\LocalServer32").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
-                            nullptr) == ERROR_SUCCESS) {
-            RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("elvane-test.exe"), 16);
-            RegCloseKey(h);
+// An enumeration "Kinds" of constants of several OLE types, made in memory: widl writes
+// every enumeration constant as a 4-byte integer, so the other types need CreateTypeLib2.
+struct MixedConstants {
+    ICreateTypeLib2* library = nullptr;
+    ITypeInfo* kinds = nullptr;
+
+    explicit MixedConstants(const std::wstring& path) {
+        ICreateTypeInfo* created = nullptr;
+        if (FAILED(CreateTypeLib2(SYS_WIN64, path.c_str(), &library)) ||
+            FAILED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Kinds"), TKIND_ENUM, &created)))
+            return;
+        const wchar_t* const names[] = {L"Small", L"Yes", L"Half", L"Word"};
+        VARIANT values[4];
+        for (VARIANT& v : values) VariantInit(&v);
+        values[0].vt = VT_I2, values[0].iVal = 2;
+        values[1].vt = VT_BOOL, values[1].boolVal = VARIANT_TRUE;
+        values[2].vt = VT_R8, values[2].dblVal = 0.5;
+        values[3].vt = VT_BSTR, values[3].bstrVal = SysAllocString(L"w");
+        for (UINT i = 0; i < 4; ++i) {
+            VARDESC d{};
+            d.memid = static_cast<MEMBERID>(i + 1);
+            d.lpvarValue = &values[i];
+            d.elemdescVar.tdesc.vt = values[i].vt;
+            d.varkind = VAR_CONST;
+            created->AddVarDesc(i, &d);
+            created->SetVarName(i, const_cast<LPOLESTR>(names[i]));
         }
+        VariantClear(&values[3]);
+        if (SUCCEEDED(created->LayOut())) created->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&kinds));
+        created->Release();
     }
-    ~LocalServerKey() {
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\LocalServer32").c_str());
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
+    ~MixedConstants() {
+        if (kinds) kinds->Release();
+        if (library) library->Release();
     }
 };
 

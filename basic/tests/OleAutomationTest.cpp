@@ -1,5 +1,5 @@
-// Basic programs driving automation objects: the test process's own "Elvane.Recorder"
-// server (which records what each call hands it) and the scripting runtime's
+// Basic programs driving automation objects: the tests' in-process server "Elvane.Recorder"
+// (elvane_test_server.dll, which records what each call hands it) and the scripting runtime's
 // Dictionary and FileSystemObject that Wine ships. Every test ends with every object
 // the programs made released.
 #include <gtest/gtest.h>
@@ -12,42 +12,109 @@
 
 namespace {
 
-using recorder::g_calls;
 using namespace oletest;
+
+TEST_F(OleAutomation, TheServerIsRegisteredInTheWinePrefixAndMadeByComFromItsDll) {
+    wchar_t path[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameW(GetModuleHandleW(L"elvane_test_server.dll"), path, MAX_PATH), 0u);
+    auto text = [](const std::wstring& key, const wchar_t* name) {
+        wchar_t value[MAX_PATH];
+        DWORD size = sizeof value;
+        return RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS
+                   ? std::wstring(value) : std::wstring(L"(none)");
+    };
+    const std::wstring clsid = L"{6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}", classKey = L"CLSID\\" + clsid;
+    EXPECT_EQ(text(classKey + L"\\InprocServer32", nullptr), path);
+    EXPECT_EQ(text(classKey + L"\\InprocServer32", L"ThreadingModel"), L"Both");
+    EXPECT_EQ(text(classKey + L"\\ProgID", nullptr), L"Elvane.Recorder");
+    EXPECT_EQ(text(L"Elvane.Recorder\\CLSID", nullptr), clsid);
+    BSTR library = nullptr;
+    ASSERT_EQ(QueryPathOfRegTypeLib(recorder::kLibId, 1, 0, LOCALE_NEUTRAL, &library), S_OK);
+    // Wine records the path in its long form, "\\?\" and the full path.
+    std::wstring registered(library, SysStringLen(library));
+    if (registered.rfind(L"\\\\?\\", 0) == 0) registered.erase(0, 4);
+    EXPECT_EQ(_wcsicmp(registered.c_str(), path), 0) << "the type library is the DLL's resource";
+    SysFreeString(library);
+
+    auto* canUnload = ServerEntry<HRESULT WINAPI()>("DllCanUnloadNow");
+    auto* getClassObject = ServerEntry<HRESULT WINAPI(REFCLSID, REFIID, void**)>("DllGetClassObject");
+    ASSERT_TRUE(canUnload && getClassObject);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(recorder::kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(Recorded().live, 1) << "made by the DLL's class object";
+    EXPECT_EQ(canUnload(), S_FALSE);
+    object->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    void* factory = nullptr;
+    EXPECT_EQ(getClassObject(recorder::kCalcIid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(factory, nullptr);
+}
+
+TEST_F(OleAutomation, UnregisteringTheServerRemovesEveryKeyItsRegistrationWrote) {
+    // Into a private copy of HKEY_CLASSES_ROOT, so tests in other processes keep the server.
+    const std::wstring ownPath = L"Software\\ElvaneTests\\Classes" + std::to_wstring(GetCurrentProcessId());
+    HKEY own = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ownPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &own, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, own), ERROR_SUCCESS);
+    auto present = [&] {
+        std::string found;
+        for (const wchar_t* key : {L"CLSID\\{6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}\\InprocServer32", L"Elvane.Recorder\\CLSID",
+                                   L".elvrec", L"TypeLib\\{6E0B1D2C-52C4-4F7B-9A41-0C3D5E7F9B21}"}) {
+            HKEY h = nullptr;
+            bool there = RegOpenKeyExW(own, key, 0, KEY_READ, &h) == ERROR_SUCCESS;
+            if (h) RegCloseKey(h);
+            found += there ? "1" : "0";
+        }
+        return found;
+    };
+    auto* unregisterServer = ServerEntry<HRESULT WINAPI()>("DllUnregisterServer");
+    ASSERT_NE(unregisterServer, nullptr);
+    EXPECT_EQ(RegisterServer(), S_OK);
+    EXPECT_EQ(present(), "1111");
+    EXPECT_EQ(unregisterServer(), S_OK);
+    EXPECT_EQ(present(), "0000");
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    RegCloseKey(own);
+    RegDeleteTreeW(HKEY_CURRENT_USER, ownPath.c_str());
+    CLSID clsid;
+    EXPECT_EQ(CLSIDFromProgID(L"Elvane.Recorder", &clsid), S_OK) << "the prefix's registration is untouched";
+}
 
 TEST_F(OleAutomation, PropertiesMethodsAndTheDefaultMemberGoThroughIDispatch) {
     EXPECT_EQ(RunWithRecorder("r.Name = \"rita\"\r\nPrint r.Name\r\nPrint r.Echo(1, \"two\")\r\nPrint r.Child\r\n"),
               "rita|1,two|value of child|");
-    ASSERT_EQ(g_calls.size(), 5u);
+    ASSERT_EQ(Recorded().calls.size(), 5u);
     // The assignment: DISPATCH_PROPERTYPUT, the value alone, named DISPID_PROPERTYPUT.
-    EXPECT_EQ(g_calls[0].member, recorder::kName);
-    EXPECT_EQ(g_calls[0].flags, DISPATCH_PROPERTYPUT);
-    EXPECT_EQ(g_calls[0].types, (std::vector<VARTYPE>{VT_BSTR}));
-    EXPECT_EQ(g_calls[0].named, (std::vector<DISPID>{DISPID_PROPERTYPUT}));
-    EXPECT_EQ(g_calls[1].flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    EXPECT_EQ(Recorded().calls[0].member, recorder::kName);
+    EXPECT_EQ(Recorded().calls[0].flags, DISPATCH_PROPERTYPUT);
+    EXPECT_EQ(Recorded().calls[0].types, (std::vector<VARTYPE>{VT_BSTR}));
+    EXPECT_EQ(Recorded().calls[0].named, (std::vector<DISPID>{DISPID_PROPERTYPUT}));
+    EXPECT_EQ(Recorded().calls[1].flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
     // Positional arguments go last to first.
-    EXPECT_EQ(g_calls[2].types, (std::vector<VARTYPE>{VT_BSTR, VT_I2}));
+    EXPECT_EQ(Recorded().calls[2].types, (std::vector<VARTYPE>{VT_BSTR, VT_I2}));
     // An object where a value is wanted: its default member, found without GetIDsOfNames.
-    EXPECT_EQ(g_calls[4].member, DISPID_VALUE);
-    EXPECT_EQ(recorder::g_nameLookups, 3);   // Name (cached after its first use), Echo, Child
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().calls[4].member, DISPID_VALUE);
+    EXPECT_EQ(Recorded().nameLookups, 3);   // Name (cached after its first use), Echo, Child
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(OleAutomation, AMemberUsedAgainInOtherLetterCaseIsNotLookedUpAgain) {
     EXPECT_EQ(RunWithRecorder("Print r.Echo(1)\r\nPrint r.ECHO(2)\r\nPrint r.echo(3)\r\n"), " 1 | 2 | 3 |");
-    EXPECT_EQ(recorder::g_nameLookups, 1);
+    EXPECT_EQ(Recorded().nameLookups, 1);
 }
 
 TEST_F(OleAutomation, NamedArgumentsAreLookedUpWithTheMemberAndPassedByTheirIds) {
     EXPECT_EQ(RunWithRecorder("Print r.Join(second:=\"b\", first:=\"a\")\r\nPrint r.Join(\"x\", second:=\"y\")\r\n"),
               "a+b|x+y|");
-    ASSERT_EQ(recorder::g_lookedUp.size(), 2u);   // the member first, then the argument names
-    EXPECT_EQ(_wcsicmp(recorder::g_lookedUp[0].c_str(), L"Join"), 0);
-    EXPECT_EQ(_wcsicmp(recorder::g_lookedUp[1].c_str(), L"second"), 0);
-    ASSERT_EQ(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[0].named, (std::vector<DISPID>{recorder::kSecond, recorder::kFirst}));
-    EXPECT_EQ(g_calls[1].named, (std::vector<DISPID>{recorder::kSecond}));
-    EXPECT_EQ(g_calls[1].types, (std::vector<VARTYPE>{VT_BSTR, VT_BSTR}));
+    ASSERT_EQ(Recorded().lookedUp.size(), 2u);   // the member first, then the argument names
+    EXPECT_EQ(_wcsicmp(Recorded().lookedUp[0].c_str(), L"Join"), 0);
+    EXPECT_EQ(_wcsicmp(Recorded().lookedUp[1].c_str(), L"second"), 0);
+    ASSERT_EQ(Recorded().calls.size(), 2u);
+    EXPECT_EQ(Recorded().calls[0].named, (std::vector<DISPID>{recorder::kSecond, recorder::kFirst}));
+    EXPECT_EQ(Recorded().calls[1].named, (std::vector<DISPID>{recorder::kSecond}));
+    EXPECT_EQ(Recorded().calls[1].types, (std::vector<VARTYPE>{VT_BSTR, VT_BSTR}));
 }
 
 TEST_F(OleAutomation, ValuesCrossAsTheirOleTypesAndComeBackAsBasicTypes) {
@@ -70,11 +137,11 @@ TEST_F(OleAutomation, ByReferenceArgumentsAreWrittenBackAndByValueOnesAreNot) {
                               "On Error Resume Next\r\nr.Twice n\r\nPrint Err\r\nr.Twice i\r\nPrint Err\r\nr.Twice v\r\nPrint Err\r\n"
                               "r.Append s\r\nPrint Err\r\nPrint n; i; v; s\r\nr.Append s & \"\"\r\nPrint s\r\n"),
               " 0 | 0 | 0 | 0 | 42  8  10 abc!|abc!|");
-    ASSERT_GE(g_calls.size(), 4u);
-    EXPECT_EQ(g_calls[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_I4}));
-    EXPECT_EQ(g_calls[1].types, (std::vector<VARTYPE>{VT_BYREF | VT_I2}));
-    EXPECT_EQ(g_calls[2].types, (std::vector<VARTYPE>{VT_BYREF | VT_VARIANT}));
-    EXPECT_EQ(g_calls[3].types, (std::vector<VARTYPE>{VT_BYREF | VT_BSTR}));
+    ASSERT_GE(Recorded().calls.size(), 4u);
+    EXPECT_EQ(Recorded().calls[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_I4}));
+    EXPECT_EQ(Recorded().calls[1].types, (std::vector<VARTYPE>{VT_BYREF | VT_I2}));
+    EXPECT_EQ(Recorded().calls[2].types, (std::vector<VARTYPE>{VT_BYREF | VT_VARIANT}));
+    EXPECT_EQ(Recorded().calls[3].types, (std::vector<VARTYPE>{VT_BYREF | VT_BSTR}));
 }
 
 TEST_F(OleAutomation, FailuresBecomeTheirBasicErrorsWithTheServersText) {
@@ -89,21 +156,21 @@ TEST_F(OleAutomation, FailuresBecomeTheirBasicErrorsWithTheServersText) {
     for (const Case& c : cases) {
         std::string out = RunWithRecorder(std::string("Dim x\r\n") + c.statement + "\r\n");
         EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.statement;
-        EXPECT_EQ(recorder::g_live, 0) << c.statement;
+        EXPECT_EQ(Recorded().live, 0) << c.statement;
     }
 }
 
 TEST_F(OleAutomation, ARejectedCallIsRetriedUntilTheServerAccepts) {
-    recorder::g_rejections = 3;
+    Recorded().rejections = 3;
     EXPECT_EQ(RunWithRecorder("Print r.Busy\r\n"), "done|");
-    EXPECT_EQ(g_calls.size(), 4u);
+    EXPECT_EQ(Recorded().calls.size(), 4u);
 }
 
 TEST_F(OleAutomation, ObjectsFromResultsAndArgumentsAreReleased) {
     EXPECT_EQ(RunWithRecorder("Dim c As Object\r\nSet c = r.Child\r\nPrint c.Name\r\nPrint r.Echo(c)\r\n"
                               "Print r.Child.Name\r\nSet c = Nothing\r\nPrint r.Name\r\n"),
               "child|value of child|child|recorder|");
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(OleAutomation, CreationFailuresAndRefusalsGiveTheirErrors) {
@@ -131,21 +198,50 @@ TEST_F(OleAutomation, CreationFailuresAndRefusalsGiveTheirErrors) {
     asked.clear();
     EXPECT_EQ(Outcome(Main("Dim o As Object\r\nSet o = GetObject(\"C:\\x.doc\")\r\n")), "error 70: Security violation");
     EXPECT_EQ(AskedForObjects(), (std::vector<int32_t>{9, 2}));
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(OleAutomation, GetObjectFindsTheRunningObjectOfAClass) {
-    auto* running = new recorder::Recorder;
-    running->name = L"running";
+    IDispatch* running = nullptr;
+    ASSERT_EQ(CoCreateInstance(recorder::kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&running)), S_OK);
+    VARIANT name;
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(L"running");
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&name, &put, 1, 1};
+    ASSERT_EQ(running->Invoke(recorder::kName, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr), S_OK);
+    VariantClear(&name);
     DWORD cookie = 0;
-    ASSERT_EQ(RegisterActiveObject(static_cast<IDispatch*>(running), recorder::kClsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
-    LONG before = running->References();
+    ASSERT_EQ(RegisterActiveObject(running, recorder::kClsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
+    auto references = [&] {
+        running->AddRef();
+        return running->Release();
+    };
+    ULONG before = references();
     EXPECT_EQ(Outcome(Main("Dim o As Object\r\nSet o = GetObject(\"\", \"Elvane.Recorder\")\r\nPrint o.Name\r\n")),
               "running|");
-    EXPECT_EQ(running->References(), before);
+    EXPECT_EQ(references(), before);
     RevokeActiveObject(cookie, nullptr);
     running->Release();
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
+}
+
+TEST_F(OleAutomation, GetObjectOfAFileLoadsItIntoTheServersObject) {
+    const std::string saved = folder + "saved.elvrec";
+    std::ofstream(saved, std::ios::binary) << "from file\r\nsecond line\r\n";
+    struct Case { std::string call; const char* expected; };
+    const Case cases[] = {
+        {"GetObject(\"" + saved + "\", \"Elvane.Recorder\")", "from file|"},
+        {"GetObject(\"" + saved + "\")", "from file|"},   // the class found by the file's extension
+        // The server cannot read the file: its failure, as error 429.
+        {"GetObject(\"" + folder + "missing.elvrec\", \"Elvane.Recorder\")", "error 429: Object creation failed"},
+    };
+    for (const Case& c : cases) {
+        std::string out = Outcome(Main("Dim o As Object\r\nSet o = " + c.call + "\r\nPrint o.Name\r\n"));
+        EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.call;
+        EXPECT_EQ(Recorded().live, 0) << c.call;
+    }
 }
 
 TEST_F(OleAutomation, ArraysCrossAsSafeArraysWithTheirShapeAndComeBackChanged) {
@@ -158,13 +254,13 @@ TEST_F(OleAutomation, ArraysCrossAsSafeArraysWithTheirShapeAndComeBackChanged) {
                               "Dim v(1) As Variant\r\nv(0) = 1.5: v(1) = \"b\"\r\nPrint r.Describe(v)\r\n"
                               "Dim e() As Double\r\nPrint r.Describe(e)\r\nr.Grow e, 2\r\nPrint UBound(e); e(2)\r\n"),
               "3 3 1..2 0..1 5..5: 1 2 3 4| 2  4  6  8 |8 1 -1..0: x y|xx,yy| 1  3 10,30|12 1 0..1: 1.5 b|none| 2  20 |");
-    ASSERT_GE(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_ARRAY | VT_I4}));
+    ASSERT_GE(Recorded().calls.size(), 2u);
+    EXPECT_EQ(Recorded().calls[0].types, (std::vector<VARTYPE>{VT_BYREF | VT_ARRAY | VT_I4}));
     // A fixed-size array cannot take another shape: 439, and it keeps its own.
     EXPECT_EQ(RunWithRecorder("Dim f(1 To 2) As Integer\r\nf(2) = 7\r\nOn Error Resume Next\r\nr.Grow f, 5\r\n"
                               "Print Err; UBound(f); f(2)\r\n"),
               " 439  2  7 |");
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 TEST_F(OleAutomation, TheMemberIdCacheForgetsTheLeastRecentlyUsedObject) {
@@ -199,10 +295,9 @@ TEST_F(OleAutomation, TheScriptingRuntimesDictionaryAndFileSystemObjectWork) {
 }
 
 TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClasses) {
-    LocalServerKey serverKey;
     CurrentFolder here(folder);
-    TypeLibrary types(std::wstring(folder.begin(), folder.end()) + L"test.tlb");
-    ASSERT_TRUE(types.colors && types.recorderItf && types.record);
+    ServerTypes types;
+    ASSERT_TRUE(types.Complete());
     EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.record, 0, nullptr, 0), ole::kErrInvalidTypeInfo);
     EXPECT_EQ(ZelRegisterEnum(instance, types.recorderItf, 0, 0), ole::kErrUnsupportedKind);
     EXPECT_EQ(__ZelRegisterTypeInfo(instance, types.colors, 0, nullptr, 0), 0);
@@ -214,18 +309,35 @@ TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClass
     ZelSetSecurityCallBack(instance, Security);
     EXPECT_EQ(Outcome(Main("Dim r As RecorderItf\r\nSet r = New RecorderItf\r\nr.Name = \"typed\"\r\nPrint r.Name\r\n"
                            "Print Red; Green; Blue; VarType(Green); VarType(Blue)\r\n")),
-              "typed| 1  2  70000  2  3 |");
+              "typed| 1  2  70000  3  3 |");
     EXPECT_EQ(AskedForObjects(), (std::vector<int32_t>{9}));   // `_new` asks like CreateObject
     // An automation object assigned to the imported class is asked for its interface.
     EXPECT_EQ(Outcome(Main("Dim t As RecorderItf\r\nSet t = CreateObject(\"Elvane.Recorder\")\r\nt.Name = \"asked\"\r\n"
                            "Print t.Name\r\n")),
               "asked|");
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
+}
+
+TEST_F(OleAutomation, EnumerationConstantsTakeTheBasicTypeOfTheirOleType) {
+    MixedConstants constants(std::wstring(folder.begin(), folder.end()) + L"kinds.tlb");
+    ASSERT_TRUE(constants.kinds);
+    ASSERT_EQ(ZelRegisterEnum(instance, constants.kinds, 0, 0), 0);
+    EXPECT_EQ(Outcome(Main("Print Small; Yes; Half; Word\r\nPrint VarType(Small); VarType(Yes); VarType(Half); VarType(Word)\r\n")),
+              " 2 -1  .5 w| 2  2  5  8 |");
+}
+
+TEST_F(OleAutomation, ModuleFunctionsBecomeProceduresOfTheirDll) {
+    ServerTypes types;
+    ASSERT_TRUE(types.Complete());
+    EXPECT_EQ(ZelRegisterModule(instance, types.colors, 0, 0), ole::kErrUnsupportedKind);
+    ASSERT_EQ(__ZelRegisterTypeInfo(instance, types.procedures, 0, nullptr, 0), 0);
+    // Scaled's second parameter is a reference: the call counts into the variable.
+    EXPECT_EQ(Outcome(Main("Dim t As Long\r\nt = 4\r\nPrint Triple(14); Scaled(1.5, t); t\r\n")), " 42  6  5 |");
 }
 
 TEST_F(OleAutomation, ImportsTraceTheirStepsAndWithFlagBit2TheirErrorsToRegmsgDat) {
-    TypeLibrary types(std::wstring(folder.begin(), folder.end()) + L"test.tlb");
-    ASSERT_TRUE(types.colors && types.recorderItf);
+    ServerTypes types;
+    ASSERT_TRUE(types.Complete());
     CurrentFolder here(folder);
     EXPECT_EQ(ZelRegisterEnum(instance, types.recorderItf, 0, 0), ole::kErrUnsupportedKind);   // not logged
     EXPECT_EQ(ZelRegisterEnum(instance, types.recorderItf, 4, 0), ole::kErrUnsupportedKind);
@@ -268,7 +380,7 @@ TEST_F(OleAutomation, AnApplicationHandleConvertsObjectsThroughTheHostsRoutine) 
     EXPECT_EQ(ZelDestroyOleApplHandle(handle), 0);
     EXPECT_EQ(ZelConvertHandleFromApplHandle(handle, &data), 0);
     EXPECT_EQ(data, 0u) << "a destroyed handle names nothing";
-    EXPECT_EQ(recorder::g_live, 0);
+    EXPECT_EQ(Recorded().live, 0);
 }
 
 }  // namespace

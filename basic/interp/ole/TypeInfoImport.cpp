@@ -87,7 +87,8 @@ int16_t UnsupportedKind(uint16_t flags, const char* function, int32_t kind, cons
 }
 
 // `_new` of an imported class: the object of the class's GUID, once the host allows
-// automation.
+// automation. The class was imported because the registry names an in-process or a local
+// server for it, so either may make it.
 void* NewImportedObject(ZEL_CONTEXT context) {
     OleState* state = StateOf(context);
     uint32_t classType = 0, data = 0;
@@ -101,7 +102,7 @@ void* NewImportedObject(ZEL_CONTEXT context) {
     if (ZelDoSecurityCallBack(context, 9) == 0) return nullptr;
     IDispatch* object = nullptr;
     HRESULT hr = RetryWhileRejected([&] {
-        return CoCreateInstance(entry->iid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+        return CoCreateInstance(entry->iid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
     });
     if (FAILED(hr)) RaiseOleError(context, kErrCreationFailed, 0, hr);
     return object;

@@ -1,58 +1,28 @@
-// An automation server of the tests, in the test process: "Elvane.Recorder" objects are
-// IDispatch objects that record every GetIDsOfNames and Invoke they receive (ids,
-// flags, argument types, named ids) and count their references, so the engine's calls,
-// conversions and releases can be checked exactly.
+// The "Elvane.Recorder" object: an IDispatch answered by hand (it takes more members than
+// its type library declares, so the engine's late binding meets names the library lacks)
+// that records every GetIDsOfNames and Invoke it receives, plus the interface of plain
+// methods RecorderCalc, error information, and IPersistFile: loading a file makes its
+// first line the Recorder's Name.
 #pragma once
 #include <windows.h>
 #include <oleauto.h>
 #include <cstring>
 #include <string>
 #include <vector>
+#include "RecorderServer.h"
 
 namespace recorder {
 
-// {6E0B1D2A-52C4-4F7B-9A41-0C3D5E7F9B21}
-inline const CLSID kClsid = {0x6e0b1d2a, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
-inline const char* const kProgId = "Elvane.Recorder";
-// {6E0B1D2B-52C4-4F7B-9A41-0C3D5E7F9B21}: the Recorder's interface of plain methods.
-inline const IID kCalcIid = {0x6e0b1d2b, 0x52c4, 0x4f7b, {0x9a, 0x41, 0x0c, 0x3d, 0x5e, 0x7f, 0x9b, 0x21}};
+Records& Recorded();
+void ObjectMade();
+void ObjectGone();
 
-// Methods called through the method table, each answering an HRESULT.
-struct ICalc : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) = 0;             // sum = a + b
-    virtual HRESULT STDMETHODCALLTYPE Greet(BSTR name, BSTR* text) = 0;               // "hello " & name
-    virtual HRESULT STDMETHODCALLTYPE Shout(BSTR* text) = 0;                          // text = UCase(text) & "!!!"
-    virtual HRESULT STDMETHODCALLTYPE Fail(LONG* never) = 0;                            // E_FAIL with error information
-    virtual HRESULT STDMETHODCALLTYPE Kind(VARIANT value, BSTR* text) = 0;           // "vt:text"
-    virtual HRESULT STDMETHODCALLTYPE Swap(VARIANT* value) = 0;                        // value = "swapped " & value
-    virtual HRESULT STDMETHODCALLTYPE Self(IDispatch** me) = 0;                        // the Recorder itself
-};
-
-inline int g_badBstrs = 0;            // texts the ICalc methods received that were no BSTRs
-
-enum Member : DISPID {
-    kEcho = 1, kTwice, kAppend, kFail, kFlag, kSmall, kTiny, kBusy, kChild, kName, kJoin, kTypes, kStrict,
-    kAlwaysBusy, kOptional, kDescribe, kDouble, kGrow,
-    kFirst = 100, kSecond = 101,
-};
-
-struct Call {
-    DISPID member = 0;
-    WORD flags = 0;
-    std::vector<VARTYPE> types;   // in DISPPARAMS order
-    std::vector<DISPID> named;
-};
-
-inline int g_live = 0;                 // objects alive
-inline int g_nameLookups = 0;          // GetIDsOfNames calls
-inline std::vector<std::wstring> g_lookedUp;   // the names of the last lookup
-inline std::vector<Call> g_calls;      // every Invoke
-inline int g_rejections = 0;           // Busy: how many calls still to reject
-
-class Recorder : public IDispatch, public ICalc, public ISupportErrorInfo {
+class Recorder final : public IDispatch, public ICalc, public ISupportErrorInfo, public IPersistFile {
 public:
-    Recorder() { ++g_live; }
-    LONG References() const { return references_; }
+    Recorder() {
+        ++Recorded().live;
+        ObjectMade();
+    }
     std::wstring name = L"recorder";
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -62,8 +32,10 @@ public:
             AddRef();
             return S_OK;
         }
-        if (iid == kCalcIid || iid == IID_ISupportErrorInfo) {
-            *out = iid == kCalcIid ? static_cast<void*>(static_cast<ICalc*>(this)) : static_cast<ISupportErrorInfo*>(this);
+        if (iid == kCalcIid || iid == IID_ISupportErrorInfo || iid == IID_IPersistFile || iid == IID_IPersist) {
+            *out = iid == kCalcIid                ? static_cast<void*>(static_cast<ICalc*>(this))
+                   : iid == IID_ISupportErrorInfo ? static_cast<void*>(static_cast<ISupportErrorInfo*>(this))
+                                                  : static_cast<void*>(static_cast<IPersistFile*>(this));
             AddRef();
             return S_OK;
         }
@@ -74,12 +46,34 @@ public:
     ULONG STDMETHODCALLTYPE Release() override {
         LONG left = --references_;
         if (left == 0) {
-            --g_live;
+            --Recorded().live;
+            ObjectGone();
             delete this;
         }
         return static_cast<ULONG>(left);
     }
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override { return iid == kCalcIid ? S_OK : S_FALSE; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override {
+        *clsid = kClsid;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Load(LPCOLESTR path, DWORD) override {
+        HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+        char text[256];
+        DWORD read = 0;
+        BOOL done = ReadFile(file, text, sizeof text, &read, nullptr);
+        CloseHandle(file);
+        if (!done) return HRESULT_FROM_WIN32(GetLastError());
+        std::string line(text, read);
+        line = line.substr(0, line.find_first_of("\r\n"));
+        name.assign(line.begin(), line.end());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Save(LPCOLESTR, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Add(LONG a, LONG b, LONG* sum) override {
         *sum = a + b;
         return S_OK;
@@ -134,8 +128,8 @@ public:
             {L"Optional", kOptional}, {L"Describe", kDescribe}, {L"DoubleAll", kDouble}, {L"Grow", kGrow},
             {L"first", kFirst}, {L"second", kSecond},
         };
-        ++g_nameLookups;
-        g_lookedUp.assign(names, names + count);
+        ++Recorded().nameLookups;
+        Recorded().lookedUp.assign(names, names + count);
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
             ids[i] = DISPID_UNKNOWN;
@@ -150,7 +144,7 @@ public:
         Call call{member, flags, {}, {}};
         for (UINT i = 0; i < params->cArgs; ++i) call.types.push_back(params->rgvarg[i].vt);
         call.named.assign(params->rgdispidNamedArgs, params->rgdispidNamedArgs + params->cNamedArgs);
-        g_calls.push_back(call);
+        Recorded().calls.push_back(call);
         VARIANT* args = params->rgvarg;
         UINT count = params->cArgs;
         switch (member) {
@@ -201,7 +195,7 @@ public:
         case kSmall: result->vt = VT_UI1; result->bVal = 200; return S_OK;
         case kTiny: result->vt = VT_I1; result->cVal = -5; return S_OK;
         case kBusy:
-            if (g_rejections > 0) { --g_rejections; return RPC_E_CALL_REJECTED; }
+            if (Recorded().rejections > 0) { --Recorded().rejections; return RPC_E_CALL_REJECTED; }
             return Text(result, L"done");
         case kAlwaysBusy: return RPC_E_CALL_REJECTED;
         case kChild: {
@@ -282,7 +276,7 @@ public:
 private:
     // A BSTR's text; its recorded length must match its characters, else it is no BSTR.
     static std::wstring Checked(BSTR text) {
-        if (text && SysStringLen(text) != wcslen(text)) ++g_badBstrs;
+        if (text && SysStringLen(text) != wcslen(text)) ++Recorded().badBstrs;
         return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
     }
     static SAFEARRAY* ArrayOf(const VARIANT& v) { return (v.vt & VT_BYREF) ? *v.pparray : v.parray; }
@@ -341,67 +335,6 @@ private:
         return out;
     }
     LONG references_ = 1;
-};
-
-class Factory : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto* object = new Recorder;
-        HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-// Registers the ProgID and the class object for the test's life; Reset clears the records.
-class Registration {
-public:
-    Registration() {
-        wchar_t guid[64];
-        StringFromGUID2(kClsid, guid, 64);
-        char text[64];
-        WideCharToMultiByte(CP_ACP, 0, guid, -1, text, sizeof text, nullptr, nullptr);
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "Elvane.Recorder\\CLSID", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) ==
-            ERROR_SUCCESS) {
-            RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text) + 1));
-            RegCloseKey(key);
-        }
-        registered_ = SUCCEEDED(CoRegisterClassObject(kClsid, &factory_, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                                      REGCLS_MULTIPLEUSE, &cookie_));
-        Reset();
-    }
-    ~Registration() {
-        if (registered_) CoRevokeClassObject(cookie_);
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, "Elvane.Recorder\\CLSID");
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, "Elvane.Recorder");
-    }
-    bool Registered() const { return registered_; }
-    static void Reset() {
-        g_live = 0;
-        g_nameLookups = 0;
-        g_lookedUp.clear();
-        g_calls.clear();
-        g_rejections = 0;
-        g_badBstrs = 0;
-    }
-
-private:
-    Factory factory_;
-    DWORD cookie_ = 0;
-    bool registered_ = false;
 };
 
 }  // namespace recorder
