@@ -510,6 +510,10 @@ public:
     bool LoadObjectReference(Operand* op);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
+    // Indexed elements of arrays of objects (ObjectArrays.cpp).
+    Symbol* ObjectArrayOfElement(const Operand& op) const;
+    uint32_t ObjectElementType(const Operand& op) const;
+    bool AssignObjectElement(Operand* target, Operand* value, bool isSet);
     // Default members (DefaultMembers.cpp): an object reference used as a value becomes its
     // class's unnamed member; a member a class cannot answer is reported (-2478, -2486).
     uint32_t ObjectReferenceType(const Operand& op) const;
@@ -609,7 +613,7 @@ private:
     // A whole array for a late-bound member (numbers, Strings, Variants): false for others.
     static bool ArrayCrossesToMembers(uint32_t type);
     void PushArrayReference(const Symbol& s);
-    void EmitVariantToObject(uint32_t classType);
+    void EmitVariantToObject(uint32_t classType, bool emptyIsNothing = false);
     void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0);
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).

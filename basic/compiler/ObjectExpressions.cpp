@@ -25,6 +25,7 @@ constexpr int32_t kErrTypeMismatch = 13;
 constexpr int32_t kErrSetNotSupported = -2543;
 constexpr int32_t kErrMeNotWritable = -2460;
 constexpr uint16_t kAutoInstancing = 0x8000;
+constexpr uint16_t kEmptyIsNothing = 0x8000;   // CVT_V2OBJ's class word: an Empty Variant is Nothing
 constexpr uint16_t kClassRefusesSet = 0x800;   // the host's class flag: objects are not Set
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
@@ -100,8 +101,11 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
         return true;
     }
     if (StaticVarType(*op) == kVtVariant) {
+        // A variable (or element) declared As Object that was never Set is Nothing.
+        bool declared = (op->flags & kOperandReference) && !op->member && op->symbol && op->symbol->declaredObject &&
+                        (!op->arguments || ObjectArrayOfElement(*op));
         Materialize(op);
-        EmitVariantToObject(classType);
+        EmitVariantToObject(classType, declared);
         op->type = classType;
         return true;
     }
@@ -112,9 +116,9 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
 
 // A class that converts objects (an OLE object asked for another interface) gives a new
 // reference, released at the end of the statement: the conversion takes a temporary.
-void Compiler::EmitVariantToObject(uint32_t classType) {
+void Compiler::EmitVariantToObject(uint32_t classType, bool emptyIsNothing) {
     Emit(OPC_CVT_V2OBJ);
-    EmitWord(LocalClassOf(classType));
+    EmitWord(static_cast<uint16_t>(LocalClassOf(classType) | (emptyIsNothing ? kEmptyIsNothing : 0)));
     AddTempListEntry();
 }
 
@@ -250,8 +254,9 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
     } else {
         bool objectBase = (base->flags & kOperandReference) && base->symbol &&
                           (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
-                                        : (IsObject(base->symbol->type) || base->symbol->declaredObject) &&
-                                              !base->arguments);
+                                        : ((IsObject(base->symbol->type) || base->symbol->declaredObject) &&
+                                           !base->arguments) ||
+                                              ObjectElementType(*base));
         bool variantBase = !objectBase && (base->flags & kOperandReference) && base->symbol && !base->member &&
                            base->symbol->kind != SymbolKind::Procedure && (base->symbol->type & 0xFFFF) == kDtVariant &&
                            !(base->symbol->type & kDtArray);
@@ -452,6 +457,7 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         ReportFirst(kErrMeNotWritable);
         return true;
     }
+    if (AssignObjectElement(target, value, isSet)) return true;
     if (target->flags & kOperandMemberChain) {
         if (isSet && !PushableAsObject(*value)) {
             ReportFirst(kErrIllegalObjectAssignment);

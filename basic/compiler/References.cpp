@@ -81,6 +81,7 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
         if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
     }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
+    if (uint32_t element = ObjectElementType(*out)) out->type = element;
 }
 
 void Compiler::EmitStore(uint32_t type) {
