@@ -505,6 +505,7 @@ public:
     void CompileNothing(Operand* out);
     void CompileIs(Operand* result, Operand* left, Operand* right);
     void CompileTypeOf(Operand* result, Operand* object, const std::string& className);
+    void CompileTypeOfObject(Operand* result, Operand* object);
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
     // Hooks of the general reference code: each answers whether it took the operand.
     bool LoadObjectReference(Operand* op);
@@ -514,6 +515,7 @@ public:
     Symbol* ObjectArrayOfElement(const Operand& op) const;
     uint32_t ObjectElementType(const Operand& op) const;
     bool AssignObjectElement(Operand* target, Operand* value, bool isSet);
+    bool IsNamedConstant(const Operand& op) const;
     // Default members (DefaultMembers.cpp): an object reference used as a value becomes its
     // class's unnamed member; a member a class cannot answer is reported (-2478, -2486).
     uint32_t ObjectReferenceType(const Operand& op) const;

@@ -201,11 +201,15 @@ void Compiler::CompileIs(Operand* result, Operand* left, Operand* right) {
 }
 
 void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string& className) {
-    uint32_t tested = ClassTypeByName(className, false);
     uint32_t start = Here();
     memset(result, 0, sizeof *result);
     result->type = kDtInteger;
     result->codeStart = start;
+    if (_stricmp(className.c_str(), "Object") == 0) {
+        CompileTypeOfObject(result, object);
+        return;
+    }
+    uint32_t tested = ClassTypeByName(className, false);
     if (!ClassOfLocal(tested)) {
         Report(kErrNotAClass, className);
         ClearOperand(result);
@@ -231,8 +235,9 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
     zelClassTypeSymbol* own = ClassOfLocal(object->type);
     zelClassTypeSymbol* wanted = ClassOfLocal(tested);
     if (own && (own->classFlags & ZEL_CLASS_NOSUBCLASSES)) {
-        // Nothing derives from the object's class: the answer is known now.
-        bool same = own == wanted;
+        // Nothing derives from the object's class: the answer is known now (yes for the
+        // class itself and for each of its base classes).
+        bool same = own == wanted || (wanted && IsDerivedClass(instance_, own->type, wanted->type, nullptr));
         Report(same ? -9003 : -9004);
         grammar::MakeInteger(result, same ? -1 : 0);
         return;
@@ -242,6 +247,20 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
     Emit(OPC_TYPEOF);
     EmitWord(LocalClassOf(object->type));
     EmitWord(LocalClassOf(tested));
+}
+
+// Every object is an Object: the test asks whether the operand holds one (not Nothing).
+void Compiler::CompileTypeOfObject(Operand* result, Operand* object) {
+    bool isObject = (object->flags & kOperandMemberChain) || IsObject(object->type) ||
+                    StaticVarType(*object) == kVtVariant;
+    if (!isObject) {
+        ReportFirst(kErrTypeMismatch);
+        ClearOperand(result);
+        return;
+    }
+    PushObject(object, MakeType(0, kDtClass));
+    Emit(OPC_PUSHZ4);
+    Emit(OPC_NE_L);
 }
 
 // ---- member chains ----
@@ -455,6 +474,10 @@ void Compiler::ReleaseWithObject(Symbol* held) {
 bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
     if (!(target->flags & kOperandMemberChain) && !target->member && IsMe(target->symbol)) {
         ReportFirst(kErrMeNotWritable);
+        return true;
+    }
+    if (isSet && IsNamedConstant(*target)) {
+        Report(-2411);
         return true;
     }
     if (AssignObjectElement(target, value, isSet)) return true;

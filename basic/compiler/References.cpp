@@ -288,8 +288,18 @@ void Compiler::LoadReference(Operand* op) {
     op->flags = (s->type & kDtArray) && !op->hasParentheses ? kOperandWholeArray : 0;
 }
 
+// A name that stands for a constant (declared with Const, or True and False): the parser
+// hands it over as the constant's value, with the name it was written with.
+bool Compiler::IsNamedConstant(const Operand& op) const {
+    return (op.flags & kOperandConstant) && !(op.flags & kOperandReference) && op.name && *op.name;
+}
+
 void Compiler::CompileAssignment(Operand* target, Operand* value) {
     if (AssignObjectTarget(target, value, false)) return;
+    if (IsNamedConstant(*target)) {
+        Report(-2411);
+        return;
+    }
     if (!(target->flags & kOperandReference)) {
         Report(-2393);
         return;

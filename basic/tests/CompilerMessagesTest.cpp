@@ -106,6 +106,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          "'z' is not a field in the record type"},
         {"Type P\r\nx As Integer\r\nEnd Type\r\nSub T\r\nDim p As P, n As Integer\r\np = n\r\nEnd Sub\r\n", -2040, 6,
          "Type mismatch"},
+        {"Const C = 1\r\nSub T\r\nC = 2\r\nEnd Sub\r\n", -2411, 3, "Assignment to constant is illegal"},
+        {"Const C = 1\r\nSub T\r\nSet C = Nothing\r\nEnd Sub\r\n", -2411, 3, "Assignment to constant is illegal"},
         {"Sub T\r\nErase 5\r\nEnd Sub\r\n", -2370, 2, "Bad ERASE statement"},
         {"Sub T\r\nDim n As Integer\r\nMid(n, 1) = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
         {"Sub T\r\nDim a(2) As String\r\nRSet a = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
@@ -189,6 +191,16 @@ TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
         EXPECT_EQ(collected[0].code, -2470) << line;
         EXPECT_EQ(collected[0].line, 3u) << line;
     }
+}
+
+// Every object is an Object: testing a class object against Object is no constant (it asks
+// whether the variable holds an object), so nothing warns that the test is always false.
+TEST_F(CompilerMessages, TypeOfAnObjectIsObjectIsNoConstant) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    EXPECT_EQ(Compile("Sub T\r\nDim c As Counter, o As Object\r\nPrint TypeOf c Is Object, TypeOf o Is Object\r\n"
+                      "End Sub\r\n"),
+              0);
+    EXPECT_TRUE(collected.empty()) << MessagesText();
 }
 
 // A procedure head that cannot be read is reported once; its name stays free for a

@@ -41,6 +41,8 @@ Sub Main
     Set c(1) = Nothing
     Print c(1) Is Nothing; Total(c)
     ' expect: -1  52 
+    Print TypeOf c(3) Is Object; TypeOf c(1) Is Object; TypeOf a(0) Is Object
+    ' expect: -1  0  0 
     Erase c
     Print c(2) Is Nothing
     ' expect: -1 
