@@ -49,6 +49,7 @@ struct Procedure {
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
+    bool paramArray = false;      // the last parameter gathers the arguments after the fixed ones
     uint16_t firstLine = 0;
 };
 
@@ -111,6 +112,7 @@ struct Parameter {
     std::string name;
     uint32_t type = 0;
     bool declaredObject = false;
+    bool paramArray = false;   // ParamArray: gathers the arguments after the fixed ones
 };
 
 // One call argument, its code cut out of the buffer until the call is emitted.
@@ -458,6 +460,11 @@ public:
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // ParamArray parameters (ParamArrays.cpp).
+    bool CheckParamArray(const std::vector<Parameter>& params, bool library);
+    std::vector<Argument> TakeGatheredArguments(const Procedure& p, std::vector<Argument>& list);
+    Symbol* PassGatheredArguments(std::vector<Argument>& gathered);
+    void EmptyGatheredArguments(Symbol* held);
     // After a call instruction: the write-backs its arguments asked for since `mark`.
     void EmitWriteBacks(size_t mark);
     size_t WriteBackMark() const { return pendingWriteBacks_.size(); }
