@@ -301,6 +301,9 @@ public:
     Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
     void DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value);
     Symbol* EvaluateIntoHiddenLocal(Operand* value);
+    // LSet, RSet and Mid on a member of an object: the member's value goes into a hidden
+    // Variant, which change() works on in place, and is stored back through the member.
+    void ChangeThroughMember(Operand* target, const std::function<void(Operand* place)>& change);
     uint16_t declarationStorage = kStorageModule;
     bool inProcedure = false;
 
