@@ -59,6 +59,7 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Sub S(ParamArray a() As Integer)\r\nEnd Sub\r\n", -2390, 1, "Invalid procedure definition"},
         {"Sub S(ParamArray a)\r\nEnd Sub\r\n", -2390, 1, "Invalid procedure definition"},
         {"Declare Sub S Lib \"x.dll\" (ParamArray a())\r\n", -2390, 1, "Invalid procedure definition"},
+        {"Declare Sub S BasicLib \"other\" (ParamArray a())\r\n", -2390, 1, "Invalid procedure definition"},
         {"Sub S(a, ParamArray b())\r\nEnd Sub\r\nSub T\r\nS\r\nEnd Sub\r\n", -2331, 4,
          "Too few arguments to subprogram 'S'"},
         {"Declare Sub S(ParamArray a())\r\nSub S(a())\r\nEnd Sub\r\n", -2345, 2, "'S' differs from its prototype"},
