@@ -87,7 +87,7 @@ int16_t WalkElements(zelErrorSink* context, uint32_t type, uint8_t* first, uint1
             uint16_t classWord = static_cast<uint16_t>(TypeIndexOf(type) | ((type & 0xFFFF) == kDtObject ? 0x8000 : 0));
             if (operations & (kOpInitialise | kOpInitObjects)) memcpy(element + 4, &classWord, sizeof classWord);
             if ((operations & kOpFree) && object) {
-                ClassDecRef(context, object, TypeIndexOf(type));
+                ClassDecRef(context, object, TypeIndexOf(type) & 0x7FFF);   // bit 15: elements made on first use
                 memset(element, 0, 4);
             }
         }

@@ -61,4 +61,8 @@ Sub Main
     Print d(0) Is Nothing
     ' expect: -1 
     Set d(1) = New Counter
+    Dim made(1 To 2) As New Counter
+    made(2).Add 6
+    Print made(2).Value; made(1).Value
+    ' expect:  6  0 
 End Sub
