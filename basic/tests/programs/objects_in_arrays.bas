@@ -1,6 +1,7 @@
 ' Arrays of objects: elements of As Object and As Counter arrays take Set, are compared
 ' with Is, have their members reached and are passed to procedures; Erase, ReDim and the
 ' end of the procedure release the objects they hold.
+Dim label As String, keeper As Counter
 Dim pool(1 To 2) As Counter
 
 Sub Bump(c As Counter)
@@ -48,8 +49,10 @@ Sub Main
     ' expect: -1 
     Set pool(1) = New Counter
     pool(1).Value = 2
-    Print pool(1).Value
-    ' expect:  2 
+    Set keeper = pool(1)
+    label = "kept"
+    Print label; pool(1).Value; keeper Is pool(1)
+    ' expect: kept 2 -1 
     Dim d() As Counter
     ReDim d(3)
     Set d(0) = New Counter

@@ -9,7 +9,7 @@ Function Sum(ParamArray values() As Variant) As Long
 End Function
 
 Sub Describe(title As String, ParamArray items())
-    Dim counter As Counter, i As Integer, text As String
+    Dim i As Integer, text As String, counter As Counter
     text = title & ":" & (UBound(items) + 1)
     For i = 0 To UBound(items)
         If VarType(items(i)) = 9 Then
