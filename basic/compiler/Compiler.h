@@ -620,6 +620,7 @@ private:
 
     bool PushObject(Operand* op, uint32_t classType);
     bool PushableAsObject(const Operand& op) const;
+    bool RefuseObjectStore(uint32_t targetType, const Operand& value, bool isSet);
     void PushAsVariant(Operand* op);
     void PushMemberArgument(Argument& arg);
     // A whole array for a late-bound member (numbers, Strings, Variants): false for others.

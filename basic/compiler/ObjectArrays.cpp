@@ -4,16 +4,13 @@
 // compared with Is, its members are reached, and its value is its default member.
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
-#include "ClassRegistry.h"
 #include "Compiler.h"
-#include "NameLookup.h"
 
 namespace compiler {
 
 namespace {
 
 constexpr uint16_t kAutoInstancing = 0x8000;
-constexpr uint16_t kClassRefusesSet = 0x800;   // the host's class flag: objects are not Set
 
 const std::vector<Argument>* Subscripts(const Operand& op) {
     auto* args = static_cast<const std::vector<Argument>*>(op.arguments);
@@ -67,22 +64,7 @@ bool Compiler::AssignObjectElement(Operand* target, Operand* value, bool isSet) 
         if (EmitElementAddress(s, subscripts)) EmitStore(kDtVariant);
         return true;
     }
-    if (!isSet || !PushableAsObject(*value)) {
-        ReportFirst(-2467);
-        return true;
-    }
-    zelClassTypeSymbol* to = ClassOfLocal(element);
-    if (to && (to->classFlags & kClassRefusesSet)) {
-        ReportFirst(-2543);
-        return true;
-    }
-    zelClassTypeSymbol* from = IsObjectGroup(value->type) && !(value->type & kDtArray) && !(value->flags & kOperandMemberChain)
-                                   ? ClassOfLocal(value->type)
-                                   : nullptr;
-    if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
-        ReportFirst(13);
-        return true;
-    }
+    if (RefuseObjectStore(element, *value, isSet)) return true;
     PushObject(value, element);
     if (!EmitElementAddress(s, subscripts)) return true;
     Emit(OPC_STORE_OBJ_W);

@@ -525,25 +525,32 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         EmitStore(kDtVariant);
         return true;
     }
-    if (!isSet || !PushableAsObject(*value)) {
-        ReportFirst(kErrIllegalObjectAssignment);
-        return true;
-    }
-    zelClassTypeSymbol* to = ClassOfLocal(s->type);
-    if (to && (to->classFlags & kClassRefusesSet)) {
-        ReportFirst(kErrSetNotSupported);
-        return true;
-    }
-    zelClassTypeSymbol* from = IsObject(value->type) ? ClassOfLocal(value->type) : nullptr;
-    if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
-        ReportFirst(kErrTypeMismatch);
-        return true;
-    }
+    if (RefuseObjectStore(s->type, *value, isSet)) return true;
     PushObject(value, s->type);
     EmitPushAddress(*s);
     Emit(OPC_STORE_OBJ_W);
     EmitWord(LocalClassOf(s->type));
     return true;
+}
+
+// The checks of a Set into an object slot of a class type; true when one refused it
+// (reported): no Set or no object, a class that refuses Set, an unrelated class.
+bool Compiler::RefuseObjectStore(uint32_t targetType, const Operand& value, bool isSet) {
+    if (!isSet || !PushableAsObject(value)) {
+        ReportFirst(kErrIllegalObjectAssignment);
+        return true;
+    }
+    zelClassTypeSymbol* to = ClassOfLocal(targetType);
+    if (to && (to->classFlags & kClassRefusesSet)) {
+        ReportFirst(kErrSetNotSupported);
+        return true;
+    }
+    zelClassTypeSymbol* from = IsObject(value.type) && !(value.flags & kOperandMemberChain) ? ClassOfLocal(value.type) : nullptr;
+    if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
+        ReportFirst(kErrTypeMismatch);
+        return true;
+    }
+    return false;
 }
 
 bool Compiler::PushableAsObject(const Operand& op) const {

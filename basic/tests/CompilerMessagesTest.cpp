@@ -201,6 +201,18 @@ TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
     }
 }
 
+// An element of an array of class objects takes objects by Set only.
+TEST_F(CompilerMessages, ObjectArrayElementsTakeObjectsBySetOnly) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    for (const char* line : {"c(1) = New Counter", "Set c(1) = 5", "Set c(1) = s"}) {
+        EXPECT_GT(Compile(std::string("Sub T\r\nDim c(2) As Counter, s As String\r\n") + line + "\r\nEnd Sub\r\n"), 0)
+            << line;
+        ASSERT_EQ(collected.size(), 1u) << line << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].code, -2467) << line;
+        EXPECT_EQ(collected[0].line, 3u) << line;
+    }
+}
+
 // Every object is an Object: testing a class object against Object is no constant (it asks
 // whether the variable holds an object), so nothing warns that the test is always false.
 TEST_F(CompilerMessages, TypeOfAnObjectIsObjectIsNoConstant) {
