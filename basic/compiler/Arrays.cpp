@@ -141,6 +141,7 @@ void Compiler::EmitLoadThroughAddress(uint32_t type) {
     case kDtLong: case kDtSingle: Emit(OPC_DEREF4); break;
     case kDtDouble: case kDtCurrency: case kDtDate: Emit(OPC_DEREF8); break;
     case kDtVariant: Emit(OPC_DEREF_V); break;
+    case kDtObject: case kDtForeignObject: case kDtClass: Emit(OPC_PUSH4_NEW_DEREF); break;   // Nothing pushes 0
     case kDtFixedString:
         Emit(OPC_GET_FIXED_W);
         EmitWord(static_cast<uint16_t>(type >> 16));

@@ -219,6 +219,11 @@ void Compiler::MakeExternal(Symbol* procedure) {
     }
     p.external = true;
     p.defined = true;
+    if (p.paramArray) {
+        // Another module's procedure is called without gathering: its ParamArray is refused.
+        Report(-2390);
+        p.paramArray = false;
+    }
 }
 
 // Writes the image to a new file beside the output and moves it over the output only

@@ -49,6 +49,7 @@ struct Procedure {
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
+    bool paramArray = false;      // the last parameter gathers the arguments after the fixed ones
     uint16_t firstLine = 0;
 };
 
@@ -111,6 +112,7 @@ struct Parameter {
     std::string name;
     uint32_t type = 0;
     bool declaredObject = false;
+    bool paramArray = false;   // ParamArray: gathers the arguments after the fixed ones
 };
 
 // One call argument, its code cut out of the buffer until the call is emitted.
@@ -299,6 +301,9 @@ public:
     Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
     void DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value);
     Symbol* EvaluateIntoHiddenLocal(Operand* value);
+    // LSet, RSet and Mid on a member of an object: the member's value goes into a hidden
+    // Variant, which change() works on in place, and is stored back through the member.
+    void ChangeThroughMember(Operand* target, const std::function<void(Operand* place)>& change);
     uint16_t declarationStorage = kStorageModule;
     bool inProcedure = false;
 
@@ -458,6 +463,11 @@ public:
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // ParamArray parameters (ParamArrays.cpp).
+    bool CheckParamArray(const std::vector<Parameter>& params, bool library);
+    std::vector<Argument> TakeGatheredArguments(const Procedure& p, std::vector<Argument>& list);
+    Symbol* PassGatheredArguments(std::vector<Argument>& gathered);
+    void EmptyGatheredArguments(Symbol* held);
     // After a call instruction: the write-backs its arguments asked for since `mark`.
     void EmitWriteBacks(size_t mark);
     size_t WriteBackMark() const { return pendingWriteBacks_.size(); }
@@ -505,11 +515,17 @@ public:
     void CompileNothing(Operand* out);
     void CompileIs(Operand* result, Operand* left, Operand* right);
     void CompileTypeOf(Operand* result, Operand* object, const std::string& className);
+    void CompileTypeOfObject(Operand* result, Operand* object);
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
     // Hooks of the general reference code: each answers whether it took the operand.
     bool LoadObjectReference(Operand* op);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
+    // Indexed elements of arrays of objects (ObjectArrays.cpp).
+    Symbol* ObjectArrayOfElement(const Operand& op) const;
+    uint32_t ObjectElementType(const Operand& op) const;
+    bool AssignObjectElement(Operand* target, Operand* value, bool isSet);
+    bool IsNamedConstant(const Operand& op) const;
     // Default members (DefaultMembers.cpp): an object reference used as a value becomes its
     // class's unnamed member; a member a class cannot answer is reported (-2478, -2486).
     uint32_t ObjectReferenceType(const Operand& op) const;
@@ -607,12 +623,13 @@ private:
 
     bool PushObject(Operand* op, uint32_t classType);
     bool PushableAsObject(const Operand& op) const;
+    bool RefuseObjectStore(uint32_t targetType, const Operand& value, bool isSet);
     void PushAsVariant(Operand* op);
     void PushMemberArgument(Argument& arg);
     // A whole array for a late-bound member (numbers, Strings, Variants): false for others.
     static bool ArrayCrossesToMembers(uint32_t type);
     void PushArrayReference(const Symbol& s);
-    void EmitVariantToObject(uint32_t classType);
+    void EmitVariantToObject(uint32_t classType, bool emptyIsNothing = false);
     void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0);
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).

@@ -28,6 +28,7 @@ uint32_t Compiler::ObjectReferenceType(const Operand& op) const {
         uint32_t type = static_cast<MemberPath*>(op.member)->type;
         return IsObject(type) ? type : 0;
     }
+    if (uint32_t element = ObjectElementType(op)) return IsObject(element) ? element : 0;
     const Symbol* s = op.symbol;
     if (!s || s->kind == SymbolKind::Procedure || s->kind == SymbolKind::Constant || !IsObject(s->type)) return 0;
     auto* args = static_cast<std::vector<Argument>*>(op.arguments);

@@ -47,6 +47,7 @@ void AddParameter(Compiler* c, void* list, const ParseValue& parameter) {
     Parameter p;
     p.name = parameter.name;
     p.type = parameter.suffixType;
+    p.paramArray = parameter.number == 2;
     Parameters(c, list)->push_back(p);
 }
 
@@ -56,6 +57,7 @@ void MakeParameter(Compiler* c, ParseValue* out, int kind, int byVal, const Pars
     memset(out, 0, sizeof *out);
     snprintf(out->name, sizeof out->name, "%s", p.name.c_str());
     out->suffixType = p.type;
+    out->number = kind;   // 2: ParamArray
 }
 
 void Header(Compiler* c, const ParseValue& head, const ParseValue& params, uint32_t resultType) {

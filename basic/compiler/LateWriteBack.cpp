@@ -74,6 +74,28 @@ void Compiler::PassLateBoundByReference(Argument& arg, uint32_t paramType) {
     if (writeBack) pendingWriteBacks_.push_back({local, slot, bound ? target : Operand{}});
 }
 
+void Compiler::ChangeThroughMember(Operand* target, const std::function<void(Operand* place)>& change) {
+    // The chain is compiled twice, to read and to write; compiling uses up the operands
+    // of its subscripts and arguments, so the second pass starts from a copy of them.
+    auto* chain = static_cast<MemberChain*>(target->arguments);
+    std::vector<std::vector<Argument>*> lists{static_cast<std::vector<Argument>*>(chain->base.arguments)};
+    for (const MemberChain::Step& step : chain->steps) lists.push_back(step.arguments);
+    std::vector<std::vector<Argument>> copies;
+    for (const auto* list : lists) copies.push_back(list ? *list : std::vector<Argument>());
+    uint32_t start = Here();
+    EmitChainAccess(target, OPC_DYNBIND_GET, nullptr);
+    for (size_t i = 0; i < lists.size(); ++i)
+        if (lists[i]) *lists[i] = copies[i];
+    Operand fetched{};
+    fetched.type = kDtVariant;
+    fetched.codeStart = start;
+    Symbol* local = EvaluateIntoHiddenLocal(&fetched);
+    Operand place = VariableOperand(local);
+    change(&place);
+    Operand changed = VariableOperand(local);
+    EmitChainAccess(target, OPC_DYNBIND_LET, &changed);
+}
+
 void Compiler::EmitWriteBacks(size_t mark) {
     for (size_t i = mark; i < pendingWriteBacks_.size(); ++i) {
         const PendingWriteBack w = pendingWriteBacks_[i];   // a write-back's own code may add to the list

@@ -25,6 +25,7 @@ constexpr int32_t kErrTypeMismatch = 13;
 constexpr int32_t kErrSetNotSupported = -2543;
 constexpr int32_t kErrMeNotWritable = -2460;
 constexpr uint16_t kAutoInstancing = 0x8000;
+constexpr uint16_t kEmptyIsNothing = 0x8000;   // CVT_V2OBJ's class word: an Empty Variant is Nothing
 constexpr uint16_t kClassRefusesSet = 0x800;   // the host's class flag: objects are not Set
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
@@ -100,8 +101,11 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
         return true;
     }
     if (StaticVarType(*op) == kVtVariant) {
+        // A variable (or element) declared As Object that was never Set is Nothing.
+        bool declared = (op->flags & kOperandReference) && !op->member && op->symbol && op->symbol->declaredObject &&
+                        (!op->arguments || ObjectArrayOfElement(*op));
         Materialize(op);
-        EmitVariantToObject(classType);
+        EmitVariantToObject(classType, declared);
         op->type = classType;
         return true;
     }
@@ -112,9 +116,9 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
 
 // A class that converts objects (an OLE object asked for another interface) gives a new
 // reference, released at the end of the statement: the conversion takes a temporary.
-void Compiler::EmitVariantToObject(uint32_t classType) {
+void Compiler::EmitVariantToObject(uint32_t classType, bool emptyIsNothing) {
     Emit(OPC_CVT_V2OBJ);
-    EmitWord(LocalClassOf(classType));
+    EmitWord(static_cast<uint16_t>(LocalClassOf(classType) | (emptyIsNothing ? kEmptyIsNothing : 0)));
     AddTempListEntry();
 }
 
@@ -197,11 +201,15 @@ void Compiler::CompileIs(Operand* result, Operand* left, Operand* right) {
 }
 
 void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string& className) {
-    uint32_t tested = ClassTypeByName(className, false);
     uint32_t start = Here();
     memset(result, 0, sizeof *result);
     result->type = kDtInteger;
     result->codeStart = start;
+    if (_stricmp(className.c_str(), "Object") == 0) {
+        CompileTypeOfObject(result, object);
+        return;
+    }
+    uint32_t tested = ClassTypeByName(className, false);
     if (!ClassOfLocal(tested)) {
         Report(kErrNotAClass, className);
         ClearOperand(result);
@@ -227,8 +235,9 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
     zelClassTypeSymbol* own = ClassOfLocal(object->type);
     zelClassTypeSymbol* wanted = ClassOfLocal(tested);
     if (own && (own->classFlags & ZEL_CLASS_NOSUBCLASSES)) {
-        // Nothing derives from the object's class: the answer is known now.
-        bool same = own == wanted;
+        // Nothing derives from the object's class: the answer is known now (yes for the
+        // class itself and for each of its base classes).
+        bool same = own == wanted || (wanted && IsDerivedClass(instance_, own->type, wanted->type, nullptr));
         Report(same ? -9003 : -9004);
         grammar::MakeInteger(result, same ? -1 : 0);
         return;
@@ -238,6 +247,20 @@ void Compiler::CompileTypeOf(Operand* result, Operand* object, const std::string
     Emit(OPC_TYPEOF);
     EmitWord(LocalClassOf(object->type));
     EmitWord(LocalClassOf(tested));
+}
+
+// Every object is an Object: the test asks whether the operand holds one (not Nothing).
+void Compiler::CompileTypeOfObject(Operand* result, Operand* object) {
+    bool isObject = (object->flags & kOperandMemberChain) || IsObject(object->type) ||
+                    StaticVarType(*object) == kVtVariant;
+    if (!isObject) {
+        ReportFirst(kErrTypeMismatch);
+        ClearOperand(result);
+        return;
+    }
+    PushObject(object, MakeType(0, kDtClass));
+    Emit(OPC_PUSHZ4);
+    Emit(OPC_NE_L);
 }
 
 // ---- member chains ----
@@ -250,8 +273,9 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
     } else {
         bool objectBase = (base->flags & kOperandReference) && base->symbol &&
                           (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
-                                        : (IsObject(base->symbol->type) || base->symbol->declaredObject) &&
-                                              !base->arguments);
+                                        : ((IsObject(base->symbol->type) || base->symbol->declaredObject) &&
+                                           !base->arguments) ||
+                                              ObjectElementType(*base));
         bool variantBase = !objectBase && (base->flags & kOperandReference) && base->symbol && !base->member &&
                            base->symbol->kind != SymbolKind::Procedure && (base->symbol->type & 0xFFFF) == kDtVariant &&
                            !(base->symbol->type & kDtArray);
@@ -461,6 +485,11 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         ReportFirst(kErrMeNotWritable);
         return true;
     }
+    if (isSet && IsNamedConstant(*target)) {
+        Report(-2411);
+        return true;
+    }
+    if (AssignObjectElement(target, value, isSet)) return true;
     if (target->flags & kOperandMemberChain) {
         if (isSet && !PushableAsObject(*value)) {
             ReportFirst(kErrIllegalObjectAssignment);
@@ -505,27 +534,34 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         EmitStore(kDtVariant);
         return true;
     }
-    if (!isSet || !PushableAsObject(*value)) {
-        ReportFirst(kErrIllegalObjectAssignment);
-        return true;
-    }
-    zelClassTypeSymbol* to = ClassOfLocal(s->type);
-    if (to && (to->classFlags & kClassRefusesSet)) {
-        ReportFirst(kErrSetNotSupported);
-        return true;
-    }
-    // A bound member's object is of the class the member declares.
-    uint32_t valueType = (value->flags & kOperandMemberChain) ? BoundChainType(*value, OPC_DYNBIND_GETREF) : value->type;
-    zelClassTypeSymbol* from = IsObject(valueType) ? ClassOfLocal(valueType) : nullptr;
-    if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
-        ReportFirst(kErrTypeMismatch);
-        return true;
-    }
+    if (RefuseObjectStore(s->type, *value, isSet)) return true;
     PushObject(value, s->type);
     EmitPushAddress(*s);
     Emit(OPC_STORE_OBJ_W);
     EmitWord(LocalClassOf(s->type));
     return true;
+}
+
+// The checks of a Set into an object slot of a class type; true when one refused it
+// (reported): no Set or no object, a class that refuses Set, an unrelated class.
+bool Compiler::RefuseObjectStore(uint32_t targetType, const Operand& value, bool isSet) {
+    if (!isSet || !PushableAsObject(value)) {
+        ReportFirst(kErrIllegalObjectAssignment);
+        return true;
+    }
+    zelClassTypeSymbol* to = ClassOfLocal(targetType);
+    if (to && (to->classFlags & kClassRefusesSet)) {
+        ReportFirst(kErrSetNotSupported);
+        return true;
+    }
+    // A bound member's object is of the class the member declares.
+    uint32_t valueType = (value.flags & kOperandMemberChain) ? BoundChainType(value, OPC_DYNBIND_GETREF) : value.type;
+    zelClassTypeSymbol* from = IsObject(valueType) ? ClassOfLocal(valueType) : nullptr;
+    if (from && to && from != to && !IsDerivedClass(instance_, from->type, to->type, nullptr)) {
+        ReportFirst(kErrTypeMismatch);
+        return true;
+    }
+    return false;
 }
 
 bool Compiler::PushableAsObject(const Operand& op) const {

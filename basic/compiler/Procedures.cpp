@@ -136,9 +136,11 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
     if (_stricmp(procedure->name.c_str(), "main") == 0 && (p.isFunction || !params->empty())) Report(-2348);
     std::vector<uint32_t> types;
     for (auto& param : *params) types.push_back(param.type);
+    bool paramArray = CheckParamArray(*params, library);
     bool hadPrototype = p.forward;
-    if (hadPrototype && types != p.paramTypes) ReportFirst(-2345, procedure->name);
+    if (hadPrototype && (types != p.paramTypes || paramArray != p.paramArray)) ReportFirst(-2345, procedure->name);
     p.paramTypes = types;
+    p.paramArray = paramArray;
     p.paramNames.clear();
     for (auto& param : *params) p.paramNames.push_back(param.name);
     if (declare) {
@@ -366,11 +368,12 @@ void Compiler::EmitArgumentLocks(const std::vector<Argument>& list, const std::v
 
 bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list) {
     if (!BindNamedArguments(p, list)) return false;
-    if (list.size() > p.paramTypes.size()) {
+    size_t fixed = p.paramTypes.size() - (p.paramArray ? 1 : 0);   // a ParamArray takes what is left
+    if (list.size() > fixed) {
         Report(-2330, KindText(p), name);
         return false;
     }
-    while (list.size() < p.paramTypes.size()) {
+    while (list.size() < fixed) {
         if (!(p.paramTypes[list.size()] & kDtOptional)) {
             Report(-2331, KindText(p), name);
             return false;
@@ -397,17 +400,20 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         ClearOperand(result);
         return;
     }
+    std::vector<Argument> gathered = TakeGatheredArguments(p, list);
     if (!MatchArgumentCount(p, procedure->name, list)) {
         ClearOperand(result);
         return;
     }
     if (p.isFunction) EmitResultPlace(p.resultType);
     size_t writeBacks = WriteBackMark();
+    Symbol* gatheredArray = p.paramArray ? PassGatheredArguments(gathered) : nullptr;
     for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
     EmitArgumentLocks(list, p.paramTypes);
     Emit(OPC_CALL_W);
     EmitWord(p.index);
     EmitWriteBacks(writeBacks);
+    if (gatheredArray) EmptyGatheredArguments(gatheredArray);
     result->codeStart = start;
     result->type = p.isFunction ? p.resultType : kDtVoid;
     if (p.isFunction) FinishResult(p.resultType, statement);

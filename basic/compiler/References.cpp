@@ -81,6 +81,7 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
         if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
     }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
+    if (uint32_t element = ObjectElementType(*out)) out->type = element;
 }
 
 void Compiler::EmitStore(uint32_t type) {
@@ -287,8 +288,18 @@ void Compiler::LoadReference(Operand* op) {
     op->flags = (s->type & kDtArray) && !op->hasParentheses ? kOperandWholeArray : 0;
 }
 
+// A name that stands for a constant (declared with Const, or True and False): the parser
+// hands it over as the constant's value, with the name it was written with.
+bool Compiler::IsNamedConstant(const Operand& op) const {
+    return (op.flags & kOperandConstant) && !(op.flags & kOperandReference) && op.name && *op.name;
+}
+
 void Compiler::CompileAssignment(Operand* target, Operand* value) {
     if (AssignObjectTarget(target, value, false)) return;
+    if (IsNamedConstant(*target)) {
+        Report(-2411);
+        return;
+    }
     if (!(target->flags & kOperandReference)) {
         Report(-2393);
         return;

@@ -115,6 +115,12 @@ void RecordLSet(Compiler* c, Operand* target, uint32_t targetType, Operand* valu
 
 void StringTargetStatement(Compiler* c, const char* routine, Operand* target, Operand* value) {
     Argument text = c->SaveArgument(value);
+    if (target->flags & kOperandMemberChain) {
+        c->ChangeThroughMember(target, [&](Operand* place) {
+            CallWithTarget(c, RoutineFor(routine, kDtVariant, "_V"), {text}, place, kDtVariant);
+        });
+        return;
+    }
     uint32_t type = PlaceType(c, target);
     if (!IsTextPlace(type)) {
         c->Report(kErrTypeMismatch);
@@ -139,15 +145,22 @@ void MidStatement(Compiler* c, Operand* target, Operand* start, Operand* length,
     Argument count;
     if (length) count = c->SaveArgument(length);
     Argument from = c->SaveArgument(start);
+    std::vector<Argument> args{text};
+    if (length) args.push_back(count);
+    args.push_back(from);
+    const char* routine = length ? "_MIDASSIGN" : "_MIDASSIGN2";
+    if (target->flags & kOperandMemberChain) {
+        c->ChangeThroughMember(target, [&](Operand* place) {
+            CallWithTarget(c, RoutineFor(routine, kDtVariant, "V"), args, place, kDtVariant);
+        });
+        return;
+    }
     uint32_t type = PlaceType(c, target);
     if (!IsTextPlace(type)) {
         c->Report(kErrTypeMismatch);
         return;
     }
-    std::vector<Argument> args{text};
-    if (length) args.push_back(count);
-    args.push_back(from);
-    CallWithTarget(c, RoutineFor(length ? "_MIDASSIGN" : "_MIDASSIGN2", type, "V"), args, target, type);
+    CallWithTarget(c, RoutineFor(routine, type, "V"), args, target, type);
 }
 
 }  // namespace grammar

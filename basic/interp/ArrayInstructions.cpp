@@ -48,6 +48,8 @@ int16_t FreeRecordsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t*
 }  // namespace
 
 int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preserve) {
+    uint16_t flags = (preserve ? kRedimPreserve : 0) | (dimensions & kRedimEmptyDimensionBit ? kRedimAllowEmpty : 0);
+    dimensions &= static_cast<uint16_t>(~kRedimEmptyDimensionBit);
     uint8_t* sp = *spp;
     if (dimensions == 0 || dimensions > 60) return kErrSubscript;
     if (sp - 4 - 8 * dimensions < t->stackBase) return kErrBadAddress;
@@ -63,7 +65,7 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
     }
     *spp = sp;
     if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
-    int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, preserve ? 1 : 0);
+    int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, flags);
     return status;
 }
 

@@ -1332,13 +1332,16 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             break;
         }
         case OPC_CVT_V2OBJ: {
-            uint16_t to = OPW(0);
+            // Bit 15 of the class word: the Variant is a variable declared As Object, whose
+            // Empty (never Set) value is Nothing.
+            uint16_t to = OPW(0) & 0x7FFF;
+            bool emptyIsNothing = (OPW(0) & 0x8000) != 0;
             pc += 2;
             ZEL_VARIANT v;
             POPVAR(&v);
             uint32_t object = 0;
             SYNC();   // a converting class runs host code and enters a temporary
-            CHECK(VariantToObject(t, v, to, &object));
+            if (!(emptyIsNothing && v.type == kVtEmpty)) CHECK(VariantToObject(t, v, to, &object));
             PUSH32(object);
             break;
         }

@@ -32,6 +32,13 @@ uint32_t SlotSize(uint32_t type, const image::ModuleImage* types) {
 
 bool IsAdtValue(uint32_t type) { return (type & kDtKindMask) == kDtAdt && !(type & (kDtArray | kDtDynamicArray)); }
 
+// A variable-length String variable lives in the block's descriptor area, whose offsets
+// are not offsets into the data: the area is freed on its own, and walking the entry here
+// would free whatever data variable shares its offset (an object's reference, say).
+bool InDescriptorArea(uint32_t type) {
+    return (type & kDtKindMask) == kDtString && !(type & (kDtArray | kDtDynamicArray));
+}
+
 int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot,
                            uint16_t adtScope) {
     if (IsAdtValue(type)) return WalkAdtValues(types, type, slot, 4, 1, kOpInitialise, adtScope);
@@ -121,6 +128,7 @@ int16_t WalkVariables(zelInstanceCore* owner, const std::vector<image::Variable>
         // a damaged layout and is never touched.
         // Static locals live in the module's data and are looked after with it.
         if (v.flags & image::kVariableStatic) continue;
+        if (InDescriptorArea(v.type)) continue;
         if (size == 0 || int16_t(v.offset) < 0 || uint32_t(v.offset) + size > limit) continue;
         uint8_t* slot = base + v.offset;
         if (operation == VariableWalk::Initialise) {
@@ -143,6 +151,7 @@ void FreeModuleVariables(zelInstance* instance, LoadedModule* module) {
     if (!module->moduleData) return;
     for (const image::Variable& v : module->image.moduleVariables) {
         uint32_t size = SlotSize(v.type, &module->image);
+        if (InDescriptorArea(v.type)) continue;
         if (size == 0 || uint32_t(v.offset) + size > module->image.moduleStorageSize) continue;
         FreeVariable(instance, &module->image, v.type, static_cast<uint8_t*>(module->moduleData) + v.offset,
                      adt::kScopeModule);

@@ -15,7 +15,6 @@ constexpr int16_t kErrTypeMismatch = 13;
 constexpr int16_t kErrBufferSize = -1076;
 constexpr int16_t kErrDimensions = -2367;
 constexpr uint32_t kMaxElements = 65535;
-constexpr uint16_t kPreserve = 1;
 
 uint16_t ParameterElementSize(uint32_t type) {
     switch (type) {
@@ -88,7 +87,7 @@ int16_t WalkElements(zelErrorSink* context, uint32_t type, uint8_t* first, uint1
             uint16_t classWord = static_cast<uint16_t>(TypeIndexOf(type) | ((type & 0xFFFF) == kDtObject ? 0x8000 : 0));
             if (operations & (kOpInitialise | kOpInitObjects)) memcpy(element + 4, &classWord, sizeof classWord);
             if ((operations & kOpFree) && object) {
-                ClassDecRef(context, object, TypeIndexOf(type));
+                ClassDecRef(context, object, TypeIndexOf(type) & 0x7FFF);   // bit 15: elements made on first use
                 memset(element, 0, 4);
             }
         }
@@ -142,13 +141,14 @@ ZEL_STATUS ZelRedim(ZEL_INSTANCE instance, ZEL_ARRAY_DESCR* d, const int16_t* bo
     ArrayBlock* block = BlockOf(d);
     if (!d || !block || !(d->flags & kArrayDynamic)) return kErrNotDynamic;
     if (dims == 0 || !bounds || (block->dimensions && dims != block->dimensions)) return kErrSubscript;
-    bool preserve = (flags & kPreserve) && block->dimensions;
+    bool preserve = (flags & kRedimPreserve) && block->dimensions;
     uint32_t count = 1;
     for (int i = dims - 1; i >= 0; --i) {
         const int16_t* pair = bounds + 2 * i;
         if (preserve && (pair[0] != BoundsOf(block)[2 * i] || (i != dims - 1 && pair[1] != BoundsOf(block)[2 * i + 1])))
             return kErrSubscript;
-        if (pair[0] > pair[1]) return kErrSubscript;
+        bool empty = (flags & kRedimAllowEmpty) && int32_t(pair[1]) == int32_t(pair[0]) - 1;
+        if (pair[0] > pair[1] && !empty) return kErrSubscript;
         count *= Extent(pair);
         if (count >= kMaxElements) return kErrSubscript;
     }

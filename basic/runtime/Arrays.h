@@ -9,6 +9,12 @@ constexpr uint32_t kArrayHeader = 12;
 constexpr uint16_t kArrayDescrFlags = 0x4200;
 constexpr uint16_t kArrayFreed = 0x0001;
 constexpr uint16_t kArrayDynamic = 0x0002;
+// ZelRedim's flags: 1 keep the elements (Preserve); 2 a dimension may be empty (its upper
+// bound one below its lower), as the argument array of a call that gives no extra arguments.
+constexpr uint16_t kRedimPreserve = 0x0001;
+constexpr uint16_t kRedimAllowEmpty = 0x0002;
+// The high bit of REDIM's dimension-count word asks for kRedimAllowEmpty.
+constexpr uint16_t kRedimEmptyDimensionBit = 0x8000;
 
 enum VariableOperation : uint16_t { kOpInitialise = 1, kOpFree = 2, kOpDuplicate = 16, kOpInitObjects = 128 };
 

@@ -80,6 +80,20 @@ TEST_F(ArrayFixture, RedimRefusesBadBounds) {
     EXPECT_EQ(ZelRedim(instance, d, two, 2, 0), 9) << "the dimension count stays once set";
 }
 
+// The argument array of a call without extra arguments has one empty dimension (0 To -1):
+// only that flag allows it, and only an upper bound right below the lower one.
+TEST_F(ArrayFixture, RedimMakesAnEmptyDimensionOnlyWhenAsked) {
+    Make(kDtVariant);
+    int16_t empty[] = {0, -1}, below[] = {0, -2};
+    EXPECT_EQ(ZelRedim(instance, d, empty, 1, 0), 9);
+    EXPECT_EQ(ZelRedim(instance, d, below, 1, kRedimAllowEmpty), 9);
+    ASSERT_EQ(ZelRedim(instance, d, empty, 1, kRedimAllowEmpty), 0);
+    EXPECT_EQ(d->count, 0);
+    ZEL_ARRAY_INFO info{};
+    ASSERT_EQ(ZelGetArrayInfo(d, &info, 10), 0);
+    EXPECT_EQ(info.dimensions, 1);
+}
+
 TEST_F(ArrayFixture, TwoDimensionsRunFirstIndexFastest) {
     Make(kDtLong);
     int16_t bounds[] = {0, 1, 0, 2};

@@ -55,6 +55,14 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Declare Sub F\r\n", -2349, 2, "Subprogram 'F' is forward-declared but never provided"},
         {"Sub S(ByVal x)\r\nEnd Sub\r\n", -2347, 1, "BYVAL is only supported in external functions (argument 'x')"},
         {"Sub S(Optional x As Integer)\r\nEnd Sub\r\n", -2539, 1, "Only variant parameters may be optional"},
+        {"Sub S(ParamArray a(), b)\r\nEnd Sub\r\n", -2390, 1, "Invalid procedure definition"},
+        {"Sub S(ParamArray a() As Integer)\r\nEnd Sub\r\n", -2390, 1, "Invalid procedure definition"},
+        {"Sub S(ParamArray a)\r\nEnd Sub\r\n", -2390, 1, "Invalid procedure definition"},
+        {"Declare Sub S Lib \"x.dll\" (ParamArray a())\r\n", -2390, 1, "Invalid procedure definition"},
+        {"Declare Sub S BasicLib \"other\" (ParamArray a())\r\n", -2390, 1, "Invalid procedure definition"},
+        {"Sub S(a, ParamArray b())\r\nEnd Sub\r\nSub T\r\nS\r\nEnd Sub\r\n", -2331, 4,
+         "Too few arguments to subprogram 'S'"},
+        {"Declare Sub S(ParamArray a())\r\nSub S(a())\r\nEnd Sub\r\n", -2345, 2, "'S' differs from its prototype"},
         {"Sub T\r\nDim x\r\nConst C = x\r\nEnd Sub\r\n", -2394, 3, "Value for C is not constant"},
         {"Option Explicit\r\nSub T\r\ny = 1\r\nEnd Sub\r\n", -2113, 3, "Variable y undefined"},
         {"Sub T\r\nDim x% As Long\r\nEnd Sub\r\n", -2109, 2, "Variable 'x' type conflict"},
@@ -106,6 +114,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          "'z' is not a field in the record type"},
         {"Type P\r\nx As Integer\r\nEnd Type\r\nSub T\r\nDim p As P, n As Integer\r\np = n\r\nEnd Sub\r\n", -2040, 6,
          "Type mismatch"},
+        {"Const C = 1\r\nSub T\r\nC = 2\r\nEnd Sub\r\n", -2411, 3, "Assignment to constant is illegal"},
+        {"Const C = 1\r\nSub T\r\nSet C = Nothing\r\nEnd Sub\r\n", -2411, 3, "Assignment to constant is illegal"},
         {"Sub T\r\nErase 5\r\nEnd Sub\r\n", -2370, 2, "Bad ERASE statement"},
         {"Sub T\r\nDim n As Integer\r\nMid(n, 1) = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
         {"Sub T\r\nDim a(2) As String\r\nRSet a = \"a\"\r\nEnd Sub\r\n", -2040, 3, "Type mismatch"},
@@ -189,6 +199,28 @@ TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
         EXPECT_EQ(collected[0].code, -2470) << line;
         EXPECT_EQ(collected[0].line, 3u) << line;
     }
+}
+
+// An element of an array of class objects takes objects by Set only.
+TEST_F(CompilerMessages, ObjectArrayElementsTakeObjectsBySetOnly) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    for (const char* line : {"c(1) = New Counter", "Set c(1) = 5", "Set c(1) = s"}) {
+        EXPECT_GT(Compile(std::string("Sub T\r\nDim c(2) As Counter, s As String\r\n") + line + "\r\nEnd Sub\r\n"), 0)
+            << line;
+        ASSERT_EQ(collected.size(), 1u) << line << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].code, -2467) << line;
+        EXPECT_EQ(collected[0].line, 3u) << line;
+    }
+}
+
+// Every object is an Object: testing a class object against Object is no constant (it asks
+// whether the variable holds an object), so nothing warns that the test is always false.
+TEST_F(CompilerMessages, TypeOfAnObjectIsObjectIsNoConstant) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    EXPECT_EQ(Compile("Sub T\r\nDim c As Counter, o As Object\r\nPrint TypeOf c Is Object, TypeOf o Is Object\r\n"
+                      "End Sub\r\n"),
+              0);
+    EXPECT_TRUE(collected.empty()) << MessagesText();
 }
 
 // A procedure head that cannot be read is reported once; its name stays free for a
