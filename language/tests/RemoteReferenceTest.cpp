@@ -5,6 +5,7 @@
 #include "LoopbackPorts.h"
 #include "FakeComponent.h"
 #include "ScriptTestSupport.h"
+#include "kv/ErrorList.h"
 #include "kv/InvokeCmp.h"
 #include "kv/Project.h"
 #include "kv/Remote.h"
@@ -220,6 +221,27 @@ struct RemoteReference : LanguageFixture {
         return port;
     }
 
+    // The messages of the thread's error list, which is emptied.
+    std::string TakeErrors() {
+        KvObject* object = nullptr;
+        if (cache->GetSharedObject(ServiceErrorInfo, &object) != KvOk || !object) return "<no list>";
+        auto* list = static_cast<ErrorList*>(object);
+        std::string messages;
+        int32_t code = 0;
+        KvStringBase* message = nullptr;
+        KvStringBase* source = nullptr;
+        for (KvStatus at = list->GetFirstError(&code, &message, &source); at == KvOk;
+             at = list->GetNextError(&code, &message, &source)) {
+            messages += TextOf(message) + "\n";
+            for (KvStringBase* text : {message, source})
+                if (text) text->Release();
+            message = source = nullptr;
+        }
+        list->Clear();
+        object->Release();
+        return messages;
+    }
+
     WSADATA wsa{};
     ProjectCache* cache = nullptr;
     LedgerQueue queue;
@@ -265,6 +287,7 @@ TEST_F(RemoteReference, TheServerDescribesTheConnectionOnceAndTheParameterOnEach
 
 // Whatever keeps the server from describing, the script goes on without an object and
 // the Reference gains no link; a silent server is given up after the link's time-out.
+// What went wrong is in the thread's error list.
 TEST_F(RemoteReference, WithoutADescriptionTheScriptGoesOnWithoutAnObject) {
     struct Case {
         const char* what;
@@ -272,21 +295,27 @@ TEST_F(RemoteReference, WithoutADescriptionTheScriptGoesOnWithoutAnObject) {
         bool reachable;
         int32_t timeoutSeconds;
         size_t requests;
+        const char* reported;   // nullptr: nothing names the failure
     } cases[] = {
-        {"no information", LedgerQueue::Answer::NoInformation, true, 0, 2},
-        {"refused", LedgerQueue::Answer::Refuse, true, 0, 2},
-        {"silent", LedgerQueue::Answer::Hold, true, 1, 2},
-        {"unreachable", LedgerQueue::Answer::Describe, false, 0, 0},
+        {"no information", LedgerQueue::Answer::NoInformation, true, 0, 2, nullptr},
+        {"refused", LedgerQueue::Answer::Refuse, true, 0, 2, "Ledger is closed"},
+        {"silent", LedgerQueue::Answer::Hold, true, 1, 2, "The server did not answer in time."},
+        {"unreachable", LedgerQueue::Answer::Describe, false, 0, 0, "Could not connect to the server."},
     };
     for (const Case& c : cases) {
         queue.answer = c.answer;
         queue.asked.clear();
+        TakeErrors();
         CompDesc* reference = AddReference(c.reachable ? engine.port : UnreachablePort(), c.timeoutSeconds);
         ScriptRun run = Run(kAskBoth);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.errorCode << " " << run.errorText;
         EXPECT_EQ(run.printed, std::vector<std::string>{"-1 -1 "}) << c.what;
         EXPECT_EQ(queue.asked.size(), c.requests) << c.what;
         EXPECT_EQ(LinkCount(reference), 1) << c.what;
+        std::string errors = TakeErrors();
+        if (c.reported) {
+            EXPECT_NE(errors.find(c.reported), std::string::npos) << c.what << ": " << errors;
+        }
         ASSERT_EQ(project->RemoveComponentDesc("Ledger"), 0);
     }
 }
