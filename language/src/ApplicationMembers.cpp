@@ -9,6 +9,7 @@
 #include "FormsEngine.h"
 #include "LanguageImpl.h"
 #include "Registrations.h"
+#include "RemoteQueries.h"
 #include "ValueStore.h"
 #include "kv/CompDesc.h"
 #include "kv/ConnectInfo.h"
@@ -155,15 +156,23 @@ int16_t UnloadProject(LanguageImpl* self, ZEL_STRING_DESCR* path) {
     return 0;
 }
 
-// The description of a component's connection: a Reference keeps it as link 1 (link 0
-// is what it refers to), any other component as link 0. One reference, or null.
-CompDesc* ConnectionDescription(CompDesc* component, bool reference) {
+bool IsReference(CompDesc* description) {
     const char* classText = nullptr;
-    component->GetClassText(&classText);
-    bool isReference = classText && strcmp(classText, "Reference") == 0;
-    if (reference && !isReference) return nullptr;
+    description->GetClassText(&classText);
+    return classText && strcmp(classText, "Reference") == 0;
+}
+
+// The description of a component's connection: a Reference keeps it as link 1 (link 0
+// is what it refers to; a Reference without one asks its server, unless only its own
+// link is wanted), any other component as link 0. One reference, or null.
+CompDesc* ConnectionDescription(ProjectCache* cache, CompDesc* component, bool ownLinkOnly) {
+    bool isReference = IsReference(component);
+    if (ownLinkOnly && !isReference) return nullptr;
+    int16_t links = 0;
+    component->GetLinkCount(&links);
+    if (isReference && !ownLinkOnly && links < 2) return AskConnectionOfReference(cache, component);
     KvComponent* link = nullptr;
-    if (component->GetLink(isReference && !reference ? 1 : 0, &link, 0) != KvOk) return nullptr;
+    if (component->GetLink(isReference && !ownLinkOnly ? 1 : 0, &link, 0) != KvOk) return nullptr;
     return static_cast<CompDesc*>(link);
 }
 
@@ -174,7 +183,7 @@ void ConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* na
     *result = ObjectVariant(self->ComponentClass(), nullptr);
     ScriptClassBinding* binding = self->FindComponentByName("Component");
     CompDesc* component = self->ResolveComponent(Text(name).c_str(), context);
-    CompDesc* connection = component ? ConnectionDescription(component, reference) : nullptr;
+    CompDesc* connection = component ? ConnectionDescription(self->Cache(), component, reference) : nullptr;
     if (component) component->Release();
     KvComponent* instance = nullptr;
     if (!connection || !binding || self->Cache()->CreateInstanceByName("ConnectInfo", &instance, nullptr) != KvOk ||
@@ -195,8 +204,8 @@ void ConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* na
     connection->Release();
 }
 
-// A connection that a Reference does not hold yet would be asked of the remote side;
-// without it the script gets no object.
+// A connection a Reference does not hold yet is asked of its server; without one the
+// script gets no object.
 void CreateConnectObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
     ConnectObject(self, result, name, context, false);
 }
@@ -230,20 +239,19 @@ CompDesc* ParameterTypeDescription(CompDesc* component, const std::string& metho
 
 // A new component of the type a method's parameter takes, for the script to fill and
 // pass: its script object, of the class its description's class names (Component when
-// that has none). A Reference's parameters are the remote side's, which this system
-// does not ask: the script gets no object, as for anything that does not resolve.
+// that has none). A Reference's parameters are the server's, which describes them.
 void CreateParameterObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* component,
                            ZEL_STRING_DESCR* method, ZEL_STRING_DESCR* parameter, ZEL_CONTEXT context) {
     *result = ObjectVariant(self->ComponentClass(), nullptr);
     CompDesc* described = self->ResolveComponent(Text(component).c_str(), context);
-    const char* classText = nullptr;
-    if (described) described->GetClassText(&classText);
-    bool reference = classText && strcmp(classText, "Reference") == 0;
-    CompDesc* description = described && !reference ? ParameterTypeDescription(described, Text(method), Text(parameter))
-                                                    : nullptr;
+    CompDesc* description = nullptr;
+    if (described)
+        description = IsReference(described)
+                          ? AskParameterOfReference(self->Cache(), described, Text(method), Text(parameter))
+                          : ParameterTypeDescription(described, Text(method), Text(parameter));
     if (described) described->Release();
     if (!description) return;
-    classText = nullptr;
+    const char* classText = nullptr;
     description->GetClassText(&classText);
     ScriptClassBinding* binding = classText ? self->FindComponentByName(classText) : nullptr;
     if (!binding) binding = self->FindComponentByName("Component");

@@ -25,4 +25,19 @@ uint16_t FormsEngineLoadPicture(void* language, const char* file) {
     return entry && file ? entry(language, file) : 0;
 }
 
+void FormsEngineReferencePicture(uint16_t picture) {
+    auto entry = Entry<uint16_t (*)(uint16_t)>("TRRefPic");
+    if (entry && picture) entry(picture);
+}
+
+void FormsEngineReleasePicture(uint16_t picture) {
+    auto entry = Entry<uint16_t (*)(uint16_t)>("TRFreePic");
+    if (entry && picture) entry(picture);
+}
+
+void FormsEngineDeleteCursor(void* cursor) {
+    auto entry = Entry<void (*)(void*)>("IOBJDeleteCursor");
+    if (entry && cursor) entry(cursor);
+}
+
 }  // namespace kvlang

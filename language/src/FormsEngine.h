@@ -14,5 +14,11 @@ ZEL_INSTANCE FormsEngineBasicInstance(UINT engine);
 void* FormsEngineLoadCursor(void* language, const char* file);
 // A picture handle loaded from a file, 0 when none could be loaded.
 uint16_t FormsEngineLoadPicture(void* language, const char* file);
+// One more reference of a picture handle, and one reference given back (the last frees
+// the picture).
+void FormsEngineReferencePicture(uint16_t picture);
+void FormsEngineReleasePicture(uint16_t picture);
+// Frees a cursor record and its cursor.
+void FormsEngineDeleteCursor(void* cursor);
 
 }  // namespace kvlang

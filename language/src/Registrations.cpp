@@ -4,6 +4,7 @@
 #include "ComponentMembers.h"
 #include "DeclaredMembers.h"
 #include "LanguageImpl.h"
+#include "ScriptPictures.h"
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
@@ -162,9 +163,15 @@ void Registrations::DeclareMembers(LanguageImpl* language, ScriptClassBinding* b
     }
 }
 
-// A class of no members whose binding carries its name (the cursor and picture classes).
-uint32_t Registrations::RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure) {
-    uint32_t type = RegisterClass(language, name, 0, nullptr, 0, nullptr, 1);
+// A class whose only members count the references scripts hold on its objects, and
+// whose binding carries its name (the cursor and picture classes).
+uint32_t Registrations::RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure,
+                                           void* addRef, void* decRef) {
+    const ZEL_METHOD_DESC members[] = {
+        Reserved("_addRef", addRef, 5, 27),
+        Reserved("_decRef", decRef, 5, 27),
+    };
+    uint32_t type = RegisterClass(language, name, 0, nullptr, 2, members, 1);
     if (Failed(type)) {
         ReportClassFailure(failure, type);
         return 0;
@@ -194,8 +201,11 @@ void Registrations::RegisterFormClasses(LanguageImpl* l) {
         ReportClassFailure("m_ProjectClass", l->projectClass_);
         l->projectClass_ = 0;
     }
-    l->cursorClass_ = RegisterPlainClass(l, "_KvCursor", "m_CursorClass");
-    l->pictureClass_ = RegisterPlainClass(l, "_KvPicture", "m_PictureClass");
+    l->cursorClass_ = RegisterPlainClass(l, "_KvCursor", "m_CursorClass", reinterpret_cast<void*>(&ScriptCursorAddRef),
+                                         reinterpret_cast<void*>(&ScriptCursorDecRef));
+    l->pictureClass_ = RegisterPlainClass(l, "_KvPicture", "m_PictureClass",
+                                          reinterpret_cast<void*>(&ScriptPictureAddRef),
+                                          reinterpret_cast<void*>(&ScriptPictureDecRef));
     RegisterClipboard(l);
 }
 

@@ -23,7 +23,8 @@ struct Registrations {
     static uint32_t BaseClassOf(LanguageImpl* language, CompDesc* description);
     static void RegisterFormClasses(LanguageImpl* language);
     static void RegisterClipboard(LanguageImpl* language);
-    static uint32_t RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure);
+    static uint32_t RegisterPlainClass(LanguageImpl* language, const char* name, const char* failure, void* addRef,
+                                       void* decRef);
     static CompDesc* ClassDescriptionOf(LanguageImpl* language, const char* className);
     // Mode 1: the declared accessors of every attribute and the declared methods of a
     // class's description.

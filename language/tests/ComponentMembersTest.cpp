@@ -6,6 +6,7 @@
 #include "ControlTypes.h"
 #include "DeclaredMembers.h"
 #include "FakeComponent.h"
+#include "FormLibraryFixture.h"
 #include "ScriptTestSupport.h"
 #include "ValueConversion.h"
 #include "kv/Project.h"
@@ -143,20 +144,6 @@ TEST_F(DeclaringLanguage, AComponentClassDeclaresItsMethodsAndItsDeclarableAttri
     EXPECT_EQ(kvlang::OnComponentMember(customerClass, self, "Nothing", context), 0);
     EXPECT_EQ(kvlang::OnComponentMember(language->ComponentClass(), self, "Count", context), 0);
 }
-
-namespace {
-// A Language beside the form library, whose Form and Clipboard classes it takes.
-struct FormLibraryClasses : LanguageFixture {
-    // The class sections name the libraries of "Form" and "Clipboard"; the development
-    // host's preferences allow what scripts do.
-    FormLibraryClasses() : LanguageFixture(Preferences(), HostWorkbench, {"KvForm.dll", "KV.dll", "kvvb.dll"}) {}
-    static std::string Preferences() {
-        std::ifstream in(DEFAULT_INI_FIXTURE, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        return text.substr(text.find("[prefs]"));
-    }
-};
-}  // namespace
 
 TEST_F(FormLibraryClasses, AreRegisteredAndTheClipboardComponentReplacesTheEnginesObject) {
     for (const char* name : {"Form", "Project", "_KvCursor", "_KvPicture", "Clipboard"})

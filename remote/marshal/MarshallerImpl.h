@@ -113,6 +113,7 @@ private:
     KvStatus WriteBody(int32_t kind, InvokeCmp* inv, Stream* stream, CompDesc* desc);
     KvStatus ReadBody(int16_t tag, InvokeCmp* inv, Stream* stream);
     KvStatus ReadErrorReply(InvokeCmp* inv, Stream* stream);
+    KvStatus MarkNotDescribed(InvokeCmp* inv);
     void SendNotice(int32_t number);
 
     // What a client wrote per invocation, so that a reply writes back into a caller's

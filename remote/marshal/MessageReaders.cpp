@@ -7,6 +7,8 @@ namespace marshal {
 namespace {
 constexpr uint32_t ModeRequest = 1;
 constexpr uint32_t ModeReply = 2;
+// The status of a connection or description reply that described nothing.
+constexpr int16_t NotDescribed = 1;
 }
 
 // A reply names the member its request called; a client refuses any other, so a reply
@@ -129,20 +131,26 @@ KvStatus MarshallerImpl::ReadStatus(InvokeCmp* inv, Stream* stream) {
     return inv->SetStatus(status);
 }
 
+// A reply that carries no description leaves the caller's one empty: the invocation is
+// marked failed, so the caller does not take the empty description for the server's.
+KvStatus MarshallerImpl::MarkNotDescribed(InvokeCmp* inv) {
+    return serverMode_ ? KvOk : inv->SetStatus(NotDescribed);
+}
+
 KvStatus MarshallerImpl::ReadConnectInfo(InvokeCmp* inv, Stream* stream) {
     uint32_t mode = 0;
     if (ExpectTag(stream, TagId) != KvOk || stream->ReadULong(&mode) != KvOk) return KvFail;
     if (mode == ModeRequest && !serverMode_) return KvFail;   // a request's texts never go into a caller's list
     if (mode == ModeRequest)
         return InsertReadText(inv, 0, stream) == KvOk ? InsertReadText(inv, 1, stream) : KvFail;
-    return mode == ModeReply ? LoadExistingArgument(inv, 2, "CompDesc", stream) : KvOk;
+    return mode == ModeReply ? LoadExistingArgument(inv, 2, "CompDesc", stream) : MarkNotDescribed(inv);
 }
 
 KvStatus MarshallerImpl::ReadDescription(InvokeCmp* inv, Stream* stream) {
     uint32_t mode = 0;
     if (ExpectTag(stream, TagId) != KvOk || stream->ReadULong(&mode) != KvOk) return KvFail;
     if (mode == ModeReply) return LoadExistingArgument(inv, 4, "CompDesc", stream);
-    if (mode != ModeRequest) return KvOk;
+    if (mode != ModeRequest) return MarkNotDescribed(inv);
     if (!serverMode_) return KvFail;   // a request's texts never go into a caller's list
     for (int16_t i = 0; i < 4; ++i)
         if (InsertReadText(inv, i, stream) != KvOk) return KvFail;

@@ -27,7 +27,8 @@ KvStatus RemoteImpl::Invoke(int16_t member, int16_t kind, KvPtrList* params, voi
     InvokeCmp* invocation = nullptr;
     if (!transport_ || !marshaller_ || NewInvocation(member, kind, params, result, &invocation, &error) != KvOk)
         return EndInvoke(KvFail, nullptr, invocation, error);
-    if ((kind == InvokeCreate || kind == 5 || kind == InvokeComponentDescription) && ConnectFor(kind, params) != KvOk)
+    bool byNames = kind == InvokeCreate || kind == InvokeConnectionInformation || kind == InvokeComponentDescription;
+    if (byNames && ConnectFor(kind, params) != KvOk)
         return EndInvoke(KvFail, nullptr, invocation, RemoteErrorConnect);
     if (kind != InvokeCreate && invocation->SetComponentId(componentId_) != KvOk)
         return EndInvoke(KvFail, nullptr, invocation, RemoteErrorComponentId);
@@ -57,7 +58,7 @@ KvStatus RemoteImpl::ConnectFor(int16_t kind, KvPtrList* params) {
     RegisterMarker();
     KvStatus status = KvOk;
     if (!remoteDescription_ && kind != InvokeCreate) {
-        int16_t index = kind == 5 ? 4 : 6;
+        int16_t index = kind == InvokeConnectionInformation ? 4 : 6;
         void* given = params && params->GetCount() > index ? params->GetAt(index) : nullptr;
         remoteDescription_ = static_cast<CompDesc*>(given);
         if (!given) status = KvFail;
@@ -136,7 +137,13 @@ int16_t RemoteImpl::ReadReply(int16_t kind, InvokeCmp* invocation, Stream* reply
     if (invocation->GetComponentId(&componentId_) != KvOk) return RemoteErrorComponentId;
     int16_t status = 0;
     if (invocation->GetStatus(&status) != KvOk) return RemoteErrorReadStatus;
-    if (status == -1) return -1;
+    // -1: the server's error, already recorded; any other failed status (a connection
+    // or description reply that described nothing) has no error of its own.
+    bool query = kind == InvokeConnectionInformation || kind == InvokeComponentDescription;
+    if (status != 0) {
+        if (query) CloseConnection();
+        return -1;
+    }
     if (kind == InvokeCreate) {
         void* created = nullptr;
         if (invocation->GetArgumentAt(3, &created) != KvOk || !created) return RemoteErrorCreatedDescription;
@@ -146,7 +153,7 @@ int16_t RemoteImpl::ReadReply(int16_t kind, InvokeCmp* invocation, Stream* reply
         int16_t copied = CopyResult(invocation, result);
         if (copied) return copied;
     }
-    if ((kind == 5 || kind == InvokeComponentDescription) && CloseConnection() != KvOk) return -1;
+    if (query && CloseConnection() != KvOk) return -1;
     return 0;
 }
 

@@ -83,7 +83,7 @@ bool RemoteImpl::Addressable(InvokeCmp* invocation, int32_t connection) {
     int32_t kind = -1;
     int32_t id = 0;
     if (invocation->GetKind(&kind) != KvOk || invocation->GetComponentId(&id) != KvOk) return false;
-    if (kind == InvokeCreate || kind == 5 || kind == InvokeComponentDescription) return true;
+    if (kind == InvokeCreate || kind == InvokeConnectionInformation || kind == InvokeComponentDescription) return true;
     return created_.count({connection, id}) != 0;
 }
 

@@ -212,6 +212,35 @@ TEST_F(RoundTripTest, DeleteConnectionAndDescription) {
     describe->SetArgumentList(nullptr);
 }
 
+// A connection or description reply with another mode word than 2 describes nothing:
+// the caller's invocation is marked failed and its description stays as it was.
+TEST_F(RoundTripTest, AReplyWithoutADescriptionFailsTheQuery) {
+    for (int32_t kind : {5, 9}) {
+        int16_t at = kind == 5 ? 2 : 4;
+        auto* empty = Make<CompDesc>("CompDesc");
+        std::string unfilled = NameOf(empty);
+        InvokeCmp* query = Invocation(kind);
+        KvPtrList args(10);
+        for (int16_t i = 0; i < at; ++i) args.Add(Text("text"));
+        args.Add(empty);
+        args.Add(Word(1));
+        query->SetArgumentList(&args);
+        InvokeCmp* reply = Invocation(kind);
+        KvPtrList replyArgs(10);
+        replyArgs.Add(nullptr, at);
+        replyArgs.Add(Make<CompDesc>("CompDesc", "NotSent"));
+        replyArgs.Add(Word(0));
+        reply->SetArgumentList(&replyArgs);
+        ASSERT_EQ(Carry(server, reply, client, query), 0) << kind;
+        int16_t status = 0;
+        query->GetStatus(&status);
+        EXPECT_NE(status, 0) << kind;
+        EXPECT_EQ(NameOf(empty), unfilled) << kind;
+        reply->SetArgumentList(nullptr);
+        query->SetArgumentList(nullptr);
+    }
+}
+
 TEST_F(RoundTripTest, ErrorReplyBecomesTheThreadsErrorAndStatus) {
     InvokeCmp* failed = Invocation(0);
     failed->SetStatus(-1);

@@ -3,6 +3,7 @@
 // "C:\srv.kvd", and answers its calls.
 #pragma once
 #include <winsock2.h>
+#include "LoopbackPorts.h"
 #include "MarshalFixture.h"
 #include "kv/CommonUI.h"
 #include "kv/Instance.h"
@@ -100,27 +101,6 @@ public:
     KvStatus MessageBoxPlain(const char*, const char*) override { return -1; }
     KvStatus SetWaitCursor(int16_t on) override { cursorOn += on ? 1 : -1; return 0; }
 };
-
-// A loopback port nothing listens on at the moment.
-// A loopback port bound by the returned socket and not listening: connects to it are
-// refused, and no other process can take the port while the socket is held.
-inline SOCKET BoundPort(int32_t* port) {
-    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    *port = ntohs(address.sin_port);
-    return probe;
-}
-
-inline int32_t FreePort() {
-    int32_t port = 0;
-    closesocket(BoundPort(&port));
-    return port;
-}
 
 struct RemoteTest : MarshalTest {
     Library resources{"KVRES.dll"};

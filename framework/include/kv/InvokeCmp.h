@@ -10,6 +10,7 @@ enum InvokeKind : int32_t {
     InvokeGetProperty = 1,
     InvokeSetProperty = 2,
     InvokeCreate = 3,
+    InvokeConnectionInformation = 5,
     InvokeComponentDescription = 9,
 };
 
