@@ -40,19 +40,14 @@ struct ProjectComponent : LanguageFixture {
     explicit ProjectComponent(int32_t mode = 2) : LanguageFixture("", HostWorkbench, {}, mode) {}
     void SetUp() override {
         LanguageFixture::SetUp();
-        customer = new FakeCustomer(environment_.cache);
-        customer->AddRef();
-        KvComponent* description = nullptr;
-        ASSERT_EQ(customer->GetAttached(&description, 0), 0);
-        description->SetFlag(FlagLoaded, 1);
         KvObject* object = nullptr;
         ASSERT_EQ(environment_.cache->CreateComponent("Project", &object), 0);
         project = static_cast<Project*>(object);
         project->SetName("Sales", 0);
         ASSERT_EQ(project->NewComponent("Objects"), 0);
-        ASSERT_EQ(project->AddComponentDesc("Objects", static_cast<CompDesc*>(description)), 0);
-        description->Release();
         ASSERT_EQ(environment_.cache->AddProject(project), 0);
+        customer = AddProjectComponent("Customer");
+        ASSERT_TRUE(customer);
         ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
         context = ZelGetInstanceContext(basic);
     }
@@ -62,7 +57,20 @@ struct ProjectComponent : LanguageFixture {
             environment_.cache->RemoveProject(project);
             project->Release();
         }
-        if (customer) customer->Release();
+        for (FakeCustomer* component : components_) component->Release();
+    }
+    // A component of the project, described as loaded; the fixture keeps it until the
+    // Language has let it go.
+    FakeCustomer* AddProjectComponent(const char* name) {
+        auto* component = new FakeCustomer(environment_.cache, name);
+        component->AddRef();
+        components_.push_back(component);
+        KvComponent* description = nullptr;
+        if (component->GetAttached(&description, 0) != 0) return nullptr;
+        description->SetFlag(FlagLoaded, 1);
+        KvStatus added = project->AddComponentDesc("Objects", static_cast<CompDesc*>(description));
+        description->Release();
+        return added == 0 ? component : nullptr;
     }
     uint32_t CustomerClass() {
         int32_t type = 0;
@@ -75,6 +83,9 @@ struct ProjectComponent : LanguageFixture {
     FakeCustomer* customer = nullptr;
     Project* project = nullptr;
     ZEL_CONTEXT context = nullptr;
+
+private:
+    std::vector<FakeCustomer*> components_;
 };
 
 struct DeclaringLanguage : ProjectComponent {
@@ -410,4 +421,34 @@ TEST_F(DeclaringLanguage, ADeclaredMethodRunsAsTheDynamicPathDoes) {
     ZelFreeDescr(&who);
     ZelKillThread(thread);
     EXPECT_EQ(customer->calls, (std::vector<std::string>{"1/0", "0/0"}));
+}
+
+// A type named after a project's component that no script has met yet: the compiler asks the
+// Language, which registers the component's class, so the module loads and runs; once the
+// component runs, scripts bind it into variables of that type.
+TEST_F(ProjectComponent, ATypeNamedAfterAComponentRegistersItsClassWhenTheCompilerMeetsIt) {
+    FakeCustomer* supplier = AddProjectComponent("Supplier");
+    ASSERT_TRUE(supplier);
+    int32_t type = 0;
+    ASSERT_NE(language->GetClassIdByName(&type, "Supplier"), 0) << "no class before the compiler asks";
+
+    ScriptRun unbound = Run("Sub Start(app As Application)\r\n"
+                            "    Dim s As Supplier\r\n"
+                            "    Print s Is Nothing\r\n"
+                            "End Sub\r\n");
+    ASSERT_EQ(unbound.status, 0) << unbound.errorCode << " " << unbound.errorText << g_compileMessages;
+    EXPECT_EQ(unbound.printed, std::vector<std::string>{"-1 "});
+    ASSERT_EQ(language->GetClassIdByName(&type, "Supplier"), 0);
+
+    ASSERT_EQ(language->AddComponent(supplier, nullptr, 0), 0);
+    ScriptRun bound = Run("Sub Start(app As Application)\r\n"
+                          "    Dim s As Supplier\r\n"
+                          "    Set s = app.Bind(\"Supplier\")\r\n"
+                          "    Print s.Greet(\"Bo\")\r\n"
+                          "    s.Count = 4\r\n"
+                          "    Print s.Count\r\n"
+                          "End Sub\r\n");
+    ASSERT_EQ(bound.status, 0) << bound.errorCode << " " << bound.errorText << g_compileMessages;
+    EXPECT_EQ(bound.printed, (std::vector<std::string>{"Hello, Bo", " 4 "}));
+    EXPECT_EQ(supplier->count, 4);
 }
