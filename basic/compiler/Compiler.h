@@ -30,6 +30,10 @@ inline std::string SymbolKey(const std::string& name) {
 }
 // As Object: kept as a Variant, whose value carries the object's class.
 inline bool IsDeclaredObject(uint32_t type) { return (type & ~uint32_t(0x0100)) == 0x2003; }
+// String or fixed-length String.
+bool IsTextType(uint32_t type);
+// Integer, Long, Single, Double, Currency, Date or a truth value; no array.
+bool IsNumericType(uint32_t type);
 uint16_t VariableFlags(uint32_t type, bool shared);
 
 enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4, kStorageMe = 8 };
@@ -463,6 +467,24 @@ public:
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // Argument types against parameter types (ArgumentTypes.cpp). The plain variable an
+    // argument names (not an element, a field or a value in parentheses), or null.
+    Symbol* ArgumentVariable(const Argument& arg) const;
+    // The type of the variable, record field or array element an argument names, which a
+    // by-reference parameter could change; 0 for any other argument.
+    uint32_t ArgumentStorageType(const Argument& arg) const;
+    // 0, or the code of a misfit argument: -2335 a text for a number or a number for a
+    // text, -2391 storage of another numeric type for a by-reference parameter.
+    int32_t ArgumentTypeError(const Argument& arg, uint32_t paramType) const;
+    // A typed variable for a by-reference Variant parameter or a Variant variable for a
+    // typed one: passed as the address of a converted copy that is assigned back to the
+    // variable by the call's write-backs. The copy's local, null after a reported error.
+    bool TakesConvertedCopy(const Argument& arg, uint32_t paramType) const;
+    Symbol* PassConvertedCopy(Argument& arg, uint32_t paramType);
+    // Reports the first misfit argument (the last first, as they are passed) with its
+    // position, the procedure kind's text and the name; false after such a report.
+    bool CheckArgumentTypes(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes,
+                            const char* kind, const std::string& name);
     // ParamArray parameters (ParamArrays.cpp).
     bool CheckParamArray(const std::vector<Parameter>& params, bool library);
     std::vector<Argument> TakeGatheredArguments(const Procedure& p, std::vector<Argument>& list);

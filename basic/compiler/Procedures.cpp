@@ -18,7 +18,12 @@ bool ValidResultType(uint32_t t) {
            IsObjectGroup(kind);
 }
 
-const char* KindText(const Procedure& p) { return p.isFunction ? "function" : "subprogram"; }
+// Another Basic module's procedure (Declare ... BasicLib) is "external"; a procedure of
+// this module and a library's are not.
+const char* KindText(const Procedure& p) {
+    if (p.external && p.library.empty()) return p.isFunction ? "external function" : "external subprogram";
+    return p.isFunction ? "function" : "subprogram";
+}
 
 }  // namespace
 
@@ -401,14 +406,17 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         return;
     }
     std::vector<Argument> gathered = TakeGatheredArguments(p, list);
-    if (!MatchArgumentCount(p, procedure->name, list)) {
+    if (!MatchArgumentCount(p, procedure->name, list) || !CheckArgumentTypes(list, p.paramTypes, KindText(p), procedure->name)) {
         ClearOperand(result);
         return;
     }
     if (p.isFunction) EmitResultPlace(p.resultType);
     size_t writeBacks = WriteBackMark();
     Symbol* gatheredArray = p.paramArray ? PassGatheredArguments(gathered) : nullptr;
-    for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
+    for (size_t i = list.size(); i-- > 0;) {
+        if (TakesConvertedCopy(list[i], p.paramTypes[i])) PassConvertedCopy(list[i], p.paramTypes[i]);
+        else PassArgument(list[i], p.paramTypes[i]);
+    }
     EmitArgumentLocks(list, p.paramTypes);
     Emit(OPC_CALL_W);
     EmitWord(p.index);

@@ -177,10 +177,10 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
          " 8 -1  0 |"},
         {"arguments converted to the parameter's type",
          "Dim c As New Counter, i As Integer, v As Variant\r\ni = 4: v = \"6\"\r\n"
-         "Print c.Add(i); c.Add(v); c.Add(2.6); c.Add(\"1\")",
-         " 4  10  13  14 |"},
-        {"a text that is no number, converted when the program runs",
-         "Dim c As New Counter\r\nPrint c.Add(\"three\")",
+         "Print c.Add(i); c.Add(v); c.Add(2.6)",
+         " 4  10  13 |"},
+        {"a Variant holding a text that is no number, converted when the program runs",
+         "Dim c As New Counter, v As Variant\r\nv = \"three\"\r\nPrint c.Add(v)",
          "error 13: Type mismatch|"},
         {"chains of members that give objects",
          "Dim c As New Counter\r\nc.Child.Value = 7\r\nc.Child.Add 2\r\nc.Child.Child.Name = \"gc\"\r\n"
@@ -249,6 +249,8 @@ TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
         {"Print c.Sum(1, 2)", -2331, "Too few arguments to member function 'Sum'"},
         {"Print m.Adopt(5)", -2335, "Type mismatch, parameter 1 in member function 'Adopt'"},
         {"Print m.Adopt(m)", -2335, "Type mismatch, parameter 1 in member function 'Adopt'"},
+        {"Print c.Add(\"1\")", -2335, "Type mismatch, parameter 1 in member function 'Add'"},
+        {"c.Twice i", -2391, "Parameter 1 of member subprogram Twice is of invalid type"},
         {"Print c.Add(m)", -2486, "Class Meter does not have a suitable default member"},
         {"Print c.Sum(a:=1, b:=2, d:=3)", -2514, "Procedure does not have parameter 'd'"},
         {"Set c.Value = c", -2543, "Set is not supported for this class"},

@@ -1,0 +1,115 @@
+// Argument types against parameter types, as every call of a procedure of the module, a
+// declared procedure or a member of a registered class checks them before it passes its
+// arguments. A text for a number, or a number for a text, is a type mismatch of the
+// parameter. A variable of another numeric type cannot stand for a by-reference
+// parameter: the callee would change a converted copy and the caller's variable would
+// silently keep its old value. A typed variable for a by-reference Variant parameter, or a
+// Variant variable for a typed one, goes through a converted copy that is assigned back
+// to the variable after the call.
+#include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include "Compiler.h"
+
+namespace compiler {
+
+namespace {
+
+constexpr int32_t kErrTypeMismatchParameter = -2335;
+constexpr int32_t kErrInvalidParameterType = -2391;
+
+bool IsVariant(uint32_t type) { return (type & 0xFFFF) == kDtVariant; }
+
+// A Variant can take a converted copy of this type's value and give it back.
+bool ConvertsThroughVariant(uint32_t type) {
+    return !(type & kDtArray) && (IsNumericType(type) || (type & 0xFFFF) == kDtString);
+}
+
+}  // namespace
+
+bool IsTextType(uint32_t type) {
+    uint32_t kind = type & 0xFFFF;
+    return kind == kDtString || kind == kDtFixedString;
+}
+
+bool IsNumericType(uint32_t type) {
+    uint32_t kind = type & kDtKindMask;
+    return !(type & kDtArray) && ((kind >= kDtInteger && kind <= kDtDate) || kind == kDtCondition);
+}
+
+Symbol* Compiler::ArgumentVariable(const Argument& arg) const {
+    const Operand& op = arg.operand;
+    if (arg.byValue || arg.omitted || op.member || op.arguments || !(op.flags & kOperandReference) ||
+        (op.flags & kOperandMemberChain))
+        return nullptr;
+    Symbol* s = op.symbol;
+    if (!s || IsMe(s) || (s->type & kDtArray)) return nullptr;
+    bool storage = s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter || s->kind == SymbolKind::Result;
+    return storage ? s : nullptr;
+}
+
+uint32_t Compiler::ArgumentStorageType(const Argument& arg) const {
+    const Operand& op = arg.operand;
+    if (arg.byValue || arg.omitted || (op.flags & kOperandMemberChain)) return 0;
+    if (op.member) return static_cast<const MemberPath*>(op.member)->type;
+    if (Symbol* s = ArgumentVariable(arg)) return s->type;
+    const Symbol* s = op.symbol;
+    auto* subscripts = static_cast<const std::vector<Argument>*>(op.arguments);
+    bool element = (op.flags & kOperandReference) && s && !IsMe(s) && (s->type & kDtArray) && subscripts &&
+                   !subscripts->empty() && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter);
+    return element ? s->type & ~(kDtArray | kDtDynamicArray) : 0;
+}
+
+// The type of the value an argument gives, where the compiler knows it before compiling
+// the argument; 0 when only compiling it tells (a call, a name not resolved yet).
+static uint32_t KnownValueType(const Operand& op) {
+    if (op.flags & kOperandConstant)
+        return op.constant.type == kVtString ? kDtString : VariantTypeEntry(op.constant.type).dataType;
+    if (op.flags & (kOperandMemberChain | kOperandReference)) return 0;
+    return op.type;
+}
+
+int32_t Compiler::ArgumentTypeError(const Argument& arg, uint32_t paramType) const {
+    uint32_t param = paramType & ~kDtOptional;
+    if (arg.omitted || (param & kDtArray)) return 0;
+    uint32_t storage = ArgumentStorageType(arg);
+    uint32_t source = storage ? storage : KnownValueType(arg.operand);
+    bool byReference = !(param & kDtByValue);
+    if (byReference && IsNumericType(storage) && IsNumericType(param) &&
+        (storage & kDtKindMask) != (param & kDtKindMask))
+        return kErrInvalidParameterType;
+    if ((IsTextType(source) && IsNumericType(param)) || (IsNumericType(source) && IsTextType(param)))
+        return kErrTypeMismatchParameter;
+    return 0;
+}
+
+bool Compiler::TakesConvertedCopy(const Argument& arg, uint32_t paramType) const {
+    uint32_t type = paramType & ~kDtOptional;
+    Symbol* s = ArgumentVariable(arg);
+    if (!s || (type & kDtByValue) || (type & kDtArray)) return false;
+    if (IsVariant(type)) return ConvertsThroughVariant(s->type);
+    return IsVariant(s->type) && !s->declaredObject && (ConvertsThroughVariant(type) || (type & 0xFFFF) == kDtFixedString);
+}
+
+Symbol* Compiler::PassConvertedCopy(Argument& arg, uint32_t paramType) {
+    uint32_t type = paramType & ~(kDtOptional | kDtByValue);
+    Symbol* variable = ArgumentVariable(arg);
+    Operand value = arg.operand;
+    Convert(&value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);
+    if (StatementFailed()) return nullptr;
+    Symbol* local = EvaluateIntoHiddenLocal(&value);
+    EmitPushAddress(*local);
+    pendingWriteBacks_.push_back({local, 0, Operand{}, variable});
+    return local;
+}
+
+bool Compiler::CheckArgumentTypes(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes,
+                                  const char* kind, const std::string& name) {
+    for (size_t i = list.size(); i-- > 0;) {   // in the order the arguments are passed
+        int32_t code = i < paramTypes.size() ? ArgumentTypeError(list[i], paramTypes[i]) : 0;
+        if (code == 0) continue;
+        ReportFirst(code, std::to_string(i + 1), kind, name);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace compiler
