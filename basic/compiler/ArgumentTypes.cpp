@@ -83,22 +83,102 @@ int32_t Compiler::ArgumentTypeError(const Argument& arg, uint32_t paramType) con
 
 bool Compiler::TakesConvertedCopy(const Argument& arg, uint32_t paramType) const {
     uint32_t type = paramType & ~kDtOptional;
-    Symbol* s = ArgumentVariable(arg);
-    if (!s || (type & kDtByValue) || (type & kDtArray)) return false;
-    if (IsVariant(type)) return ConvertsThroughVariant(s->type);
-    return IsVariant(s->type) && !s->declaredObject && (ConvertsThroughVariant(type) || (type & 0xFFFF) == kDtFixedString);
+    uint32_t storage = ArgumentStorageType(arg);
+    if (!storage || (type & kDtByValue) || (type & kDtArray)) return false;
+    if (IsVariant(type)) return ConvertsThroughVariant(storage);
+    // A Variant that holds an object (As Object) takes no number or text back.
+    const Operand& op = arg.operand;
+    const Symbol* holder = op.member ? static_cast<const MemberPath*>(op.member)->base : op.symbol;
+    return IsVariant(storage) && !(holder && holder->declaredObject) &&
+           (ConvertsThroughVariant(type) || (type & 0xFFFF) == kDtFixedString);
 }
 
 Symbol* Compiler::PassConvertedCopy(Argument& arg, uint32_t paramType) {
     uint32_t type = paramType & ~(kDtOptional | kDtByValue);
-    Symbol* variable = ArgumentVariable(arg);
+    PendingWriteBack w{nullptr, 0, Operand{}, ArgumentVariable(arg)};
     Operand value = arg.operand;
+    if (!w.variable) {
+        // An element or a field: its address now, its value read through it.
+        uint32_t start = Here();
+        w.place = EmitPlaceAddress(arg.operand);
+        if (!w.place.base) return nullptr;
+        EmitLoadThroughAddress(w.place.type);
+        value = Operand{};
+        value.type = w.place.type;
+        value.codeStart = start;
+    }
     Convert(&value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);
     if (StatementFailed()) return nullptr;
-    Symbol* local = EvaluateIntoHiddenLocal(&value);
-    EmitPushAddress(*local);
-    pendingWriteBacks_.push_back({local, 0, Operand{}, variable});
-    return local;
+    w.local = EvaluateIntoHiddenLocal(&value);
+    EmitPushAddress(*w.local);
+    pendingWriteBacks_.push_back(w);
+    return w.local;
+}
+
+Compiler::StoragePlace Compiler::EmitPlaceAddress(const Operand& op) {
+    StoragePlace place;
+    std::vector<Argument>* subscripts = static_cast<std::vector<Argument>*>(op.arguments);
+    Symbol* base = op.symbol;
+    if (op.member) {
+        const auto& path = *static_cast<const MemberPath*>(op.member);
+        base = path.base;
+        subscripts = path.subscripts;
+        place.offset = static_cast<uint16_t>(path.offset);
+        place.type = path.type;
+    } else {
+        place.type = base->type & ~(kDtArray | kDtDynamicArray);
+    }
+    if (subscripts) {
+        std::vector<Argument> copy = *subscripts;   // each use pastes its own copy
+        place.elementSlot = TakeDataTemp(2);
+        if (!EmitElementAddress(base, copy, place.elementSlot)) return StoragePlace{};
+    } else {
+        EmitPushAddress(*base);
+    }
+    if (place.offset) {
+        Emit(OPC_ADDL_CONST_W);
+        EmitWord(place.offset);
+    }
+    place.base = base;
+    return place;
+}
+
+namespace {
+
+// OP_COPYBK's kinds of value: how the value on the stack is stored into the place.
+uint8_t CopyBackKind(uint32_t type) {
+    switch (type & 0xFFFF) {
+    case kDtVariant: return 0;
+    case kDtString: return 2;
+    case kDtInteger: return 3;
+    case kDtLong: case kDtSingle: return 4;
+    default: return 5;   // Double, Currency, Date
+    }
+}
+
+}  // namespace
+
+// After the call: the copy's value converted back to the place's type, then (for an
+// element) the field's offset in the element and the element's saved number, then the
+// array's or the record's address. OP_COPYBK finds the element again by its number and
+// skips the store when the called procedure erased or shrank the array.
+void Compiler::EmitPlaceWriteBack(const StoragePlace& place, Operand* value) {
+    Convert(value, place.type, false);
+    Materialize(value);
+    uint8_t levels = place.elementSlot ? 1 : 0;
+    if (levels) {
+        uint32_t offset = place.offset;
+        Emit(OPC_PUSHI4);
+        EmitBytes(&offset, 4);
+        Emit(OPC_PUSH_LOC2_W);
+        EmitWord(static_cast<uint16_t>(place.elementSlot));
+    }
+    EmitPushAddress(*place.base);
+    Emit(OPC_OP_COPYBK_W);
+    uint8_t operands[2] = {levels, CopyBackKind(place.type)};
+    EmitBytes(operands, 2);
+    EmitWord(levels ? 0 : place.offset);
+    EmitWord(0);
 }
 
 bool Compiler::CheckArgumentTypes(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes,

@@ -358,7 +358,9 @@ public:
     Symbol* DeclareArray(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic, bool dynamic);
     uint32_t ArrayImageType(const Symbol& s);
     // Pushes the address of an element; false (reported) when the subscripts do not fit.
-    bool EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts);
+    // With a save slot, the element's number is also kept in that 2-byte frame temporary,
+    // so that a write-back after a call finds the element again (or finds it gone).
+    bool EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts, int32_t saveSlot = -1);
     void EmitLoadThroughAddress(uint32_t type);
     void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
     void CompileErase(const std::string& name);
@@ -659,7 +661,26 @@ private:
     MemberChain* HoldChainObject(Operand* chainOperand);
     // The write-back goes to the kept DYNBIND slot, or, bound, to the target's let
     // accessor, or, converted, to a variable.
-    struct PendingWriteBack { Symbol* local; int32_t slot; Operand target; Symbol* variable = nullptr; };
+    // An array element or a record field passed through a converted copy: the variable
+    // that holds it, the element number's frame temporary (0 for a field of a plain
+    // record), the field's offset and the place's own type.
+    struct StoragePlace {
+        Symbol* base = nullptr;
+        int32_t elementSlot = 0;
+        uint16_t offset = 0;
+        uint32_t type = 0;
+    };
+    struct PendingWriteBack {
+        Symbol* local;
+        int32_t slot;
+        Operand target;
+        Symbol* variable = nullptr;
+        StoragePlace place = {};
+    };
+    // Pushes the address of the element or field an argument names, keeping an element's
+    // number for the write-back; the place, with a null base after a reported error.
+    StoragePlace EmitPlaceAddress(const Operand& op);
+    void EmitPlaceWriteBack(const StoragePlace& place, Operand* value);
     std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();
     std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1

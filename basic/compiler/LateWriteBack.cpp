@@ -110,6 +110,10 @@ void Compiler::EmitWriteBacks(size_t mark) {
             EmitStore(w.variable->type);
             continue;
         }
+        if (w.place.base) {
+            EmitPlaceWriteBack(w.place, &value);
+            continue;
+        }
         if (w.target.flags & kOperandMemberChain) {
             Operand target = w.target;
             EmitChainAccess(&target, OPC_DYNBIND_LET, &value);

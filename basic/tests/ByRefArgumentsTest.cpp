@@ -15,10 +15,11 @@ using ByRefArguments = ProgramRunFixture;
 const char* const kProcedures =
     "Declare Sub Grow Lib \"x.dll\" (n As Long)\r\n"
     "Declare Sub GrowBy Lib \"x.dll\" (ByVal n As Long)\r\n"
+    "Declare Sub Far BasicLib \"other\" (x As Long)\r\n"
     "Type R\r\nn As Integer\r\nEnd Type\r\n"
     "Sub S(x As Long)\r\nx = x + 1\r\nEnd Sub\r\n"
     "Function F(a As Integer, b As Double) As Integer\r\nb = a\r\nEnd Function\r\n"
-    "Sub Txt(t As String)\r\nEnd Sub\r\n";   // 13 lines
+    "Sub Txt(t As String)\r\nEnd Sub\r\n";   // 14 lines
 
 TEST_F(ByRefArguments, MisfitArgumentsAreCompileErrorsWithTheirPositionKindAndLine) {
     ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
@@ -29,6 +30,7 @@ TEST_F(ByRefArguments, MisfitArgumentsAreCompileErrorsWithTheirPositionKindAndLi
         {"S r.n", -2391, "Parameter 1 of subprogram S is of invalid type"},
         {"S a(1)", -2391, "Parameter 1 of subprogram S is of invalid type"},
         {"Grow i", -2391, "Parameter 1 of subprogram Grow is of invalid type"},
+        {"Far i", -2391, "Parameter 1 of external subprogram Far is of invalid type"},
         {"c.Twice i", -2391, "Parameter 1 of member subprogram Twice is of invalid type"},
         {"S \"7\"", -2335, "Type mismatch, parameter 1 in subprogram 'S'"},
         {"S t", -2335, "Type mismatch, parameter 1 in subprogram 'S'"},
@@ -45,7 +47,7 @@ TEST_F(ByRefArguments, MisfitArgumentsAreCompileErrorsWithTheirPositionKindAndLi
         EXPECT_NE(Compile(source), 0) << c.statement;
         ASSERT_EQ(collected.size(), 1u) << c.statement << "\n" << MessagesText();
         EXPECT_EQ(collected[0].code, c.code) << c.statement;
-        EXPECT_EQ(collected[0].line, 17u) << c.statement;
+        EXPECT_EQ(collected[0].line, 18u) << c.statement;
         EXPECT_EQ(collected[0].text, c.text) << c.statement;
     }
 }
@@ -56,46 +58,23 @@ TEST_F(ByRefArguments, AReferenceParameterPassedOnKeepsItsType) {
     Compile(std::string(kProcedures) + "Sub U(j As Integer)\r\nS j\r\nEnd Sub\r\n");
     ASSERT_EQ(collected.size(), 1u) << MessagesText();
     EXPECT_EQ(collected[0].code, -2391);
-    EXPECT_EQ(collected[0].line, 15u);
+    EXPECT_EQ(collected[0].line, 16u);
 }
 
-TEST_F(ByRefArguments, WhatPassesAndWhatTheCallerSeesAfterwards) {
-    const char* const procedures =
-        "Sub S(x As Long)\r\nx = x + 1\r\nEnd Sub\r\n"
-        "Sub V(x)\r\nx = x * 2\r\nEnd Sub\r\n"
-        "Sub N(n As Integer)\r\nn = n + 1\r\nEnd Sub\r\n"
-        "Sub Bang(s As String)\r\ns = s & \"!\"\r\nEnd Sub\r\n"
-        "Sub Text(x)\r\nx = \"abc\"\r\nEnd Sub\r\n";
-    const struct { const char* what; const char* body; const char* expected; } cases[] = {
-        {"a variable of the parameter's type is changed",
-         "Dim k As Long\r\nk = 1\r\nS k\r\nPrint k", " 2 |"},
-        {"an expression of another type goes as a temporary",
-         "Dim i As Integer\r\ni = 1\r\nS i + 1\r\nS 2.5\r\nPrint i", " 1 |"},
-        {"a value in parentheses goes as a temporary",
-         "Dim i As Integer, k As Long\r\ni = 1: k = 1\r\nS (i)\r\nS (k)\r\nPrint i; k", " 1  1 |"},
-        {"typed variables for a Variant parameter are assigned back",
-         "Dim i As Integer, d As Double, t As String\r\ni = 21: d = 1.25: t = \"5\"\r\nV i\r\nV d\r\nV t\r\n"
-         "Print i; d; t",
-         " 42  2.5 10|"},
-        {"a Variant for a typed parameter is assigned back and keeps its own type",
-         "Dim v As Variant, w As Variant\r\nv = 5: w = \"ab\"\r\nN v\r\nBang w\r\nPrint v; VarType(v); w",
-         " 6  2 ab!|"},
-        {"the value assigned back is converted to the variable's type",
-         "Dim i As Integer\r\nText i", "error 13: Type mismatch"},
-    };
-    for (const auto& c : cases) {
-        int code = 0;
-        std::string text;
-        bool failed = Run(std::string(procedures) + Main(c.body), &code, &text) != 0;
-        std::string out;
-        for (const std::string& line : printed) out += line + "|";
-        if (failed) out += "error " + std::to_string(code) + ": " + text;
-        EXPECT_EQ(out, c.expected) << c.what;
-    }
+// What passes and what the caller sees afterwards is shown by programs/byref_copies.bas,
+// with and without -O. The value assigned back is converted to the place's own type:
+// a text the called procedure left in the Variant is a type mismatch for an Integer.
+TEST_F(ByRefArguments, TheValueAssignedBackIsConvertedToTheVariablesType) {
+    int code = 0;
+    std::string text;
+    ASSERT_NE(Run("Sub Text(x)\r\nx = \"abc\"\r\nEnd Sub\r\n" + Main("Dim i As Integer\r\nText i"), &code, &text), 0);
+    EXPECT_EQ(code, 13);
+    EXPECT_EQ(text, "Type mismatch");
 }
 
 // A variable of the parameter's own type goes by its address, a converted copy through a
-// hidden local, never a temporary that nobody reads back.
+// hidden local, never a temporary that nobody reads back; an element's number is saved
+// before the call so that the write-back finds the element again.
 TEST_F(ByRefArguments, TheListingPassesAddressesAndCopies) {
     const std::string procedures = "Sub S(x As Long)\r\nEnd Sub\r\nSub V(x)\r\nEnd Sub\r\n";
     ASSERT_EQ(Compile(procedures + Main("Dim k As Long\r\nS k")), 0) << MessagesText();
@@ -110,6 +89,13 @@ TEST_F(ByRefArguments, TheListingPassesAddressesAndCopies) {
     size_t call = code.find("CALL_W");
     ASSERT_NE(call, std::string::npos) << code;
     EXPECT_NE(code.find("STORE2", call), std::string::npos) << "the copy is assigned back after the call\n" << code;
+    ASSERT_EQ(Compile(procedures + Main("Dim b() As Integer\r\nV b(2)")), 0) << MessagesText();
+    code = Listing("Main");
+    size_t index = code.find("DYNARRAY_INDEX&SAVE_W");
+    call = code.find("CALL_W");
+    ASSERT_NE(index, std::string::npos) << code;
+    EXPECT_LT(index, call) << code;
+    EXPECT_NE(code.find("OP_COPYBK_W", call), std::string::npos) << code;
 }
 
 }  // namespace

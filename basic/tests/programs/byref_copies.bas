@@ -1,0 +1,62 @@
+' By-reference parameters given a place of another type: a typed variable, element or
+' field for a Variant parameter, and a Variant one for a typed parameter, pass a converted
+' copy that is assigned back after the call; an element the called procedure removed is
+' left alone; an expression or a value in parentheses passes a temporary.
+Type Pair
+    v As Variant
+    i As Integer
+End Type
+
+Dim g() As Integer
+
+Sub Twice(x)
+    x = x * 2
+End Sub
+
+Sub Up(n As Integer)
+    n = n + 1
+End Sub
+
+Sub Exclaim(s As String)
+    s = s & "!"
+End Sub
+
+Sub Drop(x)
+    ReDim g(0)
+    x = 9
+End Sub
+
+Sub Grow(k As Long)
+    k = k + 100
+End Sub
+
+Sub Main
+    Dim i As Integer, d As Double, t As String, v As Variant, w As Variant, k As Long
+    Dim a(2), b() As Integer, p As Pair, q(2) As Pair
+    i = 21: d = 1.25: t = "5"
+    Twice i: Twice d: Twice t
+    Print i; d; t
+    ' expect:  42  2.5 10
+    v = 5: w = "ab"
+    Up v: Exclaim w
+    Print v; VarType(v); w
+    ' expect:  6  2 ab!
+    ReDim b(3)
+    a(1) = 5: b(2) = 21
+    Up a(1): Twice b(2)
+    Print a(1); b(2)
+    ' expect:  6  42 
+    p.v = 1: q(1).i = 4
+    Up p.v: Twice q(1).i
+    Print p.v; q(1).i
+    ' expect:  2  8 
+    ReDim g(3)
+    g(0) = 1: g(1) = 2
+    Drop g(1)
+    Print UBound(g); g(0)
+    ' expect:  0  0 
+    k = 1: i = 1
+    Grow k: Grow i + 1: Grow (k)
+    Print k; i
+    ' expect:  101  1 
+End Sub
