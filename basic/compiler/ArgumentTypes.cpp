@@ -18,12 +18,12 @@ constexpr int32_t kErrInvalidParameterType = -2391;
 
 bool IsVariant(uint32_t type) { return (type & 0xFFFF) == kDtVariant; }
 
-// A Variant can take a converted copy of this type's value and give it back.
-bool ConvertsThroughVariant(uint32_t type) {
-    return !(type & kDtArray) && (IsNumericType(type) || (type & 0xFFFF) == kDtString);
-}
+// A copy of another type can take this type's value and give it back.
+bool CopiesBack(uint32_t type) { return !(type & kDtArray) && (IsNumericType(type) || IsTextType(type)); }
 
 }  // namespace
+
+bool IsFixedString(uint32_t type) { return (type & 0xFFFF) == kDtFixedString; }
 
 bool IsTextType(uint32_t type) {
     uint32_t kind = type & 0xFFFF;
@@ -85,12 +85,13 @@ bool Compiler::TakesConvertedCopy(const Argument& arg, uint32_t paramType) const
     uint32_t type = paramType & ~kDtOptional;
     uint32_t storage = ArgumentStorageType(arg);
     if (!storage || (type & kDtByValue) || (type & kDtArray)) return false;
-    if (IsVariant(type)) return ConvertsThroughVariant(storage);
+    if (IsVariant(type)) return CopiesBack(storage);
+    // A fixed-length String is read as a String and stored back cut or padded.
+    if (IsFixedString(storage)) return (type & 0xFFFF) == kDtString;
     // A Variant that holds an object (As Object) takes no number or text back.
     const Operand& op = arg.operand;
     const Symbol* holder = op.member ? static_cast<const MemberPath*>(op.member)->base : op.symbol;
-    return IsVariant(storage) && !(holder && holder->declaredObject) &&
-           (ConvertsThroughVariant(type) || (type & 0xFFFF) == kDtFixedString);
+    return IsVariant(storage) && !(holder && holder->declaredObject) && CopiesBack(type);
 }
 
 Symbol* Compiler::PassConvertedCopy(Argument& arg, uint32_t paramType) {
@@ -104,10 +105,10 @@ Symbol* Compiler::PassConvertedCopy(Argument& arg, uint32_t paramType) {
         if (!w.place.base) return nullptr;
         EmitLoadThroughAddress(w.place.type);
         value = Operand{};
-        value.type = w.place.type;
+        value.type = IsFixedString(w.place.type) ? kDtString : w.place.type;
         value.codeStart = start;
     }
-    Convert(&value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);
+    Convert(&value, IsFixedString(type) ? kDtString : type, false);
     if (StatementFailed()) return nullptr;
     w.local = EvaluateIntoHiddenLocal(&value);
     EmitPushAddress(*w.local);
@@ -115,7 +116,7 @@ Symbol* Compiler::PassConvertedCopy(Argument& arg, uint32_t paramType) {
     return w.local;
 }
 
-Compiler::StoragePlace Compiler::EmitPlaceAddress(const Operand& op) {
+Compiler::StoragePlace Compiler::EmitPlaceAddress(const Operand& op, bool keepNumber) {
     StoragePlace place;
     std::vector<Argument>* subscripts = static_cast<std::vector<Argument>*>(op.arguments);
     Symbol* base = op.symbol;
@@ -130,8 +131,8 @@ Compiler::StoragePlace Compiler::EmitPlaceAddress(const Operand& op) {
     }
     if (subscripts) {
         std::vector<Argument> copy = *subscripts;   // each use pastes its own copy
-        place.elementSlot = TakeDataTemp(2);
-        if (!EmitElementAddress(base, copy, place.elementSlot)) return StoragePlace{};
+        place.elementSlot = keepNumber ? TakeDataTemp(2) : 0;
+        if (!EmitElementAddress(base, copy, keepNumber ? place.elementSlot : -1)) return StoragePlace{};
     } else {
         EmitPushAddress(*base);
     }
@@ -149,6 +150,7 @@ namespace {
 uint8_t CopyBackKind(uint32_t type) {
     switch (type & 0xFFFF) {
     case kDtVariant: return 0;
+    case kDtFixedString: return 1;
     case kDtString: return 2;
     case kDtInteger: return 3;
     case kDtLong: case kDtSingle: return 4;
@@ -163,7 +165,7 @@ uint8_t CopyBackKind(uint32_t type) {
 // array's or the record's address. OP_COPYBK finds the element again by its number and
 // skips the store when the called procedure erased or shrank the array.
 void Compiler::EmitPlaceWriteBack(const StoragePlace& place, Operand* value) {
-    Convert(value, place.type, false);
+    Convert(value, IsFixedString(place.type) ? kDtString : place.type, false);
     Materialize(value);
     uint8_t levels = place.elementSlot ? 1 : 0;
     if (levels) {
@@ -178,7 +180,7 @@ void Compiler::EmitPlaceWriteBack(const StoragePlace& place, Operand* value) {
     uint8_t operands[2] = {levels, CopyBackKind(place.type)};
     EmitBytes(operands, 2);
     EmitWord(levels ? 0 : place.offset);
-    EmitWord(0);
+    EmitWord(IsFixedString(place.type) ? static_cast<uint16_t>(place.type >> 16) : 0);   // the buffer's length
 }
 
 bool Compiler::CheckArgumentTypes(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes,

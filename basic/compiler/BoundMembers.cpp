@@ -272,8 +272,8 @@ uint16_t Compiler::MemberReference(const BoundStep& step) {
     return index;
 }
 
-// One argument as the Variant the member's call takes: a variable of the parameter's own
-// type by reference (the member's changes reach it); a typed variable for a Variant
+// One argument as the Variant the member's call takes: a variable, element or field of the
+// parameter's own type by reference (the member's changes reach it); a typed variable for a Variant
 // parameter and a Variant for a typed one through a converted copy that is assigned back;
 // anything else converted now to the parameter's type and passed as a value. The argument
 // types were checked before (a variable of another numeric type for a by-reference
@@ -333,9 +333,12 @@ bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t posit
         PushAsVariant(&op);
         return true;
     }
-    if (!byValue && s && s->type == type) {
-        EmitPushAddress(*s);
-        int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(s->type) | kVtByRef);
+    // A variable, element or field of the parameter's own type goes by its address.
+    bool place = !s && ArgumentStorageType(arg) == type && (IsNumericType(type) || kind == kDtString);
+    if (!byValue && ((s && s->type == type) || place)) {
+        if (s) EmitPushAddress(*s);
+        else if (!EmitPlaceAddress(op, false).base) return false;
+        int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(type) | kVtByRef);
         Emit(OPC_PUSHI4);
         EmitBytes(&typeSlot, 4);
         return true;

@@ -32,6 +32,7 @@ inline std::string SymbolKey(const std::string& name) {
 inline bool IsDeclaredObject(uint32_t type) { return (type & ~uint32_t(0x0100)) == 0x2003; }
 // String or fixed-length String.
 bool IsTextType(uint32_t type);
+bool IsFixedString(uint32_t type);
 // Integer, Long, Single, Double, Currency, Date or a truth value; no array.
 bool IsNumericType(uint32_t type);
 uint16_t VariableFlags(uint32_t type, bool shared);
@@ -678,8 +679,8 @@ private:
         StoragePlace place = {};
     };
     // Pushes the address of the element or field an argument names, keeping an element's
-    // number for the write-back; the place, with a null base after a reported error.
-    StoragePlace EmitPlaceAddress(const Operand& op);
+    // number for a write-back when asked; the place, with a null base after a reported error.
+    StoragePlace EmitPlaceAddress(const Operand& op, bool keepNumber = true);
     void EmitPlaceWriteBack(const StoragePlace& place, Operand* value);
     std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();

@@ -104,7 +104,8 @@ void Compiler::EmitWriteBacks(size_t mark) {
         value.symbol = w.local;
         value.type = w.local->type;
         if (w.variable) {
-            Convert(&value, w.variable->type, false);
+            uint32_t type = w.variable->type;
+            Convert(&value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);   // stored cut or padded
             Materialize(&value);
             EmitPushAddress(*w.variable);
             EmitStore(w.variable->type);

@@ -154,9 +154,10 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
         {"a method's result in an expression, a String property",
          "Dim c As New Counter\r\nPrint c.Add(3) + 1\r\nc.Name = \"first\"\r\nPrint c.Name & \"!\"",
          " 4 |first!|"},
-        {"ByRef: a variable of the parameter's type is changed, an expression is not",
-         "Dim c As New Counter, n As Long\r\nn = 21\r\nc.Twice n\r\nc.Twice n + 0\r\nPrint n",
-         " 42 |"},
+        {"ByRef: a variable or element of the parameter's type is changed, an expression is not",
+         "Dim c As New Counter, n As Long, a(2) As Long\r\nn = 21: a(1) = 3\r\nc.Twice n\r\nc.Twice n + 0\r\n"
+         "c.Twice a(1)\r\nPrint n; a(1)",
+         " 42  6 |"},
         {"ByRef: a Variant for a typed parameter and a typed variable for a Variant one are assigned back",
          "Dim c As New Counter, m As New Meter, v As Variant, i As Integer, s As String\r\nv = 5\r\nc.Twice v\r\n"
          "m.Bump i\r\nm.Bump s\r\nPrint v; i; s; VarType(v)",

@@ -1,10 +1,12 @@
 ' By-reference parameters given a place of another type: a typed variable, element or
-' field for a Variant parameter, and a Variant one for a typed parameter, pass a converted
-' copy that is assigned back after the call; an element the called procedure removed is
+' field for a Variant parameter, a Variant one for a typed parameter and a fixed-length
+' String for a String parameter pass a converted copy that is assigned back after the
+' call (a fixed-length String cut or padded to its length); an element the called procedure removed is
 ' left alone; an expression or a value in parentheses passes a temporary.
 Type Pair
     v As Variant
     i As Integer
+    f As String * 3
 End Type
 
 Dim g() As Integer
@@ -21,6 +23,14 @@ Sub Exclaim(s As String)
     s = s & "!"
 End Sub
 
+Sub Lead(s As String)
+    s = "!" & s
+End Sub
+
+Sub Tag(x)
+    x = "#" & x
+End Sub
+
 Sub Drop(x)
     ReDim g(0)
     x = 9
@@ -32,7 +42,7 @@ End Sub
 
 Sub Main
     Dim i As Integer, d As Double, t As String, v As Variant, w As Variant, k As Long
-    Dim a(2), b() As Integer, p As Pair, q(2) As Pair
+    Dim a(2), b() As Integer, p As Pair, q(2) As Pair, f As String * 4, fa(1) As String * 2
     i = 21: d = 1.25: t = "5"
     Twice i: Twice d: Twice t
     Print i; d; t
@@ -55,6 +65,10 @@ Sub Main
     Drop g(1)
     Print UBound(g); g(0)
     ' expect:  0  0 
+    f = "ab": fa(1) = "x": p.f = "abc": q(0).f = "z"
+    Lead f: Lead fa(1): Lead p.f: Tag q(0).f
+    Print f; "|"; fa(1); "|"; p.f; "|"; q(0).f; "|"
+    ' expect: !ab |!x|!ab|#z |
     k = 1: i = 1
     Grow k: Grow i + 1: Grow (k)
     Print k; i
