@@ -104,11 +104,8 @@ void Compiler::EmitWriteBacks(size_t mark) {
         value.symbol = w.local;
         value.type = w.local->type;
         if (w.variable) {
-            uint32_t type = w.variable->type;
-            Convert(&value, (type & 0xFFFF) == kDtFixedString ? kDtString : type, false);   // stored cut or padded
-            Materialize(&value);
-            EmitPushAddress(*w.variable);
-            EmitStore(w.variable->type);
+            Operand target = VariableOperand(w.variable);
+            CompileAssignment(&target, &value);   // converted, and under the variable's lock when it is shared
             continue;
         }
         if (w.place.base) {

@@ -96,6 +96,14 @@ TEST_F(ByRefArguments, TheListingPassesAddressesAndCopies) {
     ASSERT_NE(index, std::string::npos) << code;
     EXPECT_LT(index, call) << code;
     EXPECT_NE(code.find("OP_COPYBK_W", call), std::string::npos) << code;
+    // A module variable other threads may share is assigned back under its lock.
+    ASSERT_EQ(Compile("Dim m As Double\r\n" + procedures + Main("V m")), 0) << MessagesText();
+    code = Listing("Main");
+    call = code.find("CALL_W");
+    size_t lock = code.find("LOCK_MODULEVAR", call);
+    ASSERT_NE(lock, std::string::npos) << code;
+    EXPECT_LT(lock, code.find("STORE8", call)) << code;
+    EXPECT_NE(code.find("UNLOCK", lock), std::string::npos) << code;
 }
 
 }  // namespace
