@@ -3,9 +3,9 @@
 // arguments. A text for a number, or a number for a text, is a type mismatch of the
 // parameter. A variable of another numeric type cannot stand for a by-reference
 // parameter: the callee would change a converted copy and the caller's variable would
-// silently keep its old value. A typed variable for a by-reference Variant parameter, or a
-// Variant variable for a typed one, goes through a converted copy that is assigned back
-// to the variable after the call.
+// silently keep its old value. A typed variable, element or field for a by-reference
+// Variant parameter, a Variant one for a typed parameter and a fixed-length String for a
+// String parameter go through a converted copy that is assigned back after the call.
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include "Compiler.h"
 
@@ -131,8 +131,9 @@ Compiler::StoragePlace Compiler::EmitPlaceAddress(const Operand& op, bool keepNu
     }
     if (subscripts) {
         std::vector<Argument> copy = *subscripts;   // each use pastes its own copy
-        place.elementSlot = keepNumber ? TakeDataTemp(2) : 0;
-        if (!EmitElementAddress(base, copy, keepNumber ? place.elementSlot : -1)) return StoragePlace{};
+        place.element = true;
+        place.elementSlot = keepNumber ? TakeDataTemp(2) : -1;
+        if (!EmitElementAddress(base, copy, place.elementSlot)) return StoragePlace{};
     } else {
         EmitPushAddress(*base);
     }
@@ -167,7 +168,7 @@ uint8_t CopyBackKind(uint32_t type) {
 void Compiler::EmitPlaceWriteBack(const StoragePlace& place, Operand* value) {
     Convert(value, IsFixedString(place.type) ? kDtString : place.type, false);
     Materialize(value);
-    uint8_t levels = place.elementSlot ? 1 : 0;
+    uint8_t levels = place.element ? 1 : 0;
     if (levels) {
         uint32_t offset = place.offset;
         Emit(OPC_PUSHI4);

@@ -479,9 +479,10 @@ public:
     // 0, or the code of a misfit argument: -2335 a text for a number or a number for a
     // text, -2391 storage of another numeric type for a by-reference parameter.
     int32_t ArgumentTypeError(const Argument& arg, uint32_t paramType) const;
-    // A typed variable for a by-reference Variant parameter or a Variant variable for a
-    // typed one: passed as the address of a converted copy that is assigned back to the
-    // variable by the call's write-backs. The copy's local, null after a reported error.
+    // A typed variable, element or field for a by-reference Variant parameter, a Variant
+    // one for a typed parameter, or a fixed-length String for a String parameter: passed
+    // as the address of a converted copy that the call's write-backs assign back to the
+    // place. The copy's local, null after a reported error.
     bool TakesConvertedCopy(const Argument& arg, uint32_t paramType) const;
     Symbol* PassConvertedCopy(Argument& arg, uint32_t paramType);
     // Reports the first misfit argument (the last first, as they are passed) with its
@@ -663,10 +664,11 @@ private:
     // The write-back goes to the kept DYNBIND slot, or, bound, to the target's let
     // accessor, or, converted, to a variable.
     // An array element or a record field passed through a converted copy: the variable
-    // that holds it, the element number's frame temporary (0 for a field of a plain
-    // record), the field's offset and the place's own type.
+    // that holds it, whether it is an element (then the frame temporary that keeps its
+    // number), the field's offset and the place's own type.
     struct StoragePlace {
         Symbol* base = nullptr;
+        bool element = false;
         int32_t elementSlot = 0;
         uint16_t offset = 0;
         uint32_t type = 0;

@@ -42,7 +42,7 @@ End Sub
 
 Sub Main
     Dim i As Integer, d As Double, t As String, v As Variant, w As Variant, k As Long
-    Dim a(2), b() As Integer, p As Pair, q(2) As Pair, f As String * 4, fa(1) As String * 2
+    Dim a(2), b() As Integer, ts(1) As String, p As Pair, q(2) As Pair, f As String * 4, fa(1) As String * 2
     i = 21: d = 1.25: t = "5"
     Twice i: Twice d: Twice t
     Print i; d; t
@@ -52,10 +52,10 @@ Sub Main
     Print v; VarType(v); w
     ' expect:  6  2 ab!
     ReDim b(3)
-    a(1) = 5: b(2) = 21
-    Up a(1): Twice b(2)
-    Print a(1); b(2)
-    ' expect:  6  42 
+    a(1) = 5: b(2) = 21: ts(1) = "7"
+    Up a(1): Twice b(2): Twice ts(1)
+    Print a(1); b(2); ts(1)
+    ' expect:  6  42 14
     p.v = 1: q(1).i = 4
     Up p.v: Twice q(1).i
     Print p.v; q(1).i
