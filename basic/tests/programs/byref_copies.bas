@@ -36,6 +36,10 @@ Sub Drop(x)
     x = 9
 End Sub
 
+Sub TwiceFirst(arr() As Integer)
+    Twice arr(0)
+End Sub
+
 Sub Grow(k As Long)
     k = k + 100
 End Sub
@@ -52,10 +56,10 @@ Sub Main
     Print v; VarType(v); w
     ' expect:  6  2 ab!
     ReDim b(3)
-    a(1) = 5: b(2) = 21: ts(1) = "7"
-    Up a(1): Twice b(2): Twice ts(1)
-    Print a(1); b(2); ts(1)
-    ' expect:  6  42 14
+    a(1) = 5: b(2) = 21: ts(1) = "7": b(0) = 4
+    Up a(1): Twice b(2): Twice ts(1): TwiceFirst b
+    Print a(1); b(2); ts(1); b(0)
+    ' expect:  6  42 14 8 
     p.v = 1: q(1).i = 4
     Up p.v: Twice q(1).i
     Print p.v; q(1).i
