@@ -49,7 +49,8 @@ struct Procedure {
     bool external = false;        // Declare ... Lib or BasicLib: not in this module
     std::string library;          // Declare ... Lib: the library as written, and the entry's
     std::string entry;            // name ("#n" an ordinal); empty for every other procedure
-    int32_t reference = -1;       // its procedure-reference entry, once called
+    std::string module;           // Declare ... BasicLib: the module that defines the procedure
+    int32_t reference = -1;       // its procedure-reference entry (BasicLib: external procedure), once called
     int32_t contextParameter = -1;   // a registered library procedure: where its routine takes the context
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
@@ -500,6 +501,11 @@ public:
     // One argument of a declared procedure; its argument descriptor code, 0 after an error.
     uint8_t PassDeclaredArgument(Argument& arg, uint32_t paramType);
     uint16_t DeclaredProcedureReference(Procedure& p, const std::string& name);
+    // Another module's procedure (Declare ... BasicLib): its entry in the module's external
+    // procedures, made on its first call with the interface it is called with.
+    uint16_t ExternalProcedureReference(Procedure& p, const std::string& name);
+    // The place of a module name among the modules this one calls, entered on first use.
+    uint16_t ExternalModuleIndex(const std::string& name);
     Symbol* currentProcedure = nullptr;
     bool procedureIsFunction = false;
 

@@ -61,6 +61,22 @@ TEST_F(ByRefArguments, AReferenceParameterPassedOnKeepsItsType) {
     EXPECT_EQ(collected[0].line, 16u);
 }
 
+// Another module's procedure (Declare ... BasicLib) runs in that module, which the call
+// finds by its name, and changes the caller's variable through its reference parameter.
+TEST_F(ByRefArguments, AnotherModulesProcedureTakesTheVariableByReference) {
+    ASSERT_EQ(Compile("Sub Far(x As Long)\r\nx = x * 10\r\nEnd Sub\r\nSub Main\r\nEnd Sub\r\n"), 0) << MessagesText();
+    std::string other = folder + "other.zex";
+    ASSERT_TRUE(MoveFileA(output.c_str(), other.c_str()));
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, other.c_str(), &module), 0);
+    const std::string source = "Declare Sub Far BasicLib \"other\" (x As Long)\r\n" +
+                               Main("Dim k As Long\r\nk = 4\r\nFar k\r\nFar k + 1\r\nPrint k");
+    EXPECT_EQ(Run(source), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 40 "}));
+    EXPECT_NE(Listing("Main").find("CALLX_W"), std::string::npos) << Listing("Main");
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+}
+
 // What passes and what the caller sees afterwards is shown by programs/byref_copies.bas,
 // with and without -O. The value assigned back is converted to the place's own type:
 // a text the called procedure left in the Variant is a type mismatch for an Integer.
