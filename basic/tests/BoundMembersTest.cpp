@@ -158,10 +158,10 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
          "Dim c As New Counter, n As Long, a(2) As Long\r\nn = 21: a(1) = 3\r\nc.Twice n\r\nc.Twice n + 0\r\n"
          "c.Twice a(1)\r\nPrint n; a(1)",
          " 42  6 |"},
-        {"ByRef: a Variant for a typed parameter and a typed variable for a Variant one are assigned back",
-         "Dim c As New Counter, m As New Meter, v As Variant, i As Integer, s As String\r\nv = 5\r\nc.Twice v\r\n"
-         "m.Bump i\r\nm.Bump s\r\nPrint v; i; s; VarType(v)",
-         " 10  77 77 3 |"},
+        {"ByRef: a Variant for a typed parameter and a typed variable or element for a Variant one are assigned back",
+         "Dim c As New Counter, m As New Meter, v As Variant, i As Integer, s As String, b(2) As Double\r\nv = 5\r\n"
+         "c.Twice v\r\nm.Bump i\r\nm.Bump s\r\nm.Bump b(1)\r\nPrint v; i; s; VarType(v); b(1)",
+         " 10  77 77 3  77 |"},
         {"optional, omitted and named arguments",
          "Dim c As New Counter\r\nc.Value = 3\r\nPrint c.Scale(2); c.Scale(2, 1); c.Scale(offset:=4, factor:=1); "
          "c.Sum(c:=3, a:=1, b:=2)",
