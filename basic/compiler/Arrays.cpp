@@ -106,7 +106,7 @@ uint32_t Compiler::ArrayImageType(const Symbol& s) {
     return (index << 16) | kDtArray | (element & 0xFFFF);
 }
 
-bool Compiler::EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts) {
+bool Compiler::EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts, int32_t saveSlot) {
     const ArrayShape* shape = s->array.get();
     size_t known = shape ? shape->dimensions : 0;
     if (subscripts.empty() || (known && subscripts.size() != known)) {
@@ -123,13 +123,15 @@ bool Compiler::EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts) 
         Materialize(&a.operand);
     }
     EmitPushAddress(*s);
+    bool save = saveSlot >= 0;
     if (shape && !shape->dynamic) {
-        Emit(OPC_ARRAY_INDEX);
+        Emit(save ? OPC_ARRAY_INDEX_SAVE_W : OPC_ARRAY_INDEX);
     } else {
         // The block's own dimension count is checked against the subscripts given.
-        Emit(OPC_DYNARRAY_INDEX);
+        Emit(save ? OPC_DYNARRAY_INDEX_SAVE_W : OPC_DYNARRAY_INDEX);
         EmitWord(static_cast<uint16_t>(subscripts.size()));
     }
+    if (save) EmitWord(static_cast<uint16_t>(saveSlot));
     return true;
 }
 

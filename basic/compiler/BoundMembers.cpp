@@ -30,10 +30,6 @@ constexpr uint16_t kClassNoImplicitDefault = 0x100;
 constexpr int kMaxDefaultHops = 10;
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
-bool IsText(uint32_t type) {
-    uint32_t kind = type & 0xFFFF;
-    return kind == kDtString || kind == kDtFixedString;
-}
 bool IsFunction(const ZelProcRecord* r) { return (r->resultType & kDtKindMask) != kDtVoid; }
 const char* MemberKindText(const ZelProcRecord* r) { return IsFunction(r) ? "member function" : "member subprogram"; }
 
@@ -276,12 +272,13 @@ uint16_t Compiler::MemberReference(const BoundStep& step) {
     return index;
 }
 
-// One argument as the Variant the member's call takes: a variable of the parameter's own
-// type by reference (the member's changes reach it), anything else converted now to the
-// parameter's type and passed as a value (a by-reference parameter then changes a copy,
-// as a compiled procedure's does), except that a typed variable for a Variant parameter
-// and a Variant for a typed one go through a temporary that is assigned back. An object must be of the parameter's class or derive
-// from it, and nothing else passes for an object (-2335).
+// One argument as the Variant the member's call takes: a variable, element or field of the
+// parameter's own type by reference (the member's changes reach it); a typed variable for a Variant
+// parameter and a Variant for a typed one through a converted copy that is assigned back;
+// anything else converted now to the parameter's type and passed as a value. The argument
+// types were checked before (a variable of another numeric type for a by-reference
+// parameter, a text for a number and a number for a text are refused). An object must be
+// of the parameter's class or derive from it, and nothing else passes for an object (-2335).
 bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t position, const BoundStep& step) {
     uint32_t type = paramType & ~kDtOptional;
     bool byValue = (type & kDtByValue) || arg.byValue;
@@ -307,25 +304,13 @@ bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t posit
         source = op.constant.type == kVtString ? kDtString
                : op.constant.type == kVtObject ? kDtObject : VariantTypeEntry(op.constant.type).dataType;
     if (op.flags & kOperandMemberChain) source = kDtVariant;
-    Symbol* s = op.symbol;
-    bool variable = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s && !op.member &&
-                    !op.arguments && !IsMe(s) && !(s->type & kDtArray) &&
-                    (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter || s->kind == SymbolKind::Result);
-    bool variantVariable = variable && (s->type & 0xFFFF) == kDtVariant;
-    bool scalarVariable = variable && !IsObjectGroup(s->type) && !variantVariable && (s->type & 0xFFFF) != kDtFixedString;
-    if (!byValue && !(type & kDtArray) && ((kind == kDtVariant && scalarVariable) ||
-                                           (kind != kDtVariant && !IsObjectGroup(type) && variantVariable))) {
-        // A typed variable for a Variant parameter, or a Variant for a typed one: a
-        // converted temporary goes by reference and is assigned back after the call.
-        Operand value = op;
-        Convert(&value, kind == kDtFixedString ? kDtString : type, false);
-        if (StatementFailed()) return false;
-        Symbol* local = EvaluateIntoHiddenLocal(&value);
-        EmitPushAddress(*local);
+    Symbol* s = ArgumentVariable(arg);
+    if (!(paramType & kDtByValue) && TakesConvertedCopy(arg, type)) {
+        Symbol* local = PassConvertedCopy(arg, type);
+        if (!local) return false;
         int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(local->type) | kVtByRef);
         Emit(OPC_PUSHI4);
         EmitBytes(&typeSlot, 4);
-        pendingWriteBacks_.push_back({local, 0, Operand{}, s});
         return true;
     }
     if ((type & kDtArray) || kind == kDtVariant) {
@@ -348,21 +333,20 @@ bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t posit
         PushAsVariant(&op);
         return true;
     }
-    if (!byValue && variable && s->type == type) {
-        EmitPushAddress(*s);
-        int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(s->type) | kVtByRef);
+    // A variable, element or field of the parameter's own type goes by its address.
+    bool place = !s && ArgumentStorageType(arg) == type && (IsNumericType(type) || kind == kDtString);
+    if (!byValue && ((s && s->type == type) || place)) {
+        if (s) EmitPushAddress(*s);
+        else if (!EmitPlaceAddress(op, false).base) return false;
+        int32_t typeSlot = static_cast<int32_t>(DataTypeToVariantTypeEx(type) | kVtByRef);
         Emit(OPC_PUSHI4);
         EmitBytes(&typeSlot, 4);
         return true;
     }
     if (!arg.code.empty()) op.codeStart = PasteCode(arg.code);
-    // A text for a number (or a number for a text) is converted when the call runs, as
-    // Basic converts it anywhere: "7" passes, "seven" is error 13.
-    if (IsText(source) == IsText(type) || (source & 0xFFFF) == kDtVariant) {
-        Convert(&op, kind == kDtFixedString ? kDtString : type, false);
-        if (StatementFailed()) return false;
-        Materialize(&op);
-    }
+    Convert(&op, kind == kDtFixedString ? kDtString : type, false);
+    if (StatementFailed()) return false;
+    Materialize(&op);
     PushAsVariant(&op);
     return true;
 }
@@ -400,6 +384,7 @@ void Compiler::EmitBoundChain(MemberChain& chain, std::vector<BoundStep>& plan, 
             ReportFirst(-2330, MemberKindText(step.record), step.member);
             return;
         }
+        if (!CheckArgumentTypes(list, params, MemberKindText(step.record), step.member)) return;
         size_t writeBacks = WriteBackMark();
         for (size_t k = 0; k < list.size(); ++k)
             if (!PushBoundArgument(list[k], params[k], k + 1, step)) return;

@@ -30,6 +30,11 @@ inline std::string SymbolKey(const std::string& name) {
 }
 // As Object: kept as a Variant, whose value carries the object's class.
 inline bool IsDeclaredObject(uint32_t type) { return (type & ~uint32_t(0x0100)) == 0x2003; }
+// String or fixed-length String.
+bool IsTextType(uint32_t type);
+bool IsFixedString(uint32_t type);
+// Integer, Long, Single, Double, Currency, Date or a truth value; no array.
+bool IsNumericType(uint32_t type);
 uint16_t VariableFlags(uint32_t type, bool shared);
 
 enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageLocal = 4, kStorageMe = 8 };
@@ -44,7 +49,8 @@ struct Procedure {
     bool external = false;        // Declare ... Lib or BasicLib: not in this module
     std::string library;          // Declare ... Lib: the library as written, and the entry's
     std::string entry;            // name ("#n" an ordinal); empty for every other procedure
-    int32_t reference = -1;       // its procedure-reference entry, once called
+    std::string module;           // Declare ... BasicLib: the module that defines the procedure
+    int32_t reference = -1;       // its procedure-reference entry (BasicLib: external procedure), once called
     int32_t contextParameter = -1;   // a registered library procedure: where its routine takes the context
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
@@ -354,7 +360,9 @@ public:
     Symbol* DeclareArray(const std::string& name, uint32_t asType, uint32_t suffixType, bool isStatic, bool dynamic);
     uint32_t ArrayImageType(const Symbol& s);
     // Pushes the address of an element; false (reported) when the subscripts do not fit.
-    bool EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts);
+    // With a save slot, the element's number is also kept in that 2-byte frame temporary,
+    // so that a write-back after a call finds the element again (or finds it gone).
+    bool EmitElementAddress(Symbol* s, std::vector<Argument>& subscripts, int32_t saveSlot = -1);
     void EmitLoadThroughAddress(uint32_t type);
     void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
     void CompileErase(const std::string& name);
@@ -463,6 +471,25 @@ public:
     void EmitResultPlace(uint32_t resultType);
     void FinishResult(uint32_t resultType, bool statement);
     void PassArgument(Argument& arg, uint32_t paramType);
+    // Argument types against parameter types (ArgumentTypes.cpp). The plain variable an
+    // argument names (not an element, a field or a value in parentheses), or null.
+    Symbol* ArgumentVariable(const Argument& arg) const;
+    // The type of the variable, record field or array element an argument names, which a
+    // by-reference parameter could change; 0 for any other argument.
+    uint32_t ArgumentStorageType(const Argument& arg) const;
+    // 0, or the code of a misfit argument: -2335 a text for a number or a number for a
+    // text, -2391 storage of another numeric type for a by-reference parameter.
+    int32_t ArgumentTypeError(const Argument& arg, uint32_t paramType) const;
+    // A typed variable, element or field for a by-reference Variant parameter, a Variant
+    // one for a typed parameter, or a fixed-length String for a String parameter: passed
+    // as the address of a converted copy that the call's write-backs assign back to the
+    // place. The copy's local, null after a reported error.
+    bool TakesConvertedCopy(const Argument& arg, uint32_t paramType) const;
+    Symbol* PassConvertedCopy(Argument& arg, uint32_t paramType);
+    // Reports the first misfit argument (the last first, as they are passed) with its
+    // position, the procedure kind's text and the name; false after such a report.
+    bool CheckArgumentTypes(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes,
+                            const char* kind, const std::string& name);
     // ParamArray parameters (ParamArrays.cpp).
     bool CheckParamArray(const std::vector<Parameter>& params, bool library);
     std::vector<Argument> TakeGatheredArguments(const Procedure& p, std::vector<Argument>& list);
@@ -474,6 +501,11 @@ public:
     // One argument of a declared procedure; its argument descriptor code, 0 after an error.
     uint8_t PassDeclaredArgument(Argument& arg, uint32_t paramType);
     uint16_t DeclaredProcedureReference(Procedure& p, const std::string& name);
+    // Another module's procedure (Declare ... BasicLib): its entry in the module's external
+    // procedures, made on its first call with the interface it is called with.
+    uint16_t ExternalProcedureReference(Procedure& p, const std::string& name);
+    // The place of a module name among the modules this one calls, entered on first use.
+    uint16_t ExternalModuleIndex(const std::string& name);
     Symbol* currentProcedure = nullptr;
     bool procedureIsFunction = false;
 
@@ -637,7 +669,27 @@ private:
     MemberChain* HoldChainObject(Operand* chainOperand);
     // The write-back goes to the kept DYNBIND slot, or, bound, to the target's let
     // accessor, or, converted, to a variable.
-    struct PendingWriteBack { Symbol* local; int32_t slot; Operand target; Symbol* variable = nullptr; };
+    // An array element or a record field passed through a converted copy: the variable
+    // that holds it, whether it is an element (then the frame temporary that keeps its
+    // number), the field's offset and the place's own type.
+    struct StoragePlace {
+        Symbol* base = nullptr;
+        bool element = false;
+        int32_t elementSlot = 0;
+        uint16_t offset = 0;
+        uint32_t type = 0;
+    };
+    struct PendingWriteBack {
+        Symbol* local;
+        int32_t slot;
+        Operand target;
+        Symbol* variable = nullptr;
+        StoragePlace place = {};
+    };
+    // Pushes the address of the element or field an argument names, keeping an element's
+    // number for a write-back when asked; the place, with a null base after a reported error.
+    StoragePlace EmitPlaceAddress(const Operand& op, bool keepNumber = true);
+    void EmitPlaceWriteBack(const StoragePlace& place, Operand* value);
     std::vector<PendingWriteBack> pendingWriteBacks_;
     void WriteClassUses();
     std::vector<zelClassTypeSymbol*> usedClasses_;   // module-local class index - 1

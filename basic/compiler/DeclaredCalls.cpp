@@ -39,11 +39,6 @@ uint8_t ValueCode(uint32_t kind) {
     }
 }
 
-bool IsText(uint32_t type) {
-    uint32_t kind = type & 0xFFFF;
-    return kind == kDtString || kind == kDtFixedString;
-}
-
 bool HasExtension(const std::string& name) {
     size_t slash = name.find_last_of("\\/:");
     size_t dot = name.find_last_of('.');
@@ -115,7 +110,8 @@ uint32_t Compiler::AddConstantBlock(const std::vector<uint8_t>& bytes) {
 }
 
 // Arguments as a C routine takes them: by reference the variable's address (a converted
-// temporary's when the types differ); ByVal a copy of the value, except that a String is
+// copy's, assigned back, for a Variant and a typed variable; a temporary's for a value);
+// ByVal a copy of the value, except that a String is
 // handed over as its descriptor, which the call turns into a zero-terminated text and
 // writes back (the routine may fill a buffer); As Any takes the argument's own type.
 uint8_t Compiler::PassDeclaredArgument(Argument& arg, uint32_t paramType) {
@@ -134,11 +130,16 @@ uint8_t Compiler::PassDeclaredArgument(Argument& arg, uint32_t paramType) {
             return ReferenceCode(own & 0xFFFF);
         }
         type = own;
+    } else {
+        // A value in parentheses for a reference parameter goes as a temporary's address:
+        // the routine takes a pointer whatever the call site wrote.
+        byValue = (paramType & kDtByValue) != 0;
     }
     uint32_t kind = type & 0xFFFF;
     if (!byValue || (type & kDtArray) || kind >= kDtRecord) {
         if ((paramType & kDtByValue) && ((type & kDtArray) || kind >= kDtRecord)) return 0;
-        PassArgument(arg, type);
+        if (TakesConvertedCopy(arg, type)) PassConvertedCopy(arg, type);
+        else PassArgument(arg, type);
         return ReferenceCode(kind);
     }
     if (kind == kDtString || kind == kDtFixedString) {
@@ -146,7 +147,7 @@ uint8_t Compiler::PassDeclaredArgument(Argument& arg, uint32_t paramType) {
         return kCodeString;
     }
     uint8_t code = ValueCode(kind);
-    if (code == 0 || (!arg.omitted && IsText(op.type) != IsText(type) && (op.type & 0xFFFF) != kDtVariant &&
+    if (code == 0 || (!arg.omitted && IsTextType(op.type) != IsTextType(type) && (op.type & 0xFFFF) != kDtVariant &&
                       kind != kDtVariant))
         return 0;   // a String for a number or a number for a String: a type mismatch of this parameter
     if (!arg.code.empty()) op.codeStart = PasteCode(arg.code);
@@ -168,7 +169,8 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
         ClearOperand(result);
         return;
     }
-    if (!MatchArgumentCount(p, procedure->name, list)) {
+    const char* kind = p.isFunction ? "function" : "subprogram";
+    if (!MatchArgumentCount(p, procedure->name, list) || !CheckArgumentTypes(list, p.paramTypes, kind, procedure->name)) {
         ClearOperand(result);
         return;
     }
@@ -191,14 +193,14 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
         size_t i = n > context ? n - 1 : n;
         codes[n] = PassDeclaredArgument(list[i], p.paramTypes[i]);
         if (codes[n] == 0) {
-            Report(-2335, std::to_string(i + 1), p.isFunction ? "function" : "subprogram", procedure->name);
+            Report(-2335, std::to_string(i + 1), kind, procedure->name);
             ClearOperand(result);
             return;
         }
         bytes += StackBytesOf(codes[n]);
     }
     if (bytes > kMaxArgumentBytes) {
-        Report(-2330, p.isFunction ? "function" : "subprogram", procedure->name);
+        Report(-2330, kind, procedure->name);
         ClearOperand(result);
         return;
     }

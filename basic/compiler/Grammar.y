@@ -232,7 +232,7 @@ library_clause
     : K_LIB STRING_LITERAL { LibraryClause(c, &$$, $2, nullptr); }
     | K_LIB STRING_LITERAL K_ALIAS STRING_LITERAL { LibraryClause(c, &$$, $2, &$4); }
     | K_LIB STRING_LITERAL K_ALIAS constant_operand { LibraryOrdinalClause(c, &$$, $2, &$4.op); }
-    | K_BASICLIB STRING_LITERAL { $$.number = 2; }
+    | K_BASICLIB STRING_LITERAL { BasicLibClause(c, &$$, $2); }
     | K_BASICLIB STRING_LITERAL K_ALIAS STRING_LITERAL { c->Report(-2105); $$.number = 2; }
     | K_BASICLIB STRING_LITERAL K_ALIAS constant_operand { c->Report(-2105); $$.number = 2; }
     | K_LIB error { c->Report(-2283); $$.number = 3; }

@@ -80,6 +80,11 @@ void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, cons
     declaredAlias = alias ? c->ConstantString(alias->op) : std::string();
 }
 
+void BasicLibClause(Compiler* c, ParseValue* out, const ParseValue& module) {
+    out->number = 2;
+    declaredLibrary = c->ConstantString(module.op);
+}
+
 void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal) {
     LibraryClause(c, out, library, nullptr);
     Operand number = *ordinal;
@@ -100,6 +105,7 @@ void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const P
     }
     c->CompileProcedureHeader(head.op.symbol, Parameters(c, params.list), resultType, true);
     if (libraryKind != 0) c->MakeExternal(head.op.symbol);
+    if (libraryKind == 2) head.op.symbol->procedure->module = declaredLibrary;
 }
 
 // ---- Types and declarations ----

@@ -20,6 +20,8 @@ void EndProcedure(Compiler* c, const ParseValue& head, int closingIsFunction);
 void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, const ParseValue* alias);
 // Lib "library" Alias n: the export numbered n (a constant from 1 to 65535).
 void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal);
+// BASICLIB "module": the procedure is another Basic module's, called by its name there.
+void BasicLibClause(Compiler* c, ParseValue* out, const ParseValue& module);
 void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value);
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType);
 void* NewParameters(Compiler* c);

@@ -104,10 +104,12 @@ void Compiler::EmitWriteBacks(size_t mark) {
         value.symbol = w.local;
         value.type = w.local->type;
         if (w.variable) {
-            Convert(&value, w.variable->type, false);
-            Materialize(&value);
-            EmitPushAddress(*w.variable);
-            EmitStore(w.variable->type);
+            Operand target = VariableOperand(w.variable);
+            CompileAssignment(&target, &value);   // converted, and under the variable's lock when it is shared
+            continue;
+        }
+        if (w.place.base) {
+            EmitPlaceWriteBack(w.place, &value);
             continue;
         }
         if (w.target.flags & kOperandMemberChain) {

@@ -18,7 +18,12 @@ bool ValidResultType(uint32_t t) {
            IsObjectGroup(kind);
 }
 
-const char* KindText(const Procedure& p) { return p.isFunction ? "function" : "subprogram"; }
+// Another Basic module's procedure (Declare ... BasicLib) is "external"; a procedure of
+// this module and a library's are not.
+const char* KindText(const Procedure& p) {
+    if (p.external && p.library.empty()) return p.isFunction ? "external function" : "external subprogram";
+    return p.isFunction ? "function" : "subprogram";
+}
 
 }  // namespace
 
@@ -401,17 +406,25 @@ void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector
         return;
     }
     std::vector<Argument> gathered = TakeGatheredArguments(p, list);
-    if (!MatchArgumentCount(p, procedure->name, list)) {
+    if (!MatchArgumentCount(p, procedure->name, list) || !CheckArgumentTypes(list, p.paramTypes, KindText(p), procedure->name)) {
         ClearOperand(result);
         return;
     }
     if (p.isFunction) EmitResultPlace(p.resultType);
     size_t writeBacks = WriteBackMark();
     Symbol* gatheredArray = p.paramArray ? PassGatheredArguments(gathered) : nullptr;
-    for (size_t i = list.size(); i-- > 0;) PassArgument(list[i], p.paramTypes[i]);
+    for (size_t i = list.size(); i-- > 0;) {
+        if (TakesConvertedCopy(list[i], p.paramTypes[i])) PassConvertedCopy(list[i], p.paramTypes[i]);
+        else PassArgument(list[i], p.paramTypes[i]);
+    }
     EmitArgumentLocks(list, p.paramTypes);
-    Emit(OPC_CALL_W);
-    EmitWord(p.index);
+    if (p.external) {
+        Emit(OPC_CALLX_W);   // loads the module on its first call and checks the interface
+        EmitWord(ExternalProcedureReference(p, procedure->name));
+    } else {
+        Emit(OPC_CALL_W);
+        EmitWord(p.index);
+    }
     EmitWriteBacks(writeBacks);
     if (gatheredArray) EmptyGatheredArguments(gatheredArray);
     result->codeStart = start;
@@ -451,14 +464,30 @@ void Compiler::FinishResult(uint32_t resultType, bool statement) {
     }
 }
 
+uint16_t Compiler::ExternalModuleIndex(const std::string& name) {
+    auto& names = module_.externalModuleNames;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (_stricmp(names[i].c_str(), name.c_str()) == 0) return static_cast<uint16_t>(i);
+    names.push_back(name);
+    return static_cast<uint16_t>(names.size() - 1);
+}
+
+uint16_t Compiler::ExternalProcedureReference(Procedure& p, const std::string& name) {
+    if (p.reference >= 0) return static_cast<uint16_t>(p.reference);
+    image::ExternalProcedure e;
+    e.prototypeCrc = PrototypeCrc(name, p.resultType, p.paramTypes);
+    e.moduleIndex = ExternalModuleIndex(p.module);
+    module_.externalProcedures.push_back(e);
+    module_.externalProcedureNames.push_back(name);
+    p.reference = static_cast<int32_t>(module_.externalProcedures.size() - 1);
+    return static_cast<uint16_t>(p.reference);
+}
+
 void Compiler::ResolveUnknownProcedure(const std::string& name) {
     int16_t answer = CallUnknownProcedure(name.c_str());
     if (answer == 10 || answer == 20) {
         if (answer == 20) Report(-9001, name);
-        uint16_t index = static_cast<uint16_t>(module_.externalModuleNames.size());
-        for (size_t i = 0; i < module_.externalModuleNames.size(); ++i)
-            if (_stricmp(module_.externalModuleNames[i].c_str(), name.c_str()) == 0) index = static_cast<uint16_t>(i);
-        if (index == module_.externalModuleNames.size()) module_.externalModuleNames.push_back(name);
+        uint16_t index = ExternalModuleIndex(name);
         Emit(OPC_NULL_STRING);   // the module's command text: none
         Emit(OPC_RUN_IMPLICIT);
         EmitWord(index);

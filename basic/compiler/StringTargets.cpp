@@ -36,8 +36,6 @@ uint32_t PlaceType(Compiler* c, Operand* target) {
     return indexed || target->hasParentheses ? 0 : type;
 }
 
-bool IsFixedString(uint32_t type) { return (type & 0xFFFF) == kDtFixedString; }
-
 bool IsTextPlace(uint32_t type) { return type == kDtString || type == kDtVariant || IsFixedString(type); }
 
 // The built-in of a target kind: the String form's name, with "_F" for a fixed-length

@@ -154,13 +154,14 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
         {"a method's result in an expression, a String property",
          "Dim c As New Counter\r\nPrint c.Add(3) + 1\r\nc.Name = \"first\"\r\nPrint c.Name & \"!\"",
          " 4 |first!|"},
-        {"ByRef: a variable of the parameter's type is changed, an expression is not",
-         "Dim c As New Counter, n As Long\r\nn = 21\r\nc.Twice n\r\nc.Twice n + 0\r\nPrint n",
-         " 42 |"},
-        {"ByRef: a Variant for a typed parameter and a typed variable for a Variant one are assigned back",
-         "Dim c As New Counter, m As New Meter, v As Variant, i As Integer, s As String\r\nv = 5\r\nc.Twice v\r\n"
-         "m.Bump i\r\nm.Bump s\r\nPrint v; i; s; VarType(v)",
-         " 10  77 77 3 |"},
+        {"ByRef: a variable or element of the parameter's type is changed, an expression is not",
+         "Dim c As New Counter, n As Long, a(2) As Long\r\nn = 21: a(1) = 3\r\nc.Twice n\r\nc.Twice n + 0\r\n"
+         "c.Twice a(1)\r\nPrint n; a(1)",
+         " 42  6 |"},
+        {"ByRef: a Variant for a typed parameter and a typed variable or element for a Variant one are assigned back",
+         "Dim c As New Counter, m As New Meter, v As Variant, i As Integer, s As String, b(2) As Double\r\nv = 5\r\n"
+         "c.Twice v\r\nm.Bump i\r\nm.Bump s\r\nm.Bump b(1)\r\nPrint v; i; s; VarType(v); b(1)",
+         " 10  77 77 3  77 |"},
         {"optional, omitted and named arguments",
          "Dim c As New Counter\r\nc.Value = 3\r\nPrint c.Scale(2); c.Scale(2, 1); c.Scale(offset:=4, factor:=1); "
          "c.Sum(c:=3, a:=1, b:=2)",
@@ -177,10 +178,10 @@ TEST_F(BoundMembers, ProgramsCallTheDeclaredMembersWithAndWithoutTheOptimizer) {
          " 8 -1  0 |"},
         {"arguments converted to the parameter's type",
          "Dim c As New Counter, i As Integer, v As Variant\r\ni = 4: v = \"6\"\r\n"
-         "Print c.Add(i); c.Add(v); c.Add(2.6); c.Add(\"1\")",
-         " 4  10  13  14 |"},
-        {"a text that is no number, converted when the program runs",
-         "Dim c As New Counter\r\nPrint c.Add(\"three\")",
+         "Print c.Add(i); c.Add(v); c.Add(2.6)",
+         " 4  10  13 |"},
+        {"a Variant holding a text that is no number, converted when the program runs",
+         "Dim c As New Counter, v As Variant\r\nv = \"three\"\r\nPrint c.Add(v)",
          "error 13: Type mismatch|"},
         {"chains of members that give objects",
          "Dim c As New Counter\r\nc.Child.Value = 7\r\nc.Child.Add 2\r\nc.Child.Child.Name = \"gc\"\r\n"
@@ -249,6 +250,8 @@ TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
         {"Print c.Sum(1, 2)", -2331, "Too few arguments to member function 'Sum'"},
         {"Print m.Adopt(5)", -2335, "Type mismatch, parameter 1 in member function 'Adopt'"},
         {"Print m.Adopt(m)", -2335, "Type mismatch, parameter 1 in member function 'Adopt'"},
+        {"Print c.Add(\"1\")", -2335, "Type mismatch, parameter 1 in member function 'Add'"},
+        {"c.Twice i", -2391, "Parameter 1 of member subprogram Twice is of invalid type"},
         {"Print c.Add(m)", -2486, "Class Meter does not have a suitable default member"},
         {"Print c.Sum(a:=1, b:=2, d:=3)", -2514, "Procedure does not have parameter 'd'"},
         {"Set c.Value = c", -2543, "Set is not supported for this class"},

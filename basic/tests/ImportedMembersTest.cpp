@@ -61,13 +61,14 @@ TEST_F(ImportedMembers, DeclaredParameterTypesConvertTheArguments) {
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     // Strict takes only a Long: late-bound, the literal goes as an Integer and is refused.
     EXPECT_EQ(RunAs(kLate, "Print r.Strict(5)").substr(0, 11), "error 439: ");
-    EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 5\r\nPrint r.Strict(5); r.Strict(i); r.Strict(\"7\")"), " 6  6  8 |");
+    EXPECT_EQ(RunAs(kTyped, "Dim i As Integer, v\r\ni = 5: v = \"7\"\r\nPrint r.Strict(5); r.Strict(i); r.Strict(v)"),
+              " 6  6  8 |");
     ASSERT_EQ(Recorded().calls.size(), 3u);
     for (const recorder::Call& call : Recorded().calls) EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_I4}));
     // A left-out optional argument goes as missing.
     EXPECT_EQ(RunAs(kTyped, "Print r.Optional(1)"), "missing|");
-    // An Integer variable for a Long reference parameter is passed as a converted copy.
-    EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 4\r\nr.Twice i\r\nPrint i"), " 4 |");
+    // An expression for a Long reference parameter is passed as a converted copy.
+    EXPECT_EQ(RunAs(kTyped, "Dim i As Integer\r\ni = 4\r\nr.Twice i + 1\r\nPrint i"), " 4 |");
     EXPECT_EQ(Recorded().live, 0);
 }
 
@@ -75,8 +76,8 @@ TEST_F(ImportedMembers, DeclaredMembersRefuseWhatTheirDeclarationsDoNotAllow) {
     ASSERT_EQ(__ZelRegisterTypeInfo(instance, types->recorderItf, 0, nullptr, 0), 0);
     struct Case { const char* statement; const char* expected; };
     const Case cases[] = {
-        // A declared member that takes no such access is not tried late.
-        {"x = r.Strict(\"seven\")", "error 13: "},
+        // A Variant that holds no number is converted when the call runs.
+        {"x = \"seven\"\r\nx = r.Strict(x)", "error 13: "},
         {"r.Fail", "error 440: Recorder: it failed"},
         {"r.Missing 1", "error 438: "},                 // not declared: bound late, unknown to the server
     };
@@ -100,6 +101,9 @@ TEST_F(ImportedMembers, ArgumentCountsAndObjectParametersOfDeclaredMembersAreChe
         // A number or a text never becomes an object.
         {"x = r.Adopt(5)", "-2335 line 3: Type mismatch, parameter 1 in member function 'Adopt'\n"},
         {"x = r.Adopt(\"child\")", "-2335 line 3: Type mismatch, parameter 1 in member function 'Adopt'\n"},
+        // A text for a number, and a variable of another numeric type for a reference.
+        {"x = r.Strict(\"7\")", "-2335 line 3: Type mismatch, parameter 1 in member function 'Strict'\n"},
+        {"Dim i As Integer\r\nr.Twice i", "-2391 line 4: Parameter 1 of member subprogram Twice is of invalid type\n"},
         // A read-only property (no put was registered) takes no assignment.
         {"r.Flag = 0", "-2478 line 3: Flag is not a member of the class RecorderItf\n"},
     };

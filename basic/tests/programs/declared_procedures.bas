@@ -42,7 +42,7 @@ Sub Main
     d = 1.5: ScaleDouble d, 3: c = 10: AddToCurrency c, 0.5
     Print d; c
     ' expect:  4.5  10.5 
-    IncrementLong n
+    IncrementLong (n)
     Print n
     ' expect:  5 
     s = "abc def"
