@@ -50,7 +50,7 @@ ZEL_BSTR ConcatStrings(ZEL_BSTR a, ZEL_BSTR b) {
 
 int16_t CompareStringsText(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedText(a, LengthOf(a), b, LengthOf(b), lstrcmpiA); }
 
-int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedText(a, LengthOf(a), b, LengthOf(b), strcmp); }
+int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedBytes(a, LengthOf(a), b, LengthOf(b)); }
 
 extern "C" {
 

@@ -40,9 +40,8 @@ void StoreOleGlobalError(zelErrorSink* sink) {
     if (sink) sink->RaiseError(kErrConcurrentOleString, 0);
 }
 
-int16_t CompareDescrs(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b, TextCompare compare) {
+void CheckCompared(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
     if (UsesOleGlobal(a) || UsesOleGlobal(b)) StoreOleGlobalError(sink);
-    return CompareCountedText(TextOf(a), a->length, TextOf(b), b->length, compare);
 }
 
 }  // namespace
@@ -118,11 +117,23 @@ bool AppendToStringDescr(zelHeapHolder* holder, ZEL_STRING_DESCR* d, const char*
 }
 
 int16_t CompareDescrText(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
-    return CompareDescrs(sink, a, b, lstrcmpiA);
+    CheckCompared(sink, a, b);
+    return CompareCountedText(TextOf(a), a->length, TextOf(b), b->length, lstrcmpiA);
 }
 
 int16_t CompareDescrBinary(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
-    return CompareDescrs(sink, a, b, strcmp);
+    CheckCompared(sink, a, b);
+    return CompareCountedBytes(TextOf(a), a->length, TextOf(b), b->length);
+}
+
+int16_t CompareCountedBytes(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB) {
+    if (lengthA == 0 && lengthB == 0) return 0;
+    if (!a) return b ? -1 : 0;
+    if (!b) return 1;
+    uint32_t shorter = lengthA < lengthB ? lengthA : lengthB;
+    int order = shorter ? memcmp(a, b, shorter) : 0;
+    if (order != 0) return order < 0 ? -1 : 1;
+    return lengthA == lengthB ? 0 : lengthA < lengthB ? -1 : 1;
 }
 
 int16_t CompareCountedText(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB, TextCompare compare) {
