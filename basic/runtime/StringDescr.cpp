@@ -3,6 +3,7 @@
 #include <cstring>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 
 namespace {
@@ -15,7 +16,7 @@ char* TextOf(const ZEL_STRING_DESCR* d) { return static_cast<char*>(engine::Poin
 
 ZEL_STRING_DESCR CopyToHeap(ZEL_HEAP heap, const char* text, uint16_t length) {
     if (length == 0 || length > kDescrMaxLength) return kEmptyDescr;
-    char* copy = static_cast<char*>(ZelAllocMem(heap, length + 1u));
+    char* copy = static_cast<char*>(engine::AllocToWrite(heap, length + 1u, text ? length + 1u : 0));
     if (!copy) return kEmptyDescr;
     if (text) memcpy(copy, text, length);
     copy[length] = 0;

@@ -174,13 +174,15 @@ int32_t Find(std::string_view text, std::string_view sought, uint32_t start, boo
     if (text.size() < start) return 0;
     if (sought.empty()) return static_cast<int32_t>(start);
     if (sought.size() > text.size()) return 0;
+    if (!ignoreCase) {
+        size_t found = text.find(sought, start - 1);
+        return found == std::string_view::npos ? 0 : static_cast<int32_t>(found + 1);
+    }
     for (size_t p = start - 1; p + sought.size() <= text.size(); ++p) {
         std::string_view candidate = text.substr(p, sought.size());
-        bool match = ignoreCase ? CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, candidate.data(),
-                                                 static_cast<int>(candidate.size()), sought.data(),
-                                                 static_cast<int>(sought.size())) == CSTR_EQUAL
-                                : candidate == sought;
-        if (match) return static_cast<int32_t>(p + 1);
+        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, candidate.data(), static_cast<int>(candidate.size()),
+                           sought.data(), static_cast<int>(sought.size())) == CSTR_EQUAL)
+            return static_cast<int32_t>(p + 1);
     }
     return 0;
 }
