@@ -1,6 +1,7 @@
 // BUILTIN_B / BUILTIN_W: the arguments the compiler pushed (last to first, then the
 // context) are laid out for the built-in's C routine, the routine is called through the
 // native-call routine, and its result is stored in the result place below the arguments.
+#include <atomic>
 #include <cstring>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
@@ -69,9 +70,21 @@ struct DescribedTable {
     }
 };
 
-const DescribedTable& Described() {
+// Made on first use; read through a pointer, since the first-use check of a function's
+// static costs the built-in calls the saving of every register its constructor uses.
+__attribute__((noinline)) const DescribedTable* MakeDescribed() {
     static const DescribedTable table;
-    return table;
+    return &table;
+}
+std::atomic<const DescribedTable*> g_described{nullptr};
+
+const DescribedTable& Described() {
+    const DescribedTable* table = g_described.load(std::memory_order_acquire);
+    if (!table) {
+        table = MakeDescribed();
+        g_described.store(table, std::memory_order_release);
+    }
+    return *table;
 }
 
 // The engine's built-in table answers by default.
