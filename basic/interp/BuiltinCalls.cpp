@@ -97,6 +97,14 @@ bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
 
 BuiltinResolver g_resolver = ResolveFromTable;
 
+// The table's own record of a built-in while the table answers; null otherwise (the
+// resolver then answers).
+const BuiltinCall* DescribedCall(uint16_t id) {
+    if (g_resolver != ResolveFromTable) return nullptr;
+    const DescribedTable& table = Described();
+    return id < kBuiltinCount && table.known[id] ? &table.calls[id] : nullptr;
+}
+
 
 constexpr int16_t kErrSecurity = 70;
 
@@ -121,10 +129,16 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     // and a call that ends early leaves none behind.
     struct PendingTableOfCall {
         zelThread* t;
-        ~PendingTableOfCall() { FreePendingLockTable(t); }
+        ~PendingTableOfCall() { if (t->pendingLockTable) FreePendingLockTable(t); }
     } pendingTable{t};
-    BuiltinCall call{};
-    if (!g_resolver || !g_resolver(id, &call) || !call.entry) return kErrNotBuilt;
+    BuiltinCall resolved{};
+    const BuiltinCall* described = DescribedCall(id);
+    if (!described) {
+        if (!g_resolver || !g_resolver(id, &resolved)) return kErrNotBuilt;
+        described = &resolved;
+    }
+    const BuiltinCall& call = *described;
+    if (!call.entry) return kErrNotBuilt;
     if (call.machineArgumentCount == 0 || call.machineArgumentCount > 32) return image::kErrBadFormat;
     uint8_t* sp = *spp;
     uint64_t slots[34];   // the first `count` are passed
