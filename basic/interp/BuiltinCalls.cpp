@@ -1,6 +1,7 @@
 // BUILTIN_B / BUILTIN_W: the arguments the compiler pushed (last to first, then the
 // context) are laid out for the built-in's C routine, the routine is called through the
 // native-call routine, and its result is stored in the result place below the arguments.
+#include <atomic>
 #include <cstring>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
@@ -69,9 +70,21 @@ struct DescribedTable {
     }
 };
 
-const DescribedTable& Described() {
+// Made on first use; read through a pointer, since the first-use check of a function's
+// static costs the built-in calls the saving of every register its constructor uses.
+__attribute__((noinline)) const DescribedTable* MakeDescribed() {
     static const DescribedTable table;
-    return table;
+    return &table;
+}
+std::atomic<const DescribedTable*> g_described{nullptr};
+
+const DescribedTable& Described() {
+    const DescribedTable* table = g_described.load(std::memory_order_acquire);
+    if (!table) {
+        table = MakeDescribed();
+        g_described.store(table, std::memory_order_release);
+    }
+    return *table;
 }
 
 // The engine's built-in table answers by default.
@@ -83,6 +96,14 @@ bool ResolveFromTable(uint16_t id, BuiltinCall* out) {
 }
 
 BuiltinResolver g_resolver = ResolveFromTable;
+
+// The table's own record of a built-in while the table answers; null otherwise (the
+// resolver then answers).
+const BuiltinCall* DescribedCall(uint16_t id) {
+    if (g_resolver != ResolveFromTable) return nullptr;
+    const DescribedTable& table = Described();
+    return id < kBuiltinCount && table.known[id] ? &table.calls[id] : nullptr;
+}
 
 
 constexpr int16_t kErrSecurity = 70;
@@ -108,10 +129,16 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     // and a call that ends early leaves none behind.
     struct PendingTableOfCall {
         zelThread* t;
-        ~PendingTableOfCall() { FreePendingLockTable(t); }
+        ~PendingTableOfCall() { if (t->pendingLockTable) FreePendingLockTable(t); }
     } pendingTable{t};
-    BuiltinCall call{};
-    if (!g_resolver || !g_resolver(id, &call) || !call.entry) return kErrNotBuilt;
+    BuiltinCall resolved{};
+    const BuiltinCall* described = DescribedCall(id);
+    if (!described) {
+        if (!g_resolver || !g_resolver(id, &resolved)) return kErrNotBuilt;
+        described = &resolved;
+    }
+    const BuiltinCall& call = *described;
+    if (!call.entry) return kErrNotBuilt;
     if (call.machineArgumentCount == 0 || call.machineArgumentCount > 32) return image::kErrBadFormat;
     uint8_t* sp = *spp;
     uint64_t slots[34];   // the first `count` are passed

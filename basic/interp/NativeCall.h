@@ -6,13 +6,14 @@
 
 constexpr uint32_t kNativeRegisterSlots = 4;
 
-extern "C" uint64_t ZelNativeCallThunk(const void* entry, const uint64_t* slots, uint32_t count, double* xmm0);
-
 struct NativeResult {
     uint64_t integer;   // RAX
     double floating;    // XMM0
     uint32_t fault;     // the processor exception that ended the callee, or 0
 };
+
+// Stores XMM0 in result->floating, and 1 in result->fault when the callee faulted.
+extern "C" uint64_t ZelNativeCallThunk(const void* entry, const uint64_t* slots, uint32_t count, NativeResult* result);
 
 // Calls entry with `count` 64-bit argument slots. A callee that faults (access violation,
 // illegal instruction, integer division by zero ...) is abandoned: the result is 0 and

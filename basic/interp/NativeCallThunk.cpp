@@ -6,15 +6,21 @@
 // A processor fault inside the callee (an access violation, an illegal instruction, an
 // integer division by zero) is caught around the call instruction: the scope table of the
 // frame names `NativeFaultFilter`, and the system's C scope handler unwinds the callee
-// and resumes at the thunk's fault exit, which returns 0. Any other exception (C++ ones
-// included) passes on as before.
+// and resumes at the thunk's fault exit, which marks the result as faulted and returns 0.
+// Any other exception (C++ ones included) passes on as before.
 #include "NativeCall.h"
 #include <windows.h>
+#include <cstddef>
 #include <utility>
 
 namespace {
 
+// The code of the fault the filter took on this thread. Read only after a faulted call:
+// a thread_local costs a call and a lock on each use in this run time.
 thread_local uint32_t g_nativeFault = 0;
+
+// The thunk writes XMM0 and the fault mark at these offsets of the result.
+static_assert(offsetof(NativeResult, floating) == 8 && offsetof(NativeResult, fault) == 16);
 
 }  // namespace
 
@@ -91,7 +97,7 @@ ZelNativeCallThunk:
     nop
 .Lguarded_end:
     movq 72(%rbp), %rcx
-    movsd %xmm0, (%rcx)
+    movsd %xmm0, 8(%rcx)
 .Lleave:
     leaq 8(%rbp), %rsp
     popq %rbx
@@ -100,6 +106,8 @@ ZelNativeCallThunk:
     popq %rbp
     ret
 .Lfaulted:
+    movq 72(%rbp), %rcx
+    movl $1, 16(%rcx)
     xorl %eax, %eax
     jmp .Lleave
     .seh_handlerdata
@@ -117,11 +125,7 @@ NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count
         arguments = padded;
     }
     NativeResult result{};
-    // The thread's fault word is looked up once: each lookup of a thread_local costs a
-    // call and a lock here.
-    uint32_t& fault = g_nativeFault;
-    fault = 0;
-    result.integer = ZelNativeCallThunk(entry, arguments, count, &result.floating);
-    result.fault = std::exchange(fault, 0);
+    result.integer = ZelNativeCallThunk(entry, arguments, count, &result);
+    if (result.fault) result.fault = std::exchange(g_nativeFault, 0);
     return result;
 }

@@ -28,7 +28,8 @@ uint16_t ParameterElementSize(uint32_t type) {
 
 void FreeStringElement(ZEL_STRING_DESCR* d) {
     if (!d->text) return;
-    if (d->kind == 0) ZelFreeDescr(d);
+    bool borrowed = d->kind != ZEL_DESCR_DIALOG_RECORD && DescrIsBorrowed(d->kind);
+    if (d->kind == 0 || borrowed) ZelFreeDescr(d);   // a borrowed text is never freed
     else {
         ZelFreeString(static_cast<ZEL_BSTR>(engine::PointerAt(d->text)));
         *d = {0, 0, 0};

@@ -21,6 +21,11 @@ void ConcatStringDescr(ZEL_STRING_DESCR* destination, const ZEL_STRING_DESCR* a,
 // with d unchanged, when d does not own its text, the text lies inside d's own block,
 // the total would pass kDescrMaxLength or memory fails: the caller then concatenates.
 bool AppendToStringDescr(zelHeapHolder* holder, ZEL_STRING_DESCR* d, const char* text, uint16_t length);
+// A borrowed descriptor of the shared, read-only text of one character; false (d
+// unchanged) when that text could not be made. Freeing the descriptor frees nothing.
+bool SharedCharacterDescr(uint8_t character, ZEL_STRING_DESCR* d);
+// True when d's text is one of those shared texts: copy it before writing in place.
+bool IsSharedCharacterText(const ZEL_STRING_DESCR& d);
 int16_t CompareDescrText(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b);
 int16_t CompareDescrBinary(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b);
 
@@ -29,6 +34,9 @@ ZEL_BSTR ConcatStrings(ZEL_BSTR a, ZEL_BSTR b);
 int16_t CompareStringsText(ZEL_BSTR a, ZEL_BSTR b);
 int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b);
 
+// Binary order of two counted strings: byte by byte as unsigned values, a string that
+// is the start of the other first.
+int16_t CompareCountedBytes(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB);
 // Order of two strings that may hold NUL characters, compared piece by piece.
 using TextCompare = int (*)(const char*, const char*);
 int16_t CompareCountedText(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB, TextCompare compare);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <cstring>
 #include "BasicStrings.h"
+#include "EngineHeap.h"
 #include "Sema4.h"
 
 namespace {
@@ -26,7 +27,8 @@ ZEL_BSTR AllocCounted(const char* text, uint32_t length) {
     if (length > kBstrMaxLength) return nullptr;
     ZEL_HEAP heap = BstrHeap();
     if (!heap) return nullptr;
-    char* block = static_cast<char*>(ZelAllocMem(heap, length + kLengthPrefix + 1));
+    uint32_t written = kLengthPrefix + (text ? length + 1 : 0);
+    char* block = static_cast<char*>(engine::AllocToWrite(heap, length + kLengthPrefix + 1, written));
     if (!block) return nullptr;
     memcpy(block, &length, sizeof length);
     if (text) memcpy(block + kLengthPrefix, text, length);
@@ -50,7 +52,7 @@ ZEL_BSTR ConcatStrings(ZEL_BSTR a, ZEL_BSTR b) {
 
 int16_t CompareStringsText(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedText(a, LengthOf(a), b, LengthOf(b), lstrcmpiA); }
 
-int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedText(a, LengthOf(a), b, LengthOf(b), strcmp); }
+int16_t CompareStringsBinary(ZEL_BSTR a, ZEL_BSTR b) { return CompareCountedBytes(a, LengthOf(a), b, LengthOf(b)); }
 
 extern "C" {
 

@@ -70,14 +70,17 @@ ZelAddr NewChunk(uint32_t dataSize) {
     return chunk;
 }
 
-void InitUsedBlock(ZelAddr block, uint32_t size) {
-    memset(Bytes(block), 0, size);
+// A block handed out reads zero, but for its first `unfilled` data bytes, which the
+// caller writes at once (a copy made into it).
+void InitUsedBlock(ZelAddr block, uint32_t size, uint32_t unfilled) {
+    memset(Bytes(block), 0, kBlockHeaderSize);
+    memset(Bytes(block + kBlockHeaderSize + unfilled), 0, size - kBlockHeaderSize - unfilled);
     BlockAt(block)->size = size;
     WriteGuards(block);
 }
 
 // First fit; a larger free block gives up its tail.
-ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size) {
+ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
     HeapChunk* c = ChunkAt(chunk);
     if (c->dataSize < size) return 0;
     ZelAddr prev = 0;
@@ -86,22 +89,22 @@ ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size) {
         if (b->size < size) continue;
         if (b->size == size) {
             if (prev) BlockAt(prev)->link = b->link; else c->freeHead = b->link;
-            InitUsedBlock(cur, size);
+            InitUsedBlock(cur, size, unfilled);
             return cur;
         }
         b->size -= size;
         *TrailingGuard(cur) = kBlockGuard;
         ZelAddr tail = cur + b->size;
-        InitUsedBlock(tail, size);
+        InitUsedBlock(tail, size, unfilled);
         return tail;
     }
     return 0;
 }
 
-ZelAddr TakeCachedBlock(ZelHeapHeader* h) {
+ZelAddr TakeCachedBlock(ZelHeapHeader* h, uint32_t unfilled) {
     ZelAddr block = h->cache[--h->cacheCount];
     h->cache[h->cacheCount] = 0;
-    InitUsedBlock(block, kCachedBlockSize);
+    InitUsedBlock(block, kCachedBlockSize, unfilled);
     ++g_cacheHits;
     return block;
 }
@@ -112,8 +115,10 @@ bool HeapIsListed(ZelAddr heap) {
     return false;
 }
 
-void* Allocate(ZelAddr heap, uint32_t n) {
+// `unfilled` (at most n): the leading bytes the caller writes at once, left as they are.
+void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
     ZelHeapHeader* h = HeapAt(heap);
+    if (unfilled > n) unfilled = n;
     ++g_allocations;
     if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
     uint64_t wanted = BlockSizeFor(n);
@@ -121,15 +126,15 @@ void* Allocate(ZelAddr heap, uint32_t n) {
     uint32_t size = static_cast<uint32_t>(wanted);
     ZelAddr block = 0;
     if ((h->flags & kHeapSmallBlockCache) && n == kCachedRequest && h->cacheCount > 0) {
-        block = TakeCachedBlock(h);
+        block = TakeCachedBlock(h, unfilled);
     } else {
-        for (ZelAddr c = h->firstChunk; c && !block; c = ChunkAt(c)->next) block = CarveFromChunk(c, size);
+        for (ZelAddr c = h->firstChunk; c && !block; c = ChunkAt(c)->next) block = CarveFromChunk(c, size, unfilled);
         if (!block) {
             ZelAddr chunk = NewChunk(static_cast<uint32_t>(BlockSizeFor(n > kDefaultChunkData ? n : kDefaultChunkData)));
             if (!chunk) return nullptr;
             ChunkAt(chunk)->next = h->firstChunk;
             h->firstChunk = chunk;
-            block = CarveFromChunk(chunk, size);
+            block = CarveFromChunk(chunk, size, unfilled);
         }
     }
     h->bytesInUse += size;
@@ -281,7 +286,7 @@ ZelAddr CreateHeap(uint16_t flags, uint32_t size, const char* name) {
     if (want > kLargestBlock) return 0;
     ZelAddr chunk = NewChunk(static_cast<uint32_t>(BlockSizeFor(want)));
     if (!chunk) return 0;
-    ZelAddr block = CarveFromChunk(chunk, static_cast<uint32_t>(BlockSizeFor(sizeof(ZelHeapHeader))));
+    ZelAddr block = CarveFromChunk(chunk, static_cast<uint32_t>(BlockSizeFor(sizeof(ZelHeapHeader))), 0);
     ZelAddr heap = block + kBlockHeaderSize;
     ZelHeapHeader* h = HeapAt(heap);
     h->firstChunk = chunk;
@@ -318,6 +323,12 @@ void DestroyHeap(ZelAddr heap) {
 }  // namespace
 
 namespace engine {
+void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written) {
+    Sema4Scope lock(HeapLock());
+    if (!heap || !InEngineRange(heap) || !HeapIsListed(Addr(heap))) return nullptr;
+    return Allocate(Addr(heap), size, written);
+}
+
 bool LiesInHeapChunk(const void* p, size_t size) {
     HeapChunkRange range;
     return FindHeapChunk(p, size, &range);
@@ -387,11 +398,7 @@ void ZelDestroyHeap(ZEL_HEAP heap) {
     DestroyHeap(engine::InEngineRange(heap) ? Addr(heap) : 0);
 }
 
-void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) {
-    Sema4Scope lock(HeapLock());
-    if (!heap || !engine::InEngineRange(heap) || !HeapIsListed(Addr(heap))) return nullptr;
-    return Allocate(Addr(heap), size);
-}
+void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) { return engine::AllocToWrite(heap, size, 0); }
 
 void ZelFreeMem(void* block) {
     if (!block) return;
@@ -409,9 +416,10 @@ void* ZelReallocMem(void* block, uint32_t size) {
     BlockOwner owner;
     uint32_t usable = UsableSize(block, &owner);
     if (!owner.heap) return nullptr;
-    void* fresh = Allocate(owner.heap, size);
+    uint32_t kept = size < usable ? size : usable;
+    void* fresh = Allocate(owner.heap, size, kept);
     if (!fresh) return nullptr;
-    memcpy(fresh, block, size < usable ? size : usable);
+    memcpy(fresh, block, kept);
     FreeBlock(block);
     return fresh;
 }

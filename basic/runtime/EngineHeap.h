@@ -44,6 +44,9 @@ constexpr uint32_t kBlockHeaderSize = sizeof(HeapBlock);
 constexpr uint32_t kBlockOverhead = 16;
 
 namespace engine {
+// ZelAllocMem for a caller that writes the first `written` bytes at once: only the rest
+// of the block is zero-filled.
+void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written);
 // True, without any report, when p is the start of an allocated block of an engine heap.
 bool IsLiveBlock(const void* p, uint32_t* usable);
 // True when [p, p + size) lies inside the data area of one chunk of an engine heap.

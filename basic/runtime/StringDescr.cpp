@@ -3,6 +3,7 @@
 #include <cstring>
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 
 namespace {
@@ -15,7 +16,7 @@ char* TextOf(const ZEL_STRING_DESCR* d) { return static_cast<char*>(engine::Poin
 
 ZEL_STRING_DESCR CopyToHeap(ZEL_HEAP heap, const char* text, uint16_t length) {
     if (length == 0 || length > kDescrMaxLength) return kEmptyDescr;
-    char* copy = static_cast<char*>(ZelAllocMem(heap, length + 1u));
+    char* copy = static_cast<char*>(engine::AllocToWrite(heap, length + 1u, text ? length + 1u : 0));
     if (!copy) return kEmptyDescr;
     if (text) memcpy(copy, text, length);
     copy[length] = 0;
@@ -40,9 +41,8 @@ void StoreOleGlobalError(zelErrorSink* sink) {
     if (sink) sink->RaiseError(kErrConcurrentOleString, 0);
 }
 
-int16_t CompareDescrs(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b, TextCompare compare) {
+void CheckCompared(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
     if (UsesOleGlobal(a) || UsesOleGlobal(b)) StoreOleGlobalError(sink);
-    return CompareCountedText(TextOf(a), a->length, TextOf(b), b->length, compare);
 }
 
 }  // namespace
@@ -118,11 +118,23 @@ bool AppendToStringDescr(zelHeapHolder* holder, ZEL_STRING_DESCR* d, const char*
 }
 
 int16_t CompareDescrText(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
-    return CompareDescrs(sink, a, b, lstrcmpiA);
+    CheckCompared(sink, a, b);
+    return CompareCountedText(TextOf(a), a->length, TextOf(b), b->length, lstrcmpiA);
 }
 
 int16_t CompareDescrBinary(zelErrorSink* sink, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
-    return CompareDescrs(sink, a, b, strcmp);
+    CheckCompared(sink, a, b);
+    return CompareCountedBytes(TextOf(a), a->length, TextOf(b), b->length);
+}
+
+int16_t CompareCountedBytes(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB) {
+    if (lengthA == 0 && lengthB == 0) return 0;
+    if (!a) return b ? -1 : 0;
+    if (!b) return 1;
+    uint32_t shorter = lengthA < lengthB ? lengthA : lengthB;
+    int order = shorter ? memcmp(a, b, shorter) : 0;
+    if (order != 0) return order < 0 ? -1 : 1;
+    return lengthA == lengthB ? 0 : lengthA < lengthB ? -1 : 1;
 }
 
 int16_t CompareCountedText(const char* a, uint32_t lengthA, const char* b, uint32_t lengthB, TextCompare compare) {

@@ -133,6 +133,25 @@ TEST_F(ArrayFixture, StringAndVariantElementsAreFreed) {
     EXPECT_FALSE(engine::IsLiveBlock(text - 4, &usable)) << "shrinking frees the element that goes";
 }
 
+// An element that borrows its text (a shared one-character text, a host's string) is
+// cleared when it goes, its text never freed.
+TEST_F(ArrayFixture, BorrowedStringElementsLeaveTheirTextAlone) {
+    Make(kDtString);
+    int16_t two[] = {1, 2};
+    ASSERT_EQ(ZelRedim(instance, d, two, 1, 0), 0);
+    ZEL_BSTR host = ZelAllocString("host text");
+    int16_t i = 2;
+    void* p;
+    ASSERT_EQ(ZelGetArrayElement(d, &i, 1, &p), 0);
+    *static_cast<ZEL_STRING_DESCR*>(p) = {ZEL_DESCR_BORROWED_A, 9, engine::AddressOf(host)};
+    int16_t one[] = {1, 1};
+    ASSERT_EQ(ZelRedim(instance, d, one, 1, 1), 0);
+    uint32_t usable;
+    EXPECT_TRUE(engine::IsLiveBlock(host - 4, &usable)) << "the host's string is still its own";
+    EXPECT_STREQ(host, "host text");
+    ZelFreeString(host);
+}
+
 TEST_F(ArrayFixture, FreeingAStaticArrayIsRefused) {
     ZEL_ARRAY_DESCR fixed{0x4200, 0, 0};
     EXPECT_EQ(ZelFreeDynArrayParameter(instance, &fixed), 10);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include "AssertionBoxWatcher.h"
+#include "EngineHeap.h"
 #include "kvvb.h"
 
 namespace {
@@ -91,6 +92,23 @@ TEST_F(HeapTest, MemoryIsZeroFilledAndFreedMemoryReadsFF) {
     EXPECT_TRUE(AllBytes(q, 64, 0));
     ZelFreeMem(q);
     ZelFreeMem(keep);
+}
+
+// Texts are copied into blocks that skip zero-filling the copied part; the rest of the
+// block must still read zero, also where a freed block (0xFF) is handed out again.
+TEST_F(HeapTest, BlockWrittenAtOnceReadsZeroBeyondTheWrittenPart) {
+    auto* used = static_cast<unsigned char*>(ZelAllocMem(heap, 100));
+    memset(used, 0xAB, 100);
+    ZelFreeMem(used);
+    auto* again = static_cast<unsigned char*>(engine::AllocToWrite(heap, 100, 10));
+    ASSERT_EQ(again, used) << "first fit hands the freed block out again";
+    EXPECT_TRUE(AllBytes(again + 10, ZelMemSize(again) - 10, 0));
+    ZelFreeMem(again);
+    auto* whole = static_cast<unsigned char*>(engine::AllocToWrite(heap, 100, 500));
+    ASSERT_EQ(whole, used);
+    EXPECT_EQ(ZelMemSize(whole), 112u) << "a written part beyond the request is cut to it";
+    EXPECT_TRUE(AllBytes(whole + 100, 12, 0));
+    ZelFreeMem(whole);
 }
 
 TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {

@@ -1,6 +1,7 @@
 // The text built-ins, called as the interpreter calls them.
 #include "BuiltinEntries.h"
 #include <deque>
+#include "BasicStrings.h"
 #include "BuiltinFixture.h"
 
 namespace {
@@ -58,6 +59,25 @@ TEST_F(StringBuiltins, MidStatementOverwritesWithoutChangingTheLength) {
     EXPECT_EQ(Raised(), 94);
 }
 
+// One-character results share one read-only text per character; Mid, LSet and RSet
+// give such a String a text of its own before writing, so the next result is unchanged.
+TEST_F(StringBuiltins, OneCharacterResultsAreSharedAndCopiedBeforeWriting) {
+    ZEL_STRING_DESCR a = ChrString(Ctx(), 65), b = MidString(Ctx(), S("xAy"), 2, 1);
+    EXPECT_TRUE(IsSharedCharacterText(a));
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.kind, ZEL_DESCR_BORROWED_A);
+    MidAssign(Ctx(), S("Q"), 1, 1, &a);
+    LSet(Ctx(), S("W"), &b);
+    ZEL_STRING_DESCR c = LeftString(Ctx(), S("Ax"), 1);
+    RSet(Ctx(), S("V"), &c);
+    EXPECT_EQ(Raised(), 0);
+    EXPECT_EQ(Take(a), "Q");
+    EXPECT_EQ(Take(b), "W");
+    EXPECT_EQ(Take(c), "V");
+    EXPECT_EQ(Take(ChrString(Ctx(), 65)), "A") << "the shared text is unchanged";
+    EXPECT_EQ(Take(ChrString(Ctx(), 0)), std::string(1, '\0'));
+}
+
 TEST_F(StringBuiltins, TrimCaseAndCharacters) {
     EXPECT_EQ(Take(TrimString(Ctx(), S("\t "))), "\t");
     EXPECT_EQ(Take(LTrimString(Ctx(), S("  a "))), "a ");
@@ -82,6 +102,10 @@ TEST_F(StringBuiltins, SearchIsBinaryOrCaseBlind) {
     EXPECT_EQ(InstrBinaryFrom(Ctx(), 3, S("abc"), S(""), 0), 3);
     EXPECT_EQ(InstrBinaryFrom(Ctx(), 4, S("abc"), S(""), 0), 0);
     EXPECT_EQ(InstrBinary(Ctx(), S("abcabc"), S("ca"), 0), 3);
+    EXPECT_EQ(InstrBinaryFrom(Ctx(), 2, S("aaaa"), S("aa"), 0), 2);
+    EXPECT_EQ(InstrBinaryFrom(Ctx(), 4, S("abcab"), S("ab"), 0), 4);
+    EXPECT_EQ(InstrBinaryFrom(Ctx(), 5, S("abcab"), S("ab"), 0), 0);
+    EXPECT_EQ(InstrBinary(Ctx(), S("a\xC8"), S("\xC8"), 0), 2);
     InstrBinaryFrom(Ctx(), 0, S("abc"), S("a"), 0);
     EXPECT_EQ(Raised(), 5);
     ZEL_VARIANT r, text = VString("abc"), sought = VString("B"), null = VNull();

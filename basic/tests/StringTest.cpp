@@ -111,14 +111,17 @@ TEST_F(StringDescrTest, InternalAssignConcatAndCompare) {
     for (ZEL_STRING_DESCR* d : {&a, &b, &c, &joined}) ZelFreeDescr(d);
 }
 
+// The piece-by-piece order with strcmp and the binary order of the bytes agree.
 TEST(StringCompare, PiecesAroundEmbeddedNuls) {
     struct { const char* a; uint32_t la; const char* b; uint32_t lb; int sign; } cases[] = {
         {"a", 1, "a\0b", 3, -1}, {"a\0b", 3, "a", 1, 1}, {"a\0b", 3, "a\0b", 3, 0},
         {"a\0b", 3, "a\0c", 3, -1}, {"", 0, "", 0, 0}, {nullptr, 2, nullptr, 1, 0},
-        {nullptr, 1, "x", 1, -1}, {"x", 1, nullptr, 1, 1}};
+        {nullptr, 1, "x", 1, -1}, {"x", 1, nullptr, 1, 1}, {"\xC8", 1, "d", 1, 1},
+        {"ab", 2, "abc", 3, -1}, {"b", 1, "abc", 3, 1}, {"a\0", 2, "a", 1, 1}};
     for (auto c : cases) {
         int order = CompareCountedText(c.a, c.la, c.b, c.lb, strcmp);
         EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.la << " vs " << c.lb;
+        EXPECT_EQ(CompareCountedBytes(c.a, c.la, c.b, c.lb), c.sign) << c.la << " vs " << c.lb;
     }
 }
 

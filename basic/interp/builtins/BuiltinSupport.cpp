@@ -50,6 +50,7 @@ ZEL_STRING_DESCR StringResult(zelContext* context, std::string_view text) {
     ZEL_STRING_DESCR d{};
     if (text.empty()) return d;
     if (text.size() > kDescrMaxLength) { RaiseError(context, kErrOutOfStringSpace); return d; }
+    if (text.size() == 1 && SharedCharacterDescr(static_cast<uint8_t>(text[0]), &d)) return d;
     d = MakeStringDescr(HeapOf(context), text.data(), static_cast<uint16_t>(text.size()));
     if (d.length != text.size()) { RaiseError(context, kErrNoMemory); return ZEL_STRING_DESCR{}; }
     return d;

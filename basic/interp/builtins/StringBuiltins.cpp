@@ -134,9 +134,20 @@ ZEL_VARIANT IntegerVariant(int16_t v) {
     return x;
 }
 
-char* DescrTarget(ZEL_STRING_DESCR* d, uint32_t* length) {
-    *length = d ? d->length : 0;
-    return d && d->length ? static_cast<char*>(engine::PointerAt(d->text)) : nullptr;
+// The text of a String target, to be written in place. A shared one-character text is
+// first copied into a block of the target's own; false after raising 7 when that fails.
+bool DescrTarget(zelContext* context, ZEL_STRING_DESCR* d, char** text, uint32_t* length) {
+    *text = nullptr;
+    *length = 0;
+    if (!d || !d->length) return true;
+    if (IsSharedCharacterText(*d)) {
+        ZEL_STRING_DESCR own = MakeStringDescr(HeapOf(context), ZelDescrText(*d), d->length);
+        if (!own.text) { RaiseError(context, kErrNoMemory); return false; }
+        *d = own;
+    }
+    *text = static_cast<char*>(engine::PointerAt(d->text));
+    *length = d->length;
+    return true;
 }
 
 // LSet and RSet: the target keeps its length.
@@ -163,13 +174,15 @@ int32_t Find(std::string_view text, std::string_view sought, uint32_t start, boo
     if (text.size() < start) return 0;
     if (sought.empty()) return static_cast<int32_t>(start);
     if (sought.size() > text.size()) return 0;
+    if (!ignoreCase) {
+        size_t found = text.find(sought, start - 1);
+        return found == std::string_view::npos ? 0 : static_cast<int32_t>(found + 1);
+    }
     for (size_t p = start - 1; p + sought.size() <= text.size(); ++p) {
         std::string_view candidate = text.substr(p, sought.size());
-        bool match = ignoreCase ? CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, candidate.data(),
-                                                 static_cast<int>(candidate.size()), sought.data(),
-                                                 static_cast<int>(sought.size())) == CSTR_EQUAL
-                                : candidate == sought;
-        if (match) return static_cast<int32_t>(p + 1);
+        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, candidate.data(), static_cast<int>(candidate.size()),
+                           sought.data(), static_cast<int>(sought.size())) == CSTR_EQUAL)
+            return static_cast<int32_t>(p + 1);
     }
     return 0;
 }
@@ -297,8 +310,8 @@ ZEL_VARIANT* MidVariantRest(ZEL_VARIANT* result, zelContext* context, ZEL_VARIAN
 
 void MidAssign(zelContext* c, ZEL_STRING_DESCR* replacement, int32_t length, int32_t start, ZEL_STRING_DESCR* target) {
     uint32_t t = 0;
-    char* text = DescrTarget(target, &t);
-    MidAssignInto(c, TextOf(replacement), Unsigned16(length), start, text, t);
+    char* text = nullptr;
+    if (DescrTarget(c, target, &text, &t)) MidAssignInto(c, TextOf(replacement), Unsigned16(length), start, text, t);
 }
 void MidAssign2(zelContext* c, ZEL_STRING_DESCR* replacement, int32_t start, ZEL_STRING_DESCR* target) {
     MidAssign(c, replacement, replacement ? replacement->length : 0, start, target);
@@ -322,7 +335,8 @@ void MidAssign2Variant(zelContext* c, ZEL_STRING_DESCR* replacement, int32_t sta
 ZEL_STRING_DESCR ChrString(zelContext* context, int32_t code) {
     auto c = static_cast<int16_t>(code);
     if (c < 0 || c > 255) { RaiseError(context, kErrIllegalCall); return {}; }
-    return StringResult(context, std::string(1, static_cast<char>(c)));
+    char character = static_cast<char>(c);
+    return StringResult(context, std::string_view(&character, 1));
 }
 ZEL_VARIANT* ChrVariant(ZEL_VARIANT* result, zelContext* context, int32_t code) {
     auto c = static_cast<int16_t>(code);
@@ -350,15 +364,15 @@ ZEL_VARIANT* InstrFrom(ZEL_VARIANT* r, zelContext* c, int32_t start, ZEL_VARIANT
     return InstrVariant(r, c, start, text, sought, compare);
 }
 
-void LSet(zelContext*, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
+void LSet(zelContext* c, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
     uint32_t t = 0;
-    char* text = DescrTarget(target, &t);
-    Pad(TextOf(source), text, t, false);
+    char* text = nullptr;
+    if (DescrTarget(c, target, &text, &t)) Pad(TextOf(source), text, t, false);
 }
-void RSet(zelContext*, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
+void RSet(zelContext* c, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
     uint32_t t = 0;
-    char* text = DescrTarget(target, &t);
-    Pad(TextOf(source), text, t, true);
+    char* text = nullptr;
+    if (DescrTarget(c, target, &text, &t)) Pad(TextOf(source), text, t, true);
 }
 void LSetFixed(zelContext*, ZEL_STRING_DESCR* source, int32_t length, char* target) {
     Pad(TextOf(source), target, Unsigned16(length), false);
