@@ -4,6 +4,7 @@
 #include "BreakPoints.h"
 #include <new>
 #include <vector>
+#include "FusedInstructions.h"
 #include "Machine.h"
 #include "pcode/OpcodeTables.h"
 
@@ -105,7 +106,7 @@ int16_t FindStatement(zelInstance* instance, const ZEL_BP_LOCATION& where, bool 
     uint32_t size = static_cast<uint32_t>(procedures[p].code.size());
     uint16_t wanted = static_cast<uint16_t>(where.line - procedures[p].firstLine);
     for (uint32_t at = 0; at < size;) {
-        uint32_t length = MeasureInstruction(code, size, at);
+        uint32_t length = MeasureLoadedInstruction(code, size, at);
         if (length == 0) break;
         if (IsStatement(CodeWord(code, at))) {
             uint16_t offset = LineOffsetAt(code, at);
