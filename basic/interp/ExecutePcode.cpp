@@ -311,6 +311,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define AT_L(i) Get<int32_t>(at + (i))
 // PUSHI4 k; <compare>_L; JUMPIF_FALSE_W
 #define UNLESS_CONST_L(rel) { UNCHECKED_STACK; int32_t a = POP32(); pc = at + 12 + ((a rel AT_L(2)) ? 0 : AT_W(10)); NEXT; }
+// STATEMENT_W; <ident>: a quiet marker as STATEMENT_W runs it, then straight to the next
+// instruction's handler; any other marker the full way, and the next one is dispatched.
+#define STATEMENT_THEN(ident) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; } \
+        QUIET_STATEMENT(); at += 4; pc = at + 2; op = OPC_##ident; goto op_##ident; }
+// A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
+#define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
+        t->line = Get<uint16_t>(at + 2); t->error.fromCallback = 0; } while (0)
 
     constexpr bool stackChecks = true;
     // The dispatch table, generated from the instruction list: the handler label of each
@@ -348,7 +355,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                                    {FUSED_INDEX_LOC_BY_LOC4, &&op_FUSED_INDEX_LOC_BY_LOC4},
                                    {FUSED_ADD_L_TO_D, &&op_FUSED_ADD_L_TO_D}, {FUSED_STORE_LOC8, &&op_FUSED_STORE_LOC8},
                                    {FUSED_ADD_STORE_LOC4_L, &&op_FUSED_ADD_STORE_LOC4_L},
-                                   {FUSED_GENREF4_CALL, &&op_FUSED_GENREF4_CALL}})
+                                   {FUSED_GENREF4_CALL, &&op_FUSED_GENREF4_CALL},
+                                   {FUSED_STATEMENT_JUMP_W, &&op_FUSED_STATEMENT_JUMP_W},
+                                   {FUSED_STATEMENT_LEAVE, &&op_FUSED_STATEMENT_LEAVE},
+                                   {FUSED_STATEMENT_FOR_NEXT_I, &&op_FUSED_STATEMENT_FOR_NEXT_I},
+                                   {FUSED_STATEMENT_FOR_NEXT_L, &&op_FUSED_STATEMENT_FOR_NEXT_L},
+                                   {FUSED_STATEMENT_PUSH_LOC4_W, &&op_FUSED_STATEMENT_PUSH_LOC4_W},
+                                   {FUSED_STATEMENT_PUSH_LOC8_W, &&op_FUSED_STATEMENT_PUSH_LOC8_W},
+                                   {FUSED_STATEMENT_PUSH_PARAM4_W, &&op_FUSED_STATEMENT_PUSH_PARAM4_W}})
             table[op_] = label_;
         for (const void* label_ : table) if (!label_) __builtin_trap();   // an opcode without a handler
         table;
@@ -384,15 +398,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         // the switch.
         FAST(STATEMENT_W)
             if (StatementIsQuiet(t, temporaries)) {
-                --t->countdown;
-                t->statementOffset = static_cast<uint16_t>(at - base);
-                t->line = OPW(0);
-                t->error.fromCallback = 0;
+                QUIET_STATEMENT();
                 pc += 2;
                 NEXT;
             }
             [[fallthrough]];
-        case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
+        case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: statement_marker: {
             bool word = op == OPC_STATEMENT_W || op == OPC_BREAKPT_W;
             uint16_t line = word ? OPW(0) : OPB(0);
             pc += word ? 2 : 1;
@@ -1206,6 +1217,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- fused runs ----
+        FUSED(FUSED_STATEMENT_JUMP_W) STATEMENT_THEN(JUMP_W)
+        FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
+        FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)
+        FUSED(FUSED_STATEMENT_FOR_NEXT_L) STATEMENT_THEN(FOR_NEXT_L)
+        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) STATEMENT_THEN(PUSH_LOC4_W)
+        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) STATEMENT_THEN(PUSH_LOC8_W)
+        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) STATEMENT_THEN(PUSH_PARAM4_W)
         FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
             Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }

@@ -28,6 +28,13 @@ constexpr Run kRuns[] = {
     {FUSED_STORE_LOC8, {OPC_PUSHA_LOC_W, OPC_STORE8, 0, 0}},
     {FUSED_ADD_STORE_LOC4_L, {OPC_ADD_L, OPC_STORE_LOC4, 0, 0}},
     {FUSED_GENREF4_CALL, {OPC_GENREF4_W, OPC_CALL_W, 0, 0}},
+    {FUSED_STATEMENT_JUMP_W, {OPC_STATEMENT_W, OPC_JUMP_W, 0, 0}},
+    {FUSED_STATEMENT_LEAVE, {OPC_STATEMENT_W, OPC_LEAVE, 0, 0}},
+    {FUSED_STATEMENT_FOR_NEXT_I, {OPC_STATEMENT_W, OPC_FOR_NEXT_I, 0, 0}},
+    {FUSED_STATEMENT_FOR_NEXT_L, {OPC_STATEMENT_W, OPC_FOR_NEXT_L, 0, 0}},
+    {FUSED_STATEMENT_PUSH_LOC4_W, {OPC_STATEMENT_W, OPC_PUSH_LOC4_W, 0, 0}},
+    {FUSED_STATEMENT_PUSH_LOC8_W, {OPC_STATEMENT_W, OPC_PUSH_LOC8_W, 0, 0}},
+    {FUSED_STATEMENT_PUSH_PARAM4_W, {OPC_STATEMENT_W, OPC_PUSH_PARAM4_W, 0, 0}},
 };
 
 constexpr uint16_t kFusedCount = kFusedOpcodeEnd - kOpcodeCount;
@@ -69,9 +76,14 @@ void FuseInstructions(const uint8_t* image, uint32_t size, uint8_t* code) {
         if (length == 0) return;   // verified code never stops short; nothing is fused past it
         for (const Run& run : kRuns) {
             if (uint32_t bytes = MatchRun(run, image, size, at)) {
-                code[at] = static_cast<uint8_t>(run.fused);
-                code[at + 1] = static_cast<uint8_t>(run.fused >> 8);
-                length = bytes;
+                // A word the copy holds otherwise (a breakpoint set before the code first
+                // ran) stays as it is.
+                if (WordAt(code + at) == run.ops[0]) {
+                    code[at] = static_cast<uint8_t>(run.fused);
+                    code[at + 1] = static_cast<uint8_t>(run.fused >> 8);
+                }
+                // After a statement marker the next instruction may start a run itself.
+                if (run.ops[0] != OPC_STATEMENT_W) length = bytes;
                 break;
             }
         }

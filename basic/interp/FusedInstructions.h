@@ -28,6 +28,17 @@ enum FusedOpcode : uint16_t {
     FUSED_STORE_LOC8,                   // PUSHA_LOC_W; STORE8
     FUSED_ADD_STORE_LOC4_L,             // ADD_L; STORE_LOC4
     FUSED_GENREF4_CALL,                 // GENREF4_W; CALL_W
+    // A statement marker and the instruction after it: a quiet marker goes straight on to
+    // that instruction's own handler (which may also start a run of its own). Only the
+    // marker's opcode word is replaced; setting a breakpoint there gives it the breakpoint
+    // form, and clearing it the plain one.
+    FUSED_STATEMENT_JUMP_W,             // STATEMENT_W; JUMP_W
+    FUSED_STATEMENT_LEAVE,              // STATEMENT_W; LEAVE
+    FUSED_STATEMENT_FOR_NEXT_I,         // STATEMENT_W; FOR_NEXT_I
+    FUSED_STATEMENT_FOR_NEXT_L,         // STATEMENT_W; FOR_NEXT_L
+    FUSED_STATEMENT_PUSH_LOC4_W,        // STATEMENT_W; PUSH_LOC4_W
+    FUSED_STATEMENT_PUSH_LOC8_W,        // STATEMENT_W; PUSH_LOC8_W
+    FUSED_STATEMENT_PUSH_PARAM4_W,      // STATEMENT_W; PUSH_PARAM4_W
     kFusedOpcodeEnd
 };
 
@@ -39,8 +50,9 @@ constexpr uint16_t kMachineOpcodeCount = kFusedOpcodeEnd;
 uint16_t UnfusedOpcode(uint16_t op);
 
 // Writes fused opcodes into `code`, the private copy of the verified procedure code
-// `image` (`size` bytes both). The runs are found in the image's bytes, so the copy's
-// breakpoint markers do not matter and writing twice writes the same words.
+// `image` (`size` bytes both). The runs are found in the image's bytes, and a first word
+// the copy holds otherwise (a breakpoint's form) is left alone, so writing twice writes
+// the same words.
 void FuseInstructions(const uint8_t* image, uint32_t size, uint8_t* code);
 
 // MeasureInstruction for loaded code, which may hold fused opcodes.

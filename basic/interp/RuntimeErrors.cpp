@@ -9,6 +9,7 @@
 namespace {
 
 bool IsStatementOpcode(uint16_t op) {
+    op = UnfusedOpcode(op);   // a marker's fused form is a marker too
     return op == OPC_STATEMENT_B || op == OPC_STATEMENT_W || op == OPC_BREAKPT_B || op == OPC_BREAKPT_W;
 }
 
