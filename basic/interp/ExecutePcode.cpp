@@ -314,7 +314,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // STATEMENT_W; <ident>: a quiet marker as STATEMENT_W runs it, then straight to the next
 // instruction's handler; any other marker the full way, and the next one is dispatched.
 #define STATEMENT_THEN(ident) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; } \
-        QUIET_STATEMENT(); at += 4; pc = at + 2; op = OPC_##ident; goto op_##ident; }
+        QUIET_STATEMENT(); THEN_PLAIN(4, ident); }
+// On to the plain handler of the instruction `length` bytes after `at`.
+#define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
 #define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
         t->line = Get<uint16_t>(at + 2); t->error.fromCallback = 0; } while (0)
@@ -356,6 +358,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                                    {FUSED_ADD_L_TO_D, &&op_FUSED_ADD_L_TO_D}, {FUSED_STORE_LOC8, &&op_FUSED_STORE_LOC8},
                                    {FUSED_ADD_STORE_LOC4_L, &&op_FUSED_ADD_STORE_LOC4_L},
                                    {FUSED_GENREF4_CALL, &&op_FUSED_GENREF4_CALL},
+                                   {FUSED_PUSHZ4_PUSH_PARAM4_W, &&op_FUSED_PUSHZ4_PUSH_PARAM4_W},
                                    {FUSED_STATEMENT_JUMP_W, &&op_FUSED_STATEMENT_JUMP_W},
                                    {FUSED_STATEMENT_LEAVE, &&op_FUSED_STATEMENT_LEAVE},
                                    {FUSED_STATEMENT_FOR_NEXT_I, &&op_FUSED_STATEMENT_FOR_NEXT_I},
@@ -1217,6 +1220,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- fused runs ----
+        FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PLAIN(2, PUSH_PARAM4_W); }
         FUSED(FUSED_STATEMENT_JUMP_W) STATEMENT_THEN(JUMP_W)
         FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
         FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)

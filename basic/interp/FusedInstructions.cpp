@@ -7,6 +7,9 @@ namespace {
 struct Run {
     FusedOpcode fused;
     std::array<uint16_t, 4> ops;   // 0 ends a shorter run
+    // The handler runs the first instruction and goes on to the plain handler of the
+    // second: the second may start a run of its own.
+    bool prefix = false;
 };
 
 // Longer runs first: a run is taken at the first instruction where it matches.
@@ -28,13 +31,14 @@ constexpr Run kRuns[] = {
     {FUSED_STORE_LOC8, {OPC_PUSHA_LOC_W, OPC_STORE8, 0, 0}},
     {FUSED_ADD_STORE_LOC4_L, {OPC_ADD_L, OPC_STORE_LOC4, 0, 0}},
     {FUSED_GENREF4_CALL, {OPC_GENREF4_W, OPC_CALL_W, 0, 0}},
-    {FUSED_STATEMENT_JUMP_W, {OPC_STATEMENT_W, OPC_JUMP_W, 0, 0}},
-    {FUSED_STATEMENT_LEAVE, {OPC_STATEMENT_W, OPC_LEAVE, 0, 0}},
-    {FUSED_STATEMENT_FOR_NEXT_I, {OPC_STATEMENT_W, OPC_FOR_NEXT_I, 0, 0}},
-    {FUSED_STATEMENT_FOR_NEXT_L, {OPC_STATEMENT_W, OPC_FOR_NEXT_L, 0, 0}},
-    {FUSED_STATEMENT_PUSH_LOC4_W, {OPC_STATEMENT_W, OPC_PUSH_LOC4_W, 0, 0}},
-    {FUSED_STATEMENT_PUSH_LOC8_W, {OPC_STATEMENT_W, OPC_PUSH_LOC8_W, 0, 0}},
-    {FUSED_STATEMENT_PUSH_PARAM4_W, {OPC_STATEMENT_W, OPC_PUSH_PARAM4_W, 0, 0}},
+    {FUSED_PUSHZ4_PUSH_PARAM4_W, {OPC_PUSHZ4, OPC_PUSH_PARAM4_W, 0, 0}, true},
+    {FUSED_STATEMENT_JUMP_W, {OPC_STATEMENT_W, OPC_JUMP_W, 0, 0}, true},
+    {FUSED_STATEMENT_LEAVE, {OPC_STATEMENT_W, OPC_LEAVE, 0, 0}, true},
+    {FUSED_STATEMENT_FOR_NEXT_I, {OPC_STATEMENT_W, OPC_FOR_NEXT_I, 0, 0}, true},
+    {FUSED_STATEMENT_FOR_NEXT_L, {OPC_STATEMENT_W, OPC_FOR_NEXT_L, 0, 0}, true},
+    {FUSED_STATEMENT_PUSH_LOC4_W, {OPC_STATEMENT_W, OPC_PUSH_LOC4_W, 0, 0}, true},
+    {FUSED_STATEMENT_PUSH_LOC8_W, {OPC_STATEMENT_W, OPC_PUSH_LOC8_W, 0, 0}, true},
+    {FUSED_STATEMENT_PUSH_PARAM4_W, {OPC_STATEMENT_W, OPC_PUSH_PARAM4_W, 0, 0}, true},
 };
 
 constexpr uint16_t kFusedCount = kFusedOpcodeEnd - kOpcodeCount;
@@ -82,8 +86,7 @@ void FuseInstructions(const uint8_t* image, uint32_t size, uint8_t* code) {
                     code[at] = static_cast<uint8_t>(run.fused);
                     code[at + 1] = static_cast<uint8_t>(run.fused >> 8);
                 }
-                // After a statement marker the next instruction may start a run itself.
-                if (run.ops[0] != OPC_STATEMENT_W) length = bytes;
+                if (!run.prefix) length = bytes;
                 break;
             }
         }

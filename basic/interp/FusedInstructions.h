@@ -28,6 +28,7 @@ enum FusedOpcode : uint16_t {
     FUSED_STORE_LOC8,                   // PUSHA_LOC_W; STORE8
     FUSED_ADD_STORE_LOC4_L,             // ADD_L; STORE_LOC4
     FUSED_GENREF4_CALL,                 // GENREF4_W; CALL_W
+    FUSED_PUSHZ4_PUSH_PARAM4_W,         // PUSHZ4; PUSH_PARAM4_W (a function's result place, then its argument)
     // A statement marker and the instruction after it: a quiet marker goes straight on to
     // that instruction's own handler (which may also start a run of its own). Only the
     // marker's opcode word is replaced; setting a breakpoint there gives it the breakpoint
