@@ -344,30 +344,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                                    {OPC_DYNARRAY_INDEX_SAVE_B, &&op_DYNARRAY_INDEX_SAVE_B},
                                    {OPC_DYNARRAY_INDEX_SAVE_W, &&op_DYNARRAY_INDEX_SAVE_W},
                                    {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W},
-                                   {FUSED_ADD_CONST_L, &&op_FUSED_ADD_CONST_L}, {FUSED_SUB_CONST_L, &&op_FUSED_SUB_CONST_L},
-                                   {FUSED_MUL_CONST_L, &&op_FUSED_MUL_CONST_L}, {FUSED_MOD_CONST_L, &&op_FUSED_MOD_CONST_L},
-                                   {FUSED_UNLESS_LT_CONST_L, &&op_FUSED_UNLESS_LT_CONST_L},
-                                   {FUSED_UNLESS_GT_CONST_L, &&op_FUSED_UNLESS_GT_CONST_L},
-                                   {FUSED_UNLESS_LE_CONST_L, &&op_FUSED_UNLESS_LE_CONST_L},
-                                   {FUSED_UNLESS_GE_CONST_L, &&op_FUSED_UNLESS_GE_CONST_L},
-                                   {FUSED_UNLESS_EQ_CONST_L, &&op_FUSED_UNLESS_EQ_CONST_L},
-                                   {FUSED_UNLESS_NE_CONST_L, &&op_FUSED_UNLESS_NE_CONST_L},
-                                   {FUSED_PUSH_LOC2_AS_L, &&op_FUSED_PUSH_LOC2_AS_L},
-                                   {FUSED_PUSH_LOC4_AS_I, &&op_FUSED_PUSH_LOC4_AS_I},
-                                   {FUSED_INDEX_LOC_BY_LOC4, &&op_FUSED_INDEX_LOC_BY_LOC4},
-                                   {FUSED_ADD_L_TO_D, &&op_FUSED_ADD_L_TO_D}, {FUSED_STORE_LOC8, &&op_FUSED_STORE_LOC8},
-                                   {FUSED_ADD_STORE_LOC4_L, &&op_FUSED_ADD_STORE_LOC4_L},
-                                   {FUSED_GENREF4_CALL, &&op_FUSED_GENREF4_CALL},
-                                   {FUSED_PUSHZ4_PUSH_PARAM4_W, &&op_FUSED_PUSHZ4_PUSH_PARAM4_W},
-                                   {FUSED_STATEMENT_JUMP_W, &&op_FUSED_STATEMENT_JUMP_W},
-                                   {FUSED_STATEMENT_LEAVE, &&op_FUSED_STATEMENT_LEAVE},
-                                   {FUSED_STATEMENT_FOR_NEXT_I, &&op_FUSED_STATEMENT_FOR_NEXT_I},
-                                   {FUSED_STATEMENT_FOR_NEXT_L, &&op_FUSED_STATEMENT_FOR_NEXT_L},
-                                   {FUSED_STATEMENT_PUSH_LOC4_W, &&op_FUSED_STATEMENT_PUSH_LOC4_W},
-                                   {FUSED_STATEMENT_PUSH_LOC8_W, &&op_FUSED_STATEMENT_PUSH_LOC8_W},
-                                   {FUSED_STATEMENT_PUSH_PARAM4_W, &&op_FUSED_STATEMENT_PUSH_PARAM4_W}})
+#define FUSED_HANDLER(ident) {ident, &&op_##ident},
+                                   ZEL_FUSED_OPCODE_LIST(FUSED_HANDLER)})
             table[op_] = label_;
-        for (const void* label_ : table) if (!label_) __builtin_trap();   // an opcode without a handler
+#undef FUSED_HANDLER
         table;
     });
 #undef ZEL_OPCODE_HANDLER

@@ -10,38 +10,44 @@
 #include <cstdint>
 #include "pcode/OpcodeTables.h"
 
+// Every fused opcode, in number order from kOpcodeCount on; the runs they stand for are
+// listed with them in FusedInstructions.cpp. A statement marker's runs (FUSED_STATEMENT_*)
+// replace only the marker's word: a quiet marker goes straight on to the next
+// instruction's own handler, and a breakpoint set there gives it the breakpoint form.
+#define ZEL_FUSED_OPCODE_LIST(X) \
+    X(FUSED_ADD_CONST_L) \
+    X(FUSED_SUB_CONST_L) \
+    X(FUSED_MUL_CONST_L) \
+    X(FUSED_MOD_CONST_L) \
+    X(FUSED_UNLESS_LT_CONST_L) \
+    X(FUSED_UNLESS_GT_CONST_L) \
+    X(FUSED_UNLESS_LE_CONST_L) \
+    X(FUSED_UNLESS_GE_CONST_L) \
+    X(FUSED_UNLESS_EQ_CONST_L) \
+    X(FUSED_UNLESS_NE_CONST_L) \
+    X(FUSED_PUSH_LOC2_AS_L) \
+    X(FUSED_PUSH_LOC4_AS_I) \
+    X(FUSED_INDEX_LOC_BY_LOC4) \
+    X(FUSED_ADD_L_TO_D) \
+    X(FUSED_STORE_LOC8) \
+    X(FUSED_ADD_STORE_LOC4_L) \
+    X(FUSED_GENREF4_CALL) \
+    X(FUSED_PUSHZ4_PUSH_PARAM4_W) \
+    X(FUSED_STATEMENT_JUMP_W) \
+    X(FUSED_STATEMENT_LEAVE) \
+    X(FUSED_STATEMENT_FOR_NEXT_I) \
+    X(FUSED_STATEMENT_FOR_NEXT_L) \
+    X(FUSED_STATEMENT_PUSH_LOC4_W) \
+    X(FUSED_STATEMENT_PUSH_LOC8_W) \
+    X(FUSED_STATEMENT_PUSH_PARAM4_W)
+
+#define ZEL_FUSED_ENUM(ident) ident,
 enum FusedOpcode : uint16_t {
-    FUSED_ADD_CONST_L = kOpcodeCount,   // PUSHI4 k; ADD_L
-    FUSED_SUB_CONST_L,                  // PUSHI4 k; SUB_L
-    FUSED_MUL_CONST_L,                  // PUSHI4 k; MUL_L
-    FUSED_MOD_CONST_L,                  // PUSHI4 k; MOD_L
-    FUSED_UNLESS_LT_CONST_L,            // PUSHI4 k; LT_L; JUMPIF_FALSE_W
-    FUSED_UNLESS_GT_CONST_L,            // ... GT_L ...
-    FUSED_UNLESS_LE_CONST_L,
-    FUSED_UNLESS_GE_CONST_L,
-    FUSED_UNLESS_EQ_CONST_L,
-    FUSED_UNLESS_NE_CONST_L,
-    FUSED_PUSH_LOC2_AS_L,               // PUSH_LOC2_W; CVT_I_L
-    FUSED_PUSH_LOC4_AS_I,               // PUSH_LOC4_W; CVT_L_I
-    FUSED_INDEX_LOC_BY_LOC4,            // PUSH_LOC4_W; CVT_L_I; PUSHA_LOC_W; ARRAY_INDEX
-    FUSED_ADD_L_TO_D,                   // CVT_L_D; ADD_D
-    FUSED_STORE_LOC8,                   // PUSHA_LOC_W; STORE8
-    FUSED_ADD_STORE_LOC4_L,             // ADD_L; STORE_LOC4
-    FUSED_GENREF4_CALL,                 // GENREF4_W; CALL_W
-    FUSED_PUSHZ4_PUSH_PARAM4_W,         // PUSHZ4; PUSH_PARAM4_W (a function's result place, then its argument)
-    // A statement marker and the instruction after it: a quiet marker goes straight on to
-    // that instruction's own handler (which may also start a run of its own). Only the
-    // marker's opcode word is replaced; setting a breakpoint there gives it the breakpoint
-    // form, and clearing it the plain one.
-    FUSED_STATEMENT_JUMP_W,             // STATEMENT_W; JUMP_W
-    FUSED_STATEMENT_LEAVE,              // STATEMENT_W; LEAVE
-    FUSED_STATEMENT_FOR_NEXT_I,         // STATEMENT_W; FOR_NEXT_I
-    FUSED_STATEMENT_FOR_NEXT_L,         // STATEMENT_W; FOR_NEXT_L
-    FUSED_STATEMENT_PUSH_LOC4_W,        // STATEMENT_W; PUSH_LOC4_W
-    FUSED_STATEMENT_PUSH_LOC8_W,        // STATEMENT_W; PUSH_LOC8_W
-    FUSED_STATEMENT_PUSH_PARAM4_W,      // STATEMENT_W; PUSH_PARAM4_W
+    kFusedOpcodeBefore = kOpcodeCount - 1,
+    ZEL_FUSED_OPCODE_LIST(ZEL_FUSED_ENUM)
     kFusedOpcodeEnd
 };
+#undef ZEL_FUSED_ENUM
 
 // Opcodes the dispatch loop knows: the instruction list's and the fused ones.
 constexpr uint16_t kMachineOpcodeCount = kFusedOpcodeEnd;
