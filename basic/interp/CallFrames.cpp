@@ -75,7 +75,11 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
         // the fused opcodes written here before the code first runs).
         const image::Procedure& p = module->image.procedures[proc];
         if ((status = VerifyProcedureCode(p.code.data(), size)) != 0) return status;
-        FuseInstructions(p.code.data(), size, const_cast<uint8_t*>(code));
+        {
+            // A host may set or clear a breakpoint in this code meanwhile.
+            Sema4Scope lock(&t->Inst()->breakPointLock);
+            FuseInstructions(p.code.data(), size, const_cast<uint8_t*>(code));
+        }
         module->codeChecked[proc] = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
     }
     t->moduleRecord = module;
