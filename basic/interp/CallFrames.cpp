@@ -4,6 +4,7 @@
 #include "CodeVerifier.h"
 #include "EngineAddress.h"
 #include "EngineHeap.h"
+#include "FusedInstructions.h"
 #include "Machine.h"
 #include "ObjectModuleData.h"
 #include "Variant.h"
@@ -69,8 +70,17 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
     if (module->codeChecked.size() != module->image.procedures.size())
         module->codeChecked.assign(module->image.procedures.size(), 0);
     if (!module->codeChecked[proc]) {
-        if ((status = VerifyProcedureCode(code, size)) != 0) return status;
-        module->codeChecked[proc] = kCodeVerified | (HasLeanFrame(module->image.procedures[proc], code) ? kCodeLeanFrame : 0);
+        // The image's bytes are what is checked: the loaded copy differs from them only by
+        // what the engine itself writes there (breakpoint forms of statement markers, and
+        // the fused opcodes written here before the code first runs).
+        const image::Procedure& p = module->image.procedures[proc];
+        if ((status = VerifyProcedureCode(p.code.data(), size)) != 0) return status;
+        {
+            // A host may set or clear a breakpoint in this code meanwhile.
+            Sema4Scope lock(&t->Inst()->breakPointLock);
+            FuseInstructions(p.code.data(), size, const_cast<uint8_t*>(code));
+        }
+        module->codeChecked[proc] = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
     }
     t->moduleRecord = module;
     t->module = module->handle;

@@ -11,6 +11,7 @@
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "FusedInstructions.h"
 #include "LeanFrames.h"
 #include "LockList.h"
 #include "Machine.h"
@@ -232,7 +233,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         static_assert(!RunsUnchecked(OPC_##ident), #ident " runs unchecked: mark it FAST");
 #define UNCHECKED_STACK [[maybe_unused]] constexpr bool stackChecks = false
 #define DISPATCH() do { op = Get<uint16_t>(pc); at = pc; pc += 2; \
-        if (op >= kOpcodeCount) { goto switched; } goto *kHandlers[op]; } while (0)
+        if (op >= kMachineOpcodeCount) { goto switched; } goto *kHandlers[op]; } while (0)
 #define NEXT DISPATCH()
 // A routine that moves the stack top gets a copy of it: sp itself never has its address
 // taken, so it can live in a register for the whole loop.
@@ -285,6 +286,41 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define CMP_S(fn, rel) do { HAVE(8); uint32_t rb = POPU32(); uint32_t ra = POPU32(); \
         int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
+// A CALL of procedure n of the running module, pc past its operand.
+#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), sp, fp, pc)) { base = t->codeBase; FRAME_AREAS(); NEXT; } \
+        SYNC(); CHECK(CallProcedure(t, t->moduleRecord, (n), t->objectData)); \
+        /* The callee's code starts with ENTER (the verifier saw to it): its frame is built */ \
+        /* here, as the ENTER handler would. */ \
+        ENTER_FRAME(); } while (0)
+// After an array index (pc past it, the element's address on top, `size` its element
+// size): the load or store of the element that mostly follows runs here, as its own
+// handler would (its address checked the same way), without a dispatch of its own. An
+// index is never a procedure's last instruction: the word is code.
+#define ELEMENT_ACCESS_AFTER_INDEX(size) do { \
+        switch (uint16_t next_ = Get<uint16_t>(pc); (size) == 4 || (size) == 8 ? next_ : 0) { \
+        case OPC_DEREF4: if ((size) == 4) { Put<int32_t>(sp - 4, Get<int32_t>(PTR(Get<uint32_t>(sp - 4), 4))); pc += 2; } break; \
+        case OPC_DEREF8: if ((size) == 8) { uint8_t* e_ = PTR(Get<uint32_t>(sp - 4), 8); NEED(4); Put<int64_t>(sp - 4, Get<int64_t>(e_)); sp += 4; pc += 2; } break; \
+        case OPC_STORE4: if ((size) == 4) { HAVE(8); Put<int32_t>(PTR(Get<uint32_t>(sp - 4), 4), Get<int32_t>(sp - 8)); sp -= 8; pc += 2; } break; \
+        case OPC_STORE8: if ((size) == 8) { HAVE(12); Put<int64_t>(PTR(Get<uint32_t>(sp - 4), 8), Get<int64_t>(sp - 12)); sp -= 12; pc += 2; } break; \
+        default: break; \
+        } } while (0)
+// Fused runs (FusedInstructions.h): `at` is the run's first instruction, and the operands
+// are read where the image has them; pc goes past the run's last instruction.
+#define FUSED(ident) op_##ident:
+#define AT_W(i) Get<int16_t>(at + (i))
+#define AT_L(i) Get<int32_t>(at + (i))
+// PUSHI4 k; <compare>_L; JUMPIF_FALSE_W
+#define UNLESS_CONST_L(rel) { UNCHECKED_STACK; int32_t a = POP32(); pc = at + 12 + ((a rel AT_L(2)) ? 0 : AT_W(10)); NEXT; }
+// STATEMENT_W; <ident>: a quiet marker as STATEMENT_W runs it, then straight to the next
+// instruction's handler; any other marker the full way, and the next one is dispatched.
+#define STATEMENT_THEN(ident) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; } \
+        QUIET_STATEMENT(); THEN_PLAIN(4, ident); }
+// On to the plain handler of the instruction `length` bytes after `at`.
+#define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
+// A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
+#define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
+        t->line = Get<uint16_t>(at + 2); t->error.fromCallback = 0; } while (0)
+
     constexpr bool stackChecks = true;
     // The dispatch table, generated from the instruction list: the handler label of each
     // STACK_FAST opcode, the switch for the others.
@@ -296,18 +332,22 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define ZEL_OPCODE_HANDLER(ident, name, code, layout, family, stack) HANDLER_##stack(ident)
     // Some opcodes that keep their checks are reached straight as well (label op_<name>,
     // marked DIRECT): they end as switched ones do, with the stack check after the switch.
-    using HandlerTable = std::array<const void*, kOpcodeCount>;
+    // The fused opcodes of loaded code (FusedInstructions.h) have handlers of their own.
+    using HandlerTable = std::array<const void*, kMachineOpcodeCount>;
     static const HandlerTable kHandlers = ({
         HandlerTable table{ZEL_OPCODE_LIST(ZEL_OPCODE_HANDLER)};
-        for (auto [op_, label_] : {std::pair{OPC_CALL_B, &&op_CALL_B}, {OPC_CALL_W, &&op_CALL_W}, {OPC_LEAVE, &&op_LEAVE},
+        for (auto [op_, label_] : {std::pair<uint16_t, const void*>{OPC_CALL_B, &&op_CALL_B}, {OPC_CALL_W, &&op_CALL_W}, {OPC_LEAVE, &&op_LEAVE},
                                    {OPC_BUILTIN_B, &&op_BUILTIN_B}, {OPC_BUILTIN_W, &&op_BUILTIN_W},
                                    {OPC_ARRAY_INDEX, &&op_ARRAY_INDEX}, {OPC_DYNARRAY_INDEX, &&op_DYNARRAY_INDEX},
                                    {OPC_ARRAY_INDEX_SAVE_B, &&op_ARRAY_INDEX_SAVE_B},
                                    {OPC_ARRAY_INDEX_SAVE_W, &&op_ARRAY_INDEX_SAVE_W},
                                    {OPC_DYNARRAY_INDEX_SAVE_B, &&op_DYNARRAY_INDEX_SAVE_B},
                                    {OPC_DYNARRAY_INDEX_SAVE_W, &&op_DYNARRAY_INDEX_SAVE_W},
-                                   {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W}})
+                                   {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W},
+#define FUSED_HANDLER(ident) {ident, &&op_##ident},
+                                   ZEL_FUSED_OPCODE_LIST(FUSED_HANDLER)})
             table[op_] = label_;
+#undef FUSED_HANDLER
         table;
     });
 #undef ZEL_OPCODE_HANDLER
@@ -341,15 +381,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         // the switch.
         FAST(STATEMENT_W)
             if (StatementIsQuiet(t, temporaries)) {
-                --t->countdown;
-                t->statementOffset = static_cast<uint16_t>(at - base);
-                t->line = OPW(0);
-                t->error.fromCallback = 0;
+                QUIET_STATEMENT();
                 pc += 2;
                 NEXT;
             }
             [[fallthrough]];
-        case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: {
+        case OPC_STATEMENT_B: case OPC_BREAKPT_B: case OPC_BREAKPT_W: statement_marker: {
             bool word = op == OPC_STATEMENT_W || op == OPC_BREAKPT_W;
             uint16_t line = word ? OPW(0) : OPB(0);
             pc += word ? 2 : 1;
@@ -1132,16 +1169,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         DIRECT(CALL_B) DIRECT(CALL_W) {
             uint16_t n = op == OPC_CALL_B ? OPB(0) : OPW(0);
             pc += op == OPC_CALL_B ? 1 : 2;
-            if (EnterLeanFrame(t, n, sp, fp, pc)) {
-                base = t->codeBase;
-                FRAME_AREAS();
-                NEXT;
-            }
-            SYNC();
-            CHECK(CallProcedure(t, t->moduleRecord, n, t->objectData));
-            // The callee's code starts with ENTER (the verifier saw to it): its frame is
-            // built here, as the ENTER handler would.
-            ENTER_FRAME();
+            CALL_IN_MODULE(n);
             break;
         }
         case OPC_CALLX_B: case OPC_CALLX_W: {
@@ -1171,6 +1199,65 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             break;
         }
 
+        // ---- fused runs ----
+        FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PLAIN(2, PUSH_PARAM4_W); }
+        FUSED(FUSED_STATEMENT_JUMP_W) STATEMENT_THEN(JUMP_W)
+        FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
+        FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)
+        FUSED(FUSED_STATEMENT_FOR_NEXT_L) STATEMENT_THEN(FOR_NEXT_L)
+        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) STATEMENT_THEN(PUSH_LOC4_W)
+        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) STATEMENT_THEN(PUSH_LOC8_W)
+        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) STATEMENT_THEN(PUSH_PARAM4_W)
+        FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
+            if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
+            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+        FUSED(FUSED_SUB_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
+            if (__builtin_sub_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
+            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+        FUSED(FUSED_MUL_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
+            if (__builtin_mul_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
+            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+        FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r = 0;
+            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+        FUSED(FUSED_UNLESS_LT_CONST_L) UNLESS_CONST_L(<)
+        FUSED(FUSED_UNLESS_GT_CONST_L) UNLESS_CONST_L(>)
+        FUSED(FUSED_UNLESS_LE_CONST_L) UNLESS_CONST_L(<=)
+        FUSED(FUSED_UNLESS_GE_CONST_L) UNLESS_CONST_L(>=)
+        FUSED(FUSED_UNLESS_EQ_CONST_L) UNLESS_CONST_L(==)
+        FUSED(FUSED_UNLESS_NE_CONST_L) UNLESS_CONST_L(!=)
+        FUSED(FUSED_PUSH_LOC2_AS_L) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(AT_W(2), 2))); pc = at + 6; NEXT; }
+        FUSED(FUSED_PUSH_LOC4_AS_I) { UNCHECKED_STACK; int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
+            if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
+            PUSH32(v); pc = at + 6; NEXT; }
+        FUSED(FUSED_ADD_L_TO_D) { UNCHECKED_STACK; HAVE(12); double b = Get<int32_t>(sp - 4), a = Get<double>(sp - 12);
+            double r = a + b; CHECK(CheckFloat(r)); sp -= 4; Put<double>(sp - 8, r); pc = at + 4; NEXT; }
+        FUSED(FUSED_STORE_LOC8) { UNCHECKED_STACK; int64_t v = POP64();
+            // STORE8 checks the address PUSHA_LOC_W made: it lies inside the stack.
+            uint8_t* q = fp + AT_W(2); if (q < floor || q + 8 > limit) RAISE(kErrBadAddress);
+            Put<int64_t>(q, v); pc = at + 6; NEXT; }
+        FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
+            if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &r)) RAISE(kErrOverflow);
+            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT; }
+        // Passing a Long expression to a by-reference parameter: the temporary, then the call.
+        FUSED(FUSED_GENREF4_CALL) { UNCHECKED_STACK; HAVE(4);
+            uint8_t* slot = LOC(AT_W(2), 4); Put<int32_t>(slot, Get<int32_t>(sp - 4)); Put<uint32_t>(sp - 4, AddrOf(slot));
+            pc = at + 8;
+            CALL_IN_MODULE(Get<uint16_t>(at + 6));
+            break; }
+        // An element of a local array by a Long local's value: the index's own checks (the
+        // subscript fits an Integer, lies in the bounds) and the element access after it.
+        FUSED(FUSED_INDEX_LOC_BY_LOC4) {
+            int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
+            if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
+            PUSH32(v);
+            PUSH32(AddrOf(LOC(AT_W(8), 0)));
+            pc = at + 12;
+            uint16_t element = 0, size = 0;
+            CHECK(ON_TOP(IndexArrayElement(t, &top, -1, &element, &size)));
+            ELEMENT_ACCESS_AFTER_INDEX(size);
+            break;
+        }
+
         // ---- arrays ----
         DIRECT(ARRAY_INDEX) DIRECT(DYNARRAY_INDEX) DIRECT(ARRAY_INDEX_SAVE_B) DIRECT(ARRAY_INDEX_SAVE_W)
         DIRECT(DYNARRAY_INDEX_SAVE_B) DIRECT(DYNARRAY_INDEX_SAVE_W) {
@@ -1190,16 +1277,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 Put<uint16_t>(LOC(saveOfs, 2), element);
                 break;
             }
-            // The load or store of the element that mostly follows runs here, as its own
-            // handler would (its address checked the same way), without a dispatch of its
-            // own. An index is never a procedure's last instruction: the word is code.
-            switch (uint16_t next = Get<uint16_t>(pc); size == 4 || size == 8 ? next : 0) {
-            case OPC_DEREF4: if (size == 4) { Put<int32_t>(sp - 4, Get<int32_t>(PTR(Get<uint32_t>(sp - 4), 4))); pc += 2; } break;
-            case OPC_DEREF8: if (size == 8) { uint8_t* e = PTR(Get<uint32_t>(sp - 4), 8); NEED(4); Put<int64_t>(sp - 4, Get<int64_t>(e)); sp += 4; pc += 2; } break;
-            case OPC_STORE4: if (size == 4) { HAVE(8); Put<int32_t>(PTR(Get<uint32_t>(sp - 4), 4), Get<int32_t>(sp - 8)); sp -= 8; pc += 2; } break;
-            case OPC_STORE8: if (size == 8) { HAVE(12); Put<int64_t>(PTR(Get<uint32_t>(sp - 4), 8), Get<int64_t>(sp - 12)); sp -= 12; pc += 2; } break;
-            default: break;
-            }
+            ELEMENT_ACCESS_AFTER_INDEX(size);
             break;
         }
         case OPC_OP_CALL: case OPC_CALL_FS: case OPC_OP_CALL_NOARGS: case OPC_CALL_NOARGS_FS: {

@@ -1,6 +1,7 @@
 // Run-time errors of Basic threads: recording the error, finding an On Error handler in
 // the frames, Resume and Resume Next, and stepping to the next statement.
 #include <cstring>
+#include "FusedInstructions.h"
 #include "LockList.h"
 #include "Machine.h"
 #include "pcode/OpcodeTables.h"
@@ -8,6 +9,7 @@
 namespace {
 
 bool IsStatementOpcode(uint16_t op) {
+    op = UnfusedOpcode(op);   // a marker's fused form is a marker too
     return op == OPC_STATEMENT_B || op == OPC_STATEMENT_W || op == OPC_BREAKPT_B || op == OPC_BREAKPT_W;
 }
 
@@ -41,7 +43,7 @@ void CopyErrorText(zelThread* t, const char* text) {
 
 int16_t SkipToNextStatement(zelThread* t) {
     uint32_t at = static_cast<uint32_t>(t->pc - t->codeBase);
-    uint32_t length = MeasureInstruction(t->codeBase, t->codeSize, at);
+    uint32_t length = MeasureLoadedInstruction(t->codeBase, t->codeSize, at);
     at += length ? length : t->codeSize;
     while (at < t->codeSize) {
         uint16_t op = Get<uint16_t>(t->codeBase + at);
@@ -49,7 +51,7 @@ int16_t SkipToNextStatement(zelThread* t) {
             t->pc = t->codeBase + at;
             return 0;
         }
-        length = MeasureInstruction(t->codeBase, t->codeSize, at);
+        length = MeasureLoadedInstruction(t->codeBase, t->codeSize, at);
         if (length == 0) break;
         at += length;
     }

@@ -59,8 +59,6 @@ uint32_t Extent(const int16_t* pair) { return uint32_t(int32_t(pair[1]) - pair[0
 }  // namespace
 
 ArrayBlock* BlockOf(const ZEL_ARRAY_DESCR* d) { return d ? static_cast<ArrayBlock*>(engine::PointerAt(d->block)) : nullptr; }
-int16_t* BoundsOf(ArrayBlock* block) { return reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(block) + kArrayHeader); }
-uint8_t* ElementsOf(ArrayBlock* block) { return reinterpret_cast<uint8_t*>(BoundsOf(block) + 2 * block->dimensions); }
 
 int16_t WalkElements(zelErrorSink* context, uint32_t type, uint8_t* first, uint16_t size, uint32_t count, uint16_t operations) {
     uint32_t kind = type & kDtKindMask;

@@ -28,8 +28,9 @@ struct ArrayBlock {
 static_assert(sizeof(ArrayBlock) == kArrayHeader);
 
 ArrayBlock* BlockOf(const ZEL_ARRAY_DESCR* d);
-int16_t* BoundsOf(ArrayBlock* block);
-uint8_t* ElementsOf(ArrayBlock* block);
+// Inline: every array index of the machine reads both.
+inline int16_t* BoundsOf(ArrayBlock* block) { return reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(block) + kArrayHeader); }
+inline uint8_t* ElementsOf(ArrayBlock* block) { return reinterpret_cast<uint8_t*>(BoundsOf(block) + 2 * block->dimensions); }
 
 // Applies operations to count elements of a type from first (String, Variant, lock and
 // object elements; numeric elements need nothing).

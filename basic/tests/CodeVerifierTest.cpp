@@ -2,6 +2,7 @@
 // leave the stack or the frame is refused with its reason, sound shapes pass.
 #include <gtest/gtest.h>
 #include "CodeVerifier.h"
+#include "FusedInstructions.h"
 #include "PcodeAssembler.h"
 
 namespace {
@@ -100,6 +101,20 @@ TEST(CodeVerifier, UncheckedFrameOffsetsLieInTheFrameEnterBuilds) {
     CodeFault fault = CodeFault::None;
     EXPECT_EQ(VerifyProcedureCode(bytes.data(), static_cast<uint32_t>(bytes.size()), &fault), -1013);
     EXPECT_EQ(fault, CodeFault::FrameOffset) << "the step at offset 40 of a 16-byte frame";
+}
+
+// The machine's fused opcodes exist only in loaded code: an image holding one is refused
+// like any unknown opcode, whatever operand bytes follow it.
+TEST(CodeVerifier, RefusesTheMachinesFusedOpcodesInAnImage) {
+    for (uint16_t op = kOpcodeCount; op < kMachineOpcodeCount; ++op) {
+        Code c;
+        c.Enter(0, 16, 0, 0).Op(op);
+        for (int i = 0; i < 12; ++i) c.B(0);
+        std::vector<uint8_t> bytes = c.Leave().Finish();
+        CodeFault fault = CodeFault::None;
+        EXPECT_EQ(VerifyProcedureCode(bytes.data(), static_cast<uint32_t>(bytes.size()), &fault), -1013) << op;
+        EXPECT_EQ(fault, CodeFault::Malformed) << op;
+    }
 }
 
 }  // namespace

@@ -427,6 +427,43 @@ TEST_F(DebuggerTest, BadArgumentsGiveTheirErrors) {
     EXPECT_EQ(Continue(), 0);
 }
 
+// The machine runs a statement marker and the instruction after it as one when the
+// code first runs: a breakpoint set before that stays a breakpoint, and one set on a
+// marker run so since still stops there.
+const std::vector<std::string> kLoopProgram = {
+    "Function Total(n As Long) As Long",
+    "  Dim i As Long, s As Long",
+    "  For i = 1 To n",
+    "    s = s + i",
+    "  Next",
+    "  Total = s",
+    "End Function",
+    "Sub Main",
+    "  Print Total(3)",
+    "  Print Total(2)",
+    "End Sub",
+};
+
+struct FusedMarkersTest : DebuggerTest {
+    const std::vector<std::string>& Program() const override { return kLoopProgram; }
+};
+
+TEST_F(FusedMarkersTest, BreakpointsStopAtMarkersBeforeAndAfterTheCodeFirstRan) {
+    SetBreak(0, LineIn(kLoopProgram, "  Next"));
+    ASSERT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    ClearBreak(0);
+    SetBreak(1, LineIn(kLoopProgram, "  Total = s"));
+    ASSERT_EQ(Continue(), -1083);
+    EXPECT_EQ(*At<int32_t>(Variable("s")), 6);
+    ASSERT_EQ(Continue(), -1083) << "the second call stops there too";
+    ClearBreak(1);
+    EXPECT_EQ(Continue(), 0);
+    std::vector<uint16_t> expected = {LineIn(kLoopProgram, "  Next"), LineIn(kLoopProgram, "  Total = s"),
+                                      LineIn(kLoopProgram, "  Total = s")};
+    EXPECT_EQ(host.stops, expected);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 6 ", " 3 "}));
+}
+
 // Static locals keep their values between calls in the module's data: the enumeration
 // lists them only when asked for statics, a lookup by name finds them, and a value
 // changed through the reported address is what the next call sees.

@@ -4,6 +4,7 @@
 #include "BreakPoints.h"
 #include <new>
 #include <vector>
+#include "FusedInstructions.h"
 #include "Machine.h"
 #include "pcode/OpcodeTables.h"
 
@@ -33,12 +34,14 @@ namespace {
 
 uint16_t CodeWord(const uint8_t* code, uint32_t at) { return static_cast<uint16_t>(code[at] | code[at + 1] << 8); }
 
+// Loaded code may hold a marker's fused form (FusedInstructions.h): it is a marker too.
 bool IsStatement(uint16_t op) {
+    op = UnfusedOpcode(op);
     return op == OPC_STATEMENT_B || op == OPC_STATEMENT_W || op == OPC_BREAKPT_B || op == OPC_BREAKPT_W;
 }
 
 uint16_t LineOffsetAt(const uint8_t* code, uint32_t at) {
-    uint16_t op = CodeWord(code, at);
+    uint16_t op = UnfusedOpcode(CodeWord(code, at));
     return op == OPC_STATEMENT_B || op == OPC_BREAKPT_B ? code[at + 2] : CodeWord(code, at + 2);
 }
 
@@ -56,7 +59,7 @@ void SetStatementForm(zelInstance* instance, const BreakPointTable::Entry& e, bo
     uint32_t size = 0;
     uint8_t* code = LoadedCode(instance, e, &size);
     if (!code || uint32_t(e.offset) + 2 > size) return;
-    uint16_t op = CodeWord(code, e.offset);
+    uint16_t op = UnfusedOpcode(CodeWord(code, e.offset));
     if (!IsStatement(op)) return;
     bool wide = op == OPC_STATEMENT_W || op == OPC_BREAKPT_W;
     uint16_t now = breakpoint ? (wide ? OPC_BREAKPT_W : OPC_BREAKPT_B) : (wide ? OPC_STATEMENT_W : OPC_STATEMENT_B);
@@ -105,7 +108,7 @@ int16_t FindStatement(zelInstance* instance, const ZEL_BP_LOCATION& where, bool 
     uint32_t size = static_cast<uint32_t>(procedures[p].code.size());
     uint16_t wanted = static_cast<uint16_t>(where.line - procedures[p].firstLine);
     for (uint32_t at = 0; at < size;) {
-        uint32_t length = MeasureInstruction(code, size, at);
+        uint32_t length = MeasureLoadedInstruction(code, size, at);
         if (length == 0) break;
         if (IsStatement(CodeWord(code, at))) {
             uint16_t offset = LineOffsetAt(code, at);
