@@ -326,7 +326,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define THEN_PARAM4(length) do { at += (length); pc = at + 2; op = Get<uint16_t>(at); \
         if (op == FUSED_PARAM4_SUB_CONST_L || op == FUSED_PARAM4_ADD_CONST_L) goto op_FUSED_PARAM4_SUB_CONST_L; \
         if (op >= FUSED_UNLESS_PARAM4_LT_CONST_L && op <= FUSED_UNLESS_PARAM4_NE_CONST_L) goto op_FUSED_UNLESS_PARAM4_NE_CONST_L; \
+        if (op == FUSED_PARAM4_STORE_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
         op = OPC_PUSH_PARAM4_W; goto op_PUSH_PARAM4_W; } while (0)
+// The next instruction, going straight to the statement that ends a procedure (its marker
+// and LEAVE) when that follows, as after a function's result is stored or a jump past an
+// Else: a compare that mostly holds instead of a dispatch.
+#define NEXT_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_LEAVE) { \
+        at = pc; pc += 2; op = FUSED_STATEMENT_LEAVE; goto op_FUSED_STATEMENT_LEAVE; } NEXT; } while (0)
 // On to the plain handler of the instruction `length` bytes after `at`.
 #define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
@@ -1008,7 +1014,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 
         // ---- jumps ----
         FAST(JUMP_B) { UNCHECKED_STACK; pc += 1 + OPB(0); NEXT; }
-        FAST(JUMP_W) { UNCHECKED_STACK; pc += 2 + OPSW(0); NEXT; }
+        FAST(JUMP_W) { UNCHECKED_STACK; pc += 2 + OPSW(0); NEXT_OR_LEAVE; }
         FAST(JUMPIF_TRUE_B) { UNCHECKED_STACK; int16_t v = POPI(); pc += 1 + (v ? OPB(0) : 0); NEXT; }
         FAST(JUMPIF_TRUE_W) { UNCHECKED_STACK; int16_t v = POPI(); pc += 2 + (v ? OPSW(0) : 0); NEXT; }
         FAST(JUMPIF_FALSE_B) { UNCHECKED_STACK; int16_t v = POPI(); pc += 1 + (v ? 0 : OPB(0)); NEXT; }
@@ -1260,6 +1266,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             unsigned order = a < k ? 1 : a == k ? 2 : 4;
             pc = at + 16 + ((kHolds[op - FUSED_UNLESS_PARAM4_LT_CONST_L] & order) ? 0 : AT_W(14));
             NEXT; }
+        FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
+            if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
+            NEXT_OR_LEAVE; }
         FUSED(FUSED_PUSH_LOC2_AS_L) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(AT_W(2), 2))); pc = at + 6; NEXT; }
         FUSED(FUSED_PUSH_LOC4_AS_I) { UNCHECKED_STACK; int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
@@ -1276,7 +1285,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             Put<int64_t>(q, v); pc = at + 6; NEXT; }
         FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &r)) RAISE(kErrOverflow);
-            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT; }
+            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT_OR_LEAVE; }
         // Passing a Long expression to a by-reference parameter: the temporary, then the call.
         FUSED(FUSED_GENREF4_CALL) { UNCHECKED_STACK; HAVE(4);
             uint8_t* slot = LOC(AT_W(2), 4); Put<int32_t>(slot, Get<int32_t>(sp - 4)); Put<uint32_t>(sp - 4, AddrOf(slot));
