@@ -8,7 +8,7 @@
 ' (Integer or Long) added or multiplied, overflowing too; a by-reference parameter with a
 ' constant added, subtracted or compared, at the ends of the Long range; recursion whose
 ' statements start with a function's result place; and elements of Integer, Double,
-' String and two-dimensional arrays, which take the general way.
+' String and two-dimensional arrays.
 Dim deepest As Long
 
 Function Element(k As Long) As String
@@ -85,10 +85,12 @@ End Function
 Function Mixed(x As Long) As String
     Dim w As Long, k As Integer, r As Long
     On Error GoTo Refused
+    Mixed = Str(x - 1)
+    Mixed = Mixed & Str(x + 1)
     w = x
     k = 3
     r = w + w
-    Mixed = Str(r)
+    Mixed = Mixed & Str(r)
     r = w * k
     Mixed = Mixed & Str(r)
     r = w + k
@@ -113,22 +115,11 @@ Function Compared(v As Long) As String
     Compared = s
 End Function
 
-Function Neighbours(n As Long) As String
-    On Error GoTo Refused
-    Neighbours = Str(n - 1)
-    Neighbours = Neighbours & Str(n + 1)
-    Exit Function
-Refused:
-    Neighbours = Neighbours & " error" & Str(Err) & " line" & Str(Erl)
-    Resume Done
-Done:
-End Function
-
-Function Fib(n As Long) As Long
-    If n < 2 Then
-        Fib = n
+Function Triangle(n As Long) As Long
+    If n > 0 Then
+        Triangle = Triangle(n - 1) + n
     Else
-        Fib = Fib(n - 1) + Fib(n - 2)
+        Triangle = n
     End If
 End Function
 
@@ -184,22 +175,22 @@ Afterwards:
     Print Element(3)
     ' expect:  error 9 line 24
     Print Mixed(5) & Mixed(1073741824) & Mixed(-715827882) & Mixed(50000)
-    ' expect:  10 15 8 25 error 6 line 90-1431655764-2147483646-715827879 error 6 line 96 100000 150000 50003 error 6 line 96
+    ' expect:  4 6 10 15 8 25 1073741823 1073741825 error 6 line 92-715827883-715827881-1431655764-2147483646-715827879 error 6 line 98 49999 50001 100000 150000 50003 error 6 line 98
+    Print Mixed(2147483647) & Mixed(-2147483647 - 1)
+    ' expect:  2147483646 error 6 line 89 error 6 line 88
     row = ""
     For x = -1 To 1
         row = row & " " & Compared(x)
     Next
     Print row & " " & Compared(2147483647) & " " & Compared(-2147483647 - 1)
     ' expect:  l# lg= g# >g# <l#
-    Print Neighbours(0) & Neighbours(2147483647) & Neighbours(-2147483647 - 1)
-    ' expect: -1 1 2147483646 error 6 line 119 error 6 line 118
-    Print Str(Fib(0)) & Str(Fib(1)) & Str(Fib(2)) & Str(Fib(10))
-    ' expect:  0 1 1 55
+    Print Str(Triangle(-3)) & Str(Triangle(0)) & Str(Triangle(1)) & Str(Triangle(10))
+    ' expect: -3 0 1 55
     Print Widths(1) & "|" & Widths(2) & "|" & Widths(3)
-    ' expect:  2 .25 A 0| 4 .5 B 12| error 9 line 145
+    ' expect:  2 .25 A 0| 4 .5 B 12| error 9 line 136
     Dim last(1 To 3) As Long
     For k = 1 To 4
         last(k) = k
     Next
 End Sub
-' error: 9 line 202
+' error: 9 line 193
