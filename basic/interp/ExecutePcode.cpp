@@ -1304,11 +1304,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
                 auto* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
                 if (block && block->dimensions == 1) {
+                    pc = at + 12;
                     const int16_t* bounds = BoundsOf(block);
                     if (v < bounds[0] || v > bounds[1] || uint32_t(v - bounds[0]) >= d.count) RAISE(kErrSubscriptRange);
                     uint16_t size = block->elementSize;
                     uint32_t address = AddrOf(ElementsOf(block) + size_t(v - bounds[0]) * size);
-                    pc = at + 12;
                     switch (Get<uint16_t>(pc)) {
                     case OPC_STORE4: if (size != 4) break;
                         HAVE(4); Put<int32_t>(PTR(address, 4), Get<int32_t>(sp - 4)); sp -= 4; pc += 2; NEXT;
