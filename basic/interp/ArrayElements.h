@@ -10,7 +10,6 @@
 // array's element size are given back.
 inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck, uint16_t* elementNumber,
                                  uint16_t* elementSize) {
-    constexpr int16_t kErrSubscript = 9;
     uint8_t* sp = *spp;
     if (sp - 4 < t->stackBase) return kErrBadAddress;
     sp -= 4;
@@ -18,9 +17,9 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     if (!descriptor) return kErrBadAddress;
     ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
     ArrayBlock* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
-    if (!block || block->dimensions == 0) return kErrSubscript;
+    if (!block || block->dimensions == 0) return kErrSubscriptRange;
     uint8_t dims = block->dimensions;
-    if (dimensionCheck >= 0 && dimensionCheck != dims) return kErrSubscript;
+    if (dimensionCheck >= 0 && dimensionCheck != dims) return kErrSubscriptRange;
     if (sp - 4 * dims < t->stackBase) return kErrBadAddress;
     const int16_t* bounds = BoundsOf(block);
     uint32_t element = 0;
@@ -28,10 +27,10 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
         sp -= 4;
         int16_t index = Get<int16_t>(sp);
         int16_t lower = bounds[2 * i], upper = bounds[2 * i + 1];
-        if (index < lower || index > upper) return kErrSubscript;
+        if (index < lower || index > upper) return kErrSubscriptRange;
         element = element * uint32_t(upper - lower + 1) + uint32_t(index - lower);
     }
-    if (element >= d.count) return kErrSubscript;
+    if (element >= d.count) return kErrSubscriptRange;
     uint8_t* address = ElementsOf(block) + size_t(element) * block->elementSize;
     Put<uint32_t>(sp, AddrOf(address));
     *spp = sp + 4;

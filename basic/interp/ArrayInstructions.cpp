@@ -7,10 +7,6 @@
 #include "Machine.h"
 
 namespace {
-constexpr int16_t kErrSubscript = 9;
-}
-
-namespace {
 
 bool HoldsRecords(ArrayBlock* block) { return block && (block->elementType & kDtKindMask) == kDtRecord; }
 
@@ -51,7 +47,7 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
     uint16_t flags = (preserve ? kRedimPreserve : 0) | (dimensions & kRedimEmptyDimensionBit ? kRedimAllowEmpty : 0);
     dimensions &= static_cast<uint16_t>(~kRedimEmptyDimensionBit);
     uint8_t* sp = *spp;
-    if (dimensions == 0 || dimensions > 60) return kErrSubscript;
+    if (dimensions == 0 || dimensions > 60) return kErrSubscriptRange;
     if (sp - 4 - 8 * dimensions < t->stackBase) return kErrBadAddress;
     sp -= 4;
     auto* d = reinterpret_cast<ZEL_ARRAY_DESCR*>(CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR)));

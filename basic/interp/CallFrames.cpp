@@ -67,8 +67,10 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
     int16_t status = modules::LoadProcedureCode(t->Inst(), module, proc, &code);
     if (status != 0) return status;
     uint32_t size = static_cast<uint32_t>(module->image.procedures[proc].code.size());
-    if (module->codeChecked.size() != module->image.procedures.size())
+    if (module->codeChecked.size() != module->image.procedures.size()) {
         module->codeChecked.assign(module->image.procedures.size(), 0);
+        module->frameShapes.assign(module->image.procedures.size(), {});
+    }
     if (!module->codeChecked[proc]) {
         // The image's bytes are what is checked: the loaded copy differs from them only by
         // what the engine itself writes there (breakpoint forms of statement markers, and
@@ -80,6 +82,8 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
             Sema4Scope lock(&t->Inst()->breakPointLock);
             FuseInstructions(p.code.data(), size, const_cast<uint8_t*>(code));
         }
+        EnterOperands e = EnterOperandsAt(code);
+        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.length};
         module->codeChecked[proc] = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
     }
     t->moduleRecord = module;

@@ -315,6 +315,24 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // instruction's handler; any other marker the full way, and the next one is dispatched.
 #define STATEMENT_THEN(ident) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; } \
         QUIET_STATEMENT(); THEN_PLAIN(4, ident); }
+// A Long operand taken by `fn` (an overflow-checked builtin) with the Long on top; the run
+// is `length` bytes.
+#define WITH_L(fn, operand, length) { UNCHECKED_STACK; HAVE(4); int32_t r; \
+        if (fn(Get<int32_t>(sp - 4), int32_t(operand), &r)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, r); pc = at + (length); NEXT; }
+// The Long a by-reference parameter (frame offset `ofs`) refers to, as PUSH_PARAM4_W reads it.
+#define PARAM4(ofs) Get<int32_t>(PTR(Get<uint32_t>(LOC((ofs), 4)), 4))
+// On to the PUSH_PARAM4_W `length` bytes after `at`: the run it starts, if it starts one of
+// the parameter runs, else its plain handler.
+#define THEN_PARAM4(length) do { at += (length); pc = at + 2; op = Get<uint16_t>(at); \
+        if (op == FUSED_PARAM4_SUB_CONST_L || op == FUSED_PARAM4_ADD_CONST_L) goto op_FUSED_PARAM4_SUB_CONST_L; \
+        if (op >= FUSED_UNLESS_PARAM4_LT_CONST_L && op <= FUSED_UNLESS_PARAM4_NE_CONST_L) goto op_FUSED_UNLESS_PARAM4_NE_CONST_L; \
+        if (op == FUSED_PARAM4_STORE_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
+        op = OPC_PUSH_PARAM4_W; goto op_PUSH_PARAM4_W; } while (0)
+// The next instruction, going straight to the statement that ends a procedure (its marker
+// and LEAVE) when that follows, as after a function's result is stored or a jump past an
+// Else: a compare that mostly holds instead of a dispatch.
+#define NEXT_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_LEAVE) { \
+        at = pc; pc += 2; op = FUSED_STATEMENT_LEAVE; goto op_FUSED_STATEMENT_LEAVE; } NEXT; } while (0)
 // On to the plain handler of the instruction `length` bytes after `at`.
 #define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
@@ -996,7 +1014,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 
         // ---- jumps ----
         FAST(JUMP_B) { UNCHECKED_STACK; pc += 1 + OPB(0); NEXT; }
-        FAST(JUMP_W) { UNCHECKED_STACK; pc += 2 + OPSW(0); NEXT; }
+        FAST(JUMP_W) { UNCHECKED_STACK; pc += 2 + OPSW(0); NEXT_OR_LEAVE; }
         FAST(JUMPIF_TRUE_B) { UNCHECKED_STACK; int16_t v = POPI(); pc += 1 + (v ? OPB(0) : 0); NEXT; }
         FAST(JUMPIF_TRUE_W) { UNCHECKED_STACK; int16_t v = POPI(); pc += 2 + (v ? OPSW(0) : 0); NEXT; }
         FAST(JUMPIF_FALSE_B) { UNCHECKED_STACK; int16_t v = POPI(); pc += 1 + (v ? 0 : OPB(0)); NEXT; }
@@ -1200,14 +1218,19 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
 
         // ---- fused runs ----
-        FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PLAIN(2, PUSH_PARAM4_W); }
+        FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PARAM4(2); }
+        FUSED(FUSED_STATEMENT_PUSHZ4) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+            QUIET_STATEMENT(); at += 4; pc = at + 2;
+            if (Get<uint16_t>(at) == FUSED_PUSHZ4_PUSH_PARAM4_W) { op = FUSED_PUSHZ4_PUSH_PARAM4_W; goto op_FUSED_PUSHZ4_PUSH_PARAM4_W; }
+            op = OPC_PUSHZ4; goto op_PUSHZ4; }
         FUSED(FUSED_STATEMENT_JUMP_W) STATEMENT_THEN(JUMP_W)
         FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
         FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)
         FUSED(FUSED_STATEMENT_FOR_NEXT_L) STATEMENT_THEN(FOR_NEXT_L)
         FUSED(FUSED_STATEMENT_PUSH_LOC4_W) STATEMENT_THEN(PUSH_LOC4_W)
         FUSED(FUSED_STATEMENT_PUSH_LOC8_W) STATEMENT_THEN(PUSH_LOC8_W)
-        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) STATEMENT_THEN(PUSH_PARAM4_W)
+        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+            QUIET_STATEMENT(); THEN_PARAM4(4); }
         FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
             Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
@@ -1225,10 +1248,35 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_UNLESS_GE_CONST_L) UNLESS_CONST_L(>=)
         FUSED(FUSED_UNLESS_EQ_CONST_L) UNLESS_CONST_L(==)
         FUSED(FUSED_UNLESS_NE_CONST_L) UNLESS_CONST_L(!=)
+        FUSED(FUSED_ADD_LOC2_AS_L) WITH_L(__builtin_add_overflow, Get<int16_t>(LOC(AT_W(2), 2)), 8)
+        FUSED(FUSED_MUL_LOC2_AS_L) WITH_L(__builtin_mul_overflow, Get<int16_t>(LOC(AT_W(2), 2)), 8)
+        FUSED(FUSED_ADD_LOC4_L) WITH_L(__builtin_add_overflow, Get<int32_t>(LOC(AT_W(2), 4)), 6)
+        FUSED(FUSED_MUL_LOC4_L) WITH_L(__builtin_mul_overflow, Get<int32_t>(LOC(AT_W(2), 4)), 6)
+        FUSED(FUSED_PARAM4_ADD_CONST_L) FUSED(FUSED_PARAM4_SUB_CONST_L) { UNCHECKED_STACK; int32_t r;
+            if (op == FUSED_PARAM4_ADD_CONST_L ? __builtin_add_overflow(PARAM4(AT_W(2)), AT_L(6), &r)
+                                               : __builtin_sub_overflow(PARAM4(AT_W(2)), AT_L(6), &r)) RAISE(kErrOverflow);
+            PUSH32(r); pc = at + 12; NEXT; }
+        // PUSH_PARAM4_W; PUSHI4 k; <compare>_L; JUMPIF_FALSE_W: the relation's bit of the
+        // order of the two (1 below, 2 equal, 4 above) says whether the branch is skipped.
+        FUSED(FUSED_UNLESS_PARAM4_LT_CONST_L) FUSED(FUSED_UNLESS_PARAM4_GT_CONST_L) FUSED(FUSED_UNLESS_PARAM4_LE_CONST_L)
+        FUSED(FUSED_UNLESS_PARAM4_GE_CONST_L) FUSED(FUSED_UNLESS_PARAM4_EQ_CONST_L) FUSED(FUSED_UNLESS_PARAM4_NE_CONST_L) {
+            UNCHECKED_STACK;
+            static constexpr uint8_t kHolds[] = {1, 4, 3, 6, 2, 5};   // LT GT LE GE EQ NE, in the list's order
+            int32_t a = PARAM4(AT_W(2)), k = AT_L(6);
+            unsigned order = a < k ? 1 : a == k ? 2 : 4;
+            pc = at + 16 + ((kHolds[op - FUSED_UNLESS_PARAM4_LT_CONST_L] & order) ? 0 : AT_W(14));
+            NEXT; }
+        FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
+            if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
+            NEXT_OR_LEAVE; }
         FUSED(FUSED_PUSH_LOC2_AS_L) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(AT_W(2), 2))); pc = at + 6; NEXT; }
         FUSED(FUSED_PUSH_LOC4_AS_I) { UNCHECKED_STACK; int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
             PUSH32(v); pc = at + 6; NEXT; }
+        FUSED(FUSED_ADD_L_TO_D_STORE_LOC8) { UNCHECKED_STACK; HAVE(12); double b = Get<int32_t>(sp - 4), a = Get<double>(sp - 12);
+            double r = a + b; CHECK(CheckFloat(r)); sp -= 12;
+            uint8_t* q = fp + AT_W(6); if (q < floor || q + 8 > limit) RAISE(kErrBadAddress);
+            Put<double>(q, r); pc = at + 10; NEXT; }
         FUSED(FUSED_ADD_L_TO_D) { UNCHECKED_STACK; HAVE(12); double b = Get<int32_t>(sp - 4), a = Get<double>(sp - 12);
             double r = a + b; CHECK(CheckFloat(r)); sp -= 4; Put<double>(sp - 8, r); pc = at + 4; NEXT; }
         FUSED(FUSED_STORE_LOC8) { UNCHECKED_STACK; int64_t v = POP64();
@@ -1237,7 +1285,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             Put<int64_t>(q, v); pc = at + 6; NEXT; }
         FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &r)) RAISE(kErrOverflow);
-            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT; }
+            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT_OR_LEAVE; }
         // Passing a Long expression to a by-reference parameter: the temporary, then the call.
         FUSED(FUSED_GENREF4_CALL) { UNCHECKED_STACK; HAVE(4);
             uint8_t* slot = LOC(AT_W(2), 4); Put<int32_t>(slot, Get<int32_t>(sp - 4)); Put<uint32_t>(sp - 4, AddrOf(slot));
@@ -1249,6 +1297,33 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_INDEX_LOC_BY_LOC4) {
             int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
+            // One dimension (most arrays): the element's address stays in a register and
+            // its load or store follows at once; anything else the general way below.
+            if (uint8_t* descriptor = fp + AT_W(8);
+                descriptor >= t->stackBase && descriptor + sizeof(ZEL_ARRAY_DESCR) <= t->stackLimit) {
+                ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
+                auto* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
+                if (block && block->dimensions == 1) {
+                    pc = at + 12;
+                    const int16_t* bounds = BoundsOf(block);
+                    if (v < bounds[0] || v > bounds[1] || uint32_t(v - bounds[0]) >= d.count) RAISE(kErrSubscriptRange);
+                    uint16_t size = block->elementSize;
+                    uint32_t address = AddrOf(ElementsOf(block) + size_t(v - bounds[0]) * size);
+                    switch (Get<uint16_t>(pc)) {
+                    case OPC_STORE4: if (size != 4) break;
+                        HAVE(4); Put<int32_t>(PTR(address, 4), Get<int32_t>(sp - 4)); sp -= 4; pc += 2; NEXT;
+                    case OPC_DEREF4: if (size != 4) break;
+                        PUSH32(Get<int32_t>(PTR(address, 4))); pc += 2; NEXT;
+                    case OPC_STORE8: if (size != 8) break;
+                        HAVE(8); Put<int64_t>(PTR(address, 8), Get<int64_t>(sp - 8)); sp -= 8; pc += 2; NEXT;
+                    case OPC_DEREF8: if (size != 8) break;
+                        PUSH64(Get<int64_t>(PTR(address, 8))); pc += 2; NEXT;
+                    default: break;
+                    }
+                    PUSH32(address);
+                    break;
+                }
+            }
             PUSH32(v);
             PUSH32(AddrOf(LOC(AT_W(8), 0)));
             pc = at + 12;

@@ -12,8 +12,8 @@
                                                   const uint8_t*& pc) {
     LoadedModule* m = t->moduleRecord;
     if (proc >= m->codeChecked.size() || !(m->codeChecked[proc] & kCodeLeanFrame) || t->pendingLockTable) return false;
-    const auto* code = static_cast<const uint8_t*>(m->code[proc]);
-    EnterOperands e = EnterOperandsAt(code);
+    const LoadedModule::FrameShape& e = m->frameShapes[proc];
+    const uint8_t* code = e.code;
     uint8_t* record = sp;
     // Room for the record, header, data and reserve (else the full way raises error 28),
     // and the arguments the callee reads below its call record.
@@ -40,12 +40,12 @@
     m->busy++;
     t->procedure = proc;
     t->codeBase = code;
-    t->codeSize = static_cast<uint32_t>(m->image.procedures[proc].code.size());
+    t->codeSize = e.codeSize;
     t->line = 0;
-    t->statementOffset = e.length;
+    t->statementOffset = e.enterLength;
     t->fp = fp = callee;
     t->sp = sp = callee + e.dataBytes;
-    t->pc = pc = code + e.length;
+    t->pc = pc = code + e.enterLength;
     return true;
 }
 
@@ -60,7 +60,7 @@
     uint16_t returnOffset = Get<uint16_t>(fp + frame::kReturnOffset);
     if (Get<uint32_t>(fp + frame::kCallerModule) != m->handle || Get<uint32_t>(fp + frame::kCallerObject) != t->objectData ||
         callerProc >= m->codeChecked.size() || !m->codeChecked[callerProc] ||
-        returnOffset > m->image.procedures[callerProc].code.size())
+        returnOffset > m->frameShapes[callerProc].codeSize)
         return false;
     // Code can write its own frame record: the caller's frame must lie below this one.
     uint8_t* caller = PtrOf(Get<uint32_t>(fp + frame::kPrevFrame));
@@ -73,8 +73,8 @@
     t->fp = fp = caller;
     t->statementOffset = Get<uint16_t>(caller + frame::kStatement);
     t->procedure = callerProc;
-    t->codeBase = static_cast<const uint8_t*>(m->code[callerProc]);
-    t->codeSize = static_cast<uint32_t>(m->image.procedures[callerProc].code.size());
+    t->codeBase = m->frameShapes[callerProc].code;
+    t->codeSize = m->frameShapes[callerProc].codeSize;
     t->pc = pc = t->codeBase + returnOffset;
     return true;
 }

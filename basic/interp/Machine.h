@@ -45,6 +45,7 @@ inline uint8_t* PtrOf(uint32_t a) { return reinterpret_cast<uint8_t*>(static_cas
 
 constexpr int16_t kErrBadAddress = 51;       // "Internal error": code addressed memory it may not
 constexpr int16_t kErrNotBuilt = 911;
+constexpr int16_t kErrSubscriptRange = 9;   // "Subscript out of range"
 constexpr int16_t kErrObjectNothing = 91;
 
 // Engine address (or handle) -> pointer to at least `size` readable bytes: the thread's

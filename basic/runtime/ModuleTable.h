@@ -36,6 +36,15 @@ struct LoadedModule {
     image::ModuleImage image;
     std::vector<void*> code;             // per procedure, on the code heap once read
     std::vector<uint8_t> codeChecked;    // per procedure: 0, or what the verifier found (machine bits)
+    // Per procedure, set with codeChecked: what a call inside the module reads of it, worked
+    // out once (its code's size, and the frame its ENTER asks for).
+    struct FrameShape {
+        const uint8_t* code = nullptr;
+        uint32_t codeSize = 0;
+        uint16_t dataBytes = 0, argBytes = 0, tempBytes = 0;
+        uint8_t enterLength = 0;
+    };
+    std::vector<FrameShape> frameShapes;
     void* constants = nullptr;           // constant data on the code heap, for the machine
     void* descriptorArea = nullptr;      // module-level descriptor slots, on the instance heap
     std::vector<uint8_t*> globalData;    // per global of the module: the shared storage

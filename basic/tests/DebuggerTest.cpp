@@ -464,6 +464,41 @@ TEST_F(FusedMarkersTest, BreakpointsStopAtMarkersBeforeAndAfterTheCodeFirstRan) 
     EXPECT_EQ(printed, (std::vector<std::string>{" 6 ", " 3 "}));
 }
 
+// Recursion whose statements start with a parameter's compare or a function's result
+// place: breakpoints on those markers stop every call that passes them.
+const std::vector<std::string> kRecursiveProgram = {
+    "Function Fib(n As Long) As Long",
+    "  If n < 2 Then",
+    "    Fib = n",
+    "  Else",
+    "    Fib = Fib(n - 1) + Fib(n - 2)",
+    "  End If",
+    "End Function",
+    "Sub Main",
+    "  Print Fib(3)",
+    "End Sub",
+};
+
+struct FusedCallMarkersTest : DebuggerTest {
+    const std::vector<std::string>& Program() const override { return kRecursiveProgram; }
+};
+
+TEST_F(FusedCallMarkersTest, BreakpointsStopAtCompareAndResultMarkers) {
+    uint16_t compare = LineIn(kRecursiveProgram, "  If n < 2 Then");
+    uint16_t recurse = LineIn(kRecursiveProgram, "    Fib = Fib(n - 1) + Fib(n - 2)");
+    SetBreak(0, recurse);
+    ASSERT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    SetBreak(1, compare);
+    ASSERT_EQ(Continue(), -1083) << "Fib(2) stops at its compare";
+    ASSERT_EQ(Continue(), -1083) << "and at its recursion";
+    ClearBreak(0);
+    for (int call = 0; call < 3; ++call) ASSERT_EQ(Continue(), -1083) << "Fib(1), Fib(0), Fib(1) stop at their compare";
+    ClearBreak(1);
+    EXPECT_EQ(Continue(), 0);
+    EXPECT_EQ(host.stops, (std::vector<uint16_t>{recurse, compare, recurse, compare, compare, compare}));
+    EXPECT_EQ(printed, (std::vector<std::string>{" 2 "}));
+}
+
 // Static locals keep their values between calls in the module's data: the enumeration
 // lists them only when asked for statics, a lookup by name finds them, and a value
 // changed through the reported address is what the next call sees.

@@ -4,7 +4,11 @@
 ' constant that overflows or divides by zero, compare-and-branch on each relation, an
 ' expression passed to a by-reference parameter (the callee changes its copy only),
 ' recursion until the stack runs out, a handler with Resume and Resume Next inside a
-' small callee, and a last error nobody handles.
+' small callee, and a last error nobody handles. Also: a Long local with another local
+' (Integer or Long) added or multiplied, overflowing too; a by-reference parameter with a
+' constant added, subtracted or compared, at the ends of the Long range; recursion whose
+' statements start with a function's result place; and elements of Integer, Double,
+' String and two-dimensional arrays.
 Dim deepest As Long
 
 Function Element(k As Long) As String
@@ -78,17 +82,76 @@ Function Remainder(a As Long, b As Long) As Long
     Remainder = r
 End Function
 
+Function Mixed(x As Long) As String
+    Dim w As Long, k As Integer, r As Long
+    On Error GoTo Refused
+    Mixed = Str(x - 1)
+    Mixed = Mixed & Str(x + 1)
+    w = x
+    k = 3
+    r = w + w
+    Mixed = Mixed & Str(r)
+    r = w * k
+    Mixed = Mixed & Str(r)
+    r = w + k
+    Mixed = Mixed & Str(r)
+    r = w * w
+    Mixed = Mixed & Str(r)
+    Exit Function
+Refused:
+    Mixed = Mixed & " error" & Str(Err) & " line" & Str(Erl)
+    Resume Done
+Done:
+End Function
+
+Function Compared(v As Long) As String
+    Dim s As String
+    If v < -2147483647 Then s = s & "<"
+    If v > 2147483646 Then s = s & ">"
+    If v <= 0 Then s = s & "l"
+    If v >= 0 Then s = s & "g"
+    If v = 0 Then s = s & "="
+    If v <> 0 Then s = s & "#"
+    Compared = s
+End Function
+
+Function Triangle(n As Long) As Long
+    If n > 0 Then
+        Triangle = Triangle(n - 1) + n
+    Else
+        Triangle = n
+    End If
+End Function
+
+Function Widths(k As Long) As String
+    Dim n(1 To 3) As Integer, d(1 To 3) As Double, s(1 To 3) As String, g(1 To 2, 1 To 2) As Long, i As Long
+    On Error GoTo Refused
+    For i = 1 To 3
+        n(i) = i * 2
+        d(i) = i / 4
+        s(i) = Chr(64 + i)
+    Next
+    g(1, 2) = 12
+    i = k
+    Widths = Str(n(i)) & Str(d(i)) & " " & s(i) & Str(g(1, i))
+    Exit Function
+Refused:
+    Widths = Widths & " error" & Str(Err) & " line" & Str(Erl)
+    Resume Done
+Done:
+End Function
+
 Sub Main
     Dim k As Long, row As String, x As Long
     For k = -3 To 3
         row = row & Element(k)
     Next
     Print row
-    ' expect:  error 9 line 20-20-10 0 10 20 error 9 line 20
+    ' expect:  error 9 line 24-20-10 0 10 20 error 9 line 24
     Print Element(40000)
-    ' expect:  error 6 line 20
+    ' expect:  error 6 line 24
     Print Arithmetic(10) & Arithmetic(2147483647) & Arithmetic(1073741824) & Arithmetic(-2147483647 - 1)
-    ' expect:  1 20 error 6 line 32 0 error 6 line 34 error 6 line 31
+    ' expect:  1 20 error 6 line 36 0 error 6 line 38 error 6 line 35
     row = ""
     For k = 2 To 4
         row = row & " " & Relations(k)
@@ -110,10 +173,24 @@ Afterwards:
     Print Str(Quotient(17, 5)) & Str(Quotient(1, 0)) & Str(Remainder(17, 5)) & Str(Remainder(1, 0))
     ' expect:  3-11 2-1
     Print Element(3)
-    ' expect:  error 9 line 20
+    ' expect:  error 9 line 24
+    Print Mixed(5) & Mixed(1073741824) & Mixed(-715827882) & Mixed(50000)
+    ' expect:  4 6 10 15 8 25 1073741823 1073741825 error 6 line 92-715827883-715827881-1431655764-2147483646-715827879 error 6 line 98 49999 50001 100000 150000 50003 error 6 line 98
+    Print Mixed(2147483647) & Mixed(-2147483647 - 1)
+    ' expect:  2147483646 error 6 line 89 error 6 line 88
+    row = ""
+    For x = -1 To 1
+        row = row & " " & Compared(x)
+    Next
+    Print row & " " & Compared(2147483647) & " " & Compared(-2147483647 - 1)
+    ' expect:  l# lg= g# >g# <l#
+    Print Str(Triangle(-3)) & Str(Triangle(0)) & Str(Triangle(1)) & Str(Triangle(10))
+    ' expect: -3 0 1 55
+    Print Widths(1) & "|" & Widths(2) & "|" & Widths(3)
+    ' expect:  2 .25 A 0| 4 .5 B 12| error 9 line 136
     Dim last(1 To 3) As Long
     For k = 1 To 4
         last(k) = k
     Next
 End Sub
-' error: 9 line 116
+' error: 9 line 193
