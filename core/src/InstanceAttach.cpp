@@ -3,6 +3,7 @@
 // lives on a server.
 #include "InstanceImpl.h"
 #include "kv/Attribute.h"
+#include "kv/DescriptionText.h"
 #include "kv/InvokeCmp.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
@@ -13,19 +14,6 @@ const char* const RemoteClass = "Remote";
 
 // The numbers of a request travel as pointer-sized integers in the list's slots.
 void* Number(intptr_t value) { return reinterpret_cast<void*>(value); }
-
-// The text value of a String attribute of a description; null when there is none.
-const char* AttributeText(CompDesc* description, const char* name) {
-    KvComponent* found = nullptr;
-    if (description->GetAttributeByName(name, &found, 0) != KvOk || !found) return nullptr;
-    auto* attribute = static_cast<Attribute*>(found);
-    int32_t type = -1;
-    const void* value = nullptr;
-    attribute->GetType(&type);
-    attribute->GetValue(&value);
-    found->Release();   // the value stays alive in the description
-    return type == KvTypeString ? static_cast<const char*>(value) : nullptr;
-}
 
 // The value of an integer attribute, read in its type's width; 0 when there is none.
 int32_t AttributeNumber(CompDesc* description, const char* name) {
@@ -119,8 +107,8 @@ KvStatus InstanceImpl::MakeImplementation(const char* classText, KvFactory* fact
 // made here.
 KvStatus InstanceImpl::StartRemote(CompDesc* given) {
     if (static_cast<core::RemoteClient*>(implementation_)->Init(0) != KvOk) return KvFail;
-    const char* projectPath = AttributeText(link_, "ProjectPath");
-    const char* componentName = AttributeText(link_, "ComponentName");
+    const char* projectPath = DescriptionText(link_, "ProjectPath");
+    const char* componentName = DescriptionText(link_, "ComponentName");
     if (!projectPath || !componentName) {
         description_->Release();
         description_ = nullptr;

@@ -3,8 +3,8 @@
 // call, so it never waits behind another script's query on the same Remote.
 #include "RemoteQueries.h"
 #include <vector>
-#include "kv/Attribute.h"
 #include "kv/CompDesc.h"
+#include "kv/DescriptionText.h"
 #include "kv/InvokeCmp.h"
 #include "kv/ProjectCache.h"
 #include "kv/Remote.h"
@@ -17,15 +17,8 @@ constexpr intptr_t kAskMode = 1;
 
 // The text of a String attribute of the description; empty when there is none.
 std::string AttributeText(CompDesc* description, const char* name) {
-    KvComponent* found = nullptr;
-    if (description->GetAttributeByName(name, &found, 0) != KvOk || !found) return {};
-    int32_t type = -1;
-    const void* value = nullptr;
-    static_cast<Attribute*>(found)->GetType(&type);
-    static_cast<Attribute*>(found)->GetValue(&value);
-    std::string text = type == KvTypeString && value ? static_cast<const char*>(value) : "";
-    found->Release();
-    return text;
+    const char* text = DescriptionText(description, name);
+    return text ? text : "";
 }
 
 // The components one query needs, released together.
