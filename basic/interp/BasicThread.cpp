@@ -83,6 +83,7 @@ int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out
         ZelFreeMem(memory);
         return 7;
     }
+    thread->output = OutputChannelsOf(thread->builtinState);
     thread->stackLimit = thread->stackBase + kInterpreterStackBytes;
     thread->sp = thread->fp = thread->stackBase;
     thread->context.priority = kNoPriority;

@@ -13,6 +13,7 @@
 
 struct LoadedModule;
 struct BuiltinThreadState;
+struct OutputChannels;
 class zelThread;
 
 // Run states of a Basic thread.
@@ -181,6 +182,7 @@ public:
 
     ThreadErrorRecord error;
     BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread
+    OutputChannels* output = nullptr;   // its output statements in progress, asked at every return
     char errorText[kInstanceErrorTextMax] = "";
     uint8_t trappable = 1;
     int16_t raised = 0;                   // error raised by a routine called from p-code
@@ -199,14 +201,12 @@ private:
 // The built-ins' state of a thread: made and freed with it; the error number and line
 // are handed over around every built-in call (Err and Erl read them, Err = n writes).
 BuiltinThreadState* NewBuiltinThreadState();
+OutputChannels* OutputChannelsOf(BuiltinThreadState* state);
 void DeleteBuiltinThreadState(BuiltinThreadState* state);
 void ShareErrorWithBuiltins(zelThread* t);
 // The command line Command reads: one store, in the built-ins' thread state.
 void SetThreadCommandLine(zelThread* t, const char* text, size_t length);
 const char* ThreadCommandLine(zelThread* t);
-// When a frame is left or an error interrupts its statement: the output statements it
-// left unfinished are flushed quietly.
-void EndFrameStatements(zelThread* t);
 // At the end of a run: the command line is cleared and a Dir search left open is closed.
 void EndBuiltinRunState(zelThread* t);
 void TakeErrorFromBuiltins(zelThread* t);

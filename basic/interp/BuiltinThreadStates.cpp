@@ -21,6 +21,7 @@ struct LocatorInstaller {
 
 BuiltinThreadState* NewBuiltinThreadState() { return new (std::nothrow) BuiltinThreadState; }
 void DeleteBuiltinThreadState(BuiltinThreadState* state) { delete state; }
+OutputChannels* OutputChannelsOf(BuiltinThreadState* state) { return &state->output; }
 
 void ShareErrorWithBuiltins(zelThread* t) {
     t->builtinState->output.frameDepth = t->depth;
@@ -48,11 +49,4 @@ const char* ThreadCommandLine(zelThread* t) { return t->builtinState->commandLin
 void EndBuiltinRunState(zelThread* t) {
     t->builtinState->commandLine.clear();
     CloseFileSearch(&t->builtinState->dirSearch);
-}
-
-void EndFrameStatements(zelThread* t) {
-    // Most frames leave no output statement open: the thread's state is at hand here,
-    // so the context's locator (which checks the thread's handle) is not asked.
-    if (t->builtinState && t->builtinState->output.open.empty()) return;
-    EndFrameOutput(&t->context, t->depth);
 }

@@ -4,6 +4,7 @@
 #include "CodeVerifier.h"
 #include "EngineAddress.h"
 #include "EngineHeap.h"
+#include "FrameStatements.h"
 #include "FusedInstructions.h"
 #include "Machine.h"
 #include "ObjectModuleData.h"
@@ -37,7 +38,7 @@ void FreeDescriptorSlots(uint8_t* fp) {
 // module and data checks of SelectProcedure. False when the full selection is needed.
 bool SelectLoadedCode(zelThread* t, uint16_t proc) {
     LoadedModule* m = t->moduleRecord;
-    if (!m || proc >= m->code.size() || proc >= m->codeChecked.size() || !m->codeChecked[proc] || !m->code[proc])
+    if (!m || proc >= m->code.size() || proc >= m->frameShapes.size() || !m->frameShapes[proc].checked || !m->code[proc])
         return false;
     t->procedure = proc;
     t->codeBase = static_cast<const uint8_t*>(m->code[proc]);
@@ -67,11 +68,9 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
     int16_t status = modules::LoadProcedureCode(t->Inst(), module, proc, &code);
     if (status != 0) return status;
     uint32_t size = static_cast<uint32_t>(module->image.procedures[proc].code.size());
-    if (module->codeChecked.size() != module->image.procedures.size()) {
-        module->codeChecked.assign(module->image.procedures.size(), 0);
+    if (module->frameShapes.size() != module->image.procedures.size())
         module->frameShapes.assign(module->image.procedures.size(), {});
-    }
-    if (!module->codeChecked[proc]) {
+    if (!module->frameShapes[proc].checked) {
         // The image's bytes are what is checked: the loaded copy differs from them only by
         // what the engine itself writes there (breakpoint forms of statement markers, and
         // the fused opcodes written here before the code first runs).
@@ -83,8 +82,8 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
             FuseInstructions(p.code.data(), size, const_cast<uint8_t*>(code));
         }
         EnterOperands e = EnterOperandsAt(code);
-        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.length};
-        module->codeChecked[proc] = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
+        uint8_t checked = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
+        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.length, checked};
     }
     t->moduleRecord = module;
     t->module = module->handle;

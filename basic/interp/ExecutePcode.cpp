@@ -320,7 +320,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define WITH_L(fn, operand, length) { UNCHECKED_STACK; HAVE(4); int32_t r; \
         if (fn(Get<int32_t>(sp - 4), int32_t(operand), &r)) RAISE(kErrOverflow); Put<int32_t>(sp - 4, r); pc = at + (length); NEXT; }
 // The Long a by-reference parameter (frame offset `ofs`) refers to, as PUSH_PARAM4_W reads it.
-#define PARAM4(ofs) Get<int32_t>(PTR(Get<uint32_t>(LOC((ofs), 4)), 4))
+// Mostly an argument on the stack, found without the general check's call.
+#define PARAM4(ofs) ({ uint32_t a_ = Get<uint32_t>(LOC((ofs), 4)); uint8_t* p_ = PtrOf(a_); \
+        if (p_ < floor || p_ + 4 > limit) p_ = PTR(a_, 4); Get<int32_t>(p_); })
 // On to the PUSH_PARAM4_W `length` bytes after `at`: the run it starts, if it starts one of
 // the parameter runs, else its plain handler.
 #define THEN_PARAM4(length) do { at += (length); pc = at + 2; op = Get<uint16_t>(at); \
@@ -337,7 +339,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
 #define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
-        t->line = Get<uint16_t>(at + 2); t->error.fromCallback = 0; } while (0)
+        t->line = Get<uint16_t>(at + 2); if (t->error.fromCallback) t->error.fromCallback = 0; } while (0)
 
     constexpr bool stackChecks = true;
     // The dispatch table, generated from the instruction list: the handler label of each
@@ -1165,7 +1167,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t releaseResult = OPW(0);
             pc += 2;
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
-            if (releaseResult == 0 && LeaveLeanFrame(t, sp, fp, pc)) {
+            if (releaseResult == 0 && LeaveLeanFrame(t, temporaries, sp, fp, pc)) {
                 base = t->codeBase;
                 FRAME_AREAS();
                 NEXT;

@@ -5,14 +5,17 @@
 // EnterFrame and LeaveCallFrame; whatever they do not cover answers false and is left
 // to those routines. The thread's sp, fp and pc are written back on success.
 #pragma once
+#include <bit>
+#include "FrameStatements.h"
 #include "Machine.h"
 
 // CALL_B / CALL_W of procedure `proc`; pc is past the call's operand.
 [[gnu::always_inline]] inline bool EnterLeanFrame(zelThread* t, uint16_t proc, uint8_t*& sp, uint8_t*& fp,
                                                   const uint8_t*& pc) {
     LoadedModule* m = t->moduleRecord;
-    if (proc >= m->codeChecked.size() || !(m->codeChecked[proc] & kCodeLeanFrame) || t->pendingLockTable) return false;
+    if (proc >= m->frameShapes.size()) return false;
     const LoadedModule::FrameShape& e = m->frameShapes[proc];
+    if (!(e.checked & kCodeLeanFrame) || t->pendingLockTable) return false;
     const uint8_t* code = e.code;
     uint8_t* record = sp;
     // Room for the record, header, data and reserve (else the full way raises error 28),
@@ -20,22 +23,24 @@
     if (record + frame::kRecord + frame::kHeader + e.dataBytes + frame::kStackReserve > t->stackLimit) return false;
     if (record - t->stackBase < int64_t(e.argBytes) || t->depth == 0) return false;
     Put<uint16_t>(fp + frame::kStatement, t->statementOffset);
-    Put<uint32_t>(record + 0, t->objectData);
-    Put<uint32_t>(record + 4, t->module);
-    Put<uint16_t>(record + 8, t->procedure);
-    Put<uint16_t>(record + 10, static_cast<uint16_t>(pc - t->codeBase));
-    Put<uint16_t>(record + 12, t->line);
-    Put<uint16_t>(record + 14, 0);
-    uint8_t* header = record + frame::kRecord;
-    // Header and data start zeroed; the whole 8-byte words may run a few bytes into the
-    // reserve above the data, which nothing holds yet.
-    for (uint32_t i = 0; i < frame::kHeader + e.dataBytes; i += 8) Put<uint64_t>(header + i, 0);
-    uint8_t* callee = header + frame::kHeader;
-    Put<uint16_t>(callee + frame::kHandler, frame::kNoHandler);
-    Put<uint32_t>(callee + frame::kEvalBase, AddrOf(callee + e.dataBytes));
-    Put<uint32_t>(callee + frame::kPrevFrame, AddrOf(fp));
-    Put<uint16_t>(callee + frame::kArgBytes, e.argBytes);
-    Put<uint16_t>(callee + frame::kTempBytes, e.tempBytes);
+    // The call record and the header in whole words (little-endian, as the machine's
+    // memory is): the caller's object and module; its procedure, return offset and line;
+    // then no handler, the end of the data, the caller's frame (no lock table), and the
+    // argument and temporaries sizes (no descriptor slots).
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(frame::kCallerObject == -48 && frame::kCallerLine == -36 && frame::kHandler == -32 &&
+                  frame::kEvalBase == -24 && frame::kPrevFrame == -16 && frame::kLockTable == -12 &&
+                  frame::kArgBytes == -8 && frame::kDescrSlots == -6 && frame::kTempBytes == -4);
+    uint8_t* callee = record + frame::kRecord + frame::kHeader;
+    Put<uint64_t>(record + 0, t->objectData | uint64_t(t->module) << 32);
+    Put<uint64_t>(record + 8, t->procedure | uint64_t(static_cast<uint16_t>(pc - t->codeBase)) << 16 | uint64_t(t->line) << 32);
+    Put<uint64_t>(record + 16, frame::kNoHandler);
+    Put<uint64_t>(record + 24, AddrOf(callee + e.dataBytes));
+    Put<uint64_t>(record + 32, AddrOf(fp));
+    Put<uint64_t>(record + 40, e.argBytes | uint64_t(e.tempBytes) << 32);
+    // The data starts zeroed; the whole words may run a few bytes into the reserve above
+    // it, which nothing holds yet.
+    for (uint32_t i = 0; i < e.dataBytes; i += 8) Put<uint64_t>(callee + i, 0);
     t->depth++;
     m->busy++;
     t->procedure = proc;
@@ -49,18 +54,21 @@
     return true;
 }
 
-// LEAVE without a result to release, from the frame at fp.
-[[gnu::always_inline]] inline bool LeaveLeanFrame(zelThread* t, uint8_t*& sp, uint8_t*& fp, const uint8_t*& pc) {
+// LEAVE without a result to release, from the frame at fp; `temporaries` is the frame's
+// temporaries list as the dispatch loop found it when the frame was entered.
+[[gnu::always_inline]] inline bool LeaveLeanFrame(zelThread* t, const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
+                                                  const uint8_t*& pc) {
     LoadedModule* m = t->moduleRecord;
-    if (t->depth < 2 || !(m->codeChecked[t->procedure] & kCodeLeanFrame)) return false;
+    const std::vector<LoadedModule::FrameShape>& shapes = m->frameShapes;
+    if (t->depth < 2 || t->procedure >= shapes.size() || !(shapes[t->procedure].checked & kCodeLeanFrame)) return false;
     if (Get<uint32_t>(fp + frame::kLockTable) || Get<uint16_t>(fp + frame::kDescrSlots) || !t->savedCommands.empty())
         return false;
-    if (const uint8_t* list = TemporariesList(fp); list && Get<uint32_t>(list) != 0) return false;
+    if (temporaries && Get<uint32_t>(temporaries) != 0) return false;
     uint16_t callerProc = Get<uint16_t>(fp + frame::kCallerProc);
     uint16_t returnOffset = Get<uint16_t>(fp + frame::kReturnOffset);
-    if (Get<uint32_t>(fp + frame::kCallerModule) != m->handle || Get<uint32_t>(fp + frame::kCallerObject) != t->objectData ||
-        callerProc >= m->codeChecked.size() || !m->codeChecked[callerProc] ||
-        returnOffset > m->frameShapes[callerProc].codeSize)
+    // A caller of the same module and object: the record's first word holds both.
+    if (Get<uint64_t>(fp + frame::kCallerObject) != (t->objectData | uint64_t(m->handle) << 32) ||
+        callerProc >= shapes.size() || !shapes[callerProc].checked || returnOffset > shapes[callerProc].codeSize)
         return false;
     // Code can write its own frame record: the caller's frame must lie below this one.
     uint8_t* caller = PtrOf(Get<uint32_t>(fp + frame::kPrevFrame));
@@ -73,8 +81,8 @@
     t->fp = fp = caller;
     t->statementOffset = Get<uint16_t>(caller + frame::kStatement);
     t->procedure = callerProc;
-    t->codeBase = m->frameShapes[callerProc].code;
-    t->codeSize = m->frameShapes[callerProc].codeSize;
+    t->codeBase = shapes[callerProc].code;
+    t->codeSize = shapes[callerProc].codeSize;
     t->pc = pc = t->codeBase + returnOffset;
     return true;
 }

@@ -73,7 +73,7 @@ inline EnterOperands EnterOperandsAt(const uint8_t* at) {
     return {at[2], at[3], at[4], at[5], 6};
 }
 
-// LoadedModule::codeChecked, per procedure: its code passed the verifier; and its frame
+// LoadedModule::FrameShape::checked, per procedure: its code passed the verifier; and its frame
 // is lean: no descriptor slots, a well-formed temporaries list and no local the layout
 // walker initialises or frees, so a call inside the module and its return build and
 // leave the frame in the dispatch loop (whatever else a frame may hold, a lock table, a
@@ -126,7 +126,7 @@ inline uint8_t* TemporariesList(uint8_t* fp) {
 // instance's halt bit is set by nothing while threads run; the full marker and the
 // statement callback still look at it. A halt asked for through the thread's context is
 // a stored error, which this check sees.)
-inline bool StatementIsQuiet(zelThread* t, const uint8_t* temporaries) {
+[[gnu::always_inline]] inline bool StatementIsQuiet(zelThread* t, const uint8_t* temporaries) {
     return t->countdown > 1 && !t->attention && !t->context.code && (!temporaries || Get<uint32_t>(temporaries) == 0);
 }
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);

@@ -1,6 +1,7 @@
 // Run-time errors of Basic threads: recording the error, finding an On Error handler in
 // the frames, Resume and Resume Next, and stepping to the next statement.
 #include <cstring>
+#include "FrameStatements.h"
 #include "FusedInstructions.h"
 #include "LockList.h"
 #include "Machine.h"

@@ -35,14 +35,15 @@ struct LoadedModule {
     uint16_t busy = 0;
     image::ModuleImage image;
     std::vector<void*> code;             // per procedure, on the code heap once read
-    std::vector<uint8_t> codeChecked;    // per procedure: 0, or what the verifier found (machine bits)
-    // Per procedure, set with codeChecked: what a call inside the module reads of it, worked
-    // out once (its code's size, and the frame its ENTER asks for).
+    // Per procedure, once its code is loaded and verified: what the verifier found (the
+    // machine's bits, 0 before), and what a call inside the module reads of it, worked out
+    // once (its code's size, and the frame its ENTER asks for).
     struct FrameShape {
         const uint8_t* code = nullptr;
         uint32_t codeSize = 0;
         uint16_t dataBytes = 0, argBytes = 0, tempBytes = 0;
         uint8_t enterLength = 0;
+        uint8_t checked = 0;
     };
     std::vector<FrameShape> frameShapes;
     void* constants = nullptr;           // constant data on the code heap, for the machine
