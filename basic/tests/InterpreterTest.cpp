@@ -370,24 +370,36 @@ TEST_F(InterpreterTest, MalformedCodeIsRefusedBeforeItRuns) {
 }
 
 TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
-    // The callee writes the address of its caller's frame (16 bytes below its own frame
-    // data) through a plain store, then leaves: the run ends with error 51, no crash.
-    image::ModuleImage m;
-    Code caller;
-    caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
-    pasm::AddProcedure(&m, "Caller", caller);
-    Code callee;
-    callee.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(0x00100000).Op(OPC_PUSHA_LOC_B).SB(-16).Op(OPC_STORE4).Leave();
-    pasm::AddProcedure(&m, "Callee", callee);
-    Code sound;
-    sound.Enter(0, 0, 0, 0).Statement(0).Leave();
-    pasm::AddProcedure(&m, "Sound", sound);
-    uint32_t module = Load("record.zex", m);
+    // The callee writes a word of its own call record or frame header through a plain
+    // store, then leaves: the return neither follows the word nor crashes, the run ends
+    // with an error and the thread runs sound code afterwards.
+    constexpr int16_t kCannotReloadCode = -1085;
+    struct Case { const char* what; int8_t offset; int32_t value; int16_t status; };
+    const Case cases[] = {
+        {"the caller's frame", -16, 0x00100000, 51},
+        {"the caller's module", -44, 0x00100000, kCannotReloadCode},
+        {"the caller's procedure", -40, 0x7777, kCannotReloadCode},
+        {"the return offset", -38, 0x7FFF, kCannotReloadCode},
+    };
+    for (const Case& c : cases) {
+        image::ModuleImage m;
+        Code caller;
+        caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Caller", caller);
+        Code callee;
+        callee.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(c.value).Op(OPC_PUSHA_LOC_B).SB(c.offset).Op(OPC_STORE4).Leave();
+        pasm::AddProcedure(&m, "Callee", callee);
+        Code sound;
+        sound.Enter(0, 0, 0, 0).Statement(0).Leave();
+        pasm::AddProcedure(&m, "Sound", sound);
+        uint32_t module = Load("record" + std::to_string(-c.offset) + ".zex", m);
 
-    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), 51);
-    EXPECT_EQ(ThreadInfo().depth, 0) << "no frame is left to follow";
-    EXPECT_EQ(ZelThreadHalt(thread_), 0);
-    EXPECT_EQ(ZelCallProc(thread_, module, 2, nullptr), 0) << "the thread runs sound code afterwards";
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), c.status) << c.what;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().depth, 0) << c.what << ": no frame is left to follow";
+        EXPECT_EQ(ZelCallProc(thread_, module, 2, nullptr), 0) << c.what << ": the thread runs sound code afterwards";
+        ZelUnload(instance_, module);
+    }
 }
 
 TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
