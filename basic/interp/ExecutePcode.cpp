@@ -191,11 +191,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
     uint8_t* md; uint32_t mdSize; uint8_t* descr; uint32_t descrSize;
     const uint8_t* constants; uint32_t constSize;
     uint8_t* temporaries;   // the frame's temporaries list, released at the next statement
+    const LoadedModule::FrameShape* shape;   // the running procedure's, or null
     int16_t err = 0;
 
 // The frame pointer comes from frame records the code itself can reach; unchecked
 // instructions address relative to it, so it must lie inside the stack.
-#define LOAD() do { sp = t->sp; fp = t->fp; pc = t->pc; base = t->codeBase; md = t->moduleData; \
+#define LOAD() do { sp = t->sp; fp = t->fp; pc = t->pc; base = t->codeBase; md = t->moduleData; shape = RunningShape(t); \
         if (fp < floor || fp > limit) return kErrBadAddress; \
         mdSize = t->moduleRecord->image.moduleStorageSize; \
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
@@ -287,7 +288,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
 // A CALL of procedure n of the running module, pc past its operand.
-#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), sp, fp, pc)) { base = t->codeBase; FRAME_AREAS(); NEXT; } \
+#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; FRAME_AREAS(); NEXT; } \
         SYNC(); CHECK(CallProcedure(t, t->moduleRecord, (n), t->objectData)); \
         /* The callee's code starts with ENTER (the verifier saw to it): its frame is built */ \
         /* here, as the ENTER handler would. */ \
@@ -1167,7 +1168,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             uint16_t releaseResult = OPW(0);
             pc += 2;
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
-            if (releaseResult == 0 && LeaveLeanFrame(t, temporaries, sp, fp, pc)) {
+            if (releaseResult == 0 && LeaveLeanFrame(t, shape, temporaries, sp, fp, pc)) {
                 base = t->codeBase;
                 FRAME_AREAS();
                 NEXT;

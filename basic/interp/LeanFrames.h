@@ -9,9 +9,16 @@
 #include "FrameStatements.h"
 #include "Machine.h"
 
+// The frame shape of the procedure the thread runs, or null. The dispatch loop keeps it
+// beside sp, fp and pc: the two below change it with the frame.
+inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
+    const LoadedModule* m = t->moduleRecord;
+    return m && t->procedure < m->frameShapes.size() ? &m->frameShapes[t->procedure] : nullptr;
+}
+
 // CALL_B / CALL_W of procedure `proc`; pc is past the call's operand.
-[[gnu::always_inline]] inline bool EnterLeanFrame(zelThread* t, uint16_t proc, uint8_t*& sp, uint8_t*& fp,
-                                                  const uint8_t*& pc) {
+[[gnu::always_inline]] inline bool EnterLeanFrame(zelThread* t, uint16_t proc, const LoadedModule::FrameShape*& shape,
+                                                  uint8_t*& sp, uint8_t*& fp, const uint8_t*& pc) {
     LoadedModule* m = t->moduleRecord;
     if (proc >= m->frameShapes.size()) return false;
     const LoadedModule::FrameShape& e = m->frameShapes[proc];
@@ -51,16 +58,19 @@
     t->fp = fp = callee;
     t->sp = sp = callee + e.dataBytes;
     t->pc = pc = code + e.enterLength;
+    shape = &e;
     return true;
 }
 
-// LEAVE without a result to release, from the frame at fp; `temporaries` is the frame's
-// temporaries list as the dispatch loop found it when the frame was entered.
-[[gnu::always_inline]] inline bool LeaveLeanFrame(zelThread* t, const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
+// LEAVE without a result to release, from the frame at fp of the procedure of `shape`;
+// `temporaries` is the frame's temporaries list as the dispatch loop found it when the
+// frame was entered.
+[[gnu::always_inline]] inline bool LeaveLeanFrame(zelThread* t, const LoadedModule::FrameShape*& shape,
+                                                  const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
                                                   const uint8_t*& pc) {
+    if (t->depth < 2 || !shape || !(shape->checked & kCodeLeanFrame)) return false;
     LoadedModule* m = t->moduleRecord;
     const std::vector<LoadedModule::FrameShape>& shapes = m->frameShapes;
-    if (t->depth < 2 || t->procedure >= shapes.size() || !(shapes[t->procedure].checked & kCodeLeanFrame)) return false;
     if (Get<uint32_t>(fp + frame::kLockTable) || Get<uint16_t>(fp + frame::kDescrSlots) || !t->savedCommands.empty())
         return false;
     if (temporaries && Get<uint32_t>(temporaries) != 0) return false;
@@ -81,8 +91,9 @@
     t->fp = fp = caller;
     t->statementOffset = Get<uint16_t>(caller + frame::kStatement);
     t->procedure = callerProc;
-    t->codeBase = shapes[callerProc].code;
-    t->codeSize = shapes[callerProc].codeSize;
+    shape = &shapes[callerProc];
+    t->codeBase = shape->code;
+    t->codeSize = shape->codeSize;
     t->pc = pc = t->codeBase + returnOffset;
     return true;
 }
