@@ -201,6 +201,7 @@ private:
 // The built-ins' state of a thread: made and freed with it; the error number and line
 // are handed over around every built-in call (Err and Erl read them, Err = n writes).
 BuiltinThreadState* NewBuiltinThreadState();
+// Its output statements in progress, which the thread keeps a pointer to.
 OutputChannels* OutputChannelsOf(BuiltinThreadState* state);
 void DeleteBuiltinThreadState(BuiltinThreadState* state);
 void ShareErrorWithBuiltins(zelThread* t);
