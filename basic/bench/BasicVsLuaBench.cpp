@@ -1,7 +1,9 @@
 // Basic against Lua, the Basic half: each program of bench/programs is compiled, loaded
 // and its Function Bench called on a Basic thread, timed inside the process with
-// QueryPerformanceCounter around the call. Prints ns per unit (the "' units:" line of the
-// program) and the result as the checksum, and writes them to basic_vs_lua.txt, where
+// QueryPerformanceCounter around the call, which is made kCalls times: the fastest counts,
+// so that the first call's loading of the code and the machine's other work between calls
+// do not. Prints ns per unit (the "' units:" line of the program) and the result as the
+// checksum, and writes them to basic_vs_lua.txt, where
 // basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs. Programs are
 // compiled optimised (-O). With --list, each program's listing (.ZEM) is left in the
 // current folder as well, to see the code the machine runs; with a program name, only
@@ -17,6 +19,7 @@
 namespace {
 
 const char* const kPrograms[] = {"intloop", "floatloop", "strings", "arrays", "fib"};
+constexpr int kCalls = 5;   // as run_lua_program.lua calls the Lua version
 
 int16_t ShowMessage(uint16_t, int32_t code, uint32_t line, const char*, const char* text) {
     printf("message %d at line %u: %s\n", code, line, text);
@@ -30,6 +33,34 @@ long UnitsOf(const std::string& path) {
         if (at != std::string::npos) return atol(line.c_str() + at + 8);
     }
     return 0;
+}
+
+// Calls the program's Bench kCalls times: the fastest call's ns per unit and the result,
+// which every call must give alike; false (after saying why) when one does not.
+bool TimeCalls(void* thread, uint32_t module, uint16_t procedure, const char* name, long units, double* ns,
+               double* result) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    for (int call = 0; call < kCalls; ++call) {
+        double value = 0;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value)};
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        int16_t status = ZelCallProc(thread, module, procedure, args);
+        QueryPerformanceCounter(&end);
+        if (status != 0) {
+            printf("%s: stopped with %d\n", name, status);
+            return false;
+        }
+        if (call > 0 && value != *result) {
+            printf("%s: call %d gave %.10g after %.10g\n", name, call + 1, value, *result);
+            return false;
+        }
+        *result = value;
+        double callNs = double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / double(units);
+        if (call == 0 || callNs < *ns) *ns = callNs;
+    }
+    return true;
 }
 
 // Runs one program; false when it does not compile, load or run.
@@ -51,19 +82,10 @@ bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* res
         printf("%s: does not load\n", name);
         return false;
     }
-    double result = 0;
-    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result)};
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    int16_t status = ZelCallProc(thread, module, procedure, args);
-    QueryPerformanceCounter(&end);
+    double result = 0, ns = 0;
+    bool ran = TimeCalls(thread, module, procedure, name, units, &ns, &result);
     DeleteFileA(output.c_str());
-    if (status != 0) {
-        printf("%s: stopped with %d\n", name, status);
-        return false;
-    }
-    double ns = double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / double(units);
+    if (!ran) return false;
     printf("%-10s basic %9.1f ns/unit  checksum %.10g\n", name, ns, result);
     fprintf(results, "%s %.3f %.10g\n", name, ns, result);
     return true;

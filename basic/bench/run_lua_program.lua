@@ -1,7 +1,16 @@
 -- Runs one benchmark program under Lua: the file returns its bench function and units;
--- prints ns per unit (CPU time of the call) and the result.
+-- prints ns per unit (CPU time of the fastest of five calls, as the Basic half takes)
+-- and the result.
 local bench, units = dofile(arg[1])
-local start = os.clock()
-local result = bench()
-local seconds = os.clock() - start
-print(string.format("%.3f %.10g", seconds * 1e9 / units, result))
+local best, result
+for call = 1, 5 do
+  local start = os.clock()
+  local value = bench()
+  local seconds = os.clock() - start
+  if result ~= nil and value ~= result then
+    error(string.format("call %d gave %.10g after %.10g", call, value, result))
+  end
+  result = value
+  if best == nil or seconds < best then best = seconds end
+end
+print(string.format("%.3f %.10g", best * 1e9 / units, result))
