@@ -20,6 +20,9 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     if (!block || block->dimensions == 0) return kErrSubscriptRange;
     uint8_t dims = block->dimensions;
     if (dimensionCheck >= 0 && dimensionCheck != dims) return kErrSubscriptRange;
+    // The bounds follow the header: a descriptor the code wrote may name a block whose
+    // header ends right where readable memory does.
+    if (!CheckedPointer(t, d.block, kArrayHeader + 4u * dims)) return kErrBadAddress;
     if (sp - 4 * dims < t->stackBase) return kErrBadAddress;
     const int16_t* bounds = BoundsOf(block);
     uint32_t element = 0;
@@ -36,5 +39,31 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     *spp = sp + 4;
     *elementNumber = static_cast<uint16_t>(element);
     *elementSize = block->elementSize;
+    return 0;
+}
+
+// The quick way to element `index` of a one-dimensional array whose block lies in the
+// thread's stack or in the heap chunk the thread found last: the block's header, its
+// bounds and the element are checked against that one region, inline. 0 with the
+// element's place and size; kErrSubscriptRange for an index outside the bounds; -1 when
+// the general way must answer (no block, another region, other dimensions, an element
+// past the region), which checks and reports as always.
+inline int16_t OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int32_t index, uint8_t** element,
+                                   uint16_t* elementSize) {
+    constexpr uint32_t kHead = kArrayHeader + 4;   // the header and one pair of bounds
+    uint8_t* block = PtrOf(d.block);
+    uintptr_t end;
+    if (block >= t->stackBase && block + kHead <= t->stackLimit) end = reinterpret_cast<uintptr_t>(t->stackLimit);
+    else if (engine::InHeapChunkRange(t->chunkSeen, d.block, kHead)) end = t->chunkSeen.end;
+    else return -1;
+    auto* header = reinterpret_cast<ArrayBlock*>(block);
+    if (header->dimensions != 1) return -1;
+    const int16_t* bounds = BoundsOf(header);
+    if (index < bounds[0] || index > bounds[1] || uint32_t(index - bounds[0]) >= d.count) return kErrSubscriptRange;
+    uint16_t size = header->elementSize;
+    uint8_t* place = block + kHead + size_t(index - bounds[0]) * size;
+    if (reinterpret_cast<uintptr_t>(place) + size > end) return -1;
+    *element = place;
+    *elementSize = size;
     return 0;
 }

@@ -323,7 +323,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // The Long a by-reference parameter (frame offset `ofs`) refers to, as PUSH_PARAM4_W reads it.
 // Mostly an argument on the stack, found without the general check's call.
 #define PARAM4(ofs) ({ uint32_t a_ = Get<uint32_t>(LOC((ofs), 4)); uint8_t* p_ = PtrOf(a_); \
-        if (p_ < floor || p_ + 4 > limit) p_ = PTR(a_, 4); Get<int32_t>(p_); })
+        if (p_ < floor || p_ + 4 > limit) { p_ = PTR(a_, 4); } Get<int32_t>(p_); })
 // On to the PUSH_PARAM4_W `length` bytes after `at`: the run it starts, if it starts one of
 // the parameter runs, else its plain handler.
 #define THEN_PARAM4(length) do { at += (length); pc = at + 2; op = Get<uint16_t>(at); \
@@ -1300,32 +1300,28 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_INDEX_LOC_BY_LOC4) {
             int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
-            // One dimension (most arrays): the element's address stays in a register and
-            // its load or store follows at once; anything else the general way below.
-            if (uint8_t* descriptor = fp + AT_W(8);
-                descriptor >= t->stackBase && descriptor + sizeof(ZEL_ARRAY_DESCR) <= t->stackLimit) {
-                ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
-                auto* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
-                if (block && block->dimensions == 1) {
-                    pc = at + 12;
-                    const int16_t* bounds = BoundsOf(block);
-                    if (v < bounds[0] || v > bounds[1] || uint32_t(v - bounds[0]) >= d.count) RAISE(kErrSubscriptRange);
-                    uint16_t size = block->elementSize;
-                    uint32_t address = AddrOf(ElementsOf(block) + size_t(v - bounds[0]) * size);
-                    switch (Get<uint16_t>(pc)) {
-                    case OPC_STORE4: if (size != 4) break;
-                        HAVE(4); Put<int32_t>(PTR(address, 4), Get<int32_t>(sp - 4)); sp -= 4; pc += 2; NEXT;
-                    case OPC_DEREF4: if (size != 4) break;
-                        PUSH32(Get<int32_t>(PTR(address, 4))); pc += 2; NEXT;
-                    case OPC_STORE8: if (size != 8) break;
-                        HAVE(8); Put<int64_t>(PTR(address, 8), Get<int64_t>(sp - 8)); sp -= 8; pc += 2; NEXT;
-                    case OPC_DEREF8: if (size != 8) break;
-                        PUSH64(Get<int64_t>(PTR(address, 8))); pc += 2; NEXT;
-                    default: break;
-                    }
-                    PUSH32(address);
-                    break;
+            // One dimension (most arrays): the element's place stays in a register and its
+            // load or store follows at once; anything else the general way below.
+            uint8_t* place;
+            uint16_t placeSize;
+            int16_t quick = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(LOC(AT_W(8), sizeof(ZEL_ARRAY_DESCR))), v,
+                                                &place, &placeSize);
+            if (quick > 0) RAISE(quick);
+            if (quick == 0) {
+                pc = at + 12;
+                switch (Get<uint16_t>(pc)) {
+                case OPC_STORE4: if (placeSize != 4) break;
+                    HAVE(4); Put<int32_t>(place, Get<int32_t>(sp - 4)); sp -= 4; pc += 2; NEXT;
+                case OPC_DEREF4: if (placeSize != 4) break;
+                    PUSH32(Get<int32_t>(place)); pc += 2; NEXT;
+                case OPC_STORE8: if (placeSize != 8) break;
+                    HAVE(8); Put<int64_t>(place, Get<int64_t>(sp - 8)); sp -= 8; pc += 2; NEXT;
+                case OPC_DEREF8: if (placeSize != 8) break;
+                    PUSH64(Get<int64_t>(place)); pc += 2; NEXT;
+                default: break;
                 }
+                PUSH32(AddrOf(place));
+                break;
             }
             PUSH32(v);
             PUSH32(AddrOf(LOC(AT_W(8), 0)));

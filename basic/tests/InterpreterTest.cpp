@@ -214,6 +214,40 @@ TEST_F(InterpreterTest, DynamicArraysOfModuleDataAreBoundChecked) {
     }
 }
 
+// Code can write an array descriptor of its own: here one naming a block the code built
+// in its frame, with bounds that reach far past the stack. An element inside the stack is
+// stored and read as any element; one in the guard zone past the stack's end is refused
+// (error 51) before anything is written, and a subscript past the bounds is error 9.
+TEST_F(InterpreterTest, ElementsOfAnArrayTheCodeBuiltAreCheckedAgainstTheStack) {
+    image::ModuleImage m;
+    Code c;   // Forged(ByVal k&) As Long: a(k) = 77: Forged = a(k)
+    c.Enter(0, 48, 4, 0).Statement(0);
+    c.Op(OPC_PUSHI4).L(4 | 1 << 24).Op(OPC_STORE_LOC4).SW(4);        // Long elements, one dimension
+    c.Op(OPC_PUSHI4).L(1 | 30000 << 16).Op(OPC_STORE_LOC4).SW(12);   // bounds 1 To 30000
+    c.Op(OPC_PUSHI4).L(0x4200 | 30000 << 16).Op(OPC_STORE_LOC4).SW(40);
+    c.Op(OPC_PUSHA_LOC_W).SW(0).Op(OPC_STORE_LOC4).SW(44);            // the block: the frame's start
+    c.Statement(1).Op(OPC_PUSHI4).L(77).Op(OPC_PUSH_LOC4_W).SW(-52).Op(OPC_CVT_L_I);
+    c.Op(OPC_PUSHA_LOC_W).SW(40).Op(OPC_ARRAY_INDEX).Op(OPC_STORE4);
+    c.Statement(2).Op(OPC_PUSH_LOC4_W).SW(-52).Op(OPC_CVT_L_I).Op(OPC_PUSHA_LOC_W).SW(40).Op(OPC_ARRAY_INDEX);
+    c.Op(OPC_DEREF4).Op(OPC_STORE_LOC4).SW(-56).Leave();
+    pasm::AddProcedure(&m, "Forged", c, {kLong, kLong | kByVal});
+    uint32_t module = Load("forged.zex", m);
+
+    int32_t value = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value), 3};
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, args), 0);
+    EXPECT_EQ(value, 77);
+    // Element 20000 lies about 80 KB past the frame: past the 64 KB stack, in its guard zone.
+    for (auto [k, error] : {std::pair<int32_t, int32_t>{20000, 51}, {30001, 9}}) {
+        value = 0;
+        args[1] = uintptr_t(k);
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003) << k;
+        EXPECT_EQ(ErrorInfo().code, error) << k;
+        EXPECT_EQ(ErrorInfo().line, 2) << k << ": the store's statement";
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    }
+}
+
 TEST_F(InterpreterTest, OnErrorHandlersResumeAndCatchAcrossProcedures) {
     image::ModuleImage m;
     Code divide;   // SafeDivide(a%, b%): On Error GoTo h: r = a \ b: Exit; h: r = 99: Resume Next
