@@ -44,26 +44,24 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
 
 // The quick way to element `index` of a one-dimensional array whose block lies in the
 // thread's stack or in the heap chunk the thread found last: the block's header, its
-// bounds and the element are checked against that one region, inline. 0 with the
-// element's place and size; kErrSubscriptRange for an index outside the bounds; -1 when
-// the general way must answer (no block, another region, other dimensions, an element
-// past the region), which checks and reports as always.
-inline int16_t OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int32_t index, uint8_t** element,
-                                   uint16_t* elementSize) {
+// bounds and the element are checked against that one region, inline. The element's
+// place, with its size; null when the general way must answer (no block, another
+// region, other dimensions, a subscript out of range, an element past the region), which
+// checks and reports as always.
+inline uint8_t* OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int32_t index, uint16_t* elementSize) {
     constexpr uint32_t kHead = kArrayHeader + 4;   // the header and one pair of bounds
     uint8_t* block = PtrOf(d.block);
     uintptr_t end;
     if (block >= t->stackBase && block + kHead <= t->stackLimit) end = reinterpret_cast<uintptr_t>(t->stackLimit);
     else if (engine::InHeapChunkRange(t->chunkSeen, d.block, kHead)) end = t->chunkSeen.end;
-    else return -1;
+    else return nullptr;
     auto* header = reinterpret_cast<ArrayBlock*>(block);
-    if (header->dimensions != 1) return -1;
     const int16_t* bounds = BoundsOf(header);
-    if (index < bounds[0] || index > bounds[1] || uint32_t(index - bounds[0]) >= d.count) return kErrSubscriptRange;
+    uint32_t element = uint32_t(index - bounds[0]);
+    if (header->dimensions != 1 || index > bounds[1] || element >= d.count) return nullptr;
     uint16_t size = header->elementSize;
-    uint8_t* place = block + kHead + size_t(index - bounds[0]) * size;
-    if (reinterpret_cast<uintptr_t>(place) + size > end) return -1;
-    *element = place;
+    uint8_t* place = block + kHead + size_t(element) * size;
+    if (reinterpret_cast<uintptr_t>(place) + size > end) return nullptr;
     *elementSize = size;
-    return 0;
+    return place;
 }

@@ -377,7 +377,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #undef HANDLER_STACK_FIXED
 #undef FAST_HANDLER
 #undef HANDLER_STACK_FAST
-    uint16_t op = 0;
+    // The opcode being run, a whole register word: as a 16-bit variable the compiler came to
+    // keep it in memory, stored at every dispatch.
+    uint32_t op = 0;
     const uint8_t* at = nullptr;
     LOAD();
     if (sp < floor || sp > limit) return kErrBadAddress;
@@ -1298,30 +1300,23 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         // An element of a local array by a Long local's value: the index's own checks (the
         // subscript fits an Integer, lies in the bounds) and the element access after it.
         FUSED(FUSED_INDEX_LOC_BY_LOC4) {
-            int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
+            // Both locals are read as unchecked instructions read them (fp lies in the stack,
+            // and the guard zones are wider than any frame offset); what they hold is checked.
+            int32_t v = Get<int32_t>(fp + AT_W(2));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
             // One dimension (most arrays): the element's place stays in a register and its
             // load or store follows at once; anything else the general way below.
-            uint8_t* place;
             uint16_t placeSize;
-            int16_t quick = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(LOC(AT_W(8), sizeof(ZEL_ARRAY_DESCR))), v,
-                                                &place, &placeSize);
-            if (quick > 0) RAISE(quick);
-            if (quick == 0) {
+            if (uint8_t* place = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + AT_W(8)), v, &placeSize)) {
                 pc = at + 12;
-                switch (Get<uint16_t>(pc)) {
-                case OPC_STORE4: if (placeSize != 4) break;
-                    HAVE(4); Put<int32_t>(place, Get<int32_t>(sp - 4)); sp -= 4; pc += 2; NEXT;
-                case OPC_DEREF4: if (placeSize != 4) break;
-                    PUSH32(Get<int32_t>(place)); pc += 2; NEXT;
-                case OPC_STORE8: if (placeSize != 8) break;
-                    HAVE(8); Put<int64_t>(place, Get<int64_t>(sp - 8)); sp -= 8; pc += 2; NEXT;
-                case OPC_DEREF8: if (placeSize != 8) break;
-                    PUSH64(Get<int64_t>(place)); pc += 2; NEXT;
-                default: break;
-                }
-                PUSH32(AddrOf(place));
-                break;
+                uint16_t next = Get<uint16_t>(pc);
+                if (next == OPC_STORE4 && placeSize == 4) { HAVE(4); Put<int32_t>(place, Get<int32_t>(sp - 4)); sp -= 4; }
+                else if (next == OPC_DEREF4 && placeSize == 4) PUSH32(Get<int32_t>(place));
+                else if (next == OPC_STORE8 && placeSize == 8) { HAVE(8); Put<int64_t>(place, Get<int64_t>(sp - 8)); sp -= 8; }
+                else if (next == OPC_DEREF8 && placeSize == 8) PUSH64(Get<int64_t>(place));
+                else { PUSH32(AddrOf(place)); break; }
+                pc += 2;
+                NEXT;
             }
             PUSH32(v);
             PUSH32(AddrOf(LOC(AT_W(8), 0)));
