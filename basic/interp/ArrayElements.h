@@ -16,13 +16,13 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     uint8_t* descriptor = CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR));
     if (!descriptor) return kErrBadAddress;
     ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(descriptor);
-    ArrayBlock* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader)) : nullptr;
+    // The bounds follow the header, a pair per dimension, and are checked with it: a
+    // descriptor the code wrote may name a block whose header ends where readable memory does.
+    ArrayBlock* block = d.block ? reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d.block, kArrayHeader + 4)) : nullptr;
     if (!block || block->dimensions == 0) return kErrSubscriptRange;
     uint8_t dims = block->dimensions;
     if (dimensionCheck >= 0 && dimensionCheck != dims) return kErrSubscriptRange;
-    // The bounds follow the header: a descriptor the code wrote may name a block whose
-    // header ends right where readable memory does.
-    if (!CheckedPointer(t, d.block, kArrayHeader + 4u * dims)) return kErrBadAddress;
+    if (dims > 1 && !CheckedPointer(t, d.block, kArrayHeader + 4u * dims)) return kErrBadAddress;
     if (sp - 4 * dims < t->stackBase) return kErrBadAddress;
     const int16_t* bounds = BoundsOf(block);
     uint32_t element = 0;

@@ -33,6 +33,14 @@ protected:
         EXPECT_EQ(ZelGetErrorInfo(thread_, &info, sizeof info), 0);
         return info;
     }
+    // Calls a procedure that must stop on an error: the error as the thread reports it;
+    // the thread is halted afterwards.
+    ZEL_ERROR_INFO CallStoppedOnError(uint32_t module, uint16_t proc, uintptr_t* args) {
+        EXPECT_EQ(ZelCallProc(thread_, module, proc, args), -1003);
+        ZEL_ERROR_INFO info = ErrorInfo();
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        return info;
+    }
     ZEL_THREAD_INFO ThreadInfo() {
         ZEL_THREAD_INFO info{};
         EXPECT_EQ(ZelGetThreadInfo(thread_, &info, sizeof info), 0);
@@ -208,9 +216,7 @@ TEST_F(InterpreterTest, DynamicArraysOfModuleDataAreBoundChecked) {
     EXPECT_EQ(value, 0);
     for (uintptr_t outside : {uintptr_t(0), uintptr_t(11)}) {
         args[1] = outside;
-        EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003);
-        EXPECT_EQ(ErrorInfo().code, 9) << outside;
-        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(CallStoppedOnError(module, 0, args).code, 9) << outside;
     }
 }
 
@@ -239,12 +245,10 @@ TEST_F(InterpreterTest, ElementsOfAnArrayTheCodeBuiltAreCheckedAgainstTheStack) 
     EXPECT_EQ(value, 77);
     // Element 20000 lies about 80 KB past the frame: past the 64 KB stack, in its guard zone.
     for (auto [k, error] : {std::pair<int32_t, int32_t>{20000, 51}, {30001, 9}}) {
-        value = 0;
         args[1] = uintptr_t(k);
-        EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003) << k;
-        EXPECT_EQ(ErrorInfo().code, error) << k;
-        EXPECT_EQ(ErrorInfo().line, 2) << k << ": the store's statement";
-        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        ZEL_ERROR_INFO info = CallStoppedOnError(module, 0, args);
+        EXPECT_EQ(info.code, error) << k;
+        EXPECT_EQ(info.line, 2) << k << ": the store's statement";
     }
 }
 
