@@ -20,22 +20,59 @@ function(elvane_component_library name)
   elvane_static_runtime(${name})
 endfunction()
 
-# A GoogleTest executable; each test case becomes one ctest entry, listed under Wine.
-# LOCK names a ctest resource lock its tests hold: tests that show windows on the shared
-# Wine desktop ("desktop") run one at a time, so no test waits on another's modal box.
+# A GoogleTest executable and the ctest entries that run it.
+#
+# Test code is built without optimisation (line tables only, for backtraces) and shares
+# one precompiled header of GoogleTest and the platform headers; the code under test keeps
+# the optimisation it ships with.
+#
+# Its cases run in SHARDS ctest entries (name-1, name-2, ...; one entry is just "name"),
+# each one Wine process on a desktop of its own that runs every SHARDS-th case
+# (cmake/run-gtest.py). Cases that elvane_test_cases gives an entry of their own are left
+# out of these shares.
 function(elvane_test name)
-  cmake_parse_arguments(ARG "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${ELVANE_TEST_CODE_OPTIONS})
+  target_precompile_headers(${name} REUSE_FROM elvane_test_pch)
   elvane_static_runtime(${name})
-  set(properties)
-  if(ARG_LOCK)
-    set(properties PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+  set_property(TARGET ${name} PROPERTY ELVANE_SEPARATE_CASES "")
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    DISCOVERY_TIMEOUT 60
-    ${properties})
+  foreach(index RANGE 1 ${ARG_SHARDS})
+    set(entry ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(entry ${name}-${index})
+    endif()
+    math(EXPR shard "${index} - 1")
+    _elvane_gtest_entry(${entry} ${name} --shard ${shard} --shards ${ARG_SHARDS}
+      "--exclude=$<JOIN:$<TARGET_PROPERTY:${name},ELVANE_SEPARATE_CASES>,:>")
+  endforeach()
+endfunction()
+
+# A ctest entry of its own for the cases of test executable TEST that FILTER matches (in
+# GoogleTest's filter syntax, positive patterns only): for cases that hold a lock (LOCK,
+# such as "clipboard" for the one clipboard of the machine) or set up a fixture other
+# entries read. The executable's shares leave these cases out.
+function(elvane_test_cases entry)
+  cmake_parse_arguments(ARG "" "TEST;FILTER;LOCK" "" ${ARGN})
+  _elvane_gtest_entry(${entry} ${ARG_TEST} --filter=${ARG_FILTER})
+  set_property(TARGET ${ARG_TEST} APPEND PROPERTY ELVANE_SEPARATE_CASES ${ARG_FILTER})
+  if(ARG_LOCK)
+    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+endfunction()
+
+function(_elvane_gtest_entry entry target)
+  add_test(NAME ${entry}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/run-gtest.py
+            --wine-run ${CMAKE_BINARY_DIR}/wine-run.sh --launcher $<TARGET_FILE:elvane-own-desktop>
+            --exe $<TARGET_FILE:${target}> --list-dir ${CMAKE_BINARY_DIR}/testcases ${ARGN}
+    WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+  # A share runs many cases; the runner stops any one case after two minutes itself.
+  set_tests_properties(${entry} PROPERTIES TIMEOUT 3000)
 endfunction()
 
 # A benchmark executable: built by the "benchmarks" target only (never by the plain build)
