@@ -52,6 +52,8 @@ TEST_F(OleAutomation, TheServerIsRegisteredInTheWinePrefixAndMadeByComFromItsDll
 }
 
 TEST_F(OleAutomation, UnregisteringTheServerRemovesEveryKeyItsRegistrationWrote) {
+    auto* unregisterServer = ServerEntry<HRESULT WINAPI()>("DllUnregisterServer");
+    ASSERT_NE(unregisterServer, nullptr);   // before the override, which a stop here would leave in place
     // Into a private copy of HKEY_CLASSES_ROOT, so tests in other processes keep the server.
     const std::wstring ownPath = L"Software\\ElvaneTests\\Classes" + std::to_wstring(GetCurrentProcessId());
     HKEY own = nullptr;
@@ -69,8 +71,6 @@ TEST_F(OleAutomation, UnregisteringTheServerRemovesEveryKeyItsRegistrationWrote)
         }
         return found;
     };
-    auto* unregisterServer = ServerEntry<HRESULT WINAPI()>("DllUnregisterServer");
-    ASSERT_NE(unregisterServer, nullptr);
     EXPECT_EQ(RegisterServer(), S_OK);
     EXPECT_EQ(present(), "1111");
     EXPECT_EQ(unregisterServer(), S_OK);

@@ -39,7 +39,10 @@ struct HelpViewer {
         window = CreateWindowA("MS_WINHELP", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         Requests().clear();
     }
-    ~HelpViewer() { DestroyWindow(window); }
+    ~HelpViewer() {
+        DestroyWindow(window);
+        UnregisterClassA("MS_WINHELP", GetModuleHandleA(nullptr));   // no later case of the process finds it
+    }
     HWND window = nullptr;
 };
 

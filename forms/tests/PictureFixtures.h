@@ -10,10 +10,37 @@
 
 using Bytes = std::vector<uint8_t>;
 
-inline std::string TempPath(const char* name) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + name;
+// The test's files go into a temporary folder of this process, under their own names:
+// test programs run side by side, and two of them writing "kv_form1.frm" at once would
+// read each other's file. The folder goes when the process ends, once it is empty.
+inline const std::string& ProcessTempFolder() {
+    struct Folder {
+        std::string path;
+        Folder() {
+            char temp[MAX_PATH];
+            GetTempPathA(sizeof temp, temp);
+            path = std::string(temp) + "kvtests-" + std::to_string(GetCurrentProcessId()) + "\\";
+            CreateDirectoryA(path.c_str(), nullptr);
+        }
+        ~Folder() { RemoveDirectoryA(path.c_str()); }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+inline std::string TempPath(const char* name) { return ProcessTempFolder() + name; }
+
+// A file that an outside reader checks after the test: written under a name of this
+// process beside it and then moved over it whole, so neither the reader nor the same case
+// running in another process at the same time meets a file half written.
+template <class Write>
+bool PublishSample(const char* path, Write write) {
+    const std::string own = std::string(path) + "." + std::to_string(GetCurrentProcessId());
+    if (!write(own.c_str())) {
+        DeleteFileA(own.c_str());
+        return false;
+    }
+    return MoveFileExA(own.c_str(), path, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 inline Bytes ReadAll(const char* path) {

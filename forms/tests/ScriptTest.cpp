@@ -2,7 +2,9 @@
 // compiles and loads it, events a user causes reaching their procedures with their
 // arguments by reference, and run-time and compile errors reported on their lines.
 #include <algorithm>
+#include <cstring>
 #include "EngineFixture.h"
+#include "PictureFixtures.h"
 #include <oleauto.h>
 #include "kvvb.h"
 
@@ -433,6 +435,13 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     std::vector<std::string> listed, listedInHex, listedAfterSet, shownAtStop;
     std::string newText, moneyText;
     int stops = 0, setAnswer = -1, moneyAnswer = -1, unknownAnswer = -1;
+    // The hex display is a setting of the instance's settings file: the instance gets a file
+    // of its own, since TR.INI is one for every test program running at the same time.
+    TRInstance* record = TRSystemFromHandle(instance);
+    char sharedSettings[sizeof record->iniFile];
+    memcpy(sharedSettings, record->iniFile, sizeof sharedSettings);
+    const std::string ownSettings = TempPath("kv_script.ini");
+    MEMCopyStringN(record->iniFile, ownSettings.c_str(), sizeof record->iniFile);
     char settings[MAX_PATH] = "";
     TRGetIniFileName(instance, settings, sizeof settings);
     host.answer = [&](const HostMessage& m) -> LPARAM {
@@ -493,6 +502,8 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     char text[32] = "";
     EXPECT_EQ(APISetVariable(Record(form)->scriptModule, "count", "1", text, sizeof text), 1);
     DestroyWindow(list);
+    memcpy(record->iniFile, sharedSettings, sizeof sharedSettings);
+    DeleteFileA(ownSettings.c_str());
 }
 
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {

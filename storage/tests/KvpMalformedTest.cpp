@@ -35,6 +35,29 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 const Bytes Marker = {0xFF, 0x05, 0x01, 0xFF};
 const Bytes NoMembers = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};   // relations and the four counts
 
+// Points the process's temporary folder (TMP and TEMP, which GetTempPath reads) at the
+// test's own folder while it lives: the storage expands compressed files into temporary
+// files there, and the counts below must not see those of test programs running beside.
+class OwnTemporaryFolder {
+public:
+    explicit OwnTemporaryFolder(const std::string& folder) {
+        for (int i = 0; i < 2; ++i) {
+            char value[MAX_PATH] = "";
+            had_[i] = GetEnvironmentVariableA(kNames[i], value, sizeof value) > 0;
+            saved_[i] = value;
+            SetEnvironmentVariableA(kNames[i], folder.c_str());
+        }
+    }
+    ~OwnTemporaryFolder() {
+        for (int i = 0; i < 2; ++i) SetEnvironmentVariableA(kNames[i], had_[i] ? saved_[i].c_str() : nullptr);
+    }
+
+private:
+    static constexpr const char* kNames[2] = {"TMP", "TEMP"};
+    bool had_[2] = {};
+    std::string saved_[2];
+};
+
 int CountTemporaryFiles(const char* prefix) {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
@@ -87,6 +110,7 @@ TEST_F(KvpTest, DamagedFilesAreRefusedWithoutACrash) {
 }
 
 TEST_F(KvpTest, FilesThatAreNoProjectAreRefused) {
+    OwnTemporaryFolder temporary(folder);
     int before = CountTemporaryFiles("kvc");
     const std::string text = PathOf("text.kvp");
     std::ofstream(text, std::ios::binary) << "this is no project file at all";
@@ -216,6 +240,7 @@ TEST_F(KvpTest, CompressedProjectOpensAndItsExpansionGoesWithTheStorage) {
     ASSERT_EQ(SaveKvp(plain, original), KvOk);
     const std::string packed = PathOf("packed.kvp");
     WriteFileBytes(packed, Szdd(ReadFileBytes(plain)));
+    OwnTemporaryFolder temporary(folder);
     int before = CountTemporaryFiles("kvc");
     KvObject* object = nullptr;
     ASSERT_EQ(cache.CreateComponent("Storage", &object), KvOk);

@@ -7,6 +7,7 @@
 #include <vector>
 #include "EngineFixture.h"
 #include "InsertDialogDriver.h"
+#include "PictureFixtures.h"
 #include "TestServers.h"
 #include "TypeLibrary.h"
 
@@ -116,9 +117,7 @@ protected:
     }
 
     std::string Path(const char* name) {
-        char folder[MAX_PATH];
-        GetTempPathA(sizeof folder, folder);
-        paths.push_back(std::string(folder) + name);
+        paths.push_back(TempPath(name));
         return paths.back();
     }
 

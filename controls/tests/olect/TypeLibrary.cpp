@@ -1,5 +1,6 @@
 // The test control's type library, built in memory: a dispatch interface with its
 // properties, an event interface and the class that names both.
+#include <string>
 #include "TypeLibrary.h"
 
 namespace {
@@ -22,9 +23,10 @@ void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* 
 
 bool Build() {
     ICreateTypeLib2* library = nullptr;
+    // Never saved, but named per process all the same: the test programs run side by side.
     wchar_t path[MAX_PATH];
     GetTempPathW(MAX_PATH, path);
-    lstrcatW(path, L"elvane_test_control.tlb");
+    lstrcatW(path, (L"elvane_test_control_" + std::to_wstring(GetCurrentProcessId()) + L".tlb").c_str());
     if (FAILED(CreateTypeLib2(SYS_WIN64, path, &library))) return false;
     library->SetGuid(kLibrary);
     library->SetName(const_cast<LPOLESTR>(L"ElvaneTestLibrary"));

@@ -25,7 +25,9 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// The export writes beside the program's working folder.
+// The export writes into the program's working folder. The test works in its own sample
+// folder, not the build's program folder: the same cases run in other processes at the
+// same time, and one's refused export must not find another's file.
 std::string ExportPath() {
     char folder[MAX_PATH] = "";
     GetCurrentDirectoryA(sizeof folder, folder);
@@ -35,8 +37,12 @@ std::string ExportPath() {
 struct SampleScripts : ViewerTest {
     HWND name = nullptr, phone = nullptr, add = nullptr, entries = nullptr, count = nullptr, exporter = nullptr;
 
+    char previousFolder[MAX_PATH] = "";
+
     void SetUp() override {
         ViewerTest::SetUp();
+        GetCurrentDirectoryA(sizeof previousFolder, previousFolder);
+        ASSERT_TRUE(SetCurrentDirectoryA(sampleFolder.c_str()));
         DeleteFileA(ExportPath().c_str());
         ASSERT_TRUE(Start(Sample()));
         name = ControlWindow("NameText");
@@ -50,6 +56,7 @@ struct SampleScripts : ViewerTest {
     void TearDown() override {
         DeleteFileA(ExportPath().c_str());
         ViewerTest::TearDown();
+        if (*previousFolder) SetCurrentDirectoryA(previousFolder);
     }
 
     void AddEntry(const char* who, const char* number) {
