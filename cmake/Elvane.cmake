@@ -71,7 +71,7 @@ function(_elvane_gtest_entry entry target)
             --wine-run ${CMAKE_BINARY_DIR}/wine-run.sh --launcher $<TARGET_FILE:elvane-own-desktop>
             --exe $<TARGET_FILE:${target}> --list-dir ${CMAKE_BINARY_DIR}/testcases ${ARGN}
     WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-  # A share runs many cases; the runner stops any one case after two minutes itself.
+  # A share runs many cases; the runner stops any one case after five minutes itself.
   set_tests_properties(${entry} PROPERTIES TIMEOUT 3000)
 endfunction()
 

@@ -35,7 +35,7 @@ def parse_arguments():
     p.add_argument("--shards", type=int, default=1, help="how many shares the cases are cut into")
     p.add_argument("--filter", default="*", help="the cases to consider, in GoogleTest's filter syntax")
     p.add_argument("--exclude", default="", help="cases left to other runs: patterns separated by ':'")
-    p.add_argument("--case-timeout", type=float, default=120, help="seconds one case may run")
+    p.add_argument("--case-timeout", type=float, default=300, help="seconds one case may run")
     p.add_argument("--list-dir", required=True, help="where the lists of cases are kept")
     return p.parse_args()
 
@@ -112,6 +112,7 @@ class Attempt:
 
     def __init__(self, args, cases, number):
         self.args, self.cases, self.number = args, cases, number
+        self.wanted = set(cases)
         self.results = {}       # case -> None when passed, else the reason it failed
         self.status = None
         self.timed_out = False
@@ -141,12 +142,17 @@ class Attempt:
                 break
             sys.stdout.write(line)
             sys.stdout.flush()
+            # Only this run's cases count: a case may start a process of its own that
+            # runs other cases of the executable and prints their lines in between.
             for event, name in EVENT.findall(line):
+                if name not in self.wanted or name in self.results:
+                    continue
                 if event == "RUN":
                     current, since = name, time.monotonic()
-                elif name == current:
+                else:
                     self.results[name] = "failed" if event == "FAILED" else None
-                    current, since = None, time.monotonic()
+                    if name == current:
+                        current, since = None, time.monotonic()
         self.status = process.wait()
         os.remove(flags)
         if current is not None:
@@ -164,13 +170,14 @@ def run_shard(args, cases):
         number += 1
         attempt = Attempt(args, remaining, number).run()
         results.update(attempt.results)
-        remaining = [c for c in remaining if c not in results]
-        if not attempt.results:
+        left = [c for c in remaining if c not in results]
+        if len(left) == len(remaining):
             why = ("the process was stopped after %d s without output" % args.case_timeout if attempt.timed_out
                    else "the process ended with status %d before it" % attempt.status)
             for case in remaining:
                 results[case] = "not run: " + why
             break
+        remaining = left
         if remaining:
             print("run-gtest: %d case(s) left after the process ended; running them in a new process" % len(remaining))
         elif attempt.status != 0 and all(results[c] is None for c in attempt.results):

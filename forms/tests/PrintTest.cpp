@@ -5,7 +5,6 @@
 #include <winspool.h>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include "PictureFixtures.h"
 
 extern "C" {
@@ -15,11 +14,10 @@ __declspec(dllimport) HGLOBAL IOBJRenderForm(HCTL formObject);
 
 namespace {
 
-// The printer is named for this process and its port is a file of this process: test
-// programs run side by side, and an existing printer keeps the port it was added with.
-const std::string kPrinter = "Elvane Test PostScript " + std::to_string(GetCurrentProcessId());
+const char kPrinter[] = "Elvane Test PostScript";
 
-// The printer, its driver and its PPD; the driver installed twice keeps the first.
+
+// The printer, its driver and its PPD; installing twice keeps the first.
 bool InstallPrinter(const std::string& port) {
     char directory[MAX_PATH];
     DWORD needed = 0;
@@ -36,43 +34,28 @@ bool InstallPrinter(const std::string& port) {
     driver.pConfigFile = const_cast<char*>("wineps.drv");
     AddPrinterDriverA(nullptr, 3, reinterpret_cast<BYTE*>(&driver));
     PRINTER_INFO_2A printer = {};
-    printer.pPrinterName = const_cast<char*>(kPrinter.c_str());
+    printer.pPrinterName = const_cast<char*>(kPrinter);
     printer.pPortName = const_cast<char*>(port.c_str());
     printer.pDriverName = driver.pName;
     printer.pPrintProcessor = const_cast<char*>("WinPrint");
     printer.pDatatype = const_cast<char*>("RAW");
     if (HANDLE added = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE*>(&printer))) ClosePrinter(added);
-    std::string device = kPrinter + ",winspool," + port;
+    std::string device = std::string(kPrinter) + ",winspool," + port;
     return WriteProfileStringA("windows", "Device", device.c_str()) != 0;
 }
 
-// The test's printer goes again, and the default printer is the one before it.
-void RemovePrinter(const std::string& previousDevice) {
-    WriteProfileStringA("windows", "Device", previousDevice.empty() ? nullptr : previousDevice.c_str());
-    HANDLE printer = nullptr;
-    if (OpenPrinterA(const_cast<char*>(kPrinter.c_str()), &printer, nullptr)) {
-        DeletePrinter(printer);
-        ClosePrinter(printer);
-    }
+class PrintTest : public EngineTest {};
+
+// The printer keeps the port it was first added with, so its file is one fixed name of
+// the prefix, not one of this process's own; no other test prints.
+std::string PrinterPort() {
+    char folder[MAX_PATH] = "";
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + "kv_print.ps";
 }
 
-class PrintTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        char device[512] = "";
-        GetProfileStringA("windows", "Device", "", device, sizeof device);
-        previousDevice = device;
-    }
-    void TearDown() override {
-        RemovePrinter(previousDevice);
-        EngineTest::TearDown();
-    }
-    std::string previousDevice;
-};
-
 TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
-    std::string port = TempPath("kv_print.ps");
+    std::string port = PrinterPort();
     DeleteFileA(port.c_str());
     ASSERT_TRUE(InstallPrinter(port));
     LoadControls();

@@ -23,6 +23,9 @@ TEST(Loader, RecreatesMissingIniWithTheDefaultTextExactly) {
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(loader->Init(0, 0), -1);          // no project cache library in this folder
     EXPECT_EQ(folder.ReadIni(), ReadFile(DEFAULT_INI_FIXTURE));
+    // The text is written beside it under another name and moved into place: nothing else stays.
+    EXPECT_EQ(GetFileAttributesA(folder.Path("kv.ini." + std::to_string(GetCurrentProcessId())).c_str()),
+              INVALID_FILE_ATTRIBUTES);
     const char* path = nullptr;
     loader->GetIniPath(&path);
     EXPECT_EQ(std::string(path), folder.Path("kv.ini"));

@@ -109,18 +109,6 @@ inline std::string MakeSampleProject(const char* kind = "running") {
     return code == 0 ? folder : "";
 }
 
-// The viewer's loader is the program folder's, and it writes the default kv.ini there when
-// there is none; test programs that start at the same time would each write it in place,
-// and one could read it half written. The first test program lays it down whole instead:
-// written under a name of its own and moved into place unless another was quicker.
-inline void LayDefaultIni() {
-    const std::string ini = ProgramFolder() + "\\kv.ini";
-    if (GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES) return;
-    const std::string own = ini + "." + std::to_string(GetCurrentProcessId());
-    if (!CopyFileA(DEFAULT_INI_FIXTURE, own.c_str(), FALSE)) return;
-    if (!MoveFileExA(own.c_str(), ini.c_str(), 0)) DeleteFileA(own.c_str());
-}
-
 inline void RemoveSampleProject(const std::string& folder) {
     for (const char* file : {"AddressBook.kvd", "AddressBook.kvp", "Copy.kvd"}) DeleteFileA((folder + "\\" + file).c_str());
     RemoveDirectoryA(folder.c_str());
@@ -209,10 +197,7 @@ struct ViewerTest : ::testing::Test {
     static std::string sampleFolder;
     std::unique_ptr<viewer::ViewerApp> app;
 
-    static void SetUpTestSuite() {
-        LayDefaultIni();
-        sampleFolder = MakeSampleProject();
-    }
+    static void SetUpTestSuite() { sampleFolder = MakeSampleProject(); }
     static void TearDownTestSuite() {
         if (!sampleFolder.empty()) RemoveSampleProject(sampleFolder);
     }
