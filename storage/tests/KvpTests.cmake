@@ -11,8 +11,7 @@ add_dependencies(kvp_tests KVCORE KVDEPSTG KVSTORE KVRES)
 
 # A project written by Storage, read back by python3-olefile.
 target_compile_definitions(kvp_tests PRIVATE KVP_SAMPLE_PATH="Z:${CMAKE_CURRENT_BINARY_DIR}/sample.kvp")
-add_test(NAME kvp_sample_write
-  COMMAND sh ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:kvp_tests> --gtest_filter=KvpTest.WritesTheSampleForOutsideReaders)
+elvane_test_cases(kvp_sample_write TEST kvp_tests FILTER KvpTest.WritesTheSampleForOutsideReaders)
 set_tests_properties(kvp_sample_write PROPERTIES FIXTURES_SETUP kvp_sample)
 add_test(NAME kvp_olefile_check
   COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/kvp_olefile_check.py ${CMAKE_CURRENT_BINARY_DIR}/sample.kvp Demo 300)
