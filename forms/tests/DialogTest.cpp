@@ -33,7 +33,9 @@ struct DialogFinder {
 // Waits for the dialog, then types `name` (when given) and presses the button.
 std::thread Answer(std::string name, int button, std::atomic<bool>* sawPreviewFrame) {
     return std::thread([name, button, sawPreviewFrame] {
-        for (int tries = 0; tries < 500; ++tries) {
+        // The limit only ends a watcher whose dialog never comes: under load a dialog can
+        // take long to show, and one left open would keep the test waiting.
+        for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
             DialogFinder finder;
             EnumWindows(DialogFinder::Visit, reinterpret_cast<LPARAM>(&finder));
             if (finder.found) {
