@@ -22,7 +22,9 @@ struct DialogFinder {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         // The dialog made from the engine's template: its file-name edit and preview frame.
-        if (owner == finder->process && GetDlgItem(window, 1152) && GetDlgItem(window, 140)) {
+        // Its controls exist before its initialisation has run, which would put back its
+        // own file name; a modal dialog shows only once that is done.
+        if (owner == finder->process && IsWindowVisible(window) && GetDlgItem(window, 1152) && GetDlgItem(window, 140)) {
             finder->found = window;
             return FALSE;
         }
