@@ -129,10 +129,13 @@ TEST_F(DateBuiltins, DatePartsAndBuilders) {
 }
 
 TEST_F(DateBuiltins, ClockReadingsAgree) {
-    ZEL_VARIANT today, now;
+    // The day is read before and after the moment: a run across midnight sees both days.
+    ZEL_VARIANT today, now, after;
     DateVariant(&today, Ctx());
     Now(&now, Ctx());
-    EXPECT_EQ(std::floor(now.value.r8), today.value.r8);
+    DateVariant(&after, Ctx());
+    EXPECT_TRUE(std::floor(now.value.r8) == today.value.r8 || std::floor(now.value.r8) == after.value.r8)
+        << now.value.r8 << " on " << today.value.r8 << " or " << after.value.r8;
     std::string date = Take(DateString(Ctx())), time = Take(TimeString(Ctx()));
     ASSERT_EQ(date.size(), 10u);
     EXPECT_EQ(date[2], '-');

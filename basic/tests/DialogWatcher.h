@@ -31,6 +31,10 @@ struct SeenDialog {
     }
 };
 
+// How long a message sent to a dialog may wait for the dialog's thread. It only ends a
+// test whose dialog thread stopped pumping; a loaded machine answers far sooner.
+constexpr UINT kSendLimit = 60000;
+
 inline std::string NarrowText(HWND window) {
     WCHAR wide[1024] = L"";
     InternalGetWindowText(window, wide, 1024);
@@ -42,7 +46,7 @@ inline std::string NarrowText(HWND window) {
 inline std::string EditText(HWND edit) {
     char text[1024] = "";
     DWORD_PTR copied = 0;
-    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, &copied);
+    SendMessageTimeoutA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, kSendLimit, &copied);
     return text;
 }
 
@@ -64,6 +68,35 @@ inline HWND FindChildOfClass(HWND dialog, const char* className) {
     return nullptr;
 }
 
+// Polls until `done` holds, for what the dialog's thread does on its own after an action.
+// The limit only ends a test whose dialog never gets there.
+template <typename Done>
+bool WaitUntil(Done done) {
+    for (DWORD started = GetTickCount(); !done(); Sleep(5))
+        if (GetTickCount() - started > 60000) return false;
+    return true;
+}
+
+// Returns once the dialog's thread has handled every message posted to it before the
+// call (or the dialog went away): a marker posted after them is seen by a hook on that
+// thread when its loop takes the marker, which it does only after the earlier ones.
+inline void FlushPosted(HWND dialog) {
+    static std::atomic<bool> taken{false};
+    static const UINT marker = RegisterWindowMessageA("Elvane.DialogWatcher.Flush");
+    taken = false;
+    HHOOK hook = SetWindowsHookExA(
+        WH_GETMESSAGE,
+        [](int code, WPARAM removal, LPARAM param) -> LRESULT {
+            if (code == HC_ACTION && removal == PM_REMOVE && reinterpret_cast<MSG*>(param)->message == marker)
+                taken = true;
+            return CallNextHookEx(nullptr, code, removal, param);
+        },
+        nullptr, GetWindowThreadProcessId(dialog, nullptr));
+    PostMessageA(dialog, marker, 0, 0);
+    WaitUntil([dialog] { return taken || !IsWindow(dialog) || !IsWindowVisible(dialog); });
+    if (hook) UnhookWindowsHookEx(hook);
+}
+
 // Presses a button as a click would.
 inline void Press(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
 inline void PressKey(HWND dialog, UINT key) {
@@ -72,7 +105,7 @@ inline void PressKey(HWND dialog, UINT key) {
 }
 inline void TypeInto(HWND control, const std::string& text) {
     DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, 2000, &ignored);
+    SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, kSendLimit, &ignored);
 }
 
 class DialogWatcher {

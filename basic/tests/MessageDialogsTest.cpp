@@ -79,7 +79,7 @@ TEST_F(DialogProgram, EscapeCancelsOnlyWhereThereIsACancelButton) {
                            [&escapedOk](HWND dialog, const SeenDialog&) {
                                if (!escapedOk) {
                                    PressKey(dialog, VK_ESCAPE);
-                                   Sleep(200);
+                                   FlushPosted(dialog);   // the box has handled the key
                                    escapedOk = IsWindowVisible(dialog) != 0;
                                }
                                Press(FindButton(dialog, "OK"));

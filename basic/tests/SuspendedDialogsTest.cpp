@@ -3,6 +3,7 @@
 // and resuming the thread makes the call again and carries the dialog on. Ending the
 // thread instead closes the dialog.
 #include <gtest/gtest.h>
+#include <atomic>
 #include "DialogWatcher.h"
 #include "ProgramRunFixture.h"
 
@@ -135,11 +136,17 @@ TEST_F(SuspendedDialog, EndingTheInstanceOfAWaitingThreadClosesTheDialog) {
 
 TEST_F(SuspendedDialog, WithTheInstanceFlagTheHostGetsControlBeforeEveryRound) {
     ASSERT_EQ(ZelSetInstanceFlags(instance, ZelGetInstanceFlags(instance) | 0x0004), 0);
-    DialogWatcher watcher({PressOnce("OK", "round")});
+    // The user answers only once the host has had control twice: a press that came before
+    // the second round would end the dialog after one, however the engine behaves.
+    std::atomic<int> rounds{0};
+    DialogWatcher::Action pressOk = PressOnce("OK", "round");
+    DialogWatcher watcher({[&rounds, pressOk](HWND dialog, const SeenDialog& seen) {
+        if (rounds >= 2) pressOk(dialog, seen);
+    }});
     int16_t status = Start(Main(kLaterDialog + "    r = Dialog(d)\r\n    Print CStr(r) & \" \" & d.Name"));
-    int rounds = 0;
     // The host's own loop: each resumption handles what waits for the dialog, then hands back.
-    for (; status == kAnswerLater && rounds < 100000; ++rounds) {
+    // The limit only ends a run whose dialog never closes.
+    for (DWORD started = GetTickCount(); status == kAnswerLater && GetTickCount() - started < 60000; ++rounds) {
         EXPECT_NE(OpenDialog("Later"), nullptr);
         status = ZelResumeThread(thread, 3);
     }

@@ -51,13 +51,20 @@ TEST_F(UserDialogProgram, OkWritesBackWhatTheUserChoseAndCancelKeepsTheValues) {
                               "    On Error Goto Cancelled\r\n    Dialog d\r\n    Exit Sub\r\n"
                               "Cancelled:\r\n    Print \"error \" & CStr(Err)\r\n    Resume Finished\r\nFinished:\r\n");
     SeenDialog first;
-    DialogWatcher watcher({[&first](HWND dialog, const SeenDialog& seen) {
-                               first = seen;
-                               TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
-                               PostMessageA(FindButton(dialog, "Gift wrap"), BM_CLICK, 0, 0);
-                               PostMessageA(FindChildOfClass(dialog, "ListBox"), LB_SETCURSEL, 2, 0);
-                               PostMessageA(FindButton(dialog, "Courier"), BM_CLICK, 0, 0);
-                               Sleep(100);
+    bool chosen = false;
+    DialogWatcher watcher({[&first, &chosen](HWND dialog, const SeenDialog& seen) {
+                               // The choices are made once: a second click on the check box,
+                               // should the dialog still show when the action comes again,
+                               // would clear it. The thread takes posted messages in order,
+                               // so OK comes after the choices.
+                               if (!chosen) {
+                                   chosen = true;
+                                   first = seen;
+                                   TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
+                                   PostMessageA(FindButton(dialog, "Gift wrap"), BM_CLICK, 0, 0);
+                                   PostMessageA(FindChildOfClass(dialog, "ListBox"), LB_SETCURSEL, 2, 0);
+                                   PostMessageA(FindButton(dialog, "Courier"), BM_CLICK, 0, 0);
+                               }
                                Press(FindButton(dialog, "OK"));
                            },
                            [](HWND dialog, const SeenDialog&) {
@@ -162,11 +169,11 @@ TEST_F(UserDialogProgram, ADialogFunctionChangesControlsAndKeepsTheDialogOpen) {
         HWND edit = FindChildOfClass(dialog, "Edit");
         nameDisabledAtFirst = !IsWindowEnabled(edit);
         Press(FindButton(dialog, "Check"));
-        for (int i = 0; i < 200 && !IsWindowEnabled(edit); ++i) Sleep(10);
+        WaitUntil([&] { return IsWindowEnabled(edit) != 0; });
         nameEnabledAfterCheck = IsWindowEnabled(edit) != 0;
         TypeInto(edit, "Grace");
         Press(FindButton(dialog, "Apply"));
-        for (int i = 0; i < 200 && NarrowText(GetDlgItem(dialog, 11)).rfind("applied", 0) != 0; ++i) Sleep(10);
+        WaitUntil([&] { return NarrowText(GetDlgItem(dialog, 11)).rfind("applied", 0) == 0; });
         info = NarrowText(GetDlgItem(dialog, 11));
         Press(FindButton(dialog, "Stop"));
     }});
@@ -194,6 +201,7 @@ struct HostServedCalls {
     static inline std::vector<std::string> seen;
     static inline int windowsCreated = 0;
     static inline int16_t repeatedFinish = 0, strangerStart = 0;
+    static inline std::atomic<bool> keepAnswered{false};   // the Keep click's answer was given
 
     static int16_t RunOnServingThread(ZEL_CONTEXT context, uint32_t module, const char* name) {
         void* thread = nullptr;
@@ -227,7 +235,10 @@ struct HostServedCalls {
             ZelKillThread(stranger);
             return RunOnServingThread(context, module, "HOSTINIT");
         }
-        if (action == 2 && std::string(identifier) == "Keep") *result = 1;   // stays open
+        if (action == 2 && std::string(identifier) == "Keep") {
+            *result = 1;   // stays open
+            keepAnswered = true;
+        }
         if (action == 2 && std::string(identifier) == "Stop") return RunOnServingThread(context, module, "HOSTSTOP");
         return 0;
     }
@@ -241,6 +252,7 @@ TEST_F(UserDialogProgram, AHostServesTheDialogFunctionOnItsOwnThread) {
     HostServedCalls::instance = instance;
     HostServedCalls::seen.clear();
     HostServedCalls::windowsCreated = 0;
+    HostServedCalls::keepAnswered = false;
     ASSERT_EQ(ZelSetDlgFuncCallBack(instance, HostServedCalls::Serve), 0);
     ASSERT_EQ(ZelSetDlgIndirectCallBack(instance, HostServedCalls::Create), 0);
     ZEL_DLGFUNC_CALLBACK installed = nullptr;
@@ -268,12 +280,19 @@ TEST_F(UserDialogProgram, AHostServesTheDialogFunctionOnItsOwnThread) {
         "End Sub",
     });
     std::string info, afterKeep;
+    bool acted = false;
     DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
-        for (int i = 0; i < 200 && NarrowText(GetDlgItem(dialog, 11)) != "from host"; ++i) Sleep(10);
+        if (acted) return;   // each click once: the host's list of calls is checked whole
+        acted = true;
+        WaitUntil([&] { return NarrowText(GetDlgItem(dialog, 11)) == "from host"; });
         info = NarrowText(GetDlgItem(dialog, 11));
         Press(FindButton(dialog, "Keep"));
-        Sleep(100);
-        afterKeep = IsWindow(dialog) ? "open" : "closed";
+        // Once the host has answered the click and the dialog's thread is back at its
+        // messages (it takes the sent message there), the dialog kept or closed itself.
+        WaitUntil([] { return HostServedCalls::keepAnswered.load(); });
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_BLOCK, kSendLimit, &ignored);
+        afterKeep = IsWindow(dialog) && IsWindowVisible(dialog) ? "open" : "closed";
         Press(FindButton(dialog, "Stop"));
     }});
     EXPECT_EQ(Run(source), 0) << MessagesText();

@@ -58,12 +58,19 @@ TEST_F(UserDialog, OkWritesBackWhatTheUserSetAndCancelLeavesTheValues) {
     v.size = 1;
     v.agree = -1;
     SeenDialog first;
-    DialogWatcher watcher({[&first](HWND dialog, const SeenDialog& seen) {
-                               first = seen;
-                               TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
-                               PostMessageA(GetDlgItem(dialog, 13), LB_SETCURSEL, 0, 0);
-                               PostMessageA(GetDlgItem(dialog, 14), BM_CLICK, 0, 0);
-                               Sleep(100);
+    bool chosen = false;
+    DialogWatcher watcher({[&first, &chosen](HWND dialog, const SeenDialog& seen) {
+                               // The choices are made once: a second click on the check box,
+                               // should the dialog still show when the action comes again,
+                               // would change it. The thread takes posted messages in order,
+                               // so OK comes after the choices.
+                               if (!chosen) {
+                                   chosen = true;
+                                   first = seen;
+                                   TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
+                                   PostMessageA(GetDlgItem(dialog, 13), LB_SETCURSEL, 0, 0);
+                                   PostMessageA(GetDlgItem(dialog, 14), BM_CLICK, 0, 0);
+                               }
                                Press(FindButton(dialog, "OK"));
                            },
                            PressButton("Cancel")});

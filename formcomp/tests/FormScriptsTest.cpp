@@ -116,7 +116,9 @@ struct PictureScripts : FormEnvironmentTest {
             ADD_FAILURE() << "a message box: " << text;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
-        for (DWORD end = GetTickCount() + 5000; GetTickCount() < end && NoteText(form).find("done") == std::string::npos;) {
+        // The limit only ends a Load procedure that never finishes.
+        for (DWORD started = GetTickCount();
+             GetTickCount() - started < 60000 && NoteText(form).find("done") == std::string::npos;) {
             for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
             Sleep(10);
         }

@@ -26,13 +26,13 @@ public:
 };
 
 // Runs `act`, which opens a popup whose own loop reads the input queued for it; a popup
-// still open after five seconds is closed with Escape, so a failing test ends instead of
+// still open after a minute is closed with Escape, so a failing test ends instead of
 // waiting in the menu loop.
 template <typename Action>
 void WithMenuLoopGuard(HWND window, Action act) {
     std::atomic<bool> done{false};
     std::thread watcher([&] {
-        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
+        for (int i = 0; i < 1200 && !done; ++i) Sleep(50);
         if (!done) PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
     });
     act();

@@ -22,7 +22,9 @@ struct DialogFinder {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         // The dialog made from the engine's template: its file-name edit and preview frame.
-        if (owner == finder->process && GetDlgItem(window, 1152) && GetDlgItem(window, 140)) {
+        // Its controls exist before its initialisation has run, which would put back its
+        // own file name; a modal dialog shows only once that is done.
+        if (owner == finder->process && IsWindowVisible(window) && GetDlgItem(window, 1152) && GetDlgItem(window, 140)) {
             finder->found = window;
             return FALSE;
         }
@@ -33,7 +35,9 @@ struct DialogFinder {
 // Waits for the dialog, then types `name` (when given) and presses the button.
 std::thread Answer(std::string name, int button, std::atomic<bool>* sawPreviewFrame) {
     return std::thread([name, button, sawPreviewFrame] {
-        for (int tries = 0; tries < 500; ++tries) {
+        // The limit only ends a watcher whose dialog never comes: under load a dialog can
+        // take long to show, and one left open would keep the test waiting.
+        for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
             DialogFinder finder;
             EnumWindows(DialogFinder::Visit, reinterpret_cast<LPARAM>(&finder));
             if (finder.found) {

@@ -227,29 +227,50 @@ TEST_F(RunningForm, DraggingAnObjectFiresDragOverAndDragDrop) {
     TRFormAttrSet(instance, form, 3, 2);
 }
 
+namespace {
+// Pumps until a timer of the test's own, due `milliseconds` from now, has fired. Timers
+// come in the order they fall due, so one due before it has fired by then, however late
+// the thread runs. The limit only ends a test whose timer never comes.
+bool referenceFired = false;
+void PumpPast(DWORD milliseconds) {
+    referenceFired = false;
+    UINT_PTR reference = SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        referenceFired = true;
+    });
+    for (DWORD started = GetTickCount(); !referenceFired && GetTickCount() - started < 60000;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    KillTimer(nullptr, reference);
+}
+}  // namespace
+
 TEST_F(RunningForm, TheTimerPropertyFiresOnceAndZeroStopsIt) {
     HCTL formObject = TRGetFormControl(instance, form);
     Run();
     TRSetControlProperty(formObject, 28, 30);
-    DWORD until = GetTickCount() + 2000;
     auto timers = [] {
         int count = 0;
         for (const std::string& name : RecordingBridge::Names()) count += name == "Timer";
         return count;
     };
-    while (timers() == 0 && GetTickCount() < until) {
+    // The limit only ends a test whose timer never fires.
+    for (DWORD started = GetTickCount(); timers() == 0 && GetTickCount() - started < 60000;) {
         Pump();
-        Sleep(5);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     EXPECT_EQ(timers(), 1);
-    until = GetTickCount() + 120;
-    while (GetTickCount() < until) Pump();
+    PumpPast(120);   // four intervals: a timer that repeated would have fired again
     EXPECT_EQ(timers(), 1);  // once per setting
     RecordingBridge::Events().clear();
     TRSetControlProperty(formObject, 28, 30);
     TRSetControlProperty(formObject, 28, 0);
-    until = GetTickCount() + 120;
-    while (GetTickCount() < until) Pump();
+    PumpPast(120);
     EXPECT_EQ(timers(), 0);
     TRFormAttrSet(instance, form, 3, 2);
 }

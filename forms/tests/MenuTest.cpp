@@ -574,9 +574,9 @@ TEST_F(RunMenuTest, MouseAltKeyAndAcceleratorsFireTheCommands) {
     Run();
     HWND frame = Frame();
     SetForegroundWindow(frame);
-    bool done = false;
+    std::atomic<bool> done{false};
     std::thread watcher([&] {
-        for (int i = 0; i < 100 && !done; ++i) Sleep(50);
+        for (int i = 0; i < 1200 && !done; ++i) Sleep(50);
         if (!done) PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 1), PostMessageA(frame, WM_KEYDOWN, VK_ESCAPE, 1);
     });
     // The mouse on File, then Down and Enter in the open popup: Open.

@@ -545,7 +545,10 @@ struct MessageBoxWatcher {
     explicit MessageBoxWatcher(const char* title) : caption(title) {
         thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
             auto* watcher = static_cast<MessageBoxWatcher*>(self);
-            for (int i = 0; i < 500; ++i) {
+            // The limit only ends a watcher whose box never comes; under load a box
+            // can take long to show, and a watcher that gave up early would leave the
+            // test in the box's modal loop.
+            for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
                 // A box is complete once it shows: its children and text exist by then.
                 HWND box = FindWindowA("#32770", watcher->caption.c_str());
                 if (box && IsWindowVisible(box)) {
@@ -561,7 +564,7 @@ struct MessageBoxWatcher {
         }, this, 0, nullptr);
     }
     ~MessageBoxWatcher() {
-        WaitForSingleObject(thread, 10000);
+        WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }
 };
@@ -594,7 +597,7 @@ TEST(ScriptMessageBox, TheMessageIsCaptionedWithAStringSecondArgumentOrTheEngine
         {
             MessageBoxWatcher watcher(c.caption);
             pressed = APIMsgBoxOptParam(&c.message, &c.second, &c.third);
-            WaitForSingleObject(watcher.thread, 10000);
+            WaitForSingleObject(watcher.thread, INFINITE);
             EXPECT_EQ(watcher.text, c.text);
         }
         EXPECT_EQ(pressed, IDOK) << c.caption;

@@ -15,13 +15,30 @@ public:
     }
 };
 
-void PumpFor(DWORD milliseconds) {
-    DWORD end = GetTickCount() + milliseconds;
+void PumpOnce() {
     MSG message;
-    while (GetTickCount() < end) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(5);
-    }
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+}
+
+// Pumps until `done` holds. The limit only ends a test whose ticks never come.
+template <typename Done>
+void PumpUntil(Done done) {
+    for (DWORD started = GetTickCount(); !done() && GetTickCount() - started < 60000;) PumpOnce();
+}
+
+// Pumps until a timer of the test's own, due `milliseconds` from now, has fired. Timers
+// come in the order they fall due, so a tick due before it has been handled by then,
+// however late the thread runs.
+bool referenceFired = false;
+void PumpPast(DWORD milliseconds) {
+    referenceFired = false;
+    UINT_PTR reference = SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        referenceFired = true;
+    });
+    PumpUntil([] { return referenceFired; });
+    KillTimer(nullptr, reference);
 }
 }
 
@@ -42,11 +59,11 @@ TEST(Timer, TicksReachSinksThroughTheMessageLoopUntilStopped) {
     int16_t running = 0;
     timer->IsRunning(&running);
     EXPECT_EQ(running, 1);
-    PumpFor(300);
+    PumpUntil([&] { return sink.ticks >= 3; });
     EXPECT_GE(sink.ticks, 3);
     timer->Stop();
     int seen = sink.ticks;
-    PumpFor(100);
+    PumpPast(100);   // five intervals: a timer still running would have ticked
     EXPECT_EQ(sink.ticks, seen);
     EXPECT_EQ(timer->Release(), 0);
     FreeLibrary(module);

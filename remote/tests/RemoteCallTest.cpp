@@ -115,8 +115,8 @@ TEST_F(RemoteTest, LinkClassTextIsComparedExactly) {
 namespace {
 Remote* nested = nullptr;
 KvStatus nestedStatus = 0;
-void CALLBACK CallAgain(HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
+// A second call made while the first one waits for its reply.
+void CallAgain() {
     int32_t count = 0;
     void* result = &count;
     nestedStatus = nested->Invoke(0, InvokeGetProperty, nullptr, &result);
@@ -131,12 +131,16 @@ TEST_F(RemoteTest, SilentServerTimesOutAndRefusesNestedCall) {
     ASSERT_EQ(attached, 0);
     calc.answer = false;
     nested = RemoteOf(instance);
-    SetTimer(nullptr, 0, 100, CallAgain);
+    nestedStatus = 0;
+    // The server holds the call while the caller waits for it: the second call comes then,
+    // long before the time-out however slowly the machine runs.
+    calc.onHold = CallAgain;
     int32_t b = 1;
     double sum = 0;
     DWORD started = GetTickCount();
     EXPECT_EQ(CallAdd(instance, 1, &b, &sum), -1);
     DWORD waited = GetTickCount() - started;
+    calc.onHold = nullptr;
     EXPECT_GE(waited, 900u);
     EXPECT_LT(waited, 30000u);   // ended by the time-out, not by something far later
     EXPECT_EQ(nestedStatus, -1);

@@ -16,6 +16,7 @@ public:
     bool answer = true;             // false: requests are held, not answered
     InvokeCmp* held = nullptr;      // the last request held, with a reference
     int requests = 0;
+    void (*onHold)() = nullptr;     // runs when a request is held, during the caller's wait
     int32_t count = 41;
     int32_t nextId = 7;             // each create makes a component of its own
 
@@ -26,6 +27,7 @@ public:
         if (held) held->Release();
         held = inv;
         held->AddRef();
+        if (onHold) onHold();
         return 0;
     }
     // Answers the held request now.

@@ -7,6 +7,7 @@ Remote* waiting = nullptr;
 KvObject* cancelSink = nullptr;
 CalcQueue* heldQueue = nullptr;
 int firedIgnored = 0;
+bool rescued = false;
 
 void CALLBACK PostQuit(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
@@ -15,12 +16,17 @@ void CALLBACK PostQuit(HWND, UINT, UINT_PTR id, DWORD) {
 // Stops a wait that nothing else would end, so a missing feature fails rather than hangs.
 void CALLBACK Rescue(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
+    rescued = true;
     if (heldQueue) heldQueue->AnswerHeld();
 }
+void CALLBACK SendCancel(HWND, UINT, UINT_PTR id, DWORD);
+// The other event comes first; the cancel is set only once it was sent, so the two arrive
+// in this order however late the timers fire.
 void CALLBACK SendOtherEvent(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     static_cast<KvComponent*>(cancelSink)->Invoke(EventNewRequester, 0, nullptr, nullptr);   // not a cancel
     ++firedIgnored;
+    SetTimer(nullptr, 0, 250, SendCancel);
 }
 void CALLBACK SendCancel(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
@@ -35,8 +41,10 @@ public:
 };
 ProjectCache* environment = nullptr;
 KvComponent* abortedMarker = nullptr;
+// The reply comes only after the abort: its timer is set once the abort was asked for.
 void CALLBACK AbortLastRegistered(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
+    SetTimer(nullptr, 0, 200, Rescue);
     int16_t count = 0;
     KvComponent* last = nullptr;
     if (environment->GetLastRegistered(&count, &last) != 0 || !last) return;
@@ -57,6 +65,7 @@ struct RemoteWaitTest : RemoteTest {
         waiting = RemoteOf(instance);
         cancelSink = nullptr;
         firedIgnored = 0;
+        rescued = false;
     }
     void TearDown() override {
         heldQueue = nullptr;
@@ -76,13 +85,13 @@ struct RemoteWaitTest : RemoteTest {
 // for the caller's own message loop.
 TEST_F(RemoteWaitTest, QuitEndsTheWaitAndIsPostedAgain) {
     SetTimer(nullptr, 0, 200, PostQuit);
-    UINT_PTR rescue = SetTimer(nullptr, 0, 8000, Rescue);
+    UINT_PTR rescue = SetTimer(nullptr, 0, 60000, Rescue);
     double sum = 0;
     DWORD waited = 0;
     EXPECT_EQ(Add(&sum, &waited), -1);
     KillTimer(nullptr, rescue);
     EXPECT_GE(waited, 150u);
-    EXPECT_LT(waited, 4000u);
+    EXPECT_FALSE(rescued) << "the quit ended the wait, not the reply the rescue sends";
     EXPECT_EQ(LastError().substr(0, 3), "29 ");
     MSG quit;
     ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -95,8 +104,7 @@ TEST_F(RemoteWaitTest, QuitEndsTheWaitAndIsPostedAgain) {
 TEST_F(RemoteWaitTest, CancelEventEndsTheWaitWithError29) {
     ASSERT_EQ(waiting->GetExtension(&cancelSink), 0);
     ASSERT_NE(cancelSink, nullptr);
-    SetTimer(nullptr, 0, 50, SendOtherEvent);
-    SetTimer(nullptr, 0, 300, SendCancel);
+    SetTimer(nullptr, 0, 50, SendOtherEvent);   // and the cancel 250 ms after it
     double sum = 0;
     DWORD waited = 0;
     EXPECT_EQ(Add(&sum, &waited), -1);
@@ -117,8 +125,7 @@ TEST_F(RemoteWaitTest, AbortDuringTheWaitIsHandedOnAfterIt) {
     environment = &cache;
     abortedMarker = nullptr;
     ASSERT_EQ(cache.RegisterObject(1, &host), 0);
-    SetTimer(nullptr, 0, 50, AbortLastRegistered);
-    SetTimer(nullptr, 0, 250, Rescue);   // the reply, after the abort
+    SetTimer(nullptr, 0, 50, AbortLastRegistered);   // and the reply 200 ms after the abort
     double sum = 0;
     DWORD waited = 0;
     EXPECT_EQ(Add(&sum, &waited), 0) << LastError();

@@ -17,7 +17,7 @@ enum : int {
 enum : UINT { kImageSet = WM_USER, kImageGet = WM_USER + 1 };
 
 HWND WaitForDialog(const char* caption) {
-    for (int i = 0; i < 1000; ++i) {
+    for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {   // a safety stop only
         HWND dialog = FindWindowA("#32770", caption);
         if (dialog && IsWindowVisible(dialog)) return dialog;
         Sleep(10);
@@ -26,7 +26,7 @@ HWND WaitForDialog(const char* caption) {
 }
 
 bool WaitUntilClosed(HWND window) {
-    for (int i = 0; i < 1000 && IsWindow(window); ++i) Sleep(10);
+    for (DWORD started = GetTickCount(); IsWindow(window) && GetTickCount() - started < 60000;) Sleep(10);
     return !IsWindow(window);
 }
 

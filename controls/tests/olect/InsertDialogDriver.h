@@ -43,7 +43,8 @@ public:
 
 private:
     void Run() {
-        for (int i = 0; i < 1000 && !stop_; ++i) {
+        // The limit only ends a driver whose dialog never comes.
+        for (DWORD started = GetTickCount(); !stop_ && GetTickCount() - started < 60000;) {
             // The window exists before its initialisation has made and filled its
             // controls; a modal dialog is shown only after that.
             HWND dialog = FindWindowA("#32770", "Elvane Insert OLE Object");

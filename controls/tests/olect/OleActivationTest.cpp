@@ -127,7 +127,7 @@ std::vector<std::string> VerbMenu(HCTL control, WPARAM keys, char mnemonic, bool
     std::vector<std::string> items;
     std::thread user([&items, shown, mnemonic] {
         *shown = false;
-        for (int i = 0; i < 1000; ++i) {
+        for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {   // a safety stop only
             HWND menu = FindWindowA("#32768", nullptr);
             if (!menu || !IsWindowVisible(menu)) {
                 Sleep(10);

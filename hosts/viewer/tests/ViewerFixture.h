@@ -80,8 +80,9 @@ inline void Pump(DWORD milliseconds = 0) {
     } while (GetTickCount() < until);
 }
 
-// Pumps until the condition holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000) {
+// Pumps until the condition holds or the time is up. The default limit only ends a test
+// whose condition never comes; a loaded machine gets there far sooner.
+inline bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds = 60000) {
     DWORD until = GetTickCount() + milliseconds;
     while (!condition()) {
         if (GetTickCount() > until) return false;
@@ -141,7 +142,7 @@ public:
 
 private:
     void Watch() {
-        DWORD until = GetTickCount() + 20000;
+        DWORD until = GetTickCount() + 60000;   // ends only a watcher whose window never comes
         while (!stop_ && !done_ && GetTickCount() < until) {
             HWND found = nullptr;
             DWORD process = GetCurrentProcessId();

@@ -232,7 +232,8 @@ TEST_F(ViewerTest, CloseWhileACallWaitsInANestedLoopIsDeferredUntilItReturns) {
     // The call's nested loop: the user closes the window meanwhile.
     HWND frame = Frame();
     PostMessageA(frame, WM_CLOSE, 0, 0);
-    Pump(200);
+    // Two aborts: the close was tried and then tried again while the call still waits.
+    EXPECT_TRUE(PumpUntil([&call] { return call.aborts >= 2; }));
     EXPECT_TRUE(IsWindow(frame));
     EXPECT_TRUE(Document()->ShowsInstance());
     EXPECT_TRUE(IsWindow(formFrame));
