@@ -7,6 +7,13 @@ function(elvane_static_runtime target)
     -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive)
 endfunction()
 
+# Product code of TARGET compiles with the shared precompiled header of the platform and
+# standard headers (elvane_product_pch); its flags stay the build type's.
+function(elvane_product_code target)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  target_precompile_headers(${target} REUSE_FROM elvane_product_pch)
+endfunction()
+
 # A component library: a DLL that compiles the framework in and exports GetDllFactory.
 # Usage: elvane_component_library(NAME SOURCES ... [DEF file.def])
 function(elvane_component_library name)
@@ -14,6 +21,7 @@ function(elvane_component_library name)
   add_library(${name} SHARED ${ARG_SOURCES} $<TARGET_OBJECTS:elvane_framework>)
   target_link_libraries(${name} PRIVATE elvane_framework_headers)
   set_target_properties(${name} PROPERTIES PREFIX "")
+  elvane_product_code(${name})
   if(ARG_DEF)
     target_sources(${name} PRIVATE ${ARG_DEF})
   endif()
