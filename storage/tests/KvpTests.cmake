@@ -4,7 +4,7 @@ elvane_test(kvp_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/KvpFixture.cpp ${CMAKE_CURRENT_LIST_DIR}/KvpStorageTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/KvpMalformedTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KvpSourceTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/KvpLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/KvpFuzzTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/DepStorageFixture.cpp ${ELVANE_STORAGE_STREAM_SOURCES}
+          $<TARGET_OBJECTS:elvane_depstg_fixture> $<TARGET_OBJECTS:elvane_storage_stream>
   LIBS elvane_framework elvane_test_support ole32 uuid)
 target_include_directories(kvp_tests PRIVATE ${CMAKE_SOURCE_DIR}/storage/stream ${CMAKE_CURRENT_LIST_DIR})
 add_dependencies(kvp_tests KVCORE KVDEPSTG KVSTORE KVRES)
@@ -19,7 +19,7 @@ set_tests_properties(kvp_olefile_check PROPERTIES FIXTURES_REQUIRED kvp_sample)
 
 # KVFILE driven through its interface, with KVCORE's components.
 elvane_test(file_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileComponentTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DepStorageFixture.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileComponentTest.cpp $<TARGET_OBJECTS:elvane_depstg_fixture>
   LIBS elvane_framework elvane_test_support)
 target_include_directories(file_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 add_dependencies(file_tests KVCORE KVDEPSTG KVFILE)
