@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -187,4 +188,20 @@ private:
 // Actions.
 inline DialogWatcher::Action PressButton(const std::string& caption) {
     return [caption](HWND dialog, const SeenDialog&) { Press(FindButton(dialog, caption)); };
+}
+
+// Makes the user's choices once, keeping what the dialog showed then in `first`, and
+// presses OK each time the action comes: a second click on a check box, should the dialog
+// still show when the action comes again, would change it. The dialog's thread takes
+// posted messages in order, so OK comes after the choices.
+inline DialogWatcher::Action ChooseOnceThenOk(std::function<void(HWND dialog)> choose, SeenDialog* first) {
+    auto chosen = std::make_shared<bool>(false);
+    return [choose, first, chosen](HWND dialog, const SeenDialog& seen) {
+        if (!*chosen) {
+            *chosen = true;
+            *first = seen;
+            choose(dialog);
+        }
+        Press(FindButton(dialog, "OK"));
+    };
 }

@@ -51,22 +51,14 @@ TEST_F(UserDialogProgram, OkWritesBackWhatTheUserChoseAndCancelKeepsTheValues) {
                               "    On Error Goto Cancelled\r\n    Dialog d\r\n    Exit Sub\r\n"
                               "Cancelled:\r\n    Print \"error \" & CStr(Err)\r\n    Resume Finished\r\nFinished:\r\n");
     SeenDialog first;
-    bool chosen = false;
-    DialogWatcher watcher({[&first, &chosen](HWND dialog, const SeenDialog& seen) {
-                               // The choices are made once: a second click on the check box,
-                               // should the dialog still show when the action comes again,
-                               // would clear it. The thread takes posted messages in order,
-                               // so OK comes after the choices.
-                               if (!chosen) {
-                                   chosen = true;
-                                   first = seen;
+    DialogWatcher watcher({ChooseOnceThenOk(
+                               [](HWND dialog) {
                                    TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
                                    PostMessageA(FindButton(dialog, "Gift wrap"), BM_CLICK, 0, 0);
                                    PostMessageA(FindChildOfClass(dialog, "ListBox"), LB_SETCURSEL, 2, 0);
                                    PostMessageA(FindButton(dialog, "Courier"), BM_CLICK, 0, 0);
-                               }
-                               Press(FindButton(dialog, "OK"));
-                           },
+                               },
+                               &first),
                            [](HWND dialog, const SeenDialog&) {
                                TypeInto(FindChildOfClass(dialog, "Edit"), "ignored");
                                Press(FindButton(dialog, "Cancel"));

@@ -58,21 +58,13 @@ TEST_F(UserDialog, OkWritesBackWhatTheUserSetAndCancelLeavesTheValues) {
     v.size = 1;
     v.agree = -1;
     SeenDialog first;
-    bool chosen = false;
-    DialogWatcher watcher({[&first, &chosen](HWND dialog, const SeenDialog& seen) {
-                               // The choices are made once: a second click on the check box,
-                               // should the dialog still show when the action comes again,
-                               // would change it. The thread takes posted messages in order,
-                               // so OK comes after the choices.
-                               if (!chosen) {
-                                   chosen = true;
-                                   first = seen;
+    DialogWatcher watcher({ChooseOnceThenOk(
+                               [](HWND dialog) {
                                    TypeInto(FindChildOfClass(dialog, "Edit"), "Grace");
                                    PostMessageA(GetDlgItem(dialog, 13), LB_SETCURSEL, 0, 0);
                                    PostMessageA(GetDlgItem(dialog, 14), BM_CLICK, 0, 0);
-                               }
-                               Press(FindButton(dialog, "OK"));
-                           },
+                               },
+                               &first),
                            PressButton("Cancel")});
     EXPECT_EQ(DialogFunction(Ctx(), &v, &dialog), -1);
     EXPECT_EQ(Raised(), 0);

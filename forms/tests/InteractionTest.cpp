@@ -2,6 +2,7 @@
 // their arguments, keys move the focus along the tab order, access keys, Enter and
 // Escape, standard methods reach the control procedure, and objects are dragged.
 #include "EngineFixture.h"
+#include "MessagePump.h"
 #include "RecordingBridge.h"
 
 namespace {
@@ -226,29 +227,6 @@ TEST_F(RunningForm, DraggingAnObjectFiresDragOverAndDragDrop) {
     SendMessageA(source->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     TRFormAttrSet(instance, form, 3, 2);
 }
-
-namespace {
-// Pumps until a timer of the test's own, due `milliseconds` from now, has fired. Timers
-// come in the order they fall due, so one due before it has fired by then, however late
-// the thread runs. The limit only ends a test whose timer never comes.
-bool referenceFired = false;
-void PumpPast(DWORD milliseconds) {
-    referenceFired = false;
-    UINT_PTR reference = SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        referenceFired = true;
-    });
-    for (DWORD started = GetTickCount(); !referenceFired && GetTickCount() - started < 60000;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    KillTimer(nullptr, reference);
-}
-}  // namespace
 
 TEST_F(RunningForm, TheTimerPropertyFiresOnceAndZeroStopsIt) {
     HCTL formObject = TRGetFormControl(instance, form);

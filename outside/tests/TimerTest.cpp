@@ -2,6 +2,7 @@
 #include <windows.h>
 #include "kv/KvFactory.h"
 #include "kv/Timer.h"
+#include "MessagePump.h"
 
 namespace {
 class TickCounter : public KvComponent {
@@ -14,32 +15,6 @@ public:
         return 0;
     }
 };
-
-void PumpOnce() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-}
-
-// Pumps until `done` holds. The limit only ends a test whose ticks never come.
-template <typename Done>
-void PumpUntil(Done done) {
-    for (DWORD started = GetTickCount(); !done() && GetTickCount() - started < 60000;) PumpOnce();
-}
-
-// Pumps until a timer of the test's own, due `milliseconds` from now, has fired. Timers
-// come in the order they fall due, so a tick due before it has been handled by then,
-// however late the thread runs.
-bool referenceFired = false;
-void PumpPast(DWORD milliseconds) {
-    referenceFired = false;
-    UINT_PTR reference = SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR id, DWORD) {
-        KillTimer(nullptr, id);
-        referenceFired = true;
-    });
-    PumpUntil([] { return referenceFired; });
-    KillTimer(nullptr, reference);
-}
 }
 
 TEST(Timer, TicksReachSinksThroughTheMessageLoopUntilStopped) {
