@@ -260,9 +260,7 @@ TEST_F(OleDataTest, UnfitNamesAndDamagedDataAreRefused) {
 #ifdef KV_OLE_SAMPLE_PATH
 // The flat form file whose OLE-storage record python3-olefile reads in the olefile check.
 TEST_F(OleDataTest, WritesTheFlatSampleForOutsideReaders) {
-    EXPECT_TRUE(PublishSample(KV_OLE_SAMPLE_PATH, [&](const char* path) {
-        return IDSGNSaveToFile(Record(form), path, 1) == 0;
-    }));
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), KV_OLE_SAMPLE_PATH, 1), 0);
 }
 #endif
 

@@ -221,9 +221,7 @@ TEST(Conversion, MetafileSnapshotsAreBitmapsAndDibsOfItsMeasuredSize) {
     }
 #ifdef KV_SNAPSHOT_PATH
     // The DIB as a .BMP file for the outside reader's check.
-    EXPECT_TRUE(PublishSample(KV_SNAPSHOT_PATH, [&](const char* path) {
-        return IOBJWriteDIBFile(path, TRPictureFromHandle(dib)->dib) == 1;
-    }));
+    EXPECT_EQ(IOBJWriteDIBFile(KV_SNAPSHOT_PATH, TRPictureFromHandle(dib)->dib), 1);
 #endif
     TRPictureRelease(dib);
     TRPictureRelease(bitmap);

@@ -258,9 +258,7 @@ TEST_F(FormFileTest, CompoundDocumentHoldsTheSameFormAsTheFlatFile) {
 // The sample compound form file that python3-olefile reads in the olefile check.
 TEST_F(FormFileTest, WritesTheCompoundSampleForOutsideReaders) {
     UINT form = RichForm();
-    EXPECT_TRUE(PublishSample(KV_FORM_SAMPLE_PATH, [&](const char* path) {
-        return IDSGNSaveDocfile(Record(form), path) == 0;
-    }));
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), KV_FORM_SAMPLE_PATH), 0);
 }
 #endif
 

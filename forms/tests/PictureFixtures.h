@@ -30,19 +30,6 @@ inline const std::string& ProcessTempFolder() {
 
 inline std::string TempPath(const char* name) { return ProcessTempFolder() + name; }
 
-// A file that an outside reader checks after the test: written under a name of this
-// process beside it and then moved over it whole, so neither the reader nor the same case
-// running in another process at the same time meets a file half written.
-template <class Write>
-bool PublishSample(const char* path, Write write) {
-    const std::string own = std::string(path) + "." + std::to_string(GetCurrentProcessId());
-    if (!write(own.c_str())) {
-        DeleteFileA(own.c_str());
-        return false;
-    }
-    return MoveFileExA(own.c_str(), path, MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
 inline Bytes ReadAll(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});

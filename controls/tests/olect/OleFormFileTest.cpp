@@ -169,9 +169,7 @@ TEST_F(OleFormFile, ACompoundFileCarriesTheObjectsInTheirObjectStorages) {
 #ifdef KV_OLECT_SAMPLE_PATH
 // The compound form file with OLE containers that python3-olefile reads in the olefile check.
 TEST_F(OleFormFile, WritesTheCompoundSampleForOutsideReaders) {
-    EXPECT_TRUE(PublishSample(KV_OLECT_SAMPLE_PATH, [&](const char* path) {
-        return IDSGNSaveDocfile(Record(form), path) == 0;
-    }));
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), KV_OLECT_SAMPLE_PATH), 0);
 }
 #endif
 
