@@ -166,6 +166,11 @@ public:
     uint16_t procedure = 0;
     uint16_t line = 0;                    // relative to the procedure's first line
     uint16_t depth = 0;
+    // Per frame (index depth - 1), the call record and header words only the machine
+    // writes, as it wrote them: code can reach its own frame through addresses, so what
+    // the machine relies on when it leaves a frame is checked against this copy.
+    struct FrameSeal { uint8_t record[16]; uint8_t header[24]; };
+    std::vector<FrameSeal> frameSeals;
     LoadedModule* moduleRecord = nullptr;
     uint8_t* moduleData = nullptr;
     uint8_t* moduleDescriptors = nullptr;   // the module's String slots (the object's, for a class module)

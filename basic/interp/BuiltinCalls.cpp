@@ -145,11 +145,17 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     uint32_t count = 0;
     uint32_t resultKind = call.resultType & kDtKindMask;
     uint8_t* cursor = sp;
-    if (uint32_t(sp - t->stackBase) < call.argumentBytes) return kErrBadAddress;
+    // The arguments and the result place lie in the frame's evaluation stack: code that
+    // pushed too few would otherwise have the built-in read and write the frame itself.
+    uint8_t* evalBase = SealedEvalBase(t);
+    if (sp < evalBase || uint32_t(sp - evalBase) < call.argumentBytes) return kErrBadAddress;
     uint8_t* resultPlace = sp - call.argumentBytes;
+    uint32_t resultBytes = resultKind == kDtDouble || resultKind == kDtDate || resultKind == kDtCurrency ? 8
+                           : resultKind == kDtInteger || resultKind == kDtLong || resultKind == kDtSingle ||
+                                     resultKind == kDtString || resultKind == kDtVariant ? 4 : 0;
+    if (uint32_t(resultPlace - evalBase) < resultBytes) return kErrBadAddress;
     ZEL_VARIANT* variantResult = nullptr;
     if (resultKind == kDtVariant) {
-        if (resultPlace - 4 < t->stackBase) return kErrBadAddress;
         variantResult = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, Get<uint32_t>(resultPlace - 4), 16));
         if (!variantResult) return kErrBadAddress;
         ClearVariant(t, variantResult);
@@ -168,7 +174,10 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
             uint32_t word = Get<uint32_t>(cursor);
             bool byValue = i > 0 && call.formalTypes && i - 1 < call.formalCount && (call.formalTypes[i - 1] & kDtByValue);
             // Addresses become native pointers (a host variable's handle its pointer).
-            slot = byValue || i == 0 ? word : reinterpret_cast<uintptr_t>(engine::PointerAt(word));
+            // The context is the thread's own, whatever the word pushed for it holds: the
+            // built-in calls through it.
+            if (i == 0) slot = reinterpret_cast<uintptr_t>(&t->context);
+            else slot = byValue ? word : reinterpret_cast<uintptr_t>(engine::PointerAt(word));
         }
         slots[count++] = slot;
     }

@@ -145,11 +145,20 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     t->fp = fp;
     t->sp = fp + b;
     t->depth++;
+    SealFrame(t, fp);
     t->moduleRecord->busy++;
     t->statementOffset = static_cast<uint16_t>(t->pc - t->codeBase);
     const image::Procedure& p = t->moduleRecord->image.procedures[t->procedure];
     if (b != 0 && p.hasLocals) return WalkVariables(t->Instance(), p.locals, fp, b, VariableWalk::Initialise, &t->moduleRecord->image);
     return 0;
+}
+
+bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth) {
+    if (FrameSealMatches(t, fp, depth)) return true;
+    const zelThread::FrameSeal& seal = t->frameSeals[depth - 1];
+    memcpy(fp + frame::kCallRecord, seal.record, sizeof seal.record);
+    memcpy(fp + frame::kEvalBase, seal.header, sizeof seal.header);
+    return false;
 }
 
 int16_t EnterFrameAt(zelThread* t) {
@@ -159,6 +168,8 @@ int16_t EnterFrameAt(zelThread* t) {
 }
 
 void ReleaseTemporaries(zelThread* t) {
+    // The list is found through the header: code that wrote there has it put back.
+    FrameSealHolds(t, t->fp, t->depth);
     uint8_t* list = TemporariesList(t->fp);
     if (!list) return;
     uint32_t count = Get<uint32_t>(list);
@@ -185,6 +196,9 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint8_t* fp = t->fp;
     *last = false;
+    // Everything below trusts the record and header: code that wrote there has them put
+    // back, and the run fails once the frame is left.
+    bool sealed = FrameSealHolds(t, fp, t->depth);
     EndFrameStatements(t);
     ReleaseTemporaries(t);
     LoadedModule* module = t->moduleRecord;
@@ -195,6 +209,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         if (p.hasLocals) status = WalkVariables(t->Instance(), p.locals, fp, dataBytes, VariableWalk::Free, &module->image);
         if (module->busy) module->busy--;
     }
+    if (!sealed && status == 0) status = kErrBadAddress;
     FreeDescriptorSlots(fp);
     if (U32At(fp, frame::kLockTable)) FreeFrameLockTable(fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
@@ -225,6 +240,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         return kErrBadAddress;
     }
     t->fp = caller;
+    if (!FrameSealHolds(t, caller, t->depth) && status == 0) status = kErrBadAddress;
     t->statementOffset = U16At(t->fp, frame::kStatement);
     bool sameData = module && callerModule == module->handle && t->objectData == calleeObject;
     if (!sameData || !SelectLoadedCode(t, callerProc)) {

@@ -204,9 +204,9 @@ bool FrameOperands(const uint8_t* code, uint32_t at, std::vector<int32_t>* offse
     }
 }
 
-// Frame offsets of unchecked instructions lie in the frame ENTER builds: from the result
-// place (up to a Variant's 16 bytes) below the arguments, the call record and the header
-// to the end of the frame data. (What they read or write beyond such an offset, at most
+// No frame offset lies in the call record or header; those of unchecked instructions lie
+// in the frame ENTER builds: from the result place (up to a Variant's 16 bytes) below the
+// arguments, the call record and the header to the end of the frame data. (What they read or write beyond such an offset, at most
 // 16 bytes, stays inside the stack's guard zone.)
 bool FrameOffsetsFit(const uint8_t* code, uint32_t size) {
     EnterOperands enter = EnterOperandsAt(code);
@@ -214,11 +214,17 @@ bool FrameOffsetsFit(const uint8_t* code, uint32_t size) {
     uint32_t argumentBytes = enter.argBytes;
     int32_t lowest = -static_cast<int32_t>(frame::kHeader + frame::kRecord + argumentBytes + 16);
     int32_t highest = static_cast<int32_t>(dataBytes);
+    // The call record and the header are the machine's: no instruction addresses them
+    // (the last argument ends where the record starts, and arguments take 4 bytes or more).
+    constexpr int32_t kRecordFloor = -static_cast<int32_t>(frame::kHeader + frame::kRecord) - 4;
     std::vector<int32_t> offsets;
     for (uint32_t at = 0; at < size; at += MeasureInstruction(code, size, at)) {
-        if (!RunsUnchecked(WordAt(code + at)) || !FrameOperands(code, at, &offsets)) continue;
-        for (int32_t offset : offsets)
-            if (offset < lowest || offset > highest) return false;
+        if (!FrameOperands(code, at, &offsets)) continue;
+        bool unchecked = RunsUnchecked(WordAt(code + at));
+        for (int32_t offset : offsets) {
+            if (offset > kRecordFloor && offset < 0) return false;
+            if (unchecked && (offset < lowest || offset > highest)) return false;
+        }
     }
     return true;
 }

@@ -1375,7 +1375,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc += op == OPC_BUILTIN_B ? 1 : 2;
             // The result place, the Double and the context, as the compiler pushed them.
             if (DoubleBuiltin routine = DirectDoubleBuiltin(id); routine && !t->pendingLockTable) {
-                HAVE(20);
+                // The result place, the Double and the context lie in this frame's stack.
+                if (sp - 20 < SealedEvalBase(t)) RAISE(kErrBadAddress);
                 double r = routine(&t->context, Get<double>(sp - 12));
                 CHECK_RAISED();
                 sp -= 12;

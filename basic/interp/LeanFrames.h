@@ -49,6 +49,7 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
     // it, which nothing holds yet.
     for (uint32_t i = 0; i < e.dataBytes; i += 8) Put<uint64_t>(callee + i, 0);
     t->depth++;
+    SealFrame(t, callee);
     m->busy++;
     t->procedure = proc;
     t->codeBase = code;
@@ -69,6 +70,8 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
                                                   const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
                                                   const uint8_t*& pc) {
     if (t->depth < 2 || !shape || !(shape->checked & kCodeLeanFrame)) return false;
+    // A record or header that code wrote to goes the full way, which puts it back.
+    if (!FrameSealMatches(t, fp, t->depth)) return false;
     LoadedModule* m = t->moduleRecord;
     const std::vector<LoadedModule::FrameShape>& shapes = m->frameShapes;
     if (Get<uint32_t>(fp + frame::kLockTable) || Get<uint16_t>(fp + frame::kDescrSlots) || !t->savedCommands.empty())
@@ -83,6 +86,7 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
     // Code can write its own frame record: the caller's frame must lie below this one.
     uint8_t* caller = PtrOf(Get<uint32_t>(fp + frame::kPrevFrame));
     if (caller < t->stackBase + frame::kHeader + frame::kRecord || caller >= fp) return false;
+    if (!FrameSealMatches(t, caller, t->depth - 1)) return false;
     EndFrameStatements(t);
     if (m->busy) m->busy--;
     t->line = Get<uint16_t>(fp + frame::kCallerLine);

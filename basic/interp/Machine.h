@@ -94,6 +94,30 @@ int16_t ExecutePcode(zelThread* t, bool resuming);
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
 // The ENTER (B or W form) at t->pc: t->pc steps over it, then EnterFrame with its operands.
 int16_t EnterFrameAt(zelThread* t);
+// Records the call record and header of the frame at fp (the thread's current depth)
+// as the machine built them.
+inline void SealFrame(zelThread* t, uint8_t* fp) {
+    if (t->frameSeals.size() < t->depth) t->frameSeals.resize(t->depth + 8u);
+    zelThread::FrameSeal& seal = t->frameSeals[t->depth - 1];
+    memcpy(seal.record, fp + frame::kCallRecord, sizeof seal.record);
+    memcpy(seal.header, fp + frame::kEvalBase, sizeof seal.header);
+}
+// The same test without putting anything back.
+inline bool FrameSealMatches(const zelThread* t, const uint8_t* fp, uint16_t depth) {
+    if (depth == 0 || depth > t->frameSeals.size()) return true;
+    const zelThread::FrameSeal& seal = t->frameSeals[depth - 1];
+    return memcmp(seal.record, fp + frame::kCallRecord, sizeof seal.record) == 0 &&
+           memcmp(seal.header, fp + frame::kEvalBase, sizeof seal.header) == 0;
+}
+// True when the record and header of the frame at `fp`, `depth` deep, are as the machine
+// built them; otherwise they are put back and false is answered (the run then fails with
+// error 51).
+bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth);
+// The end of the current frame's data, from the machine's own record of it.
+inline uint8_t* SealedEvalBase(const zelThread* t) {
+    if (t->depth == 0 || t->depth > t->frameSeals.size()) return t->stackBase;
+    return PtrOf(Get<uint32_t>(t->frameSeals[t->depth - 1].header));
+}
 // Leaves the current frame; *last is set when it was the run's outermost frame.
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);
 void LeaveAllFrames(zelThread* t);

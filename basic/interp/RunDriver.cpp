@@ -278,7 +278,9 @@ ZEL_STATUS ZelGetErrorInfo(void* handle, ZEL_ERROR_INFO* buffer, uint16_t size) 
     if (t->runState == kRunIdle) return kErrNotInErrorState;
     if (!t->errorText[0] && t->error.code != 0) {
         char text[kInstanceErrorTextMax + 1] = "";
-        FormatErrorMessageV(t->Instance(), text, sizeof t->errorText, static_cast<int16_t>(t->error.code));
+        // Raised by number: the stored text has no arguments to fill in.
+        if (!ErrorTextWithoutArguments(static_cast<int16_t>(t->error.code), text, sizeof t->errorText))
+            ErrorTextWithoutArguments(kInternalErrorText, text, sizeof t->errorText);
         CopyErrorText(t, text);
     }
     ZEL_ERROR_INFO info{t->error.module, t->error.procedure, t->error.line, t->error.code, t->errorText};

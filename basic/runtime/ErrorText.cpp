@@ -1,6 +1,8 @@
 #include "ErrorText.h"
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string>
 #include "ResString.h"
 
 namespace {
@@ -33,6 +35,32 @@ void FormatErrorMessage(zelHeapHolder* owner, char* buffer, size_t size, int32_t
     if (LoadEngineString(StringIdOf(code), format, sizeof format) == 0)
         LoadEngineString(kInternalErrorText, format, sizeof format);
     vsnprintf(buffer, size, format, args);
+}
+
+size_t ErrorTextWithoutArguments(int32_t code, char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = 0;
+    char format[256];
+    if (LoadEngineString(StringIdOf(code), format, sizeof format) == 0) return 0;
+    std::string out;
+    for (const char* p = format; *p;) {
+        if (*p != '%') { out += *p++; continue; }
+        if (p[1] == '%') { out += '%'; p += 2; continue; }
+        const char* q = p + 1;
+        while (*q && !isalpha(static_cast<unsigned char>(*q))) ++q;   // flags, width, precision
+        while (*q == 'l' || *q == 'h') ++q;
+        if (*q) ++q;   // the conversion
+        if (!out.empty() && (out.back() == '\'' || out.back() == '"') && *q == out.back()) {
+            out.pop_back();
+            ++q;
+        }
+        if (!out.empty() && out.back() == ' ' && (*q == ' ' || *q == 0)) out.pop_back();
+        p = q;
+    }
+    size_t length = out.size() < size ? out.size() : size - 1;
+    memcpy(buffer, out.data(), length);
+    buffer[length] = 0;
+    return length;
 }
 
 void FormatErrorMessageV(zelHeapHolder* owner, char* buffer, size_t size, int32_t code, ...) {

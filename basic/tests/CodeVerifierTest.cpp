@@ -79,7 +79,8 @@ TEST(CodeVerifier, RefusesCodeWhoseStackUseItCannotBound) {
 
 TEST(CodeVerifier, UncheckedFrameOffsetsLieInTheFrameEnterBuilds) {
     // Frame data [0, 8), four bytes of arguments below the 48 bytes of call record and
-    // header, a result place of up to 16 bytes below them: offsets -68 to 8.
+    // header, a result place of up to 16 bytes below them: offsets -68 to -52 and 0 to 8
+    // (the record and header are the machine's).
     const Case cases[] = {
         {"the first local", LocalRead(0, 8, 4), CodeFault::None},
         {"the lowest result byte", LocalRead(-68, 8, 4), CodeFault::None},
@@ -87,6 +88,10 @@ TEST(CodeVerifier, UncheckedFrameOffsetsLieInTheFrameEnterBuilds) {
         {"the end of the frame data", LocalRead(8, 8, 4), CodeFault::None},
         {"past the frame data", LocalRead(9, 8, 4), CodeFault::FrameOffset},
         {"the far end of the stack", LocalRead(-32768, 8, 4), CodeFault::FrameOffset},
+        {"the last argument", LocalRead(-52, 8, 4), CodeFault::None},
+        {"the caller's return offset", LocalRead(-38, 8, 4), CodeFault::FrameOffset},
+        {"the lowest byte of the call record", LocalRead(-48, 8, 4), CodeFault::FrameOffset},
+        {"the last header word", LocalRead(-4, 8, 4), CodeFault::FrameOffset},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = c.code.Finish();

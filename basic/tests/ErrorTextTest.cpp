@@ -28,6 +28,27 @@ struct RecordingSink : zelErrorSink {
 using InstanceErrorTest = EngineFixture;
 using ObjectLongTest = EngineFixture;
 
+TEST(ErrorTextWithoutArguments, PlaceholdersAndTheirQuotesAreLeftOut) {
+    struct Case { int32_t code; const char* text; };
+    const Case cases[] = {
+        {53, "File not found"},
+        {48, "Error in loading DLL"},
+        {35, "Sub or Function in DLL not found"},
+        {6, "Overflow"},
+    };
+    for (const Case& c : cases) {
+        char buffer[64];
+        EXPECT_EQ(ErrorTextWithoutArguments(c.code, buffer, sizeof buffer), strlen(c.text)) << c.code;
+        EXPECT_STREQ(buffer, c.text);
+    }
+    char small[5];
+    EXPECT_EQ(ErrorTextWithoutArguments(53, small, sizeof small), 4u);
+    EXPECT_STREQ(small, "File");
+    char none[8] = "x";
+    EXPECT_EQ(ErrorTextWithoutArguments(-1002, none, sizeof none), 0u) << "a code without text";
+    EXPECT_STREQ(none, "");
+}
+
 }  // namespace
 
 TEST(StringTable, AnswersTheTextsExactly) {

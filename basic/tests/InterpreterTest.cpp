@@ -408,16 +408,19 @@ TEST_F(InterpreterTest, MalformedCodeIsRefusedBeforeItRuns) {
 }
 
 TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
-    // The callee writes a word of its own call record or frame header through a plain
-    // store, then leaves: the return neither follows the word nor crashes, the run ends
-    // with an error and the thread runs sound code afterwards.
-    constexpr int16_t kCannotReloadCode = -1085;
-    struct Case { const char* what; int8_t offset; int32_t value; int16_t status; };
+    // The callee reaches a word of its own call record or frame header through an address
+    // it computed (the verifier refuses a plain frame offset there), stores to it and
+    // leaves: the machine puts back what it wrote, the return goes where the call came
+    // from, the run ends with error 51 and the thread runs sound code afterwards.
+    struct Case { const char* what; int8_t offset; int32_t value; };
     const Case cases[] = {
-        {"the caller's frame", -16, 0x00100000, 51},
-        {"the caller's module", -44, 0x00100000, kCannotReloadCode},
-        {"the caller's procedure", -40, 0x7777, kCannotReloadCode},
-        {"the return offset", -38, 0x7FFF, kCannotReloadCode},
+        {"the caller's frame", -16, 0x00100000},
+        {"the caller's module", -44, 0x00100000},
+        {"the caller's procedure", -40, 0x7777},
+        {"the return offset, into an operand", -38, 0x0003},
+        {"the end of the frame data", -24, 0x41414141},
+        {"the lock table", -12, 0x41414141},
+        {"the temporaries size", -4, 0x7FFF0000},
     };
     for (const Case& c : cases) {
         image::ModuleImage m;
@@ -425,14 +428,19 @@ TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
         caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
         pasm::AddProcedure(&m, "Caller", caller);
         Code callee;
-        callee.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(c.value).Op(OPC_PUSHA_LOC_B).SB(c.offset).Op(OPC_STORE4).Leave();
+        callee.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(c.value).Op(OPC_PUSHA_LOC_B).SB(0);
+        callee.Op(OPC_PUSHI4).L(c.offset).Op(OPC_ADD_L).Op(OPC_STORE4).Leave();
         pasm::AddProcedure(&m, "Callee", callee);
         Code sound;
         sound.Enter(0, 0, 0, 0).Statement(0).Leave();
         pasm::AddProcedure(&m, "Sound", sound);
         uint32_t module = Load("record" + std::to_string(-c.offset) + ".zex", m);
 
-        EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), c.status) << c.what;
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003) << c.what;
+        ZEL_ERROR_INFO info{};
+        EXPECT_EQ(ZelGetErrorInfo(thread_, &info, sizeof info), 0);
+        EXPECT_EQ(info.code, 51) << c.what;
+        EXPECT_EQ(info.procedure, 0) << c.what << ": raised in the caller the return went back to";
         EXPECT_EQ(ZelThreadHalt(thread_), 0);
         EXPECT_EQ(ThreadInfo().depth, 0) << c.what << ": no frame is left to follow";
         EXPECT_EQ(ZelCallProc(thread_, module, 2, nullptr), 0) << c.what << ": the thread runs sound code afterwards";

@@ -191,4 +191,34 @@ TEST_F(BuiltinCallTest, BuiltinsTakeTheirArgumentsAndLeaveTheirResult) {
     EXPECT_EQ(info.code, 911) << "a built-in id the table does not have";
 }
 
+TEST_F(BuiltinCallTest, AHostileCallReachesNeitherItsFrameNorAContextOfItsChoosing) {
+    image::ModuleImage m;
+    // AddLongs takes 12 bytes and leaves 4 below them; its caller pushed only the context
+    // onto an empty evaluation stack above 16 bytes of locals.
+    pasm::Code shortOfArguments;
+    shortOfArguments.Enter(0, 16, 0, 0).Statement(0).Op(OPC_PUSH_CONTEXT).Op(OPC_BUILTIN_B).B(1).Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "ShortOfArguments", shortOfArguments);
+    // Fails stores its error through the context: a forged context word is not followed.
+    pasm::Code forged;
+    forged.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI4).L(0x41414141).Op(OPC_BUILTIN_B).B(4);
+    forged.Op(OPC_POP).Leave();
+    pasm::AddProcedure(&m, "Forged", forged);
+    std::string path = folder_.Save("hostile_builtins.zex", m);
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance_, path.c_str(), &module), 0);
+
+    struct Case { const char* what; uint16_t proc; int16_t code; };
+    const Case cases[] = {
+        {"a call short of its arguments", 0, 51},
+        {"a forged context word", 1, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ZelCallProc(thread_, module, c.proc, nullptr), -1003) << c.what;
+        ZEL_ERROR_INFO info{};
+        EXPECT_EQ(ZelGetErrorInfo(thread_, &info, sizeof info), 0);
+        EXPECT_EQ(info.code, c.code) << c.what;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "BuiltinEntries.h"
 #include "DataTypes.h"
+#include "ErrorText.h"
 #include "Instance.h"
 #include "VariantArguments.h"
 
@@ -16,7 +17,7 @@ std::string ErrorText(zelContext* context, int16_t code) {
     BuiltinThreadState& state = ThreadStateOf(context);
     if (code == state.errorNumber && state.errorText[0]) return state.errorText;
     char buffer[kErrorTextBuffer] = "";
-    if (ZelGetPlainErrorText(code, buffer, sizeof buffer) != 0) return buffer;
+    if (ErrorTextWithoutArguments(code, buffer, sizeof buffer) != 0) return buffer;
     zelInstanceCore* instance = context ? context->GetInstance() : nullptr;
     if (instance && instance->errorTextCallback && instance->errorTextCallback(code, buffer, sizeof buffer) != 0) {
         buffer[sizeof buffer - 1] = 0;
