@@ -1,4 +1,4 @@
-# Two commands: `make run` and `make test`. Both install what is missing (Debian 12, root),
+# `make run` and `make test`, and `make bench` and `make fuzz` (the long fuzz runs). They install what is missing (Debian 12, root),
 # configure the MinGW-w64 cross build, build, and run under the build's own Wine prefix.
 BUILD   ?= build
 PREFIX  := $(abspath $(BUILD))/wineprefix
@@ -10,7 +10,7 @@ PACKAGES := g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine cmake ninja-build g
 export WINEPREFIX := $(PREFIX)
 export WINEDLLOVERRIDES := mscoree,mshtml=
 
-.PHONY: all setup configure build prefix test run bench clean
+.PHONY: all setup configure build prefix test run bench fuzz clean
 
 all: build
 
@@ -44,6 +44,13 @@ bench: build prefix
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
 	sh cmake/run-benchmarks.sh $(BUILD)/bin || status=$$?; \
+	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
+
+# The fuzz cases' long runs: `make fuzz FUZZ_SCALE=200` for longer still.
+FUZZ_SCALE ?= 50
+fuzz: build prefix
+	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
+	ELVANE_FUZZ_SCALE=$(FUZZ_SCALE) sh cmake/run-fuzz.sh $(abspath $(BUILD))/bin || status=$$?; \
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
 clean:

@@ -2,6 +2,7 @@
 // read from bytes that end at an inaccessible page, so any read past them faults. Each
 // must be read or refused, never crash or hang.
 #include <gtest/gtest.h>
+#include "FuzzRounds.h"
 #include "GuardedBuffer.h"
 #include "ImageFixtures.h"
 #include "Mutator.h"
@@ -12,7 +13,7 @@ TEST(ModuleImageFuzz, MutatedImagesReadOrFailCleanly) {
     ASSERT_EQ(image::WriteModuleImage(fixtures::FullModule(), &seeds[1]), 0);
     Mutator mutator(0x2E7);
     int read = 0, refused = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(4000); round < rounds; ++round) {
         std::vector<uint8_t> mutant = mutator.Mutate(seeds[mutator.Below(2)]);
         GuardedBuffer bytes(mutant);
         ASSERT_NE(bytes.Data(), nullptr);

@@ -1,6 +1,7 @@
 // Metafile pictures: measured in pixels, played into a rectangle, and read from .WMF
 // files (with or without the placeable header that carries their size).
 #include <cstring>
+#include "MetafileRecords.h"
 #include "Pictures.h"
 #include "Tally.h"
 
@@ -89,7 +90,8 @@ int IOBJReadMetaFile(const char* path, TRPicture* out) {
     }
     uint8_t* bits = ok ? static_cast<uint8_t*>(MEMAlloc(0, UINT(size - start))) : nullptr;
     ok = ok && bits && TRFileSeek(file, start, 0) == start && FileReadBytes(file, bits, size - start);
-    if (ok) p.metafile = SetMetaFileBitsEx(UINT(size - start), bits);
+    // The records are walked first: the player trusts every size and count in them.
+    if (ok) p.metafile = MetafileFromCheckedBits(bits, size_t(size - start));
     MEMFree(bits);
     TRFileClose(file);
     if (!ok || !p.metafile) return 1;

@@ -3,6 +3,7 @@
 //   3     i32 mapping mode, i32 x extent, i32 y extent, u32 n, then n bytes of metafile bits;
 //   4     u32 image size, then the icon image.
 #include <cstring>
+#include "MetafileRecords.h"
 #include "Pictures.h"
 #include "Tally.h"
 
@@ -29,7 +30,7 @@ bool ReadMetafile(TRFILEARG file, TRPicture* p) {
     if (!size) return true;
     auto* bits = static_cast<uint8_t*>(MEMAlloc(0, size));
     bool ok = bits && FileReadBytes(file, bits, int(size));
-    if (ok) p->metafile = SetMetaFileBitsEx(size, bits);
+    if (ok) p->metafile = MetafileFromCheckedBits(bits, size);
     MEMFree(bits);
     return ok && p->metafile;
 }
