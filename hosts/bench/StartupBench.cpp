@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kRounds = 7;
+constexpr DWORD kProcessTimeoutMs = 120000;
 const char kGreeting[] = "Hello from Basic";
 
 double Now() {
@@ -54,7 +55,8 @@ double TimeProcess(const std::string& commandLine, const std::string& outputPath
     BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     DWORD status = 1;
     if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
+        // A program that shows a message box instead of ending fails the run, not the machine.
+        if (WaitForSingleObject(process.hProcess, kProcessTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
         GetExitCodeProcess(process.hProcess, &status);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
