@@ -36,6 +36,8 @@ Function Guarded(n As Long) As Long
     Exit Function
 failed:
     Guarded = -n
+    Resume done
+done:
 End Function
 
 Sub Main
