@@ -26,6 +26,7 @@ function(elvane_component_library name)
     target_sources(${name} PRIVATE ${ARG_DEF})
   endif()
   elvane_static_runtime(${name})
+  elvane_separate_debug_info(${name})
 endfunction()
 
 # A GoogleTest executable and the ctest entries that run it.
@@ -93,4 +94,32 @@ function(elvane_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   elvane_static_runtime(${name})
   add_dependencies(benchmarks ${name})
+endfunction()
+
+# A shipped binary carries no debug information: after each link it moves to
+# bin/.debug/NAME.debug, and the binary keeps a .gnu_debuglink naming that file, where gdb
+# looks for it. Loading a DLL of tens of megabytes of debug sections was most of a Basic
+# program's start-up. Every DLL and program that ships calls this where it is defined;
+# tests, benchmarks and their helpers keep their debug information.
+function(elvane_separate_debug_info target)
+  set(debug_folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/.debug)
+  set(debug_file ${debug_folder}/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${debug_folder}
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
+    VERBATIM)
+  get_target_property(optional ${target} EXCLUDE_FROM_ALL)
+  if(NOT optional)
+    set_property(GLOBAL APPEND PROPERTY ELVANE_SHIPPED_BINARIES $<TARGET_FILE:${target}>)
+  endif()
+endfunction()
+
+# A test that every shipped binary the build makes has its debug information beside it,
+# where gdb finds it (a source line of the Basic engine's ZelCompile).
+function(elvane_debug_links_test)
+  get_property(binaries GLOBAL PROPERTY ELVANE_SHIPPED_BINARIES)
+  add_test(NAME shipped_debug_links
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_debug_links.py --objcopy ${CMAKE_OBJCOPY}
+            --objdump ${CMAKE_OBJDUMP} --function ZelCompile $<TARGET_FILE:kvvb> ${binaries})
 endfunction()

@@ -2,13 +2,17 @@
 // and its Function Bench called on a Basic thread, timed inside the process with
 // QueryPerformanceCounter around the call, which is made kCalls times: the fastest counts,
 // so that the first call's loading of the code and the machine's other work between calls
-// do not. Prints ns per unit (the "' units:" line of the program) and the result as the
-// checksum, and writes them to basic_vs_lua.txt, where
+// do not. Each program runs in two forms: as written ("stored": Bench's result is kept),
+// and "printed", where the timed call is Printed, whose `Print Bench()` runs the whole
+// program inside an open output statement (the text goes to a user input/output callback
+// that keeps it). Prints ns per unit (the "' units:" line of the program) and the result
+// as the checksum, and writes them to basic_vs_lua.txt, where
 // basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs. Programs are
-// compiled optimised (-O). With --list, each program's listing (.ZEM) is left in the
-// current folder as well, to see the code the machine runs; with a program name, only
+// compiled optimised (-O). With --list, each program's source and listing (.ZEM) are left
+// in the current folder, to see the code the machine runs; with a program name, only
 // that program runs.
 #include <windows.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,18 +25,42 @@ namespace {
 const char* const kPrograms[] = {"intloop", "floatloop", "strings", "arrays", "fib"};
 constexpr int kCalls = 5;   // as run_lua_program.lua calls the Lua version
 
+// The printed form: added to the program, Printed prints Bench's result inside the timed
+// call and answers it, as Bench does.
+const char kPrintedDeclaration[] = "Dim printedResult As Double\r\n";
+const char kPrintedProcedures[] =
+    "\r\nFunction Kept(value As Double) As Double\r\n"
+    "    printedResult = value\r\n"
+    "    Kept = value\r\n"
+    "End Function\r\n"
+    "\r\nFunction Printed() As Double\r\n"
+    "    Print Kept(Bench())\r\n"
+    "    Printed = printedResult\r\n"
+    "End Function\r\n";
+
+std::string lastPrinted;
+
+int16_t KeepPrinted(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
+    lastPrinted.assign(text && text->length ? static_cast<const char*>(ZelEngineAddressToPointer(text->text)) : "",
+                       text ? text->length : 0);
+    return 0;
+}
+
 int16_t ShowMessage(uint16_t, int32_t code, uint32_t line, const char*, const char* text) {
     printf("message %d at line %u: %s\n", code, line, text);
     return 0;
 }
 
-long UnitsOf(const std::string& path) {
+std::string ReadSource(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        size_t at = line.find("' units:");
-        if (at != std::string::npos) return atol(line.c_str() + at + 8);
-    }
-    return 0;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+long UnitsOf(const std::string& source) {
+    size_t at = source.find("' units:");
+    return at == std::string::npos ? 0 : atol(source.c_str() + at + 8);
 }
 
 // Calls the program's Bench kCalls times: the fastest call's ns per unit and the result,
@@ -63,31 +91,54 @@ bool TimeCalls(void* thread, uint32_t module, uint16_t procedure, const char* na
     return true;
 }
 
-// Runs one program; false when it does not compile, load or run.
-bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* results, bool list) {
-    std::string source = std::string(KVVB_BENCH_PROGRAMS "/") + name + ".bas";
+// Compiles source into output, loads it and finds its procedure; false (after saying why)
+// when it does not compile or load.
+bool LoadProgram(ZEL_INSTANCE instance, const std::string& source, const std::string& name, const char* procName,
+                 bool list, const std::string& output, uint32_t* module, uint16_t* procedure) {
+    std::string input = output.substr(0, output.size() - 4) + ".bas";
+    std::ofstream(input, std::ios::binary) << source;
+    bool compiled = ZelCompile(instance, input.c_str(), output.c_str(), reinterpret_cast<void*>(&ShowMessage), nullptr,
+                               "-O", nullptr) == 0;
+    if (!list) DeleteFileA(input.c_str());
+    if (!compiled) {
+        printf("%s: does not compile\n", name.c_str());
+        return false;
+    }
+    if (list && ZelDumpModule(output.c_str(), instance) != 0) printf("%s: no listing\n", name.c_str());
+    bool loaded = ZelLoad(instance, output.c_str(), module) == 0 && ZelFindProc(instance, *module, procName, procedure) == 0;
+    if (!loaded) printf("%s: does not load\n", name.c_str());
+    return loaded;
+}
+
+// Runs one program in one form; false when it does not compile, load or run, or when
+// the printed form printed something other than its result.
+bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, bool printed, FILE* results, bool list) {
+    std::string source = ReadSource(std::string(KVVB_BENCH_PROGRAMS "/") + name + ".bas");
+    long units = UnitsOf(source);
+    if (units <= 0) {
+        printf("%s: no units\n", name);
+        return false;
+    }
+    const char* form = printed ? "printed" : "stored";
+    if (printed) source = kPrintedDeclaration + source + kPrintedProcedures;
     char temp[MAX_PATH] = "";
     if (!list) GetTempPathA(MAX_PATH, temp);
-    std::string output = std::string(temp) + "kvvb_bench_" + name + ".zex";
-    long units = UnitsOf(source);
-    if (units <= 0 || ZelCompile(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&ShowMessage), nullptr,
-                                 "-O", nullptr) != 0) {
-        printf("%s: does not compile\n", name);
-        return false;
-    }
-    if (list && ZelDumpModule(output.c_str(), instance) != 0) printf("%s: no listing\n", name);
+    std::string output = std::string(temp) + "kvvb_bench_" + name + "_" + form + ".zex";
     uint32_t module = 0;
     uint16_t procedure = 0;
-    if (ZelLoad(instance, output.c_str(), &module) != 0 || ZelFindProc(instance, module, "BENCH", &procedure) != 0) {
-        printf("%s: does not load\n", name);
-        return false;
-    }
+    lastPrinted.clear();
     double result = 0, ns = 0;
-    bool ran = TimeCalls(thread, module, procedure, name, units, &ns, &result);
+    bool ran = LoadProgram(instance, source, std::string(name) + " " + form, printed ? "PRINTED" : "BENCH", list, output,
+                           &module, &procedure) &&
+               TimeCalls(thread, module, procedure, name, units, &ns, &result);
     DeleteFileA(output.c_str());
     if (!ran) return false;
-    printf("%-10s basic %9.1f ns/unit  checksum %.10g\n", name, ns, result);
-    fprintf(results, "%s %.3f %.10g\n", name, ns, result);
+    if (printed && std::fabs(atof(lastPrinted.c_str()) - result) > 1e-9 * std::fabs(result)) {
+        printf("%s: printed \"%s\" for %.10g\n", name, lastPrinted.c_str(), result);
+        return false;
+    }
+    printf("%-10s %-7s basic %9.1f ns/unit  checksum %.10g\n", name, form, ns, result);
+    fprintf(results, "%s %s %.3f %.10g\n", name, form, ns, result);
     return true;
 }
 
@@ -99,12 +150,15 @@ int main(int argc, char** argv) {
     const char* only = argc > 1 && !list ? argv[1] : nullptr;
     ZEL_INSTANCE instance = nullptr;
     void* thread = nullptr;
-    if (ZelInitiate(&instance, nullptr) != 0 || ZelCreateThread(instance, &thread) != 0) return 1;
+    if (ZelInitiate(&instance, nullptr) != 0 || ZelSetUserIOCallBack(instance, KeepPrinted) != 0 ||
+        ZelCreateThread(instance, &thread) != 0)
+        return 1;
     FILE* results = fopen("basic_vs_lua.txt", "wb");
     if (!results) return 1;
     bool good = true;
     for (const char* name : kPrograms)
-        if (!only || strcmp(only, name) == 0) good = RunProgram(instance, thread, name, results, list) && good;
+        if (!only || strcmp(only, name) == 0)
+            for (bool printed : {false, true}) good = RunProgram(instance, thread, name, printed, results, list) && good;
     fclose(results);
     ZelTerminate(instance);
     return good ? 0 : 1;

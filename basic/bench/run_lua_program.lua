@@ -1,7 +1,16 @@
 -- Runs one benchmark program under Lua: the file returns its bench function and units;
 -- prints ns per unit (CPU time of the fastest of five calls, as the Basic half takes)
--- and the result.
+-- and the result, on the last line. With "printed" after the file, each timed call
+-- prints the result as well, as the Basic half's printed form does.
 local bench, units = dofile(arg[1])
+if arg[2] == "printed" then
+  local stored = bench
+  bench = function()
+    local value = stored()
+    print(value)
+    return value
+  end
+end
 local best, result
 for call = 1, 5 do
   local start = os.clock()

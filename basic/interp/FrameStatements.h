@@ -1,11 +1,12 @@
 // When a frame is left or an error interrupts its statement: the output statements it
-// left unfinished are flushed quietly. Inline, since every return asks and most frames
-// leave none open.
+// left unfinished are flushed quietly. Inline, since every return asks: most frames leave
+// none open, and a frame called from inside an output statement (Print F(n)) leaves open
+// only its callers' statements, which the innermost channel's depth tells at once.
 #pragma once
 #include "BasicThread.h"
 #include "OutputChannel.h"
 
 inline void EndFrameStatements(zelThread* t) {
-    if (t->output && t->output->open.empty()) return;
+    if (t->output && (t->output->open.empty() || t->output->open.back().frameDepth < t->depth)) return;
     EndFrameOutput(&t->context, t->depth);
 }

@@ -1,7 +1,8 @@
-// Project files with many members: builds projects of 100, 1,000 and 3,000 members and
+// Project files with many members: builds projects of 100, 1,000, 3,000 and 6,000 members and
 // times, for .kvp (Storage) and .kvd (DepStorage): building the tree, saving it, opening
 // it, reading the first member and reading all members. The checksum covers what the
-// members read back hold; a wrong one fails the benchmark.
+// members read back hold; a wrong one fails the benchmark. The growth of a .kvd save from
+// 1,000 to 6,000 members is printed last (linear growth gives 6).
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -167,13 +168,15 @@ int main() {
     std::printf("%-8s %-6s %10s %10s %10s %12s %12s  %s\n", "members", "format", "build s", "save s", "open s",
                 "first ms", "all s", "checksum");
     bool good = true;
-    for (int members : {100, 1000, 3000}) {
+    double kvdSave1000 = 0, kvdSave6000 = 0;
+    for (int members : {100, 1000, 3000, 6000}) {
         uint64_t expected = 14695981039346656037ull;
         double start = Now();
         CompDesc* project = BuildProject(cache, members, expected);
         double build = Now() - start;
         for (const char* format : {"kvp", "kvd"}) {
-            const char* storageClass = std::string(format) == "kvp" ? "Storage" : "DepStorage";
+            bool kvd = std::string(format) == "kvd";
+            const char* storageClass = kvd ? "DepStorage" : "Storage";
             std::string path = std::string(folder) + "project_files_bench." + format;
             Times times;
             bool ok = Measure(cache, storageClass, path, project, members, expected, times);
@@ -181,8 +184,11 @@ int main() {
                         times.open, times.first * 1000, times.all, static_cast<unsigned long long>(expected),
                         ok ? "ok" : "FAILED");
             good = good && ok;
+            if (kvd && members == 1000) kvdSave1000 = times.save;
+            if (kvd && members == 6000) kvdSave6000 = times.save;
         }
         project->Release();
     }
+    std::printf(".kvd save, 6,000 members against 1,000: %.2f times (goal at most 6.5)\n", kvdSave6000 / kvdSave1000);
     return good ? 0 : 1;
 }

@@ -44,8 +44,6 @@ KvStatus DepStorage::WriteSection(KvdWriter& writer, const char* section, KvComp
     packed_.SeekWrite(0, Stream::SeekStart, nullptr);
     KvStatus status = component->Save(&plain_, flags);
     if (status == KvOk) status = writer.WriteSection(section, plain_, packed_);
-    plain_.ResetForFill(0);
-    packed_.ResetForFill(0);
     if (status == KvOk) return KvOk;
     switch (writer.LastFailure()) {
     case kvd::Failure::SectionTooLarge: return Report(MessageSaveSectionTooLarge, target, kvd::MaxSectionSize);
@@ -55,12 +53,21 @@ KvStatus DepStorage::WriteSection(KvdWriter& writer, const char* section, KvComp
     }
 }
 
+// The two buffers serve every section of the save (each section empties them and keeps
+// their memory) and are let go at its end.
 KvStatus DepStorage::WriteProject(KvdWriter& writer, CompDesc* root, const char* target) {
-    if (WriteSection(writer, ContentsSection, root, ChildrenOnly, target) != KvOk) return KvFail;
-    if (WriteSection(writer, SectionNameOf(root), root, AllButChildren, target) != KvOk) return KvFail;
-    return ForEachMember(root, [&](KvComponent* member) {
-        return WriteSection(writer, SectionNameOf(member), member, Everything, target);
-    });
+    uint32_t members = 0;
+    ForEachMember(root, [&members](KvComponent*) { ++members; return KvOk; });
+    writer.ExpectSections(members + 2);
+    KvStatus status = WriteSection(writer, ContentsSection, root, ChildrenOnly, target);
+    if (status == KvOk) status = WriteSection(writer, SectionNameOf(root), root, AllButChildren, target);
+    if (status == KvOk)
+        status = ForEachMember(root, [&](KvComponent* member) {
+            return WriteSection(writer, SectionNameOf(member), member, Everything, target);
+        });
+    plain_.ResetForFill(0);
+    packed_.ResetForFill(0);
+    return status;
 }
 
 // The reader lets go of its file while the new one takes its place (a file still open

@@ -60,7 +60,7 @@ KvStatus KvdWriter::WriteSection(const char* name, StorageStream& plain, Storage
     if (answer < 0 && answer != lh4::StoredRaw) return KvFail;
     uint32_t storedSize = answer == lh4::StoredRaw ? length : static_cast<uint32_t>(answer);
     packed.SeekWrite(0, Stream::SeekStart, nullptr);
-    if (packed.Reserve(length) != KvOk || packed.Write(coded.data(), storedSize, nullptr) != KvOk) return KvFail;
+    if (packed.Write(coded.data(), storedSize, nullptr) != KvOk) return KvFail;
     return Append(name, static_cast<int32_t>(length), packed.Data(), storedSize);
 }
 

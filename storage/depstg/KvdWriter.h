@@ -13,6 +13,9 @@ public:
     ~KvdWriter() { Abandon(); }
 
     KvStatus Begin(const char* path);
+    // Sizes the directory's table for about `count` sections (before the first), so that
+    // entering each section stays cheap however many a project has.
+    void ExpectSections(uint32_t count) { sections_.Prepare(count); }
     // Compresses plain's data through packed (stored raw when compression does not
     // make it shorter) and enters it under name, replacing a section named alike.
     KvStatus WriteSection(const char* name, StorageStream& plain, StorageStream& packed);

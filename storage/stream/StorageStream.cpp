@@ -40,7 +40,13 @@ uint8_t* StorageStream::ResetForFill(uint32_t length) {
 KvStatus StorageStream::PutBytes(const void* bytes, uint32_t count) {
     uint32_t room = Capacity() - DataLength();
     if (room < count) {
-        uint64_t capacity = ((static_cast<uint64_t>(Capacity()) + count) / GrowthStep + 1) * GrowthStep;
+        // Half as much again at least, so a stream written piece by piece is copied a
+        // bounded number of times per byte: growing by a fixed step made saving a large
+        // section quadratic (a copy and fresh pages at every step).
+        uint64_t needed = static_cast<uint64_t>(DataLength()) + count;
+        uint64_t grown = static_cast<uint64_t>(Capacity()) + Capacity() / 2;
+        uint64_t capacity = ((needed > grown ? needed : grown) / GrowthStep + 1) * GrowthStep;
+        if (capacity > 0x7FFFFFFF) capacity = (needed / GrowthStep + 1) * GrowthStep;
         if (capacity > 0x7FFFFFFF || Resize(static_cast<uint32_t>(capacity)) != KvOk) return KvFail;
     }
     if (count) std::memcpy(writePos_, bytes, count);
