@@ -5,7 +5,7 @@ PREFIX  := $(abspath $(BUILD))/wineprefix
 JOBS    ?= $(shell nproc)
 # Optimised with debug information; `make test BUILD_TYPE=Debug` for an unoptimised build.
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES := g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine cmake ninja-build googletest lhasa python3 python3-olefile bison lua5.4 libz-mingw-w64-dev \
+PACKAGES := g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine cmake ninja-build googletest lhasa python3 python3-olefile gdb bison lua5.4 libz-mingw-w64-dev \
             unixodbc odbcinst libsqliteodbc sqlite3
 export WINEPREFIX := $(PREFIX)
 export WINEDLLOVERRIDES := mscoree,mshtml=

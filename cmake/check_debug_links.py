@@ -61,7 +61,9 @@ def main():
             faults.append(f"{debug} is not the debug file {binary} was linked with")
         if ".debug_info" not in sections(args.objdump, debug):
             faults.append(f"{debug} holds no debug information")
-    if shutil.which("gdb"):
+    if not shutil.which("gdb"):
+        faults.append("gdb is not installed (make setup installs it)")
+    else:
         out = subprocess.run(["gdb", "-nx", "-batch", "-ex", f"info line {args.function}", args.binaries[0]],
                              capture_output=True, text=True).stdout
         if not any(line.startswith("Line ") and " of \"" in line for line in out.splitlines()):
