@@ -84,6 +84,14 @@ std::string BoxText(HWND box) {
     return text;
 }
 
+// The step on a message box: keeps what it says and acknowledges it.
+DialogDriver::Action ReadAndAcknowledge(std::string* text) {
+    return [text](HWND box) {
+        *text = BoxText(box);
+        DialogDriver::Press(box, IDOK);
+    };
+}
+
 std::string NameOf(KvObject* object) {
     const char* name = nullptr;
     return object && object->GetName(&name, 0) == 0 && name ? name : "";
@@ -167,10 +175,7 @@ struct Wizard : ::testing::Test {
         const Rows before = RelationsOf(description);
         std::string shownError;
         driver.Then(WizardCaption, std::move(onWizard));
-        driver.Then("", [&shownError](HWND box) {
-            shownError = BoxText(box);
-            DialogDriver::Press(box, IDOK);
-        });
+        driver.Then("", ReadAndAcknowledge(&shownError));
         driver.Start();
         EXPECT_EQ(environment.ui->EditRelations(nullptr, description), -1);
         EXPECT_TRUE(driver.Finished());
@@ -521,10 +526,7 @@ TEST_F(WizardWithProjectFile, BrowseThenAnotherMemberRebuildsTheRelatedPane) {
         PickMember(frame, "Invoice");
         DialogDriver::Press(frame, IDC_WIZARD_NEXT);
     });
-    driver.Then("Could not find relation", [&missing](HWND box) {
-        missing = BoxText(box);
-        DialogDriver::Press(box, IDOK);
-    });
+    driver.Then("Could not find relation", ReadAndAcknowledge(&missing));
     driver.Then(WizardCaption, [](HWND frame) {
         HWND tree = FindTree(frame);
         ASSERT_NE(tree, nullptr);
@@ -559,7 +561,8 @@ TEST_F(WizardWithProjectFile, BrowseThenAnotherMemberRebuildsTheRelatedPane) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(NameOf(chosen), "Invoice");
     EXPECT_EQ(linkRoot, 0);
-    EXPECT_EQ(RelationsOf(chosen), (Rows{"Form Plain "})) << "an embedded copy of Plain";
+    EXPECT_EQ(RelationsOf(chosen), (Rows{"Form Plain ", "Relation Gone Depot|Gone"}))
+        << "an embedded copy of Plain; the relation that could not be found is kept";
     chosen->Release();
 }
 
@@ -589,10 +592,7 @@ TEST_F(WizardWithProjectFile, ProjectThatCannotBeLoadedIsReportedAndLeavesThePic
         EXPECT_TRUE(Enabled(frame, IDC_WIZARD_NEXT));
         DialogDriver::Press(frame, IDC_WIZARD_NEXT);
     });
-    driver.Then("Error", [&shown](HWND box) {
-        shown = BoxText(box);
-        DialogDriver::Press(box, IDOK);
-    });
+    driver.Then("Error", ReadAndAcknowledge(&shown));
     driver.Then(WizardCaption, [](HWND frame) {
         HWND tree = FindTree(frame);
         ASSERT_NE(tree, nullptr);

@@ -57,6 +57,13 @@ struct InstancePictureTest : EnvironmentTest {
         description->SetFlag(FlagEnvironmentPicture, 1);
         return description;
     }
+    // A rendering widget's description and its own picture, drawn by an instance of it.
+    CompDesc* RenderingDescription(std::vector<uint32_t>* ownPicture) {
+        Widget::nextRenderStatus = 0;
+        CompDesc* description = EnvironmentPictured("Gauge");
+        *ownPicture = PaintedByAnInstance(description);
+        return description;
+    }
     // The instance's own picture: an instance of the description, opened and painted.
     std::vector<uint32_t> PaintedByAnInstance(CompDesc* description) {
         KvComponent* out = nullptr;
@@ -72,9 +79,8 @@ struct InstancePictureTest : EnvironmentTest {
 }
 
 TEST_F(InstancePictureTest, DescriptionPictureIsTheInstancesOwnPicture) {
-    Widget::nextRenderStatus = 0;
-    CompDesc* description = EnvironmentPictured("Gauge");
-    const std::vector<uint32_t> expected = PaintedByAnInstance(description);
+    std::vector<uint32_t> expected;
+    CompDesc* description = RenderingDescription(&expected);
     ASSERT_FALSE(expected.empty());
 
     KvObject* object = nullptr;
@@ -110,9 +116,8 @@ TEST_F(InstancePictureTest, InstanceThatCannotRenderGivesAFailedDrawNotARecursio
 
 // The last thing given is what the handle shows: an instance replaces a bitmap.
 TEST_F(InstancePictureTest, InstanceGivenAfterABitmapIsWhatIsDrawn) {
-    Widget::nextRenderStatus = 0;
-    CompDesc* description = EnvironmentPictured("Gauge");
-    const std::vector<uint32_t> expected = PaintedByAnInstance(description);
+    std::vector<uint32_t> expected;
+    CompDesc* description = RenderingDescription(&expected);
     ASSERT_FALSE(expected.empty());
     KvObject* object = nullptr;
     ASSERT_EQ(cache->CreateComponent("PictureHandle", &object), 0);
