@@ -70,6 +70,7 @@ void ComponentPickerPane::OnActivate() {
             project->Release();
         } else {
             if (project) project->Release();
+            ShowNoProject();
             MessageBoxA(nullptr, LibraryString(IDS_PROJECT_NOT_LOADED), LibraryString(IDS_PROJECT_NOT_LOADED_CAPTION),
                         MB_TASKMODAL);
         }
@@ -119,6 +120,20 @@ void ComponentPickerPane::ShowProject(Project* project) {
     ShowRelationsPaneFor(form);
     form->Release();
     frame_->Next();
+}
+
+// After a project that could not be loaded nothing of the project shown before stays
+// pickable: that project may just have been closed.
+void ComponentPickerPane::ShowNoProject() {
+    tree_.RemoveAllItems();
+    if (shownProject_) shownProject_->Release();
+    shownProject_ = nullptr;
+    SetDlgItemTextA(window_, IDC_PICKER_PROJECT_NAME, "");
+    SetDlgItemTextA(window_, IDC_PICKER_DESCRIPTION, "");
+    picked_ = false;
+    componentPath_.clear();
+    ShowRelationsPaneFor(nullptr);
+    frame_->UpdateButtons();
 }
 
 void ComponentPickerPane::CurrentItemChanged() {

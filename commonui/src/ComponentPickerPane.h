@@ -45,6 +45,7 @@ private:
     void OnInitialise() override;
     LRESULT OnNotify(const NMHDR* header) override { return tree_.HandleNotify(header); }
     void ShowProject(Project* project);
+    void ShowNoProject();
     void ExpandComponentItem(HTREEITEM item);
     int SelectMember(const std::string& name);
     CompDesc* Resolve(const std::string& path);

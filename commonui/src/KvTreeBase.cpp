@@ -45,6 +45,23 @@ int KvTreeBase::AttachToDialogItem(HWND dialog, int id) {
     return InitializeTree();
 }
 
+bool KvTreeBase::Create(DWORD exStyle, DWORD style, int x, int y, int width, int height, HWND parent, int id) {
+    if (!RegisterTreeControlClass()) return false;
+    HWND created = CreateWindowExA(exStyle, TreeClassName, "", style, x, y, width, height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), LibraryModule(), nullptr);
+    if (!created) return false;
+    if (IsWindow(window_)) {
+        DestroyWindow(created);
+        return false;
+    }
+    window_ = created;
+    return InitializeTree() != 0;
+}
+
+HTREEITEM KvTreeBase::InsertRootItem(const std::string& text, const std::string& data) {
+    return AddItem(nullptr, text, data);
+}
+
 // Font, layout and pictures, once per control; a second call changes nothing.
 int KvTreeBase::InitializeTree() {
     userWord_ = 0;

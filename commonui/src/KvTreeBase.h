@@ -32,7 +32,13 @@ public:
     void SetPictureIds(int16_t first, int16_t leaf, int16_t second);
     // Takes over the dialog's control with that id; 0 when there is none.
     int AttachToDialogItem(HWND dialog, int id);
+    // Creates a "PCTREE" window of this library and takes it over; false when it cannot
+    // be created or this object already holds a live control (the new window is then
+    // destroyed again).
+    bool Create(DWORD exStyle, DWORD style, int x, int y, int width, int height, HWND parent, int id);
     virtual int InitializeTree();
+    // Appends a top-level item after those already there; 0 when it cannot be added.
+    virtual HTREEITEM InsertRootItem(const std::string& text, const std::string& data);
     int32_t SetUserWord(int32_t value) { userWord_ = value; return value; }
 
     // The owner passes every WM_NOTIFY here; answers what the dialog should return.

@@ -27,6 +27,7 @@ CompDesc* FindInProjectOf(CompDesc* description, const std::string& name) {
 void RelationNotFound(const std::string& text) {
     MessageBoxA(nullptr, text.c_str(), LibraryString(IDS_RELATION_NOT_FOUND), MB_TASKMODAL);
 }
+}
 
 // Relation entries held with one reference each, in order.
 class RelationList {
@@ -69,7 +70,6 @@ public:
 private:
     std::vector<KvComponent*> entries_;
 };
-}
 
 std::string ComponentPathText(CompDesc* description) {
     KvComponent* project = nullptr;
@@ -241,9 +241,31 @@ KvStatus RelatedComponentsPane::MakeRelationEntry(const std::string& name, const
     return KvOk;
 }
 
-// Every relation found at any depth becomes a direct relation of the description. The
-// new entries are all made before the old ones go, and a description that refuses one
-// of them gets its old relations back: a failure never leaves part of a list.
+// A relation the tree could not show (its component is not reachable now, say in a
+// project that is not open) is kept as it is rather than dropped unseen.
+KvStatus RelatedComponentsPane::HoldUnresolved(CompDesc* target, RelationList* into) {
+    int16_t count = 0;
+    if (target->GetRelationCount(&count) != KvOk) return KvFail;
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* relation = nullptr;
+        if (target->GetRelation(i, &relation, 0) != KvOk || !relation) return KvFail;
+        const char* comment = nullptr;
+        static_cast<CompDesc*>(relation)->GetComment(&comment);
+        CompDesc* found = ResolveRelation(target, NameOf(relation), comment ? comment : "");
+        if (found) {
+            found->Release();
+            relation->Release();
+        } else {
+            into->Hold(relation);
+        }
+    }
+    return KvOk;
+}
+
+// Every relation found at any depth becomes a direct relation of the description, with
+// the unresolved ones it had. The new entries are all made before the old ones go, and a
+// description that refuses one of them gets its old relations back: a failure never
+// leaves part of a list.
 KvStatus RelatedComponentsPane::BuildRelations() {
     if (!IsWindow(tree_.Window())) return KvFail;   // never shown: keep the relations as they are
     CompDesc* target = description_;
@@ -261,6 +283,7 @@ KvStatus RelatedComponentsPane::BuildRelations() {
         if (MakeRelationEntry(tree_.ItemText(item), tree_.ItemData(item), &entry) != KvOk) return KvFail;
         fresh.Hold(entry);
     }
+    if (HoldUnresolved(target, &fresh) != KvOk) return KvFail;
     RelationList old;
     if (old.TakeFrom(target) != KvOk) return KvFail;
     if (fresh.PutInto(target) == KvOk) return KvOk;

@@ -12,6 +12,7 @@ class CompDesc;
 class KvComponent;
 
 namespace commonui {
+class RelationList;
 class ComponentPickerPane;
 class RelatedComponentsPane;
 
@@ -48,6 +49,7 @@ private:
     bool IsEmbedded(const std::string& name);
     void RemoveHighlighted();
     KvStatus MakeRelationEntry(const std::string& name, const std::string& path, KvComponent** out);
+    KvStatus HoldUnresolved(CompDesc* target, RelationList* into);
 
     ProjectCache* environment_;
     ComponentPickerPane* picker_;

@@ -84,6 +84,14 @@ std::string BoxText(HWND box) {
     return text;
 }
 
+// The step on a message box: keeps what it says and acknowledges it.
+DialogDriver::Action ReadAndAcknowledge(std::string* text) {
+    return [text](HWND box) {
+        *text = BoxText(box);
+        DialogDriver::Press(box, IDOK);
+    };
+}
+
 std::string NameOf(KvObject* object) {
     const char* name = nullptr;
     return object && object->GetName(&name, 0) == 0 && name ? name : "";
@@ -167,10 +175,7 @@ struct Wizard : ::testing::Test {
         const Rows before = RelationsOf(description);
         std::string shownError;
         driver.Then(WizardCaption, std::move(onWizard));
-        driver.Then("", [&shownError](HWND box) {
-            shownError = BoxText(box);
-            DialogDriver::Press(box, IDOK);
-        });
+        driver.Then("", ReadAndAcknowledge(&shownError));
         driver.Start();
         EXPECT_EQ(environment.ui->EditRelations(nullptr, description), -1);
         EXPECT_TRUE(driver.Finished());
@@ -364,7 +369,8 @@ struct WizardWithProjectFile : ::testing::Test {
     std::string path;
     DialogDriver driver;
 
-    // "Depot.kvd": group Forms with Order (related to Stock), Plain and Stock.
+    // "Depot.kvd": group Forms with Order (related to Stock), Plain, Stock and Invoice
+    // (related to Plain and to Gone, which is nowhere).
     void SetUp() override {
         ASSERT_TRUE(environment.Ready());
         path = environment.Folder().Path("Depot.kvd");
@@ -383,8 +389,14 @@ struct WizardWithProjectFile : ::testing::Test {
         CompDesc* link = NewDescription(environment.cache, "Stock", "Relation", "Depot|Stock");
         ASSERT_EQ(order->AddRelation(link), 0);
         link->Release();
+        CompDesc* invoice = NewDescription(environment.cache, "Invoice", "Form", "");
+        for (const char* related : {"Plain", "Gone"}) {
+            link = NewDescription(environment.cache, related, "Relation", (std::string("Depot|") + related).c_str());
+            ASSERT_EQ(invoice->AddRelation(link), 0);
+            link->Release();
+        }
         for (CompDesc* member : {order, NewDescription(environment.cache, "Plain", "Form", ""),
-                                 NewDescription(environment.cache, "Stock", "Module", "Counts the stock")}) {
+                                 NewDescription(environment.cache, "Stock", "Module", "Counts the stock"), invoice}) {
             ASSERT_EQ(project->AddComponentDesc("Forms", member), 0);
             member->Release();
         }
@@ -426,7 +438,7 @@ TEST_F(WizardWithProjectFile, PathThenMemberThenRelatedComponents) {
         EXPECT_EQ(Children(tree, nullptr), (Rows{"Forms"}));
         HTREEITEM forms = ChildNamed(tree, nullptr, "Forms");
         Activate(tree, forms);
-        EXPECT_EQ(Children(tree, forms), (Rows{"Order", "Plain", "Stock"})) << "every member with the related pane on";
+        EXPECT_EQ(Children(tree, forms), (Rows{"Order", "Plain", "Stock", "Invoice"})) << "every member with the related pane on";
         TreeView_SelectItem(tree, ChildNamed(tree, forms, "Plain"));   // no relations: the picker is last
         EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED));
         EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
@@ -459,3 +471,144 @@ TEST_F(WizardWithProjectFile, PathThenMemberThenRelatedComponents) {
     chosen->Release();
 }
 
+
+namespace {
+// Chooses a member of Depot's Forms in the picker shown in the frame.
+void PickMember(HWND frame, const char* name) {
+    HWND tree = FindTree(frame);
+    ASSERT_NE(tree, nullptr);
+    HTREEITEM forms = ChildNamed(tree, nullptr, "Forms");
+    ASSERT_NE(forms, nullptr);
+    if (!TreeView_GetChild(tree, forms)) Activate(tree, forms);
+    HTREEITEM member = ChildNamed(tree, forms, name);
+    ASSERT_NE(member, nullptr) << name;
+    TreeView_SelectItem(tree, member);
+}
+
+void Highlight(HWND tree, HTREEITEM item) { TreeView_SetItemState(tree, item, TVIS_SELECTED, TVIS_SELECTED); }
+
+void DoubleClickRow(HWND pane, int listId, int row) {
+    SendDlgItemMessageA(pane, listId, LB_SETCARETINDEX, row, 0);
+    SendMessageA(pane, WM_COMMAND, MAKEWPARAM(listId, LBN_DBLCLK), reinterpret_cast<LPARAM>(GetDlgItem(pane, listId)));
+}
+}
+
+// Browse picks the file and moves on; going back to choose another member rebuilds the
+// related pane, which reports the relation it cannot find; the list of components to
+// embed fills by Add and by double-click and empties by Remove and by double-click.
+TEST_F(WizardWithProjectFile, BrowseThenAnotherMemberRebuildsTheRelatedPane) {
+    const std::string file = path;
+    std::string missing;
+    driver.Then(WizardCaption, [](HWND frame) {
+        DialogDriver::Press(PaneWith(frame, IDC_PROJECT_PATH), IDC_PROJECT_BROWSE);
+    });
+    driver.Then("Open", [file](HWND open) {
+        for (int nameBox : {0x47C, 0x480})   // the file name box, combo or edit
+            if (GetDlgItem(open, nameBox)) DialogDriver::Type(open, nameBox, file.c_str());
+        DialogDriver::Press(open, IDOK);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr) << "a confirmed file moves the wizard on to the picker";
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(GetParent(tree), IDC_PICKER_PROJECT_NAME)), "Depot");
+        PickMember(frame, "Order");
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Stock"}));
+        Activate(tree, ChildNamed(tree, nullptr, "Stock"));
+        EXPECT_EQ(DialogDriver::Rows(GetParent(tree), IDC_EMBED_LIST), (Rows{"Stock"}));
+        DialogDriver::Press(frame, IDC_WIZARD_BACK);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        PickMember(frame, "Invoice");
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then("Could not find relation", ReadAndAcknowledge(&missing));
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        HWND pane = GetParent(tree);
+        EXPECT_EQ(Children(tree, nullptr), (Rows{"Plain"})) << "Invoice's relations, not Order's";
+        EXPECT_EQ(DialogDriver::Rows(pane, IDC_EMBED_LIST), Rows{}) << "the list of the member before is gone";
+        HTREEITEM plain = ChildNamed(tree, nullptr, "Plain");
+        Highlight(tree, plain);
+        DialogDriver::Click(pane, IDC_EMBED_ADD);
+        EXPECT_EQ(DialogDriver::Rows(pane, IDC_EMBED_LIST), (Rows{"Plain"}));
+        EXPECT_FALSE(Enabled(pane, IDC_EMBED_REMOVE));
+        DialogDriver::Highlight(pane, IDC_EMBED_LIST, 0, true);
+        EXPECT_TRUE(Enabled(pane, IDC_EMBED_REMOVE));
+        DialogDriver::Click(pane, IDC_EMBED_REMOVE);
+        EXPECT_EQ(DialogDriver::Rows(pane, IDC_EMBED_LIST), Rows{});
+        EXPECT_FALSE(Enabled(pane, IDC_EMBED_REMOVE));
+        Activate(tree, plain);
+        Activate(tree, plain);   // listed once
+        EXPECT_EQ(DialogDriver::Rows(pane, IDC_EMBED_LIST), (Rows{"Plain"}));
+        DoubleClickRow(pane, IDC_EMBED_LIST, 0);
+        EXPECT_EQ(DialogDriver::Rows(pane, IDC_EMBED_LIST), Rows{});
+        Highlight(tree, plain);
+        DialogDriver::Click(pane, IDC_EMBED_ADD);
+        DialogDriver::Press(frame, IDC_WIZARD_FINISHED);
+    });
+    driver.Start();
+    CompDesc* chosen = nullptr;
+    int16_t linkRoot = 7;
+    ASSERT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1), 0);
+    EXPECT_TRUE(driver.Finished()) << driver.StepsDone();
+    EXPECT_EQ(missing, "Depot|Gone");
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(NameOf(chosen), "Invoice");
+    EXPECT_EQ(linkRoot, 0);
+    EXPECT_EQ(RelationsOf(chosen), (Rows{"Form Plain ", "Relation Gone Depot|Gone"}))
+        << "an embedded copy of Plain; the relation that could not be found is kept";
+    chosen->Release();
+}
+
+// After Depot was shown, a file that is there but holds no project: the box reports it,
+// and the picker comes up empty (Depot, which the wizard had opened, is closed again)
+// with nothing to finish with.
+TEST_F(WizardWithProjectFile, ProjectThatCannotBeLoadedIsReportedAndLeavesThePickerEmpty) {
+    const std::string broken = environment.Folder().Path("Broken.kvd");
+    FILE* out = fopen(broken.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fputs("no project in here", out);
+    fclose(out);
+    std::string shown;
+    const std::string file = path;
+    driver.Then(WizardCaption, [file](HWND frame) {
+        DialogDriver::Type(PaneWith(frame, IDC_PROJECT_PATH), IDC_PROJECT_PATH, file.c_str());
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then(WizardCaption, [](HWND frame) {
+        PickMember(frame, "Plain");
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_FINISHED));
+        DialogDriver::Press(frame, IDC_WIZARD_BACK);
+    });
+    driver.Then(WizardCaption, [broken](HWND frame) {
+        HWND pane = PaneWith(frame, IDC_PROJECT_PATH);
+        DialogDriver::Type(pane, IDC_PROJECT_PATH, broken.c_str());
+        EXPECT_TRUE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Press(frame, IDC_WIZARD_NEXT);
+    });
+    driver.Then("Error", ReadAndAcknowledge(&shown));
+    driver.Then(WizardCaption, [](HWND frame) {
+        HWND tree = FindTree(frame);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(TreeView_GetCount(tree), 0u);
+        EXPECT_EQ(DialogDriver::Text(GetDlgItem(GetParent(tree), IDC_PICKER_PROJECT_NAME)), "");
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_FINISHED));
+        EXPECT_FALSE(Enabled(frame, IDC_WIZARD_NEXT));
+        DialogDriver::Press(frame, IDCANCEL);
+    });
+    driver.Start();
+    CompDesc* chosen = reinterpret_cast<CompDesc*>(1);
+    int16_t linkRoot = 7;
+    EXPECT_EQ(environment.ui->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1), -1);
+    EXPECT_TRUE(driver.Finished()) << driver.StepsDone();
+    EXPECT_EQ(shown, "The project could not be loaded");
+    EXPECT_EQ(chosen, nullptr);
+    KvComponent* depot = nullptr;
+    EXPECT_NE(environment.cache->GetProjectByName("Depot", &depot), 0);
+}

@@ -39,16 +39,34 @@ public:
     KvStatus Draw(HDC, const RECT*) override { ++draws; return 0; }
 };
 
-// The implementation class: records what reaches it.
+// The implementation class: records what reaches it. A widget that renders draws a
+// picture of its own: red over blue with a white disc, across the rectangle.
 class Widget : public core::VisualImplementation {
 public:
+    static inline KvStatus nextRenderStatus = -1;   // what new widgets answer to Render
     std::vector<std::string> calls;
-    KvStatus renderStatus = -1;
+    KvStatus renderStatus = nextRenderStatus;
     KvStatus Open(int32_t mode, intptr_t) override { calls.push_back("Open " + std::to_string(mode)); return 0; }
     KvStatus Close() override { calls.push_back("Close"); return 0; }
     KvStatus ShowIn(HWND) override { calls.push_back("ShowIn"); return 0; }
     KvStatus Hide() override { calls.push_back("Hide"); return 0; }
-    KvStatus Render(HDC, const RECT*) override { calls.push_back("Render"); return renderStatus; }
+    KvStatus Render(HDC dc, const RECT* bounds) override {
+        calls.push_back("Render");
+        if (renderStatus == 0 && dc && bounds) DrawPicture(dc, *bounds);
+        return renderStatus;
+    }
+    static void DrawPicture(HDC dc, const RECT& bounds) {
+        RECT top = bounds, bottom = bounds;
+        top.bottom = bottom.top = (bounds.top + bounds.bottom) / 2;
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &top, red);
+        FillRect(dc, &bottom, blue);
+        HGDIOBJ previous = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        Ellipse(dc, bounds.left + 3, bounds.top + 3, bounds.right - 3, bounds.bottom - 3);
+        SelectObject(dc, previous);
+        DeleteObject(red);
+        DeleteObject(blue);
+    }
     KvStatus GetDesignSize(RECT* out) override { *out = {0, 0, 40, 30}; return 0; }
     KvStatus SetFrameRect(const RECT*) override { calls.push_back("SetFrameRect"); return 0; }
     KvStatus GetMember(const char* name, void** out) override { *out = const_cast<char*>(name); return 0; }
@@ -211,6 +229,7 @@ struct EnvironmentTest : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(core.Loaded());
         FakeRemote::initStatus = FakeRemote::invokeStatus = 0;
+        Widget::nextRenderStatus = -1;
         FakeRemote::requests.clear();
         loader.AddRef();
         for (const char* name : {"Collection", "ProjectCache", "Stream", "Error", "String", "CompDesc", "Attribute",

@@ -3,6 +3,8 @@
 #include "kv/KvFactory.h"
 #include "kv/Resource.h"
 
+class Instance;
+
 namespace outside {
 // Formats string-table messages and loads bitmaps and icons of one module: a library
 // already loaded in the process (the library that asked), or else a file loaded as data.
@@ -21,7 +23,8 @@ private:
     bool ownsModule_ = false;
 };
 
-// Owns one loaded bitmap or icon and draws it stretched into a rectangle.
+// Owns one loaded bitmap or icon and draws it stretched into a rectangle, or shows a
+// component instance by letting it paint itself.
 class PictureHandleImpl : public PictureHandle {
 public:
     ~PictureHandleImpl() override;
@@ -32,9 +35,12 @@ public:
 private:
     void Discard();
     KvStatus DrawBitmap(HDC dc, const RECT& bounds) const;
+    KvStatus DrawInstance(HDC dc, const RECT* bounds);
+    void ForgetInstance();
 
     intptr_t handle_ = 0;
     bool isBitmap_ = false;
-    KvObject* instance_ = nullptr;
+    Instance* instance_ = nullptr;
+    bool activated_ = false;   // the handle opened the instance and closes it
 };
 }

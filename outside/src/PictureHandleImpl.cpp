@@ -1,9 +1,25 @@
 #include "OutsideClasses.h"
+#include "kv/Instance.h"
 
 namespace outside {
+namespace {
+// Set while this thread draws an instance's picture. An instance that cannot render
+// itself draws the picture of its description, which for such a description is again
+// an instance's picture: the nested handle refuses instead of recursing without end.
+thread_local bool drawingInstance = false;
+}
+
 PictureHandleImpl::~PictureHandleImpl() {
     Discard();
-    if (instance_) instance_->Release();
+    ForgetInstance();
+}
+
+void PictureHandleImpl::ForgetInstance() {
+    if (!instance_) return;
+    if (activated_) instance_->Deactivate();
+    instance_->Release();
+    instance_ = nullptr;
+    activated_ = false;
 }
 
 void PictureHandleImpl::Discard() {
@@ -24,17 +40,34 @@ KvStatus PictureHandleImpl::TakeHandle(intptr_t handle) {
         if (info.hbmMask) DeleteObject(info.hbmMask);
     }
     Discard();
+    ForgetInstance();   // what the handle was given last is what it shows
     handle_ = handle;
     isBitmap_ = isBitmap;
     return KvOk;
 }
 
+// The instance is handed over to the handle: the handle opens it for its first draw and
+// closes it again when it lets it go.
 KvStatus PictureHandleImpl::ShowInstancePicture(KvObject* instance) {
     if (!instance) return KvFail;
     instance->AddRef();
-    if (instance_) instance_->Release();
-    instance_ = instance;
+    ForgetInstance();
+    Discard();
+    instance_ = static_cast<Instance*>(instance);
     return KvOk;
+}
+
+// Opened as the desktop viewer opens what it shows, with no parent window.
+KvStatus PictureHandleImpl::DrawInstance(HDC dc, const RECT* bounds) {
+    if (drawingInstance) return KvFail;
+    if (!activated_) {
+        if (instance_->Activate(HostViewer, 0) != KvOk) return KvFail;
+        activated_ = true;
+    }
+    drawingInstance = true;
+    KvStatus status = instance_->Paint(dc, bounds);
+    drawingInstance = false;
+    return status;
 }
 
 KvStatus PictureHandleImpl::DrawBitmap(HDC dc, const RECT& bounds) const {
@@ -52,10 +85,12 @@ KvStatus PictureHandleImpl::DrawBitmap(HDC dc, const RECT& bounds) const {
     return drawn ? KvOk : KvFail;
 }
 
-// The picture of a component instance would be painted by the instance itself, which
-// this library cannot ask: such a handle refuses to draw.
+// An instance given to the handle paints itself; otherwise the owned bitmap or icon
+// is drawn.
 KvStatus PictureHandleImpl::Draw(HDC dc, const RECT* bounds) {
-    if (!dc || !bounds || !handle_) return KvFail;
+    if (!dc || !bounds) return KvFail;
+    if (instance_) return DrawInstance(dc, bounds);
+    if (!handle_) return KvFail;
     if (isBitmap_) return DrawBitmap(dc, *bounds);
     BOOL drawn = DrawIconEx(dc, bounds->left, bounds->top, reinterpret_cast<HICON>(handle_),
                             bounds->right - bounds->left, bounds->bottom - bounds->top, 0, nullptr, DI_NORMAL);
