@@ -302,7 +302,8 @@ int16_t Compiler::Compile(const CompileArguments& args) {
             DefineModuleLock();
             if (debugCategories & kDebugRegisteredNames) ImportRegisteredVariables();
             ParseModule(this);
-            result = static_cast<int16_t>(errorCount_);
+            // The count is the status: it stays positive however many errors there were.
+            result = static_cast<int16_t>(errorCount_ > 0x7FFF ? 0x7FFF : errorCount_);
         }
     } catch (const CompileAbort& abort) {
         result = abort.code;

@@ -82,6 +82,8 @@ struct RecordType {
     uint16_t size = 0;
     bool needsWalk = false;       // holds Strings, Variants or records that do
     bool ended = false;
+    mutable bool crcKnown = false;   // crc holds the checksum of the complete record
+    mutable uint32_t crc = 0;
     std::vector<RecordMember> members;
     const Symbol* dialogScope = nullptr;   // a dialog type: the procedure that declared it
     Symbol* dialogTemplate = nullptr;      // a dialog type: its hidden record being built
@@ -191,7 +193,17 @@ public:
                      const std::string& third = std::string());
     void ReportTypeNames(int32_t code, uint32_t from, uint32_t to);
     bool StatementFailed() const { return failed != 0; }
-    void EndOfStatement() { OptimizeStatement(); failed = 0; }
+    void EndOfStatement() {
+        OptimizeStatement();
+        failed = 0;
+        statementStartErrors_ = errorCount_;
+    }
+    // The parser's recovery reports a statement's error only when nothing in the statement
+    // or on its line has reported one already: one message per error.
+    void ReportUnreportedStatementError(int32_t code) {
+        if (errorCount_ == statementStartErrors_ && !(errorCount_ && lastErrorLine_ == Line())) Report(code);
+    }
+    uint32_t ErrorCount() const { return errorCount_; }
     // The peephole pass of -O over the statement just ended (Peephole.cpp).
     void OptimizeStatement();
     // A position a jump or label names: code before it may no longer change.
@@ -250,6 +262,11 @@ public:
     void MakeStringConstant(Operand* op, const std::string& text);
     static void MakeIntegerConstant(Operand* op, int16_t value);
     const std::string& ConstantString(const Operand& op) const;
+    // Folds two String constants into one; false (with the error reported) when the
+    // result would be longer than a String may hold.
+    bool ConcatenateConstants(Operand* result, const Operand& left, const Operand& right);
+    // The String constants made so far stay as they are: a named constant holds them.
+    void PinStringConstants() { pinnedStrings_ = stringPool.size(); }
     void ApplyBinary(Operand* result, int op, Operand* left, Operand* right);
     void ApplyUnary(Operand* result, int op, Operand* operand);
     void ApplyPlus(Operand* result, Operand* left, Operand* right);
@@ -514,6 +531,8 @@ public:
     std::vector<ForBlock> fors;
     int doExit = 0;
     OpenBlock& OpenNewBlock();
+    OpenBlock& TopBlock();
+    OpenBlock CloseTopBlock();
     void CheckBlock(const OpenBlock& b);
     void CompileFor(const std::string& name, uint32_t suffixType, Operand* start, Operand* limit, Operand* step);
     void CompileNext(const std::string& name);
@@ -589,6 +608,7 @@ public:
     void FinishModule();
 
     std::vector<std::string> stringPool;   // String constants by index
+    size_t pinnedStrings_ = 0;   // entries below this index belong to named constants
     std::deque<std::vector<Argument>> argumentLists;   // owned lists the parse values point to (stable)
     std::vector<std::vector<Parameter>> parameterLists;
     std::deque<std::vector<std::string>> nameLists;
@@ -607,6 +627,7 @@ private:
     std::unique_ptr<Scanner> scanner_;
     std::string sourceName_;
     uint32_t errorCount_ = 0;
+    uint32_t statementStartErrors_ = 0;
     uint32_t lastErrorLine_ = 0;
     int blockCounter_ = 0;
 

@@ -201,6 +201,7 @@ void Compiler::DeclareConstant(const std::string& name, uint32_t asType, uint32_
     symbol->value = value->constant;
     symbol->type = value->constant.type == kVtString ? kDtString : VariantTypeEntry(value->constant.type).dataType;
     symbol->storage = declarationStorage;
+    PinStringConstants();
     table[key] = std::move(symbol);
 }
 
@@ -213,6 +214,7 @@ Symbol* Compiler::EvaluateIntoHiddenLocal(Operand* value) {
         s->kind = SymbolKind::Constant;
         s->value = value->constant;
         s->type = value->constant.type == kVtString ? kDtString : VariantTypeEntry(value->constant.type).dataType;
+        PinStringConstants();
         return s;
     }
     Materialize(value);

@@ -62,7 +62,7 @@ module: module_start module_lines module_end ;
 module_start: %empty ;
 module_lines
     : module_lines module_line
-    | module_lines error line_end { c->Report(-2100); }
+    | module_lines error line_end { c->ReportUnreportedStatementError(-2100); }
     | %empty
     ;
 module_line: module_item line_end ;
@@ -88,7 +88,7 @@ end_of_statement: separator { c->EndOfStatement(); } ;
 separator
     : EOL { SingleIfLineEnd(c); }
     | ':'
-    | error EOL { c->Report(-2393); SingleIfLineEnd(c); yyerrok; }
+    | error EOL { c->ReportUnreportedStatementError(c->inProcedure ? -2393 : -2100); SingleIfLineEnd(c); yyerrok; }
     ;
 
 /* Procedures */
@@ -97,11 +97,13 @@ procedure_definition
         { Header(c, $2, $3, $4.suffixType); }
       end_of_statement statement_list K_END sub_or_function
         { EndProcedure(c, $2, $9.number); }
-    | procedure_modifiers procedure_head error { c->Report(-2390); c->DropProcedureHead($2.op.symbol); }
-      skip_to_end K_END sub_or_function
+    | procedure_modifiers procedure_head error
+        { c->Report(-2390); c->DropProcedureHead($2.op.symbol); yyclearin; c->scanner().SkipToProcedureEnd(); }
+      skipped_procedure_end
     ;
-skip_to_end: %empty | skip_to_end skip_item ;
-skip_item: EOL | IDENT | NUMBER | STRING_LITERAL | REM | ':' | '(' | ')' | ',' | '=' ;
+/* The body of a procedure whose head failed is passed over by the scanner as a whole, so
+   that nothing in it reaches the parser's error recovery a second time. */
+skipped_procedure_end: K_END sub_or_function | END_OF_FILE { c->scanner().PushBackEndOfFile(); } ;
 procedure_modifiers: K_STATIC { $$.number = 1; } | K_PRIVATE { $$.number = 0; }
     | K_PRIVATE K_STATIC { $$.number = 1; } | K_STATIC K_PRIVATE { $$.number = 1; } | %empty { $$.number = 0; } ;
 procedure_head: sub_or_function IDENT { ProcedureHead(c, &$$, $1.number, $2, false); } ;
@@ -748,5 +750,11 @@ void basic_error(compiler::Compiler* c, const char* message) {
 }
 
 namespace compiler {
-int ParseModule(Compiler* c) { return basic_parse(c); }
+// A parse that gave up at the end of the file without a message of its own (a statement
+// cut short by the end of the file) still fails with one.
+int ParseModule(Compiler* c) {
+    int status = basic_parse(c);
+    if (status != 0 && c->ErrorCount() == 0) c->Report(c->inProcedure ? -2304 : -2100);
+    return status;
+}
 }

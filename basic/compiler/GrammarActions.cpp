@@ -317,10 +317,10 @@ void IfHead(Compiler* c, Operand* condition) {
     b.label = c->NewBlockNumber();
 }
 
-void InlineThenEnd(Compiler* c) { c->CheckBlock(c->blocks.back()); }
+void InlineThenEnd(Compiler* c) { c->CheckBlock(c->TopBlock()); }
 
 void InlineElse(Compiler* c) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     c->EmitStatementMarker();
     uint32_t jump = c->EmitJump(nullptr, OPC_JUMP_W, c->Here());
     c->PatchJump(b.pendingJump, c->Here());
@@ -328,15 +328,14 @@ void InlineElse(Compiler* c) {
 }
 
 void BlockIfLine(Compiler* c, bool lineEnd) {
-    c->openSingleIfs.pop_back();
+    if (!c->openSingleIfs.empty()) c->openSingleIfs.pop_back();
     if (lineEnd) SingleIfLineEnd(c);
     c->EndOfStatement();
 }
 
 void InlineIfEnd(Compiler* c) {
-    c->openSingleIfs.pop_back();
-    OpenBlock b = c->blocks.back();
-    c->blocks.pop_back();
+    if (!c->openSingleIfs.empty()) c->openSingleIfs.pop_back();
+    OpenBlock b = c->CloseTopBlock();
     c->CheckBlock(b);
     c->PatchJump(b.pendingJump, c->Here());
 }
@@ -346,7 +345,7 @@ void CheckTopBlock(Compiler* c) {
 }
 
 void ElseIfStart(Compiler* c) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     c->CheckBlock(b);
     c->EmitStatementMarker();
     c->EmitJumpToBlock(nullptr, OPC_JUMP_W, b.label);
@@ -356,12 +355,12 @@ void ElseIfStart(Compiler* c) {
 }
 
 void ElseIfCondition(Compiler* c, Operand* condition) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
 }
 
 void ElseStart(Compiler* c) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     c->CheckBlock(b);
     c->EmitStatementMarker();
     uint32_t jump = c->EmitJump(nullptr, OPC_JUMP_W, c->Here());
@@ -370,8 +369,7 @@ void ElseStart(Compiler* c) {
 }
 
 void EndIf(Compiler* c) {
-    OpenBlock b = c->blocks.back();
-    c->blocks.pop_back();
+    OpenBlock b = c->CloseTopBlock();
     c->CheckBlock(b);
     c->EmitStatementMarker();
     uint32_t end = c->Here() - 4;
@@ -388,7 +386,7 @@ void SelectHead(Compiler* c, Operand* value) {
 }
 
 void CaseStart(Compiler* c) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     c->EmitStatementMarker();
     if (b.top) c->EmitJumpToBlock(nullptr, OPC_JUMP_W, b.label);
     c->EmitStatementMarker();
@@ -398,13 +396,13 @@ void CaseStart(Compiler* c) {
 }
 
 void CaseBody(Compiler* c) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     for (uint32_t at : b.trueJumps) c->PatchJump(at, c->Here());
     b.trueJumps.clear();
 }
 
 void CaseElse(Compiler* c) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     c->EmitStatementMarker();
     if (b.top) c->EmitJumpToBlock(nullptr, OPC_JUMP_W, b.label);
     c->EmitStatementMarker();
@@ -413,8 +411,7 @@ void CaseElse(Compiler* c) {
 }
 
 void SelectEnd(Compiler* c) {
-    OpenBlock b = c->blocks.back();
-    c->blocks.pop_back();
+    OpenBlock b = c->CloseTopBlock();
     c->DefineBlockLabel(b.label);
     c->PatchJump(b.pendingJump, c->Here());
 }
@@ -422,7 +419,7 @@ void SelectEnd(Compiler* c) {
 static Operand SelectorOperand(Compiler* c) {
     Operand op;
     memset(&op, 0, sizeof op);
-    Symbol* s = c->blocks.back().selector;
+    Symbol* s = c->TopBlock().selector;
     if (s && s->kind == SymbolKind::Constant) {
         op.flags = kOperandConstant;
         op.constant = s->value;
@@ -454,11 +451,11 @@ void CaseRange(Compiler* c, Operand* out, Operand* low, Operand* high) {
 
 void CaseMoreTests(Compiler* c, Operand* test) {
     uint32_t at = c->EmitJump(test, OPC_JUMPIF_TRUE_W, c->Here());
-    if (at != kNoJump) c->blocks.back().trueJumps.push_back(at);
+    if (at != kNoJump) c->TopBlock().trueJumps.push_back(at);
 }
 
 void CaseLastTest(Compiler* c, Operand* test) {
-    c->blocks.back().pendingJump = c->EmitJump(test, OPC_JUMPIF_FALSE_W, c->Here());
+    c->TopBlock().pendingJump = c->EmitJump(test, OPC_JUMPIF_FALSE_W, c->Here());
 }
 
 void ClearToFalse(Compiler* c, Operand* op) {
@@ -482,18 +479,17 @@ void LoopTop(Compiler* c, bool) {
 }
 
 void DoCondition(Compiler* c, Operand* condition, int kind) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     c->EmitJumpToBlock(condition, kind == 2 ? OPC_JUMPIF_FALSE_W : OPC_JUMPIF_TRUE_W, b.label);
 }
 
 void LoopEndMarker(Compiler* c) {
-    c->CheckBlock(c->blocks.back());
+    c->CheckBlock(c->TopBlock());
     c->EmitStatementMarker();
 }
 
 void LoopBottom(Compiler* c, Operand* condition, int kind) {
-    OpenBlock b = c->blocks.back();
-    c->blocks.pop_back();
+    OpenBlock b = c->CloseTopBlock();
     uint16_t opcode = kind == 1 ? OPC_JUMPIF_FALSE_W : kind == 2 ? OPC_JUMPIF_TRUE_W : OPC_JUMP_W;
     c->EmitJump(kind ? condition : nullptr, opcode, b.top);
     c->DefineBlockLabel(b.label);
@@ -506,13 +502,12 @@ void WhileTop(Compiler* c) {
 }
 
 void WhileCondition(Compiler* c, Operand* condition) {
-    OpenBlock& b = c->blocks.back();
+    OpenBlock& b = c->TopBlock();
     b.pendingJump = c->EmitJump(condition, OPC_JUMPIF_FALSE_W, c->Here());
 }
 
 void WhileEnd(Compiler* c) {
-    OpenBlock b = c->blocks.back();
-    c->blocks.pop_back();
+    OpenBlock b = c->CloseTopBlock();
     c->CheckBlock(b);
     c->EmitStatementMarker();
     c->EmitJump(nullptr, OPC_JUMP_W, b.top);

@@ -43,6 +43,7 @@ Symbol* Compiler::ImportInstanceSymbol(const std::string& name) {
             MakeStringConstant(&text, ConstantText(value));
             symbol->value = text.constant;
             symbol->type = kDtString;
+            PinStringConstants();
         } else {
             symbol->value = value;
             symbol->type = found->type & 0xFFFF;

@@ -2,6 +2,7 @@
 // conversion routines every implicit and assignment conversion runs through.
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
+#include "BasicStrings.h"
 #include "Compiler.h"
 #include "OperatorTable.h"
 #include "Variant.h"
@@ -37,6 +38,30 @@ const std::string& Compiler::ConstantString(const Operand& op) const {
     static const std::string empty;
     uint32_t index = static_cast<uint32_t>(op.constant.value.i4);
     return index < stringPool.size() ? stringPool[index] : empty;
+}
+
+// An operand of a folded expression is used once, so a String constant at the end of the
+// pool that no named constant holds is consumed by the fold: a long run of concatenated
+// literals grows one entry rather than leaving every partial result behind.
+bool Compiler::ConcatenateConstants(Operand* result, const Operand& left, const Operand& right) {
+    auto index = [](const Operand& op) { return static_cast<uint32_t>(op.constant.value.i4); };
+    auto consumable = [&](const Operand& op) {
+        return index(op) + 1 == stringPool.size() && index(op) >= pinnedStrings_;
+    };
+    if (ConstantString(left).size() + ConstantString(right).size() > kDescrMaxLength) {
+        ReportFirst(-2392);
+        ClearOperand(result);
+        return false;
+    }
+    std::string tail = ConstantString(right);
+    if (consumable(right) && index(right) != index(left)) stringPool.pop_back();
+    if (consumable(left)) {
+        stringPool.back() += tail;
+        *result = left;
+        return true;
+    }
+    MakeStringConstant(result, ConstantString(left) + tail);
+    return true;
 }
 
 void Compiler::ClearOperand(Operand* op) {
@@ -110,8 +135,12 @@ void Compiler::Materialize(Operand* op) {
     case kVtObject:
         Emit(OPC_PUSHZ4);
         break;
+    case kVtNull:
+        Emit(OPC_NULL);   // a Null is only ever a Variant on the stack
+        op->type = kDtVariant;
+        break;
     default:
-        break;   // Empty and Null push nothing here (a Null becomes a Variant by OPC_NULL)
+        break;   // Empty pushes nothing: it takes the type of whatever it meets
     }
     uint16_t vt = v.type;
     op->flags &= static_cast<uint16_t>(~kOperandConstant);

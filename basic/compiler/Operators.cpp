@@ -80,7 +80,7 @@ void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* righ
         ZEL_VARIANT a = left->constant, b = right->constant;
         bool aString = a.type == kVtString, bString = b.type == kVtString;
         if (aString && bString && (op == kOpCat || op == kOpAdd)) {
-            MakeStringConstant(result, ConstantString(*left) + ConstantString(*right));
+            ConcatenateConstants(result, *left, *right);
             return;
         }
         if (aString && bString && IsComparison(op)) {

@@ -37,6 +37,8 @@ void Compiler::BeginType(const std::string& name) {
     openRecord_ = &r;
 }
 
+constexpr uint32_t kRecordSizeLimit = 0x7FFF;
+
 void Compiler::AddTypeMember(const std::string& name, uint32_t type) {
     RecordType* r = openRecord_;
     if (!r || type == kDtVoid || type == 0) return;
@@ -53,6 +55,12 @@ void Compiler::AddTypeMember(const std::string& name, uint32_t type) {
             ReportFirst(-2124, name);
             return;
         }
+    }
+    // A record's size is a 16-bit offset the engine treats as signed: a member that would
+    // carry it past 32K is refused where it is declared.
+    if (r->size + ValueSize(type) > kRecordSizeLimit) {
+        Report(-2417);
+        return;
     }
     RecordMember m;
     m.name = name;

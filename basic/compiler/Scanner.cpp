@@ -167,7 +167,27 @@ int Scanner::NextToken(ParseValue* value) {
         return END_OF_FILE;
     }
     if (finished_) return 0;
+    if (pendingToken_) {
+        int token = pendingToken_;
+        pendingToken_ = 0;
+        return token;
+    }
     int token = ScanToken(value);
+    while (skippingProcedure_ && token != END_OF_FILE) {
+        if (token == K_END) {
+            ParseValue next;
+            memset(&next, 0, sizeof next);
+            int after = ScanToken(&next);
+            if (after == K_SUB || after == K_FUNCTION) {
+                pendingToken_ = after;
+                break;
+            }
+            if (after == END_OF_FILE) { token = after; break; }
+        }
+        memset(value, 0, sizeof *value);
+        token = ScanToken(value);
+    }
+    skippingProcedure_ = false;
     if (token == END_OF_FILE) {
         if (eofDelivered_) { finished_ = true; return 0; }
         eofDelivered_ = true;
@@ -336,7 +356,7 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
     }
     if (keyword) {
         value->suffixType = suffixChar == '$' ? kDtString : 0;
-        if (keyword->token == K_GOSUB || (suffixChar && suffixChar != '$') ||
+        if ((suffixChar && suffixChar != '$') ||
             (suffixChar == '$' && !(keyword->groups & kGroupDollar)))
             compiler_.Report(-2350, text);
         snprintf(value->name, sizeof value->name, "%s", keyword->name);

@@ -27,6 +27,9 @@ public:
     void SetDialogWords(bool on) { dialogWords_ = on; }
     // Gives the end of file once more (a last line without its line end).
     void PushBackEndOfFile() { eofPending_ = true; }
+    // Passes over the rest of a procedure whose head could not be read: the next tokens
+    // are the END SUB or END FUNCTION that closes it, or the end of file.
+    void SkipToProcedureEnd() { skippingProcedure_ = true; }
 
 private:
     struct Source {
@@ -65,6 +68,8 @@ private:
     bool afterDot_ = false;       // a dot came just before: the next name is no keyword
     bool operandEnded_ = false;   // the last token was a name or ')' (a dot after it is a member dot)
     uint32_t pendingLines_ = 0;
+    bool skippingProcedure_ = false;
+    int pendingToken_ = 0;        // the SUB or FUNCTION after a skipped body's END
 };
 
 }  // namespace compiler

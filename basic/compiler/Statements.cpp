@@ -36,6 +36,21 @@ OpenBlock& Compiler::OpenNewBlock() {
     return blocks.back();
 }
 
+// A block statement that an earlier error cut short (a one-line IF that ended with its
+// line while a DO inside it went on) may close after its block was dropped: it then
+// closes a fresh block whose jumps are not pending, so the compile goes on to its
+// messages without touching code it does not own.
+OpenBlock& Compiler::TopBlock() {
+    if (blocks.empty()) OpenNewBlock();
+    return blocks.back();
+}
+
+OpenBlock Compiler::CloseTopBlock() {
+    OpenBlock b = TopBlock();
+    blocks.pop_back();
+    return b;
+}
+
 void Compiler::CheckBlock(const OpenBlock& b) {
     if (b.forDepth != fors.size()) Report(-2413);
 }

@@ -79,12 +79,20 @@ void Compiler::EncodeType(uint32_t type, const ArrayShape* shape, bool recordsBy
     if (uint8_t code = checksums::ScalarCode(kind)) out->push_back(code);
 }
 
+// A record's checksum takes its members' records by their own checksums, so each is worked
+// out once and kept once the record is complete: nested records cost linear time.
 uint32_t Compiler::RecordCrc(const RecordType& r) {
+    if (r.crcKnown) return r.crc;
     std::vector<uint8_t> bytes;
     AppendTaggedName(&bytes, kTagRecord, r.name);
     AppendU16(&bytes, static_cast<uint16_t>(r.members.size()));
     for (const RecordMember& m : r.members) EncodeType(m.type, nullptr, true, &bytes);
-    return Checksum(bytes);
+    uint32_t crc = Checksum(bytes);
+    if (r.ended) {
+        r.crc = crc;
+        r.crcKnown = true;
+    }
+    return crc;
 }
 
 uint32_t Compiler::VariableTypeCrc(const Symbol& s) {

@@ -32,7 +32,7 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Option Base 1\r\nOption Base 0\r\n", -2361, 2, "Option Base must be before any array definition"},
         {"Sub T\r\nGoSub 10\r\nEnd Sub\r\n", -2107, 2, "Illegal statement"},
         {"GoSub\r\n", -2100, 1, "Error in statement"},
-        {"Sub T\r\nGet #1, , 5\r\nEnd Sub\r\n", -2393, 2, "Syntax error"},
+        {"Sub T\r\nGet #1, , 5\r\nEnd Sub\r\n", -2107, 2, "Illegal statement"},
         {"Sub T\r\nReturn\r\nEnd Sub\r\n", -2107, 2, "Illegal statement"},
         {"Sub T\r\nx =\r\nEnd Sub\r\n", -2393, 2, "Syntax error"},
         {"Sub T\r\nExit Do\r\nEnd Sub\r\n", -2314, 2, "EXIT DO without DO"},
