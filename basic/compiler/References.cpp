@@ -252,8 +252,9 @@ void Compiler::LoadReference(Operand* op) {
         }
         return;
     }
-    // A built-in that takes no arguments is called without parentheses (FreeFile, Now).
-    if (!op->symbol && CompileBuiltinCall(op, op->name, args, false)) return;
+    // A built-in that takes no arguments is called without parentheses (FreeFile, Now); it
+    // takes the form its type was chosen by (Command$ the String form).
+    if (!op->symbol && CompileBuiltinCall(op, op->name, args, false, op->type)) return;
     Symbol* s = VariableOf(this, op);
     if (!s) {
         ClearOperand(op);

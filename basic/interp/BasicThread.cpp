@@ -127,8 +127,7 @@ int16_t zelThread::Halt() {
     int16_t status = 0;
     if (runState == kRunRunning) {
         ZEL_CONTEXT_ERROR record{static_cast<uint16_t>(kErrHalted), nullptr, 32512, 0};
-        status = context.StoreRecord(record);
-        if (status == 0) context.ErrorStored();
+        status = context.StoreRecord(record);   // which tells the state callback
     } else if (runState != kRunIdle) {
         status = EndRun();
     }
@@ -171,6 +170,43 @@ int16_t zelThread::EndRun() {
     }
     suspendFlags = 0;
     runState = kRunIdle;
+    return 0;
+}
+
+namespace {
+
+// The first thread of the instance in the run state, or null.
+zelThread* FirstThreadIn(zelInstance* instance, bool running) {
+    Sema4Take(&instance->threadListLock, GetCurrentThreadId());
+    zelThread* found = nullptr;
+    for (zelThreadCore* core = instance->threads; core && !found; core = core->nextThread) {
+        zelThread* t = zelThread::FromHandle(core);
+        if (t && (running ? t->runState == kRunRunning : t->runState != kRunIdle)) found = t;
+    }
+    Sema4Give(&instance->threadListLock);
+    return found;
+}
+
+}  // namespace
+
+int16_t EndThreadRuns(zelInstance* instance) {
+    constexpr int16_t kErrActiveThread = -1104;
+    if (FirstThreadIn(instance, true)) {
+        Sema4Take(&instance->threadListLock, GetCurrentThreadId());
+        for (zelThreadCore* core = instance->threads; core; core = core->nextThread) {
+            zelThread* t = zelThread::FromHandle(core);
+            if (!t || t->runState != kRunRunning) continue;
+            t->threadFlags |= kThreadEnding;
+            t->RecountAttention();
+        }
+        Sema4Give(&instance->threadListLock);
+        return kErrActiveThread;
+    }
+    // A cleanup may end other threads' runs (a dialog function's): look again each time.
+    while (zelThread* t = FirstThreadIn(instance, false)) {
+        if (t->runState == kRunRunning) return kErrActiveThread;   // started meanwhile
+        if (int16_t status = t->Halt()) return status;
+    }
     return 0;
 }
 

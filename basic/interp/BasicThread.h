@@ -189,6 +189,7 @@ public:
     BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread
     OutputChannels* output = nullptr;   // its output statements in progress, asked at every return
     char errorText[kInstanceErrorTextMax] = "";
+    uint8_t errorTextFresh = 0;           // the text was given for the error being raised
     uint8_t trappable = 1;
     int16_t raised = 0;                   // error raised by a routine called from p-code
 
@@ -216,6 +217,11 @@ const char* ThreadCommandLine(zelThread* t);
 // At the end of a run: the command line is cleared and a Dir search left open is closed.
 void EndBuiltinRunState(zelThread* t);
 void TakeErrorFromBuiltins(zelThread* t);
+
+// Before an instance ends: -1104 while a thread of it runs (that run is told to stop at
+// its next statement); else every stopped or suspended run ended, 0 or the status of a
+// suspend-data cleanup that refused.
+int16_t EndThreadRuns(zelInstance* instance);
 
 // The current Basic thread as a zelThread, or null.
 zelThread* CurrentBasicThread();

@@ -61,6 +61,8 @@ int16_t CheckObjectUse(LoadedModule* module, void* object) {
 }
 
 int16_t RunFromStart(zelThread* t, LoadedModule* module, uint16_t proc, void* object) {
+    t->errorText[0] = 0;
+    t->errorTextFresh = 0;
     t->objectData = object ? HoldAddress(t, object) : 0;
     int16_t status = SelectProcedure(t, module, proc);
     if (status != 0) return status;
@@ -240,7 +242,7 @@ ZEL_STATUS ZelResumeThread(void* handle, int16_t mode) {
         status = kErrResumeWithoutError;
     } else {
         engine::SetCurrent(t->Instance(), t);
-        if (t->runState == kRunStoppedOnError) { t->error.line = 0; t->error.code = 0; }
+        if (t->runState == kRunStoppedOnError) { t->error.line = 0; t->error.code = 0; t->errorText[0] = 0; }
         status = ExecuteThreadRun(t, t->module, t->procedure, mode);
         if ((status == 0 || status == kErrHalted) && t->runModule) {
             ZelUnload(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), t->runModule);
@@ -282,6 +284,7 @@ ZEL_STATUS ZelGetErrorInfo(void* handle, ZEL_ERROR_INFO* buffer, uint16_t size) 
         if (!ErrorTextWithoutArguments(static_cast<int16_t>(t->error.code), text, sizeof t->errorText))
             ErrorTextWithoutArguments(kInternalErrorText, text, sizeof t->errorText);
         CopyErrorText(t, text);
+        t->errorTextFresh = 0;   // the standard text, kept only until the next error
     }
     ZEL_ERROR_INFO info{t->error.module, t->error.procedure, t->error.line, t->error.code, t->errorText};
     if (buffer) memcpy(buffer, &info, size < sizeof info ? size : sizeof info);

@@ -36,6 +36,7 @@ uint8_t* FindErrorHandlerFrame(zelThread* t) {
 
 void CopyErrorText(zelThread* t, const char* text) {
     // At most 1023 characters and the terminator; the cut never splits the buffer's end.
+    t->errorTextFresh = text != nullptr;
     if (!text) { t->errorText[0] = 0; return; }
     size_t n = strnlen(text, sizeof t->errorText - 1);
     memcpy(t->errorText, text, n);
@@ -65,6 +66,9 @@ int16_t SkipToNextStatement(zelThread* t) {
 int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->raised = 0;
     t->failed = 0;
+    // An error raised without a text of its own must not show the text of an earlier one.
+    if (!t->errorTextFresh && e != kErrProcedureSuspended) t->errorText[0] = 0;
+    t->errorTextFresh = 0;
     // No lock taken by a Lock statement stays held by an unwound statement, and no lock
     // table made for a call that did not happen reaches a later call.
     LockListGiveTwo(&t->lockList->list);

@@ -161,7 +161,11 @@ ZEL_STATUS ZelInitiate(ZEL_INSTANCE* out, HWND owner) { return ZelInitiateEx(out
 
 ZEL_STATUS ZelTerminate(ZEL_INSTANCE handle) {
     if (!handle) return 5;
-    zelInstance::Destroy(InstanceOf(handle));
+    zelInstance* instance = InstanceOf(handle);
+    // A run still on some native stack keeps its instance; stopped runs leave their frames
+    // first, so the host objects they hold are released while their classes still stand.
+    if (int16_t status = EndThreadRuns(instance)) return status;
+    zelInstance::Destroy(instance);
     return 0;
 }
 

@@ -68,7 +68,17 @@ void AssignStringDescr(zelHeapHolder* holder, zelErrorSink* sink, ZEL_STRING_DES
         if (!ReplaceOwnedText(d, text, length)) RaiseBasicError(sink, kErrOutOfMemory, 0);
         return;
     }
-    *d = MakeStringDescr(holder, text, length);
+    if (length > kDescrMaxLength) {
+        RaiseBasicError(sink, kErrOutOfStringSpace, 0);
+        return;
+    }
+    ZEL_STRING_DESCR fresh = MakeStringDescr(holder, text, length);
+    // The variable keeps its old value when the new one has no room.
+    if (fresh.length != length) {
+        RaiseBasicError(sink, kErrOutOfMemory, 0);
+        return;
+    }
+    *d = fresh;
 }
 
 void ConcatStringDescr(ZEL_STRING_DESCR* destination, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b,

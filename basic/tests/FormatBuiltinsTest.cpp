@@ -39,7 +39,7 @@ TEST_F(FormatBuiltins, NumberFormats) {
         {VCurrency(123456789), "#,##0.0000", "12,345.6789"}, {VDouble(-0.004), "0.00", "0.00"},
         {VDouble(9.995), "0.00", "10.00"}, {VLong(1000000), "#,##0", "1,000,000"}, {VDouble(0.0001234), "0.00E+00", "1.23E-04"},
         {VString("12.5"), "0.0", "12.5"}, {VString("abc"), "0.0", "abc"}, {VDouble(1.5), "\"$\"0.00", "$1.50"},
-        {VDouble(3), "0 \\k\\g", "3 kg"}};
+        {VDouble(3), "0 \\k\\g", "3 kg"}, {VInt(5), ",0", ",5"}, {VLong(1234), ",#,##0", ",1,234"}};
     for (Case& c : cases) EXPECT_EQ(F(c.v, c.format), c.text) << c.format;
     EXPECT_EQ(F(VDouble(1), "0.0;(0.0);e"), "error 5");
     EXPECT_EQ(F(VDouble(1), "0E0"), "error 5");
@@ -130,6 +130,18 @@ TEST_F(FormatBuiltins, NamedFormatsAndTheDefault) {
     FormatVariant(&r, Ctx(), &noon, &missing);
     EXPECT_EQ(r.type, kVtString);
     ZelVariantClear(&r);
+}
+
+// A date pattern of the settings that itself holds "ddddd" cannot name a pattern again:
+// five or more d there read as the day's name.
+TEST_F(FormatBuiltins, DatePatternsOfTheSettingsNeverNameThemselves) {
+    IntlSettings odd;
+    odd.sShortDate = "ddddd M/d";
+    odd.sLongDate = "dddddd, MMMM d";
+    ApplyIntlSettings(odd);
+    EXPECT_EQ(F(Date(1995, 1, 2), "ddddd"), "Monday 1/2");
+    EXPECT_EQ(F(Date(1995, 1, 2), "dddddd"), "Monday, January 2");
+    EXPECT_EQ(F(Date(1995, 1, 2, 14), "c"), "Monday 1/2 2:00:00 PM");
 }
 
 TEST_F(FormatBuiltins, TheLongTimeFollowsTheClockSettings) {

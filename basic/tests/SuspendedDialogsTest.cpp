@@ -156,6 +156,33 @@ TEST_F(SuspendedDialog, WithTheInstanceFlagTheHostGetsControlBeforeEveryRound) {
     EXPECT_EQ(printed, (std::vector<std::string>{"-1 round"}));
 }
 
+// The engine's own boxes under the same flag: the answer given in a later round is the
+// one the call returns, Cancel included, as the box's record stays with the waiting run.
+TEST_F(SuspendedDialog, EngineBoxesAnswerFromTheRecordTheyWereShownWith) {
+    struct Case { const char* call; const char* button; const char* typed; const char* printed; } cases[] = {
+        {"r = MsgBox(\"Go on?\", 3, \"Ask\")", "Cancel", "", "2"},
+        {"r = MsgBox(\"Go on?\", 3, \"Ask\")", "No", "", "7"},
+        {"r = InputBox(\"Name?\", \"Ask\", \"dflt\")", "Cancel", "", "[]"},
+        {"r = InputBox(\"Name?\", \"Ask\", \"dflt\")", "OK", "typed", "[typed]"},
+    };
+    ASSERT_EQ(ZelSetInstanceFlags(instance, ZelGetInstanceFlags(instance) | 0x0004), 0);
+    for (const Case& c : cases) {
+        std::atomic<int> rounds{0};
+        DialogWatcher::Action press = PressOnce(c.button, c.typed);
+        DialogWatcher watcher({[&rounds, press](HWND dialog, const SeenDialog& seen) {
+            if (rounds >= 2) press(dialog, seen);
+        }});
+        int16_t status = Start(Main(std::string("    ") + c.call + "\r\n    Print \"[\" & CStr(r) & \"]\""));
+        for (DWORD started = GetTickCount(); status == kAnswerLater && GetTickCount() - started < 60000; ++rounds)
+            status = ZelResumeThread(thread, 3);
+        EXPECT_EQ(status, 0) << c.call;
+        EXPECT_GT(rounds, 1) << c.call << ": the box was shown round after round";
+        std::string expected = c.printed[0] == '[' ? c.printed : std::string("[") + c.printed + "]";
+        EXPECT_EQ(printed, (std::vector<std::string>{expected})) << c.call << " " << c.button;
+    }
+    ZelSetInstanceFlags(instance, ZelGetInstanceFlags(instance) & ~0x0004u);
+}
+
 // Output that the host takes only the second time it is offered: the dialog function's
 // thread is suspended by its Print, and the thread that shows the dialog with it.
 struct OutputTakenLater {

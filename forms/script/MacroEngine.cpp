@@ -29,6 +29,16 @@ void RegisterScriptProcedures(ZEL_INSTANCE basic) {
     ZelRegisterDLLProcEx2(basic, 11, "InputBox", 5, inputBox, "kv.dll", 10059, nullptr);
 }
 
+// Until a host installs a security callback of its own (the language component does), a
+// script may not reach outside the forms: no DDE (1), Shell (8), automation objects (9),
+// Declare'd libraries (10), SQL (11) or clock change (12). Files stay as the forms need them.
+int16_t RefuseProtectedActions(ZEL_CONTEXT, int32_t code) {
+    switch (code) {
+    case 1: case 8: case 9: case 10: case 11: case 12: return 0;
+    default: return 1;
+    }
+}
+
 }  // namespace
 
 uint32_t EngineWordOf(const void* record) { return record ? ZelPointerToEngineAddress(record) : 0; }
@@ -66,6 +76,7 @@ TRMacroEngine* APIInit(HWND hostWindow, UINT instance, UINT creationWord) {
         MEMDeleteHeap(heap);
         return nullptr;
     }
+    ZelSetSecurityCallBack(record->basic, &RefuseProtectedActions);
     ZelSetClientInstanceData(record->basic, EngineWordOf(record));
     APIFileSystemTable(&record->fileSystem);
     ZelSetFileSystem(record->basic, &record->fileSystem, sizeof record->fileSystem);

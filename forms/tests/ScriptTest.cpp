@@ -250,6 +250,31 @@ TEST_F(ScriptedForm, AnErrorTheProcedureHandlesIsNoReport) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// With the forms engine alone, no host has said what scripts may do: every action that
+// reaches outside the forms is refused with "Permission denied"-style error 70.
+TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackProtectedActionsAreRefused) {
+    Script(button, "Click",
+           "Dim o As Object\r\nOn Error Resume Next\r\n"
+           "Set o = CreateObject(\"Elvane.NoSuchClass\")\r\nPrint \"create\" & Str(Err)\r\nErr = 0\r\n"
+           "Set o = GetObject(\"\", \"Elvane.NoSuchClass\")\r\nPrint \"get\" & Str(Err)\r\nErr = 0\r\n"
+           "c = SQLOpen(\"DSN=ElvaneNoSuchSource\")\r\nPrint \"sql\" & Str(Err)\r\nErr = 0\r\n"
+           "c = DDEInitiate(\"ElvaneNoSuchApp\", \"none\")\r\nPrint \"dde\" & Str(Err)\r\nErr = 0\r\n"
+           "x = Shell(\"elvane_no_such_program.exe\")\r\nPrint \"shell\" & Str(Err)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"create 70", "get 70", "sql 70", "dde 70", "shell 70"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A Declare'd library is bound when the form's module loads: refused, the form does not run.
+TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackDeclaredLibrariesAreNotLoaded) {
+    Declarations("Declare Function GetTickCount Lib \"kernel32\" () As Long");
+    Script(button, "Click", "Print Str(GetTickCount())");
+    Run();
+    EXPECT_FALSE(Runs());
+}
+
 TEST_F(ScriptedForm, AnUnhandledErrorIsReportedOnItsLineAndFreesItsThread) {
     Script(button, "Click", "Dim d As Integer\r\nPrint \"before\"\r\nPrint Str(1 \\ d)\r\nPrint \"after\"");
     ASSERT_EQ(Run(), 0);

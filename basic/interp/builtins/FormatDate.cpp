@@ -1,6 +1,7 @@
 // Date formatting: day, month, year, weekday, week, quarter, hour, minute and second
 // tokens, the short and long date patterns of the settings, the long time and the AM/PM
 // markers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,7 +79,8 @@ struct DateFormatter {
             }
             size_t n = (c == 'd' || c == 'm' || c == 'y') ? RunLength(f, i, c) : 0;
             if (n == 0) { out += f[i++]; continue; }
-            if (c == 'd') Day(n);
+            // A pattern never names a pattern: five or more d read as the day's name.
+            if (c == 'd') Day(std::min<size_t>(n, 4));
             else if (c == 'm') MonthToken(n);
             else if (n >= 3 || p.year < 1900 || p.year > 1999) out += Number(p.year, false);
             else if (n == 2) out += Number(p.year % 100, true);

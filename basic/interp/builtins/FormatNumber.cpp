@@ -209,7 +209,8 @@ std::string Walk(const Section& s, const Digits& d, int exponent) {
             out += digits;
             i = j - 1;
         } else if (c == ',') {
-            if (!s.hasPlaceholder || afterPoint) out += ',';
+            // Only a comma among the integer placeholders groups: before them it is text.
+            if (!excessDone || afterPoint) out += ',';
         } else if (c == '/') {
             out += intl.sDate;
         } else if (c == ':') {

@@ -414,6 +414,9 @@ namespace {
 struct DialogRun {
     std::unique_ptr<ActiveDialog> node;
     bool ownerDisabled = false;   // the run disabled the parent window
+    // The record of an engine box, built on the stack of the call that was suspended:
+    // kept here, as that stack is gone when the call is made again.
+    std::unique_ptr<DialogRecord> keptRecord;
 };
 
 // Ends a run: the owner's parent window back, the function's side ended, the node unlinked.
@@ -443,11 +446,7 @@ int16_t ReleaseSuspendedRun(ZEL_CONTEXT context, uint32_t data) {
 
 // The run that this Dialog call left when its thread was suspended, or null for a fresh call.
 std::unique_ptr<DialogRun> TakeSuspendedRun(zelContext* context) {
-    zelThreadCore* core = context ? context->GetThread() : nullptr;
-    zelThread* thread = core ? zelThread::FromHandle(core) : nullptr;
-    if (!thread || !(thread->suspendFlags & kSuspendResuming) || !thread->suspendTop ||
-        thread->suspendTop->cleanup != ReleaseSuspendedRun)
-        return nullptr;
+    if (!DialogRunWaits(context)) return nullptr;
     uint32_t data = 0;
     ZelPopSuspendData(reinterpret_cast<ZEL_CONTEXT>(context), &data);
     ZelClrResuming(reinterpret_cast<ZEL_CONTEXT>(context));
@@ -455,6 +454,17 @@ std::unique_ptr<DialogRun> TakeSuspendedRun(zelContext* context) {
     engine::ReleaseHandle(data);
     return std::unique_ptr<DialogRun>(run);
 }
+
+}  // namespace
+
+bool DialogRunWaits(zelContext* context) {
+    zelThreadCore* core = context ? context->GetThread() : nullptr;
+    zelThread* thread = core ? zelThread::FromHandle(core) : nullptr;
+    return thread && (thread->suspendFlags & kSuspendResuming) && thread->suspendTop &&
+           thread->suspendTop->cleanup == ReleaseSuspendedRun;
+}
+
+namespace {
 
 // Keeps the run with the suspended thread; false when no memory was left for it.
 bool KeepSuspendedRun(zelContext* context, std::unique_ptr<DialogRun>& run) {
@@ -497,7 +507,8 @@ int16_t OpenDialogWindow(zelContext* context, DialogRecord& record, const Dialog
 
 }  // namespace
 
-int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogValues& values, bool* raised) {
+int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogValues& values, bool* raised,
+                      bool recordOnStack) {
     bool ignored = false;
     bool& failed = raised ? *raised : ignored;
     failed = true;
@@ -527,6 +538,10 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
         if (status == kCallPending) {
             engine::SetCurrent(context->GetInstance(), context->GetThread());
             failed = false;
+            if (recordOnStack && node.record == &record) {
+                run->keptRecord = std::make_unique<DialogRecord>(std::move(record));
+                node.record = run->keptRecord.get();
+            }
             if (KeepSuspendedRun(context, run)) return 0;
             // Without room to keep the run the thread cannot wait for the host.
             if (zelThread* owner = zelThread::FromHandle(context->GetThread())) owner->suspendFlags &= ~kSuspendSuspended;
@@ -535,14 +550,20 @@ int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogVal
         if (status == kErrDialogEnded) {
             StoreDialogValues(node);
             CloseUserDialog(node);
-            record.error = 0;
+            node.record->error = 0;
         } else if (status != 0) {
             CloseUserDialog(node);
-            record.result = 0;
-            record.error = status;
+            node.record->result = 0;
+            node.record->error = status;
         }
     }
     EndDialogRun(*run);
+    if (node.record != &record) {
+        // The kept record's answer goes to the caller, which did not build its own again.
+        record.result = node.record->result;
+        record.error = node.record->error;
+        record.flags = node.record->flags;
+    }
 
     failed = false;
     if (status == 0) {

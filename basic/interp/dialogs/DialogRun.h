@@ -55,7 +55,13 @@ HWND ParentWindowOf(zelContext* context);
 // button, or DlgEnd's value. Errors are raised on the context (and 0 returned): the
 // record's error when the dialog ended with one (102 for a Cancel only when the record
 // has kDlgStatement), or the failure of the run itself; `raised` tells which.
-int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogValues& values, bool* raised = nullptr);
+// `recordOnStack`: the record is the caller's own (an engine box) and goes away with the
+// call, so a suspended run keeps it; made again, the call hands over an unbuilt record and
+// gets the answer in it.
+int16_t RunUserDialog(zelContext* context, DialogRecord& record, const DialogValues& values, bool* raised = nullptr,
+                      bool recordOnStack = false);
+// True when the thread's call is made again for a dialog run it left suspended.
+bool DialogRunWaits(zelContext* context);
 
 // Operations the dialog function's side uses.
 ActiveDialog* FindActiveDialog(HWND window);

@@ -148,13 +148,15 @@ int16_t RunMessageDialog(zelContext* context, std::string_view message, const ui
     if (!(type & kTypeSystemModal)) type |= kTypeTaskModal;
     if ((type & 0x000F) > 5) { RaiseError(context, kErrDlgIllegalCall); return 0; }
     DialogRecord record;
-    int16_t status = BuildMessageDialog(record, ParentWindowOf(context), message, title, type);
-    if (status != 0) { RaiseError(context, status); return 0; }
+    if (!DialogRunWaits(context)) {
+        int16_t status = BuildMessageDialog(record, ParentWindowOf(context), message, title, type);
+        if (status != 0) { RaiseError(context, status); return 0; }
+    }
     // The dialog variable is one word: the default button's number, then the button chosen.
     int16_t word = (type & kTypeSecond) ? 1 : (type & kTypeThird) ? 2 : 0;
     DialogValues values{reinterpret_cast<uint8_t*>(&word), context};
     bool failed = false;
-    int16_t answer = RunUserDialog(context, record, values, &failed);
+    int16_t answer = RunUserDialog(context, record, values, &failed, true);
     if (failed) return 0;
     uint16_t set = type & kTypeButtons;
     int number = word;
@@ -181,11 +183,11 @@ void BuildInputDialog(DialogRecord& record, const InputBoxRequest& request) {
 
 std::string RunInputDialog(zelContext* context, const InputBoxRequest& request) {
     DialogRecord record;
-    BuildInputDialog(record, request);
+    if (!DialogRunWaits(context)) BuildInputDialog(record, request);
     ZEL_STRING_DESCR text{};
     DialogValues values{reinterpret_cast<uint8_t*>(&text), context};
     if (!values.SetText(0, request.defaultText)) { RaiseError(context, kErrDlgNoMemory); return {}; }
-    RunUserDialog(context, record, values);
+    RunUserDialog(context, record, values, nullptr, true);
     std::string entered = record.error == 0 ? values.Text(0) : std::string();
     ZelFreeDescr(&text);
     return entered;

@@ -1,0 +1,223 @@
+// What a host may rely on while Basic code runs: an instance is not ended under a running
+// thread, ending one releases what stopped threads hold, error texts belong to the error
+// they describe, the thread-state callback hears each change once, running out of
+// engine memory is an error the program sees, and Command$ reads in any expression.
+#include <gtest/gtest.h>
+#include <thread>
+#include "EngineAddress.h"
+#include "EngineHeap.h"
+#include "Instance.h"
+#include "ObjectTestHost.h"
+#include "ProgramRunFixture.h"
+
+namespace {
+
+struct HostContract : ProgramRunFixture {
+    void SetUp() override {
+        ProgramRunFixture::SetUp();
+        ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+        objecthost::g_liveObjects = 0;
+        current = this;
+    }
+    void TearDown() override {
+        ZelSetCallBack(instance, nullptr, 0);
+        current = nullptr;
+        ProgramRunFixture::TearDown();
+        EXPECT_EQ(objecthost::g_liveObjects, 0) << "every host object was released";
+    }
+    // Starts MAIN and leaves the thread as the run left it.
+    int16_t Start(const std::string& source) {
+        printed.clear();
+        EXPECT_EQ(Compile(source), 0) << MessagesText();
+        EXPECT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+        uint16_t main = 0;
+        EXPECT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
+        return ZelCallProc(thread, module, main, nullptr);
+    }
+    std::string ErrorText() {
+        ZEL_ERROR_INFO info{};
+        EXPECT_EQ(ZelGetErrorInfo(thread, &info, sizeof info), 0);
+        return info.text ? info.text : "";
+    }
+    uint32_t module = 0;
+    static inline HostContract* current = nullptr;
+};
+
+// ---- ending an instance ----
+
+struct TerminateAnswers { int16_t sameThread = 0, otherThread = 0; int calls = 0; };
+TerminateAnswers g_terminate;
+
+int16_t TerminateDuringRun(ZEL_CONTEXT) {
+    if (++g_terminate.calls == 1) {
+        ZEL_INSTANCE instance = HostContract::current->instance;
+        g_terminate.sameThread = ZelTerminate(instance);
+        std::thread other([instance] { g_terminate.otherThread = ZelTerminate(instance); });
+        other.join();
+    }
+    return 0;
+}
+
+TEST_F(HostContract, EndingTheInstanceDuringARunIsRefusedAndStopsTheRun) {
+    g_terminate = {};
+    ASSERT_EQ(ZelSetCallBack(instance, TerminateDuringRun, 1), 0);
+    int16_t status = Start(Main("    Dim c As New Counter\r\n"
+                                "    For i = 1 To 100\r\n        Print i\r\n    Next"));
+    EXPECT_EQ(g_terminate.sameThread, -1104) << "asked from the running thread's own callback";
+    EXPECT_EQ(g_terminate.otherThread, -1104) << "asked from another OS thread";
+    EXPECT_EQ(status, -1005) << "the run was told to stop at its next statement";
+    EXPECT_LT(printed.size(), 3u);
+    EXPECT_EQ(objecthost::g_liveObjects, 0) << "the stopped run left its frames";
+    ZelUnload(instance, module);
+    EXPECT_EQ(ZelTerminate(instance), 0) << "once the run has returned, the instance ends";
+    instance = nullptr;
+    ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);   // the fixture ends one of its own
+}
+
+int16_t SuspendAtSecondStatement(ZEL_CONTEXT) { return ++g_terminate.calls == 3 ? -1083 : 0; }
+
+TEST_F(HostContract, EndingTheInstanceReleasesWhatStoppedAndSuspendedRunsHold) {
+    struct Case { const char* how; const char* body; int16_t status; uint16_t runState; } cases[] = {
+        {"stopped on an error", "    c.Add 1\r\n    Error 5", -1003, 2},
+        {"suspended by the host", "    c.Add 1\r\n    c.Add 2\r\n    c.Add 3", -1083, 3},
+    };
+    for (const Case& c : cases) {
+        g_terminate = {};
+        ASSERT_EQ(ZelSetCallBack(instance, SuspendAtSecondStatement, 1), 0);
+        EXPECT_EQ(Start(Main("    Dim c As New Counter\r\n" + std::string(c.body))), c.status) << c.how;
+        ZEL_THREAD_INFO info{};
+        ASSERT_EQ(ZelGetThreadInfo(thread, &info, sizeof info), 0);
+        EXPECT_EQ(info.runState, c.runState) << c.how;
+        EXPECT_EQ(objecthost::g_liveObjects, 1) << c.how << ": the frame still holds the object";
+        EXPECT_EQ(ZelTerminate(instance), 0) << c.how;
+        EXPECT_EQ(objecthost::g_liveObjects, 0) << c.how << ": ending the instance left the frames first";
+        ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);
+        ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+        UseInstance(instance);
+    }
+}
+
+// ---- error texts ----
+
+TEST_F(HostContract, TheErrorTextDescribesTheLatestError) {
+    // A raise with a text of its own, then a raise without one in the same run.
+    EXPECT_EQ(Start(Main("    Dim c As New Counter\r\n    On Error GoTo h\r\n    c.Fail 5\r\n    Exit Sub\r\n"
+                         "h:\r\n    Error 11")),
+              -1003);
+    EXPECT_EQ(ErrorText(), "Division by zero");
+    ZelThreadHalt(thread);
+    ZelUnload(instance, module);
+    // A new run starts without the last run's text.
+    EXPECT_EQ(Start(Main("    Error 5")), -1003);
+    EXPECT_EQ(ErrorText(), "Illegal function call");
+    ZelThreadHalt(thread);
+    ZelUnload(instance, module);
+    EXPECT_EQ(Start(Main("    Error 6")), -1003);
+    EXPECT_EQ(ErrorText(), "Overflow");
+    ZelThreadHalt(thread);
+    ZelUnload(instance, module);
+}
+
+// ---- the thread-state callback ----
+
+std::vector<uint16_t> g_states;
+int16_t RecordState(uint16_t state, ZEL_CONTEXT, uint32_t) {
+    g_states.push_back(state);
+    return 0;
+}
+
+enum class HostAct { StoreError, Suspend, Halt };
+HostAct g_act;
+
+int16_t ActOnce(ZEL_CONTEXT) {
+    if (++g_terminate.calls != 2) return 0;
+    void* self = nullptr;
+    ZelGetCurrentThread(&self);
+    switch (g_act) {
+    case HostAct::StoreError: {
+        ZEL_CONTEXT_ERROR record{9, "stored by the host", 1, 0};
+        ZEL_CONTEXT context = nullptr;
+        ZelGetThreadContext(self, &context);
+        ZelContext(context, 12, &record);
+        break;
+    }
+    case HostAct::Suspend: ZelThreadSuspend(self); return -1083;
+    case HostAct::Halt: ZelThreadHalt(self); break;
+    }
+    return 0;
+}
+
+TEST_F(HostContract, TheThreadStateCallbackHearsEachChangeOnce) {
+    struct Case { HostAct act; uint16_t state; int16_t status; } cases[] = {
+        {HostAct::StoreError, 1, -1003}, {HostAct::Suspend, 2, -1083}, {HostAct::Halt, 3, -1005}};
+    for (const Case& c : cases) {
+        g_terminate = {};
+        g_states.clear();
+        g_act = c.act;
+        ASSERT_EQ(ZelSetThreadStateCallBack(thread, RecordState, 0, nullptr), 0);
+        ASSERT_EQ(ZelSetCallBack(instance, ActOnce, 1), 0);
+        EXPECT_EQ(Start(Main("    Print 1\r\n    Print 2\r\n    Print 3")), c.status) << c.state;
+        EXPECT_EQ(g_states, std::vector<uint16_t>{c.state});
+        ZelSetThreadStateCallBack(thread, nullptr, 0, nullptr);
+        ZelThreadHalt(thread);
+        ZelUnload(instance, module);
+    }
+}
+
+// ---- engine memory running out ----
+
+// Takes every region of engine memory and every block of the instance heap that a
+// 20000-byte text would fit in, and gives them back.
+struct MemoryExhaustion {
+    std::vector<void*> regions, blocks;
+    void Take(ZEL_HEAP heap) {
+        for (uint32_t size = 16u << 20; size >= 4096; size /= 2)
+            while (void* p = engine::AllocRegion(size)) regions.push_back(p);
+        while (void* p = ZelAllocMem(heap, 16000)) blocks.push_back(p);
+    }
+    void Give() {
+        for (void* p : blocks) ZelFreeMem(p);
+        for (void* p : regions) engine::FreeRegion(p);
+        blocks.clear();
+        regions.clear();
+    }
+} g_exhaustion;
+
+// Line 5 runs with no memory left, line 6 with all of it back.
+int16_t ExhaustAroundOneLine(ZEL_CONTEXT) {
+    void* self = nullptr;
+    ZEL_THREAD_INFO info{};
+    ZelGetCurrentThread(&self);
+    ZelGetThreadInfo(self, &info, sizeof info);
+    if (info.line == 5) g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
+    else g_exhaustion.Give();
+    return 0;
+}
+
+TEST_F(HostContract, AStringThatCannotBeStoredRaisesOutOfMemory) {
+    ASSERT_EQ(ZelSetCallBack(instance, ExhaustAroundOneLine, 1), 0);
+    int16_t status = Start(Main("    Dim s As String, c As String\r\n"
+                                "    On Error Resume Next\r\n"
+                                "    s = String$(20000, \"a\")\r\n"
+                                "    c = s\r\n"
+                                "    Print Err; Len(c)\r\n"
+                                "    Err = 0\r\n"
+                                "    c = s\r\n"
+                                "    Print Err; Len(c)"));
+    g_exhaustion.Give();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 7  0 ", " 0  20000 "}))
+        << "the failed copy is an error the program sees; the thread goes on working";
+}
+
+// ---- Command$ ----
+
+TEST_F(HostContract, CommandReadsInEveryExpression) {
+    ASSERT_EQ(ZelSetCommandLine(thread, "-x file"), 0);
+    EXPECT_EQ(Start(Main("    c = Command$\r\n    Print c\r\n    Print Len(Command$)\r\n"
+                         "    Print Command$ & \"!\"\r\n    Print Command$()\r\n    Print Command")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{"-x file", " 7 ", "-x file!", "-x file", "-x file"}));
+}
+
+}  // namespace
