@@ -606,3 +606,110 @@ TEST(ScriptMessageBox, TheMessageIsCaptionedWithAStringSecondArgumentOrTheEngine
         ZelVariantClear(&c.third);
     }
 }
+
+namespace {
+
+// Answers the InputBox captioned so as a user would: types the answer (or cancels) and
+// keeps what the dialog showed and where.
+struct InputBoxUser {
+    std::string caption, answer;
+    bool cancel;
+    std::string prompt, offered;
+    RECT place{};
+    HANDLE thread = nullptr;
+    InputBoxUser(const char* title, const char* typed, bool cancels) : caption(title), answer(typed), cancel(cancels) {
+        thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
+            auto* user = static_cast<InputBoxUser*>(self);
+            for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
+                HWND box = FindWindowA("#32770", user->caption.c_str());
+                if (box && IsWindowVisible(box)) {
+                    char buffer[300] = "";
+                    GetDlgItemTextA(box, 1024, buffer, sizeof buffer);
+                    user->prompt = buffer;
+                    GetDlgItemTextA(box, 1023, buffer, sizeof buffer);
+                    user->offered = buffer;
+                    GetWindowRect(box, &user->place);
+                    SendDlgItemMessageA(box, 1023, WM_SETTEXT, 0, LPARAM(user->answer.c_str()));
+                    PostMessageA(box, WM_COMMAND, user->cancel ? IDCANCEL : IDOK, 0);
+                    return 0;
+                }
+                Sleep(10);
+            }
+            return 1;
+        }, this, 0, nullptr);
+    }
+    ~InputBoxUser() {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+};
+
+}  // namespace
+
+TEST_F(ScriptedForm, InputBoxInAClickProcedureAsksTheUserAndReturnsTheTypedText) {
+    Script(button, "Click",
+           "s = InputBox(\"Your name?\", \"Ask 1\", \"nobody\")\r\nPrint \"[\" & s & \"]\" & Str(VarType(s))\r\n"
+           "s = InputBox(\"Again?\", \"Ask 2\", \"kept\")\r\nPrint \"[\" & s & \"]\" & Str(VarType(s))\r\n"
+           "s = InputBox(12, \"Ask 3\")\r\nPrint \"[\" & s & \"]\" & Str(VarType(s))");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    InputBoxUser typed("Ask 1", "Ada", false), cancelled("Ask 2", "typed", true), number("Ask 3", "", false);
+    Click(button);
+    for (InputBoxUser* user : {&typed, &cancelled, &number}) WaitForSingleObject(user->thread, INFINITE);
+    EXPECT_EQ(typed.prompt, "Your name?");
+    EXPECT_EQ(typed.offered, "nobody");
+    EXPECT_EQ(cancelled.offered, "kept");
+    EXPECT_EQ(number.prompt, "12") << "a number is asked as its text";
+    // A cancelled box answers an empty String (type 8), not Empty.
+    EXPECT_EQ(shown, (std::vector<std::string>{"[Ada] 8", "[] 8", "[] 8"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptedForm, InputBoxIsPlacedAtIntegerOrLongPositionsAndCentredOtherwise) {
+    Script(button, "Click", "x = InputBox(\"a\", \"Here\", \"\", 20, 16&)\r\nx = InputBox(\"b\", \"Centre\", \"\", 20.5, 16.5)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    RECT here{}, centre{};
+    {
+        InputBoxUser first("Here", "", false);
+        InputBoxUser second("Centre", "", false);
+        Click(button);
+        WaitForSingleObject(first.thread, INFINITE);
+        WaitForSingleObject(second.thread, INFINITE);
+        here = first.place;
+        centre = second.place;
+    }
+    EXPECT_EQ(here.left, 20);
+    EXPECT_EQ(here.top, 16);
+    int width = centre.right - centre.left, height = centre.bottom - centre.top;
+    EXPECT_EQ(centre.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(centre.top, GetSystemMetrics(SM_CYSCREEN) / 3 - height / 3);
+}
+
+// Scripts reach the engine's procedures by ordinal: every number of the range is either
+// the procedure meant for it or no export at all, never some other function.
+TEST(ScriptOrdinals, EveryNumberOfTheScriptRangeIsItsProcedureOrNothing) {
+    HMODULE kv = GetModuleHandleA("KV.dll");
+    ASSERT_NE(kv, nullptr);
+    const std::pair<int, const char*> pinned[] = {
+        {10001, "ObjMemberGet"},          {10002, "meClassMemberGet"},        {10003, "APIGetInstanceData"},
+        {10004, "APIPutInstanceData"},    {10009, "BindObject"},              {10010, "APIPropertySetHLSTRArray"},
+        {10011, "APIPropertyGetHLSTRArray"}, {10012, "APIPropertySetHLSTR"},  {10013, "APIPropertyGetHLSTR"},
+        {10015, "APIPropertyGetHSZArray"}, {10017, "APIPropertyGetHSZ"},      {10039, "APIClipboardTextGet"},
+        {10056, "APIMsgBox"},             {10057, "APIMsgBoxOptParam"},       {10059, "APIInputBoxOptParam"},
+        {10060, "LoadFormByName"},
+    };
+    for (int ordinal = 10000; ordinal < 10100; ++ordinal) {
+        FARPROC found = GetProcAddress(kv, MAKEINTRESOURCEA(ordinal));
+        const char* meant = nullptr;
+        for (const auto& p : pinned)
+            if (p.first == ordinal) meant = p.second;
+        if (!meant) {
+            EXPECT_EQ(found, nullptr) << "ordinal " << ordinal << " is taken";
+            continue;
+        }
+        FARPROC named = GetProcAddress(kv, meant);
+        ASSERT_NE(named, nullptr) << meant;
+        EXPECT_EQ(found, named) << "ordinal " << ordinal << " is not " << meant;
+    }
+}
