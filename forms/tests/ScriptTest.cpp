@@ -3,6 +3,7 @@
 // arguments by reference, and run-time and compile errors reported on their lines.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include "EngineFixture.h"
 #include "PictureFixtures.h"
 #include <oleauto.h>
@@ -506,6 +507,65 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     DeleteFileA(ownSettings.c_str());
 }
 
+// The script editor answers a stop with a command: step over and step into stop again at
+// the next statement, end leaves the procedure, and "cannot be debugged" ends it with a
+// report. An event that may not be debugged never stops.
+TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
+    Script(button, "Click", "Print \"a\"\r\nPrint \"b\"\r\nPrint \"c\"");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 0, 1, 0), 0);
+    struct Case {
+        const char* what;
+        std::vector<UINT> commands;   // one per stop; continue once they are used up
+        std::vector<std::vector<std::string>> shownAtStops;
+        std::vector<std::string> shownAfter;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"step over", {1}, {{}, {"a"}}, {"a", "b", "c"}, nullptr},
+        {"step into", {4}, {{}, {"a"}}, {"a", "b", "c"}, nullptr},
+        {"end", {3}, {{}}, {}, nullptr},
+        {"cannot be debugged", {5}, {{}}, {}, "Cannot break into debugger"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> atStops;
+        size_t next = 0;
+        shown.clear();
+        host.answer = [&](const HostMessage& m) -> LPARAM {
+            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            if (m.id != 1 || !Record(form)->stopped) return 0;
+            atStops.push_back(shown);
+            Record(form)->resumeCommand = next < c.commands.size() ? c.commands[next++] : 2;
+            Record(form)->stopped = 0;
+            PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // wakes the stop's message loop
+            return 0;
+        };
+        ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0) << c.what;   // run in debug mode
+        ASSERT_TRUE(Runs()) << c.what;
+        Click(button);
+        EXPECT_EQ(atStops, c.shownAtStops) << c.what;
+        EXPECT_EQ(shown, c.shownAfter) << c.what;
+        if (c.error) {
+            EXPECT_TRUE(Holds(Errors(), c.error)) << c.what << ": " << ::testing::PrintToString(Errors());
+        }
+        TRFormAttrSet(instance, form, 3, 2);
+    }
+
+    int stops = 0;
+    shown.clear();
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 1 && Record(form)->stopped) ++stops;
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);
+    const EVENTINFO* click = IOBJGetEvent(button, UINT(IOBJGetEventNumber(button, "Click")));
+    ASSERT_TRUE(click);
+    EXPECT_EQ(APIFireEvent(Record(form)->scriptModule, button, IOBJGetName(button), click, nullptr, FALSE), 1);
+    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Holds(Errors(), "Cannot debug event")) << ::testing::PrintToString(Errors());
+}
+
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
     UINT engine = 0;
     ASSERT_EQ(TRCreate(&engine, nullptr, EngineModuleHandle(), TRF_EVENTS | TRF_DESIGN | TRF_RUN), 0);
@@ -538,24 +598,22 @@ TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
 
 namespace {
 
-// Presses OK on the message box captioned so, as a user would, and keeps its text.
-struct MessageBoxWatcher {
-    std::string caption, text;
+// Waits on a thread of its own for the dialog captioned so to show and acts on it as a
+// user would. The limit only ends a watcher whose box never comes; under load a box can
+// take long to show, and a watcher that gave up early would leave the test in the box's
+// modal loop.
+struct DialogUser {
+    std::string caption;
+    std::function<void(HWND)> act;
     HANDLE thread = nullptr;
-    explicit MessageBoxWatcher(const char* title) : caption(title) {
+    DialogUser(const char* title, std::function<void(HWND)> action) : caption(title), act(std::move(action)) {
         thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
-            auto* watcher = static_cast<MessageBoxWatcher*>(self);
-            // The limit only ends a watcher whose box never comes; under load a box
-            // can take long to show, and a watcher that gave up early would leave the
-            // test in the box's modal loop.
+            auto* user = static_cast<DialogUser*>(self);
             for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
                 // A box is complete once it shows: its children and text exist by then.
-                HWND box = FindWindowA("#32770", watcher->caption.c_str());
+                HWND box = FindWindowA("#32770", user->caption.c_str());
                 if (box && IsWindowVisible(box)) {
-                    char buffer[256] = "";
-                    GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-                    watcher->text = buffer;
-                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    user->act(box);
                     return 0;
                 }
                 Sleep(10);
@@ -563,10 +621,26 @@ struct MessageBoxWatcher {
             return 1;
         }, this, 0, nullptr);
     }
-    ~MessageBoxWatcher() {
+    ~DialogUser() {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }
+};
+
+std::string ItemText(HWND box, int item) {
+    char buffer[300] = "";
+    GetDlgItemTextA(box, item, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Presses OK on the message box captioned so and keeps its text.
+struct MessageBoxWatcher : DialogUser {
+    std::string text;
+    explicit MessageBoxWatcher(const char* title)
+        : DialogUser(title, [this](HWND box) {
+              text = ItemText(box, 0xFFFF);
+              PostMessageA(box, WM_COMMAND, IDOK, 0);
+          }) {}
 };
 
 ZEL_VARIANT StringVariant(const char* text) {
@@ -609,39 +683,19 @@ TEST(ScriptMessageBox, TheMessageIsCaptionedWithAStringSecondArgumentOrTheEngine
 
 namespace {
 
-// Answers the InputBox captioned so as a user would: types the answer (or cancels) and
-// keeps what the dialog showed and where.
-struct InputBoxUser {
-    std::string caption, answer;
-    bool cancel;
+// Answers the InputBox captioned so: types the answer (or cancels) and keeps what the
+// dialog showed and where.
+struct InputBoxUser : DialogUser {
     std::string prompt, offered;
     RECT place{};
-    HANDLE thread = nullptr;
-    InputBoxUser(const char* title, const char* typed, bool cancels) : caption(title), answer(typed), cancel(cancels) {
-        thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
-            auto* user = static_cast<InputBoxUser*>(self);
-            for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
-                HWND box = FindWindowA("#32770", user->caption.c_str());
-                if (box && IsWindowVisible(box)) {
-                    char buffer[300] = "";
-                    GetDlgItemTextA(box, 1024, buffer, sizeof buffer);
-                    user->prompt = buffer;
-                    GetDlgItemTextA(box, 1023, buffer, sizeof buffer);
-                    user->offered = buffer;
-                    GetWindowRect(box, &user->place);
-                    SendDlgItemMessageA(box, 1023, WM_SETTEXT, 0, LPARAM(user->answer.c_str()));
-                    PostMessageA(box, WM_COMMAND, user->cancel ? IDCANCEL : IDOK, 0);
-                    return 0;
-                }
-                Sleep(10);
-            }
-            return 1;
-        }, this, 0, nullptr);
-    }
-    ~InputBoxUser() {
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-    }
+    InputBoxUser(const char* title, std::string typed, bool cancel)
+        : DialogUser(title, [this, typed, cancel](HWND box) {
+              prompt = ItemText(box, 1024);
+              offered = ItemText(box, 1023);
+              GetWindowRect(box, &place);
+              SendDlgItemMessageA(box, 1023, WM_SETTEXT, 0, LPARAM(typed.c_str()));
+              PostMessageA(box, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
+          }) {}
 };
 
 }  // namespace
