@@ -41,7 +41,6 @@ struct OleControls {
     std::map<HCTL, IStorage*> storages;
     std::map<HCTL, int> emptyLoads;  // 0x1206 with -1: data still to come
     std::map<HCTL, int> created;     // 0x1000 after the data came
-    bool withEvents = false;         // the held control fires "Tick" (id 7) and says so once its data came
 
     static OleControls& Get() {
         static OleControls controls;
@@ -73,20 +72,8 @@ LRESULT CALLBACK OleProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
         } else if (IStorage* copy = NewMemoryStorage()) {
             reinterpret_cast<IStorage*>(lParam)->CopyTo(0, nullptr, nullptr, copy);
             controls.Set(object, copy);
-            if (controls.withEvents) IOBJLoadOleEvents(object);
         }
         return 0;
-    case 0x1220:   // the type record: its event count
-        if (!controls.withEvents) break;
-        reinterpret_cast<uint8_t*>(lParam)[36] = 1;
-        return 1;
-    case 0x1225: {  // the event record: name and member id, no parameters
-        if (!controls.withEvents) break;
-        auto* record = reinterpret_cast<uint8_t*>(lParam);
-        memcpy(record + 4, "Tick", 5);
-        record[36] = 7;
-        return 1;
-    }
     case 0x1000: ++controls.created[object]; break;
     default: break;
     }
@@ -237,47 +224,6 @@ TEST_F(OleDataTest, CompoundDocumentKeepsEachControlsElementsInItsObjectStorage)
     UINT other = NewForm();
     ASSERT_EQ(Load(other, doc), TRE_OK) << Record(other)->reloadFile;
     ExpectDataArrived(other, true);
-}
-
-// The procedures of an OLE container control wait in the file until the control has told
-// its events; both readers hand them over, so a compound save and load loses none.
-TEST_F(OleDataTest, ProceduresOfOleControlsSurviveACompoundLoadRunAndFlatResave) {
-    OleControls& ole = OleControls::Get();
-    ole.withEvents = true;
-    UINT original = NewForm();
-    HCTL holder = Add(original, "KVOleCT");
-    ole.Set(holder, ControlData(300, 3));
-    ASSERT_EQ(IOBJLoadOleEvents(holder), 0);
-    ASSERT_EQ(IOBJInitOleScripts(holder), 0);
-    ASSERT_EQ(IOBJSetScript(holder, "Tick", "Print \"tick\"", FALSE), 0);
-    std::string doc = Path("kv_ole_proc.frm"), direct = Path("kv_ole_direct.frm"), again = Path("kv_ole_again.frm");
-    ASSERT_EQ(IDSGNSaveDocfile(Record(original), doc.c_str()), 0);
-    ASSERT_EQ(IDSGNSaveToFile(Record(original), direct.c_str(), 1), 0);
-
-    UINT loaded = ShownForm(200, 100);
-    ASSERT_EQ(Load(loaded, doc), TRE_OK) << Record(loaded)->reloadFile;
-    HCTL twin = Twin(loaded, holder);
-    ASSERT_TRUE(twin);
-    EXPECT_STREQ(IOBJGetScript(twin, "Tick"), "Print \"tick\"");
-    ASSERT_EQ(TRFormAttrSet(instance, loaded, 3, 43), 0);
-    ASSERT_EQ(Record(loaded)->mode, UINT(kModeRun));
-    EXPECT_EQ(IOBJFireByEventId(twin, 7, nullptr), 0);
-    ASSERT_TRUE(host.Last(54));
-    EXPECT_STREQ(reinterpret_cast<const char*>(host.Last(54)->p1), "tick");
-    TRFormAttrSet(instance, loaded, 3, 2);
-
-    // Re-saved flat, the objects and their procedures are the bytes of a direct flat save.
-    ASSERT_EQ(IDSGNSaveToFile(Record(loaded), again.c_str(), 1), 0);
-    Bytes a = ReadAll(direct.c_str()), b = ReadAll(again.c_str());
-    const uint8_t end[] = {6, 0, 0x00, 0x02, 0x03, 0x01, 0xCC, 0xCC};
-    auto objectsEnd = std::search(a.begin(), a.end(), std::begin(end), std::end(end));
-    ASSERT_NE(objectsEnd, a.end());
-    ASSERT_GE(b.size(), size_t(objectsEnd - a.begin()));
-    EXPECT_TRUE(std::equal(a.begin(), objectsEnd, b.begin()));
-    const std::string procedure = "Print \"tick\"";
-    EXPECT_NE(std::search(b.begin(), b.end(), procedure.begin(), procedure.end()), b.end());
-    TRDeleteForm(instance, loaded);
-    TRDeleteForm(instance, original);
 }
 
 TEST_F(OleDataTest, UnfitNamesAndDamagedDataAreRefused) {

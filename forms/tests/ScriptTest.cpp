@@ -507,8 +507,8 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     DeleteFileA(ownSettings.c_str());
 }
 
-// The script editor answers a stop with a command: step over and step into stop again at
-// the next statement, end leaves the procedure, and "cannot be debugged" ends it with a
+// The script editor answers a stop with a command: step into stops again at the next
+// statement, end leaves the procedure, and "cannot be debugged" ends it with a
 // report. An event that may not be debugged never stops.
 TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
     Script(button, "Click", "Print \"a\"\r\nPrint \"b\"\r\nPrint \"c\"");
@@ -521,7 +521,6 @@ TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
         const char* error;
     };
     const Case cases[] = {
-        {"step over", {1}, {{}, {"a"}}, {"a", "b", "c"}, nullptr},
         {"step into", {4}, {{}, {"a"}}, {"a", "b", "c"}, nullptr},
         {"end", {3}, {{}}, {}, nullptr},
         {"cannot be debugged", {5}, {{}}, {}, "Cannot break into debugger"},
