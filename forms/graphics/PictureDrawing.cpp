@@ -86,9 +86,6 @@ int IOBJRenderPicture(HCTL, uint16_t handle, HDC dc, const RECT* frame, const RE
         IOBJPlacePicture(&r, frame, &own, alignment);
     }
     OffsetRect(&r, frame->left, frame->top);
-    // The rectangle takes in its right and bottom edges.
-    r.right += 1;
-    r.bottom += 1;
     const RECT* tile = stretch ? nullptr : clip;
     switch (p->kind) {
     case 1: IOBJDrawBitmap(dc, p->bitmap, &r, SRCCOPY, p->palette, 0, FALSE, tile); break;

@@ -31,16 +31,6 @@ TEST(Pictures, BitmapFileLoadsHonouringTheBitsOffsetAndDrawsStretched) {
     ASSERT_EQ(IOBJRenderPicture(nullptr, handle, surface.dc, &frame, nullptr, TRUE, 0), 1);
     EXPECT_EQ(surface.At(5, 10), RGB(255, 0, 0));
     EXPECT_EQ(surface.At(35, 10), RGB(0, 0, 255));
-    // Unstretched, the picture's rectangle takes in its right and bottom edges: the 8 by
-    // 4 bitmap placed at the top left covers columns 0 to 8 and rows 0 to 4.
-    Surface own(20, 10);
-    COLORREF background = own.At(15, 8);
-    RECT ownFrame = {0, 0, 20, 10};
-    ASSERT_EQ(IOBJRenderPicture(nullptr, handle, own.dc, &ownFrame, nullptr, FALSE, 0), 1);
-    EXPECT_EQ(own.At(8, 2), RGB(0, 0, 255));
-    EXPECT_EQ(own.At(1, 4), RGB(255, 0, 0));
-    EXPECT_EQ(own.At(9, 2), background);
-    EXPECT_EQ(own.At(1, 5), background);
     // The same name with a lower-case extension loads too; other kinds of file don't.
     std::string lower = TempPath("kv_picture2.bmp"), gif = TempPath("kv_picture.gif");
     WriteAll(lower, EightBitBmp(0));
