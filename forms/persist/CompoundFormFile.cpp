@@ -6,6 +6,7 @@
 //     each object storage: an OLE container control's own elements, "Gross Info", form only
 //       "FormWin Info", "Menu", "Menu Scripts", then "Scripts" and "Properties".
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 #include "FormRecords.h"
@@ -205,6 +206,54 @@ void KeepStorages(TRForm* form, IStorage* root, IStorage* formStorage, const Kee
     for (IObject* object : keepers) TRSendControlMsg(object, kOleKeepStorage, 0, reinterpret_cast<LPARAM>(formStorage));
 }
 
+
+// The whole document in a root storage; the form is in compound-document mode meanwhile.
+bool WriteDocument(IStorage* root, TRForm* form) {
+    form->formFlags |= 1u;
+    IStorage* formStorage = nullptr;
+    bool ok = SUCCEEDED(root->SetClass(kRootClass)) &&
+              SUCCEEDED(root->CreateStorage(L"KV Form", kCreate, 0, 0, &formStorage));
+    if (!ok) Report("CreateStorage for 'TR Form' failed");
+    ok = ok && WriteFormStorage(formStorage, form);
+    Release(formStorage);
+    ok = ok && SUCCEEDED(root->Commit(STGC_DEFAULT));
+    form->formFlags &= ~1u;
+    return ok;
+}
+
+// Replaces the form's objects by the document's; `name` becomes the form's file name.
+int LoadDocument(IStorage* root, TRForm* form, const char* name) {
+    IStorage* formStorage = nullptr;
+    bool ok = SUCCEEDED(root->OpenStorage(L"KV Form", nullptr, kOpenStorage, nullptr, 0, &formStorage)) &&
+              ReadStream(formStorage, L"Class Info", [&](IStream* s) { return ReadClassInfo(s, form) == 1; });
+    if (!ok) {
+        Release(formStorage);
+        SetFileName(form, "BADFILE3");
+        return 3;
+    }
+    HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, FALSE, 0);
+    form->formFlags |= 1u;
+    form->loading = 1;
+    IDSGNDeleteAllObjects(form);
+    FreeMenu(form);
+    SetFileName(form, name);
+    FormIoState state;
+    Keepers keepers;
+    ok = ReadObjectsFrom(formStorage, form, state, keepers);
+    if (ok && !keepers.empty()) KeepStorages(form, root, formStorage, keepers);
+    Release(formStorage);
+    form->formFlags &= ~1u;
+    if (ok) AfterObjects(form);
+    // The scripts of a compound document are always compiled again.
+    int result = FinishLoad(form, ok, false);
+    SetCursor(cursor);
+    if (result != 0) return result;
+    IDSGNSetObjectCode(form, nullptr, 0);
+    TRRaiseMessage(form->instance, form, 53, 0, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -220,16 +269,8 @@ KV_API int IDSGNSaveDocfile(void* formArgument, const char* path) {
         Report("Create root DocFile failed");
         return -1;
     }
-    form->formFlags |= 1u;
-    IStorage* formStorage = nullptr;
-    bool ok = SUCCEEDED(root->SetClass(kRootClass)) &&
-              SUCCEEDED(root->CreateStorage(L"KV Form", kCreate, 0, 0, &formStorage));
-    if (!ok) Report("CreateStorage for 'TR Form' failed");
-    ok = ok && WriteFormStorage(formStorage, form);
-    Release(formStorage);
-    ok = ok && SUCCEEDED(root->Commit(STGC_DEFAULT));
+    bool ok = WriteDocument(root, form);
     Release(root);
-    form->formFlags &= ~1u;
     ok = ok && MoveFileExW(temporary, wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileW(temporary);
     return ok ? 0 : -1;
@@ -253,42 +294,97 @@ KV_API int IDSGNLoadDocfile(void* formArgument, const char* path) {
     auto* form = static_cast<TRForm*>(formArgument);
     wchar_t wide[MAX_PATH];
     if (!form || !ToWide(path, wide, MAX_PATH)) return -1;
-    IStorage *root = nullptr, *formStorage = nullptr;
-    bool ok = SUCCEEDED(StgOpenStorage(wide, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root)) &&
-              SUCCEEDED(root->OpenStorage(L"KV Form", nullptr, kOpenStorage, nullptr, 0, &formStorage)) &&
-              ReadStream(formStorage, L"Class Info", [&](IStream* s) { return ReadClassInfo(s, form) == 1; });
-    if (!ok) {
-        Release(formStorage);
-        Release(root);
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(wide, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root))) {
         SetFileName(form, "BADFILE3");
         return 3;
     }
-    HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, FALSE, 0);
-    form->formFlags |= 1u;
-    form->loading = 1;
-    IDSGNDeleteAllObjects(form);
-    FreeMenu(form);
-    SetFileName(form, path);
-    FormIoState state;
-    Keepers keepers;
-    ok = ReadObjectsFrom(formStorage, form, state, keepers);
-    if (ok && !keepers.empty()) KeepStorages(form, root, formStorage, keepers);
-    Release(formStorage);
-    Release(root);
-    form->formFlags &= ~1u;
-    if (ok) AfterObjects(form);
-    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, TRUE, 0);
-    SetCursor(cursor);
-    if (!ok) {
-        StartEmpty(form);
-        SetFileName(form, "BADFILE");
-        return -1;
-    }
-    // The scripts of a compound document are always compiled again.
-    IDSGNSetObjectCode(form, nullptr, 0);
-    TRRaiseMessage(form->instance, form, 53, 0, 0, 0);
+    int result = LoadDocument(root, form, path);
+    root->Release();
+    return result;
+}
+
+// Makes a file moniker of the path and hands it to every OLE container control of the
+// form (control message 0x1213), so that links inside them resolve against the file.
+KV_API int IDSGNSetObjectMonikers(void* formArgument, const char* path) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    wchar_t wide[MAX_PATH];
+    if (!form || !ToWide(path, wide, MAX_PATH) || !path[0]) return -1;
+    IMoniker* moniker = nullptr;
+    if (FAILED(CreateFileMoniker(wide, &moniker))) return -1;
+    for (int i = 1; i < form->objectCount; ++i)
+        if (IsOleContainerClass(form->objects[i]->cls))
+            TRSendControlMsg(form->objects[i], kOleMonikerMessage, 0, reinterpret_cast<LPARAM>(moniker));
+    moniker->Release();
     return 0;
+}
+
+// The compound document of a host file: built in memory and handed to the host as the
+// file's bytes, so the host keeps deciding where a form lives.
+int IDSGNSaveDocfileToHost(TRForm* form) {
+    ILockBytes* bytes = nullptr;
+    IStorage* root = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return 0xFFFF;
+    bool ok = SUCCEEDED(StgCreateDocfileOnILockBytes(bytes, kCreateRoot, 0, &root)) && WriteDocument(root, form);
+    Release(root);
+    STATSTG stat = {};
+    HGLOBAL memory = nullptr;
+    ok = ok && SUCCEEDED(bytes->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(GetHGlobalFromILockBytes(bytes, &memory)) &&
+         stat.cbSize.QuadPart < 0x7FFFFFFF;
+    if (!ok) {
+        bytes->Release();
+        return 0xFFFF;
+    }
+    TRFile* file = TRFileCreate(form->instance, form->handle, nullptr);
+    if (TRFileFailed(file)) {
+        bytes->Release();
+        return 0xFFFF;
+    }
+    int size = int(stat.cbSize.QuadPart);
+    const void* data = GlobalLock(memory);
+    ok = data && TRFileWrite(file, data, size) == size;
+    if (data) GlobalUnlock(memory);
+    bytes->Release();
+    ok = TRFileClose(file) == 0 && ok;
+    return ok ? 0 : 0xFFFF;
+}
+
+// A host file that starts with the compound-document signature: the rest of its bytes
+// are read (the signature already was) and the document loaded from memory.
+int IDSGNLoadDocfileFromHost(TRForm* form, TRFile* file, const uint8_t* signature, UINT signatureSize) {
+    std::vector<uint8_t> all(signature, signature + signatureSize);
+    uint8_t chunk[16384];
+    for (;;) {
+        int got = TRFileRead(file, chunk, sizeof chunk);
+        if (got <= 0) break;
+        all.insert(all.end(), chunk, chunk + got);
+        if (got < int(sizeof chunk)) break;
+    }
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, all.size());
+    void* place = memory ? GlobalLock(memory) : nullptr;
+    if (!place) {
+        if (memory) GlobalFree(memory);
+        SetFileName(form, "BADFILE3");
+        return 3;
+    }
+    memcpy(place, all.data(), all.size());
+    GlobalUnlock(memory);
+    ILockBytes* bytes = nullptr;
+    IStorage* root = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(memory, TRUE, &bytes))) {
+        GlobalFree(memory);
+        SetFileName(form, "BADFILE3");
+        return 3;
+    }
+    HRESULT opened = StgOpenStorageOnILockBytes(bytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root);
+    bytes->Release();
+    if (FAILED(opened)) {
+        SetFileName(form, "BADFILE3");
+        return 3;
+    }
+    int result = LoadDocument(root, form, "");
+    root->Release();
+    return result;
 }
 
 }  // extern "C"

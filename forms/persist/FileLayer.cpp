@@ -175,7 +175,9 @@ int TRFileWriteString(TRFILEARG file, const char* text) {
     size_t length = strlen(text);
     if (length > 65534) return -1;
     if (!FileWriteU16(file, uint16_t(length + 1))) return -1;
-    return TRFileWrite(file, text, int(length + 1)) & 0xFFFF;
+    // A short or failed write is a failure: callers test the answer for a negative value.
+    int written = TRFileWrite(file, text, int(length + 1));
+    return written == int(length + 1) ? written : -1;
 }
 
 int TRFileReadString(TRFILEARG file, char* buffer, UINT capacity) {

@@ -58,19 +58,9 @@ bool ReadObjects(TRFILEARG file, TRForm* form, FormIoState& state) {
 }
 
 
-// OLE container controls learn their events from their data: the scripts read for them
-// wait until now. The loading flag keeps the module current when object code came along.
-void StageOleScripts(TRForm* form, bool codeFollowed) {
-    UINT compileNeeded = form->compileNeeded, loading = form->loading;
-    if (codeFollowed) form->loading = 1;
-    for (int i = 0; i < form->objectCount; ++i)
-        if (IsOleContainerClass(form->objects[i]->cls)) IOBJInitOleScripts(form->objects[i]);
-    form->loading = loading;
-    form->compileNeeded = compileNeeded;
-}
-
 // The script-state word and what follows it; false for a truncated or bad tail.
-bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state) {
+// `codeFollowed` tells whether object code came with the file.
+bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state, bool* codeFollowed) {
     uint16_t word = 1;
     if (!FileReadU16(file, &word)) return false;
     if (word == 0) {
@@ -87,9 +77,16 @@ bool ReadScriptTail(TRFILEARG file, TRForm* form, const FormIoState& state) {
     for (int i = 0; i < 5; ++i)
         if (!FileReadU16(file, &reserved)) return false;
     if (state.oleData && state.lastVersion >= kFirstOleRecordVersion && !ReadOleRecord(file, form)) return false;
-    StageOleScripts(form, word == 0);
+    *codeFollowed = word == 0;
     return ReadRecordHeader(file, &type) == 0 && type == kRecordEnd;
 }
+
+// The setting that makes every save write a compound document.
+bool SavesAsDocfile(TRForm* form) {
+    return GetPrivateProfileIntA("Trellimore", "SaveAsDocfile", 0, form->instanceRecord->iniFile) != 0;
+}
+
+const uint8_t kDocfileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 }  // namespace
 
@@ -101,12 +98,15 @@ KV_API int IDSGNSaveToFile(void* formArgument, const char* path, UINT flags);
 KV_API int IDSGNIsDocfile(const char* path);
 KV_API int IDSGNLoadDocfile(void* formArgument, const char* path);
 KV_API int IDSGNSaveDocfile(void* formArgument, const char* path);
+int IDSGNSaveDocfileToHost(TRForm* form);
+int IDSGNLoadDocfileFromHost(TRForm* form, TRFile* file, const uint8_t* signature, UINT signatureSize);
 
 // The engine's own save: a host file without a name (the host keeps the bytes).
 int IDSGNSave(void* formArgument, UINT flags) {
     auto* form = static_cast<TRForm*>(formArgument);
     if (!form) return -1;
     form->formFlags &= ~1u;
+    if (SavesAsDocfile(form)) return IDSGNSaveDocfileToHost(form);
     TRFile* file = TRFileCreate(form->instance, form->handle, nullptr);
     if (TRFileFailed(file)) return 0xFFFF;
     bool ok = WriteFlatForm(file, form, flags);
@@ -119,7 +119,7 @@ int IDSGNSave(void* formArgument, UINT flags) {
 int IDSGNSaveToFile(void* formArgument, const char* path, UINT flags) {
     auto* form = static_cast<TRForm*>(formArgument);
     if (!form || !path || !path[0]) return -1;
-    if (GetPrivateProfileIntA("Trellimore", "SaveAsDocfile", 0, form->instanceRecord->iniFile))
+    if (SavesAsDocfile(form))
         return IDSGNSaveDocfile(form, path) == 0 ? 0 : 0xFFFF;
     char temporary[MAX_PATH + 8];
     if (snprintf(temporary, sizeof temporary, "%s.new", path) >= int(sizeof temporary)) return -1;
@@ -151,6 +151,21 @@ int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut) {
         SetFileName(form, "BADFILE");
         return 1;
     }
+    if (!name || !name[0]) {
+        // A host file may hold a compound document: its signature tells.
+        uint8_t start[sizeof kDocfileSignature] = {};
+        if (TRFileRead(file, start, sizeof start) == int(sizeof start) &&
+            memcmp(start, kDocfileSignature, sizeof start) == 0) {
+            int result = IDSGNLoadDocfileFromHost(form, file, start, sizeof start);
+            TRFileClose(file);
+            return result;
+        }
+        if (TRFileSeek(file, 0, 0) != 0) {
+            TRFileClose(file);
+            SetFileName(form, "BADFILE0");
+            return -1;
+        }
+    }
     const char* failure = nullptr;
     uint16_t type = 0;
     if (TRFileReadAndCheckFileHeader(file) != 0) failure = "BADFILE0";
@@ -169,16 +184,12 @@ int IDSGNLoad(void* formArgument, const char* name, TRFile** fileOut) {
     SetFileName(form, name);
     bool ok = ReadObjects(file, form, state);
     if (ok) AfterObjects(form);
-    ok = ok && ReadScriptTail(file, form, state);
-    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, TRUE, 0);
+    bool codeFollowed = false;
+    ok = ok && ReadScriptTail(file, form, state, &codeFollowed);
     TRFileClose(file);
+    int result = FinishLoad(form, ok, codeFollowed);
     SetCursor(cursor);
-    if (!ok) {
-        StartEmpty(form);
-        SetFileName(form, "BADFILE");
-        return -1;
-    }
-    return 0;
+    return result;
 }
 
 }  // extern "C"
@@ -243,6 +254,26 @@ void FinishReadObject(IObject* object) {
 
 void SetFileName(TRForm* form, const char* text) { MEMCopyStringN(form->reloadFile, text ? text : "", sizeof form->reloadFile); }
 
+
+// OLE container controls learn their events from their data: the scripts read for them
+// wait until now. The loading flag keeps the module current when object code came along.
+static void StageOleScripts(TRForm* form, bool codeFollowed) {
+    UINT compileNeeded = form->compileNeeded, loading = form->loading;
+    if (codeFollowed) form->loading = 1;
+    for (int i = 0; i < form->objectCount; ++i)
+        if (IsOleContainerClass(form->objects[i]->cls)) IOBJInitOleScripts(form->objects[i]);
+    form->loading = loading;
+    form->compileNeeded = compileNeeded;
+}
+
+int FinishLoad(TRForm* form, bool ok, bool codeFollowed) {
+    if (ok) StageOleScripts(form, codeFollowed);
+    if (form->surface) SendMessageA(form->surface, WM_SETREDRAW, TRUE, 0);
+    if (ok) return 0;
+    StartEmpty(form);
+    SetFileName(form, "BADFILE");
+    return -1;
+}
 
 void StartEmpty(TRForm* form) {
     IDSGNDeleteAllObjects(form);

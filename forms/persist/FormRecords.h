@@ -85,6 +85,11 @@ void SetFileName(TRForm* form, const char* text);
 void StartEmpty(TRForm* form);
 // Loaded messages, the end of loading and the windows' z order.
 void AfterObjects(TRForm* form);
+// The last step of every load, flat or compound: on success the scripts read for OLE
+// container controls go to their events (`codeFollowed`: the file brought object code,
+// which stays current); on failure the form is left empty and named "BADFILE". Turns
+// redrawing back on; answers 0 or -1.
+int FinishLoad(TRForm* form, bool ok, bool codeFollowed);
 bool WriteObjectHead(TRFILEARG file, IObject* object);
 
 // Objects read from a file are finished once their record is complete.

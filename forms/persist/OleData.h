@@ -14,7 +14,8 @@ struct TROleBuffer {
     UINT mode;  // 1 write, 0 read
 };
 
-enum : UINT { kOleSaveMessage = 0x1204, kOleKeepStorage = 0x1205, kOleLoadMessage = 0x1206, kOleStorageMessage = 0x1208 };
+enum : UINT { kOleSaveMessage = 0x1204, kOleKeepStorage = 0x1205, kOleLoadMessage = 0x1206, kOleStorageMessage = 0x1208,
+              kOleMonikerMessage = 0x1213 };
 
 extern "C" {
 KV_API void TROleBufferInit(TROleBuffer* buffer, TRFILEARG file);

@@ -6,6 +6,8 @@
 #include "PropertyStore.h"
 #include "TextListing.h"
 
+extern "C" const char* APIGetLanguageName(void);
+
 namespace {
 
 enum : UINT { kOptionObjects = 0x01, kOptionProperties = 0x02, kOptionScripts = 0x04 };
@@ -146,7 +148,7 @@ KV_API int IDSGNSaveFormAsText(void* formArgument, const char* path, UINT option
     TRVersionEx(&major, &minor, &reserved, &features, &date);
     fputs("' Trellimore Generated Text File\t\t(FileVersion 1.60)\n", stream);
     fprintf(stream, "' Trellimore Version %u.%u\n", major, minor);
-    fprintf(stream, "' Using '%s'\n", "Elvane Basic engine (kvvb)");
+    fprintf(stream, "' Using '%s'\n", APIGetLanguageName());
     fprintf(stream, "\nBegin Form %s\n", IOBJGetName(FormObject(form)));
     if (options & kOptionObjects) WriteObjects(stream, form, options);
     if (ferror(stream)) {

@@ -31,6 +31,8 @@ bool AppendToList(TRLISTENTRY** list, UINT* count, Record* record) {
 
 }  // namespace
 
+extern "C" const char* APIGetLanguageName(void);
+
 extern "C" {
 
 int TRVersion(UINT* version) {
@@ -46,10 +48,10 @@ void TRVersionEx(UINT* major, UINT* minor, UINT* reserved, UINT* features, const
     *date = "Aug 20 1996";
 }
 
-// The script language's name comes from the script bridge, which this build lacks.
+// The script language's name, as the script bridge gives it.
 int TRLanguage(char* buffer, UINT size) {
-    MEMCopyStringN(buffer, "", size);
-    return -1;
+    MEMCopyStringN(buffer, APIGetLanguageName(), size);
+    return 0;
 }
 
 int TRGetIniFileName(UINT handle, char* buffer, UINT size) {

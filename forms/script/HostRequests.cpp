@@ -1,6 +1,7 @@
 // The two callbacks through which the script bridge reaches the designer and the host:
 // errors of a form's module, and the requests of the bridge and of Basic code.
 #include <cstring>
+#include "FileLayer.h"
 #include "ScriptBridge.h"
 
 namespace {
@@ -76,6 +77,8 @@ LPARAM IDSGNMacroRequest(TRForm* form, int code, LPARAM a, LPARAM b, LPARAM c, L
         return count;
     }
     case 3: return form ? DebuggerStop(form, int(a)) : 100;
+    case 5: return TRFileRead(reinterpret_cast<TRFILEARG>(a), reinterpret_cast<void*>(b), int(c));
+    case 6: return TRFileWrite(reinterpret_cast<TRFILEARG>(a), reinterpret_cast<const void*>(b), int(c));
     case 7: {
         TRForm* owner = FormOfObject(a);
         if (owner) *reinterpret_cast<UINT*>(b) = owner->instanceData;

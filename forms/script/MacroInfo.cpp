@@ -30,7 +30,7 @@ int TRGetMacroInfo(UINT handle, TRMACROINFO* info) {
     if (!instance || !info) return -103;
     auto* record = static_cast<TRMacroEngine*>(instance->scriptSupport);
     if (info->languageBuffer && info->languageCapacity > 0)
-        MEMCopyStringN(info->languageBuffer, record ? "Basic" : "", info->languageCapacity);
+        MEMCopyStringN(info->languageBuffer, record ? APIGetLanguageName() : "", info->languageCapacity);
     info->scriptSupport = record;
     info->basic = record ? record->basic : nullptr;
     void* thread = nullptr;

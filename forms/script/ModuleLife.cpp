@@ -141,6 +141,8 @@ int APIUnload(TRMacro* macro) {
         APIPopThread(macro);
     }
     if (g_loading == macro) g_loading = nullptr;
+    // The module's variables kept for its object go with it.
+    ZelFreeObjectVars(basic, macro->module, macro->moduleObject);
     ZelUnload(basic, macro->module);
     macro->module = 0;
     return 0;

@@ -104,6 +104,8 @@ bool APIMacroFileAppend(TRMacroFile* file, const void* bytes, UINT count);
 int APICompile(TRMacro* macro, const char* objectFile, UINT_PTR scriptClass);
 int APILoad(void* moduleObject, TRMacro* macro);
 int APIUnload(TRMacro* macro);
+// Records in the loaded form the form whose script loaded it; 0, or 0xFFFF for a null argument.
+int APIStoreLoadedForm(IObject* caller, IObject* loadedFormObject);
 // Halts the module's innermost running thread (its call ends with -1005); true when one ran.
 bool APIHaltRunningThread(TRMacro* macro);
 int APIMarkForCompile(TRMacro* macro);
@@ -163,6 +165,7 @@ extern "C" {
 int APIError(const char* text, const char* message, int code);
 int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mode);
 const char* APIGetMemberName(TRMacroEngine* record, int16_t index);
+const char* APIGetLanguageName(void);
 int APICreate(TRMacro** out, TRForm* form, TRMacroEngine* engine, LPARAM unused);
 int APIDestroy(TRMacro* macro);
 int IDSGNGenerateCode(void* form);

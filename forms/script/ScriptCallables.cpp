@@ -43,6 +43,13 @@ void ObjectVariant(ZEL_VARIANT* out, void* object, UINT_PTR classWord) {
 
 }  // namespace
 
+// The loaded form remembers the form whose script loaded it (its Show and Hide name it).
+int APIStoreLoadedForm(IObject* caller, IObject* loadedFormObject) {
+    if (!caller || !loadedFormObject || !caller->form || !loadedFormObject->form) return 0xFFFF;
+    loadedFormObject->form->loadedBy = caller->form;
+    return 0;
+}
+
 extern "C" {
 
 IObject* ObjMemberGet(IObject* object, int16_t member) {
@@ -89,6 +96,7 @@ void LoadFormByName(ZEL_VARIANT* out, ZEL_CONTEXT context, const char* name) {
     UINT_PTR classWord = 0;
     IObject* formObject = nullptr;
     if (object) TRSendClientMsg(object, 94, LPARAM(name), LPARAM(&classWord), LPARAM(&formObject));
+    APIStoreLoadedForm(object, formObject);
     ObjectVariant(out, formObject, classWord);
 }
 

@@ -1,5 +1,6 @@
 // Form files: the file layer, the flat form file's layout, save-load-save identity, and
 // readers that refuse damaged files cleanly.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 extern "C" {
 __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
 __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* path);
+__declspec(dllimport) const char* APIGetLanguageName(void);
 }
 
 namespace {
@@ -127,6 +129,94 @@ TEST_F(FormFileTest, SaveLoadSaveIsByteIdentical) {
     if (HasFailure()) return;
     DeleteFileA(first.c_str());
     DeleteFileA(second.c_str());
+}
+
+// The engine's own save goes to a file the host keeps. A string the host does not take
+// whole (refused, or fewer bytes than asked) fails the save instead of passing for done.
+TEST_F(FormFileTest, AHostFileThatRefusesAStringFailsTheSave) {
+    UINT form = RichForm();
+    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+    struct Case {
+        const char* name;
+        int answer;   // what the host answers for the write of "Press" and its terminator
+    };
+    for (const Case& c : {Case{"refused", -1}, Case{"short", 3}, Case{"whole", 6}}) {
+        Bytes written;
+        int closes = 0;
+        host.answer = [&](const HostMessage& m) -> LPARAM {
+            if (m.id == 21) return 0x10000;   // the host's handle of the new file
+            if (m.p1 != 0x10000) return 0;
+            if (m.id == 14) return ++closes, 0;
+            if (m.id != 16) return 0;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(m.p2);
+            if (m.p3 == 6 && memcmp(bytes, "Press", 6) == 0) return c.answer;
+            written.insert(written.end(), bytes, bytes + m.p3);
+            return m.p3;
+        };
+        int result = TRFormSave(instance, form, 1);
+        EXPECT_EQ(closes, 1) << c.name << ": the host file is closed either way";
+        if (c.answer == 6) {
+            EXPECT_EQ(result, 0) << c.name;
+        } else {
+            EXPECT_EQ(result, 0xFFFF) << c.name;
+        }
+    }
+    host.answer = nullptr;
+    TRAttrSet(instance, 111, 0);
+}
+
+// With SaveAsDocfile set, the engine's own save hands the host a compound document as
+// the bytes of its file, and the engine's own load takes it back from there.
+TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack) {
+    UINT form = RichForm();
+    std::string settings = TempPath("kv_docfile.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("Trellimore", "SaveAsDocfile", "1", settings.c_str()));
+    TRInstance* record = Record(form)->instanceRecord;
+    std::string kept = record->iniFile;
+    MEMCopyStringN(record->iniFile, settings.c_str(), sizeof record->iniFile);
+    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+    Bytes stored;
+    size_t position = 0;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 21) return stored.clear(), position = 0, 0x10000;
+        if (m.id == 13) return position = 0, 0x10000;
+        if (m.p1 != 0x10000) return 0;
+        auto* buffer = reinterpret_cast<uint8_t*>(m.p2);
+        switch (m.id) {
+        case 16: stored.insert(stored.end(), buffer, buffer + m.p3); return m.p3;
+        case 15: {
+            size_t count = std::min(size_t(m.p3), stored.size() - position);
+            memcpy(buffer, stored.data() + position, count);
+            position += count;
+            return LPARAM(count);
+        }
+        case 20: return position = size_t(m.p2), LPARAM(position);
+        default: return 0;
+        }
+    };
+    EXPECT_EQ(TRFormSave(instance, form, 1), 0);
+    const Bytes signature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    ASSERT_GE(stored.size(), 512u);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 8), signature);
+
+    UINT other = NewForm();
+    ASSERT_EQ(TRFormLoad(instance, other, 0), TRE_OK) << Record(other)->reloadFile;
+    EXPECT_EQ(Record(other)->objectCount, Record(form)->objectCount);
+    HCTL button = IDSGNFindObjectByName(Record(other), IOBJGetName(Record(form)->objects[1]));
+    ASSERT_TRUE(button);
+    EXPECT_STREQ(IOBJGetText(button), "Press");
+    EXPECT_STREQ(IOBJGetScript(button, IOBJGetEventName(button, 0)), "\r\n  Label1.Caption = \"x\"\r\n");
+
+    // Without the setting the host file holds the flat file again, which loads as well.
+    MEMCopyStringN(record->iniFile, kept.c_str(), sizeof record->iniFile);
+    EXPECT_EQ(TRFormSave(instance, form, 1), 0);
+    ASSERT_GE(stored.size(), 8u);
+    EXPECT_NE(Bytes(stored.begin(), stored.begin() + 8), signature);
+    EXPECT_EQ(TRFormLoad(instance, other, 0), TRE_OK) << Record(other)->reloadFile;
+    EXPECT_EQ(Record(other)->objectCount, Record(form)->objectCount);
+    host.answer = nullptr;
+    TRAttrSet(instance, 111, 0);
+    DeleteFileA(settings.c_str());
 }
 
 TEST_F(FormFileTest, FileStartsWithHeaderClassInfoAndFormRecord) {
@@ -292,7 +382,7 @@ TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
     char version[64];
     snprintf(version, sizeof version, "' Trellimore Version %u.%u\r\n", major, minor);
     std::string head = std::string("' Trellimore Generated Text File\t\t(FileVersion 1.60)\r\n") + version +
-                       "' Using 'Elvane Basic engine (kvvb)'\r\n\r\nBegin Form " + IOBJGetName(Record(form)->objects[0]) +
+                       "' Using '" + APIGetLanguageName() + "'\r\n\r\nBegin Form " + IOBJGetName(Record(form)->objects[0]) +
                        "\r\n";
 
     ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0), 0);

@@ -3,6 +3,7 @@
 // arguments by reference, and run-time and compile errors reported on their lines.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include "EngineFixture.h"
 #include "PictureFixtures.h"
 #include <oleauto.h>
@@ -531,6 +532,64 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     DeleteFileA(ownSettings.c_str());
 }
 
+// The script editor answers a stop with a command: step into stops again at the next
+// statement, end leaves the procedure, and "cannot be debugged" ends it with a
+// report. An event that may not be debugged never stops.
+TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
+    Script(button, "Click", "Print \"a\"\r\nPrint \"b\"\r\nPrint \"c\"");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 0, 1, 0), 0);
+    struct Case {
+        const char* what;
+        std::vector<UINT> commands;   // one per stop; continue once they are used up
+        std::vector<std::vector<std::string>> shownAtStops;
+        std::vector<std::string> shownAfter;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"step into", {4}, {{}, {"a"}}, {"a", "b", "c"}, nullptr},
+        {"end", {3}, {{}}, {}, nullptr},
+        {"cannot be debugged", {5}, {{}}, {}, "Cannot break into debugger"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> atStops;
+        size_t next = 0;
+        shown.clear();
+        host.answer = [&](const HostMessage& m) -> LPARAM {
+            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            if (m.id != 1 || !Record(form)->stopped) return 0;
+            atStops.push_back(shown);
+            Record(form)->resumeCommand = next < c.commands.size() ? c.commands[next++] : 2;
+            Record(form)->stopped = 0;
+            PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // wakes the stop's message loop
+            return 0;
+        };
+        ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0) << c.what;   // run in debug mode
+        ASSERT_TRUE(Runs()) << c.what;
+        Click(button);
+        EXPECT_EQ(atStops, c.shownAtStops) << c.what;
+        EXPECT_EQ(shown, c.shownAfter) << c.what;
+        if (c.error) {
+            EXPECT_TRUE(Holds(Errors(), c.error)) << c.what << ": " << ::testing::PrintToString(Errors());
+        }
+        TRFormAttrSet(instance, form, 3, 2);
+    }
+
+    int stops = 0;
+    shown.clear();
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 1 && Record(form)->stopped) ++stops;
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);
+    const EVENTINFO* click = IOBJGetEvent(button, UINT(IOBJGetEventNumber(button, "Click")));
+    ASSERT_TRUE(click);
+    EXPECT_EQ(APIFireEvent(Record(form)->scriptModule, button, IOBJGetName(button), click, nullptr, FALSE), 1);
+    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(Holds(Errors(), "Cannot debug event")) << ::testing::PrintToString(Errors());
+}
+
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
     UINT engine = 0;
     ASSERT_EQ(TRCreate(&engine, nullptr, EngineModuleHandle(), TRF_EVENTS | TRF_DESIGN | TRF_RUN), 0);
@@ -563,24 +622,22 @@ TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
 
 namespace {
 
-// Presses OK on the message box captioned so, as a user would, and keeps its text.
-struct MessageBoxWatcher {
-    std::string caption, text;
+// Waits on a thread of its own for the dialog captioned so to show and acts on it as a
+// user would. The limit only ends a watcher whose box never comes; under load a box can
+// take long to show, and a watcher that gave up early would leave the test in the box's
+// modal loop.
+struct DialogUser {
+    std::string caption;
+    std::function<void(HWND)> act;
     HANDLE thread = nullptr;
-    explicit MessageBoxWatcher(const char* title) : caption(title) {
+    DialogUser(const char* title, std::function<void(HWND)> action) : caption(title), act(std::move(action)) {
         thread = CreateThread(nullptr, 0, [](void* self) -> DWORD {
-            auto* watcher = static_cast<MessageBoxWatcher*>(self);
-            // The limit only ends a watcher whose box never comes; under load a box
-            // can take long to show, and a watcher that gave up early would leave the
-            // test in the box's modal loop.
+            auto* user = static_cast<DialogUser*>(self);
             for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
                 // A box is complete once it shows: its children and text exist by then.
-                HWND box = FindWindowA("#32770", watcher->caption.c_str());
+                HWND box = FindWindowA("#32770", user->caption.c_str());
                 if (box && IsWindowVisible(box)) {
-                    char buffer[256] = "";
-                    GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-                    watcher->text = buffer;
-                    PostMessageA(box, WM_COMMAND, IDOK, 0);
+                    user->act(box);
                     return 0;
                 }
                 Sleep(10);
@@ -588,10 +645,26 @@ struct MessageBoxWatcher {
             return 1;
         }, this, 0, nullptr);
     }
-    ~MessageBoxWatcher() {
+    ~DialogUser() {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);
     }
+};
+
+std::string ItemText(HWND box, int item) {
+    char buffer[300] = "";
+    GetDlgItemTextA(box, item, buffer, sizeof buffer);
+    return buffer;
+}
+
+// Presses OK on the message box captioned so and keeps its text.
+struct MessageBoxWatcher : DialogUser {
+    std::string text;
+    explicit MessageBoxWatcher(const char* title)
+        : DialogUser(title, [this](HWND box) {
+              text = ItemText(box, 0xFFFF);
+              PostMessageA(box, WM_COMMAND, IDOK, 0);
+          }) {}
 };
 
 ZEL_VARIANT StringVariant(const char* text) {
@@ -629,5 +702,92 @@ TEST(ScriptMessageBox, TheMessageIsCaptionedWithAStringSecondArgumentOrTheEngine
         ZelVariantClear(&c.message);
         ZelVariantClear(&c.second);
         ZelVariantClear(&c.third);
+    }
+}
+
+namespace {
+
+// Answers the InputBox captioned so: types the answer (or cancels) and keeps what the
+// dialog showed and where.
+struct InputBoxUser : DialogUser {
+    std::string prompt, offered;
+    RECT place{};
+    InputBoxUser(const char* title, std::string typed, bool cancel)
+        : DialogUser(title, [this, typed, cancel](HWND box) {
+              prompt = ItemText(box, 1024);
+              offered = ItemText(box, 1023);
+              GetWindowRect(box, &place);
+              SendDlgItemMessageA(box, 1023, WM_SETTEXT, 0, LPARAM(typed.c_str()));
+              PostMessageA(box, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
+          }) {}
+};
+
+}  // namespace
+
+TEST_F(ScriptedForm, InputBoxInAClickProcedureAsksTheUserAndReturnsTheTypedText) {
+    Script(button, "Click",
+           "s = InputBox(\"Your name?\", \"Ask 1\", \"nobody\")\r\nPrint \"[\" & s & \"]\" & Str(VarType(s))\r\n"
+           "s = InputBox(\"Again?\", \"Ask 2\", \"kept\")\r\nPrint \"[\" & s & \"]\" & Str(VarType(s))\r\n"
+           "s = InputBox(12, \"Ask 3\")\r\nPrint \"[\" & s & \"]\" & Str(VarType(s))");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    InputBoxUser typed("Ask 1", "Ada", false), cancelled("Ask 2", "typed", true), number("Ask 3", "", false);
+    Click(button);
+    for (InputBoxUser* user : {&typed, &cancelled, &number}) WaitForSingleObject(user->thread, INFINITE);
+    EXPECT_EQ(typed.prompt, "Your name?");
+    EXPECT_EQ(typed.offered, "nobody");
+    EXPECT_EQ(cancelled.offered, "kept");
+    EXPECT_EQ(number.prompt, "12") << "a number is asked as its text";
+    // A cancelled box answers an empty String (type 8), not Empty.
+    EXPECT_EQ(shown, (std::vector<std::string>{"[Ada] 8", "[] 8", "[] 8"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ScriptedForm, InputBoxIsPlacedAtIntegerOrLongPositionsAndCentredOtherwise) {
+    Script(button, "Click", "x = InputBox(\"a\", \"Here\", \"\", 20, 16&)\r\nx = InputBox(\"b\", \"Centre\", \"\", 20.5, 16.5)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    RECT here{}, centre{};
+    {
+        InputBoxUser first("Here", "", false);
+        InputBoxUser second("Centre", "", false);
+        Click(button);
+        WaitForSingleObject(first.thread, INFINITE);
+        WaitForSingleObject(second.thread, INFINITE);
+        here = first.place;
+        centre = second.place;
+    }
+    EXPECT_EQ(here.left, 20);
+    EXPECT_EQ(here.top, 16);
+    int width = centre.right - centre.left, height = centre.bottom - centre.top;
+    EXPECT_EQ(centre.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(centre.top, GetSystemMetrics(SM_CYSCREEN) / 3 - height / 3);
+}
+
+// Scripts reach the engine's procedures by ordinal: every number of the range is either
+// the procedure meant for it or no export at all, never some other function.
+TEST(ScriptOrdinals, EveryNumberOfTheScriptRangeIsItsProcedureOrNothing) {
+    HMODULE kv = GetModuleHandleA("KV.dll");
+    ASSERT_NE(kv, nullptr);
+    const std::pair<int, const char*> pinned[] = {
+        {10001, "ObjMemberGet"},          {10002, "meClassMemberGet"},        {10003, "APIGetInstanceData"},
+        {10004, "APIPutInstanceData"},    {10009, "BindObject"},              {10010, "APIPropertySetHLSTRArray"},
+        {10011, "APIPropertyGetHLSTRArray"}, {10012, "APIPropertySetHLSTR"},  {10013, "APIPropertyGetHLSTR"},
+        {10015, "APIPropertyGetHSZArray"}, {10017, "APIPropertyGetHSZ"},      {10039, "APIClipboardTextGet"},
+        {10056, "APIMsgBox"},             {10057, "APIMsgBoxOptParam"},       {10059, "APIInputBoxOptParam"},
+        {10060, "LoadFormByName"},
+    };
+    for (int ordinal = 10000; ordinal < 10100; ++ordinal) {
+        FARPROC found = GetProcAddress(kv, MAKEINTRESOURCEA(ordinal));
+        const char* meant = nullptr;
+        for (const auto& p : pinned)
+            if (p.first == ordinal) meant = p.second;
+        if (!meant) {
+            EXPECT_EQ(found, nullptr) << "ordinal " << ordinal << " is taken";
+            continue;
+        }
+        FARPROC named = GetProcAddress(kv, meant);
+        ASSERT_NE(named, nullptr) << meant;
+        EXPECT_EQ(found, named) << "ordinal " << ordinal << " is not " << meant;
     }
 }
