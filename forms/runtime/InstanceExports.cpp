@@ -2,6 +2,8 @@
 #include <cstring>
 #include "Engine.h"
 
+extern "C" KV_API const char* APIGetLanguageName(void);   // the script bridge
+
 namespace {
 
 BOOL CALLBACK EnableTopLevel(HWND window, LPARAM enable) {
@@ -46,10 +48,9 @@ void TRVersionEx(UINT* major, UINT* minor, UINT* reserved, UINT* features, const
     *date = "Aug 20 1996";
 }
 
-// The script language's name comes from the script bridge, which this build lacks.
 int TRLanguage(char* buffer, UINT size) {
-    MEMCopyStringN(buffer, "", size);
-    return -1;
+    MEMCopyStringN(buffer, APIGetLanguageName(), size);
+    return 0;
 }
 
 int TRGetIniFileName(UINT handle, char* buffer, UINT size) {
