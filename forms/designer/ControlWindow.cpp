@@ -23,7 +23,8 @@ void Bind(HWND window, IObject* object) {
     if (classExtra >= 2) SetClassWord(window, classExtra - 2, kClassMark);
 }
 
-bool IsDesign(IObject* object) { return object->form && object->form->mode == kModeDesign && !object->form->runInPlace; }
+// A form that once ran in place designs again: design is the form's mode alone.
+bool IsDesign(IObject* object) { return object->form && object->form->mode == kModeDesign; }
 
 LRESULT ToSurface(IObject* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};

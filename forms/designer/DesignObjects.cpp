@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Engine.h"
+#include "Cursors.h"
 
 namespace {
 
@@ -103,6 +104,16 @@ void FreeObjectRecord(TRForm* form, IObject* object) {
     FreeScriptTable(object->stagedScripts, StagedCapacity(object));
     FreeOleControlEvents(object);
     if (object->font) DeleteObject(object->font);
+    // Cursors and the form's pictures hold system handles of their own.
+    for (void** cursor : {&object->mousePointer, &object->dragCursor, &object->dragOverCursor}) {
+        IOBJDeleteCursor(*cursor);
+        *cursor = nullptr;
+    }
+    if (ObjectClassIndex(object) == kClassForm) {
+        TRFreePic(object->picture);
+        TRFreePic(object->icon);
+        object->picture = object->icon = 0;
+    }
     HeapFree(form->objectHeap, 0, object);
 }
 

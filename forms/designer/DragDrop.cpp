@@ -38,8 +38,14 @@ void Fire(HCTL target, UINT kind, int state) {
     TRFireEvent(target, UINT(index), kind == 2 ? dropBlock : overBlock);
 }
 
+// A cursor record's handle is its first field.
+HCURSOR CursorOf(void* record) { return record ? *static_cast<HCURSOR*>(record) : nullptr; }
+
+// The dragged object's DragIcon shows during the drag, the standard icon without one.
 void Start(HCTL object, IObject* lastTarget) {
-    g_drag = {true, LoadCursorA(nullptr, IDC_ICON), LoadCursorA(nullptr, IDC_NO), object->form, object, lastTarget};
+    HCURSOR dragCursor = CursorOf(object->dragCursor);
+    g_drag = {true, dragCursor ? dragCursor : LoadCursorA(nullptr, IDC_ICON), LoadCursorA(nullptr, IDC_NO),
+              object->form, object, lastTarget};
     object->form->dragInProgress = 1;
     SetCursor(g_drag.dragCursor);
     SetCapture(WindowOf(object));
@@ -91,7 +97,9 @@ int DRAGDROPButtonDown(HCTL object) {
 int DRAGDROPMouseMove(HCTL) {
     if (!g_drag.dragging) return 0;
     HCTL target = DRAGDROPFindObject();
-    SetCursor(target ? g_drag.dragCursor : g_drag.noDropCursor);
+    // A target with a DragOverCursor shows it while the drag is over it.
+    HCURSOR over = target ? CursorOf(target->dragOverCursor) : nullptr;
+    SetCursor(!target ? g_drag.noDropCursor : over ? over : g_drag.dragCursor);
     if (target == g_drag.dragged) return 1;
     IObject* last = g_drag.lastTarget;
     if (last && last != target) Fire(last, 3, 1);

@@ -8,6 +8,7 @@
 // the run object), so no temporary file can fail and leave a run on the design objects.
 #include <cstring>
 #include "Engine.h"
+#include "Cursors.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ void CopyRecordFields(TRForm* form, HCTL design, HCTL run) {
     run->helpContext = design->helpContext;
     run->flags = design->flags & ~OBJ_SELECTED;
     run->controlFlags = design->controlFlags;
+    // The run object owns copies: a designed cursor shows while the form runs.
+    run->mousePointer = IOBJCopyCursor(design->mousePointer);
+    run->dragCursor = IOBJCopyCursor(design->dragCursor);
+    run->dragOverCursor = IOBJCopyCursor(design->dragOverCursor);
     if (ObjectClassIndex(design) != kClassForm) return;
     run->hasCaption = design->hasCaption;
     run->minButton = design->minButton;
@@ -141,11 +146,7 @@ void DeleteRunObjects(TRForm* form) {
     for (int i = form->objectCount - 1; i >= 0; --i) {
         IObject* run = form->objects[i];
         if (run->designCounterpart && run->scripts == run->designCounterpart->scripts) run->scripts = nullptr;
-        if (ObjectClassIndex(run) == kClassForm) {
-            run->window = nullptr;  // the run surface goes separately
-            TRFreePic(run->picture);
-            TRFreePic(run->icon);
-        }
+        if (ObjectClassIndex(run) == kClassForm) run->window = nullptr;  // the run surface goes separately
         IOBJDeleteObject(run);
     }
 }

@@ -194,3 +194,21 @@ bool PlaceArmed(TRMenuInfo* menu, HWND window, POINT p) {
     IMENUSetCurrent(menu, placed, 414);
     return true;
 }
+
+// A menu bar added through the form's control interface: the form's menu starts with one
+// empty bar entry and the menu object becomes the current object.
+int IMENUAddMenuBar(TRForm* form, HCTL* out) {
+    *out = nullptr;
+    IObject* menuObject = form->menuBar;
+    TRMenuInfo* menu = menuObject && !MenuOf(form) ? IMENUCreateMenuBar(form, menuObject) : nullptr;
+    if (!menu) return 0;
+    TRMenuEntry* first = IMENUCreateItem(menu, kEntryBar, nullptr, -1, 0, nullptr);
+    TRArmNewObjects(form->instanceRecord, 0);
+    IMENUShowBar(menu, true);
+    if (first) IMENUSetCurrent(menu, first, 0);
+    IOBJSetSelected(menuObject, TRUE);
+    TRInternalCallback(form->instance, form, 414, reinterpret_cast<LPARAM>(menuObject));
+    SetFocus(menu->barWindow);
+    *out = menuObject;
+    return 0;
+}

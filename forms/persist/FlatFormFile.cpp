@@ -228,6 +228,17 @@ KV_API int TRFormLoad(UINT instance, UINT formHandle, LPARAM value) {
         TRRaiseMessage(instance, form, 19, 1002, value, 0);
         return TRE_LOADFAILED;
     }
+    // The host places its frame for the loaded size, and the form size is applied again
+    // so that the container follows it.
+    RECT position, frame;
+    IObject* formObject = FormObject(form);
+    IOBJGetPosition(formObject, &position);
+    FORMGetFrameSize(form, &frame);
+    TRRaiseMessage(instance, form, 4, LPARAM(&position), LPARAM(&frame), 0);
+    for (UINT index : {31u, 32u}) {
+        LPARAM size = 0;
+        if (TRGetControlProperty(formObject, index, &size) == 0) TRSetControlProperty(formObject, index, size);
+    }
     return TRE_OK;
 }
 

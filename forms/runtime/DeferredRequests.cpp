@@ -15,6 +15,7 @@ const char kRequestClass[] = "TRRequests";
 
 struct PendingRequest {
     UINT instance, form;
+    bool toDesign;   // the switch to design of a form that was stopped at a breakpoint
 };
 
 int g_windowProcDepth = 0;
@@ -29,7 +30,14 @@ void Post() {
 // The form is looked up again by its handles: it may have closed since the request.
 void CarryOut(PendingRequest request) {
     TRForm* form = TRFormFromHandle(TRSystemFromHandle(request.instance), request.form);
-    if (!form || !form->reloadRequested || form->mode != kModeRun) return;
+    if (!form || form->mode != kModeRun) return;
+    if (request.toDesign) {
+        form->reloadRequested = 0;
+        form->pointerMode = 2;
+        if (IDSGNDesignerMode(form, 1) == 0) TellOleContainersMode(form, kModeDesign);
+        return;
+    }
+    if (!form->reloadRequested) return;
     int answer = FORMCarryOutReloadRequest(form);
     if (answer == 1) TRRaiseMessage(form->instance, form, 19, 1002, 0, 0);
 }
@@ -75,16 +83,26 @@ EngineWindowProcScope::~EngineWindowProcScope() {
     }
 }
 
-void FORMDeferReloadRequest(TRForm* form) {
+namespace {
+
+void Defer(TRForm* form, bool toDesign) {
     for (const PendingRequest& request : g_pending)
-        if (request.instance == form->instance && request.form == form->handle) return;
+        if (request.instance == form->instance && request.form == form->handle && request.toDesign == toDesign) return;
     if (!RequestWindow()) {
-        DebugOutput(0x0008, "the form's reload request cannot be carried out: no request window");
+        DebugOutput(0x0008, "the form's request cannot be carried out: no request window");
         return;
     }
-    g_pending.push_back({form->instance, form->handle});
+    g_pending.push_back({form->instance, form->handle, toDesign});
     Post();
 }
+
+}  // namespace
+
+void FORMDeferReloadRequest(TRForm* form) { Defer(form, false); }
+
+// The stopped procedure is told to end; the design objects come back once it has left
+// the stack, since its objects are still in use until then.
+void FORMDeferDesignSwitch(TRForm* form) { Defer(form, true); }
 
 // Close (the reload file is empty) sends the form back to design; a reload file is
 // loaded in the form's place and run.

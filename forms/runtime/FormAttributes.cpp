@@ -254,6 +254,8 @@ int TRFormAttrSet(UINT handle, UINT formHandle, UINT id, LPARAM value) {
     }
 }
 
+int TRFormLoadAndRun(UINT handle, UINT formHandle, LPARAM flag) { return TRFormAttrSet(handle, formHandle, 40, flag); }
+
 int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance) return TRE_BADINSTANCE;

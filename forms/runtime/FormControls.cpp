@@ -2,6 +2,8 @@
 #include <cstring>
 #include "Engine.h"
 
+int IMENUAddMenuBar(TRForm* form, HCTL* out);   // the menu designer
+
 namespace {
 
 TRForm* LookUp(UINT handle, UINT formHandle, int* error) {
@@ -45,8 +47,7 @@ int TRFormAddControl(UINT handle, UINT formHandle, const char* className, HCTL p
     if (!form) return error;
     UINT classIndex = TRIndexFromClass(handle, className);
     if (!classIndex) return -1;
-    // The menu bar belongs to the menu layer, which this build lacks.
-    if (className && strcmp(className, "TRMenuBar") == 0) return 0xFFFF;
+    if (className && strcmp(className, "TRMenuBar") == 0) return IMENUAddMenuBar(form, out);
     IObject* object = IDSGNBeginNewObject(form, classIndex, parent);
     if (!object) return 0xFFFF;
     return FinishControl(form, object, parent, out);

@@ -2,6 +2,8 @@
 // objects, or in place when asked; its script module comes from the script bridge.
 #include "Engine.h"
 
+void FORMDeferDesignSwitch(TRForm* form);   // DeferredRequests.cpp
+
 namespace {
 
 void Present(TRForm* form, int mode) {
@@ -83,6 +85,15 @@ int ToRun(TRForm* form) {
 int ToDesign(TRForm* form) {
     if (!(form->instanceRecord->flags & TRF_DESIGN)) return 0;
     if (!IsWindow(form->container)) return 1;
+    if (form->stopped) {
+        // Resume command 3 ends the stopped procedure; the unload only asks its thread to halt.
+        form->resumeCommand = 3;
+        form->stopped = 0;
+        UnloadScripts(form);
+        if (form->dragInProgress) DRAGDROPDrag(FormObject(form), 0);
+        FORMDeferDesignSwitch(form);
+        return 0;
+    }
     if (!UnloadScripts(form)) {
         form->modeSwitchFailed = 1;
         return -1;

@@ -205,12 +205,13 @@ int TRDeleteForm(UINT handle, UINT formHandle) {
     return TRE_OK;
 }
 
-// Form files are read by the persistence layer, which this build lacks: the window is
-// made and taken down again, and the open reports failure.
+// A form opened from a file lives in a frame of its own; a file that cannot be read
+// takes the frame and the form down again and leaves both outputs cleared.
 int TROpenForm(UINT handle, const char* fileName, UINT* formHandle, HWND* window) {
     *formHandle = 0;
     *window = nullptr;
     if (!TRSystemFromHandle(handle)) return 0xFFFF;
+    if (!fileName || !fileName[0]) return 1;
     HWND frame = CreateWindowExA(0, "TROpenForm", "", WS_POPUP | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GUIGetInstance(),
                                  nullptr);
@@ -222,9 +223,14 @@ int TROpenForm(UINT handle, const char* fileName, UINT* formHandle, HWND* window
         return 1;
     }
     SetWindowLongPtrA(frame, sizeof(LONG_PTR), LONG_PTR(form));
-    DebugOutput(0x8000, "form file reading not available: %s", fileName ? fileName : "");
-    DestroyWindow(frame);
-    return 1;
+    if (IDSGNLoad(TRFormFromHandle(TRSystemFromHandle(handle), form), fileName, nullptr) != 0) {
+        DebugOutput(0x8000, "form file cannot be opened: %s", fileName);
+        DestroyWindow(frame);
+        return 1;
+    }
+    *formHandle = form;
+    *window = frame;
+    return TRE_OK;
 }
 
 int TRMoveForm(UINT handle, UINT formHandle, int x, int y, int width, int height) {

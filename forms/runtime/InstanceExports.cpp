@@ -2,6 +2,8 @@
 #include <cstring>
 #include "Engine.h"
 
+extern "C" KV_API const char* APIGetLanguageName(void);   // the script bridge
+
 namespace {
 
 BOOL CALLBACK EnableTopLevel(HWND window, LPARAM enable) {

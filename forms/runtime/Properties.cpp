@@ -4,6 +4,7 @@
 // refused set leaves behind and raise errors into a running form's script.
 #include <cstring>
 #include "Engine.h"
+#include "Cursors.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void ReferenceDataAreaPictures(HCTL object) {
 
 void ReleasePropertyValue(UINT dataType, LPARAM value) {
     if (dataType == TRDATA_PICTURE) TRFreePic(HPIC(value));
-    else if (dataType == TRDATA_CURSOR && value) MEMFree(reinterpret_cast<void*>(value));
+    else if (dataType == TRDATA_CURSOR) IOBJDeleteCursor(reinterpret_cast<void*>(value));
 }
 
 void RaiseScriptError(TRForm* form, int errorId) {

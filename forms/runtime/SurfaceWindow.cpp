@@ -72,13 +72,14 @@ LRESULT ButtonDown(TRForm* form, IObject* formObject, HWND window, UINT message,
         PostMessageA(window, 0x1301, 0, 0);
         return 0;
     }
+    // A press that starts an automatic drag is the drag's alone: no MouseDown.
+    if (message == WM_LBUTTONDOWN && DRAGDROPButtonDown(formObject)) return 0;
     form->pressedObject = formObject;
     PostMessageA(window, 0x1301, 1, 0);
     UINT button = message == WM_LBUTTONDOWN ? 1 : message == WM_RBUTTONDOWN ? 2 : 4;
     IOBJFireStdEventV(formObject, 9, button, GUIShiftState(), short(LOWORD(lParam)), short(HIWORD(lParam)));
     form->pressedObject = formObject;
     SetFocus(window);
-    if (message == WM_LBUTTONDOWN) DRAGDROPButtonDown(formObject);
     return 0;
 }
 

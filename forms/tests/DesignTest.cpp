@@ -179,20 +179,29 @@ TEST_F(EngineTest, StagedScriptsRefuseIndexesOutsideTheirTable) {
     TRDeleteForm(instance, form);
 }
 
+// Also on a form that once ran in place and came back: design is the form's mode alone.
 TEST_F(EngineTest, ADesignClickSelectsTheControlWithoutPressingIt) {
     LoadControls();
-    UINT form = ShownForm(300, 200);
-    HCTL button = Add(form, "KVTestButton");
-    Place(button, 20, 20, 80, 30);
-    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_EQ(IOBJIsSelected(button), 1);
-    EXPECT_EQ(SendMessageA(button->window, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
-    EXPECT_EQ(Record(form)->anchor, button);
-    // A click on the bare surface deselects it again.
-    SendMessageA(Record(form)->surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
-    EXPECT_EQ(IOBJIsSelected(button), 0);
-    TRDeleteForm(instance, form);
+    for (bool ranInPlace : {false, true}) {
+        SCOPED_TRACE(ranInPlace ? "after a run in place" : "fresh form");
+        UINT form = ShownForm(300, 200);
+        HCTL button = Add(form, "KVTestButton");
+        Place(button, 20, 20, 80, 30);
+        if (ranInPlace) {
+            ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+            ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
+            ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+        }
+        SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(IOBJIsSelected(button), 1);
+        EXPECT_EQ(SendMessageA(button->window, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
+        EXPECT_EQ(Record(form)->anchor, button);
+        // A click on the bare surface deselects it again.
+        SendMessageA(Record(form)->surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
+        EXPECT_EQ(IOBJIsSelected(button), 0);
+        TRDeleteForm(instance, form);
+    }
 }
 
 TEST_F(EngineTest, WindowsOfNoObjectAreNotLookedUp) {

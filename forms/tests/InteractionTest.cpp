@@ -1,6 +1,7 @@
 // A running form driven as a user would: events reach the script bridge in order with
 // their arguments, keys move the focus along the tab order, access keys, Enter and
 // Escape, standard methods reach the control procedure, and objects are dragged.
+#include <algorithm>
 #include "EngineFixture.h"
 #include "MessagePump.h"
 #include "RecordingBridge.h"
@@ -225,6 +226,24 @@ TEST_F(RunningForm, DraggingAnObjectFiresDragOverAndDragDrop) {
     SendMessageA(source->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     EXPECT_EQ(Record(form)->dragInProgress, 0u);
     SendMessageA(source->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    TRFormAttrSet(instance, form, 3, 2);
+}
+
+// A press that starts the form's automatic drag fires no MouseDown; without DragMode it does.
+TEST_F(RunningForm, APressThatStartsADragFiresNoMouseDown) {
+    HCTL formObject = TRGetFormControl(instance, form);
+    Run();
+    for (int dragMode : {1, 0}) {
+        SCOPED_TRACE(dragMode);
+        IOBJSetDragMode(formObject, dragMode);
+        RecordingBridge::Events().clear();
+        SendMessageA(Record(form)->surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 100));
+        EXPECT_EQ(Record(form)->dragInProgress, UINT(dragMode));
+        const std::vector<std::string> names = RecordingBridge::Names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "MouseDown"), dragMode ? 0 : 1);
+        SendMessageA(GetCapture() ? GetCapture() : Record(form)->surface, WM_LBUTTONUP, 0, MAKELPARAM(150, 100));
+        EXPECT_EQ(Record(form)->dragInProgress, 0u);
+    }
     TRFormAttrSet(instance, form, 3, 2);
 }
 

@@ -121,3 +121,22 @@ inline Bytes RedWmfFile() {
     file.insert(file.end(), bits.begin(), bits.end());
     return file;
 }
+
+// A .CUR file of one bit per pixel: the top-left 8 x 8 pixels set, hot spot (5, 7).
+inline Bytes CursorFile(uint16_t type) {
+    Bytes image;
+    Put32(image, 40), Put32(image, 32), Put32(image, 64), Put16(image, 1), Put16(image, 1), Put32(image, 0);
+    Put32(image, 0), Put32(image, 0), Put32(image, 0), Put32(image, 0), Put32(image, 0);
+    Put32(image, 0), Put32(image, 0x00FFFFFF);
+    for (int row = 0; row < 32; ++row) {  // bottom-up: the last 8 rows are the top ones
+        bool top = row >= 24;
+        image.insert(image.end(), {uint8_t(top ? 0xFF : 0), 0, 0, 0});
+    }
+    for (int row = 0; row < 32; ++row) image.insert(image.end(), {uint8_t(row == 31 ? 0x0F : 0xFF), 0xFF, 0xFF, 0xFF});
+    Bytes file;
+    Put16(file, 0), Put16(file, type), Put16(file, 1);
+    file.insert(file.end(), {32, 32, 2, 0}), Put16(file, 5), Put16(file, 7), Put32(file, uint32_t(image.size()));
+    Put32(file, 22);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}

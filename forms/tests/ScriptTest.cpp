@@ -590,6 +590,34 @@ TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
     EXPECT_TRUE(Holds(Errors(), "Cannot debug event")) << ::testing::PrintToString(Errors());
 }
 
+// Switching a form stopped at a breakpoint to design ends the stopped procedure: the
+// switch answers at once, and the design objects come back once the procedure has left.
+TEST_F(ScriptedForm, ASwitchToDesignAtABreakpointEndsTheProcedure) {
+    Script(button, "Click", "Print \"before\"\r\nPrint \"after\"");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);   // Print "after"
+    int switchAnswer = -2;
+    UINT modeAtSwitch = 0;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id != 1 || !Record(form)->stopped) return 0;
+        switchAnswer = TRFormAttrSet(instance, form, 3, 2);
+        modeAtSwitch = Record(form)->mode;
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);
+    ASSERT_TRUE(Runs());
+    Click(button);
+    EXPECT_EQ(switchAnswer, 0);
+    EXPECT_EQ(modeAtSwitch, UINT(kModeRun));
+    EXPECT_EQ(Record(form)->resumeCommand, 3u);
+    EXPECT_FALSE(Record(form)->stopped);
+    Pump();
+    EXPECT_EQ(Record(form)->mode, UINT(kModeDesign));
+    EXPECT_EQ(shown, (std::vector<std::string>{"before"}));
+    ASSERT_NE(IOBJGetScript(button, "Click"), nullptr);   // the design object kept its script
+    EXPECT_EQ(std::string(IOBJGetScript(button, "Click")).substr(0, 14), "Print \"before\"");
+}
+
 TEST(ScriptValues, VariantServicesConvertReadAndWriteValues) {
     UINT engine = 0;
     ASSERT_EQ(TRCreate(&engine, nullptr, EngineModuleHandle(), TRF_EVENTS | TRF_DESIGN | TRF_RUN), 0);
