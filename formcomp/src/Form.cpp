@@ -234,10 +234,6 @@ KvStatus FormImpl::SetComponentDesc(CompDesc* description) {
     return KvOk;
 }
 
-// Control properties are set through the engine's property path, which this engine
-// build does not have yet: the request is refused.
-KvStatus FormImpl::SetControlProperty(const char*, KvComponent*) { return KvFail; }
-
 KvStatus FormImpl::AddControl(int16_t classIndex) {
     if (classIndex < 0 || size_t(classIndex) >= std::size(kControlClasses)) return KvFail;
     HCTL control = nullptr;

@@ -1,6 +1,7 @@
 // The engine's callbacks into the form library. The instance callback finds the
 // FormManager through instance attribute 112 and the Form through form attribute 39.
 #include "FormCallbacks.h"
+#include "wrappers/Control.h"
 #include "kv/Language.h"
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
@@ -125,6 +126,15 @@ LPARAM ManagerMessage(FormManagerImpl* manager, UINT instance, UINT form, UINT i
     }
 }
 
+// The engine moved a control's client data to another control (the control was made
+// anew): a wrapper held there now stands for the new control.
+void MoveClientData(HCTL from, HCTL to) {
+    if (!from || !to) return;
+    LPARAM data = TRControlGetClientData(from);
+    TRControlSetClientData(to, data);
+    if (data) reinterpret_cast<Control*>(data)->SetControlHandle(to);
+}
+
 }  // namespace
 
 LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPARAM p1, LPARAM p2, LPARAM p3) {
@@ -135,6 +145,7 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
     LPARAM answer = 0;
     if (HostFileMessage(form, id, p1, p2, p3, &answer)) return answer;
     switch (id) {
+    case 51: MoveClientData(reinterpret_cast<HCTL>(p1), reinterpret_cast<HCTL>(p2)); return 0;
     case 63: case 64: return 1;
     case 66: {
         FormImpl* target = FormOfEngineForm(instance, UINT(p1));

@@ -54,9 +54,7 @@ KvStatus FormImpl::Invoke(int16_t member, int16_t kind, KvPtrList* params, void*
     }
     switch (kind) {
     case 0: return runState_ == RunStateDesign ? KvOk : InvokeMethod(member, params, result);
-    // Form properties by attribute number go through the engine's property path, which
-    // this engine build does not have yet.
-    case 1: case 2: return KvFail;
+    case 1: case 2: return InvokeFormProperty(member, kind, params, result);
     default: return KvOk;
     }
 }

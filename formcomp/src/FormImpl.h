@@ -164,6 +164,11 @@ private:
     KvStatus InvokeMethod(int16_t member, KvPtrList* params, void* result);
     KvStatus InvokeGetProperty(KvPtrList* params, void* result);
     KvStatus InvokeSetProperty(KvPtrList* params);
+    KvStatus InvokeFormProperty(int16_t member, int16_t kind, KvPtrList* params, void* result);
+    HCTL FindControlByName(const char* name);
+    int NamedProperty(const char* control, const char* property, HCTL* found, int32_t* type);
+    KvStatus GetControlPropertyByName(KvPtrList* names, void* result);
+    KvStatus SetControlPropertyByName(KvPtrList* names);
     KvObject* Environment() const;
 
     // Script bridge (FormScriptBridge.cpp).

@@ -1,9 +1,12 @@
 // The control wrapper components of a form's controls (the base controls of KVCNTRL on a
 // real form): attributes by name, the base, list, combo and edit methods, the picture and
 // cursor members, and wrappers whose controls have left the form.
+#include <atomic>
 #include <set>
+#include <thread>
 #include "FormTestSupport.h"
 #include "kv/KvValue.h"
+#include "kv/Variant.h"
 #include "wrappers/AttributeComponents.h"
 #include "wrappers/Control.h"
 
@@ -279,6 +282,45 @@ TEST_F(ControlWrappers, ListAndComboMethodsTalkToTheirWindows) {
     EXPECT_EQ(Call(list, "SelectString", {&start, NewText("cherry")}), 0);
     EXPECT_EQ(CallLong(list, "GetSelCount"), 1);
     EXPECT_EQ(CallLong(list, "GetCurSel"), 2);
+}
+
+// The form's own attributes through Invoke kinds 1 and 2 reach the engine's form object.
+TEST_F(ControlWrappers, TheFormsAttributesAreReadAndWrittenThroughInvoke) {
+    OpenForm(HostViewer);
+    CompDesc* description = nullptr;
+    ASSERT_EQ(form->GetComponentDesc(&description), 0);
+    int16_t caption = -1;
+    description->IndexOfAttribute("Caption", &caption);
+    description->Release();
+    ASSERT_GE(caption, 0);
+    KvPtrList params;
+    params.Add(NewText("Address Book"));
+    ASSERT_EQ(form->Invoke(caption, 2, &params, nullptr), 0);
+    EXPECT_STREQ(IOBJGetText(TRGetFormControl(engine, engineForm)), "Address Book");
+    StringValue* read = NewText("?");
+    ASSERT_EQ(form->Invoke(caption, 1, nullptr, read), 0);
+    char* chars = nullptr;
+    read->GetText(&chars);
+    EXPECT_STREQ(chars, "Address Book");
+    EXPECT_EQ(form->Invoke(30000, 2, &params, nullptr), -1);   // no such attribute
+}
+
+// Host message 51: the engine made a control anew and moves its client data over; the
+// wrapper held there stands for the new control from then on.
+TEST_F(ControlWrappers, AWrapperFollowsItsClientDataToTheNewControl) {
+    OpenForm(HostViewer);
+    HCTL old = Add("KVEdit");
+    HCTL made = Add("KVEdit");
+    Control* wrapper = WrapperOf(old);
+    ASSERT_NE(wrapper, nullptr);
+    IOBJSetText(old, "old");
+    IOBJSetText(made, "made");
+    ASSERT_EQ(SetAndGetText(wrapper, "Text", "old"), "old");
+    EXPECT_EQ(TRSendClientMsg(old, 51, reinterpret_cast<LPARAM>(old), reinterpret_cast<LPARAM>(made), 0), 0);
+    EXPECT_EQ(TRControlGetClientData(made), reinterpret_cast<LPARAM>(wrapper));
+    EXPECT_EQ(SetAndGetText(wrapper, "Text", "through the wrapper"), "through the wrapper");
+    EXPECT_STREQ(IOBJGetText(made), "through the wrapper");
+    EXPECT_STREQ(IOBJGetText(old), "old");
 }
 
 TEST_F(ControlWrappers, SelectStringOnAMultipleSelectionListKeepsTheOtherSelections) {

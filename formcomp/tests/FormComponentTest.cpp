@@ -5,6 +5,7 @@
 #include <thread>
 #include "MenuEventSink.h"
 #include "FormTestSupport.h"
+#include "kv/KvValue.h"
 #include "kv/KvPtrList.h"
 
 namespace {

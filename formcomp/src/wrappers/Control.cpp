@@ -10,17 +10,11 @@
 namespace formcomp {
 namespace {
 
+// The property flag of an indexed property (its value travels in an element record).
+constexpr uint32_t kIndexedProperty = 0x100;
+
 enum InvokeKind : int16_t { InvokeMethod = 0, InvokeGet = 1, InvokeSet = 2 };
 enum BaseMethod : int16_t { AddItem, Clear, Drag, Move, Refresh, RemoveItem, SetFocusMethod, Zorder };
-
-// Types that travel as 16-bit values; String travels as text, the rest as 32 bits.
-bool IsSixteenBit(int32_t code) {
-    switch (code) {
-    case KvTypeShort: case KvTypeUShort: case KvTypeChar: case KvTypeUChar: case KvTypeWChar:
-    case KvTypeBoolean: case KvTypeByte: return true;
-    default: return false;
-    }
-}
 
 }  // namespace
 
@@ -106,55 +100,45 @@ KvStatus Control::SetOwnerForm(intptr_t, KvComponent* form) {
     return KvOk;
 }
 
-// The property position of an attribute, with the attribute's type code; -1 when the
-// attribute or its property does not exist.
-int Control::AttributeProperty(int16_t member, int32_t* typeCode) {
+// False when the attribute or its property does not exist, or when the property is
+// indexed and this kind has no element to use: an indexed property's value travels in its
+// element record, so a plain value slot would be read past its end.
+bool Control::AttributeProperty(int16_t member, PropertyTarget* target) {
     HCTL control = Target();
     KvComponent* attribute = nullptr;
     if (!description_ || !control || description_->GetAttribute(member, &attribute, 0) != KvOk || !attribute)
-        return -1;
+        return false;
     const char* name = nullptr;
     attribute->GetName(&name, 0);
-    if (static_cast<Attribute*>(attribute)->GetType(typeCode) != KvOk) *typeCode = KvTypeLong;
-    int position = PropertyPosition(control, name);
+    if (static_cast<Attribute*>(attribute)->GetType(&target->type) != KvOk) target->type = KvTypeLong;
+    target->position = PropertyPosition(control, name);
+    const PROPINFO* property =
+        target->position >= 0 ? TRGetProperty(TRGetControlModel32(control), UINT(target->position)) : nullptr;
+    target->indexed = property && (property->flags & kIndexedProperty);
+    bool usable = target->position >= 0 && (!target->indexed || ArrayElement(name, &target->element));
     attribute->Release();
-    return position;
+    return usable;
 }
+
+bool Control::ArrayElement(const char*, int32_t*) { return false; }
 
 // An attribute of no type (a group box's Picture) has no value to hand out.
 KvStatus Control::GetAttribute(int16_t member, void* result) {
-    int32_t type = 0;
-    int position = result ? AttributeProperty(member, &type) : -1;
-    if (position < 0 || type == KvTypeNone) return KvFail;
-    LPARAM value = 0;
-    if (TRGetControlProperty(Target(), UINT(position), &value) != 0) return KvFail;
-    if (type == KvTypeString) {
-        auto handle = reinterpret_cast<TRHSZ>(value);
-        StoreText(result, handle ? TRDerefHsz(handle) : "");
-        if (handle) TRDestroyHsz(handle);
-    } else if (IsSixteenBit(type)) {
-        *static_cast<int16_t*>(result) = int16_t(value);
-    } else {
-        *static_cast<int32_t*>(result) = int32_t(value);
-    }
-    return KvOk;
+    PropertyTarget target;
+    if (!result || !AttributeProperty(member, &target) || target.type == KvTypeNone) return KvFail;
+    TRArrayValue record = {0, 1, 2, target.element};
+    if (TRGetControlProperty(Target(), UINT(target.position), &record.value) != 0) return KvFail;
+    return StorePropertyValue(target.type, record.value, result) ? KvOk : KvFail;
 }
 
 KvStatus Control::SetAttribute(int16_t member, KvPtrList* params) {
-    int32_t type = 0;
-    int position = params && params->GetAt(0) ? AttributeProperty(member, &type) : -1;
-    if (position < 0 || type == KvTypeNone) return KvFail;
+    PropertyTarget target;
+    if (!params || !params->GetAt(0) || !AttributeProperty(member, &target) || target.type == KvTypeNone) return KvFail;
     LPARAM value = 0;
-    if (type == KvTypeString) {
-        const char* text = nullptr;
-        if (!TextArgument(params, 0, &text)) return KvFail;
-        value = reinterpret_cast<LPARAM>(text);
-    } else {
-        int32_t number = 0;
-        if (IsSixteenBit(type) ? !ShortArgument(params, 0, &number) : !LongArgument(params, 0, &number)) return KvFail;
-        value = number;
-    }
-    return TRSetControlProperty(Target(), UINT(position), value) == 0 ? KvOk : KvFail;
+    if (!PropertyArgument(target.type, params->GetAt(0), &value)) return KvFail;
+    TRArrayValue record = {value, 1, 2, target.element};
+    LPARAM passed = target.indexed ? reinterpret_cast<LPARAM>(&record) : value;
+    return TRSetControlProperty(Target(), UINT(target.position), passed) == 0 ? KvOk : KvFail;
 }
 
 KvStatus Control::CallMethod(int16_t member, KvPtrList* params, void*) {

@@ -36,8 +36,11 @@ public:
     virtual KvStatus GetMember(const char* name, void** out);                        // 38
     virtual KvStatus NotifyRemoved();                                                // 39
     virtual KvStatus CallMethod(int16_t member, KvPtrList* params, void* result);    // 40
+    // The element an indexed property is read and written at through an attribute, which
+    // has no index of its own; false when this kind has none to offer for the property.
+    virtual bool ArrayElement(const char* property, int32_t* element);
 
-    void SetControlHandle(HCTL control) { control_ = control; }
+    void SetControlHandle(HCTL control) { control_ = control; effective_ = nullptr; }
     HCTL GetControlHandle() const { return control_; }
     KvComponent* OwnerForm() const { return ownerForm_; }
     // The control every call reaches; null once the control has left its form.
@@ -51,7 +54,15 @@ protected:
 private:
     KvStatus GetAttribute(int16_t member, void* result);
     KvStatus SetAttribute(int16_t member, KvPtrList* params);
-    int AttributeProperty(int16_t member, int32_t* typeCode);
+    // The property behind an attribute: its position in the control's class, its type,
+    // and for an indexed property the element the attribute stands for.
+    struct PropertyTarget {
+        int position = -1;
+        int32_t type = 0;
+        bool indexed = false;
+        int32_t element = 0;
+    };
+    bool AttributeProperty(int16_t member, PropertyTarget* target);
 
     const ControlKind* kind_;
     HCTL control_ = nullptr;

@@ -9,4 +9,14 @@ namespace formcomp {
 // control's class; -1 when the class has none or there is no control.
 int PropertyPosition(HCTL control, const char* name);
 
+// Types that travel as 16-bit values; String travels as text, the rest as 32 bits.
+bool IsSixteenBit(int32_t typeCode);
+// A property value read from the engine into a result holder of the type: a String
+// component gets the text (the engine's string handle is freed), a 16-bit cell the low
+// half, any other a 32-bit cell. False when a String result has no holder.
+bool StorePropertyValue(int32_t typeCode, LPARAM value, void* result);
+// The value the engine is given for an argument of the type: a String component's text,
+// the sign-extended 16-bit value, or the 32-bit value. False when it cannot be read.
+bool PropertyArgument(int32_t typeCode, const void* argument, LPARAM* value);
+
 }  // namespace formcomp

@@ -127,6 +127,14 @@ public:
         }
     }
 
+    // A list's Text is its item at an index: through the attribute, the selected one.
+    bool ArrayElement(const char* property, int32_t* element) override {
+        HWND window = Window();
+        if (!window || lstrcmpiA(property, "Text") != 0) return false;
+        *element = int32_t(Send(window, LB_GETCURSEL));
+        return true;
+    }
+
 private:
     // A list with several selections keeps the others when one more is selected.
     static KvStatus SelectString(HWND window, KvPtrList* params) {
