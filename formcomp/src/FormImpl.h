@@ -166,7 +166,7 @@ private:
     KvStatus InvokeSetProperty(KvPtrList* params);
     KvStatus InvokeFormProperty(int16_t member, int16_t kind, KvPtrList* params, void* result);
     HCTL FindControlByName(const char* name);
-    int NamedProperty(const char* control, const char* property, HCTL* found, int32_t* type);
+    int NamedProperty(KvPtrList* names, int count, HCTL* found, int32_t* type);
     KvStatus GetControlPropertyByName(KvPtrList* names, void* result);
     KvStatus SetControlPropertyByName(KvPtrList* names);
     KvObject* Environment() const;

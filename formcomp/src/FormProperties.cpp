@@ -55,10 +55,17 @@ HCTL FormImpl::FindControlByName(const char* name) {
     return nullptr;
 }
 
-// The property of a control by names, with its type from the form's description: the
-// engine's position, or -1 when the control, its property or the attribute is missing.
-int FormImpl::NamedProperty(const char* control, const char* property, HCTL* found, int32_t* type) {
-    *found = FindControlByName(control);
+// The property of a control named by the first two entries of `names`, which must hold
+// `count` entries, with its type from the form's description: the engine's position, or
+// -1 when the list is wrong or the control, its property or the attribute is missing.
+int FormImpl::NamedProperty(KvPtrList* names, int count, HCTL* found, int32_t* type) {
+    *found = nullptr;
+    if (!names || names->GetCount() != count) {
+        ShowBadArgumentCount();
+        return -1;
+    }
+    *found = FindControlByName(TextOf(names->GetAt(0)));
+    const char* property = TextOf(names->GetAt(1));
     int position = *found ? PropertyPosition(*found, property) : -1;
     if (position < 0 || !TRGetProperty(TRGetControlModel32(*found), UINT(position))) return -1;
     return AttributeType(description_, property, type) ? position : -1;
@@ -66,13 +73,9 @@ int FormImpl::NamedProperty(const char* control, const char* property, HCTL* fou
 
 // {control name, property name} into the result holder of the property's type.
 KvStatus FormImpl::GetControlPropertyByName(KvPtrList* names, void* result) {
-    if (!names || names->GetCount() != 2) {
-        ShowBadArgumentCount();
-        return KvFail;
-    }
     HCTL control = nullptr;
     int32_t type = 0;
-    int position = NamedProperty(TextOf(names->GetAt(0)), TextOf(names->GetAt(1)), &control, &type);
+    int position = NamedProperty(names, 2, &control, &type);
     LPARAM value = 0;
     if (position < 0 || !result || TRGetControlProperty(control, UINT(position), &value) != 0) return KvFail;
     return StorePropertyValue(type, value, result) ? KvOk : KvFail;
@@ -80,13 +83,9 @@ KvStatus FormImpl::GetControlPropertyByName(KvPtrList* names, void* result) {
 
 // {control name, property name, value}. An unknown control is an error, as it is for reading.
 KvStatus FormImpl::SetControlPropertyByName(KvPtrList* names) {
-    if (!names || names->GetCount() != 3) {
-        ShowBadArgumentCount();
-        return KvFail;
-    }
     HCTL control = nullptr;
     int32_t type = 0;
-    int position = NamedProperty(TextOf(names->GetAt(0)), TextOf(names->GetAt(1)), &control, &type);
+    int position = NamedProperty(names, 3, &control, &type);
     LPARAM value = 0;
     if (position < 0 || !PropertyArgument(type, names->GetAt(2), &value)) return KvFail;
     return TRSetControlProperty(control, UINT(position), value) == 0 ? KvOk : KvFail;
