@@ -37,10 +37,9 @@ bool EveryProcedureVerifies(const image::ModuleImage& m) {
 
 using CompilerFuzz = CompileFixture;
 
-// Left out of `make test` until the compiler reports a source that ends inside a
-// procedure or type block (its first mutants that do compile with status 0 and write no
-// image); `make fuzz` runs it.
-TEST_F(CompilerFuzz, DISABLED_MutatedSourcesCompileToVerifiedCodeOrFail) {
+// Among its mutants are sources that end inside a procedure or a type block: they must
+// fail with a message, never answer success without an image.
+TEST_F(CompilerFuzz, MutatedSourcesCompileToVerifiedCodeOrFail) {
     std::vector<std::vector<uint8_t>> seeds;
     for (const char* name : kSourceSeeds) seeds.push_back(Bytes(ReadSource(name)));
     for (const auto& seed : seeds) ASSERT_FALSE(seed.empty());
