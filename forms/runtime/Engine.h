@@ -354,6 +354,8 @@ void RaiseScriptError(TRForm* form, int errorId);
 int VBX_SetProperty(HCTL object, UINT index, LPARAM value);
 int VBX_GetProperty(HCTL object, UINT index, LPARAM* value);
 void ReleasePropertyValue(UINT dataType, LPARAM value);
+// Puts a cursor value in a cursor field, destroying the cursor it held.
+void ReplaceCursor(void** field, LPARAM value);
 void ReferenceDataAreaPictures(HCTL object);
 int ResolveStdIndex(HCTL object, UINT* index);
 

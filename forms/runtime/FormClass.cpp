@@ -92,11 +92,6 @@ void SetFormSize(HCTL object, UINT index, LPARAM value) {
     SetWindowPos(form->container, nullptr, 0, 0, object->width, object->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ReplaceCursor(void** field, LPARAM value) {
-    ReleasePropertyValue(TRDATA_CURSOR, LPARAM(*field));
-    *field = reinterpret_cast<void*>(value);
-}
-
 // A BOOL property reaches the form as -1 for true; its field keeps 1 or 0, as the form
 // block of a form file stores it.
 UINT Flag(LPARAM value) { return (value & 0xFF) ? 1 : 0; }

@@ -156,6 +156,11 @@ void ReleasePropertyValue(UINT dataType, LPARAM value) {
     else if (dataType == TRDATA_CURSOR) IOBJDeleteCursor(reinterpret_cast<void*>(value));
 }
 
+void ReplaceCursor(void** field, LPARAM value) {
+    ReleasePropertyValue(TRDATA_CURSOR, LPARAM(*field));
+    *field = reinterpret_cast<void*>(value);
+}
+
 void RaiseScriptError(TRForm* form, int errorId) {
     const TRScriptBridge* bridge = ScriptBridge();
     if (form && form->mode == kModeRun && bridge && bridge->raiseError) bridge->raiseError(form, errorId);

@@ -39,11 +39,6 @@ void Reposition(HCTL object, int n, int value) {
     IOBJSetPosition(object, &r);
 }
 
-void ReplaceCursor(void** field, LPARAM value) {
-    ReleasePropertyValue(TRDATA_CURSOR, LPARAM(*field));
-    *field = reinterpret_cast<void*>(value);
-}
-
 void Rename(HCTL object, const char* name) {
     if (object->form->mode == kModeRun) return;
     if (TRRaiseMessage(object->form->instance, object->form, 27, LPARAM(object), LPARAM(name), 0)) return;
