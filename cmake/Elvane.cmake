@@ -96,6 +96,29 @@ function(elvane_bench name)
   add_dependencies(benchmarks ${name})
 endfunction()
 
+# TARGET binds the functions it uses of each named system DLL (USER32, GDI32, ...) on their
+# first call instead of at load: a process that loads TARGET but never calls into such a DLL
+# does not load or start it (the window library's start alone is a large part of a short
+# program's run under Wine). Call it before TARGET names any library that links those DLLs
+# the plain way: the first library on the link line that has a function resolves it.
+function(elvane_delay_load target)
+  foreach(dll IN LISTS ARGN)
+    string(TOLOWER ${dll} name)
+    set(library ${CMAKE_BINARY_DIR}/delayload/lib${name}_delay.a)
+    if(NOT TARGET elvane_delay_${name})
+      find_library(ELVANE_IMPORT_${name} NAMES lib${name}.a REQUIRED)
+      add_custom_command(OUTPUT ${library}
+        COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL} -DIMPORT=${ELVANE_IMPORT_${name}}
+                -DDLL=${dll}.dll -DOUT=${library} -P ${CMAKE_SOURCE_DIR}/cmake/delay_import.cmake
+        DEPENDS ${CMAKE_SOURCE_DIR}/cmake/delay_import.cmake
+        VERBATIM)
+      add_custom_target(elvane_delay_${name} DEPENDS ${library})
+    endif()
+    add_dependencies(${target} elvane_delay_${name})
+    target_link_libraries(${target} PRIVATE ${library})
+  endforeach()
+endfunction()
+
 # A shipped binary carries no debug information: after each link it moves to
 # bin/.debug/NAME.debug, and the binary keeps a .gnu_debuglink naming that file, where gdb
 # looks for it. Loading a DLL of tens of megabytes of debug sections was most of a Basic

@@ -1,8 +1,11 @@
 // Basic against Lua, the Basic half: each program of bench/programs is compiled, loaded
-// and its Function Bench called on a Basic thread, timed inside the process with
-// QueryPerformanceCounter around the call, which is made kCalls times: the fastest counts,
-// so that the first call's loading of the code and the machine's other work between calls
-// do not. Each program runs in two forms: as written ("stored": Bench's result is kept),
+// and its Function Bench called on a Basic thread, timed inside the process as the
+// thread's CPU time, as Lua's os.clock times its half (wall-clock time would count the
+// time a loaded machine gives to other processes against Basic alone). The thread's CPU
+// time is counted in steps of a clock tick (10 ms under Wine), so each sample calls
+// Bench until kSampleSeconds of it have passed and takes the time per call; the fastest
+// of kSamples samples counts, so that the first call's loading of the code and the
+// machine's other work do not. Each program runs in two forms: as written ("stored": Bench's result is kept),
 // and "printed", where the timed call is Printed, whose `Print Bench()` runs the whole
 // program inside an open output statement (the text goes to a user input/output callback
 // that keeps it). Prints ns per unit (the "' units:" line of the program) and the result
@@ -23,7 +26,9 @@
 namespace {
 
 const char* const kPrograms[] = {"intloop", "floatloop", "strings", "arrays", "fib"};
-constexpr int kCalls = 5;   // as run_lua_program.lua calls the Lua version
+// As run_lua_program.lua samples the Lua version.
+constexpr int kSamples = 5;
+constexpr double kSampleSeconds = 0.3;
 
 // The printed form: added to the program, Printed prints Bench's result inside the timed
 // call and answers it, as Bench does.
@@ -63,30 +68,42 @@ long UnitsOf(const std::string& source) {
     return at == std::string::npos ? 0 : atol(source.c_str() + at + 8);
 }
 
-// Calls the program's Bench kCalls times: the fastest call's ns per unit and the result,
-// which every call must give alike; false (after saying why) when one does not.
+// The calling thread's CPU time (user and kernel) in seconds.
+double ThreadSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+    auto ticks = [](const FILETIME& t) { return double(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime); };
+    return (ticks(kernel) + ticks(user)) * 100e-9;
+}
+
+// Samples the program's Bench kSamples times (each sample calls it until kSampleSeconds
+// of CPU time have passed): the fastest sample's ns per unit and the result, which every
+// call must give alike; false (after saying why) when one does not.
 bool TimeCalls(void* thread, uint32_t module, uint16_t procedure, const char* name, long units, double* ns,
                double* result) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    for (int call = 0; call < kCalls; ++call) {
-        double value = 0;
-        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value)};
-        LARGE_INTEGER start, end;
-        QueryPerformanceCounter(&start);
-        int16_t status = ZelCallProc(thread, module, procedure, args);
-        QueryPerformanceCounter(&end);
-        if (status != 0) {
-            printf("%s: stopped with %d\n", name, status);
-            return false;
-        }
-        if (call > 0 && value != *result) {
-            printf("%s: call %d gave %.10g after %.10g\n", name, call + 1, value, *result);
-            return false;
-        }
-        *result = value;
-        double callNs = double(end.QuadPart - start.QuadPart) * 1e9 / double(frequency.QuadPart) / double(units);
-        if (call == 0 || callNs < *ns) *ns = callNs;
+    int calls = 0;
+    for (int sample = 0; sample < kSamples; ++sample) {
+        int made = 0;
+        double start = ThreadSeconds(), spent = 0;
+        do {
+            double value = 0;
+            uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value)};
+            int16_t status = ZelCallProc(thread, module, procedure, args);
+            if (status != 0) {
+                printf("%s: stopped with %d\n", name, status);
+                return false;
+            }
+            if (calls > 0 && value != *result) {
+                printf("%s: call %d gave %.10g after %.10g\n", name, calls + 1, value, *result);
+                return false;
+            }
+            *result = value;
+            ++calls;
+            ++made;
+            spent = ThreadSeconds() - start;
+        } while (spent < kSampleSeconds);
+        double sampleNs = spent * 1e9 / made / double(units);
+        if (sample == 0 || sampleNs < *ns) *ns = sampleNs;
     }
     return true;
 }

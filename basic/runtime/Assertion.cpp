@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <cstdio>
 #include "EngineLibrary.h"
+#include "ResourceText.h"
 
 namespace {
 constexpr UINT kDebuggerAnswerId = 310;
@@ -19,7 +20,7 @@ int ShowAssertionBox(const char* text) {
     int answer = MessageBoxA(nullptr, text, "ZEL Assertion Failure - Want to Continue?", kAssertionStyle);
     if (answer != IDNO) return 0;
     char debugAnswer[8] = "";
-    LoadStringA(engine::Library().module, kDebuggerAnswerId, debugAnswer, sizeof debugAnswer);
+    LoadResourceText(engine::Library().module, kDebuggerAnswerId, debugAnswer, sizeof debugAnswer);
     if (debugAnswer[0] == 'y' || debugAnswer[0] == 'Y') {
         DebugBreak();
         return 0;

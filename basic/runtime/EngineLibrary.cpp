@@ -1,5 +1,6 @@
 #include "EngineLibrary.h"
 #include "EngineAddress.h"
+#include "ResourceText.h"
 
 namespace engine {
 namespace {
@@ -34,7 +35,7 @@ zelDllInst::zelDllInst() {
     lockListSlot = TlsAlloc();
     platform = PlatformCode();
     char probe[4];
-    doubleByte = LoadStringA(module, kDoubleByteMarkerId, probe, sizeof probe) > 0 ? 1 : 0;
+    doubleByte = LoadResourceText(module, kDoubleByteMarkerId, probe, sizeof probe) > 0 ? 1 : 0;
 }
 
 zelDllInst::~zelDllInst() {

@@ -1,5 +1,6 @@
 #include "OleString.h"
 #include <cstring>
+#include "ResourceText.h"
 
 namespace {
 constexpr int kResourceTextMax = 255;
@@ -88,7 +89,7 @@ void zelOleString::Append(const char* text) {
 
 uint32_t zelOleString::LoadResourceText(HMODULE module, uint32_t id) {
     char text[kResourceTextMax + 1];
-    int length = LoadStringA(module, id, text, sizeof text);
+    int length = ::LoadResourceText(module, id, text, sizeof text);
     if (length <= 0) return 0;
     Assign(text);
     return static_cast<uint32_t>(length);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include "EngineLibrary.h"
+#include "ResourceText.h"
 
 namespace {
 constexpr int kResourceTextMax = 255;
@@ -11,7 +12,7 @@ const char kEmptyText[] = "";
 int LoadEngineString(uint32_t id, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    return LoadStringA(engine::Library().module, id, buffer, size);
+    return LoadResourceText(engine::Library().module, id, buffer, size);
 }
 
 zelResString::zelResString(zelHeapHolder* owner, const char* text) : owner_(owner) { Assign(text); }
@@ -44,7 +45,7 @@ int zelResString::Load(uint32_t id) {
     HMODULE module = owner_ ? owner_->GetResourceModule() : nullptr;
     if (!module) module = engine::Library().module;
     text[0] = 0;
-    if (LoadStringA(module, id, text, sizeof text) > 0) {
+    if (LoadResourceText(module, id, text, sizeof text) > 0) {
         Assign(text);
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "SymbolTable.h"
+#include "SymbolCase.h"
 #include <windows.h>
 #include <cstring>
 #include <initializer_list>
@@ -21,20 +22,31 @@ void RaiseOutOfMemory(zelInstanceCore* instance) {
     if (instance && instance->compileSink) RaiseBasicError(instance->compileSink, kOutOfMemory, 0);
 }
 
-const unsigned char* LowerTable() {
+}  // namespace
+
+const unsigned char* SymbolLowerTable() {
     static unsigned char table[256];
     static bool built = false;
     if (!built) {
         for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+        // CharLowerA's mapping, through the kernel's own case tables: the window library
+        // need not be loaded to compile or run a module.
         for (int c = 1; c < 256; ++c) {
-            char one[2] = {static_cast<char>(c), 0};
-            CharLowerA(one);
-            table[c] = static_cast<unsigned char>(one[0]);
+            char one = static_cast<char>(c);
+            WCHAR wide = 0;
+            if (MultiByteToWideChar(CP_ACP, 0, &one, 1, &wide, 1) != 1) continue;
+            WCHAR lower = wide;
+            if (LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, &wide, 1, &lower, 1) != 1) continue;
+            char back[4];
+            if (WideCharToMultiByte(CP_ACP, 0, &lower, 1, back, sizeof back, nullptr, nullptr) == 1)
+                table[c] = static_cast<unsigned char>(back[0]);
         }
         built = true;
     }
     return table;
 }
+
+namespace {
 
 uint16_t GrownSize(uint16_t size) {
     if (size < 1024) return static_cast<uint16_t>(size * 2);
@@ -69,7 +81,7 @@ void FreeSymbolMemory(void* p) { ZelFreeMem(p); }
 
 uint16_t HashSymbolName(const char* name, int exact) {
     if (!name || !*name) return 0;
-    const unsigned char* lower = LowerTable();
+    const unsigned char* lower = SymbolLowerTable();
     size_t length = strlen(name);
     if (!exact && length > kHashedNameMax) length = kHashedNameMax;
     auto at = [&](size_t i) { unsigned char c = static_cast<unsigned char>(name[i]); return exact ? c : lower[c]; };

@@ -2,7 +2,9 @@
 // times, for .kvp (Storage) and .kvd (DepStorage): building the tree, saving it, opening
 // it, reading the first member and reading all members. The checksum covers what the
 // members read back hold; a wrong one fails the benchmark. The growth of a .kvd save from
-// 1,000 to 6,000 members is printed last (linear growth gives 6).
+// 1,000 to 6,000 members is printed last (linear growth gives 6), from saves of the two
+// projects made in turn, the fastest of each; `project_files_bench.exe kvd` runs only
+// those saves (to profile them).
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -148,9 +150,46 @@ bool Measure(FakeCache& cache, const char* storageClass, const std::string& path
     }
     return ok;
 }
+// A .kvd save of the project into path and its time in seconds; negative when it failed.
+double TimeKvdSave(FakeCache& cache, const std::string& path, CompDesc* project) {
+    auto* writer = Create<ProjectStorage>(cache, "DepStorage", nullptr);
+    double start = Now();
+    bool ok = writer && writer->SaveAs(path.c_str(), project) == KvOk;
+    double seconds = Now() - start;
+    if (writer) writer->Release();
+    DeleteFileA(path.c_str());
+    return ok ? seconds : -1;
+}
+
+// Saves of 1,000 and 6,000 members in turn, so that the machine's other work falls on
+// both alike: the fastest of kGrowthRounds each, and false when a save fails.
+constexpr int kGrowthRounds = 7;
+bool KvdSaveGrowth(FakeCache& cache, const std::string& folder, double& best1000, double& best6000) {
+    uint64_t sum1000 = 0, sum6000 = 0;
+    CompDesc* small = BuildProject(cache, 1000, sum1000);
+    CompDesc* large = BuildProject(cache, 6000, sum6000);
+    std::string path = folder + "project_files_bench_growth.kvd";
+    bool ok = true;
+    for (int round = 0; ok && round < kGrowthRounds; ++round) {
+        double a = TimeKvdSave(cache, path, small);
+        double b = TimeKvdSave(cache, path, large);
+        ok = a >= 0 && b >= 0;
+        if (round == 0 || a < best1000) best1000 = a;
+        if (round == 0 || b < best6000) best6000 = b;
+    }
+    small->Release();
+    large->Release();
+    return ok;
+}
+
+void PrintGrowth(double best1000, double best6000) {
+    std::printf(".kvd save, best of %d in turn: 1,000 members %.3f s, 6,000 members %.3f s: %.2f times (goal at most 6.5)\n",
+                kGrowthRounds, best1000, best6000, best6000 / best1000);
+}
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool growthOnly = argc > 1 && std::strcmp(argv[1], "kvd") == 0;
     CoInitialize(nullptr);
     FakeCache cache;
     cache.AddRef();
@@ -167,8 +206,13 @@ int main() {
     GetTempPathA(MAX_PATH, folder);
     std::printf("%-8s %-6s %10s %10s %10s %12s %12s  %s\n", "members", "format", "build s", "save s", "open s",
                 "first ms", "all s", "checksum");
+    double best1000 = 0, best6000 = 0;
+    if (growthOnly) {
+        bool saved = KvdSaveGrowth(cache, folder, best1000, best6000);
+        if (saved) PrintGrowth(best1000, best6000);
+        return saved ? 0 : 1;
+    }
     bool good = true;
-    double kvdSave1000 = 0, kvdSave6000 = 0;
     for (int members : {100, 1000, 3000, 6000}) {
         uint64_t expected = 14695981039346656037ull;
         double start = Now();
@@ -184,11 +228,10 @@ int main() {
                         times.open, times.first * 1000, times.all, static_cast<unsigned long long>(expected),
                         ok ? "ok" : "FAILED");
             good = good && ok;
-            if (kvd && members == 1000) kvdSave1000 = times.save;
-            if (kvd && members == 6000) kvdSave6000 = times.save;
         }
         project->Release();
     }
-    std::printf(".kvd save, 6,000 members against 1,000: %.2f times (goal at most 6.5)\n", kvdSave6000 / kvdSave1000);
+    if (KvdSaveGrowth(cache, folder, best1000, best6000)) PrintGrowth(best1000, best6000);
+    else good = false;
     return good ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "BuiltinTable.h"
 #include "ErrorText.h"
 #include "NameLookup.h"
+#include "ResourceText.h"
 
 namespace {
 
@@ -76,5 +77,5 @@ int IsBuiltinFunctionName(zelInstanceCore* instance, const char* name) {
 
 int IsDbcsBuild(HMODULE module) {
     char text[8] = "";
-    return LoadStringA(module, kDbcsResource, text, sizeof text) > 0 && text[0] ? 1 : 0;
+    return LoadResourceText(module, kDbcsResource, text, sizeof text) > 0 && text[0] ? 1 : 0;
 }

@@ -97,15 +97,20 @@ int16_t RegisterOleLibrary(zelInstance* instance) {
     auto* state = new (std::nothrow) OleState;
     if (!state) return 7;
     state->enabled = true;
-    state->initialised = SUCCEEDED(OleInitialize(nullptr));
     instance->ole = state;
     return RegisterOleClasses(instance, state);
 }
 
 int16_t RequireOle(zelInstance* instance) { return instance && instance->ole ? 0 : 73; }
 
+void StartOle(OleState* state) {
+    if (!state || state->started) return;
+    state->started = true;
+    state->initialised = SUCCEEDED(OleInitialize(nullptr));
+}
+
 void EndOle(zelInstance* instance) {
-    // OLE stays initialised on the creating thread: objects the host still holds may
+    // OLE stays initialised on the thread that started it: objects the host still holds may
     // need it after the instance is gone.
     if (instance->ole)
         for (OleClassEntry* entry : instance->ole->classEntries) DestroyClassEntry(entry);

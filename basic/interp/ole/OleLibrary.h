@@ -1,4 +1,5 @@
-// OLE automation for an engine instance: OLE is started when the instance is made, the
+// OLE automation for an engine instance: OLE is started on the first thread that makes or
+// binds an object (an instance that never does so never loads the OLE libraries), the
 // classes "IUnknown" and "object" are registered (every automation object in a Basic
 // variant belongs to "object", whose members are bound late through IDispatch), and an
 // object pointer becomes a Basic object variant holding one reference.
@@ -18,18 +19,22 @@ struct OleClassEntry;
 
 struct OleState {
     bool enabled = false;       // the instance offers OLE automation
-    bool initialised = false;   // OleInitialize succeeded on the creating thread
+    bool started = false;       // OleInitialize was called (StartOle)
+    bool initialised = false;   // and succeeded, on the thread that first needed OLE
     uint16_t objectClass = 0;   // type index of the class "object"
     uint16_t unknownClass = 0;  // type index of the class "IUnknown"
     std::vector<OleClassEntry*> classEntries;   // of the classes imported from type information
 };
 
-// Starts OLE for the instance and registers the classes "IUnknown" and "object": 0, 7
+// Sets up OLE automation for the instance and registers the classes "IUnknown" and "object": 0, 7
 // when memory fails, or the registration's error. String 252 beginning with "n" leaves
 // OLE off.
 int16_t RegisterOleLibrary(zelInstance* instance);
 // 0 when the instance offers OLE automation, else 73.
 int16_t RequireOle(zelInstance* instance);
+// Initialises OLE on the calling thread the first time the instance makes or binds an
+// object (CreateObject, GetObject, New of an imported class).
+void StartOle(OleState* state);
 void EndOle(zelInstance* instance);
 
 // The instance's OLE state, or null when OLE is off.

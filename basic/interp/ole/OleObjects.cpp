@@ -65,7 +65,9 @@ bool Usable(zelContext* context) {
         StoreErrorText(context, status, nullptr);
         return false;
     }
-    return Allowed(context, kSecurityAutomation);
+    if (!Allowed(context, kSecurityAutomation)) return false;
+    StartOle(instance->ole);
+    return true;
 }
 
 IDispatch* RunningObject(zelContext* context, const std::string& progId) {

@@ -100,6 +100,7 @@ void* NewImportedObject(ZEL_CONTEXT context) {
     const OleClassEntry* entry = EntryOfHandle(data);
     if (!entry || !entry->creatable) return nullptr;
     if (ZelDoSecurityCallBack(context, 9) == 0) return nullptr;
+    StartOle(state);
     IDispatch* object = nullptr;
     HRESULT hr = RetryWhileRejected([&] {
         return CoCreateInstance(entry->iid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));

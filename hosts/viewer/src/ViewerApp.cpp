@@ -46,8 +46,10 @@ ViewerApp::ViewerApp() = default;
 ViewerApp::~ViewerApp() { ExitInstance(); }
 
 // The loader library is taken from the program's own folder by its full path, which is
-// where the plain-name load after making that folder current would find it too.
-KvStatus ViewerApp::StartEnvironment() {
+// where the plain-name load after making that folder current would find it too. The
+// splash window shows while the environment starts, unless the viewer only renders
+// (nobody sees it, and it costs the render a window of its own).
+KvStatus ViewerApp::StartEnvironment(bool showSplash) {
     KvStatus status = KvFail;
     const std::string folder = ProgramFolder();
     SetCurrentDirectoryA(folder.c_str());
@@ -60,7 +62,7 @@ KvStatus ViewerApp::StartEnvironment() {
     status = factory->CreateInstance(nullptr, &object);
     if (status != KvOk || !object) return KvFail;
     loader_ = static_cast<Loader*>(object);
-    status = loader_->Init(1, 0);
+    status = loader_->Init(showSplash ? 1 : 0, 0);
     if (status != KvOk) {
         loader_->Release();
         loader_ = nullptr;
@@ -75,7 +77,7 @@ KvStatus ViewerApp::StartEnvironment() {
 }
 
 bool ViewerApp::InitInstance(const ViewerCommandLine& commandLine) {
-    if (StartEnvironment() != KvOk) {
+    if (StartEnvironment(commandLine.renderPath.empty()) != KvOk) {
         ShowMessage(nullptr, IDS_NO_ENGINE, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -53,7 +53,7 @@ public:
     ViewerDocument* Document() const { return document_.get(); }
 
 private:
-    KvStatus StartEnvironment();
+    KvStatus StartEnvironment(bool showSplash);
 
     HMODULE loaderLibrary_ = nullptr;
     Loader* loader_ = nullptr;

@@ -1,0 +1,5 @@
+// The case folding of symbol names: CharLowerA's mapping of each byte of the ANSI code
+// page, read from the kernel's own case tables (no window library needed to compile).
+#pragma once
+
+const unsigned char* SymbolLowerTable();

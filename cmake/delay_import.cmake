@@ -1,0 +1,26 @@
+# Writes a delay-load import library for one system DLL from the toolchain's import
+# library: every function that library names, bound on its first call instead of when the
+# process starts. Run as a script:
+#   cmake -DNM=... -DDLLTOOL=... -DIMPORT=libuser32.a -DDLL=USER32.dll -DOUT=lib.a -P delay_import.cmake
+execute_process(COMMAND ${NM} ${IMPORT} OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} could not read ${IMPORT}")
+endif()
+string(REGEX MATCHALL " I __imp_[^\r\n]+" entries "${listing}")
+set(names "")
+foreach(entry IN LISTS entries)
+  string(REPLACE " I __imp_" "" name "${entry}")
+  list(APPEND names "${name}")
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(LENGTH names count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "${IMPORT} names no functions")
+endif()
+string(REPLACE ";" "\n" exports "${names}")
+set(def "${OUT}.def")
+file(WRITE ${def} "LIBRARY ${DLL}\nEXPORTS\n${exports}\n")
+execute_process(COMMAND ${DLLTOOL} --input-def ${def} --output-delaylib ${OUT} --dllname ${DLL} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${DLLTOOL} could not write ${OUT}")
+endif()
