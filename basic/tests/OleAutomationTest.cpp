@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include "MemberIdCache.h"
 #include "OleAutomationFixture.h"
@@ -39,6 +40,8 @@ TEST_F(OleAutomation, TheServerIsRegisteredInTheWinePrefixAndMadeByComFromItsDll
     auto* canUnload = ServerEntry<HRESULT WINAPI()>("DllCanUnloadNow");
     auto* getClassObject = ServerEntry<HRESULT WINAPI(REFCLSID, REFIID, void**)>("DllGetClassObject");
     ASSERT_TRUE(canUnload && getClassObject);
+    // The test makes the object itself, as a host would, so it starts COM on its thread.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     IUnknown* object = nullptr;
     ASSERT_EQ(CoCreateInstance(recorder::kClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
               S_OK);
@@ -49,6 +52,38 @@ TEST_F(OleAutomation, TheServerIsRegisteredInTheWinePrefixAndMadeByComFromItsDll
     void* factory = nullptr;
     EXPECT_EQ(getClassObject(recorder::kCalcIid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(factory, nullptr);
+    CoUninitialize();
+}
+
+// An instance does not start OLE when it is made (a program that makes no object never
+// loads it); the program's first CreateObject starts it on the thread that runs it.
+TEST_F(OleAutomation, OleStartsOnTheThreadOfTheFirstObjectNotWithTheInstance) {
+    ASSERT_EQ(Compile(Main("Dim r As Object\r\nSet r = CreateObject(\"Elvane.Recorder\")\r\nDim x\r\nx = r.Small")), 0)
+        << MessagesText();
+    const std::string image = output;
+    HRESULT before = S_OK, after = E_FAIL;
+    APTTYPE apartment = APTTYPE_CURRENT;
+    int16_t ran = -1;
+    std::thread worker([&] {
+        ZEL_INSTANCE own = nullptr;
+        void* thread = nullptr;
+        uint32_t module = 0;
+        uint16_t main = 0;
+        APTTYPEQUALIFIER qualifier;
+        if (ZelInitiate(&own, nullptr) != 0) return;
+        before = CoGetApartmentType(&apartment, &qualifier);
+        if (ZelCreateThread(own, &thread) == 0 && ZelLoad(own, image.c_str(), &module) == 0 &&
+            ZelFindProc(own, module, "MAIN", &main) == 0)
+            ran = ZelCallProc(thread, module, main, nullptr);
+        after = CoGetApartmentType(&apartment, &qualifier);
+        ZelTerminate(own);
+    });
+    worker.join();
+    EXPECT_EQ(before, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(after, S_OK);
+    EXPECT_TRUE(apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA) << apartment;
+    EXPECT_EQ(Recorded().live, 0) << "the program's object went with it";
 }
 
 TEST_F(OleAutomation, UnregisteringTheServerRemovesEveryKeyItsRegistrationWrote) {
