@@ -5,15 +5,15 @@
 // time is counted in steps of a clock tick (10 ms under Wine), so each sample calls
 // Bench until kSampleSeconds of it have passed and takes the time per call; the fastest
 // of kSamples samples counts, so that the first call's loading of the code and the
-// machine's other work do not. Each program runs in two forms: as written ("stored": Bench's result is kept),
-// and "printed", where the timed call is Printed, whose `Print Bench()` runs the whole
-// program inside an open output statement (the text goes to a user input/output callback
-// that keeps it). Prints ns per unit (the "' units:" line of the program) and the result
-// as the checksum, and writes them to basic_vs_lua.txt, where
-// basic_vs_lua_bench.sh finds them beside the Lua runs of the same programs. Programs are
-// compiled optimised (-O). With --list, each program's source and listing (.ZEM) are left
-// in the current folder, to see the code the machine runs; with a program name, only
-// that program runs.
+// machine's other work do not. Each program runs in two forms, whose samples are taken
+// in turn: as written ("stored": Bench's result is kept), and "printed", where the timed
+// call is Printed, whose `Print Bench()` runs the whole program inside an open output
+// statement (the text goes to a user input/output callback that keeps it). Prints ns per
+// unit (the "' units:" line of the program) and the result as the checksum, and writes
+// them to basic_vs_lua.txt, where basic_vs_lua_bench.sh finds them beside the Lua runs of
+// the same programs. Programs are compiled optimised (-O). With --list, each program's
+// source and listing (.ZEM) are left in the current folder, to see the code the machine
+// runs; with a program name, only that program runs.
 #include <windows.h>
 #include <cmath>
 #include <cstdio>
@@ -76,35 +76,41 @@ double ThreadSeconds() {
     return (ticks(kernel) + ticks(user)) * 100e-9;
 }
 
-// Samples the program's Bench kSamples times (each sample calls it until kSampleSeconds
-// of CPU time have passed): the fastest sample's ns per unit and the result, which every
-// call must give alike; false (after saying why) when one does not.
-bool TimeCalls(void* thread, uint32_t module, uint16_t procedure, const char* name, long units, double* ns,
-               double* result) {
+// One loaded form of a program and what its calls gave so far.
+struct TimedForm {
+    const char* form;            // "stored" or "printed"
+    std::string output;          // its compiled image
+    uint32_t module = 0;
+    uint16_t procedure = 0;
     int calls = 0;
-    for (int sample = 0; sample < kSamples; ++sample) {
-        int made = 0;
-        double start = ThreadSeconds(), spent = 0;
-        do {
-            double value = 0;
-            uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value)};
-            int16_t status = ZelCallProc(thread, module, procedure, args);
-            if (status != 0) {
-                printf("%s: stopped with %d\n", name, status);
-                return false;
-            }
-            if (calls > 0 && value != *result) {
-                printf("%s: call %d gave %.10g after %.10g\n", name, calls + 1, value, *result);
-                return false;
-            }
-            *result = value;
-            ++calls;
-            ++made;
-            spent = ThreadSeconds() - start;
-        } while (spent < kSampleSeconds);
-        double sampleNs = spent * 1e9 / made / double(units);
-        if (sample == 0 || sampleNs < *ns) *ns = sampleNs;
-    }
+    double result = 0;           // every call must give the same
+    double ns = 0;               // the fastest sample's ns per unit
+};
+
+// One sample of the form: its procedure called until kSampleSeconds of CPU time have
+// passed; false (after saying why) when a call fails or gives another result.
+bool Sample(void* thread, const char* name, long units, TimedForm& f) {
+    int made = 0;
+    double start = ThreadSeconds(), spent = 0;
+    do {
+        double value = 0;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&value)};
+        int16_t status = ZelCallProc(thread, f.module, f.procedure, args);
+        if (status != 0) {
+            printf("%s %s: stopped with %d\n", name, f.form, status);
+            return false;
+        }
+        if (f.calls > 0 && value != f.result) {
+            printf("%s %s: call %d gave %.10g after %.10g\n", name, f.form, f.calls + 1, value, f.result);
+            return false;
+        }
+        f.result = value;
+        ++f.calls;
+        ++made;
+        spent = ThreadSeconds() - start;
+    } while (spent < kSampleSeconds);
+    double sampleNs = spent * 1e9 / made / double(units);
+    if (made == f.calls || sampleNs < f.ns) f.ns = sampleNs;
     return true;
 }
 
@@ -127,35 +133,42 @@ bool LoadProgram(ZEL_INSTANCE instance, const std::string& source, const std::st
     return loaded;
 }
 
-// Runs one program in one form; false when it does not compile, load or run, or when
-// the printed form printed something other than its result.
-bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, bool printed, FILE* results, bool list) {
+// Runs one program in both forms, their samples taken in turn so that the machine's
+// other work falls on both alike; false when a form does not compile, load or run, or
+// when the printed form printed something other than its result.
+bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* results, bool list) {
     std::string source = ReadSource(std::string(KVVB_BENCH_PROGRAMS "/") + name + ".bas");
     long units = UnitsOf(source);
     if (units <= 0) {
         printf("%s: no units\n", name);
         return false;
     }
-    const char* form = printed ? "printed" : "stored";
-    if (printed) source = kPrintedDeclaration + source + kPrintedProcedures;
     char temp[MAX_PATH] = "";
     if (!list) GetTempPathA(MAX_PATH, temp);
-    std::string output = std::string(temp) + "kvvb_bench_" + name + "_" + form + ".zex";
-    uint32_t module = 0;
-    uint16_t procedure = 0;
+    TimedForm forms[2];
+    forms[0].form = "stored";
+    forms[1].form = "printed";
+    bool ran = true;
+    for (TimedForm& f : forms) {
+        bool printed = &f == &forms[1];
+        f.output = std::string(temp) + "kvvb_bench_" + name + "_" + f.form + ".zex";
+        ran = ran && LoadProgram(instance, printed ? kPrintedDeclaration + source + kPrintedProcedures : source,
+                                 std::string(name) + " " + f.form, printed ? "PRINTED" : "BENCH", list, f.output,
+                                 &f.module, &f.procedure);
+    }
     lastPrinted.clear();
-    double result = 0, ns = 0;
-    bool ran = LoadProgram(instance, source, std::string(name) + " " + form, printed ? "PRINTED" : "BENCH", list, output,
-                           &module, &procedure) &&
-               TimeCalls(thread, module, procedure, name, units, &ns, &result);
-    DeleteFileA(output.c_str());
+    for (int sample = 0; ran && sample < kSamples; ++sample)
+        for (TimedForm& f : forms) ran = ran && Sample(thread, name, units, f);
+    for (TimedForm& f : forms) DeleteFileA(f.output.c_str());
     if (!ran) return false;
-    if (printed && std::fabs(atof(lastPrinted.c_str()) - result) > 1e-9 * std::fabs(result)) {
-        printf("%s: printed \"%s\" for %.10g\n", name, lastPrinted.c_str(), result);
+    if (std::fabs(atof(lastPrinted.c_str()) - forms[1].result) > 1e-9 * std::fabs(forms[1].result)) {
+        printf("%s: printed \"%s\" for %.10g\n", name, lastPrinted.c_str(), forms[1].result);
         return false;
     }
-    printf("%-10s %-7s basic %9.1f ns/unit  checksum %.10g\n", name, form, ns, result);
-    fprintf(results, "%s %s %.3f %.10g\n", name, form, ns, result);
+    for (TimedForm& f : forms) {
+        printf("%-10s %-7s basic %9.1f ns/unit  checksum %.10g\n", name, f.form, f.ns, f.result);
+        fprintf(results, "%s %s %.3f %.10g\n", name, f.form, f.ns, f.result);
+    }
     return true;
 }
 
@@ -175,7 +188,7 @@ int main(int argc, char** argv) {
     bool good = true;
     for (const char* name : kPrograms)
         if (!only || strcmp(only, name) == 0)
-            for (bool printed : {false, true}) good = RunProgram(instance, thread, name, printed, results, list) && good;
+            good = RunProgram(instance, thread, name, results, list) && good;
     fclose(results);
     ZelTerminate(instance);
     return good ? 0 : 1;
