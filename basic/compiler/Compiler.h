@@ -128,7 +128,8 @@ struct Argument {
     Operand operand;
     std::vector<uint8_t> code;
     bool omitted = false;
-    bool byValue = false;   // written in parentheses: passed as a value, never by reference
+    bool byValue = false;   // written in parentheses or after ByVal: passed as a value, never by reference
+    bool writtenByVal = false;   // ByVal written before it: the parameter must take a value
     std::string name;       // a named argument (name:=value); empty for a positional one
 };
 
@@ -384,6 +385,8 @@ public:
     void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
     void CompileErase(const std::string& name);
     void CompileBound(Operand* result, bool upper, const std::string& name, Operand* dimension);
+    void CompileLen(Operand* result, Operand* argument);
+    void CompileAssignmentCall(Operand* target, Operand* value);
     bool PassWholeArray(Argument& arg, uint32_t paramType);
 
     // Records (Records.cpp).
@@ -570,6 +573,7 @@ public:
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
     // Hooks of the general reference code: each answers whether it took the operand.
     bool LoadObjectReference(Operand* op);
+    bool RefuseStore(const Operand& target, const Operand& value, bool isSet);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
     // Indexed elements of arrays of objects (ObjectArrays.cpp).
@@ -668,6 +672,7 @@ private:
     std::vector<std::shared_ptr<Procedure>> procedures_;
     std::map<std::string, RecordType> recordTypes_;
     RecordType* openRecord_ = nullptr;
+    uint32_t typeStartErrors_ = 0;   // the error count when the open Type began
     void WriteTypeRecord(RecordType& r);
     struct DialogBlock;
     std::shared_ptr<DialogBlock> dialogBlock_;   // the Begin Dialog block being compiled

@@ -302,11 +302,11 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         return;
     }
     if (!(target->flags & kOperandReference)) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     if (target->symbol && target->symbol->kind == SymbolKind::Procedure) {
-        Report(-2435, target->name);
+        CompileAssignmentCall(target, value);
         return;
     }
     if (target->member) {
@@ -319,7 +319,7 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     auto* subscripts = static_cast<std::vector<Argument>*>(target->arguments);
     bool element = s && (s->type & kDtArray) && subscripts && !subscripts->empty();
     if (!s || (subscripts && !subscripts->empty() && !element)) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     if (element && (s->type & kDtKindMask) == kDtRecord) {
@@ -405,7 +405,7 @@ void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<v
 void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
     if (CallMemberChain(reference, nullptr)) return;
     if (!(reference->flags & kOperandReference)) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
@@ -416,16 +416,12 @@ void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
         return;
     }
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
-        if (!callKeyword && reference->hasParentheses && args && args->size() > 1) {
-            Report(-2393);
-            return;
-        }
         Operand result;
         EmitProcedureCall(&result, reference->symbol, args, true);
         return;
     }
     if (reference->symbol) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     Operand result{};

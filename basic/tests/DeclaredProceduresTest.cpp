@@ -164,7 +164,9 @@ TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
         {"S 1, a:=2", -2515, "Parameter 'a' already has value"},
         {"S c:=2", -2518, "Parameter 'a' is not optional"},
         {"Dim x(3) As Integer\r\nx(i:=1) = 2", -2517, "This procedure has no named parameters"},
-        {"Print Len(s:=\"x\")", -2517, "This procedure has no named parameters"},
+        {"Print UCase(s:=\"x\")", -2517, "This procedure has no named parameters"},
+        {"S 1, string:=2", -2514, "Procedure does not have parameter 'string'"},
+        {"S date:=1, time:=2", -2514, "Procedure does not have parameter 'date'"},
     };
     for (const auto& c : cases) {
         Compile(head + c.call + "\r\nEnd Sub\r\n");
