@@ -573,6 +573,7 @@ public:
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
     // Hooks of the general reference code: each answers whether it took the operand.
     bool LoadObjectReference(Operand* op);
+    bool AllowsNew(zelClassTypeSymbol* cls);
     bool RefuseStore(const Operand& target, const Operand& value, bool isSet);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);

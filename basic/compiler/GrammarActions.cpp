@@ -113,6 +113,7 @@ void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const P
 uint32_t NewClassType(Compiler* c, const char* name) {
     uint32_t type = c->ClassTypeByName(name, true);
     if (type == 0) c->ReportFirst(-2465, name);
+    else if (zelClassTypeSymbol* cls = c->ClassOfLocal(type)) c->AllowsNew(cls);   // reports a class without New
     return type ? type : kDtVariant;
 }
 

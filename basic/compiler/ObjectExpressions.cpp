@@ -28,7 +28,8 @@ constexpr int32_t kErrParameterSet = -2468;
 constexpr int32_t kErrMissingSubscripts = -2375;
 constexpr uint16_t kAutoInstancing = 0x8000;
 constexpr uint16_t kEmptyIsNothing = 0x8000;   // CVT_V2OBJ's class word: an Empty Variant is Nothing
-constexpr uint16_t kClassRefusesSet = 0x800;   // the host's class flag: objects are not Set
+constexpr uint16_t kClassRefusesSet = 0x800;
+constexpr uint16_t kClassAllowsNew = 0x10;     // the host's class flag: New makes its objects   // the host's class flag: objects are not Set
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
 uint16_t LocalClassOf(uint32_t type) { return static_cast<uint16_t>((type >> 16) & 0x7FFF); }
@@ -62,6 +63,16 @@ void Compiler::WriteClassUses() {
         module_.classUse.push_back({usedClasses_[i]->name, static_cast<uint16_t>(i + 1), usedClasses_[i]->version});
 }
 
+// New makes objects of a class registered with the New flag (and a _new member to run);
+// false after reporting any other class.
+bool Compiler::AllowsNew(zelClassTypeSymbol* cls) {
+    if (!(cls->classFlags & kClassAllowsNew) || !GetReservedMember(cls, kReservedNew)) {
+        ReportFirst(kErrNoNewOperator);
+        return false;
+    }
+    return true;
+}
+
 void Compiler::CompileNew(Operand* out, const std::string& className) {
     memset(out, 0, sizeof *out);
     uint32_t type = ClassTypeByName(className, false);
@@ -71,8 +82,7 @@ void Compiler::CompileNew(Operand* out, const std::string& className) {
         ClearOperand(out);
         return;
     }
-    if (!GetReservedMember(cls, kReservedNew)) {
-        Report(kErrNoNewOperator);
+    if (!AllowsNew(cls)) {
         ClearOperand(out);
         return;
     }

@@ -78,7 +78,14 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     // A built-in's call has its result's type before its code is made, so that operators
     // and conversions applied to it choose their forms by that type.
     if (!s) {
-        if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
+        if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) {
+            out->type = result;
+            // Only the String character chooses a built-in's form; any other contradicts
+            // or merely repeats a result type the built-in fixes itself.
+            bool builtin = !ChooseRegisteredOverload(out->name, args, suffixType);
+            if (builtin && suffixType && suffixType != kDtString)
+                ReportFirst((result & 0xFFFF) == suffixType ? -2418 : -2336, name);
+        }
     }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
     if (uint32_t element = ObjectElementType(*out)) out->type = element;

@@ -309,6 +309,9 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Sub S(a, b)\r\nEnd Sub\r\nSub T\r\nS(1, 2) = 3\r\nEnd Sub\r\n",
          {{-2435, 4, "Can't assign value to function: S"}}},
         {"Sub T\r\nPrint Len(5)\r\nEnd Sub\r\n", {{-2404, 2, "Variable required in LEN function"}}},
+        // A type character on a built-in: only $ chooses a form.
+        {"Sub T\r\nx = Sqr#(4)\r\nEnd Sub\r\n", {{-2418, 2, "Return type suffix prohibited for builtin Sqr"}}},
+        {"Sub T\r\nx = Sqr%(4)\r\nEnd Sub\r\n", {{-2336, 2, "Invalid return type for function 'Sqr'"}}},
         // A byte above 127 is part of a name only as a letter of the code page.
         {"Sub T\r\nx\xA7 = 1\r\nEnd Sub\r\n", {{-2091, 2, "Unknown character '\xA7'"}}},
     };
@@ -334,6 +337,26 @@ TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {
 }
 
 // An element of an array of class objects takes objects by Set only.
+// New makes objects only of a class registered with the New flag, in an expression and in
+// a declaration alike.
+TEST_F(CompilerMessages, NewNeedsTheClassesNewFlag) {
+    ZEL_METHOD_DESC members[] = {objecthost::Reserved("_new", reinterpret_cast<void*>(&objecthost::CounterNew))};
+    uint16_t failed = 0;
+    int16_t status = 0;
+    ZelRegisterClass(instance, "Sealed", 1, 0, 0, nullptr, 1, members, nullptr, nullptr, 0, &failed, &status);
+    ASSERT_EQ(status, 0);
+    ZelRegisterClass(instance, "Maker", 1, 0, 0, nullptr, 1, members, nullptr, nullptr, objecthost::kNewFlag, &failed,
+                     &status);
+    ASSERT_EQ(status, 0);
+    for (const char* line : {"Set o = New Sealed", "Dim c As New Sealed"}) {
+        EXPECT_EQ(Compile(std::string("Sub T\r\nDim o As Object\r\n") + line + "\r\nEnd Sub\r\n"), 1) << line;
+        EXPECT_EQ(MessagesText(), "-2464 line 3: This class does not support the new operator\n") << line;
+    }
+    for (const char* line : {"Set o = New Maker", "Dim c As New Maker"})
+        EXPECT_EQ(Compile(std::string("Sub T\r\nDim o As Object\r\n") + line + "\r\nEnd Sub\r\n"), 0)
+            << line << "\n" << MessagesText();
+}
+
 TEST_F(CompilerMessages, ObjectArrayElementsTakeObjectsBySetOnly) {
     ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
     for (const char* line : {"c(1) = New Counter", "Set c(1) = 5", "Set c(1) = s"}) {
@@ -411,6 +434,37 @@ TEST_F(CompilerMessages, WarningsReachTheHostAsKind20AndLeaveTheResultZero) {
     EXPECT_TRUE(collected.empty()) << "a level other than 0 or 1 is level 0";
     EXPECT_EQ(Compile("Sub T\r\nx = x + 1\r\nEnd Sub\r\n", "-w1"), 0) << MessagesText();
     EXPECT_EQ(collected.size(), 1u) << "a name first used on both sides of = is declared once\n" << MessagesText();
+}
+
+// ZelCompileEx with flag 1 hands the compile's context to its callbacks: an error the
+// pre-compile callback stores in it reaches the message callback and fails the compile.
+std::vector<CompileMessage>* contextMessages = nullptr;
+
+int16_t CollectWithContext(ZEL_CONTEXT context, uint16_t kind, int32_t code, uint32_t line, const char*,
+                           const char* text) {
+    if (context) contextMessages->push_back({kind, code, line, text ? text : ""});
+    return 0;
+}
+
+int16_t StoreErrorBeforeCompiling(ZEL_CONTEXT context) {
+    ZEL_CONTEXT_ERROR error{5, "set-up refused", 0, 0};
+    return ZelContext(context, 12, &error);
+}
+
+TEST_F(CompilerMessages, AnErrorThePreCompileCallbackStoresReachesTheMessageCallback) {
+    std::vector<CompileMessage> received;
+    contextMessages = &received;
+    std::string source = Write("m.bas", "Sub Main\r\nEnd Sub\r\n");
+    output = folder + "m.zex";
+    EXPECT_EQ(ZelCompileEx(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&CollectWithContext),
+                           nullptr, nullptr, reinterpret_cast<void*>(&StoreErrorBeforeCompiling), 1),
+              1);
+    contextMessages = nullptr;
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].kind, 30);
+    EXPECT_EQ(received[0].code, 5);
+    EXPECT_EQ(received[0].text, "Illegal function call");
+    EXPECT_FALSE(ImageWritten());
 }
 
 TEST_F(CompilerMessages, ANonZeroCallbackAnswerAbortsWithThatValue) {
