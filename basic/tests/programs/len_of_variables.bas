@@ -5,6 +5,10 @@ Type Pair
     b As Long
 End Type
 
+Type Note
+    text As String
+End Type
+
 Const Four = Len("four")
 
 Sub Main
@@ -14,6 +18,10 @@ Sub Main
     ' expect:  2  4  8  8  5  6  4  8 
     Print Len(v); Len(t); Len(t & "de"); Four
     ' expect:  5  3  5  4 
+    Dim note As Note
+    note.text = "seven"
+    Print Len(note.text); Len(note)
+    ' expect:  5  8 
     v = Null
     Print IsNull(Len(v))
     ' expect: -1 
