@@ -41,6 +41,9 @@ enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageL
 
 enum class SymbolKind { Variable, Constant, Procedure, Parameter, Result };
 
+// The Option Compare a registered routine was made for (its record's flags).
+constexpr uint16_t kCompareBinaryOnly = 0x80, kCompareTextOnly = 0x100;
+
 struct Procedure {
     uint16_t index = 0;           // in the module's procedure table
     bool isFunction = false;
@@ -52,6 +55,7 @@ struct Procedure {
     std::string module;           // Declare ... BasicLib: the module that defines the procedure
     int32_t reference = -1;       // its procedure-reference entry (BasicLib: external procedure), once called
     int32_t contextParameter = -1;   // a registered library procedure: where its routine takes the context
+    uint16_t compareFlags = 0;    // a registered routine made for one Option Compare: 0x80 binary, 0x100 text
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;

@@ -203,6 +203,32 @@ TEST_F(LibraryRoutines, TheArgumentsTypesChooseTheRecord) {
     EXPECT_EQ(m.dllEntryNames, (image::NameList{"AddIntegers", "MultiplyLongs"}));
 }
 
+// A routine registered for one Option Compare alone is refused where the module compares
+// the other way, and called where it fits.
+TEST_F(LibraryRoutines, ARoutineForOneOptionCompareIsRefusedUnderTheOther) {
+    Register(64, "Strict", {0x81, 0x181, 0x181}, "MultiplyLongs");
+    Register(128, "Textual", {0x81, 0x181, 0x181}, "SubtractLongs");
+    struct Case {
+        const char* source;
+        const char* messages;
+    } cases[] = {
+        {"Option Compare Text\r\nSub Main\r\nPrint Strict(7, 2)\r\nEnd Sub\r\n",
+         "-2532 line 3: Function Strict not compatible with current OPTION COMPARE setting\n"},
+        {"Sub Main\r\nPrint Textual(7, 2)\r\nEnd Sub\r\n",
+         "-2532 line 2: Function Textual not compatible with current OPTION COMPARE setting\n"},
+        {"Option Compare Binary\r\nSub Main\r\nTextual 7, 2\r\nEnd Sub\r\n",
+         "-2532 line 3: Function Textual not compatible with current OPTION COMPARE setting\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Compile(c.source), 1) << c.source;
+        EXPECT_EQ(MessagesText(), c.messages) << c.source;
+    }
+    ASSERT_EQ(Run("Option Compare Text\r\n" + Main("Print Textual(7, 2)")), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 5 "}));
+    ASSERT_EQ(Run(Main("Print Strict(7, 2)")), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 14 "}));
+}
+
 TEST_F(LibraryRoutines, OptionCompareChoosesBetweenTextAndBinaryRecords) {
     Register(64, "Measure", {0x81, 0x181, 0x181}, "MultiplyLongs");   // for Option Compare Binary
     Register(128, "Measure", {0x81, 0x181, 0x181}, "SubtractLongs");  // for Option Compare Text
