@@ -15,6 +15,7 @@ namespace {
 
 constexpr int32_t kErrTypeMismatchParameter = -2335;
 constexpr int32_t kErrInvalidParameterType = -2391;
+constexpr int32_t kErrByValNotAllowed = -2419;
 
 bool IsVariant(uint32_t type) { return (type & 0xFFFF) == kDtVariant; }
 
@@ -69,6 +70,16 @@ static uint32_t KnownValueType(const Operand& op) {
 
 int32_t Compiler::ArgumentTypeError(const Argument& arg, uint32_t paramType) const {
     uint32_t param = paramType & ~kDtOptional;
+    if (arg.writtenByVal) {
+        // ByVal at the call passes a copy: never of an array or a record, nor a Variant to an
+        // untyped parameter, and only to a parameter that takes a value or any type.
+        const Operand& op = arg.operand;
+        bool anyType = (param & kDtKindMask) == kDtAny || (param & 0xFFFF) == 0;
+        bool wholeArray = op.symbol && (op.symbol->type & kDtArray) && !op.arguments && !op.member;
+        if (wholeArray || (op.type & (kDtArray | kDtRecord)) || (anyType && IsVariant(op.type)))
+            return kErrByValNotAllowed;
+        if (!(param & kDtByValue) && !anyType) return kErrTypeMismatchParameter;
+    }
     if (arg.omitted || (param & kDtArray)) return 0;
     uint32_t storage = ArgumentStorageType(arg);
     uint32_t source = storage ? storage : KnownValueType(arg.operand);

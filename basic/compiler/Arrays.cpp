@@ -68,7 +68,7 @@ Symbol* Compiler::DeclareArray(const std::string& name, uint32_t asType, uint32_
             bounds.resize(8);
         }
         uint32_t product = 1;
-        for (auto [low, high] : bounds) {
+        for (auto [low, high] : failed ? decltype(bounds){} : bounds) {   // bad bounds have no size
             product *= static_cast<uint32_t>(high - low + 1);
             if (product > kMaxElements) {
                 Report(-2368, name);

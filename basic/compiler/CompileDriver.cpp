@@ -11,6 +11,7 @@
 #include "GrammarSupport.h"
 #include "Instance.h"
 #include "NameLookup.h"
+#include "NameList.h"
 #include "OperatorTable.h"
 #include "Sema4.h"
 #include "TypeIndexTable.h"
@@ -282,7 +283,7 @@ int16_t Compiler::Compile(const CompileArguments& args) {
     zelErrorSink* savedSink = instance_->compileSink;
     instance_->compileSink = this;
     instance_->state |= kStateCompiling;
-    SetOperatorStringCompare(1);
+    SetStringCompareMode(1);
     try {
         sourceName_ = args.source ? args.source : "";
         int16_t status = scanner_->OpenSource(args.source);
@@ -308,7 +309,7 @@ int16_t Compiler::Compile(const CompileArguments& args) {
     } catch (const CompileAbort& abort) {
         result = abort.code;
     }
-    SetOperatorStringCompare(1);
+    SetStringCompareMode(1);
     instance_->state &= ~kStateCompiling;
     instance_->compileSink = savedSink;
     ResetCompileState(instance_);

@@ -41,6 +41,9 @@ enum StorageClass : uint16_t { kStorageGlobal = 1, kStorageModule = 2, kStorageL
 
 enum class SymbolKind { Variable, Constant, Procedure, Parameter, Result };
 
+// The Option Compare a registered routine was made for (its record's flags).
+constexpr uint16_t kCompareBinaryOnly = 0x80, kCompareTextOnly = 0x100;
+
 struct Procedure {
     uint16_t index = 0;           // in the module's procedure table
     bool isFunction = false;
@@ -52,6 +55,7 @@ struct Procedure {
     std::string module;           // Declare ... BasicLib: the module that defines the procedure
     int32_t reference = -1;       // its procedure-reference entry (BasicLib: external procedure), once called
     int32_t contextParameter = -1;   // a registered library procedure: where its routine takes the context
+    uint16_t compareFlags = 0;    // a registered routine made for one Option Compare: 0x80 binary, 0x100 text
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
@@ -128,7 +132,8 @@ struct Argument {
     Operand operand;
     std::vector<uint8_t> code;
     bool omitted = false;
-    bool byValue = false;   // written in parentheses: passed as a value, never by reference
+    bool byValue = false;   // written in parentheses or after ByVal: passed as a value, never by reference
+    bool writtenByVal = false;   // ByVal written before it: the parameter must take a value
     std::string name;       // a named argument (name:=value); empty for a positional one
 };
 
@@ -384,6 +389,8 @@ public:
     void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
     void CompileErase(const std::string& name);
     void CompileBound(Operand* result, bool upper, const std::string& name, Operand* dimension);
+    void CompileLen(Operand* result, Operand* argument);
+    void CompileAssignmentCall(Operand* target, Operand* value);
     bool PassWholeArray(Argument& arg, uint32_t paramType);
 
     // Records (Records.cpp).
@@ -570,6 +577,8 @@ public:
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
     // Hooks of the general reference code: each answers whether it took the operand.
     bool LoadObjectReference(Operand* op);
+    bool AllowsNew(zelClassTypeSymbol* cls);
+    bool RefuseStore(const Operand& target, const Operand& value, bool isSet);
     bool AssignObjectTarget(Operand* target, Operand* value, bool isSet);
     bool CallMemberChain(Operand* reference, std::vector<Argument>* extra);
     // Indexed elements of arrays of objects (ObjectArrays.cpp).
@@ -668,6 +677,7 @@ private:
     std::vector<std::shared_ptr<Procedure>> procedures_;
     std::map<std::string, RecordType> recordTypes_;
     RecordType* openRecord_ = nullptr;
+    uint32_t typeStartErrors_ = 0;   // the error count when the open Type began
     void WriteTypeRecord(RecordType& r);
     struct DialogBlock;
     std::shared_ptr<DialogBlock> dialogBlock_;   // the Begin Dialog block being compiled

@@ -332,11 +332,25 @@ mid_assignment
     : K_MID '(' variable ',' value ',' value ')' '=' value { MidStatement(c, &$3.op, &$5.op, &$7.op, &$10.op); }
     | K_MID '(' variable ',' value ')' '=' value { MidStatement(c, &$3.op, &$5.op, nullptr, &$8.op); }
     ;
+/* A statement's arguments: the first is written out, a later one may be left out. */
 plain_arguments
-    : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
-    | plain_arguments ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
-    | IDENT NAMED_ASSIGN value { $$.list = NewArguments(c); AddNamedArgument(c, $$.list, $1.name, &$3.op); }
-    | plain_arguments ',' IDENT NAMED_ASSIGN value { $$.list = $1.list; AddNamedArgument(c, $$.list, $3.name, &$5.op); }
+    : written_argument { $$.list = NewArguments(c); AddWrittenArgument(c, $$.list, &$1); }
+    | plain_arguments ',' argument { $$.list = $1.list; AddWrittenArgument(c, $$.list, &$3); }
+    ;
+/* One argument; its number says how it was written (see ArgumentForm). */
+argument: written_argument | %empty { $$.number = kArgumentOmitted; } ;
+written_argument
+    : value { $$ = $1; $$.number = kArgumentPositional; }
+    | K_BYVAL value { $$ = $2; $$.number = kArgumentByVal; }
+    | K_BYREF value { $$ = $2; $$.number = kArgumentByRef; }
+    | argument_name NAMED_ASSIGN value { $$ = $3; strcpy($$.name, $1.name); $$.number = kArgumentNamed; }
+    ;
+/* STRING, DATE and TIME name parameters too. */
+argument_name
+    : IDENT
+    | K_STRING { strcpy($$.name, "string"); }
+    | K_DATE { strcpy($$.name, "date"); }
+    | K_TIME { strcpy($$.name, "time"); }
     ;
 
 /* IF */
@@ -361,7 +375,7 @@ if_tail
     | K_ELSEIF error { c->Report(-2107); } end_of_statement statement_list if_tail
     ;
 if_error_end
-    : K_ELSEIF error end_of_statement statement_list if_error_end { c->Report(-2309); }
+    : K_ELSEIF error { c->Report(-2309); } end_of_statement statement_list if_error_end
     | K_ELSE end_of_statement statement_list K_END error { c->Report(-2310); }
     | K_ELSE end_of_statement statement_list K_END K_IF { c->Report(-2310); }
     | K_END error { c->Report(-2310); }
@@ -674,6 +688,7 @@ operand
     | constant
     | bound_function '(' IDENT ')' { c->CompileBound(&$$.op, $1.number != 0, $3.name, nullptr); }
     | bound_function '(' IDENT ',' value ')' { c->CompileBound(&$$.op, $1.number != 0, $3.name, &$5.op); }
+    | K_LEN '(' value ')' { c->CompileLen(&$$.op, &$3.op); }
     ;
 bound_function: K_LBOUND { $$.number = 0; } | K_UBOUND { $$.number = 1; } ;
 constant
@@ -686,7 +701,7 @@ variable
     : IDENT { c->ResolveName(&$$.op, $1.name, $1.suffixType, nullptr, false); }
     | IDENT '(' ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     | IDENT '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
-    | K_INPUT '(' value ',' '#' value ')'
+    | K_INPUT '(' value ',' hash_opt value ')'
         { void* args = NewArguments(c); AddArgument(c, args, &$3.op); AddArgument(c, args, &$6.op);
           c->ResolveName(&$$.op, "Input", $1.suffixType, static_cast<std::vector<Argument>*>(args), true); }
     | keyword_function '(' argument_list ')' { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>($3.list), true); }
@@ -702,10 +717,10 @@ variable
     | '.' IDENT '(' argument_list ')' { c->WithMember(&$$.op, $2.name, static_cast<std::vector<Argument>*>($4.list), true); }
     | bare_function { c->ResolveName(&$$.op, $1.name, $1.suffixType, static_cast<std::vector<Argument>*>(NewArguments(c)), true); }
     ;
+hash_opt: '#' | %empty ;
 /* Built-in functions whose names are also statement words. */
 keyword_function
-    : K_LEN { $$ = $1; strcpy($$.name, "Len"); }
-    | K_MID { $$ = $1; strcpy($$.name, "Mid"); }
+    : K_MID { $$ = $1; strcpy($$.name, "Mid"); }
     | K_INSTR { $$ = $1; strcpy($$.name, "InStr"); }
     | K_STRCOMP { $$ = $1; strcpy($$.name, "StrComp"); }
     | K_STRING { $$ = $1; strcpy($$.name, "String"); }
@@ -720,10 +735,8 @@ bare_function
     | K_ERROR { $$ = $1; strcpy($$.name, "Error"); }
     ;
 argument_list
-    : value { $$.list = NewArguments(c); AddArgument(c, $$.list, &$1.op); }
-    | argument_list ',' value { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
-    | IDENT NAMED_ASSIGN value { $$.list = NewArguments(c); AddNamedArgument(c, $$.list, $1.name, &$3.op); }
-    | argument_list ',' IDENT NAMED_ASSIGN value { $$.list = $1.list; AddNamedArgument(c, $$.list, $3.name, &$5.op); }
+    : argument { $$.list = NewArguments(c); AddWrittenArgument(c, $$.list, &$1); }
+    | argument_list ',' argument { $$.list = $1.list; AddWrittenArgument(c, $$.list, &$3); }
     ;
 
 /* Listed last, so a terminator that an open block can take goes to that block. */

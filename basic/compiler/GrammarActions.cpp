@@ -113,6 +113,7 @@ void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const P
 uint32_t NewClassType(Compiler* c, const char* name) {
     uint32_t type = c->ClassTypeByName(name, true);
     if (type == 0) c->ReportFirst(-2465, name);
+    else if (zelClassTypeSymbol* cls = c->ClassOfLocal(type)) c->AllowsNew(cls);   // reports a class without New
     return type ? type : kDtVariant;
 }
 
@@ -248,16 +249,25 @@ void AddArgument(Compiler* c, void* list, Operand* value) {
     static_cast<std::vector<Argument>*>(list)->push_back(c->SaveArgument(value));
 }
 
-void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value) {
-    Argument named = c->SaveArgument(value);
-    named.name = name;
-    static_cast<std::vector<Argument>*>(list)->push_back(std::move(named));
+void AddWrittenArgument(Compiler* c, void* list, ParseValue* argument) {
+    auto* arguments = static_cast<std::vector<Argument>*>(list);
+    if (argument->number == kArgumentOmitted) {
+        Argument omitted;
+        omitted.omitted = true;
+        arguments->push_back(std::move(omitted));
+        return;
+    }
+    Argument a = c->SaveArgument(&argument->op);
+    if (argument->number == kArgumentNamed) a.name = argument->name;
+    // ByVal written at the call passes a copy; whether the parameter allows it is the call's check.
+    if (argument->number == kArgumentByVal) a.byValue = a.writtenByVal = true;
+    arguments->push_back(std::move(a));
 }
 
 void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
     if (c->CallMemberChain(target, static_cast<std::vector<Argument>*>(arguments))) return;
     if (!(target->flags & kOperandReference) || target->arguments) {
-        c->Report(-2393);
+        c->ReportFirst(-2393);
         return;
     }
     target->arguments = arguments;
@@ -268,7 +278,7 @@ void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
 void AttachStatementArguments(Compiler* c, Operand* target, void* arguments) {
     auto* first = static_cast<std::vector<Argument>*>(target->arguments);
     if (!(target->flags & kOperandReference) || !first || first->size() != 1 || (*first)[0].omitted) {
-        c->Report(-2393);
+        c->ReportFirst(-2393);
         return;
     }
     auto* rest = static_cast<std::vector<Argument>*>(arguments);

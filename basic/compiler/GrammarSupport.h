@@ -22,7 +22,9 @@ void LibraryClause(Compiler* c, ParseValue* out, const ParseValue& library, cons
 void LibraryOrdinalClause(Compiler* c, ParseValue* out, const ParseValue& library, Operand* ordinal);
 // BASICLIB "module": the procedure is another Basic module's, called by its name there.
 void BasicLibClause(Compiler* c, ParseValue* out, const ParseValue& module);
-void AddNamedArgument(Compiler* c, void* list, const char* name, Operand* value);
+// How an argument of a call was written; the number of its ParseValue in an argument list.
+enum ArgumentForm { kArgumentPositional, kArgumentByVal, kArgumentByRef, kArgumentNamed, kArgumentOmitted };
+void AddWrittenArgument(Compiler* c, void* list, ParseValue* argument);
 void DeclareHeader(Compiler* c, const ParseValue& head, int libraryKind, const ParseValue& params, uint32_t resultType);
 void* NewParameters(Compiler* c);
 void AddParameter(Compiler* c, void* list, const ParseValue& parameter);

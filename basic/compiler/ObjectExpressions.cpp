@@ -24,9 +24,12 @@ constexpr int32_t kErrIllegalUseOfObject = -2470;
 constexpr int32_t kErrTypeMismatch = 13;
 constexpr int32_t kErrSetNotSupported = -2543;
 constexpr int32_t kErrMeNotWritable = -2460;
+constexpr int32_t kErrParameterSet = -2468;
+constexpr int32_t kErrMissingSubscripts = -2375;
 constexpr uint16_t kAutoInstancing = 0x8000;
 constexpr uint16_t kEmptyIsNothing = 0x8000;   // CVT_V2OBJ's class word: an Empty Variant is Nothing
-constexpr uint16_t kClassRefusesSet = 0x800;   // the host's class flag: objects are not Set
+constexpr uint16_t kClassRefusesSet = 0x800;
+constexpr uint16_t kClassAllowsNew = 0x10;     // the host's class flag: New makes its objects   // the host's class flag: objects are not Set
 
 bool IsObject(uint32_t type) { return IsObjectGroup(type) && !(type & kDtArray); }
 uint16_t LocalClassOf(uint32_t type) { return static_cast<uint16_t>((type >> 16) & 0x7FFF); }
@@ -60,6 +63,16 @@ void Compiler::WriteClassUses() {
         module_.classUse.push_back({usedClasses_[i]->name, static_cast<uint16_t>(i + 1), usedClasses_[i]->version});
 }
 
+// New makes objects of a class registered with the New flag (and a _new member to run);
+// false after reporting any other class.
+bool Compiler::AllowsNew(zelClassTypeSymbol* cls) {
+    if (!(cls->classFlags & kClassAllowsNew) || !GetReservedMember(cls, kReservedNew)) {
+        ReportFirst(kErrNoNewOperator);
+        return false;
+    }
+    return true;
+}
+
 void Compiler::CompileNew(Operand* out, const std::string& className) {
     memset(out, 0, sizeof *out);
     uint32_t type = ClassTypeByName(className, false);
@@ -69,8 +82,7 @@ void Compiler::CompileNew(Operand* out, const std::string& className) {
         ClearOperand(out);
         return;
     }
-    if (!GetReservedMember(cls, kReservedNew)) {
-        Report(kErrNoNewOperator);
+    if (!AllowsNew(cls)) {
         ClearOperand(out);
         return;
     }
@@ -480,11 +492,37 @@ void Compiler::ReleaseWithObject(Symbol* held) {
     }
 }
 
+// Stores no target can take: Nothing without Set, Set on a parameter itself, a single
+// value into a whole array. True when one was refused (reported).
+bool Compiler::RefuseStore(const Operand& target, const Operand& value, bool isSet) {
+    bool plain = !(target.flags & kOperandMemberChain) && !target.member && target.symbol;
+    if (!isSet && (value.flags & kOperandNothing)) {
+        ReportFirst(kErrIllegalObjectAssignment);
+        return true;
+    }
+    if (isSet && plain && target.symbol->kind == SymbolKind::Parameter && !target.arguments) {
+        ReportFirst(kErrParameterSet);
+        return true;
+    }
+    bool wholeArray = plain && (target.symbol->type & kDtArray) && target.symbol->kind != SymbolKind::Procedure &&
+                      (!target.arguments || static_cast<std::vector<Argument>*>(target.arguments)->empty());
+    // An array value (a member's or a Variant's) may still fill a dynamic array; a single
+    // number, text or record never can.
+    bool arrayValue = (value.flags & kOperandMemberChain) || (value.type & kDtArray) ||
+                      (!(value.flags & kOperandConstant) && (value.type & 0xFFFF) == kDtVariant);
+    if (wholeArray && !arrayValue) {
+        ReportFirst(kErrMissingSubscripts, target.symbol->name);
+        return true;
+    }
+    return false;
+}
+
 bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
     if (!(target->flags & kOperandMemberChain) && !target->member && IsMe(target->symbol)) {
         ReportFirst(kErrMeNotWritable);
         return true;
     }
+    if (RefuseStore(*target, *value, isSet)) return true;
     if (isSet && IsNamedConstant(*target)) {
         Report(-2411);
         return true;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Compiler.h"
 #include "NumberText.h"
+#include "NameList.h"
 #include "OperatorTable.h"
 #include "Variant.h"
 
@@ -278,7 +279,7 @@ void Compiler::ApplyComparisonToLeftType(Operand* result, int op, Operand* left,
 
 void Compiler::OptionCompare(int16_t mode) {
     compareMode = mode;
-    SetOperatorStringCompare(mode == 1 ? 2 : 1);
+    SetStringCompareMode(mode == 1 ? 2 : 1);   // the comparison rows and their opcodes
 }
 
 }  // namespace compiler

@@ -392,6 +392,14 @@ bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, s
 
 void Compiler::EmitProcedureCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement) {
     Procedure& p = *procedure->procedure;
+    // A host routine made for one way of comparing texts is not called from a module that
+    // compares the other way (no Option Compare compares binary).
+    bool text = compareMode == 1;
+    if (((p.compareFlags & kCompareBinaryOnly) && text) || ((p.compareFlags & kCompareTextOnly) && !text)) {
+        ReportFirst(-2532, procedure->name.substr(0, procedure->name.find('#')));   // an overload's own name
+        ClearOperand(result);
+        return;
+    }
     if (!p.library.empty()) {
         EmitDeclaredCall(result, procedure, args, statement);
         return;

@@ -30,6 +30,7 @@ void Compiler::BeginType(const std::string& name) {
         return;
     }
     RecordType& r = recordTypes_[key];
+    typeStartErrors_ = ErrorCount();
     r.name = name;
     // The record's place among the type records is kept now; its bytes come at End Type.
     r.index = static_cast<uint16_t>(module_.typeRecords.size());
@@ -81,7 +82,8 @@ void Compiler::EndType() {
     openRecord_ = nullptr;
     if (!r) return;
     if (r->members.empty()) {
-        Report(-2405);
+        // A type whose member lines were all refused has been reported already.
+        if (ErrorCount() == typeStartErrors_) Report(-2405);
         r->size = 1;
     }
     WriteTypeRecord(*r);

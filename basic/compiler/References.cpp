@@ -78,7 +78,14 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
     // A built-in's call has its result's type before its code is made, so that operators
     // and conversions applied to it choose their forms by that type.
     if (!s) {
-        if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) out->type = result;
+        if (uint32_t result = BuiltinResultType(out->name, args, suffixType)) {
+            out->type = result;
+            // Only the String character chooses a built-in's form; any other contradicts
+            // or merely repeats a result type the built-in fixes itself.
+            bool builtin = !ChooseRegisteredOverload(out->name, args, suffixType);
+            if (builtin && suffixType && suffixType != kDtString)
+                ReportFirst((result & 0xFFFF) == suffixType ? -2418 : -2336, name);
+        }
     }
     if (s && s->kind == SymbolKind::Procedure) out->type = s->procedure->resultType;
     if (uint32_t element = ObjectElementType(*out)) out->type = element;
@@ -302,11 +309,11 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
         return;
     }
     if (!(target->flags & kOperandReference)) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     if (target->symbol && target->symbol->kind == SymbolKind::Procedure) {
-        Report(-2435, target->name);
+        CompileAssignmentCall(target, value);
         return;
     }
     if (target->member) {
@@ -319,7 +326,7 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     auto* subscripts = static_cast<std::vector<Argument>*>(target->arguments);
     bool element = s && (s->type & kDtArray) && subscripts && !subscripts->empty();
     if (!s || (subscripts && !subscripts->empty() && !element)) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     if (element && (s->type & kDtKindMask) == kDtRecord) {
@@ -405,7 +412,7 @@ void Compiler::AssignRecord(Operand* value, uint32_t type, const std::function<v
 void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
     if (CallMemberChain(reference, nullptr)) return;
     if (!(reference->flags & kOperandReference)) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     auto* args = static_cast<std::vector<Argument>*>(reference->arguments);
@@ -416,16 +423,12 @@ void Compiler::CompileCallStatement(Operand* reference, bool callKeyword) {
         return;
     }
     if (reference->symbol && reference->symbol->kind == SymbolKind::Procedure) {
-        if (!callKeyword && reference->hasParentheses && args && args->size() > 1) {
-            Report(-2393);
-            return;
-        }
         Operand result;
         EmitProcedureCall(&result, reference->symbol, args, true);
         return;
     }
     if (reference->symbol) {
-        Report(-2393);
+        ReportFirst(-2393);
         return;
     }
     Operand result{};

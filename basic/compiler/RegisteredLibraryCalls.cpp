@@ -69,6 +69,7 @@ Symbol* Compiler::DeclareRegisteredRecord(const std::string& name, const ZelProc
     std::string alias = entry ? std::string(entry) : "#" + std::to_string(ordinal);
     DeclareLibraryProcedure(procedure, &params, isFunction ? resultType : 0, library, alias);
     procedure->procedure->contextParameter = context;
+    procedure->procedure->compareFlags = r->flags & (kCompareBinaryOnly | kCompareTextOnly);
     return procedure;
 }
 

@@ -1,13 +1,13 @@
 #include "GrammarParser.h"   // first: its opcode tables meet windows.h's CONST otherwise
 #include "Scanner.h"
 #include <windows.h>
-#include <oleauto.h>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include "Compiler.h"
+#include "DateText.h"
 #include "IntlSettings.h"
 #include "FileSystemTable.h"
 #include "Instance.h"
@@ -207,6 +207,8 @@ int Scanner::ScanToken(ParseValue* value) {
         int ch = GetChar();
         if (ch == kEndOfInput || ch == kCtrlZ) { previous_ = '\n'; return END_OF_FILE; }
         if (IsBlank(ch)) {
+            // Only a name in the line's first column is a label: indented, it is a name.
+            previous_ = ch;
             operandBefore = false;
             // A blank, an underscore and the line end continue the line.
             int next = GetChar();
@@ -284,8 +286,18 @@ int Scanner::ScanToken(ParseValue* value) {
             UngetChar(next);
             return ':';
         }
+        case '!': {
+            // After an operand and before a name, '!' separates members as the dot does.
+            int next = GetChar();
+            UngetChar(next);
+            if (operandBefore && (IsNameStart(next) || next == '[')) {
+                afterDot_ = true;
+                return MEMBER_DOT;
+            }
+            return ch;
+        }
         case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ';': case '=':
-        case '\\': case '^': case '!':
+        case '\\': case '^':
             operandEnded_ = (ch == ')');
             return ch;
         default: {
@@ -304,10 +316,11 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
     uint32_t suffix = SuffixType(ch);
     int suffixChar = 0;
     if (suffix) {
-        // '&' or '#' followed by more of an expression is an operator, not a suffix.
+        // '&' followed by a name or a text is the operator, '!' followed by a name the
+        // member separator; before '(' every suffix belongs to the name (a&(1), F#(2)).
         int next = GetChar();
         UngetChar(next);
-        if ((ch == '&' || ch == '#' || ch == '!') && (IsNameChar(next) || next == '"' || next == '(')) {
+        if ((ch == '&' || ch == '#' || ch == '!') && (IsNameChar(next) || next == '"')) {
             suffix = 0;
             UngetChar(ch);
         } else {
@@ -362,6 +375,12 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
         snprintf(value->name, sizeof value->name, "%s", keyword->name);
         return keyword->token;
     }
+    // A byte above 127 belongs to a name only as a letter or digit of the code page.
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > 127 && !IsCharAlphaNumericA(c)) {
+            compiler_.Report(-2091, std::string(1, c));
+            break;
+        }
     if (text.size() > kNameMax) compiler_.Report(-2200, text.substr(0, kNameMax));
     snprintf(value->name, sizeof value->name, "%.40s", text.c_str());
     value->suffixType = suffix;
@@ -563,12 +582,8 @@ int Scanner::ScanDate(ParseValue* value) {
     int ch;
     while ((ch = GetChar()) != '#' && ch != '\n' && ch != kCtrlZ && ch != kEndOfInput) text += static_cast<char>(ch);
     if (ch == '#' && !text.empty()) {
-        std::wstring wide(text.begin(), text.end());
-        DATE date = 0;
-        BSTR b = SysAllocString(wide.c_str());
-        HRESULT hr = VarDateFromStr(b, LOCALE_USER_DEFAULT, 0, &date);
-        SysFreeString(b);
-        if (SUCCEEDED(hr)) {
+        double date = 0;
+        if (ParseDateText(text, &date, DateTextMode::Literal)) {
             SetConstant(value, kDtDate, kVtDate);
             value->op.constant.value.r8 = date;
             return NUMBER;

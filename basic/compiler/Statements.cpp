@@ -52,7 +52,8 @@ OpenBlock Compiler::CloseTopBlock() {
 }
 
 void Compiler::CheckBlock(const OpenBlock& b) {
-    if (b.forDepth != fors.size()) Report(-2413);
+    // A NEXT that closed a FOR of an outer block has reported it; here only a FOR left open.
+    if (fors.size() > b.forDepth) Report(-2413);
 }
 
 // FOR: the counter slot's address, the variable's address, start, limit and step, then

@@ -81,7 +81,7 @@ void RegisterMeter(ZEL_INSTANCE instance, bool withText = true, bool textByValue
     uint16_t failed = 0;
     int16_t status = 0;
     uint32_t type = ZelRegisterClass(instance, "Meter", 1, 0, 0, nullptr, static_cast<uint16_t>(methods.size()),
-                                     methods.data(), nullptr, check, 0, &failed, &status);
+                                     methods.data(), nullptr, check, objecthost::kNewFlag, &failed, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(type & 0xFFFF, 0x2008u);
 }
@@ -98,8 +98,8 @@ void RegisterProbe(ZEL_INSTANCE instance) {
     };
     uint16_t failed = 0;
     int16_t status = 0;
-    uint32_t type = ZelRegisterClass(instance, "Probe", 1, 0, 0, nullptr, 5, methods, nullptr, nullptr, 0x04, &failed,
-                                     &status);
+    uint32_t type = ZelRegisterClass(instance, "Probe", 1, 0, 0, nullptr, 5, methods, nullptr, nullptr,
+                                     0x04 | objecthost::kNewFlag, &failed, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(type & 0xFFFF, 0x2008u);
 }

@@ -164,7 +164,9 @@ TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
         {"S 1, a:=2", -2515, "Parameter 'a' already has value"},
         {"S c:=2", -2518, "Parameter 'a' is not optional"},
         {"Dim x(3) As Integer\r\nx(i:=1) = 2", -2517, "This procedure has no named parameters"},
-        {"Print Len(s:=\"x\")", -2517, "This procedure has no named parameters"},
+        {"Print UCase(s:=\"x\")", -2517, "This procedure has no named parameters"},
+        {"S 1, string:=2", -2514, "Procedure does not have parameter 'string'"},
+        {"S date:=1, time:=2", -2514, "Procedure does not have parameter 'date'"},
     };
     for (const auto& c : cases) {
         Compile(head + c.call + "\r\nEnd Sub\r\n");
@@ -199,6 +201,32 @@ TEST_F(LibraryRoutines, TheArgumentsTypesChooseTheRecord) {
     EXPECT_EQ(printed, (std::vector<std::string>{" 5  15  10 "}));
     image::ModuleImage m = Image();
     EXPECT_EQ(m.dllEntryNames, (image::NameList{"AddIntegers", "MultiplyLongs"}));
+}
+
+// A routine registered for one Option Compare alone is refused where the module compares
+// the other way, and called where it fits.
+TEST_F(LibraryRoutines, ARoutineForOneOptionCompareIsRefusedUnderTheOther) {
+    Register(64, "Strict", {0x81, 0x181, 0x181}, "MultiplyLongs");
+    Register(128, "Textual", {0x81, 0x181, 0x181}, "SubtractLongs");
+    struct Case {
+        const char* source;
+        const char* messages;
+    } cases[] = {
+        {"Option Compare Text\r\nSub Main\r\nPrint Strict(7, 2)\r\nEnd Sub\r\n",
+         "-2532 line 3: Function Strict not compatible with current OPTION COMPARE setting\n"},
+        {"Sub Main\r\nPrint Textual(7, 2)\r\nEnd Sub\r\n",
+         "-2532 line 2: Function Textual not compatible with current OPTION COMPARE setting\n"},
+        {"Option Compare Binary\r\nSub Main\r\nTextual 7, 2\r\nEnd Sub\r\n",
+         "-2532 line 3: Function Textual not compatible with current OPTION COMPARE setting\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Compile(c.source), 1) << c.source;
+        EXPECT_EQ(MessagesText(), c.messages) << c.source;
+    }
+    ASSERT_EQ(Run("Option Compare Text\r\n" + Main("Print Textual(7, 2)")), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 5 "}));
+    ASSERT_EQ(Run(Main("Print Strict(7, 2)")), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 14 "}));
 }
 
 TEST_F(LibraryRoutines, OptionCompareChoosesBetweenTextAndBinaryRecords) {

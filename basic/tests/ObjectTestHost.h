@@ -139,6 +139,9 @@ inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZE
     return 1;
 }
 
+// The registration flag that lets New make a class's objects.
+constexpr uint16_t kNewFlag = 0x10;
+
 // Registers both classes; returns the Counter class's type code.
 inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
     static const ZEL_PARAM_DESC kLong[] = {{"n", 0x181, {}}};
@@ -170,7 +173,7 @@ inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
     uint16_t failed = 0;
     int16_t status = 0;
     uint32_t counterType = ZelRegisterClass(instance, "Counter", 3, 0, 0, nullptr, sizeof counter / sizeof counter[0],
-                                            counter, nullptr, nullptr, ZEL_CLASS_NOSUBCLASSES, &failed, &status);
+                                            counter, nullptr, nullptr, ZEL_CLASS_NOSUBCLASSES | kNewFlag, &failed, &status);
     if (status != 0) return (uint32_t(status) << 16) | 15;
     ZEL_METHOD_DESC bag[] = {
         Reserved("_new", reinterpret_cast<void*>(&BagNew)),
@@ -178,7 +181,8 @@ inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
         Reserved("_decRef", reinterpret_cast<void*>(&BagDecRef)),
         Reserved("_dynamicInvoke", reinterpret_cast<void*>(&BagInvoke)),
     };
-    uint32_t bagType = ZelRegisterClass(instance, "Bag", 1, 0, 0, nullptr, 4, bag, nullptr, nullptr, 0, &failed, &status);
+    uint32_t bagType =
+        ZelRegisterClass(instance, "Bag", 1, 0, 0, nullptr, 4, bag, nullptr, nullptr, kNewFlag, &failed, &status);
     if (status != 0 || (bagType & 0xFFFF) != 0x2008) return (uint32_t(status) << 16) | 15;
     return counterType;
 }

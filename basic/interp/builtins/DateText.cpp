@@ -129,10 +129,11 @@ bool Valid(int y, int m, int d) { return BuildDate(y, m, d, 0, 0, 0, nullptr) ==
 
 void SetDate(Parts* p, int y, int m, int d) { p->year = y; p->month = m; p->day = d; p->hasDate = true; }
 
-// The date part; conversion mode follows the settings' date order.
+// The date part; conversion mode follows the settings' date order, a source literal
+// always reads month, day, year so that a module means the same date on every machine.
 bool ReadDate(Reader& r, Parts* p, DateTextMode mode) {
     bool file = mode == DateTextMode::FileData;
-    DateOrder order = CurrentDateOrder();
+    DateOrder order = mode == DateTextMode::Literal ? DateOrder{} : CurrentDateOrder();
     size_t start = r.at;
     char s1 = 0, s2 = 0;
     if (r.Is(Kind::Month)) {

@@ -6,6 +6,7 @@
 enum class DateTextMode {
     Conversion,   // String to Date, DateValue, IsDate: the settings' date order
     FileData,     // items read by Input #: three numbers are year, month, day
+    Literal,      // a #...# literal in source: month, day, year whatever the settings say
 };
 
 // True and the serial date when the text is a date, a time, or both.
