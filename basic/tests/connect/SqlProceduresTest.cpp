@@ -253,3 +253,29 @@ TEST_F(SqlPrograms, AnInstanceThatEndsClosesItsConnections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqlPrograms, LongTextsComeWholeOrAsOutOfStringSpace) {
+    // A text of 40,000 characters, past what a String variable holds, and one of 70,000,
+    // past the longest string: the first comes whole into the array and into the file,
+    // the second only into the file, the array raising error 14 instead of a cut text.
+    std::string out = folder + "/out.txt";
+    ASSERT_EQ(Run(Program(R"(    Dim a(0 To 1, 0 To 1) As Variant
+    Print SQLExecQuery(c, "SELECT replace(hex(zeroblob(20000)), '0', 'x'), 'y' || replace(hex(zeroblob(35000)), '0', 'z')")
+    On Error Resume Next
+    Print SQLRetrieve(c, a, 1)
+    Print Err; Len(a(0, 0)); Left$(a(0, 0), 3) & Right$(a(0, 0), 3)
+    Err = 0
+    Print SQLExecQuery(c, "SELECT replace(hex(zeroblob(20000)), '0', 'x'), 'y' || replace(hex(zeroblob(35000)), '0', 'z')")
+    Print SQLRetrieve(c, a)
+    Print Err; IsEmpty(a(1, 0))
+    Print SQLExecQuery(c, "SELECT replace(hex(zeroblob(20000)), '0', 'x'), 'y' || replace(hex(zeroblob(35000)), '0', 'z')")
+    Print SQLRetrieveToFile(c, )" + Literal(out) + R"(, 0, "|"))")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({2}), Numbers({1}), Numbers({0, 40000}) + "xxxxxx", Numbers({2}),
+                                                 Numbers({-1}), Numbers({14, -1}), Numbers({2}), Numbers({1})}));
+    EXPECT_EQ(ReadFile(out), std::string(40000, 'x') + "|y" + std::string(70000, 'z') + "\r\n");
+}
+
+}  // namespace
