@@ -116,4 +116,16 @@ TEST_F(CompilerRecovery, CodePastLine65535IsACompileError) {
     }
 }
 
+// A last statement that carries the procedure's code past what a jump spans is refused
+// at the procedure's end (no later statement marker sees it).
+TEST_F(CompilerRecovery, ALastStatementPast32KOfCodeIsRefused) {
+    std::string sum = "x = y";
+    for (int i = 0; i < 7000; ++i) sum += " + y";
+    EXPECT_EQ(Compile("Sub Main\r\nDim x As Long, y As Long\r\n" + sum + "\r\nEnd Sub\r\n"), 1);
+    ASSERT_EQ(collected.size(), 1u) << MessagesText();
+    EXPECT_EQ(collected[0].code, -2305);
+    EXPECT_EQ(collected[0].line, 4u);
+    EXPECT_FALSE(ImageWritten());
+}
+
 }  // namespace
