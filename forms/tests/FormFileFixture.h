@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string>
 #include "EngineFixture.h"
+#include "ObjectCode.h"
 #include "PictureFixtures.h"
 
 extern "C" {

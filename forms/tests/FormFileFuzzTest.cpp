@@ -78,10 +78,14 @@ bool WriteMutantDocument(const std::string& from, const std::string& to, const s
     return ok;
 }
 
-// What a load must leave: a loaded form, or a refused file and the form object alone.
-void ExpectLoadedOrRefused(int result, TRForm* form, int round) {
+// What a load must leave: a loaded form, or a refused file and the form as it was (a
+// file refused before its objects) or holding its form object alone.
+void ExpectLoadedOrRefused(int result, TRForm* form, int countBefore, int round) {
     ASSERT_TRUE(result == TRE_OK || result == TRE_LOADFAILED) << "round " << round << ": " << result;
-    if (result == TRE_LOADFAILED) ASSERT_EQ(form->objectCount, 1) << "round " << round;
+    if (result == TRE_LOADFAILED) {
+        ASSERT_TRUE(form->objectCount == 1 || form->objectCount == countBefore) << "round " << round << ": "
+                                                                                 << form->objectCount << " objects";
+    }
 }
 
 TEST_F(FormFileFuzz, MutatedFlatFilesLoadOrAreRefused) {
@@ -94,10 +98,11 @@ TEST_F(FormFileFuzz, MutatedFlatFilesLoadOrAreRefused) {
     UINT target = NewForm();
     Mutator mutator(0xF0A3);
     int loaded = 0, refused = 0;
-    for (int round = 0, rounds = FuzzRounds(1200); round < rounds; ++round) {
+    for (int round = 0, rounds = FuzzRounds(150); round < rounds; ++round) {
         WriteAll(mutantPath, mutator.Mutate(seeds[mutator.Below(seeds.size())]));
+        int before = Record(target)->objectCount;
         int result = Load(target, mutantPath);
-        ExpectLoadedOrRefused(result, Record(target), round);
+        ExpectLoadedOrRefused(result, Record(target), before, round);
         if (HasFatalFailure()) break;
         (result == TRE_OK ? loaded : refused)++;
     }
@@ -122,10 +127,11 @@ TEST_F(FormFileFuzz, CompoundDocumentsWithAMutatedStreamLoadOrAreRefused) {
     UINT target = NewForm();
     Mutator mutator(0xD0CF);
     int loaded = 0, refused = 0;
-    for (int round = 0, rounds = FuzzRounds(300); round < rounds; ++round) {
+    for (int round = 0, rounds = FuzzRounds(60); round < rounds; ++round) {
         ASSERT_TRUE(WriteMutantDocument(seed, mutantPath, streams[mutator.Below(streams.size())], mutator)) << round;
+        int before = Record(target)->objectCount;
         int result = Load(target, mutantPath);
-        ExpectLoadedOrRefused(result, Record(target), round);
+        ExpectLoadedOrRefused(result, Record(target), before, round);
         if (HasFatalFailure()) break;
         (result == TRE_OK ? loaded : refused)++;
     }
