@@ -294,16 +294,9 @@ TEST_F(LibraryRoutines, HaltingAfterARoutineRuinedItsFrameAndFaultedIsSafe) {
                           Main("Dim w As String, x As Variant\r\nw = \"outer\": x = 12.5\r\nInner 3")),
                   0)
             << MessagesText();
-        uint32_t module = 0;
-        ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
-        uint16_t main = 0;
-        ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
-        EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1003) << c.what;
-        ZEL_ERROR_INFO info{};
-        ASSERT_EQ(ZelGetErrorInfo(thread, &info, sizeof info), 0);
-        EXPECT_EQ(info.code, 51) << c.what;
-        EXPECT_EQ(ZelThreadHalt(thread), 0) << c.what;
-        EXPECT_EQ(ZelUnload(instance, module), 0) << c.what;
+        int code = 0;
+        EXPECT_EQ(RunModule(output, &code), -1003) << c.what;
+        EXPECT_EQ(code, 51) << c.what;
         EXPECT_EQ(Run(Main("Print \"still running\"")), 0) << c.what;
         EXPECT_EQ(printed, std::vector<std::string>{"still running"}) << c.what;
     }

@@ -81,14 +81,9 @@ TEST_F(HeapGuards, ImagesThatReachTheHeapsRecordsFailWithoutHarm) {
         ASSERT_EQ(image::WriteModuleImage(mutant, &bytes), 0) << c.what;
         std::string path = folder + "mutant" + std::to_string(round++) + ".zex";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        uint32_t module = 0;
-        ASSERT_EQ(ZelLoad(instance, path.c_str(), &module), 0) << c.what;
-        EXPECT_EQ(ZelCallProc(thread, module, main, nullptr), -1003) << c.what;
-        ZEL_ERROR_INFO info{};
-        EXPECT_EQ(ZelGetErrorInfo(thread, &info, sizeof info), 0);
-        EXPECT_EQ(info.code, 51) << c.what;
-        EXPECT_EQ(ZelThreadHalt(thread), 0) << c.what;
-        EXPECT_EQ(ZelUnload(instance, module), 0) << c.what;
+        int code = 0;
+        EXPECT_EQ(RunModule(path, &code), -1003) << c.what;
+        EXPECT_EQ(code, 51) << c.what;
         EXPECT_TRUE(boxes.Texts().empty()) << c.what << ": " << (boxes.Texts().empty() ? "" : boxes.Texts()[0]);
     }
     // The heap serves the sound image as before.

@@ -15,8 +15,6 @@ __declspec(dllimport) int IDSGNSaveDocfile(void* form, const char* path);
 
 namespace {
 
-using FormFileFuzz = FormFileFixture;
-
 std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // Every stream of a compound document, as the path of storage names that leads to it.
@@ -78,15 +76,29 @@ bool WriteMutantDocument(const std::string& from, const std::string& to, const s
     return ok;
 }
 
-// What a load must leave: a loaded form, or a refused file and the form as it was (a
-// file refused before its objects) or holding its form object alone.
-void ExpectLoadedOrRefused(int result, TRForm* form, int countBefore, int round) {
-    ASSERT_TRUE(result == TRE_OK || result == TRE_LOADFAILED) << "round " << round << ": " << result;
-    if (result == TRE_LOADFAILED) {
-        ASSERT_TRUE(form->objectCount == 1 || form->objectCount == countBefore) << "round " << round << ": "
-                                                                                 << form->objectCount << " objects";
+class FormFileFuzz : public FormFileFixture {
+protected:
+    // Loads `rounds` mutants that writeMutant() puts at `path` into one form: each
+    // loads, or is refused and leaves the form as it was (a file refused before its
+    // objects) or holding its form object alone. Both outcomes must occur.
+    template <class WriteMutant> void LoadMutants(const std::string& path, int rounds, WriteMutant writeMutant) {
+        UINT target = NewForm();
+        int loaded = 0, refused = 0;
+        for (int round = 0; round < rounds; ++round) {
+            ASSERT_TRUE(writeMutant()) << "round " << round;
+            int before = Record(target)->objectCount;
+            int result = Load(target, path);
+            ASSERT_TRUE(result == TRE_OK || result == TRE_LOADFAILED) << "round " << round << ": " << result;
+            int after = Record(target)->objectCount;
+            if (result == TRE_LOADFAILED) {
+                ASSERT_TRUE(after == 1 || after == before) << "round " << round << ": " << after << " objects";
+            }
+            (result == TRE_OK ? loaded : refused)++;
+        }
+        EXPECT_GT(loaded, 0);
+        EXPECT_GT(refused, 0);
     }
-}
+};
 
 TEST_F(FormFileFuzz, MutatedFlatFilesLoadOrAreRefused) {
     UINT form = RichForm();
@@ -95,19 +107,11 @@ TEST_F(FormFileFuzz, MutatedFlatFilesLoadOrAreRefused) {
     ASSERT_EQ(IDSGNSaveToFile(Record(form), withCode.c_str(), 3), 0);
     ASSERT_EQ(IDSGNSaveToFile(Record(form), scriptsOnly.c_str(), 1), 0);
     const std::vector<Bytes> seeds = {ReadAll(withCode.c_str()), ReadAll(scriptsOnly.c_str())};
-    UINT target = NewForm();
     Mutator mutator(0xF0A3);
-    int loaded = 0, refused = 0;
-    for (int round = 0, rounds = FuzzRounds(150); round < rounds; ++round) {
+    LoadMutants(mutantPath, FuzzRounds(150), [&] {
         WriteAll(mutantPath, mutator.Mutate(seeds[mutator.Below(seeds.size())]));
-        int before = Record(target)->objectCount;
-        int result = Load(target, mutantPath);
-        ExpectLoadedOrRefused(result, Record(target), before, round);
-        if (HasFatalFailure()) break;
-        (result == TRE_OK ? loaded : refused)++;
-    }
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(refused, 0);
+        return true;
+    });
     for (const std::string& path : {withCode, scriptsOnly, mutantPath}) DeleteFileA(path.c_str());
 }
 
@@ -124,19 +128,10 @@ TEST_F(FormFileFuzz, CompoundDocumentsWithAMutatedStreamLoadOrAreRefused) {
         root->Release();
     }
     ASSERT_GE(streams.size(), 8u) << "version, class info and the parts of four objects";
-    UINT target = NewForm();
     Mutator mutator(0xD0CF);
-    int loaded = 0, refused = 0;
-    for (int round = 0, rounds = FuzzRounds(60); round < rounds; ++round) {
-        ASSERT_TRUE(WriteMutantDocument(seed, mutantPath, streams[mutator.Below(streams.size())], mutator)) << round;
-        int before = Record(target)->objectCount;
-        int result = Load(target, mutantPath);
-        ExpectLoadedOrRefused(result, Record(target), before, round);
-        if (HasFatalFailure()) break;
-        (result == TRE_OK ? loaded : refused)++;
-    }
-    EXPECT_GT(loaded, 0);
-    EXPECT_GT(refused, 0);
+    LoadMutants(mutantPath, FuzzRounds(60), [&] {
+        return WriteMutantDocument(seed, mutantPath, streams[mutator.Below(streams.size())], mutator);
+    });
     DeleteFileA(seed.c_str());
     DeleteFileA(mutantPath.c_str());
 }
