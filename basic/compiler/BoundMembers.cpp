@@ -238,12 +238,16 @@ uint16_t Compiler::MemberReference(const BoundStep& step) {
     const ZelProcRecord* r = step.record;
     auto found = memberReferences_.find(r);
     if (found != memberReferences_.end()) return found->second;
-    if (module_.references.size() >= image::kMaxReferences) {
+    // The signature names classes by this module's indices, which the loader maps back.
+    std::vector<uint8_t> signature = modules::ProcedureSignature(*r);
+    // Each reference writes a prototype (name, class index, size, signature) into a table
+    // that 16-bit offsets address: it counts against the same limit.
+    size_t prototypeBytes = step.member.size() + 1 + 4 + signature.size();
+    if (module_.references.size() >= image::kMaxReferences || prototypeBytes_ + prototypeBytes > 0xFFFF) {
         Report(kErrTooManyReferences);
         return 0;
     }
-    // The signature names classes by this module's indices, which the loader maps back.
-    std::vector<uint8_t> signature = modules::ProcedureSignature(*r);
+    prototypeBytes_ += prototypeBytes;
     auto localize = [&](size_t at) {
         uint32_t type = signature[at] | signature[at + 1] << 8 | signature[at + 2] << 16 | uint32_t(signature[at + 3]) << 24;
         if (!IsObjectGroup(type) || TypeIndexOf(type) == 0) return;

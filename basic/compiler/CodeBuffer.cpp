@@ -7,7 +7,7 @@
 namespace compiler {
 
 namespace {
-constexpr uint32_t kProcedureCodeLimit = 32768;
+constexpr uint32_t kLastCodeLine = 0xFFFF;
 constexpr uint32_t kNoJump = 0xFFFF;
 }
 
@@ -88,12 +88,20 @@ void Compiler::PatchJump(uint32_t at, uint32_t target) {
     NoteJumpTarget(target);
 }
 
+void Compiler::CheckCodeLine() {
+    // Images, Erl and the debugger number lines in 16 bits.
+    if (Line() <= kLastCodeLine || lineLimitReported_) return;
+    lineLimitReported_ = true;
+    Report(image::kErrProcedureTooLarge);
+}
+
 void Compiler::EmitStatementMarker() {
     if (Here() > kProcedureCodeLimit) {
-        Report(-2305);
+        Report(image::kErrProcedureTooLarge);
         code_.clear();
         lastStatement_ = 0;
     }
+    CheckCodeLine();
     BeginStatementTemps();
     lastStatement_ = Here();
     windowStart_ = lastStatement_;

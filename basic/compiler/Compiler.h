@@ -232,6 +232,8 @@ public:
     void OptionCompare(int16_t mode);
 
     // Code buffer and emitters.
+    // A procedure's code stays within what a 16-bit signed jump spans.
+    static constexpr uint32_t kProcedureCodeLimit = 32768;
     uint32_t Here() const { return static_cast<uint32_t>(code_.size()); }
     uint32_t Emit(uint16_t opcode);
     void EmitWord(uint16_t word);
@@ -240,6 +242,8 @@ public:
     uint32_t EmitJump(Operand* condition, uint16_t opcode, uint32_t target);
     void PatchJump(uint32_t at, uint32_t target);
     void EmitStatementMarker();
+    // Reports, once a compile, code on a line past the last one a module image can number.
+    void CheckCodeLine();
     void EmitPushInteger(int16_t value);
     std::vector<uint8_t> CutCode(uint32_t from);
     uint32_t PasteCode(const std::vector<uint8_t>& saved);
@@ -638,6 +642,8 @@ private:
     uint32_t errorCount_ = 0;
     uint32_t statementStartErrors_ = 0;
     uint32_t lastErrorLine_ = 0;
+    bool lineLimitReported_ = false;
+    size_t prototypeBytes_ = 2;   // the prototype table's bytes so far, its count word first
     int blockCounter_ = 0;
 
     std::vector<uint8_t> code_;

@@ -45,7 +45,7 @@ int16_t CheckLimits(const ModuleImage& m) {
     if (m.typeRecords.size() > kMaxTypeRecords) return kErrTooManyRecords;
     for (const auto& p : m.procedures) {
         if (p.locals.size() > kMaxVariables) return kErrTooManyLocals;
-        if (p.code.size() > 0xFFFF) return kErrInternal;
+        if (p.code.size() > 0xFFFF) return kErrProcedureTooLarge;
     }
     return 0;
 }
@@ -245,7 +245,7 @@ int16_t PutPrototypes(ByteWriter& w, const ModuleImage& m, HeaderFields* h) {
         w.Bytes(p.record.data(), p.record.size());
     }
     size_t size = w.Size() - base;
-    if (size > 0xFFFF) return kErrInternal;
+    if (size > 0xFFFF) return kErrTooManyDllProcs;   // a prototype is written for each bound reference
     h->prototypesAt = static_cast<uint32_t>(base);
     h->Set(62, size);
     return 0;

@@ -208,6 +208,9 @@ void Compiler::EndProcedure(bool closingIsFunction) {
         if (label.position < 0 && !label.fixups.empty()) Report(-2030, name);
     }
     BeginStatementTemps();
+    CheckCodeLine();
+    // The last statements may have taken the code past what a jump can span.
+    if (Here() > kProcedureCodeLimit) Report(image::kErrProcedureTooLarge);
     uint32_t descriptors = localDescriptors_;
     uint32_t frame = localDataSize_ + procedureTempList_ + 8 * descriptors;
     PatchWord(2, static_cast<uint16_t>(descriptors));

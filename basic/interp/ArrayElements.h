@@ -52,8 +52,9 @@ inline uint8_t* OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int3
     constexpr uint32_t kHead = kArrayHeader + 4;   // the header and one pair of bounds
     uint8_t* block = PtrOf(d.block);
     uintptr_t end;
+    bool inHeap = false;
     if (block >= t->stackBase && block + kHead <= t->stackLimit) end = reinterpret_cast<uintptr_t>(t->stackLimit);
-    else if (engine::InHeapChunkRange(t->chunkSeen, d.block, kHead)) end = t->chunkSeen.end;
+    else if ((inHeap = engine::InHeapChunkRange(t->chunkSeen, d.block, kHead))) end = t->chunkSeen.end;
     else return nullptr;
     auto* header = reinterpret_cast<ArrayBlock*>(block);
     const int16_t* bounds = BoundsOf(header);
@@ -62,6 +63,9 @@ inline uint8_t* OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int3
     uint16_t size = header->elementSize;
     uint8_t* place = block + kHead + size_t(element) * size;
     if (reinterpret_cast<uintptr_t>(place) + size > end) return nullptr;
+    // A descriptor the code forged may count elements past its block.
+    if (inHeap && !engine::ClearOfHeapRecords(t->chunkSeen, reinterpret_cast<uintptr_t>(place), size))
+        return nullptr;
     *elementSize = size;
     return place;
 }

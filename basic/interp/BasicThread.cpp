@@ -160,7 +160,12 @@ int16_t zelThread::EndRun() {
         ZelFreeMem(oldestFirst);
         oldestFirst = next;
     }
-    LeaveAllFrames(this);
+    {
+        // What the run's code (or a routine that faulted) left in its frames is released
+        // as far as it is sound; a block the heap refuses stays as it is, without a box.
+        engine::HeapFaultWatch quiet(nullptr, nullptr);
+        LeaveAllFrames(this);
+    }
     for (uint16_t i = 0; i < heldCount; ++i) engine::ReleaseHandle(heldHandles[i]);
     heldCount = 0;
     EndBuiltinRunState(this);

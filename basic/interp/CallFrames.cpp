@@ -1,5 +1,6 @@
 // Call frames of the machine: selecting a procedure's verified code, building and
 // leaving frames, calls inside a module and to other modules, the temporaries list.
+#include <algorithm>
 #include <cstring>
 #include "CodeVerifier.h"
 #include "EngineAddress.h"
@@ -21,7 +22,8 @@ void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kin
     switch (kind) {
     case 0: ClassDecRef(t, pointer, aux); break;
     case 1: ReleaseAdtTemporary(t, pointer, aux); break;
-    case 4: if (auto* v = reinterpret_cast<ZEL_VARIANT*>(engine::PointerAt(pointer))) ClearVariant(t, v); break;
+    // The entry lies in frame memory code (or a routine that faulted) may have written.
+    case 4: if (auto* v = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, pointer, sizeof(ZEL_VARIANT)))) ClearVariant(t, v); break;
     case 16: ZelFreeString(static_cast<ZEL_BSTR>(engine::PointerAt(pointer))); break;
     default: break;
     }
@@ -59,7 +61,8 @@ uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     uint8_t* p = PtrOf(address);
     if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::PointerAt(address));
     if (address == 0 || !engine::InEngineRange(p)) return nullptr;
-    return engine::FindHeapChunk(p, size, &t->chunkSeen) ? p : nullptr;
+    if (!engine::FindHeapChunk(p, size, &t->chunkSeen)) return nullptr;
+    return engine::ClearOfHeapRecords(t->chunkSeen, address, size) ? p : nullptr;
 }
 
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
@@ -172,7 +175,9 @@ void ReleaseTemporaries(zelThread* t) {
     FrameSealHolds(t, t->fp, t->depth);
     uint8_t* list = TemporariesList(t->fp);
     if (!list) return;
-    uint32_t count = Get<uint32_t>(list);
+    // The count is frame data: no more entries than the list has room for are read.
+    uint32_t room = (Get<uint16_t>(t->fp + frame::kTempBytes) - 4u) / 8u;
+    uint32_t count = std::min(Get<uint32_t>(list), room);
     Put<uint32_t>(list, 0);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = list + 4 + i * 8;

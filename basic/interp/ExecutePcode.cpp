@@ -938,7 +938,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 CHECK(ConvertVariant(t, v, kVtString, &s, false));
                 auto* text = static_cast<char*>(engine::PointerAt(s.value.bstr));
                 uint32_t length = ZelStringLen(text);
-                AssignStringDescr(t, t, slot, text, static_cast<uint16_t>(length > kDescrMaxLength ? kDescrMaxLength : length));
+                if (length > kDescrMaxLength) {   // never a String cut short without a word
+                    ZelFreeString(text);
+                    RAISE(kErrOutOfStringSpace);
+                }
+                AssignStringDescr(t, t, slot, text, static_cast<uint16_t>(length));
                 ZelFreeString(text);
                 CHECK_RAISED();
             }

@@ -48,14 +48,16 @@ constexpr int16_t kErrNotBuilt = 911;
 constexpr int16_t kErrSubscriptRange = 9;   // "Subscript out of range"
 constexpr int16_t kErrObjectNothing = 91;
 
-// Engine address (or handle) -> pointer to at least `size` readable bytes: the thread's
-// stack, engine heap memory, or a host pointer behind a handle; null otherwise. The
-// stack and the heap chunk the thread found last are checked here; the rest out of line.
+// Engine address (or handle) -> pointer to at least `size` bytes the code may read and
+// write: the thread's stack, engine heap memory clear of the heap's own records (block
+// headers, guards, the heap's header), or a host pointer behind a handle; null otherwise.
+// The stack and the heap chunk the thread found last are checked here; the rest out of line.
 uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size);
 inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
     uint8_t* p = PtrOf(address);
     if (p >= t->stackBase && p + size <= t->stackLimit) return p;   // 32-bit address + size cannot wrap
-    if (engine::InHeapChunkRange(t->chunkSeen, address, size)) return p;
+    if (engine::InHeapChunkRange(t->chunkSeen, address, size))
+        return engine::ClearOfHeapRecords(t->chunkSeen, address, size) ? p : nullptr;
     return CheckedPointerSlow(t, address, size);
 }
 

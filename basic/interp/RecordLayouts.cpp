@@ -77,6 +77,14 @@ int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8
     ZEL_ARRAY_DESCR d = Get<ZEL_ARRAY_DESCR>(slot);
     ArrayBlock* block = BlockOf(&d);
     if (!block) return 0;
+    // The descriptor is variable memory that code, or a routine that faulted, may have
+    // written: only a live block that holds what its header says is followed.
+    uint32_t usable = 0;
+    if (!engine::IsLiveBlock(block, &usable) || usable < kArrayHeader ||
+        usable < kArrayHeader + 4u * block->dimensions + uint64_t(block->elementSize) * d.count) {
+        Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{});
+        return kErrBadAddress;
+    }
     if (operations & kOpDuplicate) {
         uint32_t bytes = kArrayHeader + 4u * block->dimensions + uint32_t(block->elementSize) * d.count;
         auto* copy = OwnerOf(sink) ? static_cast<ArrayBlock*>(ZelAllocMem(OwnerOf(sink)->GetHeap(), bytes)) : nullptr;

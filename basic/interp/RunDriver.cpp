@@ -22,6 +22,8 @@ uint32_t HoldAddress(zelThread* t, const void* p) {
     return a;
 }
 
+void StoreHeapFault(void* thread) { static_cast<zelThread*>(thread)->context.StoreCode(kErrBadAddress, true); }
+
 void ReleaseHeld(zelThread* t) {
     for (uint16_t i = 0; i < t->heldCount; ++i) engine::ReleaseHandle(t->heldHandles[i]);
     t->heldCount = 0;
@@ -128,8 +130,16 @@ int16_t RunProcedure(zelThread* t, uint32_t module, uint16_t proc, int16_t mode)
         if (status != 0) return status;
     }
     t->trappable = 1;
+    // A block the heap refuses while the code runs came from a descriptor the code wrote:
+    // the heap is left as it was and the error is raised at the next statement, or ends
+    // the run when no statement follows.
+    engine::HeapFaultWatch watch(StoreHeapFault, t);
     status = ExecutePcode(t, mode == kResumeAtStatement || mode == kResumeInDialog);
     _clearfp();
+    if (status == 0 && watch.Faults() && t->context.code == kErrBadAddress) {
+        t->context.ReadCode(true);
+        status = kErrBadAddress;
+    }
     return status;
 }
 

@@ -182,6 +182,7 @@ bool BlockIsSound(const BlockOwner& owner, ZelAddr block) {
     bool shape = (block - data) % 16 == 0 && b->size >= kBlockOverhead && b->size % 16 == 0 && block + uint64_t(b->size) <= end;
     bool trailing = shape && *TrailingGuard(block) == kBlockGuard;
     if (leading && trailing) return true;
+    if (engine::HeapFaultWatch::Report()) return false;
     fprintf(stderr, "Bad block: %08lx\n", static_cast<unsigned long>(block));
     if (!leading) AssertionFailed("M->m_MBguard == GUARD", "mmmal", 167);
     if (!trailing) AssertionFailed("GuardEnd(M) == GUARD", "mmmal", 168);
@@ -250,7 +251,7 @@ void FreeBlock(void* p) {
     if (!owner.heap) return;   // not engine heap memory: nothing to do
     ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
     if (AlreadyFree(owner, block)) {
-        ShowAssertionBox("Attempt to free same block twice!!");
+        if (!engine::HeapFaultWatch::Report()) ShowAssertionBox("Attempt to free same block twice!!");
         return;
     }
     if (!BlockIsSound(owner, block)) return;   // a damaged block is never spread into a free list
@@ -347,6 +348,10 @@ bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
             if (raw >= start && raw <= end && size <= end - raw) {
                 *range = HeapChunkRange{start, end, releases};
+                if (h > start && h < end) {   // the heap's header is a block of this chunk
+                    range->shieldStart = h - kBlockHeaderSize;
+                    range->shieldEnd = range->shieldStart + BlockAt(static_cast<ZelAddr>(range->shieldStart))->size;
+                }
                 return true;
             }
         }
@@ -364,6 +369,69 @@ uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p) {
     uint32_t trailing;
     memcpy(&trailing, reinterpret_cast<const uint8_t*>(block) + b->size - 4, sizeof trailing);
     return trailing == kBlockGuard ? b->size - kBlockOverhead : 0;
+}
+
+namespace {
+uint32_t WordAt(uintptr_t a) {
+    uint32_t w;
+    memcpy(&w, reinterpret_cast<const void*>(a), sizeof w);
+    return w;
+}
+
+// Whether a block could start at b, strictly inside the chunk on a 16-byte step from its
+// data: guards and a size that fits. Data may look like this by chance; IsBlockStart decides.
+bool LooksLikeBlockStart(const HeapChunkRange& range, uintptr_t b) {
+    uint32_t guard = WordAt(b), size = WordAt(b + 8);
+    return (guard == kBlockGuard || guard == kFreeBlockGuard) && WordAt(b - 4) == kBlockGuard &&
+           size >= kBlockOverhead && size % 16 == 0 && size <= range.end - b;
+}
+
+// Blocks tile their chunk, in use or free: walking their sizes from the chunk's data finds
+// every block start. A chain that does not add up, or a chunk released meanwhile, counts
+// as a start, so the caller refuses the access.
+bool IsBlockStart(const HeapChunkRange& range, uintptr_t b) {
+    Sema4Scope lock(HeapLock());
+    if (range.releases != HeapChunkReleases()) return true;
+    uintptr_t at = range.start;
+    while (at < b) {
+        uint32_t size = WordAt(at + 8);
+        if (size < kBlockOverhead || size % 16 || size > range.end - at) return true;
+        at += size;
+    }
+    return at == b;
+}
+
+thread_local HeapFaultWatch* t_faultWatch = nullptr;
+}  // namespace
+
+bool ClearOfHeapRecords(const HeapChunkRange& range, uintptr_t p, size_t size) {
+    if (size == 0) return true;
+    if (p < range.shieldEnd && p + size > range.shieldStart) return false;
+    // The block starting at b owns [b - 4, b + 12): the trailing guard of the block before
+    // it and its own header. Those that can meet [p, p + size) start after p - 12 and
+    // before p + size + 4.
+    uintptr_t b = range.start;
+    if (p > range.start + 11) b += (p - range.start - 11 + 15) / 16 * 16;
+    for (; b < p + size + 4 && b <= range.end; b += 16) {
+        if (b == range.start || b == range.end) return false;   // the first header, the last guard
+        if (LooksLikeBlockStart(range, b) && IsBlockStart(range, b)) return false;
+    }
+    return true;
+}
+
+HeapFaultWatch::HeapFaultWatch(FaultHandler onFault, void* owner)
+    : onFault_(onFault), owner_(owner), outer_(t_faultWatch) {
+    t_faultWatch = this;
+}
+
+HeapFaultWatch::~HeapFaultWatch() { t_faultWatch = outer_; }
+
+bool HeapFaultWatch::Report() {
+    HeapFaultWatch* watch = t_faultWatch;
+    if (!watch) return false;
+    ++watch->faults_;
+    if (watch->onFault_) watch->onFault_(watch->owner_);
+    return true;
 }
 
 bool IsLiveBlock(const void* p, uint32_t* usable) {

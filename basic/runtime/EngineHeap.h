@@ -59,6 +59,10 @@ struct HeapChunkRange {
     uintptr_t start = 0;
     uintptr_t end = 0;
     uint32_t releases = 0;
+    // The block holding the heap's own header when it lies in this chunk (else empty):
+    // its bytes link every chunk and cached block of the heap.
+    uintptr_t shieldStart = 0;
+    uintptr_t shieldEnd = 0;
 };
 // Like LiesInHeapChunk, and *range becomes the chunk's data area when it does.
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range);
@@ -74,4 +78,32 @@ inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t si
 // since); 0 otherwise (ZelMemSize answers then). Only for a block the caller owns: no
 // other thread's heap operation writes the header of a block in use.
 uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p);
+
+// True when [p, p + size), which lies in the chunk `range` describes, touches none of the
+// heap's own records: no block header, no trailing guard and not the heap's header. Code
+// that addresses memory by values a module image chose asks this before it reads or
+// writes there, so no image can break a guard or a free list.
+bool ClearOfHeapRecords(const HeapChunkRange& range, uintptr_t p, size_t size);
+
+// While one lives on an OS thread, a block the heap refuses to free or measure (not a
+// block, damaged, or already free) is counted here, and the owner's `onFault` is told,
+// instead of the assertion box: the Basic machine runs module code this way, where such
+// a pointer came from a descriptor the code forged and the run fails with an error.
+class HeapFaultWatch {
+public:
+    using FaultHandler = void (*)(void* owner);
+    HeapFaultWatch(FaultHandler onFault, void* owner);
+    ~HeapFaultWatch();
+    HeapFaultWatch(const HeapFaultWatch&) = delete;
+    HeapFaultWatch& operator=(const HeapFaultWatch&) = delete;
+    uint32_t Faults() const { return faults_; }
+    // Called by the heap: true when a watch took the fault (no box is to be shown).
+    static bool Report();
+
+private:
+    FaultHandler onFault_;
+    void* owner_;
+    uint32_t faults_ = 0;
+    HeapFaultWatch* outer_;
+};
 }

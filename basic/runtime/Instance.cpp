@@ -10,6 +10,7 @@
 #include "DdeBuiltins.h"
 #include "DeclaredLibraries.h"
 #include "EngineLibrary.h"
+#include "EngineHeap.h"
 #include "FileTableLifetime.h"
 #include "NameLookup.h"
 #include "OleLibrary.h"
@@ -124,7 +125,10 @@ void zelInstance::Destroy(zelInstance* instance) {
     RunHooksAtTermination(instance);
     modules::UnloadAll(instance);
     breakpoints::FreeTable(instance);
-    globals::FreeStore(instance);
+    {
+        engine::HeapFaultWatch quiet(nullptr, nullptr);   // as for module variables
+        globals::FreeStore(instance);
+    }
     CloseAllFiles(instance);
     DestroyFileTable(instance);
     sql::CloseSqlConnections(instance);

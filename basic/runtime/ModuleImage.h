@@ -30,12 +30,12 @@ enum : int16_t {
     kErrTooManyLocals = -2161,
     kErrTooManyGlobals = -2162,
     kErrTooManyExternalProcs = -2163,
+    kErrProcedureTooLarge = -2305,
     kErrCannotCreateOutput = -2244,
     kErrWriteFailed = -2245,
     kErrClassUseTooLarge = -2447,
     kErrIoError = -1012,
     kErrBadFormat = -1013,
-    kErrInternal = 51,
 };
 
 constexpr uint16_t kMaxProcedures = 512;

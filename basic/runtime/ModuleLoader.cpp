@@ -8,6 +8,7 @@
 #include "BreakPoints.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 #include "ModuleTable.h"
 #include "GlobalStore.h"
@@ -102,7 +103,12 @@ int16_t BindDll(zelInstance* instance, LoadedModule* module) {
 
 void Release(zelInstance* instance, LoadedModule* module) {
     // Values of abstract data types are released by their libraries, so those go last.
-    modules::FreeModuleVariables(instance, module);
+    // The variables hold what the module's code wrote: a text or array the heap refuses
+    // to free stays as it is, without a box.
+    {
+        engine::HeapFaultWatch quiet(nullptr, nullptr);
+        modules::FreeModuleVariables(instance, module);
+    }
     for (void* library : module->libraries)
         if (instance->dllFree) instance->dllFree(instance->context, library);
     ReleaseClassUses(instance, module);

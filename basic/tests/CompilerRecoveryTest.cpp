@@ -85,4 +85,47 @@ TEST_F(CompilerRecovery, TheErrorCountDoesNotWrap) {
     EXPECT_GE(collected.size(), 65536u);
 }
 
+// Lines are numbered in 16 bits in images, Erl and the debugger: code past line 65,535 is
+// one compile error at the first line it reaches there, declarations need no number.
+TEST_F(CompilerRecovery, CodePastLine65535IsACompileError) {
+    auto after = [](int lines, const std::string& tail) {
+        std::string source;
+        for (int i = 0; i < lines; ++i) source += "'\r\n";
+        return source + tail;
+    };
+    struct Case { const char* what; std::string source; uint32_t line; };
+    const Case cases[] = {
+        {"a procedure that ends on line 65,535", after(65531, "Sub Main\r\nx = 1\r\nx = 2\r\nEnd Sub\r\n"), 0},
+        {"declarations further down", after(65540, "Dim z As Long\r\nConst c = 3\r\n"), 0},
+        {"a procedure that crosses the line", after(65532, "Sub Main\r\nx = 1\r\nx = 2\r\nx = 3\r\nx = 4\r\nEnd Sub\r\n"),
+         65536},
+        {"an empty procedure beyond it", after(65600, "Sub Main\r\nEnd Sub\r\n"), 65602},
+        {"two procedures beyond it", after(65600, "Sub A\r\nx = 1\r\nEnd Sub\r\nSub B\r\nx = 1\r\nEnd Sub\r\n"), 65602},
+    };
+    for (const Case& c : cases) {
+        int16_t status = Compile(c.source);
+        if (c.line == 0) {
+            EXPECT_EQ(status, 0) << c.what << "\n" << MessagesText();
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.what << "\n" << MessagesText();
+        ASSERT_EQ(collected.size(), 1u) << c.what << "\n" << MessagesText();
+        EXPECT_EQ(collected[0].code, -2305) << c.what;
+        EXPECT_EQ(collected[0].text, "Procedure is too large") << c.what;
+        EXPECT_EQ(collected[0].line, c.line) << c.what;
+    }
+}
+
+// A last statement that carries the procedure's code past what a jump spans is refused
+// at the procedure's end (no later statement marker sees it).
+TEST_F(CompilerRecovery, ALastStatementPast32KOfCodeIsRefused) {
+    std::string sum = "x = y";
+    for (int i = 0; i < 7000; ++i) sum += " + y";
+    EXPECT_EQ(Compile("Sub Main\r\nDim x As Long, y As Long\r\n" + sum + "\r\nEnd Sub\r\n"), 1);
+    ASSERT_EQ(collected.size(), 1u) << MessagesText();
+    EXPECT_EQ(collected[0].code, -2305);
+    EXPECT_EQ(collected[0].line, 4u);
+    EXPECT_FALSE(ImageWritten());
+}
+
 }  // namespace

@@ -303,3 +303,31 @@ TEST_F(LibraryRoutines, AFaultingRoutineStopsTheThreadWithAnErrorTheHostCanRead)
 }
 
 }  // namespace
+
+namespace {
+
+// A routine that overwrites the caller's frame past its argument and then faults: the run
+// stops with error 51, and halting the thread releases the frame's Strings, Variants and
+// arrays as far as they are sound, never following what the routine wrote there.
+TEST_F(LibraryRoutines, HaltingAfterARoutineRuinedItsFrameAndFaultedIsSafe) {
+    const char* head =
+        "Declare Sub ScribbleAndFault Lib \"elvane_declare_test\" (place As Any, ByVal count As Long, ByVal fill As Long)\r\n";
+    struct Case { const char* what; int32_t fill; };
+    const Case cases[] = {{"bytes of 0x41", 0x41}, {"bytes of 0xFF", 0xFF}, {"zero bytes", 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Compile(std::string(head) +
+                          "Sub Inner(k As Long)\r\nDim a As Long, s As String, v As Variant, t(3) As String, o As Object\r\n"
+                          "s = \"text\": v = \"variant text\": t(1) = \"element\"\r\n"
+                          "ScribbleAndFault a, 160, " + std::to_string(c.fill) + "\r\nEnd Sub\r\n" +
+                          Main("Dim w As String, x As Variant\r\nw = \"outer\": x = 12.5\r\nInner 3")),
+                  0)
+            << MessagesText();
+        int code = 0;
+        EXPECT_EQ(RunModule(output, &code), -1003) << c.what;
+        EXPECT_EQ(code, 51) << c.what;
+        EXPECT_EQ(Run(Main("Print \"still running\"")), 0) << c.what;
+        EXPECT_EQ(printed, std::vector<std::string>{"still running"}) << c.what;
+    }
+}
+
+}  // namespace

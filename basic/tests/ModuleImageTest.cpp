@@ -112,6 +112,11 @@ TEST(ModuleImageWriter, LimitsAreReportedWithTheirCodes) {
         {"globals", [](image::ModuleImage& m) { m.globals.resize(1025); }, -2162},
         {"type records", [](image::ModuleImage& m) { m.typeRecords.assign(513, fixtures::TypeRecord("T")); }, -2150},
         {"load part", [](image::ModuleImage& m) { m.dllEntryNames.assign(800, std::string(90, 'x')); }, -2155},
+        // Limits that once ended in "Internal error": the messages name what to cut down.
+        {"procedure code", [](image::ModuleImage& m) { m.procedures[0].code.resize(0x10000); }, -2305},
+        {"prototypes of bound references",
+         [](image::ModuleImage& m) { m.prototypes.assign(700, image::Prototype{std::string(40, 'p'), 1, std::vector<uint8_t>(56)}); },
+         -2152},
     };
     for (const auto& c : cases) {
         image::ModuleImage m = fixtures::SmallModule();

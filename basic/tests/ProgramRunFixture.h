@@ -38,8 +38,13 @@ struct ProgramRunFixture : CompileFixture {
     int16_t Run(const std::string& source, int* code = nullptr, std::string* text = nullptr) {
         printed.clear();
         EXPECT_EQ(Compile(source), 0) << MessagesText();
+        return RunModule(output, code, text);
+    }
+    // The same for the compiled module at `path`: loaded, MAIN run (the thread halted
+    // after an error) and unloaded.
+    int16_t RunModule(const std::string& path, int* code = nullptr, std::string* text = nullptr) {
         uint32_t module = 0;
-        EXPECT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+        EXPECT_EQ(ZelLoad(instance, path.c_str(), &module), 0);
         uint16_t main = 0;
         EXPECT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
         int16_t status = ZelCallProc(thread, module, main, nullptr);

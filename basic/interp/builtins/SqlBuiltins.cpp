@@ -3,7 +3,9 @@
 // then holds the process-wide SQL lock for its whole run; ODBC failures come back as the
 // driver manager's return codes and their details through SQLError, never as Basic errors.
 // Column values are read as text with SQLGetData, in pieces, so no value is cut to a
-// column's display size and a NULL never shows another row's value.
+// column's display size and a NULL never shows another row's value. A value longer than
+// a String can hold is error 14 "Out of string space", never a cut text; a file takes
+// every value whole.
 #include "SqlBuiltins.h"
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +32,6 @@ constexpr uint16_t kErrNoOdbc = 912;
 constexpr uint16_t kMsgNoConnection = 264;
 constexpr uint16_t kMsgErrorArrayShape = 265;
 constexpr int32_t kFailed = -1;
-constexpr size_t kMaxText = 65000;        // the engine's longest string
 constexpr SQLSMALLINT kNameRoom = 129;    // column, table and type names
 constexpr const char* kTableTypes = "'TABLE','VIEW','ALIAS','SYSTEM TABLE','SYNONYM'";
 
@@ -57,13 +58,18 @@ ZEL_VARIANT* LongResult(ZEL_VARIANT* result, int32_t value) {
 
 void StoreError(zelContext* context, uint16_t code) { ZelContext(context, 2, &code); }
 
-// A variant made to hold a text (its old value released first); false, with error 7
-// stored, when the string cannot be made.
+// A variant made to hold a text (its old value released first); false, with error 14
+// stored when the text is longer than a String holds, or 7 when the string cannot be made.
 bool SetText(zelContext* context, ZEL_VARIANT* v, std::string_view text) {
     ClearVariant(SinkOf(context), v);
     v->type = kVtString;
     if (text.empty()) return true;
-    ZEL_BSTR s = ZelAllocStringLen(text.data(), static_cast<uint16_t>(std::min(text.size(), kMaxText)));
+    if (text.size() > kBstrMaxLength) {
+        v->type = kVtEmpty;
+        StoreError(context, kErrOutOfStringSpace);
+        return false;
+    }
+    ZEL_BSTR s = ZelAllocStringLen(text.data(), static_cast<uint16_t>(text.size()));
     if (!s) {
         v->type = kVtEmpty;
         StoreError(context, kErrNoMemory);
@@ -115,10 +121,11 @@ struct VariantArray {
     }
 };
 
-// One column of the current row as text; false for a NULL value. The text is read in
-// pieces up to the engine's longest string.
+// One column of the current row as text; *isNull for a NULL value. The text is read in
+// pieces, whole, or up to one character past `most` for a caller that holds no more (it
+// sees that the value was too long).
 SQLRETURN ReadColumn(const OdbcFunctions* odbc, SQLHSTMT statement, SQLUSMALLINT column, std::string* text,
-                     bool* isNull) {
+                     bool* isNull, size_t most = kBstrMaxLength) {
     text->clear();
     *isNull = false;
     char piece[4096];
@@ -131,9 +138,11 @@ SQLRETURN ReadColumn(const OdbcFunctions* odbc, SQLHSTMT statement, SQLUSMALLINT
             *isNull = true;
             return SQL_SUCCESS;
         }
-        size_t got = (indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof piece)) ? sizeof piece - 1 : size_t(indicator);
-        text->append(piece, std::min(got, kMaxText - std::min(kMaxText, text->size())));
-        if (r == SQL_SUCCESS || text->size() >= kMaxText) return SQL_SUCCESS;
+        // The indicator counts what remained before this piece; without it (SQL_NO_TOTAL)
+        // the piece's own terminator ends it.
+        size_t got = indicator >= 0 ? std::min(size_t(indicator), sizeof piece - 1) : strnlen(piece, sizeof piece - 1);
+        text->append(piece, got);
+        if (r == SQL_SUCCESS || text->size() > most) return SQL_SUCCESS;
     }
 }
 
@@ -371,7 +380,7 @@ int32_t RetrieveToFile(const SqlCall& call, int32_t connection, const ZEL_STRING
     while (Succeeded(odbc->Fetch(statement))) {
         for (SQLSMALLINT c = 1; c <= columns; ++c) {
             bool isNull = false;
-            if (!Succeeded(ReadColumn(odbc, statement, SQLUSMALLINT(c), &text, &isNull))) text.clear();
+            if (!Succeeded(ReadColumn(odbc, statement, SQLUSMALLINT(c), &text, &isNull, std::string::npos))) text.clear();
             AppendField(&lines, isNull ? std::string_view() : std::string_view(text), c == columns, delimiter);
         }
         lines += "\r\n";

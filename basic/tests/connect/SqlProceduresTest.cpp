@@ -253,3 +253,36 @@ TEST_F(SqlPrograms, AnInstanceThatEndsClosesItsConnections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqlPrograms, LongTextsComeWholeOrAsOutOfStringSpace) {
+    // A text of 40,000 characters, past what a String variable holds, and one of 70,001,
+    // past the longest string: the first comes whole into the array (as a Variant; made a
+    // String it is error 14, never a cut text) and into the file, the second only into the
+    // file, the array raising error 14 (the Print of that retrieve is skipped by Resume Next).
+    std::string query = Literal("SELECT replace(hex(zeroblob(20000)), '0', 'x'), 'y' || replace(hex(zeroblob(35000)), '0', 'z')");
+    std::string out = folder + "/out.txt";
+    ASSERT_EQ(Run(Program("    Dim a(0 To 1, 0 To 1) As Variant\n"
+                          "    Print SQLExecQuery(c, " + query + ")\n"
+                          "    On Error Resume Next\n"
+                          "    Print SQLRetrieve(c, a, 1)\n"
+                          "    Dim w As Variant, s As String\n"
+                          "    w = String$(20000, \"x\")\n"
+                          "    w = w & w\n"
+                          "    Print Err; a(0, 0) = w\n"
+                          "    s = a(0, 0)\n"
+                          "    Print Err; Len(s)\n"
+                          "    Err = 0\n"
+                          "    Print SQLExecQuery(c, " + query + ")\n"
+                          "    Print SQLRetrieve(c, a)\n"
+                          "    Print Err; IsEmpty(a(1, 0))\n"
+                          "    Print SQLExecQuery(c, " + query + ")\n"
+                          "    Print SQLRetrieveToFile(c, " + Literal(out) + ", 0, \"|\")")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({2}), Numbers({1}), Numbers({0, -1}), Numbers({14, 0}), Numbers({2}),
+                                                 Numbers({14, -1}), Numbers({2}), Numbers({1})}));
+    EXPECT_EQ(ReadFile(out), std::string(40000, 'x') + "|y" + std::string(70000, 'z') + "\r\n");
+}
+
+}  // namespace

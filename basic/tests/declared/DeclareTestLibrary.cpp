@@ -62,6 +62,12 @@ EXPORT int32_t CountCalls() {
 // Reads a Long at any address: given 0 it faults, as a broken routine would.
 EXPORT int32_t ReadAt(intptr_t address) { return *reinterpret_cast<volatile int32_t*>(address); }
 EXPORT int32_t SubtractLongs(int32_t a, int32_t b) { return a - b; }
+// Overwrites `count` bytes from `place` with `fill`, past the variable it was given, then
+// faults: a broken routine that leaves the caller's frame in ruins.
+EXPORT void ScribbleAndFault(void* place, int32_t count, int32_t fill) {
+    memset(place, fill, size_t(count));
+    *reinterpret_cast<volatile int32_t*>(uintptr_t(0)) = 0;
+}
 
 // Routines of the OLE-string convention: Strings arrive as BSTRs (a text that is no BSTR
 // gives -1), come back as BSTRs, and Variants are OLE VARIANTs.
