@@ -16,14 +16,6 @@ __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT fla
 
 namespace {
 
-void PutString(Bytes& b, const std::string& text) {
-    Put16(b, uint16_t(text.size() + 1));
-    b.insert(b.end(), text.begin(), text.end());
-    b.push_back(0);
-}
-
-void PutHeader(Bytes& b, uint16_t type) { Put16(b, 6), Put16(b, type), Put16(b, 0x0103), Put16(b, 0xCCCC); }
-
 void PutRect(Bytes& b, const RECT& r) {
     for (LONG v : {r.left, r.top, r.right, r.bottom}) Put32(b, uint32_t(v));
 }
@@ -248,12 +240,9 @@ TEST_F(CurrentLayoutTest, EveryFieldLoadsAndTheSaveWritesTheSameBytes) {
     EXPECT_EQ(scroll->objectId, 2);
     EXPECT_EQ(scroll->savedWord, 9);
     EXPECT_STREQ(IOBJGetName(scroll), "Probe");
-    RECT place;
+    RECT place, stored = {20, 30, 220, 50};
     IOBJGetPosition(scroll, &place);
-    EXPECT_EQ(place.left, 20);
-    EXPECT_EQ(place.top, 30);
-    EXPECT_EQ(place.right, 220);
-    EXPECT_EQ(place.bottom, 50);
+    EXPECT_TRUE(EqualRect(&place, &stored)) << place.left << "," << place.top << "," << place.right << "," << place.bottom;
     EXPECT_EQ(scroll->tabIndex, 4u);
     EXPECT_EQ(scroll->flags & 0x1C, 0x1Cu);
     EXPECT_EQ(scroll->backColor, 0x000000FFu);
