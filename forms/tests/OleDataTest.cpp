@@ -268,6 +268,7 @@ TEST_F(OleDataTest, ProceduresOfOleControlsSurviveACompoundLoadRunAndFlatResave)
     ASSERT_EQ(IDSGNSaveDocfile(Record(original), doc.c_str()), 0);
     // The direct save comes after a run too, which gives each procedure its module lines.
     ASSERT_EQ(TRFormAttrSet(instance, original, 3, 43), 0);
+    ASSERT_EQ(Record(original)->mode, UINT(kModeRun));
     ASSERT_EQ(TRFormAttrSet(instance, original, 3, 2), 0);
     ASSERT_EQ(IDSGNSaveToFile(Record(original), direct.c_str(), 1), 0);
 
