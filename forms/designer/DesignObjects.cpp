@@ -334,9 +334,16 @@ int IOBJInitOleScripts(HCTL object) {
         return object->scripts ? 0 : -1;
     }
     if (!object->scripts) object->scripts = NewScriptTable(form, IOBJGetEventCount(object));
-    for (UINT i = 0; i < object->stagedScriptCount; ++i)
-        if (object->stagedScripts[i].text && object->stagedScripts[i].name)
-            IOBJSetScript(object, object->stagedScripts[i].name, object->stagedScripts[i].text, TRUE);
+    // Each script reaches its event with the line range it was read with.
+    for (UINT i = 0; i < object->stagedScriptCount; ++i) {
+        const SCRIPTENTRY& staged = object->stagedScripts[i];
+        if (!staged.text || !staged.name || !object->scripts ||
+            IOBJSetScript(object, staged.name, staged.text, TRUE) != 0)
+            continue;
+        SCRIPTENTRY& entry = object->scripts[IOBJGetEventNumber(object, staged.name)];
+        entry.firstLine = staged.firstLine;
+        entry.lastLine = staged.lastLine;
+    }
     FreeScriptTable(object->stagedScripts, StagedCapacity(object));
     object->stagedScriptCount = 0;
     return 0;

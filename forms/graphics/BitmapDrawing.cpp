@@ -28,8 +28,7 @@ void Repeat(const RECT& tile, int stepX, int stepY, Draw draw) {
 extern "C" {
 
 // `rect` gives the drawn size (the bitmap's own when its right and bottom are 0); `tile`,
-// when given, is covered by copies stepping by that size less one pixel, so neighbours
-// overlap by one pixel.
+// when given, is covered by copies stepping by that size, side by side as DIBs are.
 int IOBJDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect, DWORD rop, HPALETTE palette, int sourceX, BOOL exact,
                    const RECT* tile) {
     BITMAP info;
@@ -45,7 +44,7 @@ int IOBJDrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect, DWORD rop, HPALETTE
     int height = ownSize ? info.bmHeight : rect->bottom - rect->top;
     BOOL ok = TRUE;
     if (tile) {
-        Repeat(*tile, width - 1, height - 1, [&](int x, int y) {
+        Repeat(*tile, width, height, [&](int x, int y) {
             ok &= StretchBlt(dc, x, y, width, height, memory, 0, 0, info.bmWidth, info.bmHeight, rop);
         });
     } else if (exact) {

@@ -85,6 +85,8 @@ int IOBJRenderPicture(HCTL, uint16_t handle, HDC dc, const RECT* frame, const RE
         RECT own = {0, 0, w, h};
         IOBJPlacePicture(&r, frame, &own, alignment);
     }
+    // Rectangles here end past their last pixel, so the placed rectangle already takes in
+    // the picture's right and bottom edges: a picture drawn at its own size is not grown.
     OffsetRect(&r, frame->left, frame->top);
     const RECT* tile = stretch ? nullptr : clip;
     switch (p->kind) {

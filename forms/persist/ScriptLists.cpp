@@ -28,10 +28,8 @@ namespace {
 bool TakeScript(IObject* object, const char* eventName, const char* text, UINT staged, uint16_t first, uint16_t last) {
     if (IsOleContainerClass(object->cls)) {
         if (IOBJSetScriptByName(object, eventName, text, int(staged)) != 0) return false;
-        if (object->stagedScripts && staged == 0) {
-            object->stagedScripts[0].firstLine = first;
-            object->stagedScripts[0].lastLine = last;
-        }
+        object->stagedScripts[staged].firstLine = first;
+        object->stagedScripts[staged].lastLine = last;
         return true;
     }
     int index = IOBJGetEventNumber(object, eventName);

@@ -44,15 +44,16 @@ int Depth(TRMacro* macro) {
     return ZelGetThreadInfo(APITopThread(macro), &info, sizeof info) == 0 ? info.depth : 0;
 }
 
+// Runs the stopped procedure to its next statement, running any call it makes whole;
+// the result is that of the last resume (the interruption at the statement reached, a
+// breakpoint on the way, an error, or 0 when the procedure ended). Without a known call
+// depth it steps as step into does.
 int APIStepOver(TRMacro* macro) {
     ZEL_INSTANCE basic = macro->engine->basic;
     int depth = Depth(macro);
     g_breakRequest = true;
-    if (depth <= 0) {
-        ZelSetCallBackEx(basic, APIStatementCallback, 0, 1);
-        return 0;
-    }
     ZelSetCallBackEx(basic, APIStatementCallback, 1, 1);
+    if (depth <= 0) return ZelResumeThread(APITopThread(macro), 1);
     APIClearBreakpoints(macro);
     int r = ZelResumeThread(APITopThread(macro), 1);
     APIHostRequest(macro, 2);
@@ -197,9 +198,10 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
             APIClearBreakpoints(macro);
             return endWithout(1);
         case 1:
+            // The step stops by itself where it ends: that place is the next stop.
             r = APIStepOver(macro);
-            if (Fatal(r)) continue;
-            break;
+            if (r == kErrResumeWithoutError) r = 0;
+            continue;
         case 2:
             // Resuming at the statement passes its breakpoint once; no break request.
             ZelSetCallBackEx(basic, APIStatementCallback, 0, 1);
@@ -215,7 +217,8 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
         }
         if (command == 2 || command == 4) RenewBreakpoints(macro);
         if (r == kErrInterrupted) {
-            g_breakRequest = false;
+            // Step into keeps its break request: the next statement stops again.
+            if (command != 4) g_breakRequest = false;
             r = ZelResumeThread(APITopThread(macro), 2);
         } else {
             r = ZelResumeThread(APITopThread(macro), 1);

@@ -60,9 +60,12 @@ const TRScriptBridge kBridge = {FireEvent,     RaiseError,     ActiveThreadCount
 void* SCRIPTStartInstance(HWND hostWindow, UINT instance, UINT creationWord) {
     if (!g_callbacksInstalled) {
         IDSGNInit();
-        TRSetScriptBridge(&kBridge);
         g_callbacksInstalled = true;
     }
+    // The engine's own bridge serves every instance made while no other is set: one that
+    // was set and taken away again (TRSetScriptBridge(nullptr)) leaves no later instance
+    // without scripts.
+    if (!ScriptBridge()) TRSetScriptBridge(&kBridge);
     return APIInit(hostWindow, instance, creationWord);
 }
 

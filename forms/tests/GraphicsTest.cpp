@@ -31,6 +31,17 @@ TEST(Pictures, BitmapFileLoadsHonouringTheBitsOffsetAndDrawsStretched) {
     ASSERT_EQ(IOBJRenderPicture(nullptr, handle, surface.dc, &frame, nullptr, TRUE, 0), 1);
     EXPECT_EQ(surface.At(5, 10), RGB(255, 0, 0));
     EXPECT_EQ(surface.At(35, 10), RGB(0, 0, 255));
+    // Unstretched, the picture covers its own 8 by 4 pixels at the top left, no more.
+    Surface own(20, 10);
+    COLORREF background = own.At(15, 8);
+    RECT ownFrame = {0, 0, 20, 10};
+    ASSERT_EQ(IOBJRenderPicture(nullptr, handle, own.dc, &ownFrame, nullptr, FALSE, 0), 1);
+    EXPECT_EQ(own.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(own.At(3, 3), RGB(255, 0, 0));
+    EXPECT_EQ(own.At(4, 0), RGB(0, 0, 255));
+    EXPECT_EQ(own.At(7, 3), RGB(0, 0, 255));
+    EXPECT_EQ(own.At(8, 2), background);
+    EXPECT_EQ(own.At(1, 4), background);
     // The same name with a lower-case extension loads too; other kinds of file don't.
     std::string lower = TempPath("kv_picture2.bmp"), gif = TempPath("kv_picture.gif");
     WriteAll(lower, EightBitBmp(0));

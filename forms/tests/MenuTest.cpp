@@ -69,11 +69,6 @@ IStream* StreamOf(const Bytes& bytes) {
     return stream;
 }
 
-void PutString(Bytes& b, const std::string& text) {
-    Put16(b, uint16_t(text.size() + 1));
-    b.insert(b.end(), text.begin(), text.end());
-    b.push_back(0);
-}
 
 // One current-layout entry record: size, children, column, position, key, state, kind,
 // reserved, help id, id, flags, two rectangles, reserved; then caption and help string.

@@ -13,13 +13,6 @@ extern "C" __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, co
 
 namespace {
 
-void PutString(Bytes& b, const std::string& text) {
-    Put16(b, uint16_t(text.size() + 1));
-    b.insert(b.end(), text.begin(), text.end());
-    b.push_back(0);
-}
-
-void PutHeader(Bytes& b, uint16_t type) { Put16(b, 6), Put16(b, type), Put16(b, 0x0103), Put16(b, 0xCCCC); }
 
 void PutFloat(Bytes& b, float value) {
     uint32_t bits;

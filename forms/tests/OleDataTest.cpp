@@ -3,6 +3,7 @@
 // per object in memory and answers the storage messages as the real control does.
 #include <algorithm>
 #include <map>
+#include <string>
 #include "EngineFixture.h"
 #include "PictureFixtures.h"
 
@@ -10,6 +11,7 @@ extern "C" {
 __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
 __declspec(dllimport) int IDSGNSaveDocfile(void* form, const char* path);
 __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* path);
+__declspec(dllimport) int IDSGNSetObjectMonikers(void* form, const char* path);
 }
 
 namespace {
@@ -41,6 +43,8 @@ struct OleControls {
     std::map<HCTL, IStorage*> storages;
     std::map<HCTL, int> emptyLoads;  // 0x1206 with -1: data still to come
     std::map<HCTL, int> created;     // 0x1000 after the data came
+    std::map<HCTL, std::wstring> monikers;   // display names of the file monikers given (0x1213)
+    bool withEvents = false;         // the held control fires "Tick" (id 7) and says so once its data came
 
     static OleControls& Get() {
         static OleControls controls;
@@ -72,8 +76,31 @@ LRESULT CALLBACK OleProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
         } else if (IStorage* copy = NewMemoryStorage()) {
             reinterpret_cast<IStorage*>(lParam)->CopyTo(0, nullptr, nullptr, copy);
             controls.Set(object, copy);
+            if (controls.withEvents) IOBJLoadOleEvents(object);
         }
         return 0;
+    case 0x1220:   // the type record: its event count (after an event the engine asks with no record)
+        if (!controls.withEvents || !lParam) break;
+        reinterpret_cast<uint8_t*>(lParam)[36] = 1;
+        return 1;
+    case 0x1225: {  // the event record: name and member id, no parameters
+        if (!controls.withEvents || !lParam) break;
+        auto* record = reinterpret_cast<uint8_t*>(lParam);
+        memcpy(record + 4, "Tick", 5);
+        record[36] = 7;
+        return 1;
+    }
+    case 0x1213: {
+        LPOLESTR name = nullptr;
+        IBindCtx* context = nullptr;
+        if (SUCCEEDED(CreateBindCtx(0, &context)) &&
+            SUCCEEDED(reinterpret_cast<IMoniker*>(lParam)->GetDisplayName(context, nullptr, &name))) {
+            controls.monikers[object] = name;
+            CoTaskMemFree(name);
+        }
+        if (context) context->Release();
+        return 0;
+    }
     case 0x1000: ++controls.created[object]; break;
     default: break;
     }
@@ -224,6 +251,72 @@ TEST_F(OleDataTest, CompoundDocumentKeepsEachControlsElementsInItsObjectStorage)
     UINT other = NewForm();
     ASSERT_EQ(Load(other, doc), TRE_OK) << Record(other)->reloadFile;
     ExpectDataArrived(other, true);
+}
+
+// The procedures of an OLE container control wait in the file until the control has told
+// its events; both readers hand them over, so a compound save and load loses none.
+TEST_F(OleDataTest, ProceduresOfOleControlsSurviveACompoundLoadRunAndFlatResave) {
+    OleControls& ole = OleControls::Get();
+    ole.withEvents = true;
+    UINT original = NewForm();
+    HCTL holder = Add(original, "KVOleCT");
+    ole.Set(holder, ControlData(300, 3));
+    ASSERT_EQ(IOBJLoadOleEvents(holder), 0);
+    ASSERT_EQ(IOBJInitOleScripts(holder), 0);
+    ASSERT_EQ(IOBJSetScript(holder, "Tick", "Print \"tick\"", FALSE), 0);
+    std::string doc = Path("kv_ole_proc.frm"), direct = Path("kv_ole_direct.frm"), again = Path("kv_ole_again.frm");
+    ASSERT_EQ(IDSGNSaveDocfile(Record(original), doc.c_str()), 0);
+    // The direct save comes after a run too, which gives each procedure its module lines.
+    ASSERT_EQ(TRFormAttrSet(instance, original, 3, 43), 0);
+    ASSERT_EQ(Record(original)->mode, UINT(kModeRun));
+    ASSERT_EQ(TRFormAttrSet(instance, original, 3, 2), 0);
+    ASSERT_EQ(IDSGNSaveToFile(Record(original), direct.c_str(), 1), 0);
+
+    UINT loaded = ShownForm(200, 100);
+    ASSERT_EQ(Load(loaded, doc), TRE_OK) << Record(loaded)->reloadFile;
+    HCTL twin = Twin(loaded, holder);
+    ASSERT_TRUE(twin);
+    EXPECT_STREQ(IOBJGetScript(twin, "Tick"), "Print \"tick\"");
+    std::vector<std::string> shown;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, loaded, 3, 43), 0);
+    ASSERT_EQ(Record(loaded)->mode, UINT(kModeRun));
+    EXPECT_EQ(IOBJFireByEventId(twin, 7, nullptr), 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"tick"});
+    TRFormAttrSet(instance, loaded, 3, 2);
+
+    // Re-saved flat, the objects and their procedures are the bytes of a direct flat save.
+    ASSERT_EQ(IDSGNSaveToFile(Record(loaded), again.c_str(), 1), 0);
+    Bytes a = ReadAll(direct.c_str()), b = ReadAll(again.c_str());
+    const uint8_t end[] = {6, 0, 0x00, 0x02, 0x03, 0x01, 0xCC, 0xCC};
+    auto objectsEnd = std::search(a.begin(), a.end(), std::begin(end), std::end(end));
+    ASSERT_NE(objectsEnd, a.end());
+    ASSERT_GE(b.size(), size_t(objectsEnd - a.begin()));
+    auto differs = std::mismatch(a.begin(), objectsEnd, b.begin());
+    EXPECT_EQ(differs.first, objectsEnd) << "first difference at " << (differs.first - a.begin()) << ": "
+                                         << ::testing::PrintToString(Bytes(differs.first, std::min(differs.first + 8, objectsEnd)))
+                                         << " direct, " << ::testing::PrintToString(Bytes(differs.second, differs.second + 8))
+                                         << " again";
+    const std::string procedure = "Print \"tick\"";
+    EXPECT_NE(std::search(b.begin(), b.end(), procedure.begin(), procedure.end()), b.end());
+    TRDeleteForm(instance, loaded);
+    TRDeleteForm(instance, original);
+}
+
+// Links inside OLE container controls resolve against the form's file: each control is
+// given a file moniker of its path; unusable paths give none.
+TEST_F(OleDataTest, EveryOleControlIsGivenAFileMonikerOfTheFormsPath) {
+    const std::string path = Path("kv_moniker.frm");
+    ASSERT_EQ(IDSGNSetObjectMonikers(Record(form), path.c_str()), 0);
+    std::wstring wide(path.begin(), path.end());
+    for (HCTL control : controls) EXPECT_EQ(OleControls::Get().monikers[control], wide);
+    OleControls::Get().monikers.clear();
+    EXPECT_EQ(IDSGNSetObjectMonikers(Record(form), ""), -1);
+    EXPECT_EQ(IDSGNSetObjectMonikers(nullptr, path.c_str()), -1);
+    EXPECT_TRUE(OleControls::Get().monikers.empty());
 }
 
 TEST_F(OleDataTest, UnfitNamesAndDamagedDataAreRefused) {

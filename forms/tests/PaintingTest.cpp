@@ -131,14 +131,14 @@ TEST_F(PaintInfoTest, BordersDrawTheirEdgesInTheirPens) {
     }
 }
 
-TEST(Drawing, TilesOverlapForBitmapsAndNotForDibs) {
+TEST(Drawing, TilesOfBitmapsAndDibsLieSideBySide) {
     // A 10 x 10 picture whose first column is red, the rest green.
     HBITMAP bitmap = MakeBitmap(10, 10, kGreen, {0, 0, 1, 10}, kRed);
     RECT own = {0, 0, 0, 0}, tile = {0, 0, 20, 10};
     Surface bitmaps(30, 12);
     ASSERT_EQ(IOBJDrawBitmap(bitmaps.dc, bitmap, &own, SRCCOPY, nullptr, 0, FALSE, &tile), 1);
-    EXPECT_EQ(Row(bitmaps, 5, 0, 30), "RGGGGGGGGRGGGGGGGGRGGGGGGGGG..");  // copies at x 0, 9 and 18
-    EXPECT_EQ(Row(bitmaps, 10, 0, 4), "RGGG");  // the second row of copies starts at y 9
+    EXPECT_EQ(Row(bitmaps, 5, 0, 30), "RGGGGGGGGGRGGGGGGGGG..........");  // copies at x 0 and 10
+    EXPECT_EQ(Row(bitmaps, 10, 0, 4), "....");  // one row of copies covers the 10 rows
 
     HGLOBAL dib = IOBJBitmapToDIB(bitmap, 24, nullptr);
     ASSERT_TRUE(dib);
@@ -162,8 +162,11 @@ TEST(Drawing, APictureRenderedWithAClipTilesOverIt) {
     Surface surface(24, 10);
     RECT frame = {0, 0, 24, 10}, clip = {0, 0, 20, 6};
     ASSERT_EQ(IOBJRenderPicture(nullptr, handle, surface.dc, &frame, &clip, FALSE, 0), 1);
-    EXPECT_EQ(Row(surface, 1, 0, 24), "RRRRBBBRRRRBBBRRRRBBBB..");  // copies at x 0, 7, 14
-    EXPECT_EQ(Row(surface, 8, 0, 4), "....");                        // copies start at y 0 and 3 only
+    // Copies of the bitmap's own 8 x 4 pixels side by side, from x 0, 8 and 16 and y 0 and 4:
+    // every copy that starts inside the clip.
+    EXPECT_EQ(Row(surface, 1, 0, 24), "RRRRBBBBRRRRBBBBRRRRBBBB");
+    EXPECT_EQ(Row(surface, 4, 0, 24), "RRRRBBBBRRRRBBBBRRRRBBBB");
+    EXPECT_EQ(Row(surface, 8, 0, 4), "....");
     TRPictureRelease(handle);
     DeleteFileA(path.c_str());
 }

@@ -64,6 +64,14 @@ struct Surface {
 
 inline void Put16(Bytes& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
 inline void Put32(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+// A form file's counted string (u16 count of text and NUL, the text, the NUL) and record
+// header (u16 6, u16 type, u16 0x0103, u16 0xCCCC).
+inline void PutString(Bytes& b, const std::string& text) {
+    Put16(b, uint16_t(text.size() + 1));
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+}
+inline void PutHeader(Bytes& b, uint16_t type) { Put16(b, 6), Put16(b, type), Put16(b, 0x0103), Put16(b, 0xCCCC); }
 
 // An 8 x 4 picture of 8 bits per pixel, left half colour 1 (red), right half colour 2
 // (blue), with `gap` bytes between the colour table and the bits.

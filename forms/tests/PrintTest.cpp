@@ -1,9 +1,11 @@
 // Printing a form through the Windows print path. The test installs a PostScript printer
 // into its Wine prefix (Wine's PostScript driver with a small PPD of our own) whose port
-// is a file, makes it the default printer, prints a form and reads the PostScript back.
+// is a file, makes it the default printer, prints a form and reads the PostScript back:
+// printed on the default printer, on a device context the host gives, and cancelled.
 #include "EngineFixture.h"
 #include <winspool.h>
 #include <fstream>
+#include <cstring>
 #include <iterator>
 #include "PictureFixtures.h"
 
@@ -54,6 +56,24 @@ std::string PrinterPort() {
     return std::string(folder) + "kv_print.ps";
 }
 
+std::string ReadPrinted(const std::string& port) {
+    std::ifstream in(port, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Presses Cancel in the print box as soon as it is made: the press waits in the queue
+// until the print pumps messages before sending the page.
+int g_cancelPresses = 0;
+LRESULT CALLBACK CancelPrintBox(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam);
+        if (create->lpcs->lpszName && !IS_INTRESOURCE(create->lpcs->lpszName) &&
+            strcmp(create->lpcs->lpszName, "Print Form") == 0)
+            g_cancelPresses += PostMessageA(reinterpret_cast<HWND>(wParam), WM_COMMAND, IDCANCEL, 0) ? 1 : 0;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
     std::string port = PrinterPort();
     DeleteFileA(port.c_str());
@@ -89,6 +109,24 @@ TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
     EXPECT_NE(text.find("image"), std::string::npos);
     EXPECT_NE(text.find("%%EOF"), std::string::npos);
     in.close();
+    DeleteFileA(port.c_str());
+
+    // A device context the host gives is printed on and stays the host's, still usable.
+    HDC given = CreateDCA("WINSPOOL", kPrinter, nullptr, nullptr);
+    ASSERT_TRUE(given);
+    IOBJPrintForm(formObject, given);
+    EXPECT_GT(GetDeviceCaps(given, HORZRES), 0);
+    EXPECT_TRUE(DeleteDC(given));
+    EXPECT_NE(ReadPrinted(port).find("%%Page: 1 1"), std::string::npos);
+    DeleteFileA(port.c_str());
+
+    // Cancelled from its box before the page goes out, the job leaves no page behind.
+    HHOOK hook = SetWindowsHookExA(WH_CBT, CancelPrintBox, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    IOBJPrintForm(formObject, nullptr);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_cancelPresses, 1);
+    EXPECT_EQ(ReadPrinted(port).find("%%Page:"), std::string::npos);
     DeleteFileA(port.c_str());
 }
 

@@ -533,10 +533,12 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
 }
 
 // The script editor answers a stop with a command: step into stops again at the next
-// statement, end leaves the procedure, and "cannot be debugged" ends it with a
-// report. An event that may not be debugged never stops.
+// statement, inside a called procedure too; step over stops at the next statement of the
+// stopped procedure and runs a call whole; end leaves the procedure, and "cannot be
+// debugged" ends it with a report. An event that may not be debugged never stops.
 TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
-    Script(button, "Click", "Print \"a\"\r\nPrint \"b\"\r\nPrint \"c\"");
+    Declarations("Sub Helper()\r\nPrint \"h1\"\r\nPrint \"h2\"\r\nEnd Sub");
+    Script(button, "Click", "Print \"a\"\r\nHelper\r\nPrint \"c\"");
     ASSERT_EQ(IOBJMarkLine(button, "Click", 0, 1, 0), 0);
     struct Case {
         const char* what;
@@ -546,7 +548,9 @@ TEST_F(ScriptedForm, DebuggerCommandsAtAStopStepEndOrRefuse) {
         const char* error;
     };
     const Case cases[] = {
-        {"step into", {4}, {{}, {"a"}}, {"a", "b", "c"}, nullptr},
+        {"step into", {4, 4}, {{}, {"a"}, {"a"}}, {"a", "h1", "h2", "c"}, nullptr},
+        {"step over", {1}, {{}, {"a"}}, {"a", "h1", "h2", "c"}, nullptr},
+        {"step over twice", {1, 1}, {{}, {"a"}, {"a", "h1", "h2"}}, {"a", "h1", "h2", "c"}, nullptr},
         {"end", {3}, {{}}, {}, nullptr},
         {"cannot be debugged", {5}, {{}}, {}, "Cannot break into debugger"},
     };
