@@ -165,19 +165,12 @@ TEST_F(FormFileTest, AHostFileThatRefusesAStringFailsTheSave) {
     TRAttrSet(instance, 111, 0);
 }
 
-// With SaveAsDocfile set, the engine's own save hands the host a compound document as
-// the bytes of its file, and the engine's own load takes it back from there.
-TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack) {
-    UINT form = RichForm();
-    std::string settings = TempPath("kv_docfile.ini");
-    ASSERT_TRUE(WritePrivateProfileStringA("Trellimore", "SaveAsDocfile", "1", settings.c_str()));
-    TRInstance* record = Record(form)->instanceRecord;
-    std::string kept = record->iniFile;
-    MEMCopyStringN(record->iniFile, settings.c_str(), sizeof record->iniFile);
-    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+// The one file a host keeps for a form (host messages 13 open, 21 create, 15 read,
+// 16 write, 20 seek); other messages answer 0.
+struct HostFile {
     Bytes stored;
     size_t position = 0;
-    host.answer = [&](const HostMessage& m) -> LPARAM {
+    LPARAM Answer(const HostMessage& m) {
         if (m.id == 21) return stored.clear(), position = 0, 0x10000;
         if (m.id == 13) return position = 0, 0x10000;
         if (m.p1 != 0x10000) return 0;
@@ -193,7 +186,59 @@ TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack
         case 20: return position = size_t(m.p2), LPARAM(position);
         default: return 0;
         }
+    }
+};
+
+// A load from the host's file tells the host the form's place and its frame (host
+// message 4), then applies the form's size again (FormWidth and FormHeight ask the host
+// first, 63 and 64).
+TEST_F(FormFileTest, ALoadFromTheHostsFilePlacesTheHostsFrame) {
+    UINT form = NewForm();
+    HCTL formObject = TRGetFormControl(instance, form);
+    ASSERT_EQ(TRSetControlProperty(formObject, 31, 240), 0);
+    ASSERT_EQ(TRSetControlProperty(formObject, 32, 160), 0);
+    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+    HostFile file;
+    RECT place = {}, frame = {};
+    std::vector<UINT> order;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 4) place = *reinterpret_cast<RECT*>(m.p1), frame = *reinterpret_cast<RECT*>(m.p2);
+        if (m.id == 4 || m.id == 63 || m.id == 64) order.push_back(m.id);
+        return file.Answer(m);
     };
+    ASSERT_EQ(TRFormSave(instance, form, 1), 0);
+    UINT other = NewForm();
+    order.clear();
+    ASSERT_EQ(TRFormLoad(instance, other, 0), TRE_OK);
+    EXPECT_EQ(order, (std::vector<UINT>{4, 63, 64}));
+    EXPECT_EQ(place.right - place.left, 240);
+    EXPECT_EQ(place.bottom - place.top, 160);
+    EXPECT_GT(frame.bottom - frame.top, 160);   // the caption at least
+    EXPECT_EQ(host.Last(63)->p1, 240);
+    EXPECT_EQ(host.Last(64)->p1, 160);
+
+    // A failed load places nothing.
+    file.stored.resize(20);
+    order.clear();
+    EXPECT_EQ(TRFormLoad(instance, other, 0), TRE_LOADFAILED);
+    EXPECT_EQ(order, std::vector<UINT>{});
+    host.answer = nullptr;
+    TRAttrSet(instance, 111, 0);
+}
+
+// With SaveAsDocfile set, the engine's own save hands the host a compound document as
+// the bytes of its file, and the engine's own load takes it back from there.
+TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack) {
+    UINT form = RichForm();
+    std::string settings = TempPath("kv_docfile.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("Trellimore", "SaveAsDocfile", "1", settings.c_str()));
+    TRInstance* record = Record(form)->instanceRecord;
+    std::string kept = record->iniFile;
+    MEMCopyStringN(record->iniFile, settings.c_str(), sizeof record->iniFile);
+    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+    HostFile file;
+    Bytes& stored = file.stored;
+    host.answer = [&](const HostMessage& m) { return file.Answer(m); };
     EXPECT_EQ(TRFormSave(instance, form, 1), 0);
     const Bytes signature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     ASSERT_GE(stored.size(), 512u);
