@@ -80,7 +80,8 @@ TEST_F(FormAppearance, ThePictureLiesOnTheSurfaceOnceOrTiled) {
         COLORREF colour;
     } cases[] = {
         {0, {1, 1}, RGB(255, 0, 0)}, {0, {6, 2}, RGB(0, 0, 255)}, {0, {10, 1}, background}, {0, {1, 6}, background},
-        {1, {9, 1}, RGB(255, 0, 0)}, {1, {14, 5}, RGB(0, 0, 255)}, {1, {113, 77}, RGB(255, 0, 0)},
+        // Tiles overlap by a pixel: they step by 7 and 3.
+        {1, {9, 1}, RGB(255, 0, 0)}, {1, {12, 5}, RGB(0, 0, 255)}, {1, {113, 77}, RGB(255, 0, 0)},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(TRSetControlProperty(formObject, kFormTiled, c.tiled), 0);

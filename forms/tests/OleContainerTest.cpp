@@ -176,6 +176,7 @@ TEST_F(OleContainerTest, OleEventParametersBecomeBasicParameters) {
         HCTL object = nullptr;
         DescribingData data(false, SIZEL{});
         ASSERT_EQ(TRFormAddKVOCX(instance, form, LPARAM(&data), 0, nullptr, &object), 0);
+        ASSERT_EQ(IOBJLoadOleEvents(object), 0);
         ASSERT_EQ(IOBJGetEventCount(object), 1u) << row.typeName;
         const EVENTINFO* event = IOBJGetEvent(object, 0);
         ASSERT_NE(event, nullptr);
@@ -188,6 +189,7 @@ TEST_F(OleContainerTest, OleEventParametersBecomeBasicParameters) {
     HCTL object = nullptr;
     DescribingData data(false, SIZEL{});
     ASSERT_EQ(TRFormAddKVOCX(instance, form, LPARAM(&data), 0, nullptr, &object), 0);
+    ASSERT_EQ(IOBJLoadOleEvents(object), 0);
     const EVENTINFO* event = IOBJGetEvent(object, 0);
     ASSERT_NE(event, nullptr);
     EXPECT_STREQ(event->profile, "Amount as Double, Name as String, Arg as Integer");

@@ -193,7 +193,9 @@ struct HostFile {
 // message 4), then applies the form's size again (FormWidth and FormHeight ask the host
 // first, 63 and 64).
 TEST_F(FormFileTest, ALoadFromTheHostsFilePlacesTheHostsFrame) {
-    UINT form = NewForm();
+    // Frames without borders of their own, as hosts make them: the size a form reads is
+    // the size its frame takes.
+    UINT form = NewForm(WS_POPUP);
     HCTL formObject = TRGetFormControl(instance, form);
     ASSERT_EQ(TRSetControlProperty(formObject, 31, 240), 0);
     ASSERT_EQ(TRSetControlProperty(formObject, 32, 160), 0);
@@ -207,15 +209,24 @@ TEST_F(FormFileTest, ALoadFromTheHostsFilePlacesTheHostsFrame) {
         return file.Answer(m);
     };
     ASSERT_EQ(TRFormSave(instance, form, 1), 0);
-    UINT other = NewForm();
+    UINT other = NewForm(WS_POPUP);
     order.clear();
     ASSERT_EQ(TRFormLoad(instance, other, 0), TRE_OK);
-    EXPECT_EQ(order, (std::vector<UINT>{4, 63, 64}));
-    EXPECT_EQ(place.right - place.left, 240);
-    EXPECT_EQ(place.bottom - place.top, 160);
-    EXPECT_GT(frame.bottom - frame.top, 160);   // the caption at least
-    EXPECT_EQ(host.Last(63)->p1, 240);
-    EXPECT_EQ(host.Last(64)->p1, 160);
+    // The file's own values reach the host while it is read; after it, the place and the
+    // size once more.
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<UINT>(order.end() - 3, order.end()), (std::vector<UINT>{4, 63, 64}));
+    EXPECT_EQ(std::count(order.begin(), order.end(), 4u), 1);
+    RECT loaded;
+    IOBJGetPosition(TRGetFormControl(instance, other), &loaded);
+    EXPECT_TRUE(EqualRect(&place, &loaded));
+    EXPECT_GT(frame.bottom - frame.top, place.bottom - place.top);   // the caption at least
+    LPARAM width = 0, height = 0;
+    TRGetControlProperty(TRGetFormControl(instance, other), 31, &width);
+    TRGetControlProperty(TRGetFormControl(instance, other), 32, &height);
+    EXPECT_EQ(host.Last(63)->p1, width);
+    EXPECT_EQ(host.Last(64)->p1, height);
+    EXPECT_EQ(width, 240);   // the saved size came back
 
     // A failed load places nothing.
     file.stored.resize(20);

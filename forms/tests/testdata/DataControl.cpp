@@ -22,7 +22,7 @@ const TRLISTENTRY kProperties[] = {TR_STDENTRY(0), 0};
 const TRLISTENTRY kEvents[] = {0};
 const MODEL kModel = {0x300, 0, DataProc, 0, 0, 0, 1, "data", "KVTestData", nullptr, kProperties, kEvents, 0, 0, 0, 1};
 
-bool IsDataControl(HCTL object) { return strcmp(TRGetControlModel(object)->className, "KVTestData") == 0; }
+bool IsDataControl(HCTL object) { return strcmp(TRGetControlModel32(object)->model.className, "KVTestData") == 0; }
 
 }  // namespace
 
