@@ -42,7 +42,7 @@ TEST_F(EngineTest, InitGetsVersionAndRunFlagAndUnloadWaitsForObjects) {
     EXPECT_EQ(TRFormDeleteControl(button), 0);
     EXPECT_EQ(TRCanUnRegisterModelFile(instance, "TESTCTL.KVX"), 1);
     EXPECT_EQ(TRUnRegisterModelFile(instance, "TESTCTL.KVX"), 0);
-    EXPECT_EQ(host.Count(47), 9);  // one per class of the module
+    EXPECT_EQ(host.Count(47), 11);  // one per class of the module
     EXPECT_EQ(TRGetModel(instance, "KVTestButton"), nullptr);
     EXPECT_EQ(termCount(), terms + 1);
     WNDCLASSA wc;
