@@ -75,63 +75,68 @@ bool Keys(HCTL object, UINT message, WPARAM wParam) {
     }
 }
 
+// What the edit child does with a message of a running (or designed) control; false
+// leaves the message to the child's own procedure.
+bool EditMessage(HCTL object, HWND child, HWND combo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    *answer = 0;
+    switch (message) {
+    case WM_SETCURSOR:
+        if (object->mousePointer) return false;
+        SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+        return true;
+    case WM_KILLFOCUS: return reinterpret_cast<HWND>(wParam) == combo;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: return Keys(object, message, wParam);
+    case WM_CHAR:
+        Keys(object, message, wParam);
+        if (wParam == VK_RETURN && ListIsOpen(combo)) SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        return wParam == VK_TAB || wParam == VK_RETURN;
+    case WM_GETDLGCODE:
+        *answer = DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+        return true;
+    default: return RunTimeMouse(object, child, combo, message, wParam, lParam, answer);
+    }
+}
+
+// The list child: Enter opens or closes the list, Tab moves on.
+bool ListMessage(HCTL object, HWND child, HWND combo, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer) {
+    *answer = 0;
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        SendMessageA(combo, CB_SHOWDROPDOWN, !ListIsOpen(combo), 0);
+        return true;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_TAB) {
+        IOBJHandleSpecialKey(object, VK_TAB);
+        return true;
+    }
+    return RunTimeMouse(object, child, combo, message, wParam, lParam, answer);
+}
+
+using ChildMessage = bool (*)(HCTL, HWND, HWND, UINT, WPARAM, LPARAM, LRESULT*);
+
+// Both children: at design time the mouse belongs to the control's window (where the
+// designer takes it); the rest goes to the child's handling, then its own procedure.
+LRESULT Route(HWND child, UINT message, WPARAM wParam, LPARAM lParam, ChildMessage handle) {
+    EngineWindowProcScope scope;
+    HWND combo = ComboOf(child);
+    HCTL object = IDSGNLookup(nullptr, combo);
+    if (!object || !object->form) return PassOn(child, message, wParam, lParam);
+    if (!Runs(object) && IsMouse(message))
+        return SendMessageA(combo, message, wParam, ToCombo(child, combo, message, lParam));
+    LRESULT answer = 0;
+    if (handle(object, child, combo, message, wParam, lParam, &answer)) return answer;
+    return PassOn(child, message, wParam, lParam);
+}
+
 }  // namespace
 
 extern "C" {
 
 LRESULT CALLBACK IOBJComboEditProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
-    EngineWindowProcScope scope;
-    HWND combo = ComboOf(child);
-    HCTL object = IDSGNLookup(nullptr, combo);
-    if (!object || !object->form) return PassOn(child, message, wParam, lParam);
-    if (!Runs(object) && IsMouse(message))
-        return SendMessageA(combo, message, wParam, ToCombo(child, combo, message, lParam));
-    LRESULT answer = 0;
-    switch (message) {
-    case WM_SETCURSOR:
-        if (object->mousePointer) break;
-        SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
-        return 0;
-    case WM_KILLFOCUS:
-        if (reinterpret_cast<HWND>(wParam) == combo) return 0;
-        break;
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP:
-        if (Keys(object, message, wParam)) return 0;
-        break;
-    case WM_CHAR:
-        Keys(object, message, wParam);
-        if (wParam == VK_TAB) return 0;
-        if (wParam == VK_RETURN) {
-            if (ListIsOpen(combo)) SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
-            return 0;
-        }
-        break;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-    default:
-        if (RunTimeMouse(object, child, combo, message, wParam, lParam, &answer)) return answer;
-        break;
-    }
-    return PassOn(child, message, wParam, lParam);
+    return Route(child, message, wParam, lParam, EditMessage);
 }
 
 LRESULT CALLBACK IOBJComboListProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
-    EngineWindowProcScope scope;
-    HWND combo = ComboOf(child);
-    HCTL object = IDSGNLookup(nullptr, combo);
-    if (!object || !object->form) return PassOn(child, message, wParam, lParam);
-    if (!Runs(object) && IsMouse(message))
-        return SendMessageA(combo, message, wParam, ToCombo(child, combo, message, lParam));
-    LRESULT answer = 0;
-    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
-        SendMessageA(combo, CB_SHOWDROPDOWN, !ListIsOpen(combo), 0);
-        return 0;
-    }
-    if (message == WM_KEYDOWN && wParam == VK_TAB) {
-        IOBJHandleSpecialKey(object, VK_TAB);
-        return 0;
-    }
-    if (RunTimeMouse(object, child, combo, message, wParam, lParam, &answer)) return answer;
-    return PassOn(child, message, wParam, lParam);
+    return Route(child, message, wParam, lParam, ListMessage);
 }
 
 // Subclasses every "Edit" and "ComboLBox" child of the combo box's window; 1.
