@@ -95,7 +95,7 @@ bool TakeEvent(TRForm* form, const uint8_t* record, EVENTINFO* event, UINT* id) 
         types[p] = ScriptType(U32(parameter + 32));
         event->blockSize = uint16_t(event->blockSize + ScriptTypeBytes(types[p]));
         char* end = profile + strlen(profile);
-        wsprintfA(end, "%s%s%s as %s", p ? ", " : "", parameterName[0] ? parameterName : "Arg",
+        wsprintfA(end, "%s%s%s As %s", p ? ", " : "", parameterName[0] ? parameterName : "Arg",
                   (types[p] & kArrayBit) ? "()" : "", ScriptTypeName(types[p]));
     }
     event->parameterTypes = types;

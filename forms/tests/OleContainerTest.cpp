@@ -163,13 +163,13 @@ TEST_F(OleContainerTest, OleEventParametersBecomeBasicParameters) {
         uint16_t bytes;
         const char* declared;
     } rows[] = {
-        {VT_I2, "Integer", 1, 2, "p as Integer"},      {VT_I4, "Long", 2, 4, "p as Long"},
-        {VT_R4, "Single", 3, 4, "p as Single"},        {VT_R8, "Double", 4, 8, "p as Double"},
-        {VT_BSTR, "String", 6, 4, "p as String"},      {VT_DISPATCH, "Object", 21, 4, "p as Object"},
-        {VT_VARIANT, "Variant", 8, 4, "p as Variant"}, {VT_CY, "Currency", 5, 8, "p as Currency"},
-        {VT_USERDEFINED, "USERDEFINED", 2, 4, "p as Long"},
-        {VT_BOOL, "Boolean", 1, 2, "p as Integer"},    {VT_DATE, "Date", 1, 2, "p as Integer"},
-        {VT_ARRAY | VT_VARIANT, "Variant", 0x2008, 4, "p() as Variant"},
+        {VT_I2, "Integer", 1, 2, "p As Integer"},      {VT_I4, "Long", 2, 4, "p As Long"},
+        {VT_R4, "Single", 3, 4, "p As Single"},        {VT_R8, "Double", 4, 8, "p As Double"},
+        {VT_BSTR, "String", 6, 4, "p As String"},      {VT_DISPATCH, "Object", 21, 4, "p As Object"},
+        {VT_VARIANT, "Variant", 8, 4, "p As Variant"}, {VT_CY, "Currency", 5, 8, "p As Currency"},
+        {VT_USERDEFINED, "USERDEFINED", 2, 4, "p As Long"},
+        {VT_BOOL, "Boolean", 1, 2, "p As Integer"},    {VT_DATE, "Date", 1, 2, "p As Integer"},
+        {VT_ARRAY | VT_VARIANT, "Variant", 0x2008, 4, "p() As Variant"},
     };
     for (const Row& row : rows) {
         Container::Get().parameters = {{"p", row.vt, row.typeName}};
@@ -192,6 +192,6 @@ TEST_F(OleContainerTest, OleEventParametersBecomeBasicParameters) {
     ASSERT_EQ(IOBJLoadOleEvents(object), 0);
     const EVENTINFO* event = IOBJGetEvent(object, 0);
     ASSERT_NE(event, nullptr);
-    EXPECT_STREQ(event->profile, "Amount as Double, Name as String, Arg as Integer");
+    EXPECT_STREQ(event->profile, "Amount As Double, Name As String, Arg As Integer");
     EXPECT_EQ(event->blockSize, 14);
 }
