@@ -188,7 +188,8 @@ TEST_F(OneOfEach, TypingIntoADropDownComboFiresEditChange) {
     ASSERT_NE(field, nullptr);
     Events().clear();
     SendMessageA(field, WM_CHAR, 'x', 1);
-    EXPECT_EQ(Names(Fired("combo1")), (std::vector<std::string>{"EditChange"}));
+    // The engine's edit child fires the control's KeyPress before the edit takes the key.
+    EXPECT_EQ(Names(Fired("combo1")), (std::vector<std::string>{"KeyPress", "EditChange"}));
     EXPECT_EQ(GetText(combo, 29), "x");
 }
 

@@ -187,6 +187,21 @@ LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPAR
     return TRSendControlMsg(object, message, wParam, lParam);
 }
 
+// Owner-drawn lists and combo boxes ask their parent to measure, compare and delete
+// items; the item control's object answers as 0x2000 + the message. A measure or delete
+// names its control by id, a compare by window.
+LRESULT ReflectItemMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!lParam) return 0;
+    HWND item = nullptr;
+    if (message == WM_MEASUREITEM) item = GetDlgItem(window, int(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
+    else if (message == WM_DELETEITEM) item = reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->hwndItem;
+    else item = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam)->hwndItem;
+    if (!item && message == WM_DELETEITEM)
+        item = GetDlgItem(window, int(reinterpret_cast<DELETEITEMSTRUCT*>(lParam)->CtlID));
+    IObject* owner = item ? IDSGNLookup(nullptr, item) : nullptr;
+    return owner ? TRSendControlMsg(owner, 0x2000 + message, wParam, lParam) : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -222,7 +237,13 @@ LRESULT CALLBACK TRControlWindowProc(HWND window, UINT message, WPARAM wParam, L
 LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool design = IsDesign(object);
     switch (message) {
+    case WM_PAINT:
+        if (!object->form->loading && VBXIconPaint(object, window, message, wParam, lParam)) return 0;
+        break;
     case WM_SETFOCUS: TRSetActiveSystem(object->form->instance, 1, 0); break;
+    case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM:
+        if (LRESULT answer = ReflectItemMessage(window, message, wParam, lParam)) return answer;
+        break;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         IObject* owner = item ? IDSGNLookup(nullptr, item->hwndItem) : nullptr;

@@ -117,6 +117,42 @@ void FreeObjectRecord(TRForm* form, IObject* object) {
     HeapFree(form->objectHeap, 0, object);
 }
 
+// Id, tab place, class defaults, font and design presentation of a new object, then the
+// tool windows hear of it; what follows depends on how the object came to be.
+void PrepareNewObject(TRForm* form, HCTL object) {
+    if (ObjectClassIndex(object) != kClassMenuBar) IOBJAssignNewId(object);
+    if (object->parent) object->containerId = object->parent->objectId;
+    object->flags |= OBJ_TABSTOP;
+    if (IOBJAllowTab(object)) IOBJSetNewTabIndex(form, object);
+    IOBJSetDefault(object);
+    char fontName[132];
+    MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
+    IOBJSetFontName(object, fontName);
+    IOBJDesignerMode(object, 1);
+    TRInternalCallback(form->instance, form, 402, 0);
+}
+
+// The size an OLE data object describes for its object, in screen pixels; 50 by 10 when
+// it describes none.
+SIZE DescribedSize(IDataObject* data) {
+    SIZE size = {50, 10};
+    FORMATETC format = {CLIPFORMAT(RegisterClipboardFormatA("Object Descriptor")), nullptr, DVASPECT_CONTENT, -1,
+                        TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    if (!data || FAILED(data->GetData(&format, &medium))) return size;
+    if (medium.tymed == TYMED_HGLOBAL && GlobalSize(medium.hGlobal) >= sizeof(OBJECTDESCRIPTOR)) {
+        if (auto* descriptor = static_cast<OBJECTDESCRIPTOR*>(GlobalLock(medium.hGlobal))) {
+            HDC screen = GetDC(nullptr);
+            size.cx = MulDiv(GetDeviceCaps(screen, LOGPIXELSX), descriptor->sizel.cx, 2540);
+            size.cy = MulDiv(GetDeviceCaps(screen, LOGPIXELSY), descriptor->sizel.cy, 2540);
+            ReleaseDC(nullptr, screen);
+            GlobalUnlock(medium.hGlobal);
+        }
+    }
+    ReleaseStgMedium(&medium);
+    return size;
+}
+
 }  // namespace
 
 void IOBJFreeStrings(HCTL object) {
@@ -200,6 +236,8 @@ void IOBJCreateWindow(HCTL object, const char* className, const char* caption, H
                                   reinterpret_cast<LPVOID>(UINT_PTR(object->form->instance)));
     object->window = window;
     TRVBX_CreatingObject(nullptr);
+    if (window && cls->model.parentClass && lstrcmpiA(cls->model.parentClass, "combobox") == 0)
+        IOBJSubclassComboChildren(object, window);
     if (window) return;
     DebugOutput(0x4000, "\nIOBJCreateWindow() - CreateWindow() failed 0x%8.8lx", GetLastError());
     DebugOutput(0x4000, "\n.... _ChildId=%d  Inst=0x%p Class='%s'\n", g_nextChildId, GUIGetInstance(), windowClass);
@@ -218,17 +256,39 @@ int IOBJAssignNewId(HCTL object) {
 
 LRESULT IDSGNFinishNewObject(void* formArgument, HCTL object) {
     auto* form = static_cast<TRForm*>(formArgument);
-    if (ObjectClassIndex(object) != kClassMenuBar) IOBJAssignNewId(object);
-    if (object->parent) object->containerId = object->parent->objectId;
-    object->flags |= OBJ_TABSTOP;
-    if (IOBJAllowTab(object)) IOBJSetNewTabIndex(form, object);
-    IOBJSetDefault(object);
-    char fontName[132];
-    MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
-    IOBJSetFontName(object, fontName);
-    IOBJDesignerMode(object, 1);
-    TRInternalCallback(form->instance, form, 402, 0);
+    PrepareNewObject(form, object);
     return TRVBX_CreatedObject(object);
+}
+
+// An OLE container control made from an OLE data object: a class that asks for load
+// messages builds its object from the data (0x1030, whose answer is the result); the
+// window takes the size the data describes.
+LRESULT IDSGNFinishNewOleObject(void* formArgument, HCTL object, IDataObject* data, WORD word) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    PrepareNewObject(form, object);
+    bool design = FormIsDesign(form);
+    LRESULT answer = 0;
+    if (object->cls->model.flags & MODEL_LOADMSG)
+        answer = TRSendControlMsg(object, 0x1030, word, reinterpret_cast<LPARAM>(data));
+    else if (object->window && (design || (object->flags & OBJ_VISIBLE)))
+        ShowWindow(object->window, SW_SHOWNA);
+    SIZE size = DescribedSize(data);
+    if (object->window) {
+        MoveWindow(object->window, 0, 0, size.cx, size.cy, TRUE);
+        if (design) ShowWindow(object->window, SW_SHOWNA);
+    }
+    UINT events = IOBJGetEventCount(object);
+    if (events && !object->scripts) object->scripts = NewScriptTable(form, events);
+    return answer;
+}
+
+// Every control of this engine has a window of its own and paints itself there, so the
+// draw action reaches no windowless child; the walk stays for classes that draw theirs.
+void IOBJPaintParentControl(HCTL object) {
+    if (!object || !object->window) return;
+    HDC dc = GetDC(object->window);
+    IOBJForEachObject(object, 0, IOBJObjectAction, FALSE, 0, reinterpret_cast<LPARAM>(dc), 0);
+    ReleaseDC(object->window, dc);
 }
 
 int IOBJDeleteObject(HCTL object) {

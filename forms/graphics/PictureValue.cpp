@@ -44,6 +44,16 @@ bool ReadBitmap(TRFILEARG file, TRPicture* p) {
 
 }  // namespace
 
+extern "C" {
+
+// The metafile part of a stored picture value (after its kind word): 1 written, 0 failed.
+int TRWriteMeta(TRFILEARG file, const TRPicture* block) { return block && WriteMetafile(file, block) ? 1 : 0; }
+
+// 0 read, 1 refused; the block gets mapping mode, extents and the metafile.
+int TRReadMeta(TRFILEARG file, TRPicture* block) { return block && ReadMetafile(file, block) ? 0 : 1; }
+
+}  // extern "C"
+
 bool WritePictureValue(TRFILEARG file, uint16_t handle) {
     TRPicture* p = TRPictureFromHandle(handle);
     UINT kind = p ? p->kind : 0;
@@ -56,7 +66,7 @@ bool WritePictureValue(TRFILEARG file, uint16_t handle) {
         return ok;
     }
     case 2: return IOBJWriteDIB(file, p->dib) != 0;
-    case 3: return WriteMetafile(file, p);
+    case 3: return TRWriteMeta(file, p) == 1;
     case 4: return FileWriteU32(file, p->iconImageSize) && FileWriteBytes(file, p->iconImage, int(p->iconImageSize));
     default: return true;
     }
@@ -73,7 +83,7 @@ bool ReadPictureValue(TRFILEARG file, uint16_t* handle) {
         ok = ReadBitmap(file, &p);
     } else if (kind == 3) {
         p.kind = 3;
-        ok = ReadMetafile(file, &p);
+        ok = TRReadMeta(file, &p) == 0;
     } else if (kind == 4) {
         uint32_t size = 0;
         ok = FileReadU32(file, &size) && size <= kMaxIconImage;

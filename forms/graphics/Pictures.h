@@ -71,6 +71,9 @@ KV_API int IOBJReadMetaFile(const char* path, TRPicture* out);
 KV_API void IOBJMetaToTwips(TRPicture* p);
 KV_API int IOBJCopyMetaFile(TRPicture* out, const TRPicture* record);
 KV_API int IOBJDeleteMetaFile(TRPicture* p);
+// The metafile part of a stored picture value: TRWriteMeta 1 written, TRReadMeta 0 read.
+KV_API int TRWriteMeta(TRFILEARG file, const TRPicture* block);
+KV_API int TRReadMeta(TRFILEARG file, TRPicture* block);
 // Snapshots of a metafile drawn on white: a bitmap picture (kind 1) or a DIB picture (kind 2).
 KV_API int IOBJMetaToBitmap(const TRPicture* p, TRPicture* out);
 KV_API int IOBJMetaToDIB(const TRPicture* p, TRPicture* out);

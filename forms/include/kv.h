@@ -758,6 +758,78 @@ KV_API int TRGetInfoStyle(UINT instance, const TRINFOSTYLE** block);
 KV_API int TRStyle(UINT instance, UINT window, const char* caption, DWORD windowStyle, HWND parent, DWORD options);
 KV_API int TRMove(UINT instance, UINT window, int left, int top, int width, int height);
 
+// Exports that complete the control-module and host interface.
+// Form-file access for a control that saves a property itself (messages 0x1006 and
+// 0x1007 pass the file's fid): 0 when exactly `count` bytes moved, else 1; the seeks
+// answer the file position, -1 for an unknown fid.
+KV_API int TRReadFormFile(UINT fid, void* buffer, int count);
+KV_API int TRWriteFormFile(UINT fid, const void* buffer, int count);
+KV_API int TRSeekFormFile(UINT fid, int offset);
+KV_API int TRRelSeekFormFile(UINT fid, int offset);
+// Cursor properties: a getter answers the record the property holds; a setter gives the
+// property its own copy of the caller's cursor record.
+KV_API void* PropertyGetCursor(HCTL object, UINT index);
+KV_API void* PropertyGetCursorArray(HCTL object, UINT index, int element);
+KV_API int PropertySetCursor(HCTL object, UINT index, void* cursor);
+KV_API int PropertySetCursorArray(HCTL object, UINT index, void* cursor, int element);
+// A modal dialog from `module` with no owner; the first engine instance's task windows
+// are disabled while it runs. The dialog's result.
+KV_API INT_PTR TRDialogBoxParam(HINSTANCE module, const char* dialogTemplate, DLGPROC procedure, LPARAM parameter);
+// Design-time painting of a control invisible at run time: 1 when it painted.
+KV_API int VBXIconPaint(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Standard event n of the object's class with none, one, two or four 32-bit arguments;
+// 0xFFFF when the class does not list the event.
+KV_API int IOBJFireStdEvent(HCTL object, UINT n);
+KV_API int IOBJFireStdEvent1(HCTL object, UINT n, LPARAM a);
+KV_API int IOBJFireStdEvent2(HCTL object, UINT n, LPARAM a, LPARAM b);
+KV_API int IOBJFireStdEventV(HCTL object, UINT n, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
+// The form object's font, drag mode and window decorations.
+KV_API void IOBJChangeFORMFont(HCTL object);
+KV_API void IOBJSetFORMFontName(HCTL object, const char* name);
+KV_API void IOBJSetFORMFontSize(HCTL object, UINT size);
+KV_API void IOBJSetFORMFontStyle(HCTL object, BOOL on, UINT bits);
+KV_API void IOBJSetFORMDragMode(HCTL object, int mode);
+KV_API int IOBJGetFORMDragMode(HCTL object);
+KV_API void IOBJSetFORMIcon(HCTL object, LPARAM value);
+KV_API int IOBJGetFORMIcon(HCTL object);
+KV_API void IOBJSetFORMMax(HCTL object, UINT value);
+KV_API int IOBJGetFORMMax(HCTL object);
+KV_API void IOBJSetFORMMin(HCTL object, UINT value);
+KV_API int IOBJGetFORMMin(HCTL object);
+KV_API void IOBJSetFORMHasCaption(HCTL object, UINT value);
+KV_API int IOBJGetFORMHasCaption(HCTL object);
+KV_API void IOBJSetFORMSysmenu(HCTL object, UINT value);
+KV_API int IOBJGetFORMSysmenu(HCTL object);
+KV_API int FORMEvent(HCTL formObject, const char* objectName, const char* eventName);
+KV_API int FORMRun(HCTL formObject, const char* caption);
+KV_API TRList* FORMCreateList(void* form);
+KV_API LPARAM IOBJGetClientControlProc(HCTL object);
+KV_API LPARAM IOBJGetExtPropList(UINT instance);
+KV_API int IOBJNumExtProps(UINT instance);
+// An object's font: handle, size in points, style bits (0x01 bold, 0x02 italic,
+// 0x04 underline, 0x08 strikethrough) and face name.
+typedef struct TRFONTBLOCK {
+    HFONT font;
+    UINT size;
+    uint16_t style;
+    char* name;
+} TRFONTBLOCK;
+KV_API TRFONTBLOCK* IOBJFontFromIObject(HCTL object);
+KV_API void IOBJSetTabIndex(HCTL object, int n);
+// Finishes an OLE container control made from an OLE data object: the control's answer
+// to 0x1030 (0 when it built its object), sized as the data object describes.
+KV_API LRESULT IDSGNFinishNewOleObject(void* form, HCTL object, struct IDataObject* data, WORD word);
+KV_API void IOBJPaintParentControl(HCTL object);
+// The script-module record of the object's form (null for none); 0.
+KV_API int TRGetObjectCode(HCTL object, void** record);
+// Rebuilds the property window for the form and object; -1 without one, 0 otherwise.
+KV_API int TRInfoReset(UINT instance, UINT form, HCTL object);
+// A 16-colour bitmap resource whose entries 0, 7, 8, 10, 11 and 15 take the system's
+// window text, button face, button shadow, window frame, window and button highlight.
+KV_API HBITMAP TRLoadUIBitmap(HMODULE module, const char* resourceName);
+// The standard methods as scripts bind them: by ordinal of "kv.dll"; ends with a null name.
+KV_API const METHODINFO* TRGetBaseMethods(void);
+
 #ifdef __cplusplus
 }
 #endif

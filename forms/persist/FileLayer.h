@@ -36,6 +36,11 @@ KV_API UINT TRFileHandleFromPointer(TRFile* file);
 KV_API TRFile* TRFilePointerFromHandle(UINT fid);
 KV_API int TRFileWriteFileHeader(TRFILEARG file);
 KV_API int TRFileReadAndCheckFileHeader(TRFILEARG file);
+// The layer for hosts: the result of the layer's call lands in the last argument; 0.
+KV_API int TRRead(TRFILEARG file, void* buffer, int count, int* moved);
+KV_API int TRWrite(TRFILEARG file, const void* buffer, int count, int* moved);
+KV_API int TRReadString(TRFILEARG file, char* buffer, UINT capacity, int* result);
+KV_API int TRWriteString(TRFILEARG file, const char* text, int* result);
 }
 
 // Little-endian numbers through the layer; each read answers false on a short read.

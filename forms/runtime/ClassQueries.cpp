@@ -200,4 +200,9 @@ int TRGetControlEventArgTypes(HCTL object, UINT eventId, const uint16_t** types)
     return 0;
 }
 
+// Classes of this engine have no client procedures and no extended property lists.
+LPARAM IOBJGetClientControlProc(HCTL) { return 0; }
+LPARAM IOBJGetExtPropList(UINT) { return 0; }
+int IOBJNumExtProps(UINT) { return 0; }
+
 }  // extern "C"

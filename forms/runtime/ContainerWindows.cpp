@@ -6,14 +6,19 @@ namespace {
 
 TRForm* FormOfContainer(HWND window) { return reinterpret_cast<TRForm*>(GetWindowLongPtrA(window, 0)); }
 
-HICON FormIcon(HWND window) { return reinterpret_cast<HICON>(GetClassLongPtrA(window, GCLP_HICON)); }
-
-void PaintIcon(HWND window) {
+// A minimised frame shows the form's icon.
+void PaintIcon(HWND window, HICON icon) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
     SendMessageA(window, WM_ICONERASEBKGND, WPARAM(dc), 0);
-    if (HICON icon = FormIcon(window)) DrawIcon(dc, 0, 0, icon);
+    if (icon) DrawIcon(dc, 0, 0, icon);
     EndPaint(window, &ps);
+}
+
+HICON OpenFormIcon(HWND window) {
+    LPARAM icon = 0;
+    TRFormAttrGet(UINT(GetWindowLongPtrA(window, 0)), UINT(GetWindowLongPtrA(window, sizeof(LONG_PTR))), 28, &icon);
+    return reinterpret_cast<HICON>(icon);
 }
 
 }  // namespace
@@ -59,13 +64,13 @@ LRESULT CALLBACK TRContainerProc(HWND window, UINT message, WPARAM wParam, LPARA
         break;
     case WM_PAINT:
         if (!IsIconic(window)) break;
-        PaintIcon(window);
+        PaintIcon(window, FORMGetIcon(form));
         return 0;
     case WM_DRAWITEM: case WM_MEASUREITEM: return 1;
     case WM_COMMAND: case WM_INITMENUPOPUP:
         if (IMENUProcessCommand(form, message, wParam, lParam)) return 0;
         break;
-    case WM_QUERYDRAGICON: return LRESULT(FormIcon(window));
+    case WM_QUERYDRAGICON: return LRESULT(FORMGetIcon(form));
     default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -84,11 +89,11 @@ LRESULT CALLBACK TROpenFormProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_PAINT:
         if (IsIconic(window)) {
-            PaintIcon(window);
+            PaintIcon(window, OpenFormIcon(window));
             return 0;
         }
         break;
-    case WM_QUERYDRAGICON: return LRESULT(FormIcon(window));
+    case WM_QUERYDRAGICON: return LRESULT(OpenFormIcon(window));
     default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -10,10 +10,7 @@ int16_t g_mode = 1;
 IObject* g_creating = nullptr;
 bool g_doubleClickSeen = false;
 
-int16_t ModeOf(HCTL object) {
-    TRForm* form = object ? object->form : nullptr;
-    return form && (form->mode == kModeRun || form->runInPlace || form->copying) ? 2 : 1;
-}
+int16_t ModeOf(HCTL object) { return VBX_GetObjectMode(object); }
 
 bool Runs(HCTL object) { return ModeOf(object) == 2; }
 
@@ -63,6 +60,15 @@ LRESULT ButtonUp(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM l
     return answer;
 }
 
+// The data-control module hears of every focus change of a control that may be bound.
+enum FocusAction { kFocusGained = 1, kFocusLost = 2 };
+void ReportFocusToDataControl(HCTL object, FocusAction action) {
+    using BoundControlAction = LRESULT(WINAPI*)(HCTL, int, int);
+    if (object->cls->model.flags & MODEL_NODATABINDING) return;
+    if (auto report = reinterpret_cast<BoundControlAction>(object->form->instanceRecord->dataEntries[kDataBoundAction]))
+        report(object, 0, action);
+}
+
 LRESULT WindowMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: case WM_CHAR: {
@@ -74,6 +80,7 @@ LRESULT WindowMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPA
     }
     case WM_SETFOCUS: {
         LRESULT answer = IDSGNControlProc(object, window, message, wParam, lParam);
+        ReportFocusToDataControl(object, kFocusGained);
         TRInstance* instance = object->form->instanceRecord;
         if (instance->focusObject == object || object->form->pointerMode == 2) return answer;
         if (IOBJHasStdEvent(object, 4)) {
@@ -84,6 +91,7 @@ LRESULT WindowMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPA
     }
     case WM_KILLFOCUS: {
         LRESULT answer = IDSGNControlProc(object, window, message, wParam, lParam);
+        ReportFocusToDataControl(object, kFocusLost);
         auto* next = reinterpret_cast<HWND>(wParam);
         if (Runs(object) && next && IOBJIsOwnWindow(object, next))
             IOBJFireStdEvent(object, 8);
@@ -269,6 +277,8 @@ LRESULT TRVBX_CreatedObject(HCTL object) {
     return answer;
 }
 
+extern "C" {
+
 int IOBJFireStdEvent(HCTL object, UINT n) { return FireStd(object, n, 0, nullptr); }
 int IOBJFireStdEvent1(HCTL object, UINT n, LPARAM a) { return FireStd(object, n, 1, &a); }
 int IOBJFireStdEvent2(HCTL object, UINT n, LPARAM a, LPARAM b) {
@@ -279,8 +289,6 @@ int IOBJFireStdEventV(HCTL object, UINT n, LPARAM a, LPARAM b, LPARAM c, LPARAM 
     const LPARAM values[] = {a, b, c, d};
     return FireStd(object, n, 4, values);
 }
-
-extern "C" {
 
 LRESULT TRSendControlMsg(HCTL object, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!object || !object->cls) return 0;

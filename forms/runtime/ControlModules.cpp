@@ -129,6 +129,9 @@ int TRUnRegisterModelFile(UINT handle, const char* fileTitle) {
         if (lastInstance) UnregisterClassWindow(cls);
         module = cls->module;
         TRRaiseMessage(handle, nullptr, 47, reinterpret_cast<LPARAM>(cls), 0, 0);
+        // Scripts compiled later must not find the class of a module that is gone.
+        if (cls->scriptClassName && *cls->scriptClassName)
+            APIUnregisterClass(static_cast<TRMacroEngine*>(instance->scriptSupport), cls->scriptClassName);
         FreeClassRecord(cls);
         instance->classes[slot] = nullptr;
     }

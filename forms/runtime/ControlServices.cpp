@@ -101,12 +101,24 @@ char* TRGetControlName(HCTL object, char* buffer) {
     return buffer;
 }
 
-// Without the data-control module, the data control is looked up by name on the form.
+// The data control named by the bound control's DataSource: the data-control module
+// lists the data controls (4098 the first of the object's form, 4099 the one after the
+// given one); without the module it is looked up by name on the form.
 HCTL TRGetDataSourceControl(HCTL object, int* flag) {
     *flag = 1;
     if (!object || IOBJFindStdProp(object, 40) < 0) return nullptr;
     const char* source = MEMStringOrEmpty(object->dataSource);
-    return source[0] ? IDSGNFindObjectByName(object->form, source) : nullptr;
+    if (!source[0]) return nullptr;
+    using GetDataControl = HCTL(WINAPI*)(HCTL, UINT);
+    auto next = reinterpret_cast<GetDataControl>(object->form->instanceRecord->dataEntries[kDataGetDataControl]);
+    if (!next) return IDSGNFindObjectByName(object->form, source);
+    // The walk is bounded by the form's objects, whatever the module answers.
+    HCTL candidate = next(object, 4098);
+    for (int step = 0; candidate && step <= object->form->objectCount; ++step) {
+        if (lstrcmpiA(IOBJGetName(candidate), source) == 0) return candidate;
+        candidate = next(candidate, 4099);
+    }
+    return nullptr;
 }
 
 int TRXPixelsToTwips(int x) { return (1440 / Density().x) * x; }
@@ -196,9 +208,13 @@ void TRDirtyForm(HCTL object) {
     if (object) IDSGNSetModifyFlag(object->form, TRUE);
 }
 
+// Run (2) while the form runs, while its run copy is built, and while it loads to run in
+// place (its objects are made as at run time); design (1) otherwise. The run-in-place
+// flag outlives the run, so alone it does not make a form that designs again run.
 int16_t VBX_GetObjectMode(HCTL object) {
     TRForm* form = object ? object->form : nullptr;
-    return form && (form->mode == kModeRun || form->runInPlace || form->copying) ? 2 : 1;
+    if (!form) return 1;
+    return form->mode == kModeRun || form->copying || (form->runInPlace && form->loading) ? 2 : 1;
 }
 
 UINT_PTR TRVBX_Help(HCTL object, int kind, UINT n) {
@@ -212,6 +228,16 @@ BOOL IOBJIsOwnWindow(HCTL object, HWND window) {
     if (IDSGNLookup(nullptr, window) || IOBJFindOwnerFromWindow(window)) return TRUE;
     TRForm* form = object ? object->form : nullptr;
     return form && TRRaiseMessage(form->instance, form, 87, LPARAM(window), 0, 0) != 0;
+}
+
+// The dialog has no owner, so the task windows of the first engine instance are disabled
+// around it to keep it modal.
+INT_PTR TRDialogBoxParam(HINSTANCE module, const char* dialogTemplate, DLGPROC procedure, LPARAM parameter) {
+    TRInstance* first = FirstInstance();
+    if (first) TREnableTaskWindows(first->handle, FALSE);
+    INT_PTR result = DialogBoxParamA(module, dialogTemplate, nullptr, procedure, parameter);
+    if (first) TREnableTaskWindows(first->handle, TRUE);
+    return result;
 }
 
 }  // extern "C"

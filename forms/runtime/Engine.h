@@ -80,8 +80,11 @@ struct TRInstance {
     UINT flags;
     TRForm* haltedForm;
     UINT taskWindowsEnabled;
-    FARPROC dataEntries[4];
+    FARPROC dataEntries[4];     // of the data-control module, by TRDataEntry
 };
+
+// The data-control module's entry points an instance keeps.
+enum TRDataEntry { kDataGetBoundControl, kDataGetDataControl, kDataBoundAction, kDataControlAction };
 
 enum { kFormSignature = 0x1234, kMaxErrors = 32 };
 enum FormMode : UINT { kModeDesign = 1, kModeRun = 2 };
@@ -247,6 +250,7 @@ extern "C" KV_API TRForm* TRFormFromHandle(TRInstance* instance, UINT form);
 UINT TRClassTableAdd(UINT handle, TRClass* cls);
 UINT_PTR EngineHeap();
 int InstanceCount();
+TRInstance* FirstInstance();   // the lowest occupied slot, or null
 HMODULE EngineModule();
 void LoadEngineString(UINT id, char* buffer, int size);
 
@@ -266,6 +270,7 @@ void IDSGNReleaseFormFileData(TRForm* form);
 // The text listing of a form (options 0x01 objects, 0x02 properties, 0x04 scripts): 0 or 1.
 extern "C" KV_API int IDSGNSaveFormAsText(void* form, const char* path, UINT options);
 HWND FORMGetFrameWindow(TRForm* form);
+HICON FORMGetIcon(TRForm* form);
 extern "C" KV_API void TRModalDisableForms(TRInstance* instance, TRForm* form, BOOL enable, BOOL all);
 void FORMArrangeContainer(TRForm* form);
 int FORMDesignMenuBarHeight(TRForm* form);
@@ -305,10 +310,6 @@ void IOBJCreateHandles(HCTL object);
 void IOBJDestroyHandles(TRForm* form);
 void IDSGNDiscardNewObject(TRForm* form);
 void IOBJFreeStrings(HCTL object);
-int IOBJFireStdEvent(HCTL object, UINT n);
-int IOBJFireStdEventV(HCTL object, UINT n, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
-int IOBJFireStdEvent2(HCTL object, UINT n, LPARAM a, LPARAM b);
-int IOBJFireStdEvent1(HCTL object, UINT n, LPARAM a);
 char* FormString(TRForm* form, const char* text);
 void FormStringReplace(TRForm* form, char** field, const char* text);
 BOOL IsOleContainerClass(const TRClass* cls);
@@ -320,6 +321,10 @@ BOOL IsGraphicalClass(const TRClass* cls);
 UINT ObjectClassIndex(HCTL object);
 char* EngineText(const char* text);
 HWND ObjectContainerWindow(HCTL object);
+// The edit and list children of combo-box controls (ComboChildren.cpp).
+extern "C" int IOBJSubclassComboChildren(HCTL object, HWND window);
+extern "C" LRESULT CALLBACK IOBJComboEditProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" LRESULT CALLBACK IOBJComboListProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The script bridge (forms/script/) plugs in here. The engine calls it to run an
 // object's event procedure and to raise a run-time error into a running form's script;
@@ -437,3 +442,6 @@ void* SCRIPTStartInstance(HWND hostWindow, UINT instance, UINT creationWord);
 void SCRIPTEndInstance(void* support);
 void SCRIPTCreateForm(TRForm* form);
 void SCRIPTDestroyForm(TRForm* form);
+// Drops a class's script class from the instance's Basic engine (MemberNames.cpp).
+struct TRMacroEngine;
+extern "C" KV_API int APIUnregisterClass(TRMacroEngine* record, const char* scriptClassName);

@@ -141,13 +141,6 @@ LPARAM HostInterface(TRForm* form) {
     return LPARAM(form->hostInterface);
 }
 
-LPARAM FormIcon(TRForm* form) {
-    HCTL formObject = FormObject(form);
-    if (const TRPicture* picture = TRPictureFromHandle(formObject ? formObject->icon : 0))
-        if (picture->icon) return LPARAM(picture->icon);
-    return LPARAM(GetClassLongPtrA(form->container, GCLP_HICON));
-}
-
 // The value points to the option byte of the text export, the file name right behind it.
 int ExportText(TRForm* form, LPARAM value) {
     const auto* block = reinterpret_cast<const char*>(value);
@@ -199,6 +192,14 @@ int LoadAndRun(UINT handle, UINT formHandle, TRForm* form, LPARAM value) {
 }
 
 }  // namespace
+
+// The icon of the form object's Icon picture, else the frame's class icon.
+HICON FORMGetIcon(TRForm* form) {
+    HCTL formObject = FormObject(form);
+    if (const TRPicture* picture = TRPictureFromHandle(formObject ? formObject->icon : 0))
+        if (picture->icon) return picture->icon;
+    return reinterpret_cast<HICON>(GetClassLongPtrA(form->container, GCLP_HICON));
+}
 
 extern "C" {
 
@@ -272,7 +273,7 @@ int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     case 20: *value = form->stopped; break;
     case 21: *value = form->selectedCount; break;
     case 26: EditCommandState(form, value); break;
-    case 28: *value = FormIcon(form); break;
+    case 28: *value = LPARAM(FORMGetIcon(form)); break;
     case 29: *value = IMENURunMenu(form); break;
     case 34: *value = formObject ? FrameStyle(formObject) : WS_CLIPSIBLINGS; break;
     case 35: *value = formObject && formObject->borderStyle == 3 ? 1 : 0; break;

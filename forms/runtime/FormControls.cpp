@@ -13,16 +13,26 @@ TRForm* LookUp(UINT handle, UINT formHandle, int* error) {
     return form;
 }
 
+// How a new object is finished: as a plain control, or as an OLE container control built
+// from an OLE data object.
+struct Finish {
+    IDataObject* data;
+    WORD word;
+    bool ole;
+};
+
 // Creates the object's window under its parent and finishes it; the object is taken back
 // when either step fails.
-int FinishControl(TRForm* form, IObject* object, IObject* parent, HCTL* out) {
+int FinishControl(TRForm* form, IObject* object, IObject* parent, const Finish& finish, HCTL* out) {
     HWND parentWindow = parent && parent != FormObject(form) ? parent->window : form->surface;
     IOBJCreateWindow(object, object->cls->model.className, object->name, parentWindow);
     if (!object->window) {
         IDSGNDiscardNewObject(form);
         return 0xFFFF;
     }
-    if (IDSGNFinishNewObject(form, object) != 0) {
+    LRESULT answer = finish.ole ? IDSGNFinishNewOleObject(form, object, finish.data, finish.word)
+                                : IDSGNFinishNewObject(form, object);
+    if (answer != 0) {
         IOBJDelete(object);
         TRInternalCallback(form->instance, form, 417, reinterpret_cast<LPARAM>(object));
         TRArmNewObjects(form->instanceRecord, 0);
@@ -36,26 +46,32 @@ int FinishControl(TRForm* form, IObject* object, IObject* parent, HCTL* out) {
     return 0;
 }
 
-}  // namespace
-
-extern "C" {
-
-int TRFormAddControl(UINT handle, UINT formHandle, const char* className, HCTL parent, HCTL* out) {
+int AddControl(UINT handle, UINT formHandle, const char* className, HCTL parent, const Finish& finish, HCTL* out) {
     *out = nullptr;
     int error;
     TRForm* form = LookUp(handle, formHandle, &error);
     if (!form) return error;
     UINT classIndex = TRIndexFromClass(handle, className);
     if (!classIndex) return -1;
-    if (className && strcmp(className, "TRMenuBar") == 0) return IMENUAddMenuBar(form, out);
+    if (!finish.ole && className && strcmp(className, "TRMenuBar") == 0) return IMENUAddMenuBar(form, out);
     IObject* object = IDSGNBeginNewObject(form, classIndex, parent);
     if (!object) return 0xFFFF;
-    return FinishControl(form, object, parent, out);
+    return FinishControl(form, object, parent, finish, out);
 }
 
-// The OLE container control comes with the OLE control module, which this build lacks.
-int TRFormAddKVOCX(UINT handle, UINT formHandle, LPARAM, LPARAM, HCTL parent, HCTL* out) {
-    return TRFormAddControl(handle, formHandle, "KVOleCT", parent, out);
+}  // namespace
+
+extern "C" {
+
+int TRFormAddControl(UINT handle, UINT formHandle, const char* className, HCTL parent, HCTL* out) {
+    return AddControl(handle, formHandle, className, parent, Finish{nullptr, 0, false}, out);
+}
+
+// `first` is the OLE data object the control is built from, `second` the word handed on
+// with it (1 links to the data's source).
+int TRFormAddKVOCX(UINT handle, UINT formHandle, LPARAM first, LPARAM second, HCTL parent, HCTL* out) {
+    Finish finish{reinterpret_cast<IDataObject*>(first), WORD(second), true};
+    return AddControl(handle, formHandle, "KVOleCT", parent, finish, out);
 }
 
 // The host hears of the deletion as of one the designer made, so that it drops what it

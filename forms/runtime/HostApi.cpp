@@ -78,4 +78,17 @@ int TRGetHWND(UINT handle, UINT, HWND* window) {
     return 0xFFFF;
 }
 
+int TRGetObjectCode(HCTL object, void** record) {
+    *record = object ? object->form->scriptModule : nullptr;
+    return 0;
+}
+
+// The property window is a tool window this engine does not show, so there is none to
+// rebuild; unknown handles answer 0 as every tool-window call does.
+int TRInfoReset(UINT handle, UINT formHandle, HCTL) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    if (!instance || !TRFormFromHandle(instance, formHandle)) return 0;
+    return instance->propertyWindow ? 0 : -1;
+}
+
 }  // extern "C"

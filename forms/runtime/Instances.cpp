@@ -49,6 +49,12 @@ void LoadEngineString(UINT id, char* buffer, int size) {
     if (LoadStringA(g_module, id, buffer, size) <= 0) buffer[0] = 0;
 }
 
+TRInstance* FirstInstance() {
+    for (TRInstance* instance : g_instances)
+        if (instance) return instance;
+    return nullptr;
+}
+
 TRInstance* TRSystemFromHandle(UINT handle) { return handle < kInstanceSlots ? g_instances[handle] : nullptr; }
 
 TRForm* TRFormFromHandle(TRInstance* instance, UINT form) {

@@ -1,4 +1,5 @@
 // Names, texts, colours, simple fields, fonts and states of objects.
+#include <cstddef>
 #include <cstring>
 #include "Engine.h"
 
@@ -67,6 +68,8 @@ void IOBJSetDragMode(HCTL object, int mode) { object->dragMode = uint8_t(mode); 
 int IOBJGetDragMode(HCTL object) { return object->dragMode; }
 int IOBJGetAlign(HCTL object) { return object->align; }
 int IOBJGetTabIndex(HCTL object) { return object->tabIndex; }
+// The tab order decides: the object that held the index takes this object's old one.
+void IOBJSetTabIndex(HCTL object, int n) { IOBJChangeTabIndex(object->form, object, n); }
 void IOBJSetTabStop(HCTL object, BOOL on) { SetFlag(object, OBJ_TABSTOP, on); }
 int IOBJGetTabStop(HCTL object) { return (object->flags & OBJ_TABSTOP) ? 1 : 0; }
 int IOBJIsSelected(HCTL object) { return (object->flags & OBJ_SELECTED) ? 1 : 0; }
@@ -189,5 +192,13 @@ void TRControlSetClientData(HCTL object, LPARAM data) {
 }
 
 void IOBJDraw(HCTL) {}
+
+// The object's font block: its font fields, laid out as TRFONTBLOCK.
+static_assert(offsetof(IObject, fontSize) - offsetof(IObject, font) == offsetof(TRFONTBLOCK, size), "font block");
+static_assert(offsetof(IObject, fontStyle) - offsetof(IObject, font) == offsetof(TRFONTBLOCK, style), "font block");
+static_assert(offsetof(IObject, fontName) - offsetof(IObject, font) == offsetof(TRFONTBLOCK, name), "font block");
+TRFONTBLOCK* IOBJFontFromIObject(HCTL object) {
+    return object ? reinterpret_cast<TRFONTBLOCK*>(&object->font) : nullptr;
+}
 
 }  // extern "C"

@@ -9,33 +9,47 @@ namespace {
 enum : UINT { kTypeRecordMessage = 0x1220, kEventRecordMessage = 0x1225, kEventEntryMessage = 0x1224, kModeMessage = 0x121A };
 enum : UINT { kTypeRecordSize = 44, kEventRecordSize = 2816, kParameterRecordSize = 68, kMaxParameters = 40 };
 enum : uint16_t { kInteger = 1, kLong = 2, kSingle = 3, kDouble = 4, kCurrency = 5, kString = 6, kVariant = 8,
-                  kArrayBit = 0x2000 };
+                  kObject = 21, kArrayBit = 0x2000 };
 
 uint32_t U32(const uint8_t* bytes) { return uint32_t(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24); }
 
-// An OLE type code as the script bridge's argument type.
+// An OLE type code (its low twelve bits) as the script bridge's argument type. Types the
+// bridge has no own code for travel as Integer. Currency keeps its own 8-byte code and a
+// user-defined type (an enumeration) travels as the Long it is, so that no value is cut.
 uint16_t ScriptType(uint32_t vt) {
     uint16_t array = (vt & VT_ARRAY) ? kArrayBit : 0;
     switch (vt & 0xFFF) {
-    case VT_I2: case VT_BOOL: case VT_UI1: return kInteger | array;
-    case VT_I4: case VT_INT: return kLong | array;
+    case VT_I4: case VT_INT: case VT_USERDEFINED: return kLong | array;
     case VT_R4: return kSingle | array;
     case VT_R8: return kDouble | array;
     case VT_CY: return kCurrency | array;
     case VT_BSTR: return kString | array;
-    default: return kVariant | array;
+    case VT_DISPATCH: return kObject | array;
+    case VT_VARIANT: return kVariant | array;
+    default: return kInteger | array;
     }
 }
 
+// The Basic type name of a bridge type, as the event's profile declares the parameter.
 const char* ScriptTypeName(uint16_t type) {
     switch (type & ~kArrayBit) {
-    case kInteger: return "Integer";
     case kLong: return "Long";
     case kSingle: return "Single";
     case kDouble: return "Double";
     case kCurrency: return "Currency";
     case kString: return "String";
-    default: return "Variant";
+    case kObject: return "Object";
+    case kVariant: return "Variant";
+    default: return "Integer";
+    }
+}
+
+// The bytes a parameter of the type takes in the event's parameter block.
+uint16_t ScriptTypeBytes(uint16_t type) {
+    switch (type & ~kArrayBit) {
+    case kInteger: return 2;
+    case kDouble: case kCurrency: return 8;
+    default: return 4;
     }
 }
 
@@ -63,7 +77,7 @@ bool TakeEvent(TRForm* form, const uint8_t* record, EVENTINFO* event, UINT* id) 
     if (count > int(kMaxParameters)) count = kMaxParameters;
     event->name = FormString(form, name);
     event->parameterCount = uint16_t(count);
-    event->blockSize = uint16_t(count * 2);
+    event->blockSize = 0;
     auto* types = static_cast<uint16_t*>(MEMAlloc(form->heap, UINT((count + 1) * sizeof(uint16_t))));
     char* profile = static_cast<char*>(MEMAlloc(form->heap, UINT(count * 80 + 1)));
     if (!event->name || !types || !profile) {
@@ -79,6 +93,7 @@ bool TakeEvent(TRForm* form, const uint8_t* record, EVENTINFO* event, UINT* id) 
         char parameterName[32] = {};
         memcpy(parameterName, parameter, 31);
         types[p] = ScriptType(U32(parameter + 32));
+        event->blockSize = uint16_t(event->blockSize + ScriptTypeBytes(types[p]));
         char* end = profile + strlen(profile);
         wsprintfA(end, "%s%s%s As %s", p ? ", " : "", parameterName[0] ? parameterName : "Arg",
                   (types[p] & kArrayBit) ? "()" : "", ScriptTypeName(types[p]));

@@ -81,4 +81,21 @@ int PropertySetPictureArray(HCTL object, UINT index, HPIC value, int element) {
     return SetElement(object, index, TRCopyHPic(value), element);
 }
 
+// A getter answers the record the property holds (still the property's); a setter hands
+// the property a copy of the caller's cursor, which the property then owns.
+void* PropertyGetCursor(HCTL object, UINT index) { return reinterpret_cast<void*>(Get(object, index)); }
+void* PropertyGetCursorArray(HCTL object, UINT index, int element) {
+    return reinterpret_cast<void*>(GetElement(object, index, element));
+}
+int PropertySetCursor(HCTL object, UINT index, void* value) {
+    void* copy = nullptr;
+    TRCopyCursor(&copy, value);
+    return TRSetControlProperty(object, index, LPARAM(copy));
+}
+int PropertySetCursorArray(HCTL object, UINT index, void* value, int element) {
+    void* copy = nullptr;
+    TRCopyCursor(&copy, value);
+    return SetElement(object, index, LPARAM(copy), element);
+}
+
 }  // extern "C"

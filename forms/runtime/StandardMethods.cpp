@@ -33,9 +33,28 @@ bool IsPictureFormat(UINT format) { return format == CF_BITMAP || format == CF_M
 
 HWND ClipboardOwner(HCTL object) { return object ? object->form->surface : nullptr; }
 
+const uint16_t kItemTypes[] = {20};
+const uint16_t kIntegerTypes[] = {1, 1, 1, 1};
+
+// Argument types: 1 integer, 20 string. The engine library binds by ordinal.
+const METHODINFO kBaseMethods[] = {
+    {"AddItem", 1, 2, kItemTypes, 0, 0, "kv.dll", nullptr, 10045},
+    {"Clear", 0, 0, nullptr, 0, 0, "kv.dll", nullptr, 10046},
+    {"Drag", 1, 1, kIntegerTypes, 0, 0, "kv.dll", nullptr, 10047},
+    {"LinkSend", 0, 0, nullptr, 0, 0, "kv.dll", nullptr, 10048},
+    {"Move", 4, 4, kIntegerTypes, 0, 0, "kv.dll", nullptr, 10049},
+    {"Refresh", 0, 0, nullptr, 0, 0, "kv.dll", nullptr, 10050},
+    {"RemoveItem", 1, 1, kIntegerTypes, 0, 0, "kv.dll", nullptr, 10051},
+    {"SetFocus", 0, 0, nullptr, 0, 0, "kv.dll", nullptr, 10052},
+    {"Zorder", 1, 1, kIntegerTypes, 0, 0, "kv.dll", nullptr, 10053},
+    {nullptr, 0, 0, nullptr, 0, 0, nullptr, nullptr, 0},
+};
+
 }  // namespace
 
 extern "C" {
+
+const METHODINFO* TRGetBaseMethods(void) { return kBaseMethods; }
 
 // The item travels as a string handle that lives only for the call; the block holds it
 // as a pointer-wide word after the count.

@@ -80,6 +80,7 @@ int BASEGet(HCTL object, UINT index, LPARAM* value) {
     case 20: *value = LPARAM(FormObject(object->form)); break;
     case 21: *value = IOBJGetDragMode(object); break;
     case 22: *value = LPARAM(object->dragCursor); break;
+    case 44: *value = LPARAM(object->dragOverCursor); break;
     case 23: case 28: case 43: *value = object->borderStyle; break;
     case 24: *value = IOBJGetTabStop(object); break;
     case 25: *value = NewText(object, IOBJGetTag(object)); break;
@@ -115,9 +116,11 @@ int BASEPostSet(HCTL object, UINT index, LPARAM value) {
     case 13: IOBJSetFontName(object, Text(value)); break;
     case 14: case 15: case 16: case 17: IOBJSetFontStyle(object, (value & 0xFF) != 0, FontBit(n)); break;
     case 18: IOBJSetFontSize(object, UINT(value & 0xFFFF)); break;
-    case 19: IOBJChangeTabIndex(object->form, object, int16_t(value)); break;
+    case 19: IOBJSetTabIndex(object, int16_t(value)); break;
     case 21: IOBJSetDragMode(object, int(value & 0xFF)); break;
     case 22: ReplaceCursor(&object->dragCursor, value); break;
+    // The object keeps its DragOverCursor as it keeps its DragIcon: a drag over it shows it.
+    case 44: ReplaceCursor(&object->dragOverCursor, value); break;
     case 23: case 28: case 43: IOBJSetBorderStyle(object, int(value & 0xFF)); break;
     case 24: IOBJSetTabStop(object, (value & 0xFF) != 0); break;
     case 25: IOBJSetTag(object, Text(value)); break;

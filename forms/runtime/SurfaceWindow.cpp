@@ -1,6 +1,7 @@
 // GuiWindowProc: the surface in which a form's objects live. At run time window messages
 // become the form object's standard events; at design time they go to the designer.
 #include "Engine.h"
+#include "Pictures.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ void Paint(TRForm* form, IObject* formObject, HWND window, HDC given) {
         RECT meet;
         if (IntersectRect(&meet, &child->rect, &area) && !GetUpdateRect(child->window, nullptr, FALSE))
             InvalidateRect(child->window, nullptr, TRUE);
+    }
+    // The form's Picture lies over the background, clipped to the client area: once at
+    // the top left, or tiled over the whole area.
+    if (formObject->picture) {
+        RECT client;
+        GetClientRect(window, &client);
+        int saved = SaveDC(dc);
+        IntersectClipRect(dc, client.left, client.top, client.right, client.bottom);
+        IOBJRenderPicture(formObject, formObject->picture, dc, &client, formObject->tiled ? &client : nullptr, FALSE, 0);
+        RestoreDC(dc, saved);
     }
     IOBJPaintIndentedBorders(formObject, dc);
     if (!given) EndPaint(window, &ps);

@@ -272,37 +272,11 @@ uint32_t CallClassMethod(HCTL object, const METHODINFO& method, const ZEL_VARIAN
     return kAnswerDone;
 }
 
-// The standard methods every control answers through its control procedure.
-struct StandardMethod {
-    const char* name;
-    uint16_t count;
-    const uint16_t* types;
-    void (*call)(HCTL object, const intptr_t* words);
-};
-
-const uint16_t kText[] = {kParamText};
-const uint16_t kNumbers[] = {kParamInteger, kParamInteger, kParamInteger, kParamInteger};
-
-const StandardMethod kStandardMethods[] = {
-    {"AddItem", 1, kText, [](HCTL o, const intptr_t* w) { BASEMethodAdditem(o, reinterpret_cast<const char*>(w[0])); }},
-    {"RemoveItem", 1, kNumbers, [](HCTL o, const intptr_t* w) { BASEMethodRemoveItem(o, int(w[0])); }},
-    {"Clear", 0, nullptr, [](HCTL o, const intptr_t*) { BASEMethodClear(o); }},
-    {"Refresh", 0, nullptr, [](HCTL o, const intptr_t*) { BASEMethodRefresh(o); }},
-    {"SetFocus", 0, nullptr, [](HCTL o, const intptr_t*) { BASEMethodSetFocus(o); }},
-    {"ZOrder", 1, kNumbers, [](HCTL o, const intptr_t* w) { BASEMethodZorder(o, int(w[0])); }},
-    {"Drag", 1, kNumbers, [](HCTL o, const intptr_t* w) { BASEMethodDrag(o, int(w[0])); }},
-    {"Move", 4, kNumbers, [](HCTL o, const intptr_t* w) { BASEMethodMove(o, int(w[0]), int(w[1]), int(w[2]), int(w[3])); }},
-};
-
+// The standard methods every control answers through its control procedure: the base
+// method table binds them by ordinal of the engine library.
 uint32_t CallStandardMethod(HCTL object, const char* name, const ZEL_VARIANT* arguments, uint32_t given) {
-    for (const StandardMethod& s : kStandardMethods) {
-        if (_stricmp(s.name, name) != 0) continue;
-        METHODINFO shape = {s.name, s.count, 0, s.types, 0, 0, nullptr, nullptr, 0};
-        intptr_t words[kMaxMethodArguments] = {};
-        MethodCells cells;
-        if (MethodWords(shape, arguments, given, words, &cells)) s.call(object, words);
-        return kAnswerDone;
-    }
+    for (const METHODINFO* m = TRGetBaseMethods(); m->name; ++m)
+        if (_stricmp(m->name, name) == 0) return CallClassMethod(object, *m, arguments, given, nullptr);
     return kAnswerNotApplied;
 }
 

@@ -64,7 +64,7 @@ TEST_F(EngineTest, ModuleClassesAreCopiedWithTheirListsAndNames) {
     EXPECT_EQ(ClassNames(instance), (std::vector<std::string>{"KVForm", "TRMenuBar", "TRMenuItem", "KVTestButton",
                                                               "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel",
                                                               "TRPushButton", "TROptionButton", "KVAccessLabel",
-                                                              "KVProbe"}));
+                                                              "KVProbe", "KVTestMemo", "KVTestCombo"}));
     TRClass* button = TRGetModel(instance, "KVTestButton");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->moduleMark, 123);
@@ -114,8 +114,8 @@ TEST_F(EngineTest, HostNamesScriptClassesAndLearnsOfRegistrations) {
     EXPECT_STREQ(TRGetModel(instance, "KVTestShape")->scriptClassName, "TestShape");
     const HostMessage* last = host.Last(40);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->p2, 12);
-    EXPECT_STREQ(reinterpret_cast<TRClass*>(last->p1)->model.className, "KVProbe");
+    EXPECT_EQ(last->p2, 14);
+    EXPECT_STREQ(reinterpret_cast<TRClass*>(last->p1)->model.className, "KVTestCombo");
 }
 
 TEST_F(EngineTest, ADuplicateClassIsRefusedAndReported) {

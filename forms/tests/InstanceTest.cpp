@@ -131,7 +131,8 @@ TEST(Instances, CallbackAnnouncesModuleClassesButNotTheBuiltInOnes) {
     }
     EXPECT_EQ(announced,
               (std::vector<std::string>{"KVTestButton", "KVTestFrame", "KVTestShape", "KVTestTimer", "TestLabel",
-                                        "TRPushButton", "TROptionButton", "KVAccessLabel", "KVProbe"}));
+                                        "TRPushButton", "TROptionButton", "KVAccessLabel", "KVProbe", "KVTestMemo",
+                                        "KVTestCombo"}));
     TRDestroy(handle);
 
     host.messages.clear();

@@ -320,3 +320,52 @@ TEST_F(RunningForm, AnArrowKeyAtDesignTimeMovesTheSelectionOneStep) {
     IOBJGetPosition(probe, &place);
     EXPECT_EQ(place.left, 11);
 }
+
+// Keys typed into a drop-down combo box reach its edit child: they fire the control's key
+// events, Enter closes an open list and Tab moves on in the tab order.
+TEST_F(RunningForm, AComboBoxsEditChildFiresKeyEventsAndKnowsEnterAndTab) {
+    HCTL combo = Control("KVTestCombo", nullptr, 10, 10);
+    Place(combo, 10, 10, 120, 120);
+    HCTL next = Control("TRPushButton", "Next", 10, 160);
+    Run();
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo->window, &info));
+    HWND edit = info.hwndItem;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit, combo->window);
+    RecordingBridge::Events().clear();
+    SendMessageA(edit, WM_KEYDOWN, 'A', 0);
+    SendMessageA(edit, WM_CHAR, 'a', 0);
+    SendMessageA(edit, WM_KEYUP, 'A', 0);
+    EXPECT_EQ(RecordingBridge::Names(IOBJGetName(combo)), (std::vector<std::string>{"KeyDown", "KeyPress", "KeyUp"}));
+    ASSERT_FALSE(RecordingBridge::Events().empty());
+    EXPECT_EQ(RecordingBridge::Events()[1].arguments[0], 'a');
+
+    SendMessageA(combo->window, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_NE(SendMessageA(combo->window, CB_GETDROPPEDSTATE, 0, 0), 0);
+    SendMessageA(edit, WM_CHAR, VK_RETURN, 0);
+    EXPECT_EQ(SendMessageA(combo->window, CB_GETDROPPEDSTATE, 0, 0), 0);
+    SendMessageA(edit, WM_CHAR, VK_RETURN, 0);   // with the list closed it is swallowed too
+    EXPECT_EQ(SendMessageA(combo->window, CB_GETDROPPEDSTATE, 0, 0), 0);
+
+    SetFocus(edit);
+    SendMessageA(edit, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), next->window);
+    TRFormAttrSet(instance, form, 3, 2);
+}
+
+// Running in place leaves the form's run-in-place flag set for its next run; back in
+// design its controls are design objects again.
+TEST_F(RunningForm, AFormBackFromRunningInPlaceReportsDesignToItsControls) {
+    HCTL button = Control("KVTestButton", "B", 10, 10);
+    EXPECT_EQ(VBX_GetObjectMode(button), 1);
+    Run();
+    EXPECT_EQ(VBX_GetObjectMode(button), 2);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(Record(form)->runInPlace, 1u);
+    EXPECT_EQ(VBX_GetObjectMode(button), 1);
+    Run();   // and it runs in place again
+    EXPECT_EQ(VBX_GetObjectMode(button), 2);
+    TRFormAttrSet(instance, form, 3, 2);
+}

@@ -42,7 +42,7 @@ TEST_F(EngineTest, InitGetsVersionAndRunFlagAndUnloadWaitsForObjects) {
     EXPECT_EQ(TRFormDeleteControl(button), 0);
     EXPECT_EQ(TRCanUnRegisterModelFile(instance, "TESTCTL.KVX"), 1);
     EXPECT_EQ(TRUnRegisterModelFile(instance, "TESTCTL.KVX"), 0);
-    EXPECT_EQ(host.Count(47), 9);  // one per class of the module
+    EXPECT_EQ(host.Count(47), 11);  // one per class of the module
     EXPECT_EQ(TRGetModel(instance, "KVTestButton"), nullptr);
     EXPECT_EQ(termCount(), terms + 1);
     WNDCLASSA wc;
@@ -72,4 +72,51 @@ TEST(Modules, RunInstancesInitAsRunTimeAndEndTheirModules) {
     EXPECT_EQ(TRDestroy(handle), 0);
     EXPECT_EQ(termCount(), terms + 1);
     FreeLibrary(pin);
+}
+
+// With the data-control module loaded, the engine finds data controls through it and
+// tells it of every focus change of a control that may be bound.
+TEST_F(EngineTest, TheDataControlModuleListsDataControlsAndHearsOfFocus) {
+    LoadControls();
+    ASSERT_EQ(TRRegisterModelFile(instance, "TRDATA.VBX"), 0);
+    HMODULE data = GetModuleHandleA("TRDATA.VBX");
+    auto reports = reinterpret_cast<int (*)(HCTL*, int*, int)>(GetProcAddress(data, "TestDataReports"));
+    auto clear = reinterpret_cast<void (*)()>(GetProcAddress(data, "TestDataClearReports"));
+    ASSERT_TRUE(reports && clear);
+    UINT form = ShownForm(300, 200, SW_SHOW);
+    HCTL orders = Add(form, "KVTestData"), customers = Add(form, "KVTestData");
+    IOBJSetName(orders, "Orders");
+    IOBJSetName(customers, "Customers");
+    HCTL bound = Add(form, "KVProbe");
+    HCTL first = Add(form, "TRPushButton"), second = Add(form, "TRPushButton");
+    Place(first, 10, 10, 60, 24);
+    Place(second, 10, 50, 60, 24);
+    int flag = 0;
+    struct Case {
+        const char* source;
+        HCTL found;
+    } cases[] = {{"Customers", customers}, {"orders", orders}, {IOBJGetName(first), nullptr}, {"", nullptr}};
+    for (const Case& c : cases) {
+        std::string source = c.source;
+        ASSERT_EQ(TRSetControlProperty(bound, TR_STDPROPERTY(40), LPARAM(source.c_str())), 0);
+        EXPECT_EQ(TRGetDataSourceControl(bound, &flag), c.found) << source;   // only data controls count
+        EXPECT_EQ(flag, 1);
+    }
+
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    SetFocus(first->window);
+    clear();
+    SetFocus(second->window);
+    HCTL objects[8] = {};
+    int actions[8] = {};
+    int count = reports(objects, actions, 8);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(objects[0], first);
+    EXPECT_EQ(actions[0], 2);   // lost
+    EXPECT_EQ(objects[1], second);
+    EXPECT_EQ(actions[1], 1);   // gained
+    TRFormAttrSet(instance, form, 3, 2);
+    TRDeleteForm(instance, form);
+    EXPECT_EQ(TRUnRegisterModelFile(instance, "TRDATA.VBX"), 0);
+    EXPECT_EQ(TRSystemFromHandle(instance)->dataEntries[kDataGetDataControl], nullptr);
 }

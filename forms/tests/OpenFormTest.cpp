@@ -145,8 +145,33 @@ TEST(EngineExports, EveryHostAndControlModuleNameResolves) {
         "TRReadBasicFile", "TRWriteBasicFile", "TRSeekBasicFile", "TRRelSeekBasicFile", "TRLinkPostAdvise",
         "TRPasteLinkOk", "TRLinkMakeItemName", "TRGetMacroHandle", "TRFormSetCompileFlags", "TRFormSetObjectFile",
         "TRMacroSetInitCode", "TRMacroSetInitVar", "TRMacroSetUserInstanceData", "TRMacroGetUserInstanceData",
-        "TRMACROSetCoopRegFunction"};
+        "TRMACROSetCoopRegFunction", "PropertyGetCursor", "PropertyGetCursorArray", "PropertySetCursor",
+        "PropertySetCursorArray", "TRReadFormFile", "TRWriteFormFile", "TRSeekFormFile", "TRRelSeekFormFile",
+        "TRDialogBoxParam", "VBXIconPaint", "IOBJFireStdEvent", "IOBJFireStdEvent1", "IOBJFireStdEvent2",
+        "IOBJFireStdEventV", "IOBJChangeFORMFont", "IOBJSetFORMFontName", "IOBJSetFORMFontSize",
+        "IOBJSetFORMFontStyle", "IOBJSetFORMDragMode", "IOBJGetFORMDragMode", "IOBJSetFORMIcon", "IOBJGetFORMIcon",
+        "IOBJSetFORMMax", "IOBJGetFORMMax", "IOBJSetFORMMin", "IOBJGetFORMMin", "IOBJSetFORMHasCaption",
+        "IOBJGetFORMHasCaption", "IOBJSetFORMSysmenu", "IOBJGetFORMSysmenu", "FORMEvent", "FORMRun",
+        "FORMCreateList", "IOBJGetClientControlProc", "IOBJGetExtPropList", "IOBJNumExtProps",
+        "IOBJFontFromIObject", "IOBJSetTabIndex", "IDSGNFinishNewOleObject", "IOBJPaintParentControl", "TRWriteMeta",
+        "TRReadMeta", "TRGetObjectCode", "TRRead", "TRWrite", "TRReadString", "TRWriteString", "TRInfoReset",
+        "TRLoadUIBitmap", "TRGetBaseMethods", "BASEMethodAdditem", "BASEMethodClear", "BASEMethodDrag",
+        "BASEMethodLinkSend", "BASEMethodMove", "BASEMethodRefresh", "BASEMethodRemoveItem", "BASEMethodSetFocus",
+        "BASEMethodZorder"};
     for (const char* name : names) EXPECT_NE(GetProcAddress(engine, name), nullptr) << name;
     // The array services are the Basic engine's own, under both names.
     EXPECT_EQ(GetProcAddress(engine, "TRArrayBounds"), GetProcAddress(engine, "VBX_ArrayBounds"));
+    // The base method table binds the standard methods by ordinal of the engine library.
+    const char* const exports[] = {"BASEMethodAdditem", "BASEMethodClear", "BASEMethodDrag",
+                                   "BASEMethodLinkSend", "BASEMethodMove", "BASEMethodRefresh",
+                                   "BASEMethodRemoveItem", "BASEMethodSetFocus", "BASEMethodZorder"};
+    size_t row = 0;
+    for (const METHODINFO* m = TRGetBaseMethods(); m->name; ++m, ++row) {
+        ASSERT_LT(row, 9u);
+        EXPECT_STREQ(m->fileName, "kv.dll");
+        EXPECT_EQ(_stricmp(m->name, exports[row] + 10), 0) << m->name;
+        FARPROC bound = GetProcAddress(GetModuleHandleA(m->fileName), MAKEINTRESOURCEA(m->ordinal));
+        EXPECT_EQ(bound, GetProcAddress(engine, exports[row])) << m->name;
+    }
+    EXPECT_EQ(row, 9u);
 }

@@ -135,19 +135,12 @@ TEST_F(FormFileTest, AHostFileThatRefusesAStringFailsTheSave) {
     TRAttrSet(instance, 111, 0);
 }
 
-// With SaveAsDocfile set, the engine's own save hands the host a compound document as
-// the bytes of its file, and the engine's own load takes it back from there.
-TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack) {
-    UINT form = RichForm();
-    std::string settings = TempPath("kv_docfile.ini");
-    ASSERT_TRUE(WritePrivateProfileStringA("Trellimore", "SaveAsDocfile", "1", settings.c_str()));
-    TRInstance* record = Record(form)->instanceRecord;
-    std::string kept = record->iniFile;
-    MEMCopyStringN(record->iniFile, settings.c_str(), sizeof record->iniFile);
-    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+// The one file a host keeps for a form (host messages 13 open, 21 create, 15 read,
+// 16 write, 20 seek); other messages answer 0.
+struct HostFile {
     Bytes stored;
     size_t position = 0;
-    host.answer = [&](const HostMessage& m) -> LPARAM {
+    LPARAM Answer(const HostMessage& m) {
         if (m.id == 21) return stored.clear(), position = 0, 0x10000;
         if (m.id == 13) return position = 0, 0x10000;
         if (m.p1 != 0x10000) return 0;
@@ -163,7 +156,70 @@ TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack
         case 20: return position = size_t(m.p2), LPARAM(position);
         default: return 0;
         }
+    }
+};
+
+// A load from the host's file tells the host the form's place and its frame (host
+// message 4), then applies the form's size again (FormWidth and FormHeight ask the host
+// first, 63 and 64).
+TEST_F(FormFileTest, ALoadFromTheHostsFilePlacesTheHostsFrame) {
+    // Frames without borders of their own, as hosts make them: the size a form reads is
+    // the size its frame takes.
+    UINT form = NewForm(WS_POPUP);
+    HCTL formObject = TRGetFormControl(instance, form);
+    ASSERT_EQ(TRSetControlProperty(formObject, 31, 240), 0);
+    ASSERT_EQ(TRSetControlProperty(formObject, 32, 160), 0);
+    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+    HostFile file;
+    RECT place = {}, frame = {};
+    std::vector<UINT> order;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 4) place = *reinterpret_cast<RECT*>(m.p1), frame = *reinterpret_cast<RECT*>(m.p2);
+        if (m.id == 4 || m.id == 63 || m.id == 64) order.push_back(m.id);
+        return file.Answer(m);
     };
+    ASSERT_EQ(TRFormSave(instance, form, 1), 0);
+    UINT other = NewForm(WS_POPUP);
+    order.clear();
+    ASSERT_EQ(TRFormLoad(instance, other, 0), TRE_OK);
+    // The file's own values reach the host while it is read; after it, the place and the
+    // size once more.
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<UINT>(order.end() - 3, order.end()), (std::vector<UINT>{4, 63, 64}));
+    EXPECT_EQ(std::count(order.begin(), order.end(), 4u), 1);
+    RECT loaded;
+    IOBJGetPosition(TRGetFormControl(instance, other), &loaded);
+    EXPECT_TRUE(EqualRect(&place, &loaded));
+    EXPECT_GT(frame.bottom - frame.top, place.bottom - place.top);   // the caption at least
+    LPARAM width = 0, height = 0;
+    TRGetControlProperty(TRGetFormControl(instance, other), 31, &width);
+    TRGetControlProperty(TRGetFormControl(instance, other), 32, &height);
+    EXPECT_EQ(host.Last(63)->p1, width);
+    EXPECT_EQ(host.Last(64)->p1, height);
+    EXPECT_EQ(width, 240);   // the saved size came back
+
+    // A failed load places nothing.
+    file.stored.resize(20);
+    order.clear();
+    EXPECT_EQ(TRFormLoad(instance, other, 0), TRE_LOADFAILED);
+    EXPECT_EQ(order, std::vector<UINT>{});
+    host.answer = nullptr;
+    TRAttrSet(instance, 111, 0);
+}
+
+// With SaveAsDocfile set, the engine's own save hands the host a compound document as
+// the bytes of its file, and the engine's own load takes it back from there.
+TEST_F(FormFileTest, SaveAsDocfileGivesTheHostFileACompoundDocumentThatLoadsBack) {
+    UINT form = RichForm();
+    std::string settings = TempPath("kv_docfile.ini");
+    ASSERT_TRUE(WritePrivateProfileStringA("Trellimore", "SaveAsDocfile", "1", settings.c_str()));
+    TRInstance* record = Record(form)->instanceRecord;
+    std::string kept = record->iniFile;
+    MEMCopyStringN(record->iniFile, settings.c_str(), sizeof record->iniFile);
+    ASSERT_EQ(TRAttrSet(instance, 111, 1), TRE_OK);
+    HostFile file;
+    Bytes& stored = file.stored;
+    host.answer = [&](const HostMessage& m) { return file.Answer(m); };
     EXPECT_EQ(TRFormSave(instance, form, 1), 0);
     const Bytes signature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     ASSERT_GE(stored.size(), 512u);

@@ -806,6 +806,9 @@ TEST(ScriptOrdinals, EveryNumberOfTheScriptRangeIsItsProcedureOrNothing) {
         {10004, "APIPutInstanceData"},    {10009, "BindObject"},              {10010, "APIPropertySetHLSTRArray"},
         {10011, "APIPropertyGetHLSTRArray"}, {10012, "APIPropertySetHLSTR"},  {10013, "APIPropertyGetHLSTR"},
         {10015, "APIPropertyGetHSZArray"}, {10017, "APIPropertyGetHSZ"},      {10039, "APIClipboardTextGet"},
+        {10045, "BASEMethodAdditem"},     {10046, "BASEMethodClear"},         {10047, "BASEMethodDrag"},
+        {10048, "BASEMethodLinkSend"},    {10049, "BASEMethodMove"},          {10050, "BASEMethodRefresh"},
+        {10051, "BASEMethodRemoveItem"},  {10052, "BASEMethodSetFocus"},      {10053, "BASEMethodZorder"},
         {10056, "APIMsgBox"},             {10057, "APIMsgBoxOptParam"},       {10059, "APIInputBoxOptParam"},
         {10060, "LoadFormByName"},
     };
@@ -822,4 +825,23 @@ TEST(ScriptOrdinals, EveryNumberOfTheScriptRangeIsItsProcedureOrNothing) {
         ASSERT_NE(named, nullptr) << meant;
         EXPECT_EQ(found, named) << "ordinal " << ordinal << " is not " << meant;
     }
+}
+
+// A module's classes leave the Basic engine with the module: scripts compiled later must
+// not find a class whose control procedure is gone.
+TEST_F(ScriptedForm, UnloadingAControlModuleDropsItsScriptClasses) {
+    TRObjectSetFlags(instance, TRF_DECLAREOBJECTS, TRF_DECLAREOBJECTS);
+    Script(button, "Click", "Print 1");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs());
+    ZEL_INSTANCE basic = TRGetNativeMacroHandle(instance);
+    ASSERT_NE(basic, nullptr);
+    const std::string name = TRGetModel(instance, "KVTestButton")->scriptClassName;
+    auto known = [&] { return (ZelGetClass(basic, name.c_str()) & 0xFFFF) != 15u; };
+    EXPECT_TRUE(known()) << name;
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    TRDeleteForm(instance, form);
+    form = 0;
+    ASSERT_EQ(TRUnRegisterModelFile(instance, "TESTCTL.KVX"), 0);
+    EXPECT_FALSE(known()) << name;
 }

@@ -1,6 +1,6 @@
 // A small control module for the engine's tests: a push button superclassing the system
-// button, a container frame, a graphical shape, a control invisible at run time and a
-// plain label. Frames, shapes and labels paint solid colours so a rendered form shows
+// button, a container frame, a graphical shape, a control invisible at run time, a plain
+// label, a control that saves its value itself and a drop-down combo box. Frames, shapes and labels paint solid colours so a rendered form shows
 // where they lie.
 #include <windows.h>
 #include <cstring>
@@ -79,7 +79,7 @@ intptr_t g_spread[7];
 UINT g_lastMethod = 0;
 char g_lastItem[64];
 LRESULT CALLBACK ProbeProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= 0x1000 && message < 0x2000) g_messages.push_back(message);
+    if (message >= 0x1000 && message < 0x3000) g_messages.push_back(message);   // reflected ones too
     if (message == 0x1003 && wParam == 10) {
         *reinterpret_cast<LPARAM*>(lParam) = g_flag ? 0x12 : 0x10;  // only the low four bits count
         return 0;
@@ -155,6 +155,34 @@ const TRLISTENTRY kProbeProperties[] = {
     TR_STDENTRY(12), TR_STDENTRY(3), TR_STDENTRY(18), TR_STDENTRY(21), TR_STDENTRY(5), TR_STDENTRY(7),
     TR_STDENTRY(40), TR_STDENTRY(41), 0};
 
+// A control that keeps one number in its data area and saves it itself, through the
+// engine's form-file calls (messages 0x1006 and 0x1007 name the file by its fid).
+enum : UINT { kMemoIndex = 1 };
+LRESULT CALLBACK MemoProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* memo = static_cast<int32_t*>(TRDerefControl(object));
+    if (memo && wParam == kMemoIndex) {
+        switch (message) {
+        case 0x1003: *reinterpret_cast<LPARAM*>(lParam) = *memo; return 0;
+        case 0x1005: *memo = int32_t(lParam); return 0;
+        case 0x1006: return TRWriteFormFile(UINT(lParam), memo, sizeof *memo);
+        case 0x1007: {
+            int32_t stored = 0;
+            if (TRReadFormFile(UINT(lParam), &stored, sizeof stored) != 0) return 1;
+            *memo = stored;
+            return 0;
+        }
+        default: break;
+        }
+    }
+    return ButtonProc(object, window, message, wParam, lParam);
+}
+
+const PROPINFO kMemo = {"Memo", 0x00024403, 0, 0, 0, nullptr, 0};
+// Name, Memo, then Cursor, DragMode, DragCursor and DragOverCursor.
+const TRLISTENTRY kMemoProperties[] = {TR_STDENTRY(0), reinterpret_cast<TRLISTENTRY>(&kMemo), TR_STDENTRY(11),
+                                       TR_STDENTRY(21), TR_STDENTRY(22), TR_STDENTRY(44), 0};
+const TRLISTENTRY kKeyEvents[] = {TR_STDENTRY(5), TR_STDENTRY(6), TR_STDENTRY(7), 0};
+
 const MODEL kModels[] = {
     {0x300, MODEL_FOCUS, ButtonProc, 0, WS_TABSTOP | BS_PUSHBUTTON, 0, 1, "button", "KVTestButton", "button",
      kButtonProperties, kButtonEvents, 1, 0, 4, 1},
@@ -172,6 +200,9 @@ const MODEL kModels[] = {
     {0x300, MODEL_MNEMONIC, LabelProc, 0, 0, 0, 8, "access", "KVAccessLabel", nullptr, kAccessLabelProperties,
      kNoEvents, 0, 0, 0, 1},
     {0x300, 0, ProbeProc, 0, 0, 48, 9, "probe", "KVProbe", nullptr, kProbeProperties, kPushEvents, 0, 0, 2, 1},
+    {0x300, 0, MemoProc, 0, 0, 4, 10, "memo", "KVTestMemo", nullptr, kMemoProperties, kNoEvents, 0, 0, 0, 1},
+    {0x300, MODEL_FOCUS, ButtonProc, 0, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, 11, "combo", "KVTestCombo",
+     "combobox", kPlainProperties, kKeyEvents, 0, 0, 0, 1},
 };
 
 const uint16_t kFlashTypes[] = {1};
