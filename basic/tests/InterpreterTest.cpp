@@ -449,26 +449,32 @@ TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
     }
 }
 
-TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
+// A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
+// returns the library's Twice(21), checked against `crc`.
+image::ModuleImage TwiceLibrary() {
     image::ModuleImage lib;
     Code twice;
     twice.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHI_2).Op(OPC_MUL_I);
     twice.Op(OPC_STORE_LOC2).SW(-56).Leave();
     pasm::AddProcedure(&lib, "Twice", twice, {kInt, kInt | kByVal});
     lib.procedures[0].prototypeCrc = 0x5EED;
-    Load("libmod.zex", lib);
+    return lib;
+}
+image::ModuleImage TwiceCaller(const char* library, uint32_t crc) {
+    image::ModuleImage m;
+    Code c;
+    c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI2).W(21).Op(OPC_CALLX_B).B(0);
+    c.Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Run", c, {kInt});
+    m.externalProcedures = {{crc, 0}};
+    m.externalModuleNames = {library};
+    m.externalProcedureNames = {"twice"};
+    return m;
+}
 
-    auto app = [](uint32_t crc) {
-        image::ModuleImage m;
-        Code c;
-        c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI2).W(21).Op(OPC_CALLX_B).B(0);
-        c.Op(OPC_STORE_LOC2).SW(-52).Leave();
-        pasm::AddProcedure(&m, "Run", c, {kInt});
-        m.externalProcedures = {{crc, 0}};
-        m.externalModuleNames = {"LIBMOD"};
-        m.externalProcedureNames = {"twice"};
-        return m;
-    };
+TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
+    Load("libmod.zex", TwiceLibrary());
+    auto app = [](uint32_t crc) { return TwiceCaller("LIBMOD", crc); };
     uint32_t good = Load("app.zex", app(0x5EED));
     int16_t r = 0;
     uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
@@ -480,22 +486,9 @@ TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
 }
 
 TEST_F(InterpreterTest, UnloadingSweepsModulesOnlyCallsLoaded) {
-    image::ModuleImage lib;
-    Code twice;
-    twice.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHI_2).Op(OPC_MUL_I);
-    twice.Op(OPC_STORE_LOC2).SW(-56).Leave();
-    pasm::AddProcedure(&lib, "Twice", twice, {kInt, kInt | kByVal});
-    lib.procedures[0].prototypeCrc = 0x5EED;
+    image::ModuleImage lib = TwiceLibrary(), caller = TwiceCaller("SWEEPLIB", 0x5EED);
     std::string libPath = folder_.Save("sweeplib.zex", lib);
     ASSERT_EQ(ZelSetBinaryPath(instance_, libPath.substr(0, libPath.rfind('\\')).c_str()), 0);
-    image::ModuleImage caller;
-    Code c;
-    c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI2).W(21).Op(OPC_CALLX_B).B(0);
-    c.Op(OPC_STORE_LOC2).SW(-52).Leave();
-    pasm::AddProcedure(&caller, "Run", c, {kInt});
-    caller.externalProcedures = {{0x5EED, 0}};
-    caller.externalModuleNames = {"SWEEPLIB"};
-    caller.externalProcedureNames = {"twice"};
     int16_t r = 0;
     uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
     auto libLoaded = [&] {
