@@ -157,7 +157,10 @@ KVVB_API ZEL_STATUS ZelGetArrayBounds(const ZEL_ARRAY_DESCR* d, int16_t* bounds,
 KVVB_API ZEL_STATUS ZelGetArrayElement(const ZEL_ARRAY_DESCR* d, const int16_t* indexes, int16_t count, void** out);
 
 // ---- Instances, callbacks and contexts ---------------------------------------------
-typedef int16_t (*ZEL_STATEMENT_CALLBACK)(ZEL_CONTEXT context);
+// The statement callback gets the reason it is called (0 a statement check, -1083 STOP,
+// -1100 a breakpoint, else the error about to stop the thread) and the thread's context;
+// 0 lets the run go on.
+typedef int16_t (*ZEL_STATEMENT_CALLBACK)(int16_t code, ZEL_CONTEXT context);
 typedef int16_t (*ZEL_SECURITY_CALLBACK)(ZEL_CONTEXT context, int32_t code);
 typedef int16_t (*ZEL_USERIO_CALLBACK)(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* reply, ZEL_CONTEXT context);
 typedef int16_t (*ZEL_EMIT_CALLBACK)(ZEL_STRING_DESCR* text, uint16_t flags);

@@ -2,9 +2,12 @@
 #include <cstring>
 #include <new>
 #include "CodeVerifier.h"
+#include "DataTypes.h"
 #include "EngineAddress.h"
 #include "Machine.h"
 #include "ModuleTable.h"
+#include "NameLookup.h"
+#include "TypeSymbols.h"
 
 zelInstanceCore* zelThreadContext::GetInstance() { return thread_->Instance(); }
 zelThreadCore* zelThreadContext::GetThread() { return thread_; }
@@ -17,7 +20,14 @@ int16_t zelThreadContext::GetPosition(uint16_t* out) {
     return 0;
 }
 
-int16_t zelThreadContext::SetPosition(uint16_t) { return kErrNoContextData; }
+// Only the statement callback may move the run, and only to a statement of the running
+// procedure: the run goes on there once the callback returns.
+int16_t zelThreadContext::SetPosition(uint16_t offset) {
+    if (!thread_->inStatementCallback || thread_->depth == 0 || !IsStatementStart(thread_, offset))
+        return kErrNoContextData;
+    thread_->positionRequest = offset;
+    return 0;
+}
 
 int16_t zelThreadContext::GetCallObject(uint32_t* out) {
     if (out) *out = thread_->objectData;
@@ -31,12 +41,15 @@ int16_t zelThreadContext::GetCurrentModule(uint32_t* out) {
 }
 
 int16_t zelThreadContext::GetCurrentClass(uint32_t* out) {
-    if (out) *out = thread_->classIndex;
+    if (thread_->classIndex == 0) return kErrNoContextData;
+    if (out) *out = MakeType(thread_->classIndex, kDtClass);
     return 0;
 }
 
 int16_t zelThreadContext::GetCurrentClassData(uint32_t* out) {
-    if (out) *out = thread_->objectData;
+    zelClassTypeSymbol* cls = thread_->classIndex ? ClassOfIndex(thread_->Instance(), thread_->classIndex) : nullptr;
+    if (!cls) return kErrNoContextData;
+    if (out) *out = cls->applData;
     return 0;
 }
 

@@ -148,6 +148,10 @@ public:
     uint32_t stateData = 0;
     uint32_t runModule = 0;               // module ZelRun loaded, unloaded when the run ends
     uint16_t classIndex = 0;
+    // A statement the host asked the run to go on at (context request 10), taken up when
+    // the statement check returns; -1 for none.
+    int32_t positionRequest = -1;
+    uint8_t inStatementCallback = 0;
     Sema4 lock;
 
     // Result of the host call in progress.

@@ -185,14 +185,10 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         zelInstance* instance = t->Inst();
         if (instance->securityCallback && !instance->securityCallback(&t->context, int32_t(call.securityCode & 0xFF))) {
             if (t->context.code == 0) { t->context.StoreCode(kErrSecurity, true); t->context.StoreText("Security violation"); }
-        }
-        if (t->context.code != 0) {
-            uint16_t code = t->context.ReadCode(true);
             // The refusal's text ("Security violation") goes with the error, as a routine's would.
-            if (t->context.text[0]) CopyErrorText(t, t->context.text);
-            t->context.text[0] = 0;
-            return static_cast<int16_t>(code);
+            return TakeContextError(t);
         }
+        if (int16_t pending = PendingContextError(t)) return pending;
     }
     // Err and Erl read, and the Err statement writes, the thread's error record; a
     // built-in that only computes neither reads nor writes it, nor calls anything that

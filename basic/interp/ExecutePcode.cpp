@@ -383,10 +383,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
     const uint8_t* at = nullptr;
     LOAD();
     if (sp < floor || sp > limit) return kErrBadAddress;
-    if (int16_t pending = static_cast<int16_t>(t->context.code)) {
-        t->context.ReadCode(true);
-        RAISE(pending);
-    }
+    if (int16_t pending = PendingContextError(t)) RAISE(pending);
     for (;;) {
         DISPATCH();
     switched:
@@ -416,6 +413,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             SYNC();
             int16_t answer = StatementMarker(t, static_cast<uint16_t>(at - base), line,
                                              op == OPC_BREAKPT_B || op == OPC_BREAKPT_W);
+            if (t->positionRequest >= 0) {
+                // The host moved the run: it goes on (or, suspended, resumes) there with
+                // the frame's evaluation stack empty, as an error handler starts.
+                at = pc = base + TakePositionRequest(t);
+                sp = PtrOf(Get<uint32_t>(fp + frame::kEvalBase));
+            }
             if (answer != 0) { pc = at; RAISE(answer); }
             break;
         }
@@ -1393,12 +1396,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             STOP_IF_SUSPENDED();
             CHECK(status);
             CHECK_RAISED();
-            if (int16_t pending = static_cast<int16_t>(t->context.code)) {
-                t->context.ReadCode(true);
-                if (t->context.text[0]) CopyErrorText(t, t->context.text);
-                t->context.text[0] = 0;
-                RAISE(pending);
-            }
+            if (int16_t pending = PendingContextError(t)) RAISE(pending);
             sp = top;
             break;
         }

@@ -157,6 +157,10 @@ inline uint8_t* TemporariesList(uint8_t* fp) {
 }
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);
 int16_t CallStatementCallback(zelThread* t, int16_t code);
+// Whether offset starts a statement marker of the running procedure's code.
+bool IsStatementStart(zelThread* t, uint16_t offset);
+// The statement the host moved the run to (t->positionRequest), made the current one.
+uint16_t TakePositionRequest(zelThread* t);
 int16_t HandleRuntimeError(zelThread* t, int16_t error);
 int16_t SkipToNextStatement(zelThread* t);
 void CopyErrorText(zelThread* t, const char* text);
@@ -235,6 +239,8 @@ uint32_t InstanceObjectType(const image::ModuleImage* module, uint32_t type);
 uint16_t ClassOfOperand(zelThread* t, uint16_t operand);
 // The error a routine or class member stored in the thread's context (cleared), or 0.
 int16_t PendingContextError(zelThread* t);
+// The error stored in the thread's context (its text made the thread's), cleared; 0 for none.
+int16_t TakeContextError(zelThread* t);
 // The error for a native routine that faulted with the exception code (51, with a text).
 int16_t NativeFaultError(zelThread* t, uint32_t exceptionCode);
 // The class's creation member: -2464 when it has none; *object 0 when it made nothing.

@@ -44,9 +44,16 @@ uint16_t ClassOfOperand(zelThread* t, uint16_t operand) {
 }
 
 int16_t PendingContextError(zelThread* t) {
-    int16_t pending = static_cast<int16_t>(t->context.code);
+    if (t->context.code == 0) return 0;
+    // The host asked that a running error handler deal with the error first: it stays
+    // stored until the handler is done.
+    if ((t->context.errorFlags & 1) && t->depth && Get<uint16_t>(t->fp + frame::kHandlerActive)) return 0;
+    return TakeContextError(t);
+}
+
+int16_t TakeContextError(zelThread* t) {
+    int16_t pending = static_cast<int16_t>(t->context.ReadCode(true));
     if (pending == 0) return 0;
-    t->context.ReadCode(true);
     if (t->context.text[0]) CopyErrorText(t, t->context.text);
     t->context.text[0] = 0;
     return pending;

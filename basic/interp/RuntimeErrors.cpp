@@ -32,6 +32,35 @@ uint8_t* FindErrorHandlerFrame(zelThread* t) {
     return nullptr;
 }
 
+// Whether an error no handler took is the host's to judge: a halt, a suspension, a
+// breakpoint stop and an error a nested run left unhandled are not errors of this run.
+bool OfferedToHost(zelThread* t, int16_t e) {
+    return t->trappable && e != kErrHalted && e != kErrProcedureSuspended && e != kErrBreakPoint &&
+           e != kErrProcedureInterrupted;
+}
+
+// An error no handler took goes to the statement callback first: 0 lets the procedure go
+// on after the failing statement (at it, when the error is the host's own from the
+// statement check); any other answer ends the run with that status.
+int16_t OfferToHost(zelThread* t, int16_t e, int16_t status, const ThreadErrorRecord& kept) {
+    if (!OfferedToHost(t, e)) return status;
+    uint16_t state = t->runState;
+    int16_t answer = CallStatementCallback(t, e);
+    if (answer == kErrProcedureSuspended) {
+        t->runState = kRunSuspended;
+        return kErrProcedureInterrupted;
+    }
+    if (answer != 0) {
+        if (t->runState == kRunRunning) t->runState = state;
+        return answer;
+    }
+    t->runState = kRunRunning;
+    t->errorText[0] = 0;
+    if (Get<uint16_t>(t->fp + frame::kHandlerActive)) t->error = kept;
+    if (t->error.fromCallback) return 0;
+    return SkipToNextStatement(t);
+}
+
 }  // namespace
 
 void CopyErrorText(zelThread* t, const char* text) {
@@ -41,6 +70,17 @@ void CopyErrorText(zelThread* t, const char* text) {
     size_t n = strnlen(text, sizeof t->errorText - 1);
     memcpy(t->errorText, text, n);
     t->errorText[n] = 0;
+}
+
+bool IsStatementStart(zelThread* t, uint16_t offset) {
+    if (!t->codeBase || offset >= t->codeSize) return false;
+    uint32_t at = 0;
+    while (at < offset) {
+        uint32_t length = MeasureLoadedInstruction(t->codeBase, t->codeSize, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return at == offset && IsStatementOpcode(Get<uint16_t>(t->codeBase + at));
 }
 
 int16_t SkipToNextStatement(zelThread* t) {
@@ -85,6 +125,7 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     uint16_t failProc = t->procedure;
     uint16_t failLine = t->line ? static_cast<uint16_t>(FirstLine(t) + t->line) : 0;
     uint8_t fromCallback = t->error.fromCallback;
+    const ThreadErrorRecord kept = t->error;
     t->raised = 0;
     uint8_t* handlerFrame = nullptr;
     if (t->trappable && e > 0) {
@@ -110,7 +151,7 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->error.fromCallback = fromCallback;
     t->sp = PtrOf(Get<uint32_t>(t->fp + frame::kEvalBase));
     t->pc = t->codeBase + t->statementOffset;
-    if (!handlerFrame) return status;
+    if (!handlerFrame) return OfferToHost(t, e, status, kept);
     t->runState = kRunRunning;
     EndFrameStatements(t);   // the handler's frame: its interrupted output statement ends here
     uint16_t handler = Get<uint16_t>(t->fp + frame::kHandler);

@@ -10,11 +10,24 @@ int16_t CallStatementCallback(zelThread* t, int16_t code) {
         return kErrHalted;
     }
     if (!instance->statementCallback) return code;
-    Put<uint16_t>(t->fp + frame::kStatement, t->statementOffset);
-    int16_t answer = instance->statementCallback(&t->context);
+    if (t->depth) Put<uint16_t>(t->fp + frame::kStatement, t->statementOffset);
+    // The host may look at the thread but not store errors in it while it decides; a
+    // complete error record (a halt request) still goes through.
+    uint8_t wasReadOnly = t->context.readOnly;
+    t->context.readOnly = 1;
+    t->inStatementCallback = 1;
+    int16_t answer = instance->statementCallback(code, &t->context);
+    t->inStatementCallback = 0;
+    t->context.readOnly = wasReadOnly;
     engine::SetCurrent(instance, t);
     if (answer == kErrProcedureInterrupted && code != kErrProcedureInterrupted) answer = kErrProcedureSuspended;
     return answer;
+}
+
+uint16_t TakePositionRequest(zelThread* t) {
+    t->statementOffset = static_cast<uint16_t>(t->positionRequest);
+    t->positionRequest = -1;
+    return t->statementOffset;
 }
 
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {

@@ -54,6 +54,7 @@ uint16_t zelContext::ReadCode(bool clear) {
     if (clear) {
         code = 0;
         priority = kNoPriority;
+        errorFlags = 0;
     }
     Unlock();
     return value;

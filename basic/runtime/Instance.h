@@ -32,6 +32,7 @@ public:
     ZEL_DLGCREATE_CALLBACK dialogCreateCallback = nullptr;    // the host creates dialog windows
     Sema4 instanceLock;
     uint32_t* moduleTable = nullptr;   // engine addresses of module records
+    bool sweeping = false;   // an unload is sweeping away modules no host-loaded module reaches
     uint16_t loadCounter = 0;          // serial of the last module loaded, never 0 once used
     Sema4 threadListLock;
     char* sourcePath = nullptr;

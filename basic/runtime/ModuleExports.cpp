@@ -123,7 +123,15 @@ int16_t ZelGetProcPrototype(ZEL_INSTANCE instance, uint32_t handle, uint16_t num
     const image::Signature* s = number < module->image.signatures.size() ? &module->image.signatures[number] : nullptr;
     if (!s || !s->present || s->types.empty()) return kErrProcNotFound;
     if (capacity < 0 || s->types.size() > static_cast<size_t>(capacity)) return kErrTypeBufferSmall;
-    std::copy(s->types.begin(), s->types.end(), types);
+    // Object types name their class by the module's own class map; the host gets the
+    // instance's type index.
+    for (size_t i = 0; i < s->types.size(); ++i) {
+        uint32_t type = s->types[i];
+        uint32_t kind = type & 0x22FF;
+        if (kind == 0x2008 || kind == 0x2003 || kind == 0x2005)
+            type = (uint32_t(modules::InstanceClassIndex(module, static_cast<uint16_t>(type >> 16))) << 16) | (type & 0xFFFF);
+        types[i] = type;
+    }
     return static_cast<int16_t>(s->types.size() - 1);
 }
 

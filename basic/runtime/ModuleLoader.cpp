@@ -268,6 +268,34 @@ int16_t LoadProcedureCode(zelInstance* instance, LoadedModule* module, uint16_t 
     return 0;
 }
 
+// Unloads every module that was loaded only because another module called into it and
+// that no module the host loaded reaches any more (busy ones stay).
+static void SweepUnreached(zelInstance* instance) {
+    if (instance->sweeping) return;
+    instance->sweeping = true;
+    std::vector<uint8_t> reached(kModuleTableCapacity, 0);
+    std::vector<LoadedModule*> toVisit;
+    for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot)
+        if (LoadedModule* module = SlotRecord(instance, slot); module && (module->flags & kModuleLoadedByHost)) {
+            reached[slot] = 1;
+            toVisit.push_back(module);
+        }
+    while (!toVisit.empty()) {
+        LoadedModule* module = toVisit.back();
+        toVisit.pop_back();
+        for (uint32_t h : module->externalHandles) {
+            LoadedModule* called = h == 0xFFFFFFFF ? nullptr : ByHandle(instance, h);
+            if (!called || reached[h >> 16]) continue;
+            reached[h >> 16] = 1;
+            toVisit.push_back(called);
+        }
+    }
+    for (uint16_t slot = 0; slot < kModuleTableCapacity; ++slot)
+        if (LoadedModule* module = SlotRecord(instance, slot); module && !reached[slot] && !module->busy)
+            Unload(instance, module->handle);
+    instance->sweeping = false;
+}
+
 int16_t Unload(zelInstance* instance, uint32_t handle) {
     Sema4Take(&instance->instanceLock, GetCurrentThreadId());
     LoadedModule* module = ByHandle(instance, handle);
@@ -281,6 +309,7 @@ int16_t Unload(zelInstance* instance, uint32_t handle) {
                 for (auto& h : other->externalHandles) if (h == handle) h = 0xFFFFFFFF;
         breakpoints::ClearModule(instance, handle);
         Release(instance, module);
+        SweepUnreached(instance);
     }
     Sema4Give(&instance->instanceLock);
     return status;

@@ -301,7 +301,8 @@ uint32_t* VariableSlot(void* thread, uint32_t module, const char* name, uint32_t
     return static_cast<uint32_t*>(ZelEngineAddressToPointer(info.address));
 }
 
-int16_t InspectAtStatement(ZEL_CONTEXT context) {
+int16_t InspectAtStatement(int16_t code, ZEL_CONTEXT context) {
+    if (code != 0) return code;
     Inspection& s = g_inspection;
     if (s.done) return 0;
     s.done = true;

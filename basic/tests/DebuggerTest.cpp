@@ -81,7 +81,8 @@ ZEL_THREAD_INFO InfoOf(void* thread) {
     return info;
 }
 
-int16_t StatementCallback(ZEL_CONTEXT) {
+int16_t StatementCallback(int16_t code, ZEL_CONTEXT) {
+    if (code != 0 && code != -1100 && code != -1083) return code;   // errors stop the run
     void* thread = nullptr;
     if (!g_host || ZelGetCurrentThread(&thread) != 0) return 0;
     ZEL_THREAD_INFO info = InfoOf(thread);
@@ -556,7 +557,8 @@ namespace {
 struct RegisteredNamesTest : ProgramRunFixture {
     static inline std::vector<std::string>* seen = nullptr;
     static inline uint32_t running = 0;
-    static int16_t ListModuleGlobals(ZEL_CONTEXT) {
+    static int16_t ListModuleGlobals(int16_t code, ZEL_CONTEXT) {
+        if (code != 0) return code;
         void* current = nullptr;
         ZelGetCurrentThread(&current);
         void* e = nullptr;

@@ -48,7 +48,8 @@ struct HostContract : ProgramRunFixture {
 struct TerminateAnswers { int16_t sameThread = 0, otherThread = 0; int calls = 0; };
 TerminateAnswers g_terminate;
 
-int16_t TerminateDuringRun(ZEL_CONTEXT) {
+int16_t TerminateDuringRun(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
     if (++g_terminate.calls == 1) {
         ZEL_INSTANCE instance = HostContract::current->instance;
         g_terminate.sameThread = ZelTerminate(instance);
@@ -74,7 +75,10 @@ TEST_F(HostContract, EndingTheInstanceDuringARunIsRefusedAndStopsTheRun) {
     ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);   // the fixture ends one of its own
 }
 
-int16_t SuspendAtSecondStatement(ZEL_CONTEXT) { return ++g_terminate.calls == 3 ? -1083 : 0; }
+int16_t SuspendAtSecondStatement(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
+    return ++g_terminate.calls == 3 ? -1083 : 0;
+}
 
 TEST_F(HostContract, EndingTheInstanceReleasesWhatStoppedAndSuspendedRunsHold) {
     struct Case { const char* how; const char* body; int16_t status; uint16_t runState; } cases[] = {
@@ -129,7 +133,8 @@ int16_t RecordState(uint16_t state, ZEL_CONTEXT, uint32_t) {
 enum class HostAct { StoreError, Suspend, Halt };
 HostAct g_act;
 
-int16_t ActOnce(ZEL_CONTEXT) {
+int16_t ActOnce(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
     if (++g_terminate.calls != 2) return 0;
     void* self = nullptr;
     ZelGetCurrentThread(&self);
@@ -184,7 +189,8 @@ struct MemoryExhaustion {
 } g_exhaustion;
 
 // Line 5 runs with no memory left, line 6 with all of it back.
-int16_t ExhaustAroundOneLine(ZEL_CONTEXT) {
+int16_t ExhaustAroundOneLine(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
     void* self = nullptr;
     ZEL_THREAD_INFO info{};
     ZelGetCurrentThread(&self);
@@ -218,6 +224,24 @@ TEST_F(HostContract, CommandReadsInEveryExpression) {
                          "    Print Command$ & \"!\"\r\n    Print Command$()\r\n    Print Command")),
               0);
     EXPECT_EQ(printed, (std::vector<std::string>{"-x file", " 7 ", "-x file!", "-x file", "-x file"}));
+}
+
+// ---- prototypes ----
+
+TEST_F(HostContract, APrototypeNamesClassesByTheInstancesIndexes) {
+    // Bag is the module's first class, but not the instance's.
+    ASSERT_EQ(Compile("Function Pass(b As Bag, n As Long) As Counter\r\nEnd Function\r\n"), 0) << MessagesText();
+    ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);
+    uint16_t number = 0;
+    ASSERT_EQ(ZelFindProc(instance, module, "PASS", &number), 0);
+    uint32_t types[4] = {};
+    ASSERT_EQ(ZelGetProcPrototype(instance, module, number, types, 4), 2);
+    uint32_t bag = ZelGetClass(instance, "Bag"), counter = ZelGetClass(instance, "Counter");
+    ASSERT_NE(bag >> 16, counter >> 16);
+    EXPECT_EQ(types[0] & 0xFFFF22FF, counter);
+    EXPECT_EQ(types[1] & 0xFFFF22FF, bag);
+    EXPECT_EQ(types[2] & 0xFF, 0x81u) << "other types as they are";
+    ZelUnload(instance, module);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct HostInstance : ::testing::Test {
     }
 };
 
-int16_t Statement(ZEL_CONTEXT) { return 0; }
+int16_t Statement(int16_t, ZEL_CONTEXT) { return 0; }
 int16_t Refuse(ZEL_CONTEXT, int32_t) { return 0; }
 int16_t Allow(ZEL_CONTEXT, int32_t) { return 1; }
 

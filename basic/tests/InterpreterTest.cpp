@@ -334,7 +334,8 @@ TEST_F(InterpreterTest, AStoppedThreadResumesAfterTheFailingStatement) {
 int g_statements = 0;
 int16_t g_suspendAt = 0;
 void* g_haltThread = nullptr;
-int16_t __stdcall CountingCallback(ZEL_CONTEXT) {
+int16_t CountingCallback(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
     ++g_statements;
     if (g_haltThread && g_statements == 2) ZelThreadHalt(g_haltThread);
     return g_statements == g_suspendAt ? -1083 : 0;
@@ -448,26 +449,32 @@ TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
     }
 }
 
-TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
+// A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
+// returns the library's Twice(21), checked against `crc`.
+image::ModuleImage TwiceLibrary() {
     image::ModuleImage lib;
     Code twice;
     twice.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSH_LOC2_B).SB(-52).Op(OPC_PUSHI_2).Op(OPC_MUL_I);
     twice.Op(OPC_STORE_LOC2).SW(-56).Leave();
     pasm::AddProcedure(&lib, "Twice", twice, {kInt, kInt | kByVal});
     lib.procedures[0].prototypeCrc = 0x5EED;
-    Load("libmod.zex", lib);
+    return lib;
+}
+image::ModuleImage TwiceCaller(const char* library, uint32_t crc) {
+    image::ModuleImage m;
+    Code c;
+    c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI2).W(21).Op(OPC_CALLX_B).B(0);
+    c.Op(OPC_STORE_LOC2).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Run", c, {kInt});
+    m.externalProcedures = {{crc, 0}};
+    m.externalModuleNames = {library};
+    m.externalProcedureNames = {"twice"};
+    return m;
+}
 
-    auto app = [](uint32_t crc) {
-        image::ModuleImage m;
-        Code c;
-        c.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHZ4).Op(OPC_PUSHI2).W(21).Op(OPC_CALLX_B).B(0);
-        c.Op(OPC_STORE_LOC2).SW(-52).Leave();
-        pasm::AddProcedure(&m, "Run", c, {kInt});
-        m.externalProcedures = {{crc, 0}};
-        m.externalModuleNames = {"LIBMOD"};
-        m.externalProcedureNames = {"twice"};
-        return m;
-    };
+TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
+    Load("libmod.zex", TwiceLibrary());
+    auto app = [](uint32_t crc) { return TwiceCaller("LIBMOD", crc); };
     uint32_t good = Load("app.zex", app(0x5EED));
     int16_t r = 0;
     uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
@@ -476,6 +483,44 @@ TEST_F(InterpreterTest, CallsIntoAnotherModuleAreCheckedAgainstTheirInterface) {
     uint32_t stale = Load("stale.zex", app(0xBAD));
     EXPECT_EQ(ZelCallProc(thread_, stale, 0, args), -1003);
     EXPECT_EQ(ErrorInfo().code, 906);
+}
+
+TEST_F(InterpreterTest, UnloadingSweepsModulesOnlyCallsLoaded) {
+    image::ModuleImage lib = TwiceLibrary(), caller = TwiceCaller("SWEEPLIB", 0x5EED);
+    std::string libPath = folder_.Save("sweeplib.zex", lib);
+    ASSERT_EQ(ZelSetBinaryPath(instance_, libPath.substr(0, libPath.rfind('\\')).c_str()), 0);
+    int16_t r = 0;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+    auto libLoaded = [&] {
+        uint32_t found = 0;
+        return ZelFindModule(instance_, "SWEEPLIB", &found) == 0;
+    };
+
+    // One caller: the library it brought in goes with it.
+    uint32_t a = Load("sweepa.zex", caller);
+    ASSERT_EQ(ZelCallProc(thread_, a, 0, args), 0);
+    EXPECT_EQ(r, 42);
+    EXPECT_TRUE(libLoaded());
+    EXPECT_EQ(ZelUnload(instance_, a), 0);
+    EXPECT_FALSE(libLoaded()) << "no host-loaded module reaches it";
+
+    // Two callers: it stays while one of them is loaded.
+    a = Load("sweepa.zex", caller);
+    uint32_t b = Load("sweepb.zex", caller);
+    ASSERT_EQ(ZelCallProc(thread_, a, 0, args), 0);
+    ASSERT_EQ(ZelCallProc(thread_, b, 0, args), 0);
+    EXPECT_EQ(ZelUnload(instance_, a), 0);
+    EXPECT_TRUE(libLoaded()) << "the other caller still reaches it";
+    EXPECT_EQ(ZelUnload(instance_, b), 0);
+    EXPECT_FALSE(libLoaded());
+
+    // Loaded by the host itself, it stays whatever its callers do.
+    uint32_t own = Load("sweeplib.zex", lib);
+    a = Load("sweepa.zex", caller);
+    ASSERT_EQ(ZelCallProc(thread_, a, 0, args), 0);
+    EXPECT_EQ(ZelUnload(instance_, a), 0);
+    EXPECT_TRUE(libLoaded());
+    EXPECT_EQ(ZelUnload(instance_, own), 0);
 }
 
 TEST_F(InterpreterTest, RunStartsMainAndUnloadsTheModuleAfterwards) {

@@ -17,7 +17,8 @@ using pasm::Code;
 Sema4* watched = nullptr;
 std::vector<int> countsAtStatements;
 
-int16_t RecordLockCount(ZEL_CONTEXT) {
+int16_t RecordLockCount(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
     bool mine = watched->lockingTid == GetCurrentThreadId();
     countsAtStatements.push_back(mine ? watched->lockCount : 0);
     return 0;

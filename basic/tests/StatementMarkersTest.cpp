@@ -8,7 +8,8 @@ namespace {
 int16_t g_killAnswer = 0;
 int g_callbacks = 0;
 
-int16_t KillOwnThread(ZEL_CONTEXT) {
+int16_t KillOwnThread(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
     void* thread = nullptr;
     if (++g_callbacks == 1 && ZelGetCurrentThread(&thread) == 0) g_killAnswer = ZelKillThread(thread);
     return 0;

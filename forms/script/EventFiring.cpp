@@ -115,8 +115,10 @@ int APIPopThread(TRMacro* macro) {
 }
 
 // A requested break suspends the procedure; a breakpoint reached stops it there with
-// "Break Point Interrupt", from which it resumes at the same statement.
-int16_t APIStatementCallback(ZEL_CONTEXT) {
+// "Break Point Interrupt", from which it resumes at the same statement. An error the
+// script did not handle stops the run: the event reports it.
+int16_t APIStatementCallback(int16_t code, ZEL_CONTEXT) {
+    if (code != 0 && code != kErrBreakPoint && code != kErrInterrupted) return code;
     if (!g_breakRequest) return APIAtBreakpoint() ? kErrBreakPoint : 0;
     g_breakRequest = false;
     return kErrInterrupted;

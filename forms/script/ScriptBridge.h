@@ -123,7 +123,7 @@ std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits);
 int APIPushThread(IObject* object, TRMacro* macro);
 int APIPopThread(TRMacro* macro);
 void* APITopThread(TRMacro* macro);
-int16_t APIStatementCallback(ZEL_CONTEXT context);
+int16_t APIStatementCallback(int16_t code, ZEL_CONTEXT context);
 int16_t APIUserOutput(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* reply, ZEL_CONTEXT context);
 int16_t APIErrorText(int16_t number, char* buffer, uint16_t size);
 ZEL_INSTANCE FormatInstance();

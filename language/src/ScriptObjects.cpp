@@ -483,10 +483,10 @@ KvStatus ScriptClassBinding::ForgetInstance(KvComponent* component) {
 
 void* ScriptObjectNew(ZEL_CONTEXT context) {
     LanguageImpl* language = LanguageImpl::OfContext(context);
-    uint32_t classIndex = 0;
-    if (!language || ZelContext(context, 6, &classIndex) != 0) return nullptr;
-    // The class being made names its binding.
-    ScriptClassBinding* binding = language->FindComponentById((classIndex << 16) | 0x2008);
+    uint32_t classType = 0;
+    if (!language || ZelContext(context, 6, &classType) != 0) return nullptr;
+    // The class being made (its type code) names its binding.
+    ScriptClassBinding* binding = language->FindComponentById(classType);
     ScriptObjectInterface* object = nullptr;
     if (!binding || binding->CreateObject(&object, language, context) != KvOk) {
         RaiseComponentError(language, context);

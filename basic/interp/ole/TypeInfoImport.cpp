@@ -94,8 +94,6 @@ void* NewImportedObject(ZEL_CONTEXT context) {
     uint32_t classType = 0, data = 0;
     zelInstanceCore* instance = context ? context->GetInstance() : nullptr;
     if (!state || !instance || ZelContext(context, 6, &classType) != 0) return nullptr;
-    // The thread answers the running class by its type index.
-    if (classType >> 16 == 0) classType = MakeType(static_cast<uint16_t>(classType), kDtClass);
     ZelGetClassAppl(reinterpret_cast<ZEL_INSTANCE>(instance), classType, &data);
     const OleClassEntry* entry = EntryOfHandle(data);
     if (!entry || !entry->creatable) return nullptr;
