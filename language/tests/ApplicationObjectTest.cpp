@@ -3,6 +3,7 @@
 #include "FakeComponent.h"
 #include "ScriptTestSupport.h"
 #include "ValueStore.h"
+#include "kv/HostServices.h"
 
 namespace {
 
@@ -73,6 +74,29 @@ TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
     customer->Release();
 }
 
+// A Variant parameter and result: the component reads the value given in its own type,
+// answers it, and what it stores in the argument comes back into the script's variable.
+TEST_F(ApplicationObject, VariantArgumentsAndResultsTravelWithTheirTypes) {
+    auto* customer = new FakeCustomer(environment_.cache);
+    customer->AddRef();
+    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim c As Customer, v As Variant, r As Variant\r\n"
+                        "    Set c = app.Bind(\"customer\")\r\n"
+                        "    v = 41\r\n"
+                        "    r = c.Swap(v)\r\n"
+                        "    Print r + 1; v\r\n"
+                        "    v = \"text\"\r\n"
+                        "    r = c.Swap(v)\r\n"
+                        "    Print r; v\r\n"
+                        "    r = c.Swap(2.5)\r\n"
+                        "    Print r\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{" 42 swapped", "textswapped", " 2.5 "}));
+    customer->Release();
+}
+
 TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheComponent) {
     auto* customer = new FakeCustomer(environment_.cache);
     customer->AddRef();
@@ -92,4 +116,42 @@ TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheCo
     EXPECT_EQ(failing.errorCode, 440);
     EXPECT_EQ(customer->calls, std::vector<std::string>{"2/0"});
     customer->Release();
+}
+
+namespace {
+// A host's services that record what they were asked to do.
+class RecordingHostServices : public HostServices {
+public:
+    int16_t NavigateURL(KvComponent* requester, const char* url, const char* target) override {
+        asked.push_back(std::string("show ") + url + " in '" + target + "'" + (requester ? " for a form" : ""));
+        return 0;
+    }
+    int16_t FetchURL(KvComponent* requester, const char* url, const char* localFile) override {
+        asked.push_back(std::string("fetch ") + url + " into " + localFile + (requester ? " for a form" : ""));
+        return 0;
+    }
+    std::vector<std::string> asked;
+};
+}  // namespace
+
+// ShowURL and TransferURL are the host's to carry out: they reach its services with the
+// script's texts (a missing target as empty); without the services nothing happens.
+TEST_F(ApplicationObject, ShowUrlAndTransferUrlReachTheHostsServices) {
+    const char* script = "Sub Start(p As PlugIn)\r\n"
+                         "    p.ShowURL \"http://example.org/book\"\r\n"
+                         "    p.ShowURL \"http://example.org/help\", \"side\"\r\n"
+                         "    p.TransferURL \"http://example.org/book.kvd\", \"C:\\book.kvd\"\r\n"
+                         "End Sub\r\n";
+    ScriptRun without = Run(script);
+    ASSERT_EQ(without.status, 0) << without.errorCode << " " << without.errorText;
+
+    RecordingHostServices host;
+    host.AddRef();
+    ASSERT_EQ(environment_.cache->SetSharedObject(ServiceHostServices, &host), 0);
+    ScriptRun run = Run(script);
+    environment_.cache->SetSharedObject(ServiceHostServices, nullptr);
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"show http://example.org/book in ''",
+                                                    "show http://example.org/help in 'side'",
+                                                    "fetch http://example.org/book.kvd into C:\\book.kvd"}));
 }
