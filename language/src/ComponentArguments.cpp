@@ -8,7 +8,6 @@
 #include "kv/Instance.h"
 #include "kv/ProjectCache.h"
 #include "kv/ZelArray.h"
-#include "kv/ZelVariant.h"
 
 namespace kvlang {
 namespace {
@@ -97,52 +96,11 @@ KvStatus ScriptArgumentToHolder(const TypeDesc* type, void** out, const ZEL_VARI
                                 ZEL_CONTEXT context) {
     if (!type || !out || !value || !language) return KvFail;
     *out = nullptr;
-    if (type->kind == KvKindVariant) return NewVariantHolder(out, value, language, context);
     if (type->kind != KvKindLocalComponent) return ScriptValueToTyped(type, out, value, language->Cache());
     auto* description = reinterpret_cast<CompDesc*>(type->value);
     if (IsArrayDescription(description))
         return ScriptArrayToComponent(out, value, description, language->Cache(), context);
     return ScriptObjectToComponent(out, value, language);
-}
-
-KvStatus NewVariantHolder(void** out, const ZEL_VARIANT* value, LanguageImpl* language, ZEL_CONTEXT context) {
-    *out = nullptr;
-    ProjectCache* cache = language ? language->Cache() : nullptr;
-    KvObject* made = nullptr;
-    if (!cache || cache->CreateComponent("CompDesc", &made) != KvOk || !made) return KvFail;
-    auto* description = static_cast<CompDesc*>(made);
-    description->SetName("value", 0);
-    description->SetClassText("ZelVariant");
-    KvComponent* instance = nullptr;
-    KvStatus status = cache->CreateInstance(description, &instance, nullptr);
-    description->Release();
-    if (status != KvOk || !instance) return KvFail;
-    KvComponent* implementation = nullptr;
-    status = static_cast<Instance*>(instance)->GetImplementation(&implementation);
-    if (status == KvOk && implementation && value)
-        status = static_cast<ZelVariant*>(implementation)
-                     ->AttachEngineVariant(const_cast<ZEL_VARIANT*>(value), static_cast<zelContext*>(context));
-    if (implementation) implementation->Release();
-    if (status != KvOk || !implementation) {
-        instance->Release();
-        return KvFail;
-    }
-    *out = instance;
-    return KvOk;
-}
-
-KvStatus VariantHolderToScript(void* holder, ZEL_VARIANT* out) {
-    KvComponent* implementation = nullptr;
-    if (!holder || !out || static_cast<Instance*>(holder)->GetImplementation(&implementation) != KvOk || !implementation)
-        return KvFail;
-    TypeDesc* type = nullptr;
-    void* value = nullptr;
-    KvStatus status = KvOk;
-    *out = ZEL_VARIANT{};
-    if (static_cast<KvVariantBase*>(implementation)->GetValue(&type, &value) == KvOk && type)
-        status = TypedToScriptVariant(type, value, out);
-    implementation->Release();
-    return status;
 }
 
 }  // namespace kvlang

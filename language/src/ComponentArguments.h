@@ -16,11 +16,4 @@ class LanguageImpl;
 KvStatus ScriptArgumentToHolder(const TypeDesc* type, void** out, const ZEL_VARIANT* value, LanguageImpl* language,
                                 ZEL_CONTEXT context);
 
-// A variant parameter or result: an Instance of "ZelVariant" whose implementation holds
-// an engine variant. `value` (may be null: a new, empty variant) is attached, not copied,
-// so what the component stores in a by-reference argument reaches the script's variable.
-KvStatus NewVariantHolder(void** out, const ZEL_VARIANT* value, LanguageImpl* language, ZEL_CONTEXT context);
-// The value a variant holder keeps, as a script value (Empty when it keeps none).
-KvStatus VariantHolderToScript(void* holder, ZEL_VARIANT* out);
-
 }  // namespace kvlang

@@ -194,9 +194,7 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     if (ok) {
         ok = method->GetReturnType(&returnType) == KvOk && returnType;
         if (ok) returned.type = *returnType;
-        ok = ok && (returned.type.kind == KvKindVariant
-                        ? NewVariantHolder(&returned.holder, nullptr, language, context)
-                        : NewTypedHolder(&returned.type, &returned.holder, language->Cache())) == KvOk;
+        ok = ok && NewTypedHolder(&returned.type, &returned.holder, language->Cache()) == KvOk;
     }
     method->Release();
     if (ok) {
@@ -212,8 +210,7 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     }
     if (ok && result) {
         ZelVariantClear(result);
-        ok = (returned.type.kind == KvKindVariant ? VariantHolderToScript(returned.holder, result)
-                                                   : TypedToScriptVariant(&returned.type, returned.holder, result)) == KvOk;
+        ok = TypedToScriptVariant(&returned.type, returned.holder, result) == KvOk;
     }
     FreeArguments(arguments);
     FreeTypedHolder(&returned.type, returned.holder);

@@ -74,29 +74,6 @@ TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
     customer->Release();
 }
 
-// A Variant parameter and result: the component reads the value given in its own type,
-// answers it, and what it stores in the argument comes back into the script's variable.
-TEST_F(ApplicationObject, VariantArgumentsAndResultsTravelWithTheirTypes) {
-    auto* customer = new FakeCustomer(environment_.cache);
-    customer->AddRef();
-    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
-    ScriptRun run = Run("Sub Start(app As Application)\r\n"
-                        "    Dim c As Customer, v As Variant, r As Variant\r\n"
-                        "    Set c = app.Bind(\"customer\")\r\n"
-                        "    v = 41\r\n"
-                        "    r = c.Swap(v)\r\n"
-                        "    Print r + 1; v\r\n"
-                        "    v = \"text\"\r\n"
-                        "    r = c.Swap(v)\r\n"
-                        "    Print r; v\r\n"
-                        "    r = c.Swap(2.5)\r\n"
-                        "    Print r\r\n"
-                        "End Sub\r\n");
-    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
-    EXPECT_EQ(run.printed, (std::vector<std::string>{" 42 swapped", "textswapped", " 2.5 "}));
-    customer->Release();
-}
-
 TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheComponent) {
     auto* customer = new FakeCustomer(environment_.cache);
     customer->AddRef();
@@ -134,24 +111,27 @@ public:
 };
 }  // namespace
 
-// ShowURL and TransferURL are the host's to carry out: they reach its services with the
-// script's texts (a missing target as empty); without the services nothing happens.
-TEST_F(ApplicationObject, ShowUrlAndTransferUrlReachTheHostsServices) {
-    const char* script = "Sub Start(p As PlugIn)\r\n"
-                         "    p.ShowURL \"http://example.org/book\"\r\n"
-                         "    p.ShowURL \"http://example.org/help\", \"side\"\r\n"
-                         "    p.TransferURL \"http://example.org/book.kvd\", \"C:\\book.kvd\"\r\n"
-                         "End Sub\r\n";
-    ScriptRun without = Run(script);
+// ShowURL is the host's to carry out: it reaches the host's services with the script's
+// texts (a missing target as empty); without the services nothing happens. TransferURL
+// asks the permission first: refused, the host is not asked.
+TEST_F(ApplicationObject, ShowUrlReachesTheHostsServicesAndARefusedTransferDoesNot) {
+    const char* show = "Sub Start(p As PlugIn)\r\n"
+                       "    p.ShowURL \"http://example.org/book\"\r\n"
+                       "    p.ShowURL \"http://example.org/help\", \"side\"\r\n"
+                       "End Sub\r\n";
+    ScriptRun without = Run(show);
     ASSERT_EQ(without.status, 0) << without.errorCode << " " << without.errorText;
 
     RecordingHostServices host;
     host.AddRef();
     ASSERT_EQ(environment_.cache->SetSharedObject(ServiceHostServices, &host), 0);
-    ScriptRun run = Run(script);
+    ScriptRun run = Run(show);
+    ScriptRun transfer = Run("Sub Start(p As PlugIn)\r\n"
+                             "    p.TransferURL \"http://example.org/book.kvd\", \"C:\\book.kvd\"\r\n"
+                             "End Sub\r\n");
     environment_.cache->SetSharedObject(ServiceHostServices, nullptr);
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(transfer.errorCode, 70);
     EXPECT_EQ(host.asked, (std::vector<std::string>{"show http://example.org/book in ''",
-                                                    "show http://example.org/help in 'side'",
-                                                    "fetch http://example.org/book.kvd into C:\\book.kvd"}));
+                                                    "show http://example.org/help in 'side'"}));
 }
