@@ -151,10 +151,13 @@ void CALLBACK LookInsideTheModalLoop(HWND, UINT, UINT_PTR timer, DWORD) {
     ModalLoopLook* look = g_look;
     if (!look || look->hidden) return;
     ++look->ticks;
-    look->hostDisabled = !IsWindowEnabled(look->host);
+    // The loop may dispatch a tick while the dialog is still being made: the look is
+    // taken once the dialog shows.
     HWND frame = nullptr;
     look->form->GetFrameWindow(&frame);
     look->dialogShown = frame && IsWindowVisible(frame);
+    if (!look->dialogShown) return;
+    look->hostDisabled = !IsWindowEnabled(look->host);
     // Hiding the form ends its modal loop: Show returns.
     look->hidden = true;
     KillTimer(nullptr, timer);
@@ -183,7 +186,7 @@ TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
     EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
     g_look = nullptr;
     KillTimer(nullptr, timer);
-    EXPECT_EQ(look.ticks, 1);
+    EXPECT_GE(look.ticks, 1);
     EXPECT_TRUE(look.hostDisabled);
     EXPECT_TRUE(look.dialogShown);
     EXPECT_TRUE(IsWindowEnabled(host));
