@@ -6,12 +6,12 @@
 
 namespace {
 
-// The value slot of an indexed property's record is pointer-wide; the element index is
-// the 32-bit word at byte 8.
+// An indexed property's value address is its element record, read by its fields: the
+// value slot is pointer-wide, so the element is not where a 32-bit record kept it.
 int ElementIndex(const void* record) {
-    int32_t index;
-    memcpy(&index, static_cast<const uint8_t*>(record) + 8, sizeof index);
-    return index;
+    TRArrayValue block;
+    memcpy(&block, record, sizeof block);
+    return block.element;
 }
 
 LRESULT AnswerShort(void* value, LRESULT number) {

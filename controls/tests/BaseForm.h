@@ -106,10 +106,12 @@ protected:
 
     // Text properties: the handle the control answers belongs to the caller.
     static std::string GetText(HCTL control, UINT position, int32_t index = 0) {
-        struct { TRHSZ value; int32_t index; } record = {nullptr, index};
+        // The element record the engine passes for an indexed property.
+        TRArrayValue record = {0, 1, 2, index};
         EXPECT_EQ(TRSendControlMsg(control, 0x1003, position, reinterpret_cast<LPARAM>(&record)), 0);
-        std::string text = TRDerefHsz(record.value);
-        TRDestroyHsz(record.value);
+        auto handle = reinterpret_cast<TRHSZ>(record.value);
+        std::string text = TRDerefHsz(handle);
+        TRDestroyHsz(handle);
         return text;
     }
 

@@ -43,8 +43,10 @@ const EventScript kMainScripts[] = {
      "    End If\r\n"
      "End Function\r\n"
      "\r\n"
+     "' The About form stays loaded once shown: its summary is told afresh each time.\r\n"
      "Sub ShowAbout ()\r\n"
      "    About.Show 0\r\n"
+     "    About.ShowSummary\r\n"
      "End Sub\r\n"},
     {"Main", "Load",
      "\r\n"
@@ -133,9 +135,13 @@ const ControlLayout kAboutControls[] = {
 };
 
 const EventScript kAboutScripts[] = {
+    {"", "Common",
+     "Sub ShowSummary ()\r\n"
+     "    InfoLabel.Caption = Main.EntrySummary()\r\n"
+     "End Sub\r\n"},
     {"About", "Load",
      "\r\n"
-     "    InfoLabel.Caption = Main.EntrySummary()\r\n"},
+     "    ShowSummary\r\n"},
     {"OkButton", "Click",
      "\r\n"
      "    About.Hide\r\n"},

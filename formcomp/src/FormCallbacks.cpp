@@ -120,6 +120,8 @@ LPARAM ManagerMessage(FormManagerImpl* manager, UINT instance, UINT form, UINT i
     case 49: return manager->ShowRunError(form, reinterpret_cast<const char*>(p1));
     case 89: return manager->ReportRunErrorOnModeSwitch() == KvFail ? 1 : 0;
     case 91: return manager->GetLanguageHostKind();
+    case 50: case 52: manager->DialogHelp(p1, id == 50); return 0;
+    case 82: manager->SelectToolWindowHelp(p1); return 0;
     case 95: manager->EventProcStarting(form, reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2)); return 0;
     case 96: manager->EventProcEnded(form, reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2)); return 0;
     default: return 0;
@@ -133,6 +135,14 @@ void MoveClientData(HCTL from, HCTL to) {
     LPARAM data = TRControlGetClientData(from);
     TRControlSetClientData(to, data);
     if (data) reinterpret_cast<Control*>(data)->SetControlHandle(to);
+}
+
+// An error the engine met outside any form (a control module that would not load): one
+// task-modal box without owner, captioned with the engine's text of the error.
+void ShowEngineError(UINT error, const char* text) {
+    char caption[1024] = "";
+    TRErrorString(error, caption, sizeof caption);
+    ShowMessageText(text ? text : "", caption, MB_OK);
 }
 
 }  // namespace
@@ -159,7 +169,14 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
     }
     case 54: if (!form) return 1; break;
     case 87: return IsFrameOfInstance(instance, reinterpret_cast<HWND>(p1)) ? 1 : 0;
-    case 9: case 22: case 23: case 32: case 33: case 40: case 47: case 49: case 89: case 91: case 95: case 96:
+    case 19: ShowEngineError(UINT(p1), reinterpret_cast<const char*>(p2)); return 0;
+    case 78:
+        // The form's OLE container object is not part of this system: the engine is told
+        // there is none.
+        if (p1) *reinterpret_cast<void**>(p1) = nullptr;
+        return 0;
+    case 9: case 22: case 23: case 32: case 33: case 40: case 47: case 49: case 50: case 52: case 82: case 89: case 91:
+    case 95: case 96:
         if (id == 32 || id == 33)
             if (form) form->RefreshHostWindowService();
         if (id == 9 && form) TRFormAttrSet(instance, formHandle, 13, 17);

@@ -3,12 +3,14 @@
 // side of the engine's notifications.
 #include "FormImpl.h"
 #include <cstring>
+#include <string>
 #include <vector>
 #include "kv/Attribute.h"
 #include "kv/Collection.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/Instance.h"
+#include "kv/KvValue.h"
 #include "DescriptionValues.h"
 #include "FormLibrary.h"
 #include "FormStrings.h"
@@ -94,19 +96,6 @@ KvStatus FormImpl::InvokeMethod(int16_t member, KvPtrList* params, void* result)
     case FormSetProperty: return InvokeSetProperty(params);
     default: return member >= FormFirstScriptMethod ? CallScriptEventProc(member, params, result) : KvFail;
     }
-}
-
-// Properties by control and property name need the engine's property path (not in this
-// engine build): well-formed requests are refused as well, after the argument checks.
-KvStatus FormImpl::InvokeGetProperty(KvPtrList* params, void* result) {
-    if (!params || params->GetCount() != 2 || !params->GetAt(0) || !params->GetAt(1) || !result) return KvFail;
-    return KvFail;
-}
-
-KvStatus FormImpl::InvokeSetProperty(KvPtrList* params) {
-    if (!params || params->GetCount() != 3 || !params->GetAt(0) || !params->GetAt(1) || !params->GetAt(2))
-        return KvFail;
-    return KvFail;
 }
 
 KvStatus FormImpl::FireFormEvent(const char* eventName) {
@@ -218,10 +207,12 @@ void FormImpl::OnControlEvent(HCTL control, UINT eventIndex, void** parameters) 
                 params.Add(address);
                 continue;
             }
-            // The text of a counted string handle is read through the engine's handle
-            // services, which this engine build does not export yet: the String is empty.
+            // A text parameter is the control's counted string handle itself.
             KvObject* text = nullptr;
             if (GetFactory()) GetFactory()->CreateComponent("String", &text);
+            UINT length = 0;
+            const char* chars = address ? TRDerefHlstrLen(static_cast<HLSTR>(address), &length) : nullptr;
+            if (text) static_cast<StringValue*>(text)->SetText(std::string(chars ? chars : "", chars ? length : 0).c_str());
             params.Add(text);
             if (text) strings.Add(text);
         }

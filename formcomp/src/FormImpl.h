@@ -167,6 +167,8 @@ private:
     KvStatus InvokeFormProperty(int16_t member, int16_t kind, KvPtrList* params, void* result);
     HCTL FindControlByName(const char* name);
     int NamedProperty(KvPtrList* names, int count, HCTL* found, int32_t* type);
+    struct NamedTarget;
+    bool FindNamedTarget(const char* controlName, const char* property, NamedTarget* target);
     KvStatus GetControlPropertyByName(KvPtrList* names, void* result);
     KvStatus SetControlPropertyByName(KvPtrList* names);
     KvObject* Environment() const;

@@ -2,6 +2,7 @@
 // control modules and the class hooks.
 #include "FormManagerImpl.h"
 #include <initializer_list>
+#include "kv/HelpObject.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/ProjectCache.h"
@@ -172,6 +173,27 @@ KvStatus FormManagerImpl::GetToolWindow(int32_t kind, KvComponent** out) {
 KvStatus FormManagerImpl::ToolWindowClosed(int32_t) {
     lastToolWindow_ = 3;
     return KvOk;
+}
+
+namespace {
+void UseHelp(KvFactory* factory, int32_t context, bool show) {
+    KvObject* help = nullptr;
+    if (!factory || factory->GetService(ServiceHelp, &help) != KvOk || !help) return;
+    if (show) static_cast<HelpService*>(help)->ShowHelp(context);
+    else static_cast<HelpService*>(help)->SetHelp(context, nullptr);
+    help->Release();
+}
+}  // namespace
+
+void FormManagerImpl::DialogHelp(LPARAM dialog, bool show) {
+    if (dialog == 1001 || dialog == 1002) UseHelp(GetFactory(), dialog == 1001 ? 900260 : 900350, show);
+}
+
+void FormManagerImpl::SelectToolWindowHelp(LPARAM kind) {
+    KvComponent* tool = kind == 2 ? propertySheet_ : kind == 3 ? scriptEditor_ : nullptr;
+    if (!tool) return;
+    UseHelp(GetFactory(), kind == 2 ? 900210 : 900202, false);
+    if (activeRunForm_) activeRunForm_->DesignActivate(0);
 }
 
 KvStatus FormManagerImpl::ToolWindowOpening(int32_t kind) {

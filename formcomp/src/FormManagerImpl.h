@@ -70,6 +70,12 @@ public:
     KvStatus ReportRunErrorOnModeSwitch();
     int32_t HostKindOf() const { return hostKind_; }
     int32_t GetLanguageHostKind();
+    // Help for the engine's find (1001) and replace (1002) dialogs: shown, or only made
+    // the current context.
+    void DialogHelp(LPARAM dialog, bool show);
+    // The tool window that became active (2 property window, 3 script editor) makes its
+    // help context the current one.
+    void SelectToolWindowHelp(LPARAM kind);
     void EventProcStarting(UINT engineForm, const char* objectName, const char* eventName);
     void EventProcEnded(UINT engineForm, const char* objectName, const char* eventName);
 

@@ -4,6 +4,7 @@
 // form description's attribute of the property's name.
 #include "FormImpl.h"
 #include "kv/Attribute.h"
+#include "kv/Collection.h"
 #include "kv/Instance.h"
 #include "kv/Variant.h"
 #include "kv/KvFactory.h"
@@ -42,6 +43,31 @@ StringValue* NewText(KvFactory* factory, const char* text) {
 }
 
 int ShowBadArgumentCount() { return ShowFormMessage(IdsBadArgumentCount, IdsFormRunError, MB_OK); }
+
+// The variant component inside a variant Instance; null when there is none. The
+// reference taken is the caller's.
+KvVariantBase* VariantOf(void* instance) {
+    KvComponent* implementation = nullptr;
+    if (!instance || static_cast<Instance*>(instance)->GetImplementation(&implementation) != KvOk) return nullptr;
+    return static_cast<KvVariantBase*>(implementation);
+}
+
+// Where a property's value is read into: a String component for text, else a cell whose
+// low bytes take a 16-bit value.
+struct ValueHolder {
+    StringValue* text = nullptr;
+    int32_t cell = 0;
+    ValueHolder(KvFactory* factory, int32_t type) {
+        if (type == KvTypeString) text = NewText(factory, "");
+    }
+    ~ValueHolder() {
+        if (text) text->Release();
+    }
+    ValueHolder(const ValueHolder&) = delete;
+    ValueHolder& operator=(const ValueHolder&) = delete;
+    void* Address() { return text ? static_cast<void*>(text) : &cell; }
+    const void* Value() { return text ? static_cast<const void*>(TextOf(text)) : &cell; }
+};
 
 }  // namespace
 
@@ -89,6 +115,90 @@ KvStatus FormImpl::SetControlPropertyByName(KvPtrList* names) {
     LPARAM value = 0;
     if (position < 0 || !PropertyArgument(type, names->GetAt(2), &value)) return KvFail;
     return TRSetControlProperty(control, UINT(position), value) == 0 ? KvOk : KvFail;
+}
+
+// The property a {control name, property name} pair names, with its type: the form
+// description's attribute for the form's own object, else the attribute of the control's
+// wrapper, which then reads and writes it by its index.
+struct FormImpl::NamedTarget {
+    HCTL control = nullptr;
+    int32_t type = KvTypeNone;
+    KvComponent* wrapper = nullptr;
+    int16_t index = -1;
+    ~NamedTarget() {
+        if (wrapper) wrapper->Release();
+    }
+};
+
+bool FormImpl::FindNamedTarget(const char* controlName, const char* property, NamedTarget* target) {
+    target->control = FindControlByName(controlName);
+    if (!target->control || !property) return false;
+    if (target->control == TRGetFormControl(engineInstance_, engineForm_))
+        return AttributeType(description_, property, &target->type) && target->type != KvTypeNone;
+    KvComponent* wrapper = nullptr;
+    if (!controls_ || controls_->GetItemByName(controlName, &wrapper) != KvOk || !wrapper) return false;
+    target->wrapper = wrapper;
+    CompDesc* described = nullptr;
+    if (static_cast<Control*>(wrapper)->GetDescription(&described, 0) != KvOk || !described) return false;
+    bool found = AttributeType(described, property, &target->type) &&
+                 described->IndexOfAttribute(property, &target->index) == KvOk && target->index >= 0;
+    described->Release();
+    return found && target->type != KvTypeNone;
+}
+
+// Member 5: {control name, property name} into the variant Instance `result`.
+KvStatus FormImpl::InvokeGetProperty(KvPtrList* params, void* result) {
+    if (!params || params->GetCount() != 2 || !params->GetAt(0) || !params->GetAt(1) || !result) return KvFail;
+    const char* controlName = TextOf(params->GetAt(0));
+    NamedTarget target;
+    if (!FindNamedTarget(controlName, TextOf(params->GetAt(1)), &target)) return KvFail;
+    KvVariantBase* variant = VariantOf(result);
+    if (!variant) return KvFail;
+    ValueHolder holder(GetFactory(), target.type);
+    KvStatus status = KvFail;
+    if (target.type != KvTypeString || holder.text) {
+        if (!target.wrapper) {
+            status = GetControlPropertyByName(params, holder.Address());
+        } else {
+            KvPtrList list;
+            list.Add(holder.Address());
+            list.Add(params->GetAt(0));
+            list.Add(params->GetAt(1));
+            status = target.wrapper->Invoke(target.index, 1, &list, holder.Address());
+        }
+    }
+    const TypeDesc type{KvKindScalar, target.type};
+    if (status == KvOk) status = variant->SetValue(&type, holder.Value());
+    variant->Release();
+    return status;
+}
+
+// Member 6: {control name, property name, variant Instance} written to the property.
+KvStatus FormImpl::InvokeSetProperty(KvPtrList* params) {
+    if (!params || params->GetCount() != 3 || !params->GetAt(0) || !params->GetAt(1) || !params->GetAt(2))
+        return KvFail;
+    NamedTarget target;
+    if (!FindNamedTarget(TextOf(params->GetAt(0)), TextOf(params->GetAt(1)), &target)) return KvFail;
+    KvVariantBase* variant = VariantOf(params->GetAt(2));
+    if (!variant) return KvFail;
+    const TypeDesc type{KvKindScalar, target.type};
+    void* value = nullptr;
+    KvStatus status = variant->GetValueAs(&type, &value);
+    StringValue* text = status == KvOk && target.type == KvTypeString ? NewText(GetFactory(), static_cast<const char*>(value)) : nullptr;
+    void* passed = target.type == KvTypeString ? static_cast<void*>(text) : value;
+    if (status == KvOk && passed) {
+        KvPtrList list;
+        if (target.wrapper) list.Add(passed);
+        list.Add(params->GetAt(0));
+        list.Add(params->GetAt(1));
+        if (!target.wrapper) list.Add(passed);
+        status = target.wrapper ? target.wrapper->Invoke(target.index, 2, &list, nullptr) : SetControlPropertyByName(&list);
+    } else {
+        status = KvFail;
+    }
+    if (text) text->Release();
+    variant->Release();
+    return status;
 }
 
 // Kind 1 reads and kind 2 writes the form's own property named by attribute `member`.

@@ -358,7 +358,13 @@ KvStatus FormImpl::ShowModal(Form* owner) {
     modal_ = 1;
     HWND ownerWindow = parentWindow_;
     if (owner) owner->GetFrameWindow(&ownerWindow);
-    if (ownerWindow == savedFrameWindow_) return KvOk;
+    else if (savedFrameWindow_ && (GetWindowLongA(savedFrameWindow_, GWL_STYLE) & WS_CHILD))
+        ownerWindow = savedFrameWindow_;
+    // The dialog's owner is a top-level window, the one the owner's frame sits in, and
+    // never the desktop: disabling the desktop would lock out every other program.
+    if (ownerWindow && (GetWindowLongA(ownerWindow, GWL_STYLE) & WS_CHILD)) ownerWindow = GetAncestor(ownerWindow, GA_ROOT);
+    if (ownerWindow == GetDesktopWindow()) ownerWindow = nullptr;
+    if (ownerWindow && ownerWindow == savedFrameWindow_) return KvOk;
     RememberFrameRect();
     auto* modalFrame = new FormFrameWindow();
     frame_ = modalFrame;

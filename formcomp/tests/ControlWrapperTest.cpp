@@ -40,6 +40,16 @@ struct ControlWrappers : ::testing::Test {
             environment.cache->RemoveProject(project);
             project->Release();
         }
+        if (host) DestroyWindow(host);
+    }
+    HWND host = nullptr;   // the window a running form is shown in, when a case needs one
+
+    // The form opened by a viewer and placed in a host window: it runs.
+    void RunForm() {
+        OpenForm(HostViewer);
+        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(host, nullptr);
+        ASSERT_EQ(instance->SetParentWindow(host), 0);
     }
 
     template <class T> T* Hold(T* object) {
@@ -99,6 +109,47 @@ struct ControlWrappers : ::testing::Test {
         auto* value = Hold(static_cast<StringValue*>(object));
         value->SetText(text);
         return value;
+    }
+
+    // An Instance of the "Variant" class, as variant parameters and results travel.
+    Instance* NewVariant() {
+        KvObject* made = nullptr;
+        EXPECT_EQ(environment.cache->CreateComponent("CompDesc", &made), 0);
+        auto* description = Hold(static_cast<CompDesc*>(made));
+        description->SetName("value", 0);
+        description->SetClassText("Variant");
+        KvComponent* value = nullptr;
+        EXPECT_EQ(environment.cache->CreateInstance(description, &value, nullptr), 0);
+        return Hold(static_cast<Instance*>(value));
+    }
+    static KvVariantBase* VariantIn(Instance* value) {
+        KvComponent* implementation = nullptr;
+        if (!value || value->GetImplementation(&implementation) != 0) return nullptr;
+        implementation->Release();
+        return static_cast<KvVariantBase*>(implementation);
+    }
+    // Form member 5 into a new variant, read as text; "<refused>" when it fails.
+    std::string GetPropertyText(const char* control, const char* property) {
+        KvPtrList names;
+        names.Add(NewText(control));
+        names.Add(NewText(property));
+        Instance* value = NewVariant();
+        if (form->Invoke(FormGetProperty, 0, &names, value) != 0) return "<refused>";
+        const TypeDesc text{KvKindScalar, KvTypeString};
+        void* chars = nullptr;
+        if (VariantIn(value)->GetValueAs(&text, &chars) != 0 || !chars) return "<unreadable>";
+        return static_cast<const char*>(chars);
+    }
+    // Form member 6 with a variant holding `value` of scalar type `type`.
+    int16_t SetProperty(const char* control, const char* property, int32_t type, const void* value) {
+        Instance* holder = NewVariant();
+        const TypeDesc described{KvKindScalar, type};
+        EXPECT_EQ(VariantIn(holder)->SetValue(&described, value), 0);
+        KvPtrList list;
+        list.Add(NewText(control));
+        list.Add(NewText(property));
+        list.Add(holder);
+        return form->Invoke(FormSetProperty, 0, &list, nullptr);
     }
 
     static int16_t AttributeIndex(Control* wrapper, const char* name) {
@@ -303,6 +354,34 @@ TEST_F(ControlWrappers, TheFormsAttributesAreReadAndWrittenThroughInvoke) {
     read->GetText(&chars);
     EXPECT_STREQ(chars, "Address Book");
     EXPECT_EQ(form->Invoke(30000, 2, &params, nullptr), -1);   // no such attribute
+}
+
+// Members 5 and 6: any control's property by control and property name, through a variant
+// and converted to the property's type; the form's own object is one of the controls.
+TEST_F(ControlWrappers, GetPropertyAndSetPropertyReachControlsByName) {
+    RunForm();
+    HCTL edit = Add("KVEdit");
+    std::string editName = IOBJGetName(edit);
+    ASSERT_EQ(SetProperty(editName.c_str(), "Text", KvTypeString, "typed"), 0);
+    EXPECT_STREQ(IOBJGetText(edit), "typed");
+    EXPECT_EQ(GetPropertyText(editName.c_str(), "Text"), "typed");
+    // A number given as text becomes the property's Short; it reads back as text again.
+    ASSERT_EQ(SetProperty(editName.c_str(), "Left", KvTypeString, "37"), 0);
+    EXPECT_EQ(GetPropertyText(editName.c_str(), "Left"), "37");
+    ASSERT_EQ(SetProperty("Main", "Caption", KvTypeString, "Address Book"), 0);
+    EXPECT_STREQ(IOBJGetText(TRGetFormControl(engine, engineForm)), "Address Book");
+    EXPECT_EQ(GetPropertyText("main", "Caption"), "Address Book");   // names without regard to case
+
+    const struct {
+        const char* control;
+        const char* property;
+    } refused[] = {{"NoSuchControl", "Text"}, {editName.c_str(), "NoSuchProperty"}, {"Main", "NoSuchProperty"}};
+    for (const auto& bad : refused) {
+        SCOPED_TRACE(std::string(bad.control) + "." + bad.property);
+        EXPECT_EQ(GetPropertyText(bad.control, bad.property), "<refused>");
+        EXPECT_EQ(SetProperty(bad.control, bad.property, KvTypeString, "x"), -1);
+    }
+    EXPECT_STREQ(IOBJGetText(edit), "typed");
 }
 
 // Host message 51: the engine made a control anew and moves its client data over; the

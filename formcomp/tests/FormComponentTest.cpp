@@ -5,6 +5,7 @@
 #include <thread>
 #include "MenuEventSink.h"
 #include "FormTestSupport.h"
+#include "ModalWatcher.h"
 #include "kv/KvValue.h"
 #include "kv/KvPtrList.h"
 
@@ -134,6 +135,75 @@ TEST_F(FormComponent, InvokeShowsHidesAndMovesARunningForm) {
     EXPECT_EQ(form->Invoke(200, 0, nullptr, nullptr), -1);
 }
 
+namespace {
+// What the modal loop saw, read from a timer that runs inside it.
+struct ModalLoopLook {
+    Form* form = nullptr;
+    HWND host = nullptr;
+    int ticks = 0;
+    bool hostDisabled = false;
+    bool dialogShown = false;
+    bool hidden = false;
+};
+ModalLoopLook* g_look = nullptr;
+
+void CALLBACK LookInsideTheModalLoop(HWND, UINT, UINT_PTR timer, DWORD) {
+    ModalLoopLook* look = g_look;
+    if (!look || look->hidden) return;
+    ++look->ticks;
+    // The loop may dispatch a tick while the dialog is still being made: the look is
+    // taken once the dialog shows.
+    HWND frame = nullptr;
+    look->form->GetFrameWindow(&frame);
+    look->dialogShown = frame && IsWindowVisible(frame);
+    if (!look->dialogShown) return;
+    look->hostDisabled = !IsWindowEnabled(look->host);
+    // Hiding the form ends its modal loop: Show returns.
+    look->hidden = true;
+    KillTimer(nullptr, timer);
+    look->form->Invoke(FormHide, 0, nullptr, nullptr);
+}
+}  // namespace
+
+// Show with the modal flag runs the form in a modal loop with its owner disabled; hiding
+// it ends the loop, the owner is enabled again and the form is back in its own frame.
+TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ShowWindow(host, SW_SHOW);
+    Form* form = RunInHost(instance);
+    ASSERT_NE(form, nullptr);
+    HWND frame = FrameOf(form);
+    ModalLoopLook look;
+    look.form = form;
+    look.host = host;
+    g_look = &look;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, LookInsideTheModalLoop);
+    ASSERT_NE(timer, 0u);
+    int16_t modal = 1;
+    KvPtrList show;
+    show.Add(&modal);
+    EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+    g_look = nullptr;
+    KillTimer(nullptr, timer);
+    EXPECT_GE(look.ticks, 1);
+    EXPECT_TRUE(look.hostDisabled);
+    EXPECT_TRUE(look.dialogShown);
+    EXPECT_TRUE(IsWindowEnabled(host));
+    EXPECT_EQ(FrameOf(form), frame);
+
+    // A form whose frame is disabled (the owner of another modal form) cannot be made
+    // modal: the user is told, and nothing runs.
+    EnableWindow(frame, FALSE);
+    {
+        ModalWatcher box("KV Message", IDOK);
+        EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+        EXPECT_TRUE(box.Seen());
+        EXPECT_EQ(box.Text(), "The form you have referenced cannot be made modal: Main");
+    }
+    EnableWindow(frame, TRUE);
+}
+
 TEST_F(FormComponent, DesignStateIgnoresMethodCalls) {
     Instance* instance = NewInstance(Member(project, "Main"));
     ASSERT_NE(instance, nullptr);
@@ -174,6 +244,71 @@ TEST_F(FormComponent, ControlEventsReachTheFormsSinks) {
     EXPECT_EQ(sink.lastEvent, "Click");
     ASSERT_EQ(sink.calls.back().params.size(), 2u);       // no parameters: only the two names
     form->Disconnect(EventControlEvent, &sink, EventControlEvent);
+    instance->Deactivate();
+    TRUnRegisterModelFile(engine, "TESTCTL");
+}
+
+namespace {
+// Reads every (type code, value) pair of a control event while it is fired, the way a
+// receiver reads them: by the type code.
+class ParameterReader : public KvComponent {
+public:
+    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
+        if (member != EventControlEvent || !params) return 0;
+        pairs.clear();
+        for (int16_t i = 2; i + 1 < params->GetCount(); i += 2) {
+            auto code = int32_t(reinterpret_cast<intptr_t>(params->GetAt(i)));
+            void* value = params->GetAt(int16_t(i + 1));
+            std::string read = "none";
+            if (code == KvTypeString && value) {
+                char* chars = nullptr;
+                static_cast<StringValue*>(value)->GetText(&chars);
+                read = chars ? chars : "";
+            } else if (code == KvTypeShort && value) {
+                read = std::to_string(*static_cast<const int16_t*>(value));
+            } else if (code == KvTypeDouble && value) {
+                read = std::to_string(*static_cast<const double*>(value));
+            } else if (value) {
+                read = "unexpected value";
+            }
+            pairs.push_back(std::to_string(code) + ":" + read);
+        }
+        return 0;
+    }
+    std::vector<std::string> pairs;
+};
+}  // namespace
+
+// Each parameter of a control event reaches the form's sinks with its type code and its
+// value: text as a String, currency as its Double, a variant as None without a value.
+TEST_F(FormComponent, ControlEventParametersArriveWithTheirTypesAndValues) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+    Form* form = FormOf(instance);
+    UINT engine = EngineOf(form);
+    ASSERT_EQ(TRRegisterModelFile(engine, "TESTCTL.KVX"), 0);
+    HCTL probe = nullptr;
+    ASSERT_EQ(TRFormAddControl(engine, EngineFormOf(form), "KVProbe", nullptr, &probe), 0);
+    ParameterReader reader;
+    reader.AddRef();
+    ASSERT_EQ(form->Connect(EventControlEvent, &reader, EventControlEvent), 0);
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    int said = IOBJGetEventNumber(probe, "Said");
+    ASSERT_GE(said, 0);
+    HLSTR text = TRCreateHlstr("Ada Lovelace", 12);
+    int16_t count = 7;
+    int64_t amount = 125000;   // 12.5 in currency's scaled form
+    int32_t extra = 0;
+    void* parameters[] = {&extra, &amount, &count, text};   // last parameter first
+    TRFireEvent(probe, UINT(said), parameters);
+    EXPECT_EQ(reader.pairs, (std::vector<std::string>{std::to_string(KvTypeString) + ":Ada Lovelace",
+                                                      std::to_string(KvTypeShort) + ":7",
+                                                      std::to_string(KvTypeDouble) + ":" + std::to_string(12.5),
+                                                      std::to_string(KvTypeNone) + ":none"}));
+    TRDestroyHlstr(text);
+    form->Disconnect(EventControlEvent, &reader, EventControlEvent);
     instance->Deactivate();
     TRUnRegisterModelFile(engine, "TESTCTL");
 }

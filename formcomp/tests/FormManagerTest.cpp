@@ -1,6 +1,7 @@
 // The FormManager made by class name: its engine instance, the shown-forms bookkeeping
 // it does as sink of its forms, and the end of a run.
 #include "FormTestSupport.h"
+#include "ModalWatcher.h"
 
 namespace {
 struct FormManagerComponent : FormEnvironmentTest {
@@ -95,3 +96,16 @@ TEST_F(FormManagerComponent, RunOfAFormEndsWithSuccessAndClosesWhatTheRunOpened)
     ASSERT_EQ(TRFormAttrGet(*engine, *handle, 3, &mode), 0);
     EXPECT_EQ(mode, 2);
 }
+
+// A control module the engine cannot take (a library without the module entry) is
+// reported to the user once, in a task-modal box captioned with the engine's error text
+// and naming the file; the module is not registered.
+TEST_F(FormManagerComponent, AControlModuleThatWillNotLoadIsReportedInOneBox) {
+    char caption[1024] = "";
+    ASSERT_GT(TRErrorString(5004, caption, sizeof caption), 0);
+    ModalWatcher box(caption, IDOK);
+    EXPECT_NE(TRRegisterModelFile(Engine(), "KvForm.dll"), 0);
+    EXPECT_TRUE(box.Seen());
+    EXPECT_EQ(box.Text(), "KvForm.dll");
+}
+

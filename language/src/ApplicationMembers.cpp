@@ -4,6 +4,7 @@
 // the context comes last where a member needs it.
 #include <windows.h>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "FormsEngine.h"
@@ -13,9 +14,12 @@
 #include "ValueStore.h"
 #include "kv/CompDesc.h"
 #include "kv/ConnectInfo.h"
+#include "kv/FormManager.h"
+#include "kv/HostServices.h"
 #include "kv/Instance.h"
 #include "kv/Method.h"
 #include "kv/Parameter.h"
+#include "kv/Project.h"
 #include "kv/ProjectCache.h"
 
 namespace kvlang {
@@ -124,6 +128,22 @@ void Bind(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_C
     *result = ObjectVariant(classType, object);
 }
 
+// A project a script opened carries the origin of the project whose component runs the
+// script (its path, which the permission check compares with the trusted hosts), so
+// opening another project gains no trust the opener did not have.
+void TakeOpenersOrigin(LanguageImpl* self, ZEL_CONTEXT context, Project* opened) {
+    KvComponent* running = self->GetThreadObject(context);
+    KvComponent* description = nullptr;
+    KvComponent* opener = nullptr;
+    if (running && static_cast<Instance*>(running)->GetAttached(&description, 0) == KvOk && description &&
+        static_cast<CompDesc*>(description)->GetProjectDesc(&opener) == KvOk && opener) {
+        const char* origin = nullptr;
+        if (static_cast<Project*>(opener)->GetPath(&origin) == KvOk) opened->SetPath(origin ? origin : "");
+    }
+    for (KvComponent* held : {opener, description, running})
+        if (held) held->Release();
+}
+
 void LoadProject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* path, ZEL_CONTEXT context) {
     ZelVariantInit(result);
     result->type = 2;
@@ -136,6 +156,7 @@ void LoadProject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* path
     }
     KvComponent* project = nullptr;
     KvStatus status = cache->OpenProject(Text(path).c_str(), &project);
+    if (status == KvOk && project) TakeOpenersOrigin(self, context, static_cast<Project*>(project));
     if (project) project->Release();
     result->value.i2 = status;
 }
@@ -282,13 +303,30 @@ void* LoadPictureFile(LanguageImpl* self, ZEL_STRING_DESCR* file) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(FormsEngineLoadPicture(self, Text(file).c_str())));
 }
 
-void ShowURL(LanguageImpl*, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*) {
-    // The host services that navigate (service 15) are registered by no host of this
-    // system; without them nothing happens, as with the original.
+// Navigation and fetching go through the host's services, on behalf of the component
+// the Language's FormManager describes; without the services nothing happens.
+enum class UrlRequest { Show, Transfer };
+void ForwardUrl(LanguageImpl* self, UrlRequest request, const std::string& url, const std::string& second) {
+    KvObject* services = nullptr;
+    ProjectCache* cache = self->Cache();
+    if (!cache || cache->GetSharedObject(ServiceHostServices, &services) != KvOk || !services) return;
+    FormManager* manager = nullptr;
+    CompDesc* requester = nullptr;
+    if (self->GetHost(&manager) == KvOk && manager) manager->GetCompDesc(&requester);
+    auto* host = static_cast<HostServices*>(services);
+    if (request == UrlRequest::Show) host->NavigateURL(requester, url.c_str(), second.c_str());
+    else host->FetchURL(requester, url.c_str(), second.c_str());
+    if (requester) requester->Release();
+    if (manager) manager->Release();
+    services->Release();
 }
 
-void TransferURL(LanguageImpl* self, ZEL_STRING_DESCR*, ZEL_STRING_DESCR*, ZEL_CONTEXT context) {
-    Permitted(self, context, kPermissionTransferFiles);
+void ShowURL(LanguageImpl* self, ZEL_STRING_DESCR* url, ZEL_STRING_DESCR* target) {
+    ForwardUrl(self, UrlRequest::Show, Text(url), Text(target));
+}
+
+void TransferURL(LanguageImpl* self, ZEL_STRING_DESCR* url, ZEL_STRING_DESCR* file, ZEL_CONTEXT context) {
+    if (Permitted(self, context, kPermissionTransferFiles)) ForwardUrl(self, UrlRequest::Transfer, Text(url), Text(file));
 }
 
 constexpr ZEL_DT kString = 0x104, kStringRef = 4, kVariant = 7, kContext = 9, kOptional = 0x8000;

@@ -3,6 +3,7 @@
 #include "FakeComponent.h"
 #include "ScriptTestSupport.h"
 #include "ValueStore.h"
+#include "kv/HostServices.h"
 
 namespace {
 
@@ -92,4 +93,45 @@ TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheCo
     EXPECT_EQ(failing.errorCode, 440);
     EXPECT_EQ(customer->calls, std::vector<std::string>{"2/0"});
     customer->Release();
+}
+
+namespace {
+// A host's services that record what they were asked to do.
+class RecordingHostServices : public HostServices {
+public:
+    int16_t NavigateURL(KvComponent* requester, const char* url, const char* target) override {
+        asked.push_back(std::string("show ") + url + " in '" + target + "'" + (requester ? " for a form" : ""));
+        return 0;
+    }
+    int16_t FetchURL(KvComponent* requester, const char* url, const char* localFile) override {
+        asked.push_back(std::string("fetch ") + url + " into " + localFile + (requester ? " for a form" : ""));
+        return 0;
+    }
+    std::vector<std::string> asked;
+};
+}  // namespace
+
+// ShowURL is the host's to carry out: it reaches the host's services with the script's
+// texts (a missing target as empty); without the services nothing happens. TransferURL
+// asks the permission first: refused, the host is not asked.
+TEST_F(ApplicationObject, ShowUrlReachesTheHostsServicesAndARefusedTransferDoesNot) {
+    const char* show = "Sub Start(p As PlugIn)\r\n"
+                       "    p.ShowURL \"http://example.org/book\"\r\n"
+                       "    p.ShowURL \"http://example.org/help\", \"side\"\r\n"
+                       "End Sub\r\n";
+    ScriptRun without = Run(show);
+    ASSERT_EQ(without.status, 0) << without.errorCode << " " << without.errorText;
+
+    RecordingHostServices host;
+    host.AddRef();
+    ASSERT_EQ(environment_.cache->SetSharedObject(ServiceHostServices, &host), 0);
+    ScriptRun run = Run(show);
+    ScriptRun transfer = Run("Sub Start(p As PlugIn)\r\n"
+                             "    p.TransferURL \"http://example.org/book.kvd\", \"C:\\book.kvd\"\r\n"
+                             "End Sub\r\n");
+    environment_.cache->SetSharedObject(ServiceHostServices, nullptr);
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(transfer.errorCode, 70);
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"show http://example.org/book in ''",
+                                                    "show http://example.org/help in 'side'"}));
 }

@@ -144,6 +144,13 @@ const PROPINFO kProbe[] = {
     PROBE("Bits", 0x00002202, 40, 0x31, 0),        PROBE("Flag", 0x00004404, 0, 0, 0),
     PROBE("Checked", 0x0000A203, 44, 0, 0),        PROBE("Owner", 0x00002220, 0, 0, 0),
 };
+// An event with one parameter of each kind a receiver reads: text (a counted string
+// handle), a 16-bit number, currency, and a variant, which has no component counterpart.
+const uint16_t kSaidTypes[] = {6, 1, 5, 8};
+const EVENTINFO kSaid = {"Said", 4, 18, kSaidTypes, "Text As String, Count As Integer, Amount As Currency, Extra", 0};
+const TRLISTENTRY kProbeEvents[] = {TR_STDENTRY(0), TR_STDENTRY(4), TR_STDENTRY(8), TR_STDENTRY(5), TR_STDENTRY(6),
+                                    TR_STDENTRY(9), TR_STDENTRY(11), TR_STDENTRY(2), TR_STDENTRY(3),
+                                    reinterpret_cast<TRLISTENTRY>(&kSaid), 0};
 const TRLISTENTRY kProbeProperties[] = {
     TR_STDENTRY(0),
     reinterpret_cast<TRLISTENTRY>(&kProbe[0]), reinterpret_cast<TRLISTENTRY>(&kProbe[1]),
@@ -199,7 +206,7 @@ const MODEL kModels[] = {
      "button", kOptionProperties, kPushEvents, 1, 0, 2, 1},
     {0x300, MODEL_MNEMONIC, LabelProc, 0, 0, 0, 8, "access", "KVAccessLabel", nullptr, kAccessLabelProperties,
      kNoEvents, 0, 0, 0, 1},
-    {0x300, 0, ProbeProc, 0, 0, 48, 9, "probe", "KVProbe", nullptr, kProbeProperties, kPushEvents, 0, 0, 2, 1},
+    {0x300, 0, ProbeProc, 0, 0, 48, 9, "probe", "KVProbe", nullptr, kProbeProperties, kProbeEvents, 0, 0, 2, 1},
     {0x300, 0, MemoProc, 0, 0, 4, 10, "memo", "KVTestMemo", nullptr, kMemoProperties, kNoEvents, 0, 0, 0, 1},
     {0x300, MODEL_FOCUS, ButtonProc, 0, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, 11, "combo", "KVTestCombo",
      "combobox", kPlainProperties, kKeyEvents, 0, 0, 0, 1},

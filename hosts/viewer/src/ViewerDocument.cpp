@@ -91,8 +91,15 @@ bool ViewerDocument::ShowInstanceOf(CompDesc* description) {
     // Placed in the view, a form takes back its own frame size: it is sized to the view
     // once more.
     if (instance_->Activate(HostViewer, 0) == KvOk && instance_->SetRect(&client) == KvOk &&
-        instance_->SetParentWindow(view) == KvOk && instance_->SetRect(&client) == KvOk)
+        instance_->SetParentWindow(view) == KvOk && instance_->SetRect(&client) == KvOk) {
+        placed_ = true;
+        // The view is not painted while the component covers it: whether it shows now is
+        // what a later paint of the view compares with.
+        seenInView_ = false;
+        for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) seenInView_ = true;
         return true;
+    }
     instance_->Deactivate();
     instance_->Release();
     instance_ = nullptr;
@@ -127,9 +134,11 @@ void ViewerDocument::DeleteContents() {
     if (instance_) {
         Instance* shown = instance_;
         instance_ = nullptr;
+        placed_ = false;
+        seenInView_ = false;
         shown->Hide();
         app_.CloseViewerProject(shown);
-        if (HWND main = app_.MainWindow()) InvalidateRect(main, nullptr, TRUE);
+        if (HWND main = app_.MainWindow()) RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
     if (project_) {
         if (cache_) cache_->RemoveProject(project_);
@@ -148,6 +157,12 @@ void ViewerDocument::OnCloseDocument() {
 void ViewerDocument::SetPathName(const char* path) {
     path_ = path ? path : "";
     title_ = FileTitle(path_);
+}
+
+bool ViewerDocument::ShownComponentLeftView(bool childVisible) {
+    if (!instance_ || !placed_) return false;
+    if (childVisible) seenInView_ = true;
+    return seenInView_ && !childVisible;
 }
 
 void ViewerDocument::ResizeShown(int width, int height) {

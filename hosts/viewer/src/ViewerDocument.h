@@ -29,6 +29,9 @@ public:
 
     bool HoldsProject() const { return project_ != nullptr; }
     bool ShowsInstance() const { return instance_ != nullptr; }
+    // Told by the view as it paints whether a child window of it is visible; true once
+    // the shown component, after it was seen in the view, has hidden itself or left it.
+    bool ShownComponentLeftView(bool childVisible);
     Instance* ShownInstance() const { return instance_; }
     Project* HeldProject() const { return project_; }
     ProjectCache* Cache() const { return cache_; }
@@ -48,6 +51,8 @@ private:
     ProjectCache* cache_ = nullptr;
     Project* project_ = nullptr;
     Instance* instance_ = nullptr;
+    bool placed_ = false;
+    bool seenInView_ = false;
     std::string path_;
     std::string title_;
 };

@@ -1,5 +1,6 @@
 #include "ViewerView.h"
 #include "ViewerDocument.h"
+#include "ViewerResources.h"
 
 namespace viewer {
 namespace {
@@ -7,6 +8,14 @@ const char* const kViewClass = "KvViewerView";
 
 ViewerDocument* DocumentOf(HWND window) {
     return reinterpret_cast<ViewerDocument*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// Whether a child window (the shown component's) still covers part of the view. Its own
+// visible flag counts, not its ancestors': a hidden viewer still holds a shown form.
+bool HoldsVisibleChild(HWND view) {
+    for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) return true;
+    return false;
 }
 
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -19,12 +28,18 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (ViewerDocument* document = DocumentOf(window)) document->ResizeShown(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_ERASEBKGND:
-        if (ViewerDocument* document = DocumentOf(window); document && document->ShowsInstance()) return TRUE;
+        // A shown component paints the whole view itself; once it has hidden itself or
+        // left the view, the background is the view's again.
+        if (HoldsVisibleChild(window)) return TRUE;
         break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
+        // The component hid itself or left the view (a form's Exit command): the viewer
+        // closes its project, as File Close does, after this paint.
+        if (ViewerDocument* document = DocumentOf(window); document && document->ShownComponentLeftView(HoldsVisibleChild(window)))
+            PostMessageA(GetParent(window), WM_COMMAND, ID_FILE_CLOSE, 0);
         return 0;
     }
     }

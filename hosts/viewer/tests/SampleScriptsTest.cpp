@@ -3,6 +3,7 @@
 // writes a file asks the user first, and stops when the user refuses.
 #include <fstream>
 #include <sstream>
+#include "MenuEventSink.h"
 #include "ViewerFixture.h"
 #include "kv/CompDesc.h"
 #include "kv/KvValue.h"
@@ -16,6 +17,36 @@ std::string ListLine(HWND list, int index) {
     if (SendMessageA(list, LB_GETTEXTLEN, index, 0) >= LRESULT(sizeof line)) return "<too long>";
     SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(line));
     return line;
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (auto* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+void EmptyTheClipboard() {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+// Ctrl+key typed into a window, the Control key held as the keyboard state shows it.
+void ControlKey(HWND window, char key) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SetFocus(window);
+    SendMessageA(window, WM_KEYDOWN, WPARAM(key), 1);
+    SendMessageA(window, WM_KEYUP, WPARAM(key), 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
 }
 
 std::string FileText(const std::string& path) {
@@ -211,6 +242,85 @@ TEST_F(SampleScripts, TheAboutButtonShowsTheSecondFormAndItsOkButtonHidesIt) {
     Click(ControlWindow("AboutButton"));
     EXPECT_TRUE(PumpUntil([&] { return WindowWithText(title) != nullptr; })) << "shown a second time";
     EXPECT_EQ(WindowText(count), " 2 entries");
+    ASSERT_TRUE(CloseFrame());
+}
+
+// The Copy button and Edit > Copy (its accelerator) put the chosen entry's line on the
+// clipboard as text.
+TEST_F(SampleScripts, CopyPutsTheChosenEntryOnTheClipboard) {
+    AddEntry("Ada", "555-0100");
+    AddEntry("Grace", "555-0199");
+    ASSERT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 2);
+    HWND copy = ControlWindow("CopyButton");
+    ASSERT_NE(copy, nullptr);
+    SendMessageA(entries, LB_SETCURSEL, 1, 0);
+    EmptyTheClipboard();
+    Click(copy);
+    Pump(20);
+    EXPECT_EQ(ClipboardText(), "Grace  555-0199");
+
+    SendMessageA(entries, LB_SETCURSEL, 0, 0);
+    EmptyTheClipboard();
+    ControlKey(entries, 'C');
+    Pump(20);
+    EXPECT_EQ(ClipboardText(), "Ada  555-0100");
+    ASSERT_TRUE(CloseFrame());
+}
+
+// After a removal the About form tells the count as it is now, not as it was when the
+// form first loaded.
+TEST_F(SampleScripts, TheAboutFormTellsTheCountAfterARemoval) {
+    AddEntry("Ada", "555-0100");
+    AddEntry("Grace", "555-0199");
+    Click(ControlWindow("AboutButton"));
+    ASSERT_TRUE(PumpUntil([&] { return WindowWithText(" 2 entries, kept in the Contacts table.") != nullptr; }));
+    Click(WindowWithText("OK"));
+    ASSERT_TRUE(PumpUntil([&] { return WindowWithText("Elvane Address Book") == nullptr; }));
+    SendMessageA(entries, LB_SETCURSEL, 0, 0);
+    Click(ControlWindow("RemoveButton"));
+    Pump(20);
+    ASSERT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 1);
+    Click(ControlWindow("AboutButton"));
+    EXPECT_TRUE(PumpUntil([&] { return WindowWithText("One entry, kept in the Contacts table.") != nullptr; }))
+        << "the About form shows a stale count";
+    ASSERT_TRUE(CloseFrame());
+}
+
+// Alt+F typed while a control of the form has the focus opens the form's own File menu,
+// not the viewer's; its Exit closes the project and the view is cleared.
+TEST_F(SampleScripts, AltFOpensTheFormsFileMenuAndExitClosesTheProject) {
+    // The form goes with the project while the sink is still connected: the sink lives
+    // on past the case, so nothing the form fires on its way out meets a dead sink.
+    static MenuEventSink sink;
+    sink.AddRef();
+    sink.events.clear();
+    ASSERT_EQ(ShownForm()->Connect(EventControlEvent, &sink, EventControlEvent), 0);
+    HWND view = app->Frame()->View();
+    SetFocus(name);
+    constexpr LPARAM kAltDown = 0x20000001;
+    PostMessageA(name, WM_SYSKEYDOWN, 'F', kAltDown);
+    PostMessageA(name, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(name, WM_KEYDOWN, VK_RETURN, 1);
+    WithMenuLoopGuard(name, [] { Pump(200); });
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"MenuInit 1", "MenuSelect 11"}));
+    EXPECT_TRUE(PumpUntil([&] { return !Document()->ShowsInstance(); })) << "Exit left the project open";
+    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
+    // Nothing of the form is left in the view, and the view paints its own background.
+    for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        EXPECT_FALSE(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE);
+    HDC screen = GetDC(view);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all = {0, 0, 8, 8};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_NE(SendMessageA(view, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0), 0);
+    EXPECT_EQ(GetPixel(memory, 2, 2), GetSysColor(COLOR_WINDOW));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(view, screen);
+
     ASSERT_TRUE(CloseFrame());
 }
 
