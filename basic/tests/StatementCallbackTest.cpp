@@ -3,6 +3,7 @@
 // while it decides, and the context requests a host uses from there and from its methods.
 #include <gtest/gtest.h>
 #include <vector>
+#include "ObjectTestHost.h"
 #include "ProgramRunFixture.h"
 
 namespace {
@@ -205,7 +206,7 @@ uint32_t RegisterProbe(ZEL_INSTANCE instance) {
     uint16_t failed = 0;
     int16_t status = 0;
     return ZelRegisterClass(instance, "Probe", 1, 0x5eed, 0, nullptr, 5, methods, nullptr, nullptr,
-                            ZEL_CLASS_NOSUBCLASSES, &failed, &status);
+                            ZEL_CLASS_NOSUBCLASSES | objecthost::kNewFlag, &failed, &status);
 }
 
 TEST_F(StatementCallback, ARegisteredMethodFindsItsClassAndData) {
