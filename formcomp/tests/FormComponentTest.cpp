@@ -35,6 +35,19 @@ struct FormComponent : FormEnvironmentTest {
         ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
     }
 
+    // The project's Main form running as the viewer's, with a control of the test module's
+    // class added; the module is registered with the form's engine.
+    void StartViewerFormWithTestControl(const char* className, Instance*& instance, Form*& form, HCTL& control) {
+        instance = NewInstance(Member(project, "Main"));
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+        form = FormOf(instance);
+        UINT engine = EngineOf(form);
+        ASSERT_EQ(TRRegisterModelFile(engine, "TESTCTL.KVX"), 0);
+        ASSERT_EQ(TRFormAddControl(engine, EngineFormOf(form), className, nullptr, &control), 0);
+        ASSERT_NE(control, nullptr);
+    }
+
     static HWND FrameOf(Form* form) {
         HWND frame = nullptr;
         form->GetFrameWindow(&frame);
@@ -217,16 +230,12 @@ TEST_F(FormComponent, DesignStateIgnoresMethodCalls) {
 }
 
 TEST_F(FormComponent, ControlEventsReachTheFormsSinks) {
-    Instance* instance = NewInstance(Member(project, "Main"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
-    Form* form = FormOf(instance);
-    UINT engine = EngineOf(form);
     // A control module registered with the form's engine: its classes report to the form library.
-    ASSERT_EQ(TRRegisterModelFile(engine, "TESTCTL.KVX"), 0);
+    Instance* instance = nullptr;
+    Form* form = nullptr;
     HCTL button = nullptr;
-    ASSERT_EQ(TRFormAddControl(engine, EngineFormOf(form), "KVTestButton", nullptr, &button), 0);
-    ASSERT_NE(button, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithTestControl("KVTestButton", instance, form, button));
+    UINT engine = EngineOf(form);
     IOBJSetName(button, "OkButton");
 
     RecordingSink sink;
@@ -282,14 +291,11 @@ public:
 // Each parameter of a control event reaches the form's sinks with its type code and its
 // value: text as a String, currency as its Double, a variant as None without a value.
 TEST_F(FormComponent, ControlEventParametersArriveWithTheirTypesAndValues) {
-    Instance* instance = NewInstance(Member(project, "Main"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
-    Form* form = FormOf(instance);
-    UINT engine = EngineOf(form);
-    ASSERT_EQ(TRRegisterModelFile(engine, "TESTCTL.KVX"), 0);
+    Instance* instance = nullptr;
+    Form* form = nullptr;
     HCTL probe = nullptr;
-    ASSERT_EQ(TRFormAddControl(engine, EngineFormOf(form), "KVProbe", nullptr, &probe), 0);
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithTestControl("KVProbe", instance, form, probe));
+    UINT engine = EngineOf(form);
     ParameterReader reader;
     reader.AddRef();
     ASSERT_EQ(form->Connect(EventControlEvent, &reader, EventControlEvent), 0);
