@@ -127,17 +127,26 @@ struct SampleScripts : ViewerTest {
         ASSERT_EQ(cache->SetPromptForOverride(1), KvOk);
     }
 
-    // Clicks Export and answers every security prompt with the button given; the
-    // prompts' texts, one line each.
-    std::string ExportAnswering(int button) {
+    // Clicks Export, answers every security prompt with the button given and pumps until
+    // the export procedure has finished; the prompts' texts, one line each. The click
+    // procedure runs from the message loop, so how long it takes is the machine's business.
+    std::string ExportAnswering(int button, const std::function<bool()>& finished) {
         Watcher prompt("#32770", [button](HWND box) {
             PostMessageA(box, WM_COMMAND, button, 0);
             return false;   // the next prompt too
         });
         Click(exporter);
-        Pump(200);
+        EXPECT_TRUE(PumpUntil(finished)) << "the export procedure did not finish";
         prompt.Stop();
         return prompt.Texts();
+    }
+
+    // The export file's text once its writer has closed it (it opens only unshared then).
+    static std::string ClosedFileText(const std::string& path) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return "";
+        CloseHandle(file);
+        return FileText(path);
     }
 };
 
@@ -166,18 +175,19 @@ TEST_F(SampleScripts, AddingEntriesRunsTheProceduresThatFillTheListTheCountAndTh
     // The Contacts table holds the rows: the export reads them back from it, once the
     // user allows the write.
     AskBeforeUsingFiles();
-    std::string asked = ExportAnswering(IDYES);
+    const std::string exported = "Ada Lovelace\t555-0100\r\nAlan Turing\t555-0199\r\n";
+    std::string asked = ExportAnswering(IDYES, [&] { return ClosedFileText(ExportPath()) == exported; });
     // Opening a file for output asks for both.
     EXPECT_NE(asked.find("An Elvane form has attempted to Access Files."), std::string::npos) << asked;
     EXPECT_NE(asked.find("An Elvane form has attempted to Modify Files."), std::string::npos) << asked;
-    EXPECT_EQ(FileText(ExportPath()), "Ada Lovelace\t555-0100\r\nAlan Turing\t555-0199\r\n");
+    EXPECT_EQ(ClosedFileText(ExportPath()), exported);
     ASSERT_TRUE(CloseFrame());
 }
 
 TEST_F(SampleScripts, ARefusedFileAccessStopsTheExportAndTheFormRunsOn) {
     AddEntry("Ada Lovelace", "555-0100");
     AskBeforeUsingFiles();
-    std::string asked = ExportAnswering(IDNO);
+    std::string asked = ExportAnswering(IDNO, [this] { return WindowText(count).rfind("Not exported", 0) == 0; });
     // The first refusal stops the Open: nothing more is asked, nothing written, and the
     // procedure's error handler says why.
     EXPECT_EQ(asked, "An Elvane form has attempted to Access Files.  Do you want to allow this operation?\n");
