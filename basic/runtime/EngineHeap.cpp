@@ -27,6 +27,12 @@ uint32_t* TrailingGuard(ZelAddr block) { return reinterpret_cast<uint32_t*>(Byte
 
 uint64_t BlockSizeFor(uint64_t n) { return (n + 31) & ~uint64_t(15); }
 
+// A block's size word can be believed when it covers at least the block's own records,
+// keeps the 16-byte step and ends within its chunk's data (which ends at end).
+bool SizeFitsChunk(uint32_t size, uint64_t block, uint64_t end) {
+    return size >= kBlockOverhead && size % 16 == 0 && block + size <= end;
+}
+
 void WriteGuards(ZelAddr block) {
     BlockAt(block)->guard = kBlockGuard;
     *TrailingGuard(block) = kBlockGuard;
@@ -179,7 +185,7 @@ bool BlockIsSound(const BlockOwner& owner, ZelAddr block) {
     ZelAddr data = ChunkData(owner.chunk);
     uint64_t end = uint64_t(data) + ChunkAt(owner.chunk)->dataSize;
     bool leading = b->guard == kBlockGuard;
-    bool shape = (block - data) % 16 == 0 && b->size >= kBlockOverhead && b->size % 16 == 0 && block + uint64_t(b->size) <= end;
+    bool shape = (block - data) % 16 == 0 && SizeFitsChunk(b->size, block, end);
     bool trailing = shape && *TrailingGuard(block) == kBlockGuard;
     if (leading && trailing) return true;
     if (engine::HeapFaultWatch::Report()) return false;
@@ -364,8 +370,7 @@ uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p) {
     uintptr_t block = raw - kBlockHeaderSize;
     if (!InHeapChunkRange(range, block, kBlockOverhead) || (block - range.start) % 16) return 0;
     const auto* b = reinterpret_cast<const HeapBlock*>(block);
-    if (b->guard != kBlockGuard || b->link != 0 || b->size < kBlockOverhead || b->size % 16 || b->size > range.end - block)
-        return 0;
+    if (b->guard != kBlockGuard || b->link != 0 || !SizeFitsChunk(b->size, block, range.end)) return 0;
     uint32_t trailing;
     memcpy(&trailing, reinterpret_cast<const uint8_t*>(block) + b->size - 4, sizeof trailing);
     return trailing == kBlockGuard ? b->size - kBlockOverhead : 0;
@@ -383,7 +388,7 @@ uint32_t WordAt(uintptr_t a) {
 bool LooksLikeBlockStart(const HeapChunkRange& range, uintptr_t b) {
     uint32_t guard = WordAt(b), size = WordAt(b + 8);
     return (guard == kBlockGuard || guard == kFreeBlockGuard) && WordAt(b - 4) == kBlockGuard &&
-           size >= kBlockOverhead && size % 16 == 0 && size <= range.end - b;
+           SizeFitsChunk(size, b, range.end);
 }
 
 // Blocks tile their chunk, in use or free: walking their sizes from the chunk's data finds
@@ -395,7 +400,7 @@ bool IsBlockStart(const HeapChunkRange& range, uintptr_t b) {
     uintptr_t at = range.start;
     while (at < b) {
         uint32_t size = WordAt(at + 8);
-        if (size < kBlockOverhead || size % 16 || size > range.end - at) return true;
+        if (!SizeFitsChunk(size, at, range.end)) return true;
         at += size;
     }
     return at == b;
@@ -444,7 +449,7 @@ bool IsLiveBlock(const void* p, uint32_t* usable) {
     HeapBlock* b = BlockAt(block);
     uint64_t end = uint64_t(ChunkData(owner.chunk)) + ChunkAt(owner.chunk)->dataSize;
     if ((block - ChunkData(owner.chunk)) % 16 || b->guard != kBlockGuard || b->link != 0) return false;
-    if (b->size < kBlockOverhead || b->size % 16 || block + uint64_t(b->size) > end) return false;
+    if (!SizeFitsChunk(b->size, block, end)) return false;
     if (*TrailingGuard(block) != kBlockGuard || AlreadyFree(owner, block)) return false;
     if (usable) *usable = b->size - kBlockOverhead;
     return true;
