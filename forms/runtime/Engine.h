@@ -169,6 +169,16 @@ struct TRForm {
     IUnknown* hostInterface;     // from host message 78; the form holds a reference
     struct TRObjectCode* objectCode;  // compiled script module as form files carry it
     IUnknown* designMenu;        // the design menu while a run copy runs (a stream of its menu part)
+    struct TRDesignTrack {       // the designer's mouse gesture in progress (forms/designer)
+        UINT state;              // DesignerState; 0 counts as idle
+        IObject* moving;         // the object being moved or sized
+        IObject* target;         // the container a new object goes into
+        RECT start, track, confine;
+        POINT last;
+        int hitCode, style, kind;
+        HDC dc;
+        bool active, firstMove, drawn;
+    } design;
 };
 
 // One event script of an object.
@@ -265,6 +275,8 @@ void GUITermClasses();
 
 // Forms (Forms.cpp and friends).
 void FORMTearDown(TRForm* form);
+// Ends a designer gesture in progress without applying it (forms/designer).
+void IDSGNCancelGesture(TRForm* form);
 // What the form-file code keeps for a form (menu, object code), freed with the form.
 void IDSGNReleaseFormFileData(TRForm* form);
 // The text listing of a form (options 0x01 objects, 0x02 properties, 0x04 scripts): 0 or 1.
@@ -309,6 +321,9 @@ HCTL CreatingObject();
 void IOBJCreateHandles(HCTL object);
 void IOBJDestroyHandles(TRForm* form);
 void IDSGNDiscardNewObject(TRForm* form);
+// Gives a begun object its window under its parent (the form or a container) and
+// finishes it: 0, or 0xFFFF when either step failed and the object is gone.
+int IDSGNMakeNewControl(TRForm* form, IObject* object, IObject* parent);
 void IOBJFreeStrings(HCTL object);
 char* FormString(TRForm* form, const char* text);
 void FormStringReplace(TRForm* form, char** field, const char* text);

@@ -23,7 +23,7 @@ struct Finish {
 
 // Creates the object's window under its parent and finishes it; the object is taken back
 // when either step fails.
-int FinishControl(TRForm* form, IObject* object, IObject* parent, const Finish& finish, HCTL* out) {
+int MakeControl(TRForm* form, IObject* object, IObject* parent, const Finish& finish) {
     HWND parentWindow = parent && parent != FormObject(form) ? parent->window : form->surface;
     IOBJCreateWindow(object, object->cls->model.className, object->name, parentWindow);
     if (!object->window) {
@@ -41,6 +41,11 @@ int FinishControl(TRForm* form, IObject* object, IObject* parent, const Finish& 
     SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     IOBJEnumChildren(object->parent);
     EnableWindow(object->window, TRUE);
+    return 0;
+}
+
+int FinishControl(TRForm* form, IObject* object, IObject* parent, const Finish& finish, HCTL* out) {
+    if (int failed = MakeControl(form, object, parent, finish)) return failed;
     TRInternalCallback(form->instance, form, 414, reinterpret_cast<LPARAM>(object));
     *out = object;
     return 0;
@@ -60,6 +65,10 @@ int AddControl(UINT handle, UINT formHandle, const char* className, HCTL parent,
 }
 
 }  // namespace
+
+int IDSGNMakeNewControl(TRForm* form, IObject* object, IObject* parent) {
+    return MakeControl(form, object, parent, Finish{nullptr, 0, false});
+}
 
 extern "C" {
 

@@ -112,6 +112,7 @@ void FORMTearDown(TRForm* form) {
     // With a run copy both surfaces are bound to the form: the copy goes first, and the
     // surface not yet destroyed forgets the form, which is freed below.
     form->closing = 1;
+    IDSGNCancelGesture(form);
     IDSGNLoadDesignForm(form);
     SetWindowLongPtrA(form->surface, 0, 0);
     for (IUnknown** held : {&form->keptStorage[0], &form->keptStorage[1], &form->hostInterface})

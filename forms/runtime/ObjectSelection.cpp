@@ -1,5 +1,6 @@
 // Design-time selection, the eight selection-handle windows and invalidation.
 #include "Engine.h"
+#include "../designer/Designer.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void IOBJSetSelected(HCTL object, BOOL on) {
     if (before == 1 && form->anchor) IOBJInvalidateHandles(form->anchor);
     Recount(form);
     IOBJInvalidateHandles(object);
+    // A container and the objects inside it are never selected together.
+    if (IOBJIsParent(object)) IDSGNSelectGroup(form, object);
     if (on) {
         if (!form->anchor) {
             form->anchor = object;

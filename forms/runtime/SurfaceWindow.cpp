@@ -2,6 +2,7 @@
 // become the form object's standard events; at design time they go to the designer.
 #include "Engine.h"
 #include "Pictures.h"
+#include "../designer/Designer.h"
 
 namespace {
 
@@ -18,13 +19,18 @@ void Paint(TRForm* form, IObject* formObject, HWND window, HDC given) {
     HDC dc = given ? given : BeginPaint(window, &ps);
     RECT area = ps.rcPaint;
     if (given || IsRectEmpty(&area)) GetClientRect(window, &area);
-    COLORREF back = formObject->backColor;
-    if (back & 0x80000000) back = GetSysColor(int(back & 0xFF));
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &area, brush);
-    DeleteObject(brush);
-    // Children that meet the painted area repaint themselves.
+    // The background, with the grid dots at design time.
     bool design = FormIsDesign(form);
+    if (design) {
+        IDSGNEraseBackground(form, dc, &area);
+    } else {
+        COLORREF back = formObject->backColor;
+        if (back & 0x80000000) back = GetSysColor(int(back & 0xFF));
+        HBRUSH brush = CreateSolidBrush(back);
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+    }
+    // Children that meet the painted area repaint themselves.
     for (int i = 1; !given && i < form->objectCount; ++i) {
         IObject* child = form->objects[i];
         if (child->parent != formObject || !child->window || !(design || (child->flags & OBJ_VISIBLE))) continue;
@@ -44,18 +50,6 @@ void Paint(TRForm* form, IObject* formObject, HWND window, HDC given) {
     }
     IOBJPaintIndentedBorders(formObject, dc);
     if (!given) EndPaint(window, &ps);
-}
-
-// The designer's minimal click handling: the object under the point becomes the only
-// selected object; a click on the bare surface deselects everything.
-void DesignMouseDown(TRForm* form, LPARAM lParam) {
-    POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-    int handle = 0;
-    IObject* hit = IOBJFindObject(form, point, &handle);
-    if (handle) return;
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i] != hit && (form->objects[i]->flags & OBJ_SELECTED)) IOBJSetSelected(form->objects[i], FALSE);
-    if (hit && hit != FormObject(form) && !(hit->flags & OBJ_SELECTED)) IOBJSetSelected(hit, TRUE);
 }
 
 // The form's height is its frame's: at design time the engine's menu bar takes the top of
@@ -79,7 +73,7 @@ LRESULT Size(TRForm* form, IObject* formObject, HWND window, WPARAM wParam, LPAR
 LRESULT ButtonDown(TRForm* form, IObject* formObject, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (FormIsDesign(form)) {
         g_doubleClickSeen = false;
-        if (message == WM_LBUTTONDOWN) DesignMouseDown(form, lParam);
+        if (message == WM_LBUTTONDOWN) IDSGNMouseDown(form, UINT(wParam), lParam);
         PostMessageA(window, 0x1301, 0, 0);
         return 0;
     }
@@ -101,7 +95,7 @@ IObject* KeyboardTarget(TRForm* form, IObject* formObject) {
     return formObject;
 }
 
-LRESULT ButtonUp(TRForm* form, IObject* formObject, HWND window, UINT message, LPARAM lParam) {
+LRESULT ButtonUp(TRForm* form, IObject* formObject, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!FormIsDesign(form) && message == WM_LBUTTONUP && DRAGDROPButtonUp(formObject)) return 0;
     IObject* pressed = form->pressedObject;
     form->pressedObject = nullptr;
@@ -111,6 +105,7 @@ LRESULT ButtonUp(TRForm* form, IObject* formObject, HWND window, UINT message, L
         if (message == WM_LBUTTONUP && pressed == formObject) IOBJFireStdEvent(formObject, 0);
         return 0;
     }
+    if (message == WM_LBUTTONUP) IDSGNMouseUp(form, UINT(wParam), lParam);
     if (!g_doubleClickSeen) SetFocus(window);
     g_doubleClickSeen = false;
     return 0;
@@ -187,13 +182,13 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
     case WM_PRINTCLIENT: Paint(form, formObject, window, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR: {
-        if (design) {
-            SetCursor(form->designerCursor ? form->designerCursor : LoadCursorA(nullptr, IDC_ARROW));
-            return 1;
-        }
         POINT point;
         GetCursorPos(&point);
         ScreenToClient(window, &point);
+        if (design) {
+            IDSGNSetTrackCursor(form, point);
+            return 1;
+        }
         int handle = 0;
         IObject* under = IOBJFindObject(form, point, &handle);
         if (under && !under->mousePointer) return 0;
@@ -244,20 +239,23 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
         return object ? LRESULT(GUIProcessCTLCOLOR(object, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam))) : 0;
     }
     case WM_MOUSEMOVE:
+        if (design) IDSGNMouseMove(form, UINT(wParam), Point(lParam));
         if (!design) DRAGDROPMouseMove(formObject);
         if (!design && IOBJHasStdEvent(formObject, 10))
             IOBJFireStdEventV(formObject, 10, GUIMouseButtonState(), GUIShiftState(), short(LOWORD(lParam)),
                               short(HIWORD(lParam)));
         return 0;
+    case WM_CAPTURECHANGED:
+        if (design && form->design.active && reinterpret_cast<HWND>(lParam) != window) IDSGNCancelGesture(form);
+        break;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
         return ButtonDown(form, formObject, window, message, wParam, Point(lParam));
     case WM_LBUTTONUP: case WM_RBUTTONUP: case WM_MBUTTONUP:
-        return ButtonUp(form, formObject, window, message, Point(lParam));
+        return ButtonUp(form, formObject, window, message, wParam, Point(lParam));
     case WM_LBUTTONDBLCLK:
         if (design) {
-            LRESULT answer = DefWindowProcA(window, message, wParam, lParam);
             g_doubleClickSeen = true;
-            return answer;
+            return IDSGNMouseDblClk(form, UINT(wParam), Point(lParam));
         }
         IOBJFireStdEvent(formObject, 1);
         return 0;
