@@ -1,31 +1,6 @@
 // The clipboard at the base controls: what each kind can paste and the text it copies.
+#include "ClipboardBlocks.h"
 #include "OneOfEach.h"
-
-namespace {
-
-bool PutText(HWND owner, const char* text) {
-    if (!OpenClipboard(owner)) return false;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-    memcpy(GlobalLock(block), text, strlen(text) + 1);
-    GlobalUnlock(block);
-    bool put = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    return put;
-}
-
-std::string ClipboardText(HWND owner) {
-    std::string text;
-    if (!OpenClipboard(owner)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
-}  // namespace
 
 TEST_F(OneOfEach, TextOnTheClipboardSuitsTheKindsThatShowText) {
     ASSERT_TRUE(PutText(edit->window, "pasted"));

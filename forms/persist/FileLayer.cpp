@@ -267,3 +267,20 @@ bool FileReadRect(TRFILEARG file, RECT* r) {
     *r = {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
     return true;
 }
+
+// A file the host opened itself, named through a record for the length of one call; the
+// host keeps its file open when the record goes.
+TRFile* TRFileWrapHost(UINT handle, LPARAM hostHandle) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    if (!instance || !instance->callback || !hostHandle) return nullptr;
+    TRFile* file = NewRecord();
+    if (!file) return nullptr;
+    file->hostHandle = hostHandle;
+    file->hostCallback = instance->callback;
+    file->instance = handle;
+    return file;
+}
+
+void TRFileUnwrapHost(TRFile* file) {
+    if (IsRecord(file)) DropRecord(file);
+}

@@ -55,3 +55,7 @@ bool FileWriteBytes(TRFILEARG file, const void* bytes, int count);
 bool FileWriteRect(TRFILEARG file, const RECT& r);
 bool FileReadRect(TRFILEARG file, RECT* r);
 bool FileReadBytes(TRFILEARG file, void* bytes, int count);
+// A file the host opened itself (its handle), read and written through the host for the
+// length of one call; unwrapping leaves the host's file open.
+TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle);
+void TRFileUnwrapHost(TRFile* file);

@@ -31,11 +31,14 @@ enum : uint32_t {
 
 enum { kTraceFormat = 0x4000 };
 
+struct PasteContext;
+
 // What one save or load has seen so far.
 struct FormIoState {
     bool oleData = false;
     bool namesChanged = false;
     int lastVersion = 0;
+    PasteContext* paste = nullptr;   // reading pasted records (PasteRecords.h)
 };
 
 // Buffer sizes of the readers: a stored string longer than its buffer is a bad file.

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "../graphics/Graphics.h"
 #include "FormRecords.h"
+#include "PasteRecords.h"
 #include "MenuFile.h"
 
 namespace {
@@ -229,11 +230,18 @@ IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
         !FileReadU16(file, &reserved))
         return nullptr;
     bool isForm = classIndex == kClassForm;
-    // The form object comes first and only once; every other object needs its container.
-    if (isForm != (form->objectCount == 0)) return nullptr;
-    IObject* container = isForm ? nullptr : FindById(form, int(containerId));
-    if (!isForm && !container) return nullptr;
-    if (container && !IOBJIsParent(container)) return nullptr;
+    IObject* container = nullptr;
+    if (state.paste) {
+        // Pasted records hold controls only, each in a pasted container or the target.
+        if (isForm) return nullptr;
+        container = PasteContainer(*state.paste, int(containerId));
+    } else {
+        // The form object comes first and only once; every other object needs its container.
+        if (isForm != (form->objectCount == 0)) return nullptr;
+        container = isForm ? nullptr : FindById(form, int(containerId));
+        if (!isForm && !container) return nullptr;
+    }
+    if (container && container != FormObject(form) && !IOBJIsParent(container)) return nullptr;
     IObject* object = IDSGNBeginNewObject(form, classIndex, container);
     if (!object) return nullptr;
     if (isForm) object->window = form->surface;

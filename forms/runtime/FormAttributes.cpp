@@ -1,9 +1,9 @@
 // Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
-// state (TRFormAttrGet). Each side knows its own ids; the clipboard commands other than
-// delete answer -106 (the engine has no designer clipboard).
+// state (TRFormAttrGet). Each side knows its own ids.
 #include <cstring>
 #include "Engine.h"
 #include "Pictures.h"
+#include "../designer/Designer.h"
 
 extern "C" KV_API void IOBJPrintForm(HCTL formObject, HDC given);
 
@@ -14,6 +14,8 @@ bool IsDesign(TRForm* form) { return form->mode != kModeRun; }
 int GridAttribute(TRForm* form, UINT id, LPARAM value) {
     if (!IsDesign(form)) return TRE_WRONGMODE;
     int word = int16_t(LOWORD(value));
+    // A step of 0 switches the grid off; a negative step has no meaning.
+    if ((id == 5 || id == 6) && word < 0) return TRE_BADVALUE;
     bool repaint = id != 7;
     switch (id) {
     case 5: form->gridWidth = word; break;
@@ -151,19 +153,15 @@ int ExportText(TRForm* form, LPARAM value) {
 const UINT kFormFlagOfAttribute[] = {0x01, 0x02, 0x04, 0x08};  // attributes 47 to 50
 
 // Edit commands of attribute 26: only delete works on the designer's selection.
-enum EditCommand : UINT { kEditDelete = 32 };
-
+// The Edit commands go to the designer's clipboard; a damaged paste is refused.
 int EditCommandSet(TRForm* form, LPARAM value) {
-    if (LOWORD(value) != kEditDelete) return TRE_BADATTRIBUTE;
-    if (!IsDesign(form)) return TRE_WRONGMODE;
-    IDSGNDeleteSelection(form);
-    return TRE_OK;
+    int result = ICLIPProcessClipboard(form, LOWORD(value), 0);
+    return result < 0 ? result : TRE_OK;
 }
 
 // A disabled command clears the value's low word; an enabled one leaves the value alone.
 void EditCommandState(TRForm* form, LPARAM* value) {
-    bool enabled = LOWORD(*value) == kEditDelete && IsDesign(form) && form->selectedCount > 0;
-    if (!enabled) *value &= ~LPARAM(0xFFFF);
+    if (!ICLIPGetClipboardState(form, LOWORD(*value))) *value &= ~LPARAM(0xFFFF);
 }
 
 int ClearMarks(TRForm* form) {

@@ -244,7 +244,7 @@ TEST_F(EngineTest, FormAttributesSetAndReadTheirIds) {
     EXPECT_EQ(TRGetHWND(instance, 7, &toolWindow), 0xFFFF);  // the engine has no tool windows
     EXPECT_EQ(toolWindow, nullptr);
 
-    // Edit commands: delete works on the selection; commands without a tool are disabled.
+    // Edit commands: delete works on the selection; commands with nothing to act on are disabled.
     LoadControls();
     HCTL selected = Add(form, "KVTestButton");
     int objects = Record(form)->objectCount;
@@ -260,7 +260,7 @@ TEST_F(EngineTest, FormAttributesSetAndReadTheirIds) {
     EXPECT_EQ(value, 32);
     EXPECT_EQ(TRFormAttrSet(instance, form, 26, 32), 0);
     EXPECT_EQ(Record(form)->objectCount, objects - 1);
-    EXPECT_EQ(TRFormAttrSet(instance, form, 26, 26), TRE_BADATTRIBUTE);  // copy needs the designer's clipboard
+    EXPECT_EQ(TRFormAttrSet(instance, form, 26, 26), 0);  // copy with nothing selected does nothing
 
     // The host interface is asked for once per form; a replaced kept storage is released,
     // and the form releases what it holds when it goes.
