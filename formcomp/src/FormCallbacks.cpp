@@ -82,7 +82,10 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
     }
     case 27: form->OnControlRenamed(reinterpret_cast<HCTL>(p1), reinterpret_cast<const char*>(p2)); return 0;
     case 28: form->RemoveControlComponent(reinterpret_cast<HCTL>(p1)); return 0;
-    case 29: form->AddControlComponent(reinterpret_cast<HCTL>(p1)); return 0;
+    case 29:
+        form->AddControlComponent(reinterpret_cast<HCTL>(p1));
+        if (manager) manager->ResetPaletteTools();
+        return 0;
     case 42: form->AddControlComponent(reinterpret_cast<HCTL>(p2)); return 0;
     case 30: form->OnEngineFormClosing(); return 0;
     case 53:
@@ -117,6 +120,7 @@ LPARAM ManagerMessage(FormManagerImpl* manager, UINT instance, UINT form, UINT i
     case 32: manager->OnRunError(form, 2, 0); return 0;
     case 33: return manager->OnRunError(form, 1, int16_t(p1));
     case 40: manager->OnClassRegistered(reinterpret_cast<TRClass*>(p1)); return 0;
+    case 47: return manager->OnClassUnregistered(reinterpret_cast<TRClass*>(p1));
     case 49: return manager->ShowRunError(form, reinterpret_cast<const char*>(p1));
     case 89: return manager->ReportRunErrorOnModeSwitch() == KvFail ? 1 : 0;
     case 91: return manager->GetLanguageHostKind();
@@ -180,6 +184,7 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
         if (id == 32 || id == 33)
             if (form) form->RefreshHostWindowService();
         if (id == 9 && form) TRFormAttrSet(instance, formHandle, 13, 17);
+        if (id == 9 && manager) manager->ResetPaletteTools();
         if (id == 9) return 1;
         return manager ? ManagerMessage(manager, instance, formHandle, id, p1, p2) : 0;
     }

@@ -49,6 +49,8 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
         designFrame_ = CreateWindowExA(0, RunModeFrameClass, "Elvane Design Time Frame", kFrameStyle, 0, 0, 0, 0,
                                        parent, nullptr, LibraryModule(), nullptr);
         if (designFrame_) SetWindowLongPtrA(designFrame_, 0, reinterpret_cast<LONG_PTR>(this));
+        palette_ = new ControlPalette;
+        palette_->Create(this, designFrame_);
         if (hostWindow_) {
             hostWindow_->Connect(EventRunEnded, this, EventRunEnded);
             hostWindow_->Connect(EventDesignActivated, this, -100);
@@ -88,6 +90,7 @@ FormManagerImpl::~FormManagerImpl() {
     // The callback must not reach a manager that is going away.
     if (engine_) TRAttrSet(engine_, 112, 0);
     if (engine_) TRDestroy(engine_);
+    delete palette_;
     for (KvComponent** held : {&language_, &scriptEditor_, &propertySheet_})
         if (*held) (*held)->Release();
     if (designFrame_) DestroyWindow(designFrame_);
@@ -130,6 +133,7 @@ void FormManagerImpl::UnregisterAllControlModules() {
 KvStatus FormManagerImpl::OnClassRegistered(TRClass* cls) {
     TRSetPropertyCallback(cls, FormPropertyCallback);
     TRSetEventCallback(cls, FormEventCallback);
+    if (palette_) palette_->AddClass(cls);
     const char* className = cls->model.className;
     Control* wrapper = nullptr;
     // A class of no wrapper kind is described as a plain control, so that a module that
@@ -188,6 +192,8 @@ void UseHelp(KvFactory* factory, int32_t context, bool show) {
 void FormManagerImpl::DialogHelp(LPARAM dialog, bool show) {
     if (dialog == 1001 || dialog == 1002) UseHelp(GetFactory(), dialog == 1001 ? 900260 : 900350, show);
 }
+
+void FormManagerImpl::SelectPaletteHelp() { UseHelp(GetFactory(), 900220, false); }
 
 void FormManagerImpl::SelectToolWindowHelp(LPARAM kind) {
     KvComponent* tool = kind == 2 ? propertySheet_ : kind == 3 ? scriptEditor_ : nullptr;

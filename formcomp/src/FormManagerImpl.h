@@ -6,10 +6,11 @@
 #include "kv.h"
 #include "kv/Form.h"
 #include "kv/CompDesc.h"
+#include "ControlPalette.h"
 
 namespace formcomp {
 
-class FormManagerImpl : public FormManager {
+class FormManagerImpl : public FormManager, public PaletteOwner {
 public:
     FormManagerImpl();
     ~FormManagerImpl() override;
@@ -23,10 +24,10 @@ public:
     KvStatus PropertySheetNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
     KvStatus ScriptEditorNotify(intptr_t, Form*) override { return KvFail; }
     KvStatus ScriptEditorNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
-    KvStatus ShowPalette(int16_t) override { return KvFail; }
-    KvStatus MovePalette(int16_t, int16_t, int16_t, int16_t) override { return KvOk; }
-    KvStatus MovePaletteTo(int16_t, int16_t) override { return KvOk; }
-    KvStatus GetPaletteWindow(HWND*) override { return KvFail; }
+    KvStatus ShowPalette(int16_t show) override;
+    KvStatus MovePalette(int16_t x, int16_t y, int16_t width, int16_t height) override;
+    KvStatus MovePaletteTo(int16_t x, int16_t y) override;
+    KvStatus GetPaletteWindow(HWND* out) override;
     KvStatus GetLastToolWindow(int32_t* out) override;
     KvStatus GetToolWindow(int32_t kind, KvComponent** out) override;
     KvStatus SetToolWindow(int32_t, KvComponent*) override { return KvFail; }
@@ -61,6 +62,13 @@ public:
     KvStatus UnregisterControlModule(const char* fileName);
     void UnregisterAllControlModules();
     KvStatus OnClassRegistered(TRClass* cls);
+    // The palette (FormManagerPalette.cpp): a class of an unregistered module loses its button;
+    // the buttons show no armed tool once an object was placed or the selection changed.
+    int OnClassUnregistered(TRClass* cls);
+    void ResetPaletteTools();
+    void ArmActiveFormTool(const char* className) override;
+    void PaletteClosed() override;
+    void SelectPaletteHelp() override;
     int16_t IsRunning() const { return running_; }
     Form* ActiveRunForm() const { return activeRunForm_; }
     void SetActiveRunForm(Form* form) { activeRunForm_ = form; }
@@ -92,6 +100,7 @@ private:
     static void ListRemove(KvPtrList& list, const void* item);
     void DropEventProcedures();
 
+    ControlPalette* palette_ = nullptr;  // development host only
     KvComponent* language_ = nullptr;
     KvComponent* scriptEditor_ = nullptr;
     KvComponent* propertySheet_ = nullptr;
