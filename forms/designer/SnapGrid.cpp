@@ -13,9 +13,6 @@ int SnapOne(int value, int step) { return (value + step / 2) / step * step; }
 // the grid line, so that an object off the grid does not jump when barely moved.
 int KeepEdge(int raw, int snapped, int edge) { return std::abs(raw - edge) < std::abs(raw - snapped) ? edge : snapped; }
 
-// The standard properties Left, Top, Width and Height.
-enum { kStdLeft = 5, kStdTop, kStdWidth, kStdHeight };
-
 }  // namespace
 
 
@@ -54,21 +51,15 @@ void IDSGNEraseBackground(TRForm* form, HDC dc, const RECT* rectangle) {
         for (int x = clip.left - clip.left % stepX; x <= clip.right; x += stepX) SetPixel(dc, x, y, RGB(0, 0, 0));
 }
 
+// Both corners of the object's rectangle go to the grid, whether snapping is on or not.
 int IDSGNSnapControlToGrid(HCTL object) {
-    int indexes[4];
-    LPARAM values[4] = {};
-    for (int n = 0; n < 4; ++n) {
-        indexes[n] = IOBJFindStdProp(object, UINT(kStdLeft + n));
-        if (indexes[n] < 0 || TRGetControlProperty(object, UINT(indexes[n]), &values[n]) != 0) return -1;
-    }
-    POINT topLeft = {LONG(values[0]), LONG(values[1])};
-    POINT bottomRight = {LONG(values[0] + values[2]), LONG(values[1] + values[3])};
+    RECT r = object->rect;
+    POINT topLeft = {r.left, r.top}, bottomRight = {r.right, r.bottom};
     IDSGNSnapPoint(object->form, &topLeft, FALSE);
     IDSGNSnapPoint(object->form, &bottomRight, FALSE);
-    const LPARAM snapped[4] = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
-    int result = 0;
-    for (int n = 0; n < 4; ++n) result = TRSetControlProperty(object, UINT(indexes[n]), snapped[n]);
-    return result;
+    r = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    IOBJSetPosition(object, &r);
+    return 0;
 }
 
 extern "C" int KVAlignSelectedControls(UINT instance, UINT formHandle) {

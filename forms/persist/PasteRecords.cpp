@@ -56,8 +56,12 @@ IObject* PasteContainer(const PasteContext& context, int savedId) {
 }
 
 int IDSGNPasteRecord(TRFILEARG file, TRForm* form, PasteContext& context) {
-    uint16_t type = 0;
-    if (ReadRecordHeader(file, &type) != 0) return kPasteNoRecord;
+    // Nothing left at all ends the records; a header that breaks off is damage.
+    uint16_t length = 0, type = 0, version = 0, check = 0;
+    if (!FileReadU16(file, &length)) return kPasteNoRecord;
+    if (length > 6 || !FileReadU16(file, &type) || !FileReadU16(file, &version) || !FileReadU16(file, &check) ||
+        check != kRecordCheck)
+        return kPasteBad;
     if (type == kRecordForm) return kPasteFormRecord;
     if (type == kRecordEnd) return kPasteEndRecord;
     if ((type & 0xFF00) != kRecordObject) {

@@ -45,13 +45,14 @@ TEST_F(DesignSurface, ControlRecordFilesCarryAnObjectWithItsContents) {
     ASSERT_GT(file.bytes.size(), 20u);
 
     UINT other = NewForm(WS_POPUP);
+    TRForm* record = Record(other);
+    const int empty = record->objectCount;
     file.position = 0;
     HCTL last = TRReadControlFromFile(instance, other, kHostHandle, 0);
     ASSERT_NE(last, nullptr);
-    TRForm* record = Record(other);
-    ASSERT_EQ(record->objectCount, 4);  // form object, menu bar, frame and its child
-    HCTL frameCopy = record->objects[2];
-    EXPECT_EQ(last, record->objects[3]);
+    ASSERT_EQ(record->objectCount, empty + 2);  // the frame and its child
+    HCTL frameCopy = record->objects[empty];
+    EXPECT_EQ(last, record->objects[empty + 1]);
     EXPECT_EQ(last->container, frameCopy);
     EXPECT_EQ(last->containerId, frameCopy->objectId);
     EXPECT_EQ(Rect(frameCopy), Rect(frame));
@@ -66,7 +67,7 @@ TEST_F(DesignSurface, ControlRecordFilesCarryAnObjectWithItsContents) {
         file.bytes = bytes;
         file.position = 0;
         EXPECT_EQ(TRReadControlFromFile(instance, other, kHostHandle, 0), nullptr);
-        EXPECT_EQ(record->objectCount, 4);
+        EXPECT_EQ(record->objectCount, empty + 2);
     }
     EXPECT_EQ(TRReadControlFromFile(instance, other, 0, 0), nullptr) << "no host file";
     TRDeleteForm(instance, other);

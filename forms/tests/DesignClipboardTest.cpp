@@ -88,8 +88,9 @@ TEST_F(DesignClipboard, CopyAndPasteMakeNewObjectsAtTheContainersCorner) {
 
     // Into another form of the same engine: the names are free there and stay.
     UINT other = NewForm(WS_POPUP);
+    int empty = Count(other);
     ASSERT_EQ(Command(other, kPaste), 0);
-    std::vector<HCTL> there = NewSince(other, 2);
+    std::vector<HCTL> there = NewSince(other, empty);
     ASSERT_EQ(there.size(), 3u);
     for (size_t i = 0; i < there.size(); ++i) EXPECT_STREQ(IOBJGetName(there[i]), IOBJGetName(originals[i]));
     TRDeleteForm(instance, other);
@@ -114,12 +115,13 @@ TEST_F(DesignClipboard, UndoPutsCutAndDeletedObjectsBackIntoTheirContainer) {
         IDSGNSelectObject(Record(form), child, FALSE);
         int before = Count(form);
         UINT other = NewForm(WS_POPUP);
+        int empty = Count(other);
         ASSERT_EQ(Command(form, command), 0);
         EXPECT_EQ(Count(form), before - 1);
         EXPECT_TRUE(Enabled(form, kUndo));
         EXPECT_FALSE(Enabled(other, kUndo)) << "undo belongs to the form the objects came from";
         EXPECT_EQ(Command(other, kUndo), 0);
-        EXPECT_EQ(Count(other), 2);
+        EXPECT_EQ(Count(other), empty);
         TRDeleteForm(instance, other);
 
         ASSERT_EQ(Command(form, kUndo), 0);
@@ -177,7 +179,7 @@ TEST_F(DesignClipboard, DamagedOrForeignBlocksAreRefusedAndTheFormStaysUnchanged
 // form file written then reloads and runs with the same objects where they were.
 TEST_F(DesignClipboard, DesigningAFormEndToEnd) {
     auto arm = [&](const char* className) { ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM(className)), 0); };
-    IOBJSetBackColor(FormObject(Record(form)), RGB(255, 255, 255));
+    IOBJSetBackColor(Record(form)->objects[0], RGB(255, 255, 255));
     int before = Count(form);
     arm("KVTestButton");
     Drag({20, 20}, {100, 50});
