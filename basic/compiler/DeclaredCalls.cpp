@@ -242,7 +242,7 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
     uint16_t reference = DeclaredProcedureReference(p, procedure->name);
     bool discard = p.isFunction && statement;
     if (bytes == 0) {
-        Emit(discard ? OPC_CALL_NOARGS_FS : OPC_OP_CALL_NOARGS);   // (conventions 5 and 7 always push two)
+        Emit(discard ? OPC_CALL_NOARGS_FS : OPC_OP_CALL_NOARGS);
         EmitWord(reference);
     } else {
         std::vector<uint8_t> block = {static_cast<uint8_t>(reference), static_cast<uint8_t>(reference >> 8),
