@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "AutoObject.h"
+#include "kv/ArrayInfo.h"
 #include "kv/Attribute.h"
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
@@ -52,6 +53,18 @@ HRESULT NewValueInstance(KvObject* environment, const char* className, KvCompone
     if (static_cast<Instance*>(*instance)->GetImplementation(impl) != KvOk || !*impl) return E_OUTOFMEMORY;
     (*impl)->Release();   // the instance keeps the implementation alive
     return S_OK;
+}
+
+// Whether the array in `bound` has as many dimensions as the declared array type names
+// (a dynamic declaration leaves the bounds free, never the number of dimensions).
+bool HasDeclaredDimensions(VARIANT* bound, const TypeDesc* declared, KvObject* environment) {
+    if (!declared) return true;
+    ArrayInfo shape(Cache(environment));
+    int16_t isArray = 0;
+    if (shape.Attach(declared, &isArray) != KvOk || !isArray) return true;
+    SAFEARRAY* array = (V_VT(bound) & VT_BYREF) ? (V_ARRAYREF(bound) ? *V_ARRAYREF(bound) : nullptr) : V_ARRAY(bound);
+    UINT expected = shape.constrained ? 1u : static_cast<UINT>(shape.dimensionCount);
+    return !array || SafeArrayGetDim(array) == expected;
 }
 
 struct Declared {
@@ -172,7 +185,8 @@ HRESULT AutoObject::DynamicInvoke(DISPID dispid, REFIID riid, LCID, WORD flags, 
             HRESULT made = NewValueInstance(environment, "OleArray", &array, &impl);
             if (array) call.owned.push_back(array);
             if (FAILED(made)) return made;
-            if (static_cast<OleArray*>(impl)->AttachVariant(into, effective, declared.type) != KvOk) {
+            if (static_cast<OleArray*>(impl)->AttachVariant(into, effective, declared.type) != KvOk ||
+                !HasDeclaredDimensions(into, declared.type, environment)) {
                 if (argError) *argError = position;
                 return DISP_E_TYPEMISMATCH;
             }

@@ -2,13 +2,14 @@
 // attribute gets and puts, methods with positional, named, missing and by-reference
 // arguments, value conversions, and the errors a bad call gets.
 #include <gtest/gtest.h>
+#include <cstring>
 #include "DispatchHelpers.h"
 
 namespace {
 using namespace kvoletest;
 
 // DISPIDs in description order: the offered attributes (Hidden is not), then the methods.
-enum : DISPID { Count = 1000, Title, Serial, Ratio, Small, Flag, Letter, Big, Real, Add, Join, Echo, Twice, Fail, Busy };
+enum : DISPID { Count = 1000, Title, Serial, Ratio, Small, Flag, Letter, Big, Real, Add, Join, Echo, Twice, Fail, Busy, Total, CountOf };
 
 struct DynamicDispatch : ::testing::Test {
     void SetUp() override { ASSERT_NE(object = NewProbeObject(), nullptr); }
@@ -86,7 +87,7 @@ TEST_F(DynamicDispatch, BadPutsAreRefusedWithoutReachingTheComponent) {
     EXPECT_EQ(extra.Run(object, Count, DISPATCH_PROPERTYGET), DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(Get(Count), "3:5");
     Call outside;
-    EXPECT_EQ(outside.Run(object, Busy + 1, DISPATCH_METHOD), E_INVALIDARG);
+    EXPECT_EQ(outside.Run(object, CountOf + 1, DISPATCH_METHOD), E_INVALIDARG);
     EXPECT_EQ(outside.Run(object, 999, DISPATCH_METHOD), DISP_E_MEMBERNOTFOUND) << "999 goes to the type library";
     EXPECT_EQ(object->Invoke(Count, IID_IDispatch, 0, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr, nullptr),
               E_INVALIDARG);
@@ -154,6 +155,89 @@ TEST_F(DynamicDispatch, VariantsPassThroughAndByReferenceArgumentsComeBackChange
     EXPECT_EQ(V_VT(&variable), VT_I4);
     EXPECT_EQ(V_I4(&variable), 10);
     VariantClear(&variable);
+}
+
+// A SAFEARRAY of Longs, one dimension from 0, or two dimensions of two.
+SAFEARRAY* LongArray(std::vector<LONG> values, bool twoDimensions = false) {
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(twoDimensions ? 2 : values.size()), 0}, {2, 0}};
+    SAFEARRAY* array = SafeArrayCreate(VT_I4, twoDimensions ? 2 : 1, bounds);
+    void* data = nullptr;
+    SafeArrayAccessData(array, &data);
+    std::memcpy(data, values.data(), values.size() * sizeof(LONG));
+    SafeArrayUnaccessData(array);
+    return array;
+}
+
+TEST_F(DynamicDispatch, ArraysArriveAsArrayComponentsOfTheirDeclaredShape) {
+    Call byValue;
+    byValue.positional.emplace_back();
+    V_VT(&byValue.positional[0].v) = VT_ARRAY | VT_I4;
+    V_ARRAY(&byValue.positional[0].v) = LongArray({3, 4, 5});
+    ASSERT_EQ(byValue.Run(object, Total, DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(byValue.result.Text(), "3:12");
+
+    SAFEARRAY* held = LongArray({10, 20});
+    Call byReference;
+    byReference.positional.emplace_back();
+    V_VT(&byReference.positional[0].v) = VT_BYREF | VT_ARRAY | VT_I4;
+    V_ARRAYREF(&byReference.positional[0].v) = &held;
+    ASSERT_EQ(byReference.Run(object, Total, DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(byReference.result.Text(), "3:30");
+    SafeArrayDestroy(held);
+
+    Call wrongShape;
+    wrongShape.positional.emplace_back();
+    V_VT(&wrongShape.positional[0].v) = VT_ARRAY | VT_I4;
+    V_ARRAY(&wrongShape.positional[0].v) = LongArray({1, 2, 3, 4}, true);
+    EXPECT_EQ(wrongShape.Run(object, Total, DISPATCH_METHOD), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(wrongShape.argError, 0u);
+
+    Call notAnArray;
+    notAnArray.positional = {Variant(5)};
+    EXPECT_NE(notAnArray.Run(object, Total, DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(notAnArray.argError, 0u);
+}
+
+// An automation object of someone else's, which even claims the library's interface.
+struct ForeignDispatch : IDispatch {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = this;
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+};
+
+// An object of this library passed back in stands for the component it hosts; any other
+// object is no component (null for the by-reference parameter).
+TEST_F(DynamicDispatch, ObjectArgumentsAreTheComponentsTheirObjectsHost) {
+    IDispatch* other = NewProbeObject();
+    ASSERT_NE(other, nullptr);
+    Call put;
+    put.named.push_back({DISPID_PROPERTYPUT, Variant(17)});
+    ASSERT_EQ(put.Run(other, Count, DISPATCH_PROPERTYPUT), S_OK);
+    Call ours;
+    ours.positional.emplace_back();
+    V_VT(&ours.positional[0].v) = VT_DISPATCH;
+    V_DISPATCH(&ours.positional[0].v) = other;
+    other->AddRef();
+    ASSERT_EQ(ours.Run(object, CountOf, DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(ours.result.Text(), "3:17");
+
+    static ForeignDispatch stranger;
+    Call foreign;
+    foreign.positional.emplace_back();
+    V_VT(&foreign.positional[0].v) = VT_DISPATCH;
+    V_DISPATCH(&foreign.positional[0].v) = &stranger;
+    ASSERT_EQ(foreign.Run(object, CountOf, DISPATCH_METHOD), S_OK);
+    EXPECT_EQ(foreign.result.Text(), "3:-1") << "by reference: no component";
+    other->Release();
 }
 
 TEST_F(DynamicDispatch, AFailingComponentCallReportsTheEnvironmentsText) {

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "kv/ArrayInfo.h"
 #include "kv/CompDescBuilder.h"
+#include "kv/Method.h"
+#include "kv/Parameter.h"
 #include "kv/ErrorList.h"
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
 
 namespace {
-enum Attribute : int16_t { Count, Title, Hidden, Serial, Ratio, Small, Flag, Letter, Big, Real, AttributeCount };
-enum Method : int16_t { Add, Join, Echo, Twice, Fail, Busy, MethodCount };
+enum AttributeIndex : int16_t { Count, Title, Hidden, Serial, Ratio, Small, Flag, Letter, Big, Real, AttributeCount };
+enum MethodIndex : int16_t { Add, Join, Echo, Twice, Fail, Busy, MethodCount, Total = MethodCount, CountOf };
 
 const StaticAttributeEntry attributes[] = {
     {"Count", KvTypeLong, "0", 0x20},      {"Title", KvTypeString, "", 0x20},
@@ -122,8 +125,34 @@ private:
         }
         case Fail: return Refuse("The probe refuses this call", 1234);
         case Busy: return 3;
+        case Total: return SumOf(params->GetAt(0), result);
+        case CountOf: {
+            // Another hosted component, or null when the caller gave none by reference.
+            auto* other = static_cast<KvComponent*>(params->GetAt(0));
+            int32_t count = -1;
+            if (other && other->Invoke(Count, 1, nullptr, &count) != KvOk) return KvFail;
+            std::memcpy(result, &count, 4);
+            return KvOk;
+        }
         default: return KvFail;
         }
+    }
+
+    // The sum of a one-dimensional Long array's elements.
+    static KvStatus SumOf(void* argument, void* result) {
+        KvComponent* impl = nullptr;
+        if (!argument || !result || static_cast<Instance*>(argument)->GetImplementation(&impl) != KvOk) return KvFail;
+        auto* array = static_cast<KvArrayBase*>(impl);
+        int32_t low = 0, high = -1, sum = 0;
+        KvStatus status = array->GetLBound(1, &low) == KvOk && array->GetUBound(1, &high) == KvOk ? KvOk : KvFail;
+        for (int32_t i = low; status == KvOk && i <= high; ++i) {
+            int32_t element = 0;
+            status = array->GetElement(1, &i, &element);
+            sum += element;
+        }
+        impl->Release();
+        if (status == KvOk) std::memcpy(result, &sum, 4);
+        return status;
     }
 
     // The argument's value handed back through the result variant.
@@ -173,7 +202,75 @@ private:
     float real_ = 0;
 };
 
-KvDescribedFactory<OleProbe> probeFactory("OleProbe", &probeTable);
+// The static table cannot name an array description or a component class, so the methods
+// Total(values() As Long) As Long and CountOf(ByRef other As OleProbe) As Long join the
+// class description when the environment first asks for it.
+class ProbeFactory : public KvDescribedFactory<OleProbe> {
+public:
+    ProbeFactory() : KvDescribedFactory<OleProbe>("OleProbe", &probeTable) {}
+    KvStatus GetClassDescription(CompDesc** out) override {
+        if (!membersAdded_ && classDescription_ && AddArrayMethod() == KvOk && AddObjectMethod() == KvOk)
+            membersAdded_ = true;
+        return KvDescribedFactory<OleProbe>::GetClassDescription(out);
+    }
+
+private:
+    KvStatus AddArrayMethod() {
+        CompDesc* shape = nullptr;
+        Method* total = nullptr;
+        Parameter* values = nullptr;
+        KvStatus status = Create("CompDesc", &shape);
+        if (status == KvOk) status = Create("Method", &total);
+        if (status == KvOk) status = Create("Parameter", &values);
+        if (status == KvOk) {
+            shape->SetName("Numbers", 0);
+            shape->SetClassText("Array");
+            ArrayInfo info(static_cast<ProjectCache*>(Environment()));
+            info.elementType = KvTypeLong;
+            info.bounded = 0;
+            info.SetDimensionCount(1);
+            status = info.WriteToDesc(shape);
+        }
+        if (status == KvOk) {
+            TypeDesc arrayType{KvKindLocalComponent, reinterpret_cast<intptr_t>(static_cast<KvComponent*>(shape))};
+            TypeDesc longType{KvKindScalar, KvTypeLong};
+            values->SetName("values", 0);
+            values->SetType(&arrayType);
+            values->SetPassing(1, 0);
+            total->SetName("Total", 0);
+            total->SetReturnType(&longType);
+            total->AddParameter(values);
+            status = classDescription_->AddMethod(total);
+        }
+        if (values) values->Release();
+        if (total) total->Release();
+        if (shape) shape->Release();
+        return status;
+    }
+    KvStatus AddObjectMethod() {
+        Method* countOf = nullptr;
+        Parameter* other = nullptr;
+        KvStatus status = Create("Method", &countOf);
+        if (status == KvOk) status = Create("Parameter", &other);
+        if (status == KvOk) {
+            TypeDesc objectType{KvKindNamedText, reinterpret_cast<intptr_t>("OleProbe")};
+            TypeDesc longType{KvKindScalar, KvTypeLong};
+            other->SetName("other", 0);
+            other->SetType(&objectType);
+            other->SetPassing(1, 1);
+            countOf->SetName("CountOf", 0);
+            countOf->SetReturnType(&longType);
+            countOf->AddParameter(other);
+            status = classDescription_->AddMethod(countOf);
+        }
+        if (other) other->Release();
+        if (countOf) countOf->Release();
+        return status;
+    }
+    bool membersAdded_ = false;
+};
+
+ProbeFactory probeFactory;
 }
 
 KV_EXPORT KvFactory* GetDllFactory(const char* className) {
