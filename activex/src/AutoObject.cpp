@@ -1,4 +1,5 @@
 #include "AutoObject.h"
+#include <cstdio>
 #include <mutex>
 #include <map>
 #include "Identifiers.h"
@@ -206,6 +207,17 @@ int AutoObject::FillExceptionInfo(int flag) {
     if (source) source->Release();
     errorObject_->Clear();
     return 1;
+}
+
+void AutoObject::RecordOwnFailure(UINT textId, const char* argument) {
+    ClearException();
+    char format[256] = "", text[800] = "";
+    if (LoadStringA(GetResourceModule(), textId, format, sizeof format) <= 0) return;
+    std::snprintf(text, sizeof text, format, argument ? argument : "");
+    exception_.scode = E_FAIL;
+    exception_.bstrDescription = SysAllocString(WideText(text).get());
+    exception_.bstrSource = SysAllocString(L"Elvane");
+    exceptionPending_ = true;
 }
 
 // The component's text reaches the client both ways a client may look for it: the

@@ -44,6 +44,9 @@ protected:
     // Hands the recorded failure to the caller's EXCEPINFO and to the thread's COM error
     // information, and answers DISP_E_EXCEPTION; `code` when nothing was recorded.
     HRESULT ReportFailure(HRESULT code, EXCEPINFO* exception);
+    // Records the library's string `textId` (formatted with `argument`) as the failure.
+    void RecordOwnFailure(UINT textId, const char* argument);
+    static constexpr UINT NotFoundText = 100;
 
 private:
     HRESULT LoadTypeInfo();

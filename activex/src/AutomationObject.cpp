@@ -44,7 +44,7 @@ public:
         KvComponent* made = nullptr;
         if (!environment ||
             static_cast<ProjectCache*>(environment)->CreateInstanceByName(text.c_str(), &made, nullptr) != KvOk || !made)
-            return FailWithEnvironmentText();
+            return FailWithEnvironmentText(text.c_str());
         made->SetName(text.c_str(), 0);
         static_cast<Instance*>(made)->Activate(HostActiveX, 0);
         KvObject* previous = instance;
@@ -58,12 +58,13 @@ public:
         }
         linkPath_ = text;
         linked_ = true;
-        return bound == KvOk ? S_OK : FailWithEnvironmentText();
+        return bound == KvOk ? S_OK : FailWithEnvironmentText(text.c_str());
     }
 
 private:
-    HRESULT FailWithEnvironmentText() {
-        FillExceptionInfo(1);
+    // The environment's text of the failure, or the library's own when it gave none.
+    HRESULT FailWithEnvironmentText(const char* path) {
+        if (!FillExceptionInfo(1)) RecordOwnFailure(NotFoundText, path);
         ReportFailure(E_FAIL, nullptr);
         return E_FAIL;
     }

@@ -63,7 +63,7 @@ TEST_F(Clients, AJScriptClientReadsWritesAndCallsThroughProgIds) {
         "fail ! 800a04d2 The probe refuses this call",
         "busy ! 80010001 ",
         "count after errors = 41",
-        "missing project ! 80004005 ",
+        "missing project ! 80004005 No component named \"NoSuchProject\\Nothing\" can be found.",
         "still unlinked = Not Linked",
     };
     EXPECT_EQ(RunScript("client.js"), expected);

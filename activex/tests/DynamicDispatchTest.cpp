@@ -270,7 +270,13 @@ TEST_F(DynamicDispatch, TheLinkNamesTheHostedComponent) {
     ASSERT_EQ(unlinked.Run(fresh, 1, DISPATCH_PROPERTYGET), S_OK);
     EXPECT_EQ(unlinked.result.Text(), "8:Not Linked");
     EXPECT_EQ(IdOf(fresh, L"Count"), DISPID_UNKNOWN) << "no component, no members";
-    EXPECT_NE(PutLink(fresh, L"NoSuchProject\\Nothing"), S_OK);
+    Call missing;
+    missing.named.push_back({DISPID_PROPERTYPUT, Variant(L"NoSuchProject\\Nothing")});
+    EXPECT_EQ(missing.Run(fresh, 1, DISPATCH_PROPERTYPUT), DISP_E_EXCEPTION);
+    EXPECT_EQ(missing.Description(), "No component named \"NoSuchProject\\Nothing\" can be found.");
+    Call still;
+    ASSERT_EQ(still.Run(fresh, 1, DISPATCH_PROPERTYGET), S_OK);
+    EXPECT_EQ(still.result.Text(), "8:Not Linked") << "a failed link changes nothing";
     fresh->Release();
 }
 

@@ -209,19 +209,14 @@ class ProbeFactory : public KvDescribedFactory<OleProbe> {
 public:
     ProbeFactory() : KvDescribedFactory<OleProbe>("OleProbe", &probeTable) {}
     KvStatus GetClassDescription(CompDesc** out) override {
-        if (!membersAdded_ && classDescription_ && AddArrayMethod() == KvOk && AddObjectMethod() == KvOk)
-            membersAdded_ = true;
+        if (!membersAdded_ && classDescription_ && AddDescribedMembers() == KvOk) membersAdded_ = true;
         return KvDescribedFactory<OleProbe>::GetClassDescription(out);
     }
 
 private:
-    KvStatus AddArrayMethod() {
+    KvStatus AddDescribedMembers() {
         CompDesc* shape = nullptr;
-        Method* total = nullptr;
-        Parameter* values = nullptr;
         KvStatus status = Create("CompDesc", &shape);
-        if (status == KvOk) status = Create("Method", &total);
-        if (status == KvOk) status = Create("Parameter", &values);
         if (status == KvOk) {
             shape->SetName("Numbers", 0);
             shape->SetClassText("Array");
@@ -231,40 +226,32 @@ private:
             info.SetDimensionCount(1);
             status = info.WriteToDesc(shape);
         }
-        if (status == KvOk) {
-            TypeDesc arrayType{KvKindLocalComponent, reinterpret_cast<intptr_t>(static_cast<KvComponent*>(shape))};
-            TypeDesc longType{KvKindScalar, KvTypeLong};
-            values->SetName("values", 0);
-            values->SetType(&arrayType);
-            values->SetPassing(1, 0);
-            total->SetName("Total", 0);
-            total->SetReturnType(&longType);
-            total->AddParameter(values);
-            status = classDescription_->AddMethod(total);
-        }
-        if (values) values->Release();
-        if (total) total->Release();
+        TypeDesc arrayType{KvKindLocalComponent, reinterpret_cast<intptr_t>(static_cast<KvComponent*>(shape))};
+        TypeDesc objectType{KvKindNamedText, reinterpret_cast<intptr_t>("OleProbe")};
+        if (status == KvOk) status = AddLongMethod("Total", "values", arrayType, 0);
+        if (status == KvOk) status = AddLongMethod("CountOf", "other", objectType, 1);
         if (shape) shape->Release();
         return status;
     }
-    KvStatus AddObjectMethod() {
-        Method* countOf = nullptr;
-        Parameter* other = nullptr;
-        KvStatus status = Create("Method", &countOf);
-        if (status == KvOk) status = Create("Parameter", &other);
+
+    // A method of one parameter returning a Long.
+    KvStatus AddLongMethod(const char* name, const char* parameterName, const TypeDesc& type, int16_t byReference) {
+        Method* method = nullptr;
+        Parameter* parameter = nullptr;
+        KvStatus status = Create("Method", &method);
+        if (status == KvOk) status = Create("Parameter", &parameter);
         if (status == KvOk) {
-            TypeDesc objectType{KvKindNamedText, reinterpret_cast<intptr_t>("OleProbe")};
             TypeDesc longType{KvKindScalar, KvTypeLong};
-            other->SetName("other", 0);
-            other->SetType(&objectType);
-            other->SetPassing(1, 1);
-            countOf->SetName("CountOf", 0);
-            countOf->SetReturnType(&longType);
-            countOf->AddParameter(other);
-            status = classDescription_->AddMethod(countOf);
+            parameter->SetName(parameterName, 0);
+            parameter->SetType(&type);
+            parameter->SetPassing(1, byReference);
+            method->SetName(name, 0);
+            method->SetReturnType(&longType);
+            method->AddParameter(parameter);
+            status = classDescription_->AddMethod(method);
         }
-        if (other) other->Release();
-        if (countOf) countOf->Release();
+        if (parameter) parameter->Release();
+        if (method) method->Release();
         return status;
     }
     bool membersAdded_ = false;
