@@ -9,7 +9,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         if (!GetProcessHeap()) return FALSE;
         SetModuleHandle(module);
-        DisableThreadLibraryCalls(module);
     }
     return TRUE;
 }

@@ -62,6 +62,10 @@ inline ProcessResult RunProcess(const std::string& commandLine) {
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    // The session's own desktop, not the one the test runner may give this process: a
+    // child that connects to a private desktop cannot start that desktop's shell here.
+    char desktop[] = "WinSta0\\Default";
+    startup.lpDesktop = desktop;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = writeEnd;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
