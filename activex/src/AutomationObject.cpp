@@ -45,7 +45,6 @@ public:
         if (!environment ||
             static_cast<ProjectCache*>(environment)->CreateInstanceByName(text.c_str(), &made, nullptr) != KvOk || !made)
             return FailWithEnvironmentText(text.c_str());
-        made->SetName(text.c_str(), 0);
         static_cast<Instance*>(made)->Activate(HostActiveX, 0);
         KvObject* previous = instance;
         instance = nullptr;
