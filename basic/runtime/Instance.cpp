@@ -183,6 +183,14 @@ ZEL_STATUS ZelReset(ZEL_INSTANCE handle) {
 
 HWND ZelGetOwnerWnd(ZEL_INSTANCE handle) { return InstanceOf(handle)->owner; }
 
+// Whether the host replaced any routine of the file-system table: hosts that serve files
+// of their own ask before they hand the engine a path of theirs.
+ZEL_STATUS ZelGetInstanceInfo(ZEL_INSTANCE handle, void* buffer, uint16_t size) {
+    uint8_t info[4] = {static_cast<uint8_t>(filesystem::Replaced(InstanceOf(handle)->fileSystem) ? 1 : 0), 0, 0, 0};
+    if (buffer) memcpy(buffer, info, size < sizeof info ? size : sizeof info);
+    return 0;
+}
+
 ZEL_STATUS ZelGetCurrentInstance(ZEL_INSTANCE* out) {
     if (out) *out = reinterpret_cast<ZEL_INSTANCE>(static_cast<zelInstance*>(engine::CurrentInstance()));
     return 0;
