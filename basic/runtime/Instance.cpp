@@ -7,6 +7,7 @@
 #include "BasicThread.h"
 #include "BreakPoints.h"
 #include "BuiltinTable.h"
+#include "ClipboardObject.h"
 #include "DdeBuiltins.h"
 #include "DeclaredLibraries.h"
 #include "EngineLibrary.h"
@@ -106,6 +107,11 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
         return registered;
     }
     if (int16_t registered = ole::RegisterOleLibrary(instance)) {
+        Destroy(instance);
+        return registered;
+    }
+    // Every instance offers its scripts the one shared Clipboard object.
+    if (int16_t registered = RegisterClipboardObject(instance)) {
         Destroy(instance);
         return registered;
     }
