@@ -181,7 +181,10 @@ int FORMSwitchMode(TRForm* form, UINT value) {
             form->pointerMode = mode;
             return 0;
         }
-        return TRRaiseMessage(form->instance, form, 89, form->handle, 0, 0);
+        // The host learns the run did not start (a script that did not compile or load);
+        // the caller is told it failed whatever the host answers.
+        TRRaiseMessage(form->instance, form, 89, form->handle, 0, 0);
+        return -1;
     }
     default: return TRE_BADVALUE;
     }
