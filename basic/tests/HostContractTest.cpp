@@ -188,14 +188,19 @@ struct MemoryExhaustion {
     }
 } g_exhaustion;
 
-// Line 5 runs with no memory left, line 6 with all of it back.
-int16_t ExhaustAroundOneLine(int16_t code, ZEL_CONTEXT) {
-    if (code != 0) return code;
+// The source line of the statement the calling Basic thread is about to run.
+uint16_t RunningLine() {
     void* self = nullptr;
     ZEL_THREAD_INFO info{};
     ZelGetCurrentThread(&self);
     ZelGetThreadInfo(self, &info, sizeof info);
-    if (info.line == 5) g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
+    return info.line;
+}
+
+// Line 5 runs with no memory left, line 6 with all of it back.
+int16_t ExhaustAroundOneLine(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
+    if (RunningLine() == 5) g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
     else g_exhaustion.Give();
     return 0;
 }
@@ -224,11 +229,7 @@ MemoryExhaustion g_bstrExhaustion;
 
 int16_t ExhaustAtOneLine(int16_t code, ZEL_CONTEXT) {
     if (code != 0) return code;
-    void* self = nullptr;
-    ZEL_THREAD_INFO info{};
-    ZelGetCurrentThread(&self);
-    ZelGetThreadInfo(self, &info, sizeof info);
-    if (info.line == g_exhaustLine) {
+    if (RunningLine() == g_exhaustLine) {
         g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
         g_bstrExhaustion.Take(ZelGetBstrHeap());
     } else {

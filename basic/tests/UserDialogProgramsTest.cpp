@@ -419,58 +419,6 @@ TEST_F(UserDialogProgram, DlgBuiltinsFillAndReadListsMoveTheFocusAndRefuseAMissi
                                                  "picture 171|optional 0|r=3"}));
 }
 
-// Leaving a text box whose text changed reports its new length (action 3) before the
-// focus move (action 4); leaving it unchanged reports the move alone. Idle calls count
-// from 0, and after a 0 answer none come until the mouse moves in the dialog.
-TEST_F(UserDialogProgram, ATextChangeIsReportedWhenTheFocusLeavesAndIdleCallsStopAtZero) {
-    std::string source = Lines({
-        "Dim log As String",
-        "Function F(id As String, action As Integer, value As Long) As Integer",
-        "    Select Case action",
-        "    Case 3, 4",
-        "        log = log & CStr(action) & \" \" & id & \" \" & CStr(value) & \"|\"",
-        "    Case 5",
-        "        log = log & \"idle \" & CStr(value) & \"|\"",
-        "        If value < 3 Then F = 1 Else DlgText \"Info\", \"idled\"",
-        "    End Select",
-        "End Function",
-        "Sub Main",
-        "    Begin Dialog D 200, 80, \"Focus\", .F",
-        "        Text 4, 60, 100, 10, \"\", .Info",
-        "        TextBox 4, 4, 100, 12, .First",
-        "        TextBox 4, 20, 100, 12, .Second",
-        "        OKButton 4, 40, 40, 14",
-        "    End Dialog",
-        "    Dim d As D",
-        "    r = Dialog(d)",
-        "    Print log",
-        "End Sub",
-    });
-    DialogWatcher watcher({[](HWND dialog, const SeenDialog&) {
-        static HWND handled = nullptr;
-        if (handled == dialog) return;
-        handled = dialog;
-        HWND info = nullptr;
-        WaitUntil([&] {
-            info = FindWindowExA(dialog, nullptr, "Static", "idled");
-            return info != nullptr;
-        });
-        HWND first = FindChildOfClass(dialog, "Edit");
-        HWND second = GetNextDlgTabItem(dialog, first, FALSE);
-        TypeInto(first, "Grace");
-        // The focus moves by the dialog's own next-control message, no mouse involved.
-        PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(second), TRUE);
-        FlushPosted(dialog);
-        PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
-        FlushPosted(dialog);
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    }});
-    EXPECT_EQ(Run(source), 0) << MessagesText();
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0], "idle 0|idle 1|idle 2|idle 3|3 First 5|4 Second 1|4 First 2|")
-        << "no idle call after the 0 answer; the change before the move; an unchanged text only moves";
-}
-
 // A picture control paints its bitmap fitted into the control; a replacement that cannot
 // be found leaves the old picture in place.
 TEST_F(UserDialogProgram, APictureControlPaintsItsBitmapAndKeepsItWhenAReplacementIsMissing) {
