@@ -97,6 +97,7 @@ struct RecordType {
     const Symbol* dialogScope = nullptr;   // a dialog type: the procedure that declared it
     Symbol* dialogTemplate = nullptr;      // a dialog type: its hidden record being built
     bool appDialog = false;                // an application dialog the host registered
+    bool fromHost = false;                 // a record type the host registered
     Symbol* appInstance = nullptr;         // an application dialog: its hidden instance, once used
 };
 
@@ -457,6 +458,7 @@ public:
     // the module; their values go to and come from the host's procedures.
     // The module's record of the registered dialog type of that name, or null.
     RecordType* ImportAppDialogType(const std::string& name);
+    RecordType* ImportHostRecordType(const std::string& name);
     // The hidden instance of an application dialog type named so (declared on first use),
     // or null when the name is no such type.
     Symbol* AppDialogInstance(const std::string& name);

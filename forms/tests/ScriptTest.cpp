@@ -272,7 +272,7 @@ TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackProtectedActionsAreRefused) {
 TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackDeclaredLibrariesAreNotLoaded) {
     Declarations("Declare Function GetTickCount Lib \"kernel32\" () As Long");
     Script(button, "Click", "Print Str(GetTickCount())");
-    Run();
+    EXPECT_NE(Run(), 0) << "the switch to run reports that the module did not load";
     EXPECT_FALSE(Runs());
 }
 
