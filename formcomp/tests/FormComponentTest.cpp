@@ -108,6 +108,31 @@ TEST_F(FormComponent, ViewerOpensANewFormAndRunsItInsideTheHostWindow) {
     EXPECT_EQ(form->Run(1, host), KvStatus(0xF000));        // already running: nothing changes
 }
 
+// Opening, trying and running the form in the host changes its frame's style and parent
+// several times: the frame window made when the form opened is the one that ends up in the
+// host, a child there, with the engine form inside it.
+TEST_F(FormComponent, TheFrameMadeAtOpenIsTheOneRunningInTheHostWindow) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+    Form* form = FormOf(instance);
+    HWND opened = FrameOf(form);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(GetWindowLongA(opened, GWL_STYLE) & WS_POPUP, 0);
+
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    HWND running = FrameOf(form);
+    EXPECT_EQ(running, opened);
+    LONG style = GetWindowLongA(running, GWL_STYLE);
+    EXPECT_NE(style & WS_CHILD, 0);
+    EXPECT_EQ(style & WS_POPUP, 0);
+    EXPECT_EQ(GetParent(running), host);
+    LPARAM surface = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(form), EngineFormOf(form), 45, &surface), 0);
+    EXPECT_TRUE(IsChild(running, reinterpret_cast<HWND>(surface)));
+}
+
 TEST_F(FormComponent, InvokeShowsHidesAndMovesARunningForm) {
     Instance* instance = NewInstance(Member(project, "Main"));
     ASSERT_NE(instance, nullptr);
