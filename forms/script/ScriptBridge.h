@@ -88,7 +88,8 @@ void* RecordOfEngineWord(uint32_t word);
 typedef LPARAM (*TRMACROERRORCALLBACK)(TRForm* form, int kind, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
 typedef LPARAM (*TRMACROREQUESTCALLBACK)(TRForm* form, int code, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
 void APISetHostCallbacks(TRMACROERRORCALLBACK error, TRMACROREQUESTCALLBACK request);
-LPARAM APIHostRequest(TRMacro* macro, int code, LPARAM a = 0, LPARAM b = 0, LPARAM c = 0, LPARAM d = 0);
+// Exported by name, so that hosts and control modules reach the bridge's requests too.
+extern "C" LPARAM APIHostRequest(TRMacro* macro, int code, LPARAM a = 0, LPARAM b = 0, LPARAM c = 0, LPARAM d = 0);
 LPARAM APIHostError(TRMacro* macro, int kind, LPARAM a = 0, LPARAM b = 0, LPARAM c = 0, LPARAM d = 0);
 void IDSGNInit();
 TRForm* IDSGNFormMemberByName(TRForm* form, const char* name);
