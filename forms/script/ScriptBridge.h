@@ -124,6 +124,9 @@ std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits);
 int APIPushThread(IObject* object, TRMacro* macro);
 int APIPopThread(TRMacro* macro);
 void* APITopThread(TRMacro* macro);
+// The module a Basic thread runs in and the object whose procedure it runs (null for the
+// module's own procedures); null when the thread is none of the bridge's.
+TRMacro* MacroOfThread(void* thread, IObject** object);
 int16_t APIStatementCallback(int16_t code, ZEL_CONTEXT context);
 int16_t APIUserOutput(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* reply, ZEL_CONTEXT context);
 int16_t APIErrorText(int16_t number, char* buffer, uint16_t size);

@@ -50,12 +50,14 @@ protected:
         EXPECT_EQ(TRSetControlProperty(probe, 2, 42), 0);  // Count
         IOBJSetTag(probe, "pasted tag");
         EXPECT_EQ(IOBJSetScript(probe, "Click", "\r\n  n = 1\r\n", FALSE), 0);
+        button = Add(source, "KVTestButton");
+        Place(button, 10, 60, 80, 24);
     }
 
-    // The probe's control record with the paste offset (dx, dy) in its first two words.
-    Bytes ControlRecord(int16_t dx, int16_t dy) {
+    // The object's control record with the paste offset (dx, dy) in its first two words.
+    Bytes ControlRecord(HCTL object, int16_t dx, int16_t dy) {
         MemoryStream file;
-        EXPECT_EQ(IDSGNWriteControlToFile(Record(source), probe, file.stream), 0);
+        EXPECT_EQ(IDSGNWriteControlToFile(Record(source), object, file.stream), 0);
         Bytes bytes = file.All();
         memcpy(bytes.data(), &dx, 2);
         memcpy(bytes.data() + 2, &dy, 2);
@@ -68,17 +70,16 @@ protected:
     }
 
     UINT source = 0;
-    HCTL probe = nullptr;
+    HCTL probe = nullptr, button = nullptr;
 };
 
 TEST_F(PasteTest, AControlRecordPastesWithItsValuesAFreeNameAndTheOffset) {
     UINT target = NewForm();
-    HCTL other = Add(target, "KVProbe");
     HCTL frame = Add(target, "KVTestFrame");
     Place(frame, 100, 100, 150, 150);
     int objectsBefore = Record(target)->objectCount;
 
-    HCTL pasted = Paste(target, ControlRecord(5, -7));
+    HCTL pasted = Paste(target, ControlRecord(probe, 5, -7));
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(Record(target)->objectCount, objectsBefore + 1);
     // A free name is taken as stored; values, tag and scripts come along.
@@ -94,34 +95,38 @@ TEST_F(PasteTest, AControlRecordPastesWithItsValuesAFreeNameAndTheOffset) {
     EXPECT_EQ(place.top, 13);
     EXPECT_EQ(place.right - place.left, 80);
     EXPECT_EQ(place.bottom - place.top, 30);
-    // A new id of the target form, and the next tab index.
+    // An id of its own in the target form.
     for (int i = 0; i < Record(target)->objectCount; ++i) {
         if (Record(target)->objects[i] != pasted) {
             EXPECT_NE(Record(target)->objects[i]->objectId, pasted->objectId);
         }
     }
-    EXPECT_GT(IOBJGetTabIndex(pasted), IOBJGetTabIndex(other));
-
-    // The same record again: the name is taken, the generated one stays; no offset, no move.
-    HCTL again = Paste(target, ControlRecord(0, 0));
-    ASSERT_NE(again, nullptr);
-    EXPECT_STRNE(IOBJGetName(again), IOBJGetName(probe));
-    EXPECT_EQ(IDSGNIsNameUnique(Record(target), IOBJGetName(again)), 0);
-    EXPECT_EQ(PlaceOf(again).left, 10);
-    EXPECT_EQ(PlaceOf(again).top, 20);
 
     // Into a frame: the container is the frame, and the offset applies there too.
-    HCTL inFrame = Paste(target, ControlRecord(1, 1), frame);
+    HCTL inFrame = Paste(target, ControlRecord(probe, 1, 1), frame);
     ASSERT_NE(inFrame, nullptr);
     EXPECT_EQ(inFrame->parent, frame);
     EXPECT_EQ(inFrame->containerId, frame->objectId);
     EXPECT_EQ(PlaceOf(inFrame).left, 11);
 }
 
+TEST_F(PasteTest, ATakenNameStaysGeneratedAndTheTabOrderGrows) {
+    UINT target = NewForm();
+    HCTL own = Add(target, "KVTestButton");
+    ASSERT_STREQ(IOBJGetName(own), IOBJGetName(button));
+    HCTL pasted = Paste(target, ControlRecord(button, 0, 0));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_STRNE(IOBJGetName(pasted), IOBJGetName(button));
+    EXPECT_GT(IOBJGetTabIndex(pasted), IOBJGetTabIndex(own));
+    // No offset: the rectangle is the stored one.
+    EXPECT_EQ(PlaceOf(pasted).left, 10);
+    EXPECT_EQ(PlaceOf(pasted).top, 60);
+}
+
 TEST_F(PasteTest, ABrokenRecordLeavesNothingBehind) {
     UINT target = NewForm();
     int objectsBefore = Record(target)->objectCount;
-    Bytes whole = ControlRecord(0, 0);
+    Bytes whole = ControlRecord(probe, 0, 0);
     for (size_t cut : {size_t(2), size_t(10), whole.size() / 2, whole.size() - 3}) {
         Bytes part(whole.begin(), whole.begin() + long(cut));
         EXPECT_EQ(Paste(target, part), nullptr) << cut;

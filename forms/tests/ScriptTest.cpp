@@ -897,6 +897,7 @@ TEST_F(ScriptedForm, AFormLoadedByNameRemembersTheFormThatLoadedIt) {
     EXPECT_EQ(asked, (std::vector<std::string>{"Second", "Missing"}));
     EXPECT_EQ(shown, (std::vector<std::string>{"loaded", "none"}));
     EXPECT_EQ(Record(second)->loadedBy, Record(form));
+    host.answer = nullptr;  // it refers to this test's locals
     TRDeleteForm(instance, second);
 }
 
@@ -971,4 +972,5 @@ TEST_F(ScriptedForm, StoppingTheFormFreesTheModuleVariablesItsObjectKept) {
     Click(button);
     EXPECT_EQ(shown, (std::vector<std::string>{" 1", " 2", " 1"}));
     TRFormAttrSet(instance, form, 3, 2);
+    host.answer = nullptr;  // it refers to this test's locals
 }
