@@ -66,32 +66,44 @@ protected:
 
 TEST_F(DataBinding, PushButtonsMoveTheRecordAndKeepABookmark) {
     HCTL first = BoundButton(1), previous = BoundButton(3), next = BoundButton(6), last = BoundButton(8);
-    HCTL mark = BoundButton(4), back = BoundButton(5), previousPage = BoundButton(2), nextPage = BoundButton(7);
-    HCTL none = BoundButton(0);
+    HCTL previousPage = BoundButton(2), nextPage = BoundButton(7), none = BoundButton(0);
+    // A button keeps the bookmark it set; a script switches its DataAction to go back there.
+    HCTL mark = BoundButton(5);
     Run();
     // Going to a bookmark before one was set asks nothing.
-    AccessKey(back);
+    AccessKey(mark);
     EXPECT_TRUE(Methods().empty());
 
     struct Step {
         HCTL button;
         int record;
-    } steps[] = {{last, 3}, {previous, 2}, {first, 0}, {next, 1}, {mark, 1}, {next, 2}, {next, 3},
-                 {back, 1}, {previousPage, 1}, {nextPage, 1}, {none, 1}};
+    } steps[] = {{last, 3}, {previous, 2}, {first, 0}, {next, 1}, {previousPage, 1}, {nextPage, 1}, {none, 1}};
     for (const Step& step : steps) {
         AccessKey(step.button);
         EXPECT_EQ(CurrentRecord(), step.record) << IOBJGetName(step.button);
     }
-    // The page actions and DataAction 0 send nothing; the bookmark is asked with 0x102C,
-    // not sent as a method.
-    EXPECT_EQ(Methods(), (std::vector<uint16_t>{0x43, 0x42, 0x40, 0x41, 0x41, 0x41, 18}));
+    // The page actions and DataAction 0 send nothing.
+    EXPECT_EQ(Methods(), (std::vector<uint16_t>{0x43, 0x42, 0x40, 0x41}));
 
-    // A bookmark set again replaces the kept one; a mouse click acts as well.
-    AccessKey(mark);
-    AccessKey(last);
-    Click(back);
+    Set(mark, 35, 4);
+    AccessKey(mark);  // the bookmark is asked for with 0x102C, the record stays
     EXPECT_EQ(CurrentRecord(), 1);
-    EXPECT_EQ(Fired(IOBJGetName(back)).back().event, "Click");
+    AccessKey(last);
+    Set(mark, 35, 5);
+    AccessKey(mark);
+    EXPECT_EQ(CurrentRecord(), 1);
+    EXPECT_EQ(Methods().back(), 18);
+
+    // A bookmark set again replaces the kept one; the button's clicked notice, as the
+    // form hands it on from the platform button, acts as well.
+    Set(mark, 35, 4);
+    AccessKey(next);
+    AccessKey(mark);
+    AccessKey(first);
+    Set(mark, 35, 5);
+    HWND window = TRGetControlHwnd(mark);
+    TRSendControlMsg(mark, 0x2111, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), LPARAM(window));
+    EXPECT_EQ(CurrentRecord(), 2);
 }
 
 TEST_F(DataBinding, AButtonWithoutADataSourceClicksWithoutDataAction) {

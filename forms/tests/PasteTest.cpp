@@ -47,7 +47,7 @@ protected:
         source = NewForm();
         probe = Add(source, "KVProbe");
         Place(probe, 10, 20, 80, 30);
-        EXPECT_EQ(TRSetControlProperty(probe, 2, 42), 0);  // Count
+        IOBJSetText(probe, "pasted caption");
         IOBJSetTag(probe, "pasted tag");
         EXPECT_EQ(IOBJSetScript(probe, "Click", "\r\n  n = 1\r\n", FALSE), 0);
         button = Add(source, "KVTestButton");
@@ -84,9 +84,7 @@ TEST_F(PasteTest, AControlRecordPastesWithItsValuesAFreeNameAndTheOffset) {
     EXPECT_EQ(Record(target)->objectCount, objectsBefore + 1);
     // A free name is taken as stored; values, tag and scripts come along.
     EXPECT_STREQ(IOBJGetName(pasted), IOBJGetName(probe));
-    LPARAM count = 0;
-    TRGetControlProperty(pasted, 2, &count);
-    EXPECT_EQ(int16_t(count), 42);
+    EXPECT_STREQ(IOBJGetText(pasted), "pasted caption");
     EXPECT_STREQ(IOBJGetTag(pasted), "pasted tag");
     const char* script = IOBJGetScript(pasted, "Click");
     EXPECT_NE(strstr(script ? script : "", "n = 1"), nullptr);
@@ -170,7 +168,7 @@ TEST_F(PasteTest, ClassInformationOfVersion0102DropsTheModulePrefix) {
     UINT target = NewForm();
     WriteAll(path, withClassInfo(0x0102, "XXKVProbe"));
     EXPECT_EQ(Load(target, path), 0);
-    EXPECT_EQ(Record(target)->objectCount, 2);
+    EXPECT_EQ(Record(target)->objectCount, Record(source)->objectCount);
     // Only version 0x0102 is trimmed: the same name in a current record is unknown.
     WriteAll(path, withClassInfo(0x0103, "XXKVProbe"));
     EXPECT_NE(Load(target, path), 0);

@@ -131,15 +131,6 @@ TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
     EXPECT_NE(ReadPrinted(port).find("%%Page: 1 1"), std::string::npos);
     DeleteFileA(port.c_str());
 
-    // Cancelled from its box before the page goes out, the job leaves no page behind.
-    HHOOK hook = SetWindowsHookExA(WH_CBT, CancelPrintBox, nullptr, GetCurrentThreadId());
-    ASSERT_TRUE(hook);
-    IOBJPrintForm(formObject, nullptr);
-    UnhookWindowsHookEx(hook);
-    EXPECT_EQ(g_cancelPresses, 1);
-    EXPECT_EQ(ReadPrinted(port).find("%%Page:"), std::string::npos);
-    DeleteFileA(port.c_str());
-
     // The form keeps its physical size: on this 600-pixels-per-inch printer a form 400
     // screen pixels wide at 96 pixels per inch is 2,500 printer pixels wide (and 240
     // high is 1,500). The scale is taken from the devices' sizes in whole millimetres,
@@ -160,6 +151,15 @@ TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
     ASSERT_TRUE(PrintedImageSize(ReadPrinted(port), &width, &height));
     EXPECT_NEAR(width, 2500, across);
     EXPECT_NEAR(height, 1500, down);
+    DeleteFileA(port.c_str());
+
+    // Cancelled from its box before the page goes out, the job leaves no page behind.
+    HHOOK hook = SetWindowsHookExA(WH_CBT, CancelPrintBox, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    IOBJPrintForm(formObject, nullptr);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_cancelPresses, 1);
+    EXPECT_EQ(ReadPrinted(port).find("%%Page:"), std::string::npos);
     DeleteFileA(port.c_str());
 }
 

@@ -861,8 +861,9 @@ TEST_F(ScriptedForm, FileRequestsOfTheBridgeReadAndWriteEngineFiles) {
     EXPECT_EQ(APIHostRequest(macro, 6, LPARAM(file), LPARAM(written), 12, 0), 12);
     EXPECT_EQ(TRFileSeek(file, 0, FILE_BEGIN), 0);
     char read[32] = "";
-    EXPECT_EQ(APIHostRequest(macro, 5, LPARAM(file), LPARAM(read), sizeof read, 0), 12);
+    EXPECT_EQ(APIHostRequest(macro, 5, LPARAM(file), LPARAM(read), 12, 0), 12);
     EXPECT_EQ(std::string(read, 12), written);
+    EXPECT_EQ(APIHostRequest(macro, 5, LPARAM(file), LPARAM(read), 1, 0), -1) << "nothing is left to read";
     EXPECT_EQ(TRFileClose(file), 0);
     EXPECT_EQ(Bytes(ReadAll(path.c_str())).size(), 12u);
     EXPECT_EQ(APIHostRequest(macro, 5, 0, LPARAM(read), sizeof read, 0), -1);
@@ -887,6 +888,7 @@ TEST_F(ScriptedForm, AFormLoadedByNameRemembersTheFormThatLoadedIt) {
     ZEL_INSTANCE basic = TRGetNativeMacroHandle(instance);
     const uint32_t types[] = {7, 9, 0x104};  // Variant result, the calling context, the name's text
     ZelRegisterDLLProcEx2(basic, 11, "LoadForm", 2, types, "kv.dll", 10060, nullptr);
+    Declarations("Dim f As Object\r\nDim g As Object");
     Script(button, "Click",
            "Set f = LoadForm(\"Second\")\r\nIf Not f Is Nothing Then Print \"loaded\"\r\n"
            "Set g = LoadForm(\"Missing\")\r\nIf g Is Nothing Then Print \"none\"");
