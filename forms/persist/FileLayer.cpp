@@ -82,6 +82,22 @@ bool HostServed(UINT handle) {
 
 }  // namespace
 
+TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle) {
+    TRInstance* record = TRSystemFromHandle(instance);
+    if (!record || !record->callback || !hostHandle) return nullptr;
+    TRFile* file = NewRecord();
+    if (!file) return nullptr;
+    file->osHandle = nullptr;
+    file->hostHandle = hostHandle;
+    file->hostCallback = record->callback;
+    file->instance = instance;
+    return file;
+}
+
+void TRFileUnwrap(TRFile* file) {
+    if (IsRecord(file)) DropRecord(file);
+}
+
 extern "C" {
 
 TRFile* TRFileCreate(UINT instance, UINT formHandle, const char* name) {

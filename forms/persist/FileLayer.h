@@ -43,6 +43,11 @@ KV_API int TRReadString(TRFILEARG file, char* buffer, UINT capacity, int* result
 KV_API int TRWriteString(TRFILEARG file, const char* text, int* result);
 }
 
+// A file the host keeps, named by its handle, registered for the time of one call;
+// unwrapping leaves the host's file open. Null when the instance has no host callback.
+TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle);
+void TRFileUnwrap(TRFile* file);
+
 // Little-endian numbers through the layer; each read answers false on a short read.
 bool FileWriteU8(TRFILEARG file, uint8_t value);
 bool FileWriteU16(TRFILEARG file, uint16_t value);
