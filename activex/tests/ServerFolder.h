@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <string>
 #include "LoaderFixture.h"
 
@@ -79,14 +80,28 @@ inline ProcessResult RunProcess(const std::string& commandLine) {
         result.output = "cannot start: " + commandLine;
         return result;
     }
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0) result.output.append(buffer, read);
-    CloseHandle(readEnd);
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
-        TerminateProcess(process.hProcess, 1);
-        result.output += "\n(ended: did not finish)";
+    // The pipe is read while the child runs and drained once it has ended. Reading until
+    // the pipe closes would wait for every process that inherited its write end (a helper
+    // the child started may outlive it), not for the child.
+    ULONGLONG deadline = GetTickCount64() + 60000;
+    bool ended = false;
+    for (;;) {
+        DWORD available = 0;
+        while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+            char buffer[4096];
+            DWORD read = 0;
+            if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof buffer), &read, nullptr) || read == 0) break;
+            result.output.append(buffer, read);
+        }
+        if (ended) break;
+        ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+        if (!ended && GetTickCount64() > deadline) {
+            TerminateProcess(process.hProcess, 1);
+            result.output += "\n(ended: did not finish)";
+            break;
+        }
     }
+    CloseHandle(readEnd);
     GetExitCodeProcess(process.hProcess, &result.exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

@@ -11,9 +11,17 @@ namespace {
 struct ApplicationObject : LanguageFixture {
     ApplicationObject() : LanguageFixture("", HostWorkbench) {}
     void TearDown() override {
+        if (customer_) customer_->Release();
         kvlang::ClearAllValues();
         LanguageFixture::TearDown();
     }
+    // A FakeCustomer added to the Language, for scripts to bind as "customer".
+    void AddCustomer() {
+        customer_ = new FakeCustomer(environment_.cache);
+        customer_->AddRef();
+        ASSERT_EQ(language->AddComponent(customer_, nullptr, 0), 0);
+    }
+    FakeCustomer* customer_ = nullptr;
 };
 
 }  // namespace
@@ -54,9 +62,7 @@ TEST_F(ApplicationObject, AnAbsentValueStopsTheProgramWithNoSuchValue) {
 }
 
 TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
-    auto* customer = new FakeCustomer(environment_.cache);
-    customer->AddRef();
-    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
     ScriptRun run = Run("Sub Start(app As Application)\r\n"
                         "    Dim c As Customer, n As Long\r\n"
                         "    Set c = app.Bind(\"customer\")\r\n"
@@ -71,7 +77,6 @@ TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
                         "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
     EXPECT_EQ(run.printed, (std::vector<std::string>{"Hello, Ann", "Hello, Bo", " 42  5 -1 "}));
-    customer->Release();
 }
 
 // A Variant parameter and result: the component reads the value given in its own type
@@ -79,9 +84,7 @@ TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
 // variable and a String variable passed by reference, leaves a Long variable that cannot
 // hold it as it was, and never reaches a value passed by value.
 TEST_F(ApplicationObject, VariantArgumentsAndResultsTravelWithTheirTypes) {
-    auto* customer = new FakeCustomer(environment_.cache);
-    customer->AddRef();
-    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
     ScriptRun run = Run("Sub Start(app As Application)\r\n"
                         "    Dim c As Customer, v As Variant, r As Variant, s As String, n As Long\r\n"
                         "    Set c = app.Bind(\"customer\")\r\n"
@@ -102,28 +105,24 @@ TEST_F(ApplicationObject, VariantArgumentsAndResultsTravelWithTheirTypes) {
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
     EXPECT_EQ(run.printed, (std::vector<std::string>{" 42 swapped", "textswapped", " 2.5 ", "keptswapped 7  7 ",
                                                      "swapped!swapped-1 "}));
-    customer->Release();
 }
 
 TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheComponent) {
-    auto* customer = new FakeCustomer(environment_.cache);
-    customer->AddRef();
-    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
     ScriptRun wrongCount = Run("Sub Start(app As Application)\r\n"
                                "    Dim c As Customer\r\n"
                                "    Set c = app.Bind(\"Customer\")\r\n"
                                "    Print c.Greet(\"a\", \"b\")\r\n"
                                "End Sub\r\n");
     EXPECT_EQ(wrongCount.errorCode, 440);
-    EXPECT_TRUE(customer->calls.empty());
+    EXPECT_TRUE(customer_->calls.empty());
     ScriptRun failing = Run("Sub Start(app As Application)\r\n"
                             "    Dim c As Customer\r\n"
                             "    Set c = app.Bind(\"Customer\")\r\n"
                             "    c.Fail\r\n"
                             "End Sub\r\n");
     EXPECT_EQ(failing.errorCode, 440);
-    EXPECT_EQ(customer->calls, std::vector<std::string>{"2/0"});
-    customer->Release();
+    EXPECT_EQ(customer_->calls, std::vector<std::string>{"2/0"});
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "kv/Method.h"
 #include "kv/Parameter.h"
 #include "kv/ErrorList.h"
+#include "kv/VisualComponent.h"
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
@@ -48,17 +49,11 @@ std::string TextOf(void* item) {
     return text;
 }
 
-class OleProbe : public KvComponent {
+class OleProbe : public VisualComponent {
 public:
-    // The visual protocol an Instance drives on activation: nothing to show.
-    virtual KvStatus Open(int32_t, intptr_t) { return KvOk; }   // 27
-    virtual KvStatus Close() { return KvOk; }                   // 28
-    virtual KvStatus ShowIn(HWND) { return KvOk; }              // 29
-    virtual KvStatus Hide() { return KvOk; }                    // 30
-    virtual KvStatus Render(HDC, const RECT*) { return KvFail; } // 31
-    virtual KvStatus GetDesignSize(RECT* out) { *out = {0, 0, 10, 10}; return KvOk; } // 32
-    virtual KvStatus SetFrameRect(const RECT*) { return KvOk; } // 33
-    virtual KvStatus GetMember(const char*, void**) { return KvFail; } // 34
+    // Shown through an Instance it has nothing to show, but a size and a frame of its own.
+    KvStatus GetDesignSize(RECT* out) override { *out = {0, 0, 10, 10}; return KvOk; }
+    KvStatus SetFrameRect(const RECT*) override { return KvOk; }
 
     KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void* result) override {
         if (kind == 1) return GetAttribute(member, result);
