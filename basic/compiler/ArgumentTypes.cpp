@@ -200,10 +200,17 @@ bool Compiler::CheckArgumentTypes(const std::vector<Argument>& list, const std::
     for (size_t i = list.size(); i-- > 0;) {   // in the order the arguments are passed
         int32_t code = i < paramTypes.size() ? ArgumentTypeError(list[i], paramTypes[i]) : 0;
         if (code == 0) continue;
-        ReportFirst(code, std::to_string(i + 1), kind, name);
+        ReportArgumentError(code, std::to_string(i + 1), kind, name);
         return false;
     }
     return true;
+}
+
+void Compiler::ReportArgumentError(int32_t code, const std::string& position, const char* kind,
+                                   const std::string& name) {
+    if (!name.empty() && name[0] == '.') ReportFirst(-2544);
+    else if (position.empty()) ReportFirst(code, kind, name);   // a count's message names no position
+    else ReportFirst(code, position, kind, name);
 }
 
 }  // namespace compiler

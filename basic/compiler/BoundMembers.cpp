@@ -290,7 +290,7 @@ bool Compiler::PushBoundArgument(Argument& arg, uint32_t paramType, size_t posit
     uint32_t kind = type & kDtKindMask;
     Operand& op = arg.operand;
     auto refuse = [&](int32_t code) {
-        ReportFirst(code, std::to_string(position), MemberKindText(step.record), step.member);
+        ReportArgumentError(code, std::to_string(position), MemberKindText(step.record), step.member);
         return false;
     };
     if (arg.omitted) {
@@ -385,7 +385,7 @@ void Compiler::EmitBoundChain(MemberChain& chain, std::vector<BoundStep>& plan, 
             if (!BindNamedArguments(shape, list)) return;
         }
         if (list.size() > params.size() || list.size() > 255) {
-            ReportFirst(-2330, MemberKindText(step.record), step.member);
+            ReportArgumentError(-2330, std::string(), MemberKindText(step.record), step.member);
             return;
         }
         if (!CheckArgumentTypes(list, params, MemberKindText(step.record), step.member)) return;

@@ -43,6 +43,8 @@ enum class SymbolKind { Variable, Constant, Procedure, Parameter, Result };
 
 // The Option Compare a registered routine was made for (its record's flags).
 constexpr uint16_t kCompareBinaryOnly = 0x80, kCompareTextOnly = 0x100;
+// Arguments past the parameters that a routine of conventions 4 to 7 takes at most.
+constexpr size_t kMaxExtraArguments = 31;
 
 struct Procedure {
     uint16_t index = 0;           // in the module's procedure table
@@ -56,6 +58,9 @@ struct Procedure {
     int32_t reference = -1;       // its procedure-reference entry (BasicLib: external procedure), once called
     int32_t contextParameter = -1;   // a registered library procedure: where its routine takes the context
     uint16_t compareFlags = 0;    // a registered routine made for one Option Compare: 0x80 binary, 0x100 text
+    // A registered routine of calling conventions 4 to 7 takes up to 31 arguments past its
+    // parameters (1); conventions 5 and 7 also take their count and a table of their types (2).
+    uint8_t extraArguments = 0;
     uint32_t resultType = kDtVoid;
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
@@ -92,6 +97,7 @@ struct RecordType {
     const Symbol* dialogScope = nullptr;   // a dialog type: the procedure that declared it
     Symbol* dialogTemplate = nullptr;      // a dialog type: its hidden record being built
     bool appDialog = false;                // an application dialog the host registered
+    bool fromHost = false;                 // a record type the host registered
     Symbol* appInstance = nullptr;         // an application dialog: its hidden instance, once used
 };
 
@@ -452,6 +458,7 @@ public:
     // the module; their values go to and come from the host's procedures.
     // The module's record of the registered dialog type of that name, or null.
     RecordType* ImportAppDialogType(const std::string& name);
+    RecordType* ImportHostRecordType(const std::string& name);
     // The hidden instance of an application dialog type named so (declared on first use),
     // or null when the name is no such type.
     Symbol* AppDialogInstance(const std::string& name);
@@ -518,6 +525,9 @@ public:
     // position, the procedure kind's text and the name; false after such a report.
     bool CheckArgumentTypes(const std::vector<Argument>& list, const std::vector<uint32_t>& paramTypes,
                             const char* kind, const std::string& name);
+    // An argument's error with its position (none for a count's), the procedure kind's text
+    // and the name; for an operator's member (".+") the operands do not fit: -2544 alone.
+    void ReportArgumentError(int32_t code, const std::string& position, const char* kind, const std::string& name);
     // ParamArray parameters (ParamArrays.cpp).
     bool CheckParamArray(const std::vector<Parameter>& params, bool library);
     std::vector<Argument> TakeGatheredArguments(const Procedure& p, std::vector<Argument>& list);

@@ -16,6 +16,7 @@ using namespace declared;
 
 constexpr uint16_t kDeclaredConvention = 1;    // the calling-convention code of Declare ... Lib
 constexpr size_t kMaxArgumentBytes = 255;
+constexpr size_t kMaxRoutineArguments = 32;   // the values a native call hands a routine
 
 uint8_t ReferenceCode(uint32_t kind) {
     if (kind == kDtString || kind == kDtFixedString) return kCodeStringRef;
@@ -177,12 +178,45 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
     bool wantsResult = p.isFunction && !statement;
     if (wantsResult) EmitResultPlace(p.resultType);
     // The routine's own parameters: the arguments, with the calling context at its place
-    // when the procedure takes one (the context has a placeholder slot on the stack).
-    size_t context = p.contextParameter >= 0 ? static_cast<size_t>(p.contextParameter) : list.size() + 1;
-    size_t slots = list.size() + (context <= list.size() ? 1 : 0);
-    std::vector<uint8_t> codes(slots);
+    // when the procedure takes one (the context has a placeholder slot on the stack);
+    // then, for conventions 5 and 7, the count of the arguments past the parameters and
+    // the table of their types; then those arguments, each by reference as it is.
+    size_t params = p.paramTypes.size();
+    size_t extras = list.size() > params ? list.size() - params : 0;
+    size_t context = p.contextParameter >= 0 ? static_cast<size_t>(p.contextParameter) : params + 1;
+    size_t slots = params + (context <= params ? 1 : 0);
+    size_t described = slots + (p.extraArguments == 2 ? 2 : 0);
+    std::vector<uint8_t> codes(described + extras);
     uint32_t bytes = 0;
     size_t writeBacks = WriteBackMark();
+    std::vector<uint8_t> typeTable;
+    for (size_t k = 0; k < extras; ++k) {
+        const Argument& a = list[params + k];
+        uint32_t type = a.omitted ? kDtMissing : a.operand.type & ~kDtByValue;
+        for (int shift = 0; shift < 32; shift += 8) typeTable.push_back(static_cast<uint8_t>(type >> shift));
+    }
+    for (size_t k = extras; k-- > 0;) {
+        Argument& a = list[params + k];
+        codes[described + k] = a.writtenByVal ? 0 : PassDeclaredArgument(a, kDtAny);
+        if (codes[described + k] == 0) {
+            Report(-2419, std::to_string(params + k + 1), kind, procedure->name);
+            ClearOperand(result);
+            return;
+        }
+        bytes += StackBytesOf(codes[described + k]);
+    }
+    if (p.extraArguments == 2) {
+        if (extras) {
+            Emit(OPC_PUSHA_CON_W);
+            EmitWord(static_cast<uint16_t>(AddConstantBlock(typeTable)));
+        } else {
+            Emit(OPC_PUSHZ4);
+        }
+        codes[slots + 1] = kCodeReference;
+        EmitPushInteger(static_cast<int16_t>(extras));
+        codes[slots] = kCodeInteger;
+        bytes += StackBytesOf(kCodeReference) + StackBytesOf(kCodeInteger);
+    }
     for (size_t n = slots; n-- > 0;) {
         if (n == context) {
             Emit(OPC_PUSHZ4);
@@ -199,7 +233,7 @@ void Compiler::EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<
         }
         bytes += StackBytesOf(codes[n]);
     }
-    if (bytes > kMaxArgumentBytes) {
+    if (bytes > kMaxArgumentBytes || codes.size() > kMaxRoutineArguments) {
         Report(-2330, kind, procedure->name);
         ClearOperand(result);
         return;

@@ -274,6 +274,18 @@ void CallWithArguments(Compiler* c, Operand* target, void* arguments) {
     c->CompileCallStatement(target);
 }
 
+// What a member call or an element of an object array gave is called in turn: through
+// its default member, when the program runs. Anything else takes no second list.
+void ChainedCall(Compiler* c, Operand* out, Operand* base, void* arguments) {
+    bool called = (base->flags & kOperandMemberChain) || c->ObjectElementType(*base) != 0;
+    if (!called) {
+        c->ReportFirst(-2393);
+        c->ClearOperand(out);
+        return;
+    }
+    c->MemberStep(out, base, std::string(), static_cast<std::vector<Argument>*>(arguments), true);
+}
+
 // p (a), b: the parenthesized first argument is a value; the rest follow it.
 void AttachStatementArguments(Compiler* c, Operand* target, void* arguments) {
     auto* first = static_cast<std::vector<Argument>*>(target->arguments);

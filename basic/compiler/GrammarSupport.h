@@ -50,6 +50,8 @@ void OptionDateOrder(Compiler* c, Operand* text);
 // Statements.
 void ErrorStatement(Compiler* c, const ParseValue& keyword, Operand* value);
 void CallWithArguments(Compiler* c, Operand* target, void* arguments);
+// o.m(1)(2): the arguments go to what the member (or an element object) gave, its default member.
+void ChainedCall(Compiler* c, Operand* out, Operand* base, void* arguments);
 void AttachStatementArguments(Compiler* c, Operand* target, void* arguments);
 void ReDim(Compiler* c, const ParseValue& name, void* bounds, uint32_t asType);
 void* BoundPair(Compiler* c, Operand* lower, Operand* upper);

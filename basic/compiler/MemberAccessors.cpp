@@ -103,9 +103,9 @@ void Compiler::CheckRecordArguments(const ZelProcRecord* records, uint32_t invok
         if (mismatch == 0 || bad < mismatch) mismatch = bad;
     }
     const char* kind = function ? "member function" : "member subprogram";
-    if (countFits) ReportFirst(-2335, std::to_string(mismatch), kind, name);
-    else if (given > most) ReportFirst(-2330, kind, name);
-    else ReportFirst(-2331, kind, name);
+    if (countFits) ReportArgumentError(-2335, std::to_string(mismatch), kind, name);
+    else if (given > most) ReportArgumentError(-2330, std::string(), kind, name);
+    else ReportArgumentError(-2331, std::string(), kind, name);
 }
 
 }  // namespace compiler

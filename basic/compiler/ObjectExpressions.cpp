@@ -5,6 +5,7 @@
 // instruction, which walks it through the class's members.
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include <cstring>
+#include "ClassOperators.h"
 #include "ClassRegistry.h"
 #include "Compiler.h"
 #include "GrammarSupport.h"
@@ -414,11 +415,16 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
         CheckMemberArguments(cls, chain->steps[0].name, chain->steps[0].arguments);
     std::vector<uint8_t> path;
     uint16_t count = 0;
-    for (const MemberChain::Step& step : chain->steps) {
+    for (size_t at = 0; at < chain->steps.size(); ++at) {
+        const MemberChain::Step& step = chain->steps[at];
         latebind::PathStep encoded;
         encoded.name = step.name;
         size_t n = step.arguments ? step.arguments->size() : 0;
-        encoded.hasGroup = n > 0 || step.name.empty();
+        // A call's own empty list is written out when a chained call follows (o.m()(2)), so
+        // that the second list does not become the member's.
+        bool chainedNext = at + 1 < chain->steps.size() && chain->steps[at + 1].name.empty() &&
+                           chain->steps[at + 1].hasParens;
+        encoded.hasGroup = n > 0 || step.name.empty() || chainedNext;
         encoded.count = static_cast<uint8_t>(n > latebind::kMaxGroupArguments ? 0 : n);
         // Named arguments travel by name to the member's dispatcher, after the positional ones.
         for (size_t k = 0; k < n; ++k) {
@@ -523,6 +529,7 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         return true;
     }
     if (RefuseStore(*target, *value, isSet)) return true;
+    if (!isSet && AssignThroughClassMember(this, target, value)) return true;
     if (isSet && IsNamedConstant(*target)) {
         Report(-2411);
         return true;

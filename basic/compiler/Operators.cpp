@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "ClassOperators.h"
 #include "Compiler.h"
 #include "NumberText.h"
 #include "NameList.h"
@@ -68,6 +69,7 @@ static void EmitOperatorOpcode(Compiler* c, Operand* result, const OperatorEntry
 }
 
 void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* right) {
+    if (ApplyClassOperator(this, result, op, left, right)) return;
     ResolveCalls(left, right);
     const OperatorDescriptor& row = OperatorRow(static_cast<OperatorId>(op));
     if ((left->flags | right->flags) & kOperandWholeArray) {
@@ -155,6 +157,7 @@ void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* righ
 }
 
 void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
+    if (ApplyClassOperator(this, result, op, operand, nullptr)) return;
     UseDefaultMember(operand);
     ResolveCall(operand);
     const OperatorDescriptor& row = OperatorRow(static_cast<OperatorId>(op));
@@ -224,6 +227,7 @@ void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
 }
 
 void Compiler::ApplyPlus(Operand* result, Operand* left, Operand* right) {
+    if (ApplyClassOperator(this, result, kOpAdd, left, right)) return;
     ResolveCalls(left, right);
     uint16_t a = StaticVarType(*left), b = StaticVarType(*right);
     bool joins = (a == kVtString && (b == kVtString || b == kVtVariant)) || (b == kVtString && a == kVtVariant);
@@ -231,6 +235,7 @@ void Compiler::ApplyPlus(Operand* result, Operand* left, Operand* right) {
 }
 
 void Compiler::ApplyAmpersand(Operand* result, Operand* left, Operand* right) {
+    if (ApplyClassOperator(this, result, kOpCat, left, right)) return;
     ResolveCalls(left, right);
     uint16_t a = StaticVarType(*left), b = StaticVarType(*right);
     bool bothStrings = a == kVtString && b == kVtString;

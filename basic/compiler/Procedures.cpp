@@ -377,7 +377,7 @@ void Compiler::EmitArgumentLocks(const std::vector<Argument>& list, const std::v
 bool Compiler::MatchArgumentCount(const Procedure& p, const std::string& name, std::vector<Argument>& list) {
     if (!BindNamedArguments(p, list)) return false;
     size_t fixed = p.paramTypes.size() - (p.paramArray ? 1 : 0);   // a ParamArray takes what is left
-    if (list.size() > fixed) {
+    if (list.size() > fixed + (p.extraArguments ? kMaxExtraArguments : 0)) {
         Report(-2330, KindText(p), name);
         return false;
     }

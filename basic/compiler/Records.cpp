@@ -126,7 +126,8 @@ const RecordType* Compiler::VisibleRecordType(const std::string& name) {
     if (found != recordTypes_.end() && found->second.dialogScope && found->second.dialogScope != currentProcedure)
         found = recordTypes_.end();
     if (found != recordTypes_.end()) return &found->second;
-    return ImportAppDialogType(name);
+    if (const RecordType* dialog = ImportAppDialogType(name)) return dialog;
+    return ImportHostRecordType(name);
 }
 
 uint32_t Compiler::RecordTypeByName(const std::string& name) {

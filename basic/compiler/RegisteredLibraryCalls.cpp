@@ -70,6 +70,8 @@ Symbol* Compiler::DeclareRegisteredRecord(const std::string& name, const ZelProc
     DeclareLibraryProcedure(procedure, &params, isFunction ? resultType : 0, library, alias);
     procedure->procedure->contextParameter = context;
     procedure->procedure->compareFlags = r->flags & (kCompareBinaryOnly | kCompareTextOnly);
+    bool extras = r->convention >= 4 && r->convention <= 7;
+    procedure->procedure->extraArguments = !extras ? 0 : (r->convention == 5 || r->convention == 7) ? 2 : 1;
     return procedure;
 }
 

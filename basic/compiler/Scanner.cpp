@@ -24,6 +24,9 @@ constexpr size_t kReadBlock = 2048;
 constexpr size_t kIncludeDepth = 8;
 constexpr int kCtrlZ = 26;
 constexpr int kEndOfInput = -1;
+// The host's instance flag that lets blanks stand around a member's dot (a . b): a
+// dot after a name or ')' and blanks then separates members, as it does without blanks.
+constexpr uint32_t kInstanceFlagSpacedMembers = 0x0100;
 
 bool IsNameStart(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch >= 0x80; }
 bool IsNameChar(int ch) { return IsNameStart(ch) || (ch >= '0' && ch <= '9') || ch == '_'; }
@@ -202,6 +205,7 @@ int Scanner::ScanToken(ParseValue* value) {
     pendingLines_ = 0;
     bool operandBefore = operandEnded_;
     operandEnded_ = false;
+    bool spacedMembers = static_cast<zelInstanceCore*>(compiler_.GetInstance())->HostFlags() & kInstanceFlagSpacedMembers;
     for (;;) {
         bool lineStart = previous_ == '\n';
         int ch = GetChar();
@@ -209,7 +213,7 @@ int Scanner::ScanToken(ParseValue* value) {
         if (IsBlank(ch)) {
             // Only a name in the line's first column is a label: indented, it is a name.
             previous_ = ch;
-            operandBefore = false;
+            operandBefore = operandBefore && spacedMembers;
             // A blank, an underscore and the line end continue the line.
             int next = GetChar();
             while (IsBlank(next)) next = GetChar();
@@ -262,6 +266,8 @@ int Scanner::ScanToken(ParseValue* value) {
         case '.': {
             int next = GetChar();
             if (next >= '0' && next <= '9') { UngetChar(next); return ScanNumber(value, '.'); }
+            if (operandBefore && spacedMembers)
+                while (IsBlank(next)) next = GetChar();
             UngetChar(next);
             afterDot_ = IsNameStart(next) || next == '[';
             return operandBefore ? MEMBER_DOT : '.';

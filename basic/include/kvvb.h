@@ -191,6 +191,10 @@ KVVB_API ZEL_STATUS ZelInitiate(ZEL_INSTANCE* out, HWND owner);
 KVVB_API ZEL_STATUS ZelTerminate(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelReset(ZEL_INSTANCE instance);
 KVVB_API HWND ZelGetOwnerWnd(ZEL_INSTANCE instance);
+// Copies min(size, 4) bytes: a u32 that is 1 when the host replaced a file-system routine.
+KVVB_API ZEL_STATUS ZelGetInstanceInfo(ZEL_INSTANCE instance, void* buffer, uint16_t size);
+// The heap of the instance of a Basic thread handle or of an instance handle.
+KVVB_API ZEL_HEAP ZelGetInstanceHeap(void* object);
 KVVB_API ZEL_STATUS ZelGetCurrentInstance(ZEL_INSTANCE* out);
 KVVB_API uint32_t ZelGetInstanceFlags(ZEL_INSTANCE instance);
 KVVB_API ZEL_STATUS ZelSetInstanceFlags(ZEL_INSTANCE instance, uint32_t flags);
@@ -348,6 +352,23 @@ typedef struct ZEL_APPDLG_FIELD {
 } ZEL_APPDLG_FIELD;
 KVVB_API int16_t ZelRegisterAppDialogBox(ZEL_INSTANCE instance, const char* name, int16_t count,
                                          const ZEL_APPDLG_FIELD* fields, uint16_t flags);
+
+// Record types declared like a Basic Type statement. A member: its name, its data type
+// (a simple type, a fixed-length String, a Variant, an object or an earlier registered
+// record type) and, with flag ZEL_TYPE_MEMBER_OPTIONS, its option word.
+#pragma pack(push, 1)
+typedef struct ZEL_TYPE_MEMBER {
+    char name[41];
+    ZEL_DT type;
+    uint16_t option;
+} ZEL_TYPE_MEMBER;
+#pragma pack(pop)
+enum { ZEL_TYPE_MEMBER_OPTIONS = 1, ZEL_TYPE_PACKED = 2 };
+// The answer is the type code (index << 16 | 0x2000) or ZEL_TYPE_FAILED(code).
+KVVB_API uint32_t ZelRegisterTypeEx(ZEL_INSTANCE instance, const char* name, int16_t count,
+                                    const ZEL_TYPE_MEMBER* members, uint16_t pack, uint32_t flags);
+KVVB_API uint32_t ZelRegisterType(ZEL_INSTANCE instance, const char* name, int16_t count,
+                                  const ZEL_TYPE_MEMBER* members);
 
 // Modules: loading, lookup and enumeration. A module handle is (slot << 16) | serial.
 #pragma pack(push, 1)

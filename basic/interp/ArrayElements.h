@@ -47,8 +47,9 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
 // bounds and the element are checked against that one region, inline. The element's
 // place, with its size; null when the general way must answer (no block, another
 // region, other dimensions, a subscript out of range, an element past the region), which
-// checks and reports as always.
-inline uint8_t* OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int32_t index, uint16_t* elementSize) {
+// checks and reports as always. Forced inline with what it calls: as a call, the array
+// loops saved and reloaded their registers around every element.
+[[gnu::always_inline, gnu::flatten]] inline uint8_t* OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int32_t index, uint16_t* elementSize) {
     constexpr uint32_t kHead = kArrayHeader + 4;   // the header and one pair of bounds
     uint8_t* block = PtrOf(d.block);
     uintptr_t end;

@@ -173,7 +173,7 @@ public:
     // Per frame (index depth - 1), the call record and header words only the machine
     // writes, as it wrote them: code can reach its own frame through addresses, so what
     // the machine relies on when it leaves a frame is checked against this copy.
-    struct FrameSeal { uint8_t record[16]; uint8_t header[24]; };
+    struct FrameSeal { uint64_t record[2]; uint64_t header[3]; };   // the machine's words, little-endian
     std::vector<FrameSeal> frameSeals;
     LoadedModule* moduleRecord = nullptr;
     uint8_t* moduleData = nullptr;

@@ -156,6 +156,10 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     return 0;
 }
 
+// Out of line, so the inline seal stays a handful of stores: a thread starts with room
+// for the usual depths and grows by whole steps.
+void GrowFrameSeals(zelThread* t) { t->frameSeals.resize(t->depth + 64u); }
+
 bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth) {
     if (FrameSealMatches(t, fp, depth)) return true;
     const zelThread::FrameSeal& seal = t->frameSeals[depth - 1];

@@ -911,6 +911,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             ZEL_VARIANT v{}, r;
             v.type = kVtString;
             ZEL_BSTR text = ZelAllocStringLen(ZelDescrText(*d), d->length);
+            if (d->length && !text) RAISE(kErrOutOfMemory);
             v.value.bstr = engine::AddressOf(text);
             int16_t status = d->length == 0 ? 0 : ConvertVariant(t, v, VariantTypeOfConversion(op), &r, false);
             if (d->length == 0) { r = ZEL_VARIANT{}; r.type = VariantTypeOfConversion(op); }

@@ -39,17 +39,22 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
                   frame::kEvalBase == -24 && frame::kPrevFrame == -16 && frame::kLockTable == -12 &&
                   frame::kArgBytes == -8 && frame::kDescrSlots == -6 && frame::kTempBytes == -4);
     uint8_t* callee = record + frame::kRecord + frame::kHeader;
-    Put<uint64_t>(record + 0, t->objectData | uint64_t(t->module) << 32);
-    Put<uint64_t>(record + 8, t->procedure | uint64_t(static_cast<uint16_t>(pc - t->codeBase)) << 16 | uint64_t(t->line) << 32);
+    uint64_t caller = t->objectData | uint64_t(t->module) << 32;
+    uint64_t place = t->procedure | uint64_t(static_cast<uint16_t>(pc - t->codeBase)) << 16 | uint64_t(t->line) << 32;
+    uint64_t dataEnd = AddrOf(callee + e.dataBytes), previous = AddrOf(fp);
+    uint64_t sizes = e.argBytes | uint64_t(e.tempBytes) << 32;
+    Put<uint64_t>(record + 0, caller);
+    Put<uint64_t>(record + 8, place);
     Put<uint64_t>(record + 16, frame::kNoHandler);
-    Put<uint64_t>(record + 24, AddrOf(callee + e.dataBytes));
-    Put<uint64_t>(record + 32, AddrOf(fp));
-    Put<uint64_t>(record + 40, e.argBytes | uint64_t(e.tempBytes) << 32);
+    Put<uint64_t>(record + 24, dataEnd);
+    Put<uint64_t>(record + 32, previous);
+    Put<uint64_t>(record + 40, sizes);
     // The data starts zeroed; the whole words may run a few bytes into the reserve above
     // it, which nothing holds yet.
     for (uint32_t i = 0; i < e.dataBytes; i += 8) Put<uint64_t>(callee + i, 0);
     t->depth++;
-    SealFrame(t, callee);
+    // The seal takes the words as they were computed, not read back from the frame.
+    SealFrameWords(t, caller, place, dataEnd, previous, sizes);
     m->busy++;
     t->procedure = proc;
     t->codeBase = code;

@@ -96,20 +96,37 @@ int16_t ExecutePcode(zelThread* t, bool resuming);
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d);
 // The ENTER (B or W form) at t->pc: t->pc steps over it, then EnterFrame with its operands.
 int16_t EnterFrameAt(zelThread* t);
+// The machine's copy of the call record and header of the frame at the thread's current
+// depth, in the frame's whole words (two of the record, three of the header).
+void GrowFrameSeals(zelThread* t);
+[[gnu::always_inline]] inline void SealFrameWords(zelThread* t, uint64_t record0, uint64_t record1, uint64_t header0,
+                                                  uint64_t header1, uint64_t header2) {
+    if (t->depth > t->frameSeals.size()) [[unlikely]] GrowFrameSeals(t);
+    zelThread::FrameSeal& seal = t->frameSeals[t->depth - 1];
+    seal.record[0] = record0;
+    seal.record[1] = record1;
+    seal.header[0] = header0;
+    seal.header[1] = header1;
+    seal.header[2] = header2;
+}
 // Records the call record and header of the frame at fp (the thread's current depth)
 // as the machine built them.
-inline void SealFrame(zelThread* t, uint8_t* fp) {
-    if (t->frameSeals.size() < t->depth) t->frameSeals.resize(t->depth + 8u);
-    zelThread::FrameSeal& seal = t->frameSeals[t->depth - 1];
-    memcpy(seal.record, fp + frame::kCallRecord, sizeof seal.record);
-    memcpy(seal.header, fp + frame::kEvalBase, sizeof seal.header);
+[[gnu::always_inline]] inline void SealFrame(zelThread* t, uint8_t* fp) {
+    SealFrameWords(t, Get<uint64_t>(fp + frame::kCallRecord), Get<uint64_t>(fp + frame::kCallRecord + 8),
+                   Get<uint64_t>(fp + frame::kEvalBase), Get<uint64_t>(fp + frame::kEvalBase + 8),
+                   Get<uint64_t>(fp + frame::kEvalBase + 16));
 }
-// The same test without putting anything back.
-inline bool FrameSealMatches(const zelThread* t, const uint8_t* fp, uint16_t depth) {
+// The same test without putting anything back: the five words are compared together,
+// with one branch, since every return asks it of its frame and its caller's.
+[[gnu::always_inline]] inline bool FrameSealMatches(const zelThread* t, const uint8_t* fp, uint16_t depth) {
     if (depth == 0 || depth > t->frameSeals.size()) return true;
     const zelThread::FrameSeal& seal = t->frameSeals[depth - 1];
-    return memcmp(seal.record, fp + frame::kCallRecord, sizeof seal.record) == 0 &&
-           memcmp(seal.header, fp + frame::kEvalBase, sizeof seal.header) == 0;
+    uint64_t differs = (Get<uint64_t>(fp + frame::kCallRecord) ^ seal.record[0]) |
+                       (Get<uint64_t>(fp + frame::kCallRecord + 8) ^ seal.record[1]) |
+                       (Get<uint64_t>(fp + frame::kEvalBase) ^ seal.header[0]) |
+                       (Get<uint64_t>(fp + frame::kEvalBase + 8) ^ seal.header[1]) |
+                       (Get<uint64_t>(fp + frame::kEvalBase + 16) ^ seal.header[2]);
+    return differs == 0;
 }
 // True when the record and header of the frame at `fp`, `depth` deep, are as the machine
 // built them; otherwise they are put back and false is answered (the run then fails with
@@ -118,7 +135,7 @@ bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth);
 // The end of the current frame's data, from the machine's own record of it.
 inline uint8_t* SealedEvalBase(const zelThread* t) {
     if (t->depth == 0 || t->depth > t->frameSeals.size()) return t->stackBase;
-    return PtrOf(Get<uint32_t>(t->frameSeals[t->depth - 1].header));
+    return PtrOf(static_cast<uint32_t>(t->frameSeals[t->depth - 1].header[0]));
 }
 // Leaves the current frame; *last is set when it was the run's outermost frame.
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);

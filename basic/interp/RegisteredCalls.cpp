@@ -66,7 +66,9 @@ int16_t ValueOfType(zelThread* t, const ZEL_VARIANT& source, uint16_t vt, ZEL_VA
         if (base == kVtVariant) value = Get<ZEL_VARIANT>(p);
         else if (base == kVtString) {
             auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(p);
-            value.value.bstr = engine::AddressOf(ZelAllocStringLen(ZelDescrText(*d), d->length));
+            ZEL_BSTR text = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
+            if (d->length && !text) return kErrOutOfMemory;
+            value.value.bstr = engine::AddressOf(text);
             int16_t status = ChangeVariantType(t, out, &value, 0, vt);
             ClearVariant(t, &value);
             return status;

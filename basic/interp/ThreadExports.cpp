@@ -166,6 +166,14 @@ void* ZelThreadAllocMem(void* handle, uint16_t size) {
     return p;
 }
 
+// The heap of the instance an engine object belongs to: a Basic thread's handle, or else
+// an instance handle (a host routine asks its context for the instance first).
+ZEL_HEAP ZelGetInstanceHeap(void* object) {
+    if (!object) return nullptr;
+    if (zelThread* t = zelThread::FromHandle(object)) return t->Inst()->GetHeap();
+    return InstanceOf(static_cast<ZEL_INSTANCE>(object))->GetHeap();
+}
+
 ZEL_STATUS ZelGetThreadContext(void* handle, ZEL_CONTEXT* out) {
     zelThread* t = zelThread::FromHandle(handle);
     if (!t) return kErrBadThread;

@@ -100,7 +100,7 @@ void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t 
     default:
         if (IsObjectGroup(type)) {
             uint32_t object = Get<uint32_t>(slot);
-            if (object) ClassDecRef(sink, object, Get<uint16_t>(slot + 4) & 0x7FFF);
+            if (object) ReleaseSlotObject(sink, object, Get<uint16_t>(slot + 4) & 0x7FFF);
             Put<uint32_t>(slot, 0);
         }
         return;

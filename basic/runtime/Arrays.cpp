@@ -36,10 +36,14 @@ void FreeStringElement(ZEL_STRING_DESCR* d) {
     }
 }
 
-void DuplicateStringElement(zelErrorSink* context, ZEL_STRING_DESCR* d) {
-    if (!d->text) return;
+// The copy's element gets a text of its own; 7 when memory fails (the element is then
+// empty, never sharing the original's text).
+int16_t DuplicateStringElement(zelErrorSink* context, ZEL_STRING_DESCR* d) {
+    if (!d->text) return 0;
     zelHeapHolder* holder = context ? static_cast<zelInstanceCore*>(context->GetInstance()) : nullptr;
-    *d = MakeStringDescr(holder, static_cast<const char*>(engine::PointerAt(d->text)), d->length);
+    uint16_t length = d->length;
+    *d = MakeStringDescr(holder, static_cast<const char*>(engine::PointerAt(d->text)), length);
+    return d->length == length ? 0 : kErrOutOfMemory;
 }
 
 void LockElement(Sema4** slot, uint16_t operations, ZEL_HEAP heap) {
@@ -67,7 +71,8 @@ int16_t WalkElements(zelErrorSink* context, uint32_t type, uint8_t* first, uint1
         uint8_t* element = first + size_t(i) * size;
         if (kind == kDtString) {
             auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(element);
-            if (operations & kOpDuplicate) DuplicateStringElement(context, d);
+            if (operations & kOpDuplicate)
+                if (int16_t s = DuplicateStringElement(context, d)) status = s;
             if (operations & kOpFree) FreeStringElement(d);
         } else if (kind == kDtVariant) {
             auto* v = reinterpret_cast<ZEL_VARIANT*>(element);
@@ -86,7 +91,7 @@ int16_t WalkElements(zelErrorSink* context, uint32_t type, uint8_t* first, uint1
             uint16_t classWord = static_cast<uint16_t>(TypeIndexOf(type) | ((type & 0xFFFF) == kDtObject ? 0x8000 : 0));
             if (operations & (kOpInitialise | kOpInitObjects)) memcpy(element + 4, &classWord, sizeof classWord);
             if ((operations & kOpFree) && object) {
-                ClassDecRef(context, object, TypeIndexOf(type) & 0x7FFF);   // bit 15: elements made on first use
+                ReleaseSlotObject(context, object, TypeIndexOf(type) & 0x7FFF);   // bit 15: elements made on first use
                 memset(element, 0, 4);
             }
         }

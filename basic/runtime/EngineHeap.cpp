@@ -409,19 +409,8 @@ bool IsBlockStart(const HeapChunkRange& range, uintptr_t b) {
 thread_local HeapFaultWatch* t_faultWatch = nullptr;
 }  // namespace
 
-bool ClearOfHeapRecords(const HeapChunkRange& range, uintptr_t p, size_t size) {
-    if (size == 0) return true;
-    if (p < range.shieldEnd && p + size > range.shieldStart) return false;
-    // The block starting at b owns [b - 4, b + 12): the trailing guard of the block before
-    // it and its own header. Those that can meet [p, p + size) start after p - 12 and
-    // before p + size + 4.
-    uintptr_t b = range.start;
-    if (p > range.start + 11) b += (p - range.start - 11 + 15) / 16 * 16;
-    for (; b < p + size + 4 && b <= range.end; b += 16) {
-        if (b == range.start || b == range.end) return false;   // the first header, the last guard
-        if (LooksLikeBlockStart(range, b) && IsBlockStart(range, b)) return false;
-    }
-    return true;
+bool BlockStartsAt(const HeapChunkRange& range, uintptr_t b) {
+    return LooksLikeBlockStart(range, b) && IsBlockStart(range, b);
 }
 
 HeapFaultWatch::HeapFaultWatch(FaultHandler onFault, void* owner)

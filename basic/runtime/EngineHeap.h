@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include "EngineAddress.h"
 #include "kvvb.h"
 
@@ -83,7 +84,25 @@ uint32_t OwnBlockSizeIn(const HeapChunkRange& range, const void* p);
 // heap's own records: no block header, no trailing guard and not the heap's header. Code
 // that addresses memory by values a module image chose asks this before it reads or
 // writes there, so no image can break a guard or a free list.
-bool ClearOfHeapRecords(const HeapChunkRange& range, uintptr_t p, size_t size);
+// Inline, as every element and value the machine addresses asks it: only a word that
+// holds a block guard where a block could start is walked to out of line.
+bool BlockStartsAt(const HeapChunkRange& range, uintptr_t b);
+inline bool ClearOfHeapRecords(const HeapChunkRange& range, uintptr_t p, size_t size) {
+    if (size == 0) return true;
+    if (p < range.shieldEnd && p + size > range.shieldStart) return false;
+    // The block starting at b owns [b - 4, b + 12): the trailing guard of the block before
+    // it and its own header. Those that can meet [p, p + size) start after p - 12 and
+    // before p + size + 4, on a 16-byte step from the chunk's data.
+    uintptr_t b = range.start;
+    if (p > range.start + 11) b += (p - range.start - 11 + 15) / 16 * 16;
+    for (; b < p + size + 4 && b <= range.end; b += 16) {
+        if (b == range.start || b == range.end) return false;   // the first header, the last guard
+        uint32_t guard;
+        memcpy(&guard, reinterpret_cast<const void*>(b), sizeof guard);
+        if ((guard == kBlockGuard || guard == kFreeBlockGuard) && BlockStartsAt(range, b)) return false;
+    }
+    return true;
+}
 
 // While one lives on an OS thread, a block the heap refuses to free or measure (not a
 // block, damaged, or already free) is counted here, and the owner's `onFault` is told,

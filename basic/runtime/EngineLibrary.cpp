@@ -41,6 +41,10 @@ zelDllInst::zelDllInst() {
 zelDllInst::~zelDllInst() {
     if (lockListSlot != TLS_OUT_OF_INDEXES) TlsFree(lockListSlot);
     ZelDestroyHeap(heap);
+    // The range goes with the library: a host that loads the engine again (a viewer
+    // started anew in the same process) reserves a fresh one, and the space below 4 GB
+    // holds only a few.
+    StopAddressSpace();
 }
 
 zelDllInst& Library() {

@@ -251,6 +251,12 @@ constexpr ZEL_FILE_SYSTEM kPlainDefaults = {ZelSearchPath, PlainOpen, PlainCreat
                                             PlainSeek,     PlainRead, PlainWrite,  ZelFileDateTime};
 }  // namespace
 
+bool filesystem::Replaced(const FileSystemTable& fs) {
+    if (!(fs.flags & kFileSystemFromHost)) return false;
+    if (fs.flags & kFileSystemTakesInstance) return memcmp(&fs.routines, &kDefaults, sizeof fs.routines) != 0;
+    return memcmp(&fs.plain, &kPlainDefaults, sizeof fs.plain) != 0;
+}
+
 ZEL_STATUS ZelGetFileSystem(ZEL_INSTANCE h, ZEL_FILE_SYSTEM* out, uint16_t size) {
     const FileSystemTable& fs = InstanceOf(h)->fileSystem;
     if (!out || size != ZEL_FILE_SYSTEM_SIZE || (fs.flags & kFileSystemTakesInstance)) return kErrFileSystemSize;

@@ -38,4 +38,6 @@ uint16_t Write(zelInstance* instance, uint16_t handle, const void* buffer, uint1
 bool CanCreateFiles(zelInstance* instance);
 // 0 when the table has no date/time routine.
 uint32_t DateTime(zelInstance* instance, const char* name);
+// Whether a host installed a table with any routine other than the engine's own.
+bool Replaced(const FileSystemTable& table);
 }  // namespace filesystem

@@ -7,6 +7,7 @@
 #include "BasicThread.h"
 #include "BreakPoints.h"
 #include "BuiltinTable.h"
+#include "ClipboardObject.h"
 #include "DdeBuiltins.h"
 #include "DeclaredLibraries.h"
 #include "EngineLibrary.h"
@@ -109,6 +110,11 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
         Destroy(instance);
         return registered;
     }
+    // Every instance offers its scripts the one shared Clipboard object.
+    if (int16_t registered = RegisterClipboardObject(instance)) {
+        Destroy(instance);
+        return registered;
+    }
     *out = instance;
     return 0;
 }
@@ -182,6 +188,14 @@ ZEL_STATUS ZelReset(ZEL_INSTANCE handle) {
 }
 
 HWND ZelGetOwnerWnd(ZEL_INSTANCE handle) { return InstanceOf(handle)->owner; }
+
+// Whether the host replaced any routine of the file-system table: hosts that serve files
+// of their own ask before they hand the engine a path of theirs.
+ZEL_STATUS ZelGetInstanceInfo(ZEL_INSTANCE handle, void* buffer, uint16_t size) {
+    uint8_t info[4] = {static_cast<uint8_t>(filesystem::Replaced(InstanceOf(handle)->fileSystem) ? 1 : 0), 0, 0, 0};
+    if (buffer) memcpy(buffer, info, size < sizeof info ? size : sizeof info);
+    return 0;
+}
 
 ZEL_STATUS ZelGetCurrentInstance(ZEL_INSTANCE* out) {
     if (out) *out = reinterpret_cast<ZEL_INSTANCE>(static_cast<zelInstance*>(engine::CurrentInstance()));

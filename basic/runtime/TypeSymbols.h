@@ -40,6 +40,7 @@ public:
     zelAdtMemberSymbol(zelInstanceCore* instance, int permanent, const char* name, uint32_t memberType, uint16_t at)
         : zelMethodSymbol(instance, permanent, name), offset(at) { kind = kSymbolMember; type = memberType; }
     uint16_t offset;
+    uint16_t option = 0xFFFF;   // a registered record's member: the host's option word
 };
 
 constexpr uint16_t kReservedMembers = 8;
@@ -78,6 +79,18 @@ public:
     ~zelAdtTypeSymbol() override { for (ZelProcRecord* h : handlers) FreeProcRecordList(h); }
     uint32_t version = 0;
     ZelProcRecord* handlers[4] = {};
+};
+
+// A record type the host declared (ZelRegisterTypeEx): its members are zelAdtMemberSymbol
+// records with their offsets, in the host's order.
+constexpr uint16_t kRecordFromHost = 0x100;
+class zelHostRecordTypeSymbol : public zelRecordTypeSymbol {
+public:
+    zelHostRecordTypeSymbol(zelInstanceCore* instance, int permanent, const char* name)
+        : zelRecordTypeSymbol(instance, permanent, name, 0x2000) {}
+    uint16_t packing = 0xFFF;   // the host's packing, 0xFFF for a Type statement's own
+    uint16_t size = 0;
+    uint16_t alignment = 1;
 };
 
 // An application dialog the host registered (ZelRegisterAppDialogBox): its fields are

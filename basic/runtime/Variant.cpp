@@ -105,6 +105,14 @@ int16_t ClassDecRef(zelErrorSink* context, uint32_t object, uint16_t typeIndex) 
     return ObjectReference(context, &v, kReservedDecRef);
 }
 
+int16_t ReleaseSlotObject(zelErrorSink* context, uint32_t object, uint16_t typeIndex) {
+    auto* instance = context ? static_cast<zelInstanceCore*>(context->GetInstance()) : nullptr;
+    if (instance && (instance->HostFlags() & kInstanceChecksObjectPointers) &&
+        IsBadReadPtr(engine::PointerAt(object), sizeof(void*)))
+        return 0;
+    return ClassDecRef(context, object, typeIndex);
+}
+
 int16_t ClearVariant(zelErrorSink* context, ZEL_VARIANT* v) {
     if (!v) return 0;
     int16_t status = 0;

@@ -17,6 +17,11 @@ int16_t ApplyUnaryVariantOp(zelErrorSink* context, const OperatorDescriptor& row
 // context holds afterwards.
 int16_t ClassAddRef(zelErrorSink* context, uint32_t object, uint16_t typeIndex);
 int16_t ClassDecRef(zelErrorSink* context, uint32_t object, uint16_t typeIndex);
+// The release of an object a variable slot holds when its variable is freed. A host that
+// sets instance flag 0x40 may have destroyed objects its scripts still name: a pointer
+// that cannot be read is then left alone.
+constexpr uint32_t kInstanceChecksObjectPointers = 0x40;
+int16_t ReleaseSlotObject(zelErrorSink* context, uint32_t object, uint16_t typeIndex);
 
 // Runs a routine with invalid-operation, zero-divide and overflow watched: a fault of
 // the routine becomes Basic error 6 or 11.

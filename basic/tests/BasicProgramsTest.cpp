@@ -4,8 +4,9 @@
 // comment. Programs run in a folder of their own (the current directory, also handed to
 // them as their command line); an "' file: NAME FIXTURE" comment asks that the file NAME
 // the program left there holds exactly the bytes of tests/data/FIXTURE, a "' given: NAME
-// FIXTURE" comment puts those bytes there before the program runs, and a "' refuse: CODE"
-// comment installs a security callback that refuses that code (and allows every other).
+// FIXTURE" comment puts those bytes there before the program runs, a "' refuse: CODE"
+// comment installs a security callback that refuses that code (and allows every other),
+// and a "' instance flags: N" comment sets the instance's flags before the compile.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <algorithm>
@@ -33,6 +34,7 @@ struct ProgramExpectation {
     std::vector<std::pair<std::string, std::string>> files;   // name the program wrote, fixture
     std::vector<std::pair<std::string, std::string>> given;   // name put there first, fixture
     int32_t refusedCode = 0;
+    uint32_t instanceFlags = 0;
 };
 
 int32_t refusedSecurityCode = 0;
@@ -58,7 +60,7 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     std::istringstream lines(source);
     std::string line;
     const std::string expect = "' expect:", error = "' error:", file = "' file:", given = "' given:",
-                      refuse = "' refuse:";
+                      refuse = "' refuse:", flags = "' instance flags:";
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t at = line.find(expect);
@@ -75,6 +77,11 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
         at = line.find(given);
         if (at != std::string::npos) {
             e.given.push_back(NamePair(line.substr(at + given.size())));
+            continue;
+        }
+        at = line.find(flags);
+        if (at != std::string::npos) {
+            e.instanceFlags = static_cast<uint32_t>(strtoul(line.c_str() + at + flags.size(), nullptr, 0));
             continue;
         }
         at = line.find(refuse);
@@ -137,6 +144,7 @@ TEST_P(BasicProgram, PrintsWhatItsCommentsExpect) {
     std::string source = ReadFile(std::string(KVVB_TEST_PROGRAMS "/") + file);
     ASSERT_FALSE(source.empty()) << GetParam();
     ProgramExpectation expected = ExpectationsOf(source);
+    ASSERT_EQ(ZelSetInstanceFlags(instance, expected.instanceFlags), 0);
     ASSERT_EQ(Compile(source, optimised ? "-O" : nullptr), 0) << MessagesText();
     uint32_t module = 0;
     ASSERT_EQ(ZelLoad(instance, output.c_str(), &module), 0);

@@ -324,6 +324,52 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
     }
 }
 
+// A class performs an operator through its member for it (Gauge has ".+" for a Long, a
+// ".-" that takes nothing, ".=" for a Long): operands the member cannot take, and an object
+// with neither such a member nor a value, are refused.
+TEST_F(CompilerMessages, ClassOperatorsRefuseWhatTheirMembersCannotTake) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    ZEL_METHOD_DESC members[] = {objecthost::Reserved("_new", reinterpret_cast<void*>(&objecthost::CounterNew))};
+    uint16_t failed = 0;
+    int16_t status = 0;
+    ZelRegisterClass(instance, "Plain", 1, 0, 0, nullptr, 1, members, nullptr, nullptr, 0, &failed, &status);
+    ASSERT_EQ(status, 0);
+    const std::string binary = "-2544 line 3: Operation not supported for these datatypes\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"Print c - 1", binary},
+        {"Print c + \"x\"", binary},
+        {"c = \"x\"", binary},
+        {"Print p + 1", binary},
+        {"Print 1 * p", binary},
+        {"p = 5", binary},
+        {"Print Not p", "-2545 line 3: Operation not supported for this datatype\n"},
+        {"p = New Counter", "-2467 line 3: Illegal object assignment\n"},
+    };
+    for (const auto& [line, messages] : cases) {
+        EXPECT_EQ(Compile(std::string("Sub T\r\nDim c As Gauge, p As Plain\r\n") + line + "\r\nEnd Sub\r\n"), 1)
+            << line;
+        EXPECT_EQ(MessagesText(), messages) << line;
+    }
+}
+
+// Blanks around a member's dot separate members only when the host set the instance's flag
+// for it; without it "c . Value" is no member access.
+TEST_F(CompilerMessages, SpacedMemberAccessFollowsTheInstanceFlag) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    const std::string source = "Sub T\r\nDim c As Counter\r\nc . Value = 2\r\nPrint c .Value\r\nEnd Sub\r\n";
+    EXPECT_GT(Compile(source), 0);
+    ASSERT_EQ(ZelSetInstanceFlags(instance, 0x100), 0);
+    EXPECT_EQ(Compile(source), 0) << MessagesText();
+}
+
+// A second argument list calls what the first call gave; a name that gave no object takes none.
+TEST_F(CompilerMessages, ChainedCallsNeedAnObject) {
+    ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
+    EXPECT_EQ(Compile("Sub T\r\nDim b As Bag\r\nPrint b.Self()(1)(2)\r\nEnd Sub\r\n"), 0) << MessagesText();
+    EXPECT_EQ(Compile("Function F(n)\r\nEnd Function\r\nSub T\r\nPrint F(1)(2)\r\nEnd Sub\r\n"), 1);
+    EXPECT_EQ(MessagesText(), "-2393 line 4: Syntax error\n");
+}
+
 // A file holds no object: a variable of a registered class, and an object made on the
 // spot, are refused like an As Object variable.
 TEST_F(CompilerMessages, GetAndPutRefuseObjectsOfRegisteredClasses) {

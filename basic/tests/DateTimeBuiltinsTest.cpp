@@ -201,3 +201,25 @@ TEST_F(DateBuiltins, RandomSequencesBelongToTheThread) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DateBuiltins, DateSerialRefusesEveryPartOutOfRange) {
+    struct Case { int32_t year, month, day; int16_t error; double serial; } cases[] = {
+        {1995, 13, 1, 5, 0},  {1995, 0, 1, 5, 0},   {1995, 1, 0, 5, 0},     {1995, 4, 31, 5, 0},
+        {1995, 2, 29, 5, 0},  {1900, 2, 29, 5, 0},  {-1, 12, 31, 5, 0},     {10000, 1, 1, 5, 0},
+        {1996, 2, 29, 0, 35124}, {2000, 2, 29, 0, 36585}, {95, 1, 2, 0, 34701}, {0, 1, 1, 0, 2},
+        {100, 1, 1, 0, -657434}, {9999, 12, 31, 0, 2958465},
+    };
+    for (const Case& c : cases) {
+        ZEL_VARIANT r{};
+        DateSerial(&r, Ctx(), c.year, c.month, c.day);
+        EXPECT_EQ(Raised(), c.error) << c.year << "-" << c.month << "-" << c.day;
+        if (c.error == 0) {
+            EXPECT_EQ(r.type, kVtDate) << c.year << "-" << c.month << "-" << c.day;
+            EXPECT_EQ(r.value.r8, c.serial) << c.year << "-" << c.month << "-" << c.day;
+        }
+    }
+}
+
+}  // namespace

@@ -593,11 +593,12 @@ TEST_F(RegisteredNamesTest, OptionZRListsEveryRegisteredVariable) {
     EXPECT_EQ(GlobalsSeen("-Z"), (std::vector<std::string>{"mine", "HostUsed"})) << "-Z alone adds no names";
     std::vector<std::string> all = GlobalsSeen("-ZR");
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<std::string>{"HostSpare", "HostUsed", "mine"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"Clipboard", "HostSpare", "HostUsed", "mine"}))
+        << "the instance's own Clipboard variable is registered too";
     EXPECT_EQ(printed, (std::vector<std::string>{" 1 ", " 1 ", " 1 "})) << "the module runs the same";
     // The letters run to the first other character; A holds R; I and S add no names.
     const std::pair<const char*, size_t> letterRuns[] = {
-        {"-ZA", 3}, {"-ZIS", 2}, {"-ZSIR", 3}, {"-ZI R", 2}, {"-w1 -O -ZR", 3}, {"-Zr", 2},
+        {"-ZA", 4}, {"-ZIS", 2}, {"-ZSIR", 4}, {"-ZI R", 2}, {"-w1 -O -ZR", 4}, {"-Zr", 2},
     };
     for (const auto& [options, count] : letterRuns) EXPECT_EQ(GlobalsSeen(options).size(), count) << options;
 }

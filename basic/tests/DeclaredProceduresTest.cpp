@@ -229,6 +229,41 @@ TEST_F(LibraryRoutines, ARoutineForOneOptionCompareIsRefusedUnderTheOther) {
     EXPECT_EQ(printed, (std::vector<std::string>{" 14 "}));
 }
 
+// Registered with flags 3 (convention 4) a routine takes up to 31 arguments past its
+// parameters, each by reference as it is; with flags 7 (convention 5) their count and a table
+// of their types come first.
+TEST_F(LibraryRoutines, ConventionsFourAndFiveTakeArgumentsPastTheParameters) {
+    const uint32_t one[] = {0x81, 0x181}, two[] = {0x81, 0x181, 0x181};
+    auto exported = [](const char* name) { return reinterpret_cast<uintptr_t>(name); };
+    ASSERT_EQ(ZelRegisterDLLProcEx(instance, 3, "SumExtras", 1, one, "basic_tests.exe", exported("KvvbTestSumExtras")), 0);
+    ASSERT_EQ(ZelRegisterDLLProcEx(instance, 7, "DescribeExtras", 1, one, "basic_tests.exe",
+                                   exported("KvvbTestDescribeExtras")),
+              0);
+    ASSERT_EQ(ZelRegisterDLLProcEx(instance, 0, "Plain", 2, two, "basic_tests.exe", exported("KvvbTestSumExtras")), 0);
+    ASSERT_EQ(Run(Main("Dim a As Long, b As Long\r\na = 20: b = 300\r\nPrint SumExtras(1, a, b, 4000); a; "
+                       "DescribeExtras(5, b, 2.5)")),
+              0)
+        << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{" 4321  99  53001125 "}));
+    std::string many = "1";
+    for (int i = 0; i < 32; ++i) many += ", 1";
+    struct Case {
+        std::string call;
+        const char* messages;
+    } cases[] = {
+        {"x = SumExtras(" + many + ")", "-2330 line 2: Too many arguments to function 'SumExtras'\n"},
+        // 30 arguments past the parameter: 33 values for the routine with the count and table.
+        {"x = DescribeExtras(" + many.substr(0, 1 + 3 * 30) + ")",
+         "-2330 line 2: Too many arguments to function 'DescribeExtras'\n"},
+        {"x = SumExtras(1, ByVal 2)", "-2419 line 2: BYVAL not allowed for parameter 2 in function (SumExtras)\n"},
+        {"x = Plain(1, 2, 3)", "-2330 line 2: Too many arguments to function 'Plain'\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Compile(Main(c.call)), 1) << c.call;
+        EXPECT_EQ(MessagesText(), c.messages) << c.call;
+    }
+}
+
 TEST_F(LibraryRoutines, OptionCompareChoosesBetweenTextAndBinaryRecords) {
     Register(64, "Measure", {0x81, 0x181, 0x181}, "MultiplyLongs");   // for Option Compare Binary
     Register(128, "Measure", {0x81, 0x181, 0x181}, "SubtractLongs");  // for Option Compare Text
@@ -239,6 +274,19 @@ TEST_F(LibraryRoutines, OptionCompareChoosesBetweenTextAndBinaryRecords) {
 }
 
 }  // namespace
+
+// Routines that take arguments past their parameters, each by reference: SumExtras adds
+// three (and sets the first to 99); DescribeExtras also gets their count and types.
+extern "C" __declspec(dllexport) int32_t KvvbTestSumExtras(int32_t first, int32_t* a, int32_t* b, int32_t* c) {
+    int32_t sum = first + *a + *b + *c;
+    *a = 99;
+    return sum;
+}
+extern "C" __declspec(dllexport) int32_t KvvbTestDescribeExtras(int32_t first, int16_t count, const uint32_t* types,
+                                                                int32_t* e1, double* e2) {
+    return first + 10 * count + 100 * (types[0] == 0x81) + 1000 * (types[1] == 0x83) + 10000 * *e1 +
+           10000000 * static_cast<int32_t>(*e2 * 2);
+}
 
 // A library routine that suspends its Basic thread the first time and answers 42 when
 // the thread resumes it; the test program exports it, so the engine loads it as a library.

@@ -60,6 +60,33 @@ TEST_F(FileSystemTableTest, TableSizesAndWhichFormIsReturned) {
     EXPECT_EQ(ex.read, defaults.read);
 }
 
+TEST_F(FileSystemTableTest, InstanceInfoTellsWhetherTheHostReplacedARoutine) {
+    auto replaced = [this] {
+        uint8_t info[6] = {9, 9, 9, 9, 0xEE, 0xEE};
+        EXPECT_EQ(ZelGetInstanceInfo(instance, info, sizeof info), 0);
+        EXPECT_EQ(info[4], 0xEE) << "no more than the record's 4 bytes";
+        return uint32_t(info[0]) | uint32_t(info[1]) << 8 | uint32_t(info[2]) << 16 | uint32_t(info[3]) << 24;
+    };
+    EXPECT_EQ(replaced(), 0u) << "the engine's own table";
+    ZEL_FILE_SYSTEM plain{};
+    ASSERT_EQ(ZelGetFileSystem(instance, &plain, ZEL_FILE_SYSTEM_SIZE), 0);
+    ASSERT_EQ(ZelSetFileSystem(instance, &plain, ZEL_FILE_SYSTEM_SIZE), 0);
+    EXPECT_EQ(replaced(), 0u) << "the defaults installed again";
+    ASSERT_EQ(ZelSetFileSystemEx(instance, &defaults, ZEL_FILE_SYSTEM_SIZE), 0);
+    EXPECT_EQ(replaced(), 0u);
+    InstallCounting();
+    EXPECT_EQ(replaced(), 1u);
+    uint8_t first = 0xEE;
+    EXPECT_EQ(ZelGetInstanceInfo(instance, &first, 1), 0);
+    EXPECT_EQ(first, 1) << "a smaller buffer gets the first bytes";
+    EXPECT_EQ(ZelGetInstanceHeap(instance), ZelGetInstanceHeap(instance));
+    EXPECT_NE(ZelGetInstanceHeap(instance), nullptr);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    EXPECT_EQ(ZelGetInstanceHeap(thread), ZelGetInstanceHeap(instance)) << "a thread's instance heap";
+    ZelKillThread(thread);
+}
+
 TEST_F(FileSystemTableTest, SearchFindsByDirectoryCurrentFolderAndPathList) {
     folder.Write("lib.zel", "source");
     char out[256];

@@ -188,14 +188,19 @@ struct MemoryExhaustion {
     }
 } g_exhaustion;
 
-// Line 5 runs with no memory left, line 6 with all of it back.
-int16_t ExhaustAroundOneLine(int16_t code, ZEL_CONTEXT) {
-    if (code != 0) return code;
+// The source line of the statement the calling Basic thread is about to run.
+uint16_t RunningLine() {
     void* self = nullptr;
     ZEL_THREAD_INFO info{};
     ZelGetCurrentThread(&self);
     ZelGetThreadInfo(self, &info, sizeof info);
-    if (info.line == 5) g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
+    return info.line;
+}
+
+// Line 5 runs with no memory left, line 6 with all of it back.
+int16_t ExhaustAroundOneLine(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
+    if (RunningLine() == 5) g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
     else g_exhaustion.Give();
     return 0;
 }
@@ -214,6 +219,48 @@ TEST_F(HostContract, AStringThatCannotBeStoredRaisesOutOfMemory) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(printed, (std::vector<std::string>{" 7  0 ", " 0  20000 "}))
         << "the failed copy is an error the program sees; the thread goes on working";
+}
+
+// Every statement of a table runs once with no memory left (line 8 of its program) and
+// once with all of it back: the failed one is error 7 the program traps, the repeated
+// one works.
+uint16_t g_exhaustLine = 0;
+MemoryExhaustion g_bstrExhaustion;
+
+int16_t ExhaustAtOneLine(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
+    if (RunningLine() == g_exhaustLine) {
+        g_exhaustion.Take(CoreOf(HostContract::current->instance)->GetHeap());
+        g_bstrExhaustion.Take(ZelGetBstrHeap());
+    } else {
+        g_bstrExhaustion.Give();
+        g_exhaustion.Give();
+    }
+    return 0;
+}
+
+TEST_F(HostContract, EveryAllocationOfARunThatFailsRaisesOutOfMemory) {
+    const std::string zeros(20000, '0');
+    struct Case { const char* what; const char* statement; const char* check; std::vector<std::string> printed; } cases[] = {
+        {"a record copied with its String", "b = a", "Len(b.S)", {" 7 ", " 0  20000 "}},
+        {"a String converted to a number", "d = CDbl(a.S)", "d", {" 7 ", " 0  0 "}},
+        {"a String made a Variant", "v = a.S", "Len(v)", {" 7 ", " 0  20000 "}},
+        {"a String printed through the host", "Print a.S", "1", {" 7 ", zeros, " 0  1 "}},
+    };
+    for (const Case& c : cases) {
+        g_exhaustLine = 8;
+        ASSERT_EQ(ZelSetCallBack(instance, ExhaustAtOneLine, 1), 0);
+        int16_t status = Start("Type R\r\n    S As String\r\nEnd Type\r\n" +
+                               Main(std::string("    Dim a As R, b As R, d As Double, v\r\n"
+                                                "    On Error Resume Next\r\n    a.S = String$(20000, \"0\")\r\n    ") +
+                                    c.statement + "\r\n    Print Err\r\n    Err = 0\r\n    " + c.statement +
+                                    "\r\n    Print Err; " + c.check));
+        g_bstrExhaustion.Give();
+        g_exhaustion.Give();
+        EXPECT_EQ(status, 0) << c.what;
+        EXPECT_EQ(printed, c.printed) << c.what;
+        ZelUnload(instance, module);
+    }
 }
 
 // ---- Command$ ----
@@ -245,3 +292,21 @@ TEST_F(HostContract, APrototypeNamesClassesByTheInstancesIndexes) {
 }
 
 }  // namespace
+
+// ---- objects the host already destroyed ----
+
+TEST_F(HostContract, WithPointerChecksAnObjectThatCannotBeReadIsLeftAlone) {
+    uint32_t counter = ZelGetClass(instance, "Counter");
+    ASSERT_EQ(counter & 0xFFFF, 0x2008u);
+    ZelSetInstanceFlags(instance, ZelGetInstanceFlags(instance) | 0x40);
+    objecthost::Counter* live = objecthost::NewCounter();
+    uint32_t good = engine::AddressOf(live), gone = 0x1000;   // the first page is never mapped
+    ASSERT_EQ(ZelRegisterVar(instance, "Live", counter, 2), 0);
+    ASSERT_EQ(ZelRegisterVar(instance, "Gone", counter, 2), 0);
+    ASSERT_EQ(ZelCreateGlobalEx(instance, "Live", counter, &good, 2), 0);
+    ASSERT_EQ(ZelCreateGlobalEx(instance, "Gone", counter, &gone, 2), 0);
+    EXPECT_EQ(ZelFreeGlobal(instance, "Gone"), 0) << "skipped, not called through";
+    EXPECT_EQ(objecthost::g_liveObjects, 1);
+    EXPECT_EQ(ZelFreeGlobal(instance, "Live"), 0);
+    EXPECT_EQ(objecthost::g_liveObjects, 0) << "a readable object is still released";
+}

@@ -72,6 +72,24 @@ TEST_F(DialogProgram, MsgBoxWithoutTitleUsesTheEngineTitle) {
     EXPECT_EQ(watcher.Seen()[0].caption, "Elvane Basic Language");
 }
 
+// With no screen of the host's, Input asks with the engine's input box and Print shows
+// the engine's message box.
+TEST_F(DialogProgram, WithoutAHostScreenInputAndPrintUseTheEngineBoxes) {
+    ASSERT_EQ(ZelSetUserIOCallBack(instance, nullptr), 0);
+    DialogWatcher watcher({[](HWND dialog, const SeenDialog&) {
+                               TypeInto(FindChildOfClass(dialog, "Edit"), "Ada");
+                               Press(FindButton(dialog, "OK"));
+                           },
+                           PressButton("OK")});
+    ASSERT_EQ(Run(Main("    Dim n As String\r\n    Input \"Name\", n\r\n    Print \"Hello \" & n")), 0);
+    std::vector<SeenDialog> seen = watcher.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].Find("Edit", ""), nullptr) << "Input asked with an input box";
+    EXPECT_NE(seen[0].Find("Static", "Name"), nullptr);
+    EXPECT_EQ(seen[1].caption, "Elvane Basic Language");
+    EXPECT_NE(seen[1].Find("Static", "Hello Ada"), nullptr) << "the reply reached the program";
+}
+
 TEST_F(DialogProgram, EscapeCancelsOnlyWhereThereIsACancelButton) {
     // Yes, No, Cancel: Escape is Cancel. OK alone: Escape does nothing, OK answers.
     bool escapedOk = false;

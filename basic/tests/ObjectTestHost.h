@@ -1,7 +1,8 @@
 // A host's classes for the Basic programs: "Counter" with registered methods and
-// properties (C++ callbacks bound by address; Child and Total are read-only), and "Bag", which answers every member
-// through its `_dynamicInvoke` dispatcher. Both count their live objects, so a test
-// sees every reference the engine forgot to release.
+// properties (C++ callbacks bound by address; Child and Total are read-only), "Bag", which
+// answers every member through its `_dynamicInvoke` dispatcher, and "Gauge", a counter with
+// operator members. All count their live objects, so a test sees every reference the
+// engine forgot to release.
 #pragma once
 #include <cstring>
 #include <map>
@@ -58,6 +59,14 @@ inline void CounterFail(Counter*, int16_t code, ZEL_CONTEXT context) {
     ZelContext(context, 4, &code);
 }
 inline int32_t CounterSum(Counter*, int32_t a, int32_t b, int32_t c) { return a * 100 + b * 10 + c; }
+// Operators a Gauge performs itself: g + n, n - g, -g, g = n; g = n without Set stores the
+// value, and n = g gives the target a hundred times it.
+inline int32_t CounterPlus(Counter* c, int32_t n) { return c->value + n; }
+inline int32_t CounterSubtractedFrom(Counter* c, int32_t n) { return n - c->value; }
+inline int32_t CounterNegated(Counter* c) { return -c->value; }
+inline int16_t CounterEquals(Counter* c, int32_t n) { return c->value == n ? -1 : 0; }
+inline void CounterAssign(Counter* c, int32_t n) { c->value = n; }
+inline void CounterAssignTo(Counter* c, int32_t* target) { *target = c->value * 100; }
 
 inline ZEL_METHOD_DESC Method(const char* name, void* address, uint32_t invokeKind, ZEL_DT result,
                               const ZEL_PARAM_DESC* params = nullptr, uint16_t count = 0, uint16_t optional = 0) {
@@ -83,7 +92,8 @@ inline const char* Text(const ZEL_VARIANT& v) {
     return text ? text : "";
 }
 
-// "Bag": members are names of stored values; Count gives how many there are, Clear empties it.
+// "Bag": members are names of stored values; Count gives how many there are, Clear empties it,
+// Self gives the bag, and its default member gives the item its one argument names.
 inline void* BagNew(ZEL_CONTEXT) { ++g_liveObjects; return new Bag; }
 inline void BagAddRef(Bag* b) { ++b->refs; }
 inline void BagDecRef(Bag* b) {
@@ -100,7 +110,7 @@ inline ZEL_VARIANT* JoinArgument(ZEL_VARIANT* args, uint32_t count, uint32_t nam
     return position + named < count ? &args[1 + position] : nullptr;
 }
 
-inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZEL_VARIANT* args, uint32_t named,
+inline uint32_t BagInvoke(Bag* b, uint32_t classWord, const char* name, uint32_t count, ZEL_VARIANT* args, uint32_t named,
                           const char** names, uint32_t request, ZEL_VARIANT* value, uint32_t, ZEL_CONTEXT) {
     std::string key = name ? name : "";
     if (key == "count" && count == 1 && request == 3) {
@@ -128,6 +138,22 @@ inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZE
         value->value.bstr = ZelPointerToEngineAddress(ZelAllocString(text.c_str()));
         return 1;
     }
+    if (key == "self" && count == 1 && request == 3) {   // the bag itself, a reference of the caller's
+        BagAddRef(b);
+        value->type = 9;
+        value->classIndex = static_cast<uint16_t>(classWord);
+        value->value.ref = ZelPointerToEngineAddress(b);
+        return 1;
+    }
+    if (key.empty() && count == 2 && request == 3) {   // the default member: the item of that name
+        ZEL_VARIANT text{};
+        ZelVariantChangeType(&text, &args[1], 0, 8);
+        auto found = b->items.find(Text(text));
+        ZelVariantClear(&text);
+        if (found == b->items.end()) return 4;
+        ZelVariantCopy(value, &found->second);
+        return 1;
+    }
     if (key.empty() || count != 1) return 4;
     if (request == 8) {
         ZelVariantCopy(&b->items[key], value);
@@ -142,7 +168,7 @@ inline uint32_t BagInvoke(Bag* b, uint32_t, const char* name, uint32_t count, ZE
 // The registration flag that lets New make a class's objects.
 constexpr uint16_t kNewFlag = 0x10;
 
-// Registers both classes; returns the Counter class's type code.
+// Registers the three classes; returns the Counter class's type code.
 inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
     static const ZEL_PARAM_DESC kLong[] = {{"n", 0x181, {}}};
     static const ZEL_PARAM_DESC kLetLong[] = {{"v", 0x181 | ZEL_DATATYPE_RHS, {}}};
@@ -184,6 +210,23 @@ inline uint32_t RegisterClasses(ZEL_INSTANCE instance) {
     uint32_t bagType =
         ZelRegisterClass(instance, "Bag", 1, 0, 0, nullptr, 4, bag, nullptr, nullptr, kNewFlag, &failed, &status);
     if (status != 0 || (bagType & 0xFFFF) != 0x2008) return (uint32_t(status) << 16) | 15;
+    // "Gauge": a counter that performs operators through members of its own.
+    ZEL_METHOD_DESC gauge[] = {
+        Reserved("_new", reinterpret_cast<void*>(&CounterNew)),
+        Reserved("_addRef", reinterpret_cast<void*>(&CounterAddRef)),
+        Reserved("_decRef", reinterpret_cast<void*>(&CounterDecRef)),
+        Method("Value", reinterpret_cast<void*>(&CounterGetValue), 2, 0x81),
+        Method("Value", reinterpret_cast<void*>(&CounterLetValue), ZELINVOKE_PROPERTYPUT, 5, kLetLong, 1),
+        Method(".+", reinterpret_cast<void*>(&CounterPlus), ZELINVOKE_FUNC, 0x81, kLong, 1),
+        Method(".REV-", reinterpret_cast<void*>(&CounterSubtractedFrom), ZELINVOKE_FUNC, 0x81, kLong, 1),
+        Method(".-", reinterpret_cast<void*>(&CounterNegated), ZELINVOKE_FUNC, 0x81),
+        Method(".EQ", reinterpret_cast<void*>(&CounterEquals), ZELINVOKE_FUNC, 0x80, kLong, 1),
+        Method(".=", reinterpret_cast<void*>(&CounterAssign), ZELINVOKE_FUNC, 5, kLong, 1),
+        Method(".REV=", reinterpret_cast<void*>(&CounterAssignTo), ZELINVOKE_FUNC, 5, kByRefLong, 1),
+    };
+    ZelRegisterClass(instance, "Gauge", 1, 0, 0, nullptr, sizeof gauge / sizeof gauge[0], gauge, nullptr, nullptr,
+                     kNewFlag, &failed, &status);
+    if (status != 0) return (uint32_t(status) << 16) | 15;
     return counterType;
 }
 

@@ -195,6 +195,14 @@ TEST_F(OleAutomation, FailuresBecomeTheirBasicErrorsWithTheServersText) {
     }
 }
 
+TEST_F(OleAutomation, ANameTheObjectDoesNotKnowGoesToItsDefaultMemberBefore438) {
+    EXPECT_EQ(RunWithRecorder("r.Name = \"wrapper\"\r\nPrint r.Echo(7)\r\nPrint r.Name\r\n"
+                              "On Error Resume Next\r\nr.Missing 1\r\nPrint Err\r\n"),
+              " 7 |wrapper| 438 |")
+        << "Echo reached the wrapper's default member; a name nobody knows is still 438";
+    EXPECT_EQ(Recorded().live, 0) << "the default member's object was released";
+}
+
 TEST_F(OleAutomation, ARejectedCallIsRetriedUntilTheServerAccepts) {
     Recorded().rejections = 3;
     EXPECT_EQ(RunWithRecorder("Print r.Busy\r\n"), "done|");

@@ -116,6 +116,32 @@ TEST_F(PrintWriteInput, WriteThenInputRoundTripsEveryType) {
     EXPECT_EQ(Raised(), 62) << "past the last field";
 }
 
+// Unquoted fields read into Variants take the narrowest type their text fits: a short
+// fraction is Currency, a type suffix names the type, #...# is a date.
+TEST_F(PrintWriteInput, InputIntoVariantsTakesTheTypeTheTextNames) {
+    folder.Write("kinds.txt", "12,70000,1.25,1.234567,3%,4&,2.5!,2.5#,2.5@,#1995-01-02#,12x,\r\n");
+    struct Case { uint16_t type; double value; } cases[] = {
+        {kVtInteger, 12}, {kVtLong, 70000}, {kVtCurrency, 1.25}, {kVtDouble, 1.234567}, {kVtInteger, 3},
+        {kVtLong, 4}, {kVtSingle, 2.5}, {kVtDouble, 2.5}, {kVtCurrency, 2.5}, {kVtDate, 34701},
+        {kVtString, 0}, {kVtEmpty, 0}};
+    ASSERT_EQ(Open("kinds.txt", kInput, 1), 0);
+    FileInputInit(Ctx(), 1);
+    for (const Case& c : cases) {
+        ZEL_VARIANT v{};
+        InputVariant(Ctx(), &v);
+        ASSERT_EQ(Raised(), 0);
+        EXPECT_EQ(v.type, c.type) << c.value;
+        ZEL_VARIANT asDouble{};
+        if (c.type != kVtString && c.type != kVtEmpty) {
+            ASSERT_EQ(ZelVariantChangeType(&asDouble, &v, 0, kVtDouble), 0);
+            EXPECT_DOUBLE_EQ(asDouble.value.r8, c.value);
+        }
+        if (c.type == kVtString) EXPECT_EQ(TextOf(v), "12x");
+        ClearValue(Ctx(), &v);
+    }
+    InputTerm(Ctx());
+}
+
 TEST_F(PrintWriteInput, InputFieldsLinesAndGivingBackReadAhead) {
     folder.Write("in.txt", "12, abc ,\"x,y\"\r\n  lead\nlf\r\n2.7,40000,#abc,#NULL#\r\n" + std::string(300, 'z') +
                                "\r\nend\x1Ahidden");

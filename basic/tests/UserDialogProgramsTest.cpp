@@ -10,6 +10,7 @@
 #include "DialogWatcher.h"
 #include "PictureControl.h"
 #include "ProgramRunFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -327,6 +328,148 @@ TEST_F(UserDialogProgram, NestingDialogsPastTheLimitRaises170) {
     });
     EXPECT_EQ(Run(source), 0) << MessagesText();
     EXPECT_EQ(printed, (std::vector<std::string>{"error 170 at depth 6"}));
+}
+
+TEST_F(UserDialogProgram, ADialogFunctionContinuesTheDirSearchOfTheThreadThatOpenedIt) {
+    TempFolder files("dirshare");
+    files.Write("a.dat", "1");
+    files.Write("b.dat", "2");
+    std::string source = Lines({
+        "Dim seen As String",
+        "Function Lister(id As String, action As Integer, value As Long) As Integer",
+        "    If action = 1 Then",
+        "        seen = seen & \"|\" & Dir()",
+        "        DlgEnd 0",
+        "    End If",
+        "End Function",
+        "Sub Main",
+        "    Begin Dialog L 100, 40, .Lister",
+        "        OKButton 4, 20, 40, 14",
+        "    End Dialog",
+        "    Dim d As L",
+        "    seen = Dir(Command$ & \"*.dat\")",
+        "    r = Dialog(d)",
+        "    Print seen & \"|\" & Dir() & \"|\"",
+        "End Sub",
+    });
+    ASSERT_EQ(ZelSetCommandLine(thread, files.path.c_str()), 0);
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"a.dat|b.dat||"}))
+        << "the dialog function's Dir() went on with the search Main began";
+}
+
+// The Dlg built-ins on lists, the focus and a picture, called from a push button's click
+// while the dialog is shown; each answer goes to a log the program prints at the end.
+TEST_F(UserDialogProgram, DlgBuiltinsFillAndReadListsMoveTheFocusAndRefuseAMissingPicture) {
+    std::string good = std::string(KVVB_TEST_DATA) + "/bitmaps/good-24.bmp";
+    std::string source = Lines({
+        "Dim log As String",
+        "Sub Note(t As String)",
+        "    log = log & t & \"|\"",
+        "End Sub",
+        "Function F(id As String, action As Integer, value As Long) As Integer",
+        "    If action <> 2 Or id <> \"Check\" Then Exit Function",
+        "    Dim items(2) As String, few(0) As String, back() As String",
+        "    items(0) = \"red\": items(1) = \"green\": items(2) = \"blue\"",
+        "    On Error Resume Next",
+        "    DlgListBoxArray \"List\", items",
+        "    Note CStr(DlgListBoxArray(\"List\"))",
+        "    n = DlgListBoxArray(\"List\", back)",
+        "    Note CStr(n) & \" \" & back(2) & \" \" & CStr(LBound(back)) & \" \" & CStr(UBound(back))",
+        "    n = DlgListBoxArray(\"List\", few)",
+        "    Note \"few \" & CStr(Err)",
+        "    Err = 0",
+        "    DlgValue \"List\", 1",
+        "    Note DlgText(\"List\") & \" \" & CStr(DlgValue(\"List\"))",
+        "    DlgText \"List\", \"bl\"",
+        "    Note CStr(DlgValue(\"List\")) & \" \" & DlgText(\"List\")",
+        "    DlgFocus \"Name\"",
+        "    Note \"focus \" & DlgFocus() & \" \" & CStr(Err)",
+        "    DlgEnable \"Other\", 0",
+        "    DlgFocus \"Other\"",
+        "    Note \"disabled \" & CStr(Err)",
+        "    Err = 0",
+        "    DlgSetPicture \"Pic\", \"no-such-picture.bmp\", 16",
+        "    Note \"picture \" & CStr(Err)",
+        "    Err = 0",
+        "    DlgSetPicture \"Pic\", \"no-such-picture.bmp\", 0",
+        "    Note \"optional \" & CStr(Err)",
+        "    On Error GoTo 0",
+        "    DlgEnd 3",
+        "End Function",
+        "Sub Main",
+        "    Begin Dialog D 200, 120, \"Lists\", .F",
+        "        TextBox 4, 4, 100, 12, .Name",
+        "        ListBox 4, 20, 80, 40, \"x\", .List",
+        "        TextBox 110, 4, 60, 12, .Other",
+    });
+    source += "        Picture 110, 20, 60, 30, \"" + good + "\", 16, .Pic\r\n";
+    source += Lines({
+        "        OKButton 4, 100, 40, 14",
+        "        PushButton 50, 100, 40, 14, \"Check\"",
+        "    End Dialog",
+        "    Dim d As D",
+        "    r = Dialog(d)",
+        "    Print log & \"r=\" & CStr(r)",
+        "End Sub",
+    });
+    DialogWatcher watcher({[](HWND dialog, const SeenDialog&) { Press(FindButton(dialog, "Check")); }});
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{"3|3 blue 0 2|few 9|green 1|2 blue|focus Name 0|disabled 144|"
+                                                 "picture 171|optional 0|r=3"}));
+}
+
+// A picture control paints its bitmap fitted into the control; a replacement that cannot
+// be found leaves the old picture in place.
+TEST_F(UserDialogProgram, APictureControlPaintsItsBitmapAndKeepsItWhenAReplacementIsMissing) {
+    std::string good = std::string(KVVB_TEST_DATA) + "/bitmaps/good-24.bmp";
+    std::string source = Lines({
+        "Function F(id As String, action As Integer, value As Long) As Integer",
+        "    If action = 2 And id = \"Swap\" Then",
+        "        On Error Resume Next",
+        "        DlgSetPicture \"Pic\", \"no-such-picture.bmp\", 16",
+        "        Print \"swap \" & CStr(Err)",
+        "        F = 1",
+        "    End If",
+        "End Function",
+        "Sub Main",
+        "    Begin Dialog D 160, 100, \"Pictures\", .F",
+    });
+    source += "        Picture 4, 4, 100, 50, \"" + good + "\", 16, .Pic\r\n";
+    source += Lines({
+        "        OKButton 4, 80, 40, 14",
+        "        PushButton 50, 80, 40, 14, \"Swap\"",
+        "    End Dialog",
+        "    Dim d As D",
+        "    r = Dialog(d)",
+        "End Sub",
+    });
+    const COLORREF grey = RGB(0x5A, 0x5A, 0x5A);   // every byte of the fixture's pixels
+    std::atomic<bool> paintedBefore{false}, paintedAfter{false};
+    DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+        static HWND handled = nullptr;
+        if (handled == dialog) return;
+        handled = dialog;
+        HWND picture = FindWindowExA(dialog, nullptr, kPictureClassName, nullptr);
+        auto centre = [picture] {
+            RECT r{};
+            GetClientRect(picture, &r);
+            HDC dc = GetDC(picture);
+            COLORREF c = GetPixel(dc, r.right / 2, r.bottom / 2);
+            ReleaseDC(picture, dc);
+            return c;
+        };
+        paintedBefore = WaitUntil([&] { return centre() == grey; });
+        Press(FindButton(dialog, "Swap"));
+        FlushPosted(dialog);
+        RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        paintedAfter = WaitUntil([&] { return centre() == grey; });
+        Press(FindButton(dialog, "OK"));
+    }});
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    EXPECT_TRUE(paintedBefore) << "the bitmap's colour in the middle of the control";
+    EXPECT_TRUE(paintedAfter) << "the old picture stays";
+    EXPECT_EQ(printed, (std::vector<std::string>{"swap 171"}));
 }
 
 TEST_F(UserDialogProgram, DlgBuiltinsOutsideADialogFunctionRaise163) {

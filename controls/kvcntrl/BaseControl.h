@@ -81,3 +81,11 @@ UINT PicturePosition(ControlKind kind);
 LRESULT PaletteQuery(HCTL control, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT HelpContext(HCTL control, WPARAM request);
 LRESULT DefaultSize(HCTL control);
+
+// Data binding (DataActions.cpp).
+// A clicked push button's DataAction on the data control its DataSource names.
+LRESULT RunDataAction(HCTL button);
+// Frees the bookmark a push button keeps.
+void ForgetBookmark(HCTL button);
+// A list box's answer to its data control's notice 0x102B (lParam the binding block).
+LRESULT RefillFromData(HCTL list, HWND window, LPARAM record);

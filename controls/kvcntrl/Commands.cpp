@@ -106,7 +106,10 @@ LRESULT CommandNotice(HCTL control, HWND window, WPARAM wParam) {
             TRFireEvent(control, EventPos::kEditChange, nullptr);
         }
         break;
-    default: break;  // a push button's click runs its data action: data controls are not part of this system
+    case kPushButton:
+        if (code == BN_CLICKED) RunDataAction(control);
+        break;
+    default: break;
     }
     return 0;
 }

@@ -17,7 +17,7 @@ namespace Field {
 constexpr int kKind = 0;
 constexpr int kPictureHandle = 1;  // 16-bit: push, option, check, group, list, picture
 // push button
-constexpr int kPushAlignment = 7, kDefault = 15, kCancel = 19, kDataAction = 31;
+constexpr int kPushAlignment = 7, kDefault = 15, kCancel = 19, kDataAction = 31, kBookmark = 35;  // pointer-wide
 // option button, check box
 constexpr int kValue = 3, kButtonAlignment = 7, kButtonPictureType = 11;
 // scroll bars

@@ -165,6 +165,7 @@ void WindowCreated(HCTL control) {
 void WindowDestroyed(HCTL control) {
     ControlKind kind = KindOf(control);
     if (kind == kComboBox) DeleteComboBrush(control);
+    if (kind == kPushButton) ForgetBookmark(control);
     if (HasPicture(kind)) TRFreePic(HPIC(ControlData(control).Word(Field::kPictureHandle)));
 }
 
@@ -293,6 +294,9 @@ LRESULT EngineMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
     case kMsgHelp: answer = HelpContext(control, wParam); break;
     case kMsgDefaultSize: return DefaultSize(control);
     case kMsgWantsKey: return WantsKey(control, wParam);
+    case kMsgDataNotice:
+        if (kind == kListBox) return RefillFromData(control, window, lParam);
+        break;
     case kMsgWindowStyle: CompleteWindowStyle(control, reinterpret_cast<CREATESTRUCTA*>(lParam)); break;
     case kMsgEnter: return ClickButton(FindFormButton(control, Field::kDefault));
     case kMsgEscape: return ClickButton(FindFormButton(control, Field::kCancel));

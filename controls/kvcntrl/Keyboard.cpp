@@ -14,11 +14,13 @@ bool TypesTabs(HCTL control) {
     return KindOf(control) == kEdit && IsRunMode() && data.Long(Field::kExpandTabs) && data.Long(Field::kMultiline);
 }
 
-// Draws the button pushed, fires Click and, for a push button, draws it released again.
-void Press(HCTL control, HWND window, bool release) {
+// Draws the button pushed, fires Click and, for a push button, draws it released again;
+// true when Click ran without error.
+bool Press(HCTL control, HWND window, bool release) {
     SendMessageA(window, BM_SETSTATE, 1, 0);
-    TRFireEvent(control, EventPos::kClick, nullptr);
+    bool clicked = TRFireEvent(control, EventPos::kClick, nullptr) == 0;
     if (release) SendMessageA(window, BM_SETSTATE, 0, 0);
+    return clicked;
 }
 
 }  // namespace
@@ -29,11 +31,11 @@ HCTL FindFormButton(HCTL control, int field) {
     return nullptr;
 }
 
-// A programmatic click (Enter, Escape, access key) of a push button; anything else is
-// not clicked and answers 0.
+// A programmatic click (Enter, Escape, access key) of a push button, with its data action
+// when Click succeeded; anything else is not clicked and answers 0.
 LRESULT ClickButton(HCTL control) {
     if (KindOfAnyControl(control) != kPushButton) return 0;
-    Press(control, TRGetControlHwnd(control), true);
+    if (Press(control, TRGetControlHwnd(control), true)) RunDataAction(control);
     return 1;
 }
 

@@ -182,7 +182,7 @@ LRESULT CALLBACK BaseControlProc(HCTL control, HWND window, UINT message, WPARAM
      properties, events, 0, 0, valueProperty, 0}
 
 MODEL_DATA MODEL g_baseModels[kKindCount] = {
-    BASE_MODEL(0x36, 0x8, 0x4600000b, 39, 9010, "button", "KVPushButton", "button", kPushProperties, kPushEvents, 24),
+    BASE_MODEL(0x36, 0x8, 0x4600000b, 43, 9010, "button", "KVPushButton", "button", kPushProperties, kPushEvents, 24),
     BASE_MODEL(0x36, 0x8, 0x4600000b, 15, 9020, "option", "KVOptionButton", "button", kOptionProperties,
                kButtonEvents, 24),
     BASE_MODEL(0x36, 0x8, 0x4600000b, 15, 9030, "check", "KVCheckBox", "button", kCheckProperties, kButtonEvents, 24),

@@ -598,15 +598,96 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-UINT InsertObjectDialog(OLEUIINSERTOBJECTA* request) {
+namespace {
+
+constexpr DWORD kCreationBits = IOF_CREATENEWOBJECT | IOF_CREATEFILEOBJECT | IOF_CREATELINKOBJECT;
+
+// The dialog template the caller gives: a named template of its module, or a loaded
+// resource. Null with 0 when the caller gives none; the code of the first failure else.
+UINT CallerTemplate(const OLEUIINSERTOBJECTA* request, const DLGTEMPLATE** out) {
+    *out = nullptr;
+    if (request->hInstance) {
+        const char* name = request->lpszTemplate;
+        if (!name || (!IS_INTRESOURCE(name) && IsBadStringPtrA(name, UINT_PTR(-1)))) return OLEUI_ERR_LPSZTEMPLATEINVALID;
+        HRSRC found = FindResourceA(request->hInstance, name, MAKEINTRESOURCEA(5));  // RT_DIALOG
+        if (!found) return OLEUI_ERR_FINDTEMPLATEFAILURE;
+        HGLOBAL loaded = LoadResource(request->hInstance, found);
+        *out = loaded ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
+        if (!*out) return OLEUI_ERR_LOADTEMPLATEFAILURE;
+    }
+    if (request->hResource) {
+        // The handle is the caller's loaded template (the record types it as a resource).
+        *out = static_cast<const DLGTEMPLATE*>(LockResource(reinterpret_cast<HGLOBAL>(request->hResource)));
+        if (!*out) return OLEUI_ERR_HRESOURCEINVALID;
+    }
+    return 0;
+}
+
+// The checks of the standard OLE dialog record, in the order the dialog library makes
+// them; 0 when the record may be used.
+UINT CheckStandardFields(const OLEUIINSERTOBJECTA* request, const DLGTEMPLATE** caller) {
     if (!request) return OLEUI_ERR_STRUCTURENULL;
+    if (IsBadReadPtr(request, sizeof *request) || IsBadWritePtr(const_cast<OLEUIINSERTOBJECTA*>(request), sizeof *request))
+        return OLEUI_ERR_STRUCTUREINVALID;
     if (request->cbStruct != sizeof(OLEUIINSERTOBJECTA)) return OLEUI_ERR_CBSTRUCTINCORRECT;
     if (request->hWndOwner && !IsWindow(request->hWndOwner)) return OLEUI_ERR_HWNDOWNERINVALID;
-    if (!request->lpszFile) return OLEUI_IOERR_LPSZFILEINVALID;
-    if (request->cchFile == 0 || request->cchFile > 256) return OLEUI_IOERR_CCHFILEINVALID;
+    if (request->lpszCaption && IsBadStringPtrA(request->lpszCaption, UINT_PTR(-1))) return OLEUI_ERR_LPSZCAPTIONINVALID;
+    if (request->lpfnHook && IsBadCodePtr(reinterpret_cast<FARPROC>(request->lpfnHook))) return OLEUI_ERR_LPFNHOOKINVALID;
+    return CallerTemplate(request, caller);
+}
+
+// The checks of the Insert Object fields: every one is made and the last that fails
+// gives the code.
+UINT CheckInsertFields(const OLEUIINSERTOBJECTA* request) {
+    UINT code = 0;
+    if (!request->lpszFile || IsBadReadPtr(request->lpszFile, request->cchFile) ||
+        IsBadWritePtr(request->lpszFile, request->cchFile))
+        code = OLEUI_IOERR_LPSZFILEINVALID;
+    if (request->cchFile == 0 || request->cchFile > 256) code = OLEUI_IOERR_CCHFILEINVALID;
+    if (request->cClsidExclude &&
+        (!request->lpClsidExclude || IsBadReadPtr(request->lpClsidExclude, request->cClsidExclude * sizeof(CLSID))))
+        code = OLEUI_IOERR_LPCLSIDEXCLUDEINVALID;
+    if (request->dwFlags & kCreationBits) {
+        if (request->lpFormatEtc && IsBadReadPtr(request->lpFormatEtc, sizeof(FORMATETC)))
+            code = OLEUI_IOERR_LPFORMATETCINVALID;
+        if (request->ppvObj && IsBadWritePtr(request->ppvObj, sizeof(void*))) code = OLEUI_IOERR_PPVOBJINVALID;
+    }
+    return code;
+}
+
+// The object the caller asked to have made before the dialog returns: a new one of the
+// chosen class, or one made from or linked to the chosen file. S_OK when none was asked.
+HRESULT CreateRequestedObject(OLEUIINSERTOBJECTA* request) {
+    DWORD flags = request->dwFlags;
+    if ((flags & IOF_SELECTCREATENEW) && (flags & IOF_CREATENEWOBJECT))
+        return OleCreate(request->clsid, request->iid, request->oleRender, request->lpFormatEtc,
+                         request->lpIOleClientSite, request->lpIStorage, request->ppvObj);
+    if (!(flags & IOF_SELECTCREATEFROMFILE)) return S_OK;
+    bool link = flags & IOF_CHECKLINK;
+    if (!(flags & (link ? IOF_CREATELINKOBJECT : IOF_CREATEFILEOBJECT))) return S_OK;
+    wchar_t file[256] = {};
+    MultiByteToWideChar(CP_ACP, 0, request->lpszFile, -1, file, 255);
+    if (link)
+        return OleCreateLinkToFile(file, request->iid, request->oleRender, request->lpFormatEtc,
+                                   request->lpIOleClientSite, request->lpIStorage, request->ppvObj);
+    return OleCreateFromFile(CLSID_NULL, file, request->iid, request->oleRender, request->lpFormatEtc,
+                             request->lpIOleClientSite, request->lpIStorage, request->ppvObj);
+}
+
+}  // namespace
+
+extern "C" UINT WINAPI InsertObjectDialog(OLEUIINSERTOBJECTA* request) {
+    RegisterDialogMessages();
+    const DLGTEMPLATE* caller = nullptr;
+    if (UINT code = CheckStandardFields(request, &caller)) return code;
+    if (UINT code = CheckInsertFields(request)) return code;
     request->sc = S_OK;
-    INT_PTR result = DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_KVOLE_INSERTOBJECT), request->hWndOwner,
-                                     DialogProc, reinterpret_cast<LPARAM>(request));
+    INT_PTR result = caller ? DialogBoxIndirectParamA(ModuleInstance(), caller, request->hWndOwner, DialogProc,
+                                                      reinterpret_cast<LPARAM>(request))
+                            : DialogBoxParamA(ModuleInstance(), MAKEINTRESOURCEA(IDD_KVOLE_INSERTOBJECT),
+                                              request->hWndOwner, DialogProc, reinterpret_cast<LPARAM>(request));
     if (result == -1) return OLEUI_ERR_DIALOGFAILURE;
-    return UINT(result);
+    if (result != OLEUI_OK) return UINT(result);
+    request->sc = CreateRequestedObject(request);
+    return request->sc == S_OK ? OLEUI_OK : OLEUI_IOERR_SCODEHASERROR;
 }

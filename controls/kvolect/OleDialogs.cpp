@@ -62,10 +62,14 @@ int CALLBACK CollectText(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM line
 
 }  // namespace
 
-void OleUIInitialize(HINSTANCE module, HINSTANCE) {
+void RegisterDialogMessages() {
     g_browseMessage = RegisterWindowMessageA("OLEUI_MSG_BROWSE");
     g_changeIconMessage = RegisterWindowMessageA("OLEUI_MSG_CHANGEICON");
     g_endDialogMessage = RegisterWindowMessageA("OLEUI_MSG_ENDDIALOG");
+}
+
+void OleUIInitialize(HINSTANCE module, HINSTANCE) {
+    RegisterDialogMessages();
     g_library = module;
     RegisterIconWindows(module);
 }

@@ -13,13 +13,17 @@ enum : DWORD { kInsertCreateControl = 0x0800 };
 void OleUIInitialize(HINSTANCE module, HINSTANCE);
 void OleUIUninitialize();
 
-// Runs the Insert Object dialog on the ANSI request record; OLEUI_OK, OLEUI_CANCEL or an
-// OLEUI_ERR_* code.
-UINT InsertObjectDialog(OLEUIINSERTOBJECTA* request);
+// Runs the Insert Object dialog on the ANSI request record, from the caller's template
+// when it gives one, and makes the object its creation bits ask for; OLEUI_OK,
+// OLEUI_CANCEL, OLEUI_IOERR_SCODEHASERROR (sc holds the failure) or an OLEUI_ERR_* code.
+extern "C" UINT WINAPI InsertObjectDialog(OLEUIINSERTOBJECTA* request);
 
 // Runs the Change Icon dialog: OLEUI_OK puts a new icon picture in the request's
 // hMetaPict and frees the one passed in; OLEUI_CANCEL leaves it; else an OLEUI_ERR_* code.
 UINT ChangeIconDialog(OLEUICHANGEICONA* request);
+
+// Registers the three messages below by name (again at every dialog call).
+void RegisterDialogMessages();
 
 // The registered messages a dialog offers its hook before browsing, before Change Icon,
 // and to end a dialog.

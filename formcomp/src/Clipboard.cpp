@@ -2,8 +2,8 @@
 #include <cstring>
 #include "kv/KvFactory.h"
 #include "kv/KvValue.h"
+#include "kv/VisualComponent.h"
 #include "FormFactories.h"
-#include "VisualComponent.h"
 
 namespace formcomp {
 namespace {

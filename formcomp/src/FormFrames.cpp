@@ -131,27 +131,36 @@ KvStatus FormImpl::Reframe(uint32_t borderStyle, DWORD windowStyle, int16_t, HWN
         windowStyle = frameWindowStyle_ = kChildStyle;
     }
     if (runState_ == RunStateNone || modal_) return KvFail;
-    auto* next = new FormFrameWindow();
-    int made = borderStyle == 0 && !parent
-                   ? next->Create(this, nullptr, 0, FrameNone, runState_, kPopupBit, 0)
-                   : next->Create(this, parent, 0, borderStyle, runState_, windowStyle, 0);
-    if (!made) {
-        delete next;
-        return KvFail;
-    }
-    frameWindow_ = next->GetWindow();
-    TRFormAttrSet(engineInstance_, engineForm_, 36, reinterpret_cast<LPARAM>(frameWindow_));
+    uint32_t kind = borderStyle;
+    if (borderStyle == 0 && !parent) windowStyle = kPopupBit;
+    // A framed or embedded form keeps where its frame was.
     RECT rect = {};
-    if ((framed || embedded_) && frame_) frame_->GetWindowRect(&rect);
-    else GetClientRect(frameWindow_, &rect);
-    if (frame_) {
-        frame_->GetText(frameCaption_, sizeof frameCaption_);
-        frame_->Destroy();
-        delete frame_;
+    bool keepRect = (framed || embedded_) && frame_;
+    if (keepRect) frame_->GetWindowRect(&rect);
+    // Every change of run state and parent asks for a frame: the one there is takes the
+    // new style and parent where it can, which saves making and tearing down a window
+    // (and moving the engine form) each time.
+    if (frame_ && frame_->CanRestyle(kind)) {
+        ShowRunMenu(this, frameWindow_, nullptr);   // as a new frame, it starts without the menu
+        frame_->Restyle(parent, kind, windowStyle);
+    } else {
+        auto* next = new FormFrameWindow();
+        if (!next->Create(this, parent, 0, kind, runState_, windowStyle, 0)) {
+            delete next;
+            return KvFail;
+        }
+        frameWindow_ = next->GetWindow();
+        TRFormAttrSet(engineInstance_, engineForm_, 36, reinterpret_cast<LPARAM>(frameWindow_));
+        if (frame_) {
+            frame_->GetText(frameCaption_, sizeof frameCaption_);
+            frame_->Destroy();
+            delete frame_;
+        }
+        frame_ = next;
+        frame_->SetText(frameCaption_);
     }
-    frame_ = next;
+    if (!keepRect) GetClientRect(frameWindow_, &rect);
     MoveFrame(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    frame_->SetText(frameCaption_);
     OnRunMenuChanged();
     return KvOk;
 }

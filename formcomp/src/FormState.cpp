@@ -11,6 +11,7 @@
 #include "DescriptionValues.h"
 #include "FormLibrary.h"
 #include "FormStrings.h"
+#include "HostFiles.h"
 #include "Workbench.h"
 
 namespace formcomp {
@@ -32,14 +33,7 @@ bool Is(const char* name, Word word) { return lstrcmpiA(name, Vocabulary(word)) 
 DWORD WithBit(DWORD style, DWORD bit, bool on) { return on ? style | bit : style & ~bit; }
 }  // namespace
 
-bool FormImpl::HasStoredState() {
-    Stream* stream = nullptr;
-    uint32_t length = 0;
-    if (!description_ || description_->GetStream(&stream) != KvOk || !stream) return false;
-    stream->GetLength(&length);
-    stream->Release();
-    return length != 0;
-}
+bool FormImpl::HasStoredState() { return HoldsStoredState(description_); }
 
 bool FormImpl::FormObjectHasProperty(const char* name) {
     int index = -1;

@@ -132,6 +132,36 @@ int FormFrameWindow::CreateModal(HWND parent, DWORD style) {
     return window_ ? 1 : 0;
 }
 
+bool FormFrameWindow::CanRestyle(uint32_t kind) const {
+    const KindRow* row = FindKind(kind);
+    const KindRow* current = FindKind(kind_);
+    return window_ && !modal_ && row && current && strcmp(row->windowClass, current->windowClass) == 0;
+}
+
+void FormFrameWindow::Restyle(HWND parent, uint32_t kind, DWORD style) {
+    DWORD next = KindStyle(kind, style);
+    // A new window would not get the frame messages posted to the one it replaced, nor
+    // does this one: a Load posted before the form moved fires once, from the later post.
+    MSG pending;
+    while (PeekMessageA(&pending, window_, FrameCreateForm, FrameFireLoad, PM_REMOVE)) {}
+    ShowWindow(window_, SW_HIDE);
+    // A child window takes its parent after its style says child, a pop-up its owner after
+    // it has left any parent.
+    if (next & WS_CHILD) {
+        SetWindowLongA(window_, GWL_STYLE, LONG(next & ~WS_VISIBLE));
+        ::SetParent(window_, parent);
+    } else {
+        if (GetWindowLongA(window_, GWL_STYLE) & WS_CHILD) ::SetParent(window_, nullptr);
+        SetWindowLongA(window_, GWL_STYLE, LONG(next & ~WS_VISIBLE));
+        SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(parent));
+    }
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    kind_ = kind;
+    if (kind == FrameDialog) TrimDialogSystemMenu(window_, style);
+    if (next & WS_VISIBLE) ShowWindow(window_, SW_SHOWNA);
+}
+
 int FormFrameWindow::Destroy() {
     if (!window_) return 0;
     DestroyWindow(window_);

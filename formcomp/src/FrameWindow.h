@@ -20,6 +20,12 @@ public:
     // `creationMessage` 1 makes a modeless frame ask its form to create the engine form.
     int Create(FormImpl* owner, HWND parent, int16_t modal, uint32_t kind, uint32_t reserved, DWORD style,
                int16_t creationMessage);
+    // Whether Restyle can make this frame's window a frame of `kind`: not for a modal
+    // frame, nor across window classes.
+    bool CanRestyle(uint32_t kind) const;
+    // Makes the frame's window what Create would make for `parent`, `kind` and `style`,
+    // in place; the window is hidden, as a new one starts.
+    void Restyle(HWND parent, uint32_t kind, DWORD style);
     int Destroy();
     HWND GetWindow() const { return window_; }
     int SetWindow(HWND window);

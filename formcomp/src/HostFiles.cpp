@@ -6,6 +6,15 @@ namespace {
 Stream* StreamOf(LPARAM handle) { return reinterpret_cast<Stream*>(handle); }
 }  // namespace
 
+bool HoldsStoredState(CompDesc* description) {
+    Stream* stream = nullptr;
+    uint32_t length = 0;
+    if (!description || description->GetStream(&stream) != KvOk || !stream) return false;
+    stream->GetLength(&length);
+    stream->Release();
+    return length != 0;
+}
+
 LPARAM OpenHostFile(CompDesc* description) {
     Stream* stream = nullptr;
     if (!description || description->GetStream(&stream) != KvOk || !stream) return 0;

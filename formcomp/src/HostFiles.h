@@ -6,6 +6,8 @@
 
 namespace formcomp {
 
+// Whether the description's stream holds a form file (any bytes at all).
+bool HoldsStoredState(CompDesc* description);
 // Messages 13 and 21: the description's stream with one reference and both positions
 // at the start; 0 when there is none.
 LPARAM OpenHostFile(CompDesc* description);

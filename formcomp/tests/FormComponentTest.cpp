@@ -35,6 +35,16 @@ struct FormComponent : FormEnvironmentTest {
         ASSERT_EQ(TRBrowseMenuControl(EngineOf(form), EngineFormOf(form), &menu), 0);
     }
 
+    // The project's Main form opened as the viewer's (tried and back in design) and its frame.
+    void OpenViewerForm(Instance*& instance, Form*& form, HWND& frame) {
+        instance = NewInstance(Member(project, "Main"));
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->Activate(kViewer, 0), 0);
+        form = FormOf(instance);
+        frame = FrameOf(form);
+        ASSERT_NE(frame, nullptr);
+    }
+
     // The project's Main form running as the viewer's, with a control of the test module's
     // class added; the module is registered with the form's engine.
     void StartViewerFormWithTestControl(const char* className, Instance*& instance, Form*& form, HCTL& control) {
@@ -106,6 +116,29 @@ TEST_F(FormComponent, ViewerOpensANewFormAndRunsItInsideTheHostWindow) {
     EXPECT_EQ(GetParent(frame), host);
     EXPECT_TRUE(IsWindowVisible(frame) || !IsWindowVisible(host));
     EXPECT_EQ(form->Run(1, host), KvStatus(0xF000));        // already running: nothing changes
+}
+
+// Opening, trying and running the form in the host changes its frame's style and parent
+// several times: the frame window made when the form opened is the one that ends up in the
+// host, a child there, with the engine form inside it.
+TEST_F(FormComponent, TheFrameMadeAtOpenIsTheOneRunningInTheHostWindow) {
+    Instance* instance = nullptr;
+    Form* form = nullptr;
+    HWND opened = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenViewerForm(instance, form, opened));
+    EXPECT_NE(GetWindowLongA(opened, GWL_STYLE) & WS_POPUP, 0);
+
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    HWND running = FrameOf(form);
+    EXPECT_EQ(running, opened);
+    LONG style = GetWindowLongA(running, GWL_STYLE);
+    EXPECT_NE(style & WS_CHILD, 0);
+    EXPECT_EQ(style & WS_POPUP, 0);
+    EXPECT_EQ(GetParent(running), host);
+    LPARAM surface = 0;
+    ASSERT_EQ(TRFormAttrGet(EngineOf(form), EngineFormOf(form), 45, &surface), 0);
+    EXPECT_TRUE(IsChild(running, reinterpret_cast<HWND>(surface)));
 }
 
 TEST_F(FormComponent, InvokeShowsHidesAndMovesARunningForm) {
@@ -218,12 +251,10 @@ TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
 }
 
 TEST_F(FormComponent, DesignStateIgnoresMethodCalls) {
-    Instance* instance = NewInstance(Member(project, "Main"));
-    ASSERT_NE(instance, nullptr);
-    ASSERT_EQ(instance->Activate(kViewer, 0), 0);
-    Form* form = FormOf(instance);
-    HWND frame = FrameOf(form);
-    ASSERT_NE(frame, nullptr);
+    Instance* instance = nullptr;
+    Form* form = nullptr;
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenViewerForm(instance, form, frame));
     const bool visible = IsWindowVisible(frame);
     for (int16_t member = 0; member < 9; ++member) EXPECT_EQ(form->Invoke(member, 0, nullptr, nullptr), 0) << member;
     EXPECT_EQ(IsWindowVisible(frame) != 0, visible);

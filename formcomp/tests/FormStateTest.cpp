@@ -1,6 +1,7 @@
 // Property changes of a form's own object, as the engine reports them through the
 // property callback its class carries: kept in the description in design, shown by the
 // frame while running.
+#include "BoxPresser.h"
 #include "FormTestSupport.h"
 
 namespace {
@@ -25,6 +26,25 @@ struct FormState : FormEnvironmentTest {
         EXPECT_NE(IOBJFindPropertyByName(formObject, property, &index), nullptr) << property;
         TRClass* cls = TRGetControlModel32(formObject);
         return cls->propertyCallback(formObject, 0, WPARAM(index), value);
+    }
+    std::string DescriptionName() {
+        const char* name = nullptr;
+        description->GetName(&name, 0);
+        return name ? name : "";
+    }
+    int16_t Flag(uint32_t flag) {
+        int16_t set = 0;
+        description->TestFlag(flag, &set);
+        return set;
+    }
+    uint32_t StoredLength() {
+        Stream* stream = nullptr;
+        uint32_t length = 0;
+        if (description->GetStream(&stream) == 0 && stream) {
+            stream->GetLength(&length);
+            stream->Release();
+        }
+        return length;
     }
     HWND Frame() {
         HWND frame = nullptr;
@@ -60,4 +80,61 @@ TEST_F(FormState, ChangesWhileRunningMoveTheFrameButAreNotStored) {
     EXPECT_EQ(rect.right - rect.left, 222);
     form->Close();
     DestroyWindow(host);
+}
+
+// Renaming the form object is refused, with the box that says why and the name kept,
+// for a form without its source, a name another component has and a name the rules
+// refuse; a good name renames description and component and marks the script for
+// compiling again.
+TEST_F(FormState, RenamingTheFormObjectIsRefusedUnlessTheNameIsNewAndValid) {
+    constexpr uint32_t kHasSource = 0x8000, kCompiledMatches = 0x10000;
+    struct Case {
+        int16_t withSource;
+        const char* name;
+        const char* box;   // the text of the box shown, or null for none
+    } refused[] = {
+        {0, "Orders", "This form's name cannot be changed."},
+        {1, "Second", "Error: Duplicate component name."},
+        {1, "9lives", nullptr},
+        {1, "", nullptr},
+    };
+    for (const Case& c : refused) {
+        ASSERT_EQ(description->SetFlag(kHasSource, c.withSource), 0);
+        BoxPresser user(IDOK);
+        EXPECT_NE(Change("Name", reinterpret_cast<LPARAM>(c.name)), 0) << c.name;
+        EXPECT_EQ(DescriptionName(), "Main") << c.name;
+        EXPECT_EQ(user.seen.shown, c.box != nullptr) << c.name;
+        if (c.box) {
+            EXPECT_EQ(user.seen.caption, "Form Error!");
+            EXPECT_EQ(user.seen.text, c.box);
+        }
+    }
+    const char* name = nullptr;
+    form->GetName(&name, 0);
+    EXPECT_STREQ(name, "Main");
+
+    ASSERT_EQ(description->SetFlag(kCompiledMatches, 1), 0);
+    EXPECT_EQ(Change("Name", reinterpret_cast<LPARAM>("Orders")), 0);
+    EXPECT_EQ(DescriptionName(), "Orders");
+    form->GetName(&name, 0);
+    EXPECT_STREQ(name, "Orders");
+    EXPECT_EQ(Flag(kCompiledMatches), 0);
+}
+
+// Save keeps the source only when asked to and the form carries it: Save without the
+// flag drops the description's mark, and both write the form file into the stream.
+TEST_F(FormState, SaveKeepsTheSourceOnlyWhenAskedTo) {
+    constexpr uint32_t kHasSource = 0x8000;
+    struct Case {
+        int16_t carries;
+        uint32_t flags;
+        int16_t carriesAfter;
+    } cases[] = {{1, FormSaveSource, 1}, {1, 0, 0}, {0, FormSaveSource, 0}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(description->SetFlag(kHasSource, c.carries), 0);
+        ASSERT_EQ(description->SetStream(nullptr), 0);
+        EXPECT_EQ(form->Save(c.flags), 0);
+        EXPECT_EQ(Flag(kHasSource), c.carriesAfter) << c.carries << " " << c.flags;
+        EXPECT_GT(StoredLength(), 0u) << c.carries << " " << c.flags;
+    }
 }

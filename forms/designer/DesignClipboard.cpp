@@ -88,13 +88,15 @@ IObject* PasteTarget(TRForm* form) {
 }
 
 // The pasted group's top-level objects end up selected; redrawn and announced.
-void ShowPasted(TRForm* form, PasteContext& context) {
-    for (IObject* object : context.created)
-        if (object->window) SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+void ShowPasted(TRForm* form, TRPasteContext& paste) {
+    for (int i = 0; i < paste.count; ++i)
+        if (IObject* object = paste.objects[i]; object->window)
+            SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (FormIsDesign(form))
-        for (IObject* object : context.created) TRInternalCallback(form->instance, form, 414, LPARAM(object));
+        for (int i = 0; i < paste.count; ++i) TRInternalCallback(form->instance, form, 414, LPARAM(paste.objects[i]));
     IDSGNSelectObject(form, nullptr, FALSE);
-    for (IObject* object : context.created) {
+    for (int i = 0; i < paste.count; ++i) {
+        IObject* object = paste.objects[i];
         IOBJInvalidate(object);
         IObject* selected = IDSGNGetSelected(form);
         if (selected && WindowParent(selected) != WindowParent(object)) continue;
@@ -108,20 +110,12 @@ void ShowPasted(TRForm* form, PasteContext& context) {
 
 // Reads the records after the header into the form. A damaged record takes back what was
 // pasted so far: the form is left as it was.
-int ReadPasted(TRFile* file, TRForm* form, PasteContext& context, bool endRecordRequired) {
+int ReadPasted(TRFile* file, TRForm* form, TRPasteContext& paste) {
     UINT wasLoading = form->loading;
     form->loading = 1;
     HWND frame = FORMGetFrameWindow(form);
     SendMessageA(frame, WM_SETREDRAW, FALSE, 0);
-    int result;
-    for (;;) {
-        result = IDSGNPasteRecord(file, form, context);
-        if (result == kPasteObject) continue;
-        if (result == kPasteNoRecord && !endRecordRequired) result = kPasteEndRecord;
-        break;
-    }
-    bool ok = result == kPasteEndRecord;
-    if (!ok) DiscardPasted(form, context);
+    bool ok = PasteRecords(file, form, paste, true);
     form->loading = wasLoading;
     SendMessageA(frame, WM_SETREDRAW, TRUE, 0);
     if (!ok) {
@@ -129,19 +123,14 @@ int ReadPasted(TRFile* file, TRForm* form, PasteContext& context, bool endRecord
         RedrawWindow(form->surface, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return TRE_LOADFAILED;
     }
-    // Rectangles settle once the whole group is there (shifted for a paste).
-    for (IObject* object : context.created) {
-        RECT r = object->rect;
-        IOBJSetPosition(object, &r);
-    }
     return 1;
 }
 
-// Pasted objects get ids after the form's largest, and their containers' new ids.
-void Renumber(PasteContext& context) {
-    for (IObject* object : context.created) IOBJAssignNewId(object);
-    for (IObject* object : context.created) object->containerId = object->parent ? object->parent->objectId : -1;
-}
+// The engine's block of the pasted objects' list goes with the paste.
+struct PasteList {
+    TRPasteContext paste = {};
+    ~PasteList() { MEMFree(paste.objects); }
+};
 
 TRFile* CreateIn(char* name) { return ICLIPOpenTempFile(name, TRUE); }
 
@@ -317,25 +306,27 @@ int ICLIPPasteObjects(TRFile* file, void* formArgument, BOOL undo) {
     if (!undo && !IsClipboardFormatAvailable(ObjectFormat()) && !IsClipboardFormatAvailable(MenuFormat()))
         return form ? PasteOleObject(form) : 1;
     if (!IsFile(file)) return 0;
-    PasteContext context;
-    context.mode = undo ? kModeUndo : kModePaste;
-    context.target = PasteTarget(form);
+    PasteList list;
+    TRPasteContext& paste = list.paste;
+    paste.mode = undo ? 2 : 1;
+    paste.container = PasteTarget(form);
     uint32_t left = 0, top = 0;
     if (undo) {
         uint32_t containerIdentity = 0;
         if (!FileReadU32(file, &containerIdentity)) return 0;
-        context.target = ContainerOfIdentity(form, containerIdentity);
-        if (!context.target) return 0;   // the container is gone: nothing to put back into
+        paste.container = ContainerOfIdentity(form, containerIdentity);
+        if (!paste.container) return 0;   // the container is gone: nothing to put back into
     }
     if (!FileReadU32(file, &left) || !FileReadU32(file, &top)) return undo ? 0 : TRE_LOADFAILED;
-    context.left = int32_t(left);
-    context.top = int32_t(top);
+    // The group's top-left corner comes to the container's origin.
+    paste.dx = -int32_t(left);
+    paste.dy = -int32_t(top);
     HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    int result = ReadPasted(file, form, context, true);
+    int result = ReadPasted(file, form, paste);
     SetCursor(cursor);
     if (result != 1) return result;
-    if (!undo) Renumber(context);
-    ShowPasted(form, context);
+    if (!undo) RenumberPasted(paste);
+    ShowPasted(form, paste);
     if (undo) InvalidateRect(form->surface, nullptr, TRUE);
     IDSGNSetModifyFlag(form, TRUE);
     TRInternalCallback(form->instance, form, 402, 0);
@@ -410,42 +401,6 @@ int TRClipboardSetPrivateData(void* formArgument, UINT format, HGLOBAL block) {
     CloseClipboard();
     if (!set && made) GlobalFree(block);
     return set ? 1 : 0;
-}
-
-// Control record files of hosts: two zero words (a paste's offsets) and the object's
-// records, through a file the host opened.
-int TRWriteControlToFile(UINT instance, UINT formHandle, HCTL object, LPARAM hostFile) {
-    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
-    if (!form || !object || object->form != form) return TRE_BADFORM;
-    TRFile* file = TRFileWrapHost(instance, hostFile);
-    if (!file) return TRE_BADVALUE;
-    bool ok = FileWriteU16(file, 0) && FileWriteU16(file, 0) && WriteObjectRecords(file, object);
-    TRFileUnwrapHost(file);
-    return ok ? TRE_OK : TRE_LOADFAILED;
-}
-
-// The objects of a control record file, pasted into the form: the last one made, or null
-// (the form unchanged) for a file that is not such a file.
-HCTL TRReadControlFromFile(UINT instance, UINT formHandle, LPARAM hostFile, UINT) {
-    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
-    if (!form) return nullptr;
-    TRFile* file = TRFileWrapHost(instance, hostFile);
-    if (!file) return nullptr;
-    uint16_t dx = 0, dy = 0;
-    PasteContext context;
-    context.target = FormObject(form);
-    bool ok = FileReadU16(file, &dx) && FileReadU16(file, &dy);
-    context.left = int16_t(dx);
-    context.top = int16_t(dy);
-    ok = ok && ReadPasted(file, form, context, false) == 1 && !context.created.empty();
-    TRFileUnwrapHost(file);
-    if (!ok) return nullptr;
-    Renumber(context);
-    for (IObject* object : context.created) {
-        if (object->window) SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (FormIsDesign(form)) TRInternalCallback(form->instance, form, 414, LPARAM(object));
-    }
-    return context.created.back();
 }
 
 }  // extern "C"

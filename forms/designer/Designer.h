@@ -67,6 +67,4 @@ KV_API int TREmptyClipboard(HWND window);
 KV_API UINT TRClipboardRegisterFormat(const char* name);
 KV_API int TRClipboardIsFormatAvailable(UINT format);
 KV_API int TRClipboardSetPrivateData(void* form, UINT format, HGLOBAL block);
-KV_API int TRWriteControlToFile(UINT instance, UINT form, HCTL object, LPARAM hostFile);
-KV_API HCTL TRReadControlFromFile(UINT instance, UINT form, LPARAM hostFile, UINT flags);
 }

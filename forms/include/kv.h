@@ -431,6 +431,29 @@ KV_API int IDSGNGetSubEventFromLine(void* form, int line, HCTL* object, const ch
 KV_API int IOBJFormatProperty(HCTL object, char* text, UINT size, UINT index);
 KV_API void IOBJDraw(HCTL object);
 
+// Pasting object records into a form that has its objects already (the designer's
+// clipboard and undo files, control record files): mode 1 paste, moving the objects put
+// straight into `container` by (dx, dy); mode 2 undo, in place. The objects made are
+// listed in `objects` (the engine's block, MEMFree), in file order.
+typedef struct TRPasteContext {
+    uint8_t mode;
+    int32_t dx, dy;
+    HCTL container;
+    HCTL* objects;
+    int count, capacity;
+} TRPasteContext;
+// One record: 0 a form record, 1 the end record, -1 a bad record, else the pasted object
+// (named as stored when the name is free, with the next tab index).
+KV_API INT_PTR IDSGNPasteRecord(void* file, void* form, TRPasteContext* paste);
+// A control record file: the paste offset (two u16 0) and the object's record, no end
+// record. Reading pastes its records into `container` until the end record or the file's
+// end, gives the objects new ids and answers the last one (null when none was read).
+KV_API int IDSGNWriteControlToFile(void* form, HCTL object, void* file);
+KV_API HCTL IDSGNReadControlsFromFile(void* form, HCTL container, void* file);
+// The same on a file the host keeps (its handle), for an instance's form.
+KV_API int TRWriteControlToFile(UINT instance, UINT form, HCTL object, LPARAM hostFile);
+KV_API HCTL TRReadControlFromFile(UINT instance, UINT form, LPARAM hostFile, UINT flags);
+
 // Design-time objects, control windows and names.
 KV_API HCTL IDSGNBeginNewObject(void* form, UINT classIndex, HCTL container);
 KV_API void IOBJCreateWindow(HCTL object, const char* className, const char* caption, HWND parent);
@@ -531,16 +554,24 @@ typedef struct TRArrayValue {
     int32_t element;
 } TRArrayValue;
 
-// The binding block of the data-binding messages 0x102B to 0x102E between a bound control
-// and its data control (native record; pointer fields are pointer-wide).
+// The binding block of the data-binding messages 0x102B to 0x102F between a bound control
+// and its data control (native record; pointer fields are pointer-wide). The last slot is
+// both what is asked (a number) and what comes back (a field's text, a bookmark).
 typedef struct TRBindingBlock {
-    uint16_t reserved;
+    uint16_t version;            // 0x0300 from the base controls; the engine leaves it 0
     uint16_t action;             // 0x48, 0x4D and 0x52 only clear the value-changed flag
     HCTL dataControl;
     HCTL boundObject;
     TRHSZ fieldName;
-    uint16_t fetched;            // 1 when the engine filled the block
-    TRHSZ value;
+    uint16_t reserved;
+    uint16_t fetched;            // 1 when a field's value is asked for
+    HLSTR bookmark;              // the record a request is about; null: the current one
+    uint8_t status;              // bit 2 (4): past the last record
+    union {
+        TRHSZ value;             // a field's value as text
+        HLSTR bookmarkValue;     // a bookmark the data control hands out (the receiver frees it)
+        LPARAM number;           // 0x80000000 the first record, 1 the next one, 0 the current one
+    };
 } TRBindingBlock;
 
 // String handles.

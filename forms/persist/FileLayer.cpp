@@ -82,6 +82,22 @@ bool HostServed(UINT handle) {
 
 }  // namespace
 
+TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle) {
+    TRInstance* record = TRSystemFromHandle(instance);
+    if (!record || !record->callback || !hostHandle) return nullptr;
+    TRFile* file = NewRecord();
+    if (!file) return nullptr;
+    file->osHandle = nullptr;
+    file->hostHandle = hostHandle;
+    file->hostCallback = record->callback;
+    file->instance = instance;
+    return file;
+}
+
+void TRFileUnwrap(TRFile* file) {
+    if (IsRecord(file)) DropRecord(file);
+}
+
 extern "C" {
 
 TRFile* TRFileCreate(UINT instance, UINT formHandle, const char* name) {
@@ -268,19 +284,3 @@ bool FileReadRect(TRFILEARG file, RECT* r) {
     return true;
 }
 
-// A file the host opened itself, named through a record for the length of one call; the
-// host keeps its file open when the record goes.
-TRFile* TRFileWrapHost(UINT handle, LPARAM hostHandle) {
-    TRInstance* instance = TRSystemFromHandle(handle);
-    if (!instance || !instance->callback || !hostHandle) return nullptr;
-    TRFile* file = NewRecord();
-    if (!file) return nullptr;
-    file->hostHandle = hostHandle;
-    file->hostCallback = instance->callback;
-    file->instance = handle;
-    return file;
-}
-
-void TRFileUnwrapHost(TRFile* file) {
-    if (IsRecord(file)) DropRecord(file);
-}

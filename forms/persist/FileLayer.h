@@ -43,6 +43,11 @@ KV_API int TRReadString(TRFILEARG file, char* buffer, UINT capacity, int* result
 KV_API int TRWriteString(TRFILEARG file, const char* text, int* result);
 }
 
+// A file the host keeps, named by its handle, registered for the time of one call;
+// unwrapping leaves the host's file open. Null when the instance has no host callback.
+TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle);
+void TRFileUnwrap(TRFile* file);
+
 // Little-endian numbers through the layer; each read answers false on a short read.
 bool FileWriteU8(TRFILEARG file, uint8_t value);
 bool FileWriteU16(TRFILEARG file, uint16_t value);
@@ -55,7 +60,3 @@ bool FileWriteBytes(TRFILEARG file, const void* bytes, int count);
 bool FileWriteRect(TRFILEARG file, const RECT& r);
 bool FileReadRect(TRFILEARG file, RECT* r);
 bool FileReadBytes(TRFILEARG file, void* bytes, int count);
-// A file the host opened itself (its handle), read and written through the host for the
-// length of one call; unwrapping leaves the host's file open.
-TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle);
-void TRFileUnwrapHost(TRFile* file);

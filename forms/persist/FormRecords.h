@@ -31,22 +31,22 @@ enum : uint32_t {
 
 enum { kTraceFormat = 0x4000 };
 
-struct PasteContext;
-
-// What one save or load has seen so far.
+// What one save or load has seen so far; `paste` is set while objects are pasted into a
+// form that already holds its own.
 struct FormIoState {
     bool oleData = false;
     bool namesChanged = false;
     int lastVersion = 0;
-    PasteContext* paste = nullptr;   // reading pasted records (PasteRecords.h)
+    TRPasteContext* paste = nullptr;
 };
 
 // Buffer sizes of the readers: a stored string longer than its buffer is a bad file.
 enum { kClassNameSize = 32, kClassInfoNameSize = 36, kTextSize = 256, kEventNameSize = 64 };
 
 int WriteRecordHeader(TRFILEARG file, uint16_t type);
-// 0 read, 3 bad header; `type` receives the record type.
-int ReadRecordHeader(TRFILEARG file, uint16_t* type);
+// 0 read, 3 bad header; `type` receives the record type and `version`, when given, the
+// header's version word.
+int ReadRecordHeader(TRFILEARG file, uint16_t* type, uint16_t* version = nullptr);
 
 // The objects of a form in file order: the form object, then every child in z order
 // followed by its own children; objects the z walk misses are appended so none is lost.

@@ -2,7 +2,6 @@
 #include <cstring>
 #include "../graphics/Graphics.h"
 #include "FormRecords.h"
-#include "PasteRecords.h"
 #include "MenuFile.h"
 
 namespace {
@@ -15,6 +14,23 @@ void MapClassName(char* name) {
     }
     if (_strnicmp(name, "TR", 2) == 0) name[0] = 'K', name[1] = 'V';
     if (strcmp(name, "KVRadioButton") == 0) strcpy(name, "KVOptionButton");
+}
+
+// Records of version 0x0102 wrote the classes of control modules with a two-letter
+// prefix in front of the name the module registers; the base classes kept theirs.
+constexpr uint16_t kTrimmedClassInfoVersion = 0x0102;
+const char* const kUntrimmedClassNames[] = {
+    "KVForm",     "KVPushButton", "KVRadioButton", "KVCheckBox", "KVVScroll",    "KVHScroll",
+    "KVGroupBox", "KVListBox",    "KVComboBox",    "KVEdit",     "KVLabel",      "KVPicture",
+    "TRPushButton", "TRRadioButton", "TRCheckBox", "TRVScroll", "TRHScroll", "TRGroupBox",
+    "TRListBox",  "TRComboBox",   "TREdit",        "TRLabel",    "TRPicture",
+};
+
+void TrimOldClassName(char* name) {
+    for (const char* kept : kUntrimmedClassNames)
+        if (strcmp(name, kept) == 0) return;
+    size_t length = strlen(name);
+    memmove(name, name + (length < 2 ? length : 2), length < 2 ? 1 : length - 1);
 }
 
 // A module file named in a form file is loaded only when it is a bare file name of a
@@ -31,6 +47,26 @@ IObject* FindById(TRForm* form, int id) {
     for (int i = 0; i < form->objectCount; ++i)
         if (form->objects[i]->objectId == id) return form->objects[i];
     return nullptr;
+}
+
+// A pasted object's container: one pasted before it with the stored id, else the
+// container the paste goes into.
+IObject* PastedContainer(const TRPasteContext& paste, int id) {
+    for (int i = 0; i < paste.count; ++i)
+        if (paste.objects[i]->objectId == id) return paste.objects[i];
+    return paste.container;
+}
+
+bool GrowPasted(TRPasteContext& paste) {
+    if (paste.count < paste.capacity) return true;
+    int capacity = paste.capacity ? paste.capacity * 2 : 8;
+    auto** grown = static_cast<IObject**>(MEMAlloc(0, UINT(capacity * sizeof(IObject*))));
+    if (!grown) return false;
+    if (paste.count) memcpy(grown, paste.objects, paste.count * sizeof(IObject*));
+    MEMFree(paste.objects);
+    paste.objects = grown;
+    paste.capacity = capacity;
+    return true;
 }
 
 void CollectChildren(IObject* parent, IObject** table, int count, IObject** out, int* used, int depth) {
@@ -54,10 +90,11 @@ int WriteRecordHeader(TRFILEARG file, uint16_t type) {
     return ok ? 0 : -1;
 }
 
-int ReadRecordHeader(TRFILEARG file, uint16_t* type) {
-    uint16_t length = 0, version = 0, check = 0;
+int ReadRecordHeader(TRFILEARG file, uint16_t* type, uint16_t* version) {
+    uint16_t length = 0, stored = 0, check = 0;
     if (!FileReadU16(file, &length) || length > 6) return 3;
-    if (!FileReadU16(file, type) || !FileReadU16(file, &version) || !FileReadU16(file, &check)) return 3;
+    if (!FileReadU16(file, type) || !FileReadU16(file, &stored) || !FileReadU16(file, &check)) return 3;
+    if (version) *version = stored;
     return check == kRecordCheck ? 0 : 3;
 }
 
@@ -101,13 +138,14 @@ bool WriteClassInfo(TRFILEARG file, TRForm* form) {
 }
 
 int ReadClassInfo(TRFILEARG file, TRForm* form) {
-    uint16_t type = 0, count = 0;
-    if (ReadRecordHeader(file, &type) != 0) return 0;
+    uint16_t type = 0, count = 0, version = 0;
+    if (ReadRecordHeader(file, &type, &version) != 0) return 0;
     if (type == kRecordForm) return -1;
     if (type != kRecordClassInfo || !FileReadU16(file, &count)) return 0;
     for (uint16_t i = 0; i < count; ++i) {
         char name[kClassInfoNameSize], module[kTextSize];
         if (TRFileReadString(file, name, sizeof name) < 0 || TRFileReadString(file, module, sizeof module) < 0) return 0;
+        if (version == kTrimmedClassInfoVersion) TrimOldClassName(name);
         MapClassName(name);
         if (TRIndexFromClass(form->instance, name)) continue;
         if (!IsBareModuleName(module)) return 0;
@@ -230,20 +268,17 @@ IObject* ReadObjectHead(TRFILEARG file, TRForm* form, FormIoState& state) {
         !FileReadU16(file, &reserved))
         return nullptr;
     bool isForm = classIndex == kClassForm;
-    IObject* container = nullptr;
-    if (state.paste) {
-        // Pasted records hold controls only, each in a pasted container or the target.
-        if (isForm) return nullptr;
-        container = PasteContainer(*state.paste, int(containerId));
-    } else {
-        // The form object comes first and only once; every other object needs its container.
-        if (isForm != (form->objectCount == 0)) return nullptr;
-        container = isForm ? nullptr : FindById(form, int(containerId));
-        if (!isForm && !container) return nullptr;
-    }
-    if (container && container != FormObject(form) && !IOBJIsParent(container)) return nullptr;
+    // The form object comes first and only once; every other object needs its container.
+    // Pasted objects go into a form that has its form object already.
+    if (isForm != (form->objectCount == 0 && !state.paste)) return nullptr;
+    IObject* container = isForm ? nullptr : state.paste ? PastedContainer(*state.paste, int(containerId))
+                                                        : FindById(form, int(containerId));
+    if (!isForm && !container) return nullptr;
+    if (container && !IOBJIsParent(container)) return nullptr;
+    if (state.paste && !GrowPasted(*state.paste)) return nullptr;
     IObject* object = IDSGNBeginNewObject(form, classIndex, container);
     if (!object) return nullptr;
+    if (state.paste) state.paste->objects[state.paste->count++] = object;
     if (isForm) object->window = form->surface;
     object->zPosition = z;
     object->objectId = int(id);

@@ -1,9 +1,41 @@
-// Pasted object records: written for the selection (or one object) and read back into a
-// form as new objects, inside the target container or inside containers pasted with them.
+// Object records pasted into a form that already has its objects: the designer's
+// clipboard and undo files and the control record files. A pasted object gets its stored
+// name only when that is free, the next tab index, and, when pasted straight into the
+// paste's container, the paste's offset; the caller z-orders and selects what came.
 #include <algorithm>
 #include "PasteRecords.h"
 
 namespace {
+
+enum RecordRead { kNoRecord, kBadRecord, kFormRecord, kEndRecord, kObjectRecord };
+
+// One record into the form. Nothing left at all (not even a header's first word) is told
+// apart from a header that breaks off, which is damage.
+RecordRead PasteOne(TRFILEARG file, TRForm* form, TRPasteContext& paste, IObject** made) {
+    uint16_t length = 0, type = 0, version = 0, check = 0;
+    if (!FileReadU16(file, &length)) return kNoRecord;
+    if (length > 6 || !FileReadU16(file, &type) || !FileReadU16(file, &version) || !FileReadU16(file, &check) ||
+        check != kRecordCheck)
+        return kBadRecord;
+    if (type == kRecordForm) return kFormRecord;
+    if (type == kRecordEnd) return kEndRecord;
+    if ((type & 0xFF00) != kRecordObject) {
+        MessageBoxA(form->surface, "Bad record header", "Invalid record", MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+        return kBadRecord;
+    }
+    FormIoState state;
+    state.paste = &paste;
+    int before = paste.count;
+    IObject* object = ReadObjectBody(file, form, state);
+    if (!object) {
+        // A record that breaks off leaves nothing half made behind.
+        while (paste.count > before) IOBJDelete(paste.objects[--paste.count]);
+        return kBadRecord;
+    }
+    FinishReadObject(object);
+    *made = object;
+    return kObjectRecord;
+}
 
 bool Inside(IObject* object, bool (*chosen)(IObject*, IObject*), IObject* root) {
     for (IObject* up = object; up; up = up->container)
@@ -14,7 +46,8 @@ bool Inside(IObject* object, bool (*chosen)(IObject*, IObject*), IObject* root) 
 bool IsSelected(IObject* object, IObject*) { return (object->flags & OBJ_SELECTED) != 0; }
 bool IsRoot(IObject* object, IObject* root) { return object == root; }
 
-// The objects of the form in file order (parents first) that the predicate picks.
+// The objects of the form in file order (parents first) that the predicate picks, each
+// as an object record.
 bool WriteChosen(TRFILEARG file, TRForm* form, bool (*chosen)(IObject*, IObject*), IObject* root) {
     IObject** order = nullptr;
     int count = FormObjectsInFileOrder(form, &order);
@@ -27,73 +60,103 @@ bool WriteChosen(TRFILEARG file, TRForm* form, bool (*chosen)(IObject*, IObject*
              WriteObjectBody(file, object, true, state);
     }
     MEMFree(order);
-    return ok && WriteRecordHeader(file, kRecordEnd) == 0;
-}
-
-IObject* WindowParent(IObject* object) { return object->container ? object->container : FormObject(object->form); }
-
-// A saved name that another object of the form (or another form) already has gives way
-// to a fresh default name.
-void KeepNameUnique(TRForm* form, IObject* object) {
-    char saved[kTextSize];
-    MEMCopyStringN(saved, object->name ? object->name : "", sizeof saved);
-    FormStringReplace(form, &object->name, "");
-    if (saved[0] && IDSGNIsNameUnique(form, saved)) {
-        FormStringReplace(form, &object->name, saved);
-        return;
-    }
-    char fresh[300];
-    IDSGNGetUniqueName(form, object->cls->model.defaultName, fresh);
-    FormStringReplace(form, &object->name, fresh);
+    return ok;
 }
 
 }  // namespace
 
-IObject* PasteContainer(const PasteContext& context, int savedId) {
-    for (IObject* object : context.created)
-        if (object->objectId == savedId) return object;
-    return context.target;
+bool WriteSelectedRecords(TRFILEARG file, TRForm* form) {
+    return WriteChosen(file, form, IsSelected, nullptr) && WriteRecordHeader(file, kRecordEnd) == 0;
 }
 
-int IDSGNPasteRecord(TRFILEARG file, TRForm* form, PasteContext& context) {
-    // Nothing left at all ends the records; a header that breaks off is damage.
-    uint16_t length = 0, type = 0, version = 0, check = 0;
-    if (!FileReadU16(file, &length)) return kPasteNoRecord;
-    if (length > 6 || !FileReadU16(file, &type) || !FileReadU16(file, &version) || !FileReadU16(file, &check) ||
-        check != kRecordCheck)
-        return kPasteBad;
-    if (type == kRecordForm) return kPasteFormRecord;
-    if (type == kRecordEnd) return kPasteEndRecord;
-    if ((type & 0xFF00) != kRecordObject) {
-        DebugOutput(kTraceFormat, "Invalid record: Bad record header");
-        return kPasteBad;
+bool PasteRecords(TRFILEARG file, TRForm* form, TRPasteContext& paste, bool endRecordRequired) {
+    RecordRead read;
+    IObject* made = nullptr;
+    while ((read = PasteOne(file, form, paste, &made)) == kObjectRecord) {}
+    bool ok = read == kEndRecord || (read == kNoRecord && !endRecordRequired);
+    if (!ok) DiscardPasted(paste);
+    return ok;
+}
+
+void DiscardPasted(TRPasteContext& paste) {
+    while (paste.count > 0) {
+        IObject* object = paste.objects[--paste.count];
+        TRForm* form = object->form;
+        // A container taken back takes its contents along; those are gone already.
+        if (std::find(form->objects, form->objects + form->objectCount, object) != form->objects + form->objectCount)
+            IOBJDelete(object);
     }
-    FormIoState state;
-    state.paste = &context;
-    int before = form->objectCount;
-    IObject* object = ReadObjectBody(file, form, state);
-    // A record that breaks off after its object was begun leaves that object behind.
-    if (!object && form->objectCount > before) context.created.push_back(form->objects[form->objectCount - 1]);
-    if (!object) return kPasteBad;
-    context.created.push_back(object);
-    FinishReadObject(object);
-    KeepNameUnique(form, object);
-    // The saved tab place may be another object's by now: the object joins the end.
-    if (IOBJAllowTab(object)) IOBJSetNewTabIndex(form, object);
-    if (context.mode == kModePaste && WindowParent(object) == context.target && (context.left || context.top))
-        OffsetRect(&object->rect, -context.left, -context.top);
-    return kPasteObject;
 }
 
-bool WriteSelectedRecords(TRFILEARG file, TRForm* form) { return WriteChosen(file, form, IsSelected, nullptr); }
-
-bool WriteObjectRecords(TRFILEARG file, IObject* object) { return WriteChosen(file, object->form, IsRoot, object); }
-
-void DiscardPasted(TRForm* form, PasteContext& context) {
-    for (auto it = context.created.rbegin(); it != context.created.rend(); ++it) {
-        IObject* object = *it;
-        bool live = std::find(form->objects, form->objects + form->objectCount, object) != form->objects + form->objectCount;
-        if (live) IOBJDeleteObject(object);
+void RenumberPasted(TRPasteContext& paste) {
+    for (int i = 0; i < paste.count; ++i) IOBJAssignNewId(paste.objects[i]);
+    for (int i = 0; i < paste.count; ++i) {
+        IObject* parent = paste.objects[i]->parent;
+        paste.objects[i]->containerId = parent ? parent->objectId : -1;
     }
-    context.created.clear();
 }
+
+extern "C" {
+
+INT_PTR IDSGNPasteRecord(void* file, void* formArgument, TRPasteContext* paste) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (!form || !paste || !FormObject(form)) return -1;
+    IObject* made = nullptr;
+    switch (PasteOne(file, form, *paste, &made)) {
+    case kFormRecord: return 0;
+    case kEndRecord: return 1;
+    case kObjectRecord: return INT_PTR(made);
+    default: return -1;
+    }
+}
+
+// The object and everything inside it, parents first, with no end record.
+int IDSGNWriteControlToFile(void* formArgument, HCTL object, void* file) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    if (!form || !object || object->form != form || object == FormObject(form)) return -1;
+    bool ok = FileWriteU16(file, 0) && FileWriteU16(file, 0) && WriteChosen(file, form, IsRoot, object);
+    return ok ? 0 : -1;
+}
+
+HCTL IDSGNReadControlsFromFile(void* formArgument, HCTL container, void* file) {
+    auto* form = static_cast<TRForm*>(formArgument);
+    uint16_t dx = 0, dy = 0;
+    if (!form || !FormObject(form) || !FileReadU16(file, &dx) || !FileReadU16(file, &dy)) return nullptr;
+    TRPasteContext paste = {1, int16_t(dx), int16_t(dy), container ? container : FormObject(form), nullptr, 0, 0};
+    UINT wasLoading = form->loading;
+    form->loading = 1;
+    bool ok = PasteRecords(file, form, paste, false);
+    form->loading = wasLoading;
+    HCTL last = ok && paste.count ? paste.objects[paste.count - 1] : nullptr;
+    if (last) {
+        RenumberPasted(paste);
+        for (int i = 0; i < paste.count; ++i) {
+            IObject* object = paste.objects[i];
+            if (object->window)
+                SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            if (form->mode == kModeDesign) TRInternalCallback(form->instance, form, 414, LPARAM(object));
+        }
+    }
+    MEMFree(paste.objects);
+    return last;
+}
+
+int TRWriteControlToFile(UINT instance, UINT formHandle, HCTL object, LPARAM hostFile) {
+    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
+    TRFile* file = form ? TRFileWrapHost(instance, hostFile) : nullptr;
+    if (!file) return -1;
+    int result = IDSGNWriteControlToFile(form, object, file);
+    TRFileUnwrap(file);
+    return result;
+}
+
+HCTL TRReadControlFromFile(UINT instance, UINT formHandle, LPARAM hostFile, UINT) {
+    TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
+    TRFile* file = form ? TRFileWrapHost(instance, hostFile) : nullptr;
+    if (!file) return nullptr;
+    HCTL last = IDSGNReadControlsFromFile(form, nullptr, file);
+    TRFileUnwrap(file);
+    return last;
+}
+
+}  // extern "C"

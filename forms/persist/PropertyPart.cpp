@@ -157,6 +157,19 @@ bool ReadStringField(TRFILEARG file, IObject* object, char** field) {
 // kept name); other objects take it as stored.
 void TakeName(IObject* object, const char* name, FormIoState& state) {
     TRForm* form = object->form;
+    // A pasted object takes the stored name when no other object has it, else a fresh
+    // default name (the one it was made with may match another pasted object's).
+    if (state.paste) {
+        FormStringReplace(form, &object->name, "");
+        if (name[0] && IDSGNIsNameUnique(form, name)) {
+            FormStringReplace(form, &object->name, name);
+            return;
+        }
+        char fresh[300];
+        IDSGNGetUniqueName(form, object->cls->model.defaultName, fresh);
+        FormStringReplace(form, &object->name, fresh);
+        return;
+    }
     if (object == FormObject(form)) {
         if (lstrcmpiA(name, IOBJGetName(object)) != 0 && !IDSGNIsNameUnique(form, name)) {
             TRRaiseMessage(form->instance, form, 27, reinterpret_cast<LPARAM>(object),
@@ -168,6 +181,12 @@ void TakeName(IObject* object, const char* name, FormIoState& state) {
         if (state.lastVersion < kFirstSplitBlockVersion) state.namesChanged = false;
     }
     FormStringReplace(form, &object->name, name);
+}
+
+// Objects pasted straight into the paste's container move by its offset (paste mode 1).
+void MovePasted(IObject* object, RECT* rect, const TRPasteContext* paste) {
+    if (!paste || paste->mode != 1 || object->parent != paste->container) return;
+    OffsetRect(rect, paste->dx, paste->dy);
 }
 
 bool ReadDbp(TRFILEARG file, IObject* object, RECT* rect, char* text, FormIoState& state) {
@@ -338,6 +357,7 @@ bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state) {
     if (combined && !ReadCombinedBlock(file, object, &rect, text, state)) return false;
     if (!ReadList(file, object, version)) return false;
     if (split && !ReadDbp(file, object, &rect, text, state)) return false;
+    if (combined || split) MovePasted(object, &rect, state.paste);
     object->fileRect = rect;
     if (!CreateReadWindow(object, text, version)) return false;
     if (split && !ReadDbf(file, object, version)) return false;
@@ -345,6 +365,7 @@ bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state) {
         !ReadFormBlock(file, object, true, "IDSGNReadObjectPostHwndBaseProperties() 'dbf'file size wrong"))
         return false;
     if (!ReadList(file, object, version) || (split && !ReadMarks(file, object))) return false;
+    if (state.paste) IOBJSetNewTabIndex(object->form, object);
     // Records without base blocks keep the place their object was created with.
     if (!split && !combined) return true;
     if (isForm) {

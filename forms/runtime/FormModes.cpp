@@ -181,7 +181,10 @@ int FORMSwitchMode(TRForm* form, UINT value) {
             form->pointerMode = mode;
             return 0;
         }
-        return TRRaiseMessage(form->instance, form, 89, form->handle, 0, 0);
+        // The host learns the run did not start (a script that did not compile or load)
+        // and its answer goes back; a host that answers 0 does not make it a success.
+        int answer = TRRaiseMessage(form->instance, form, 89, form->handle, 0, 0);
+        return answer ? answer : -1;
     }
     default: return TRE_BADVALUE;
     }

@@ -105,6 +105,16 @@ int APIPushThread(IObject* object, TRMacro* macro) {
     return 1;
 }
 
+TRMacro* MacroOfThread(void* thread, IObject** object) {
+    *object = nullptr;
+    uint32_t word = 0;
+    if (!thread || ZelGetClientThreadData(thread, &word) != 0) return nullptr;
+    auto* macro = static_cast<TRMacro*>(RecordOfEngineWord(word));
+    for (int i = 0; macro && i <= macro->threadIndex; ++i)
+        if (macro->threads[i] == thread) *object = macro->threadObjects[i];
+    return macro;
+}
+
 int APIPopThread(TRMacro* macro) {
     if (macro->threadIndex < 0) return 0;
     int slot = macro->threadIndex--;
@@ -126,13 +136,10 @@ int16_t APIStatementCallback(int16_t code, ZEL_CONTEXT) {
 
 int16_t APIUserOutput(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
     void* thread = nullptr;
-    uint32_t word = 0;
-    if (ZelGetCurrentThread(&thread) != 0 || ZelGetClientThreadData(thread, &word) != 0) return 0;
-    auto* macro = static_cast<TRMacro*>(RecordOfEngineWord(word));
+    IObject* object = nullptr;
+    TRMacro* macro = ZelGetCurrentThread(&thread) == 0 ? MacroOfThread(thread, &object) : nullptr;
     if (!macro) return 0;
-    for (int i = 0; i <= macro->threadIndex; ++i)
-        if (macro->threads[i] == thread && macro->threadObjects[i])
-            TRSendControlMsg(macro->threadObjects[i], 0x1012, 0, 0);
+    if (object) TRSendControlMsg(object, 0x1012, 0, 0);
     std::string shown = text && text->length ? std::string(ZelDescrText(*text), text->length) : std::string();
     APIHostRequest(macro, 13, LPARAM(shown.c_str()), LPARAM("KV Message"));
     return 0;

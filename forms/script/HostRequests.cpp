@@ -121,7 +121,7 @@ void APISetHostCallbacks(TRMACROERRORCALLBACK error, TRMACROREQUESTCALLBACK requ
 
 void IDSGNInit() { APISetHostCallbacks(IDSGNMacroError, IDSGNMacroRequest); }
 
-LPARAM APIHostRequest(TRMacro* macro, int code, LPARAM a, LPARAM b, LPARAM c, LPARAM d) {
+extern "C" LPARAM APIHostRequest(TRMacro* macro, int code, LPARAM a, LPARAM b, LPARAM c, LPARAM d) {
     return g_request ? g_request(macro ? macro->form : nullptr, code, a, b, c, d) : 0;
 }
 

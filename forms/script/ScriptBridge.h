@@ -88,7 +88,8 @@ void* RecordOfEngineWord(uint32_t word);
 typedef LPARAM (*TRMACROERRORCALLBACK)(TRForm* form, int kind, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
 typedef LPARAM (*TRMACROREQUESTCALLBACK)(TRForm* form, int code, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
 void APISetHostCallbacks(TRMACROERRORCALLBACK error, TRMACROREQUESTCALLBACK request);
-LPARAM APIHostRequest(TRMacro* macro, int code, LPARAM a = 0, LPARAM b = 0, LPARAM c = 0, LPARAM d = 0);
+// Exported by name, so that hosts and control modules reach the bridge's requests too.
+extern "C" LPARAM APIHostRequest(TRMacro* macro, int code, LPARAM a = 0, LPARAM b = 0, LPARAM c = 0, LPARAM d = 0);
 LPARAM APIHostError(TRMacro* macro, int kind, LPARAM a = 0, LPARAM b = 0, LPARAM c = 0, LPARAM d = 0);
 void IDSGNInit();
 TRForm* IDSGNFormMemberByName(TRForm* form, const char* name);
@@ -123,6 +124,9 @@ std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits);
 int APIPushThread(IObject* object, TRMacro* macro);
 int APIPopThread(TRMacro* macro);
 void* APITopThread(TRMacro* macro);
+// The module a Basic thread runs in and the object whose procedure it runs (null for the
+// module's own procedures); null when the thread is none of the bridge's.
+TRMacro* MacroOfThread(void* thread, IObject** object);
 int16_t APIStatementCallback(int16_t code, ZEL_CONTEXT context);
 int16_t APIUserOutput(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* reply, ZEL_CONTEXT context);
 int16_t APIErrorText(int16_t number, char* buffer, uint16_t size);

@@ -89,10 +89,15 @@ void BindObject(ZEL_VARIANT* out, const ZEL_STRING_DESCR* name) {
     ObjectVariant(out, object, classWord);
 }
 
-void LoadFormByName(ZEL_VARIANT* out, ZEL_CONTEXT context, const char* name) {
-    uint32_t word = 0;
-    ZelContext(context, 11, &word);
-    auto* object = static_cast<IObject*>(RecordOfEngineWord(word));
+// The host is asked for the object whose procedure calls (the form object for the
+// module's own procedures). The calling thread's object word is the module's object,
+// which the host gave and which need not be an engine object at all, so the object is
+// taken from the bridge's own record of the thread.
+void LoadFormByName(ZEL_VARIANT* out, ZEL_CONTEXT, const char* name) {
+    void* thread = nullptr;
+    IObject* object = nullptr;
+    TRMacro* macro = ZelGetCurrentThread(&thread) == 0 ? MacroOfThread(thread, &object) : nullptr;
+    if (!object && macro && macro->form) object = FormObject(macro->form);
     UINT_PTR classWord = 0;
     IObject* formObject = nullptr;
     if (object) TRSendClientMsg(object, 94, LPARAM(name), LPARAM(&classWord), LPARAM(&formObject));

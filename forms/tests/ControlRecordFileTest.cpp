@@ -59,11 +59,12 @@ TEST_F(DesignSurface, ControlRecordFilesCarryAnObjectWithItsContents) {
     EXPECT_EQ(Rect(last), Rect(child));
     EXPECT_STREQ(IOBJGetName(last), IOBJGetName(child));
 
-    // Damaged or newer records leave the form as it was.
+    // Damaged or newer records leave the form as it was. The file has no end record, so
+    // the cut falls inside the last record (a cut between records is a shorter file).
     const std::string good = file.bytes;
     std::string newer = good;
     newer[4 + 8] = 99;   // the first record's version, after the two offset words and the header
-    for (const std::string& bytes : {good.substr(0, good.size() / 2), newer, std::string("\x01")}) {
+    for (const std::string& bytes : {good.substr(0, good.size() - 3), newer, std::string("\x01")}) {
         file.bytes = bytes;
         file.position = 0;
         EXPECT_EQ(TRReadControlFromFile(instance, other, kHostHandle, 0), nullptr);

@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include <winspool.h>
 #include <fstream>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include "PictureFixtures.h"
@@ -59,6 +60,16 @@ std::string PrinterPort() {
 std::string ReadPrinted(const std::string& port) {
     std::ifstream in(port, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The size on the page (printer pixels) of the first image of the PostScript page: the
+// driver scales the unit square to it ("w h scale") just before the image dictionary.
+bool PrintedImageSize(const std::string& text, int* width, int* height) {
+    size_t image = text.find("/ImageType");
+    size_t scale = text.rfind(" scale", image);
+    if (image == std::string::npos || scale == std::string::npos) return false;
+    size_t line = text.rfind('\n', scale);
+    return sscanf(text.c_str() + (line == std::string::npos ? 0 : line + 1), "%d %d scale", width, height) == 2;
 }
 
 // Presses Cancel in the print box as soon as it is made: the press waits in the queue
@@ -118,6 +129,28 @@ TEST_F(PrintTest, FormPrintsToThePostScriptFileOfTheDefaultPrinter) {
     EXPECT_GT(GetDeviceCaps(given, HORZRES), 0);
     EXPECT_TRUE(DeleteDC(given));
     EXPECT_NE(ReadPrinted(port).find("%%Page: 1 1"), std::string::npos);
+    DeleteFileA(port.c_str());
+
+    // The form keeps its physical size: on this 600-pixels-per-inch printer a form 400
+    // screen pixels wide at 96 pixels per inch is 2,500 printer pixels wide (and 240
+    // high is 1,500). The scale is taken from the devices' sizes in whole millimetres,
+    // each of which may be up to one millimetre off the true size, so the printed size
+    // may be off by that share of each device's width (or height).
+    UINT wide = ShownForm(400, 240);
+    HDC printer = CreateDCA("WINSPOOL", kPrinter, nullptr, nullptr);
+    ASSERT_TRUE(printer);
+    HDC screen = GetDC(nullptr);
+    ASSERT_EQ(GetDeviceCaps(printer, LOGPIXELSX), 600);
+    ASSERT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    double across = 2500 * (1.0 / GetDeviceCaps(printer, HORZSIZE) + 1.0 / GetDeviceCaps(screen, HORZSIZE)) + 1;
+    double down = 1500 * (1.0 / GetDeviceCaps(printer, VERTSIZE) + 1.0 / GetDeviceCaps(screen, VERTSIZE)) + 1;
+    ReleaseDC(nullptr, screen);
+    IOBJPrintForm(Record(wide)->objects[0], printer);
+    DeleteDC(printer);
+    int width = 0, height = 0;
+    ASSERT_TRUE(PrintedImageSize(ReadPrinted(port), &width, &height));
+    EXPECT_NEAR(width, 2500, across);
+    EXPECT_NEAR(height, 1500, down);
     DeleteFileA(port.c_str());
 
     // Cancelled from its box before the page goes out, the job leaves no page behind.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include "EngineFixture.h"
+#include "FileLayer.h"
 #include "PictureFixtures.h"
 #include <oleauto.h>
 #include "kvvb.h"
@@ -31,6 +32,7 @@ uint16_t VBX_ArrayIndexCount(const ZEL_ARRAY_DESCR* array);
 int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mode);
 int APIEnumVariables(void* macro, HWND list, LPARAM unused);
 int APISetVariable(void* macro, const char* name, const char* text, char* shown, UINT size);
+LPARAM APIHostRequest(void* macro, int code, LPARAM a, LPARAM b, LPARAM c, LPARAM d);
 }
 
 namespace {
@@ -272,7 +274,7 @@ TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackProtectedActionsAreRefused) {
 TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackDeclaredLibrariesAreNotLoaded) {
     Declarations("Declare Function GetTickCount Lib \"kernel32\" () As Long");
     Script(button, "Click", "Print Str(GetTickCount())");
-    Run();
+    EXPECT_NE(Run(), 0) << "the switch to run reports that the module did not load";
     EXPECT_FALSE(Runs());
 }
 
@@ -844,4 +846,133 @@ TEST_F(ScriptedForm, UnloadingAControlModuleDropsItsScriptClasses) {
     form = 0;
     ASSERT_EQ(TRUnRegisterModelFile(instance, "TESTCTL.KVX"), 0);
     EXPECT_FALSE(known()) << name;
+}
+
+// The bridge's file requests 5 and 6 move bytes through the engine's file layer and
+// answer the count moved, -1 for a file that is none.
+TEST_F(ScriptedForm, FileRequestsOfTheBridgeReadAndWriteEngineFiles) {
+    ASSERT_EQ(IDSGNGenerateCode(Record(form)), 0);
+    void* macro = Record(form)->scriptModule;
+    ASSERT_NE(macro, nullptr);
+    std::string path = TempPath("bridge-requests.bin");
+    TRFile* file = TRFileCreate(0, 0, path.c_str());
+    ASSERT_FALSE(TRFileFailed(file));
+    const char written[] = "twelve bytes";
+    EXPECT_EQ(APIHostRequest(macro, 6, LPARAM(file), LPARAM(written), 12, 0), 12);
+    EXPECT_EQ(TRFileSeek(file, 0, FILE_BEGIN), 0);
+    char read[32] = "";
+    EXPECT_EQ(APIHostRequest(macro, 5, LPARAM(file), LPARAM(read), 12, 0), 12);
+    EXPECT_EQ(std::string(read, 12), written);
+    EXPECT_EQ(APIHostRequest(macro, 5, LPARAM(file), LPARAM(read), 1, 0), -1) << "nothing is left to read";
+    EXPECT_EQ(TRFileClose(file), 0);
+    EXPECT_EQ(Bytes(ReadAll(path.c_str())).size(), 12u);
+    EXPECT_EQ(APIHostRequest(macro, 5, 0, LPARAM(read), sizeof read, 0), -1);
+    EXPECT_EQ(APIHostRequest(macro, 6, 0, LPARAM(written), 12, 0), -1);
+    DeleteFileA(path.c_str());
+}
+
+// LoadFormByName, as a script reaches it by ordinal: the host loads the form, and the
+// loaded form remembers the form whose script loaded it.
+TEST_F(ScriptedForm, AFormLoadedByNameRemembersTheFormThatLoadedIt) {
+    UINT second = NewForm();
+    IObject* secondObject = Record(second)->objects[0];
+    std::vector<std::string> asked;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 94) {
+            asked.push_back(reinterpret_cast<const char*>(m.p1));
+            if (asked.back() == "Second") *reinterpret_cast<IObject**>(m.p3) = secondObject;
+        }
+        return 0;
+    };
+    ZEL_INSTANCE basic = TRGetNativeMacroHandle(instance);
+    const uint32_t types[] = {7, 9, 0x104};  // Variant result, the calling context, the name's text
+    ZelRegisterDLLProcEx2(basic, 11, "LoadForm", 2, types, "kv.dll", 10060, nullptr);
+    Declarations("Dim f As Object\r\nDim g As Object");
+    Script(button, "Click",
+           "Set f = LoadForm(\"Second\")\r\nIf Not f Is Nothing Then Print \"loaded\"\r\n"
+           "Set g = LoadForm(\"Missing\")\r\nIf g Is Nothing Then Print \"none\"");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    EXPECT_TRUE(Errors().empty()) << Errors()[0];
+    EXPECT_EQ(asked, (std::vector<std::string>{"Second", "Missing"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"loaded", "none"}));
+    EXPECT_EQ(Record(second)->loadedBy, Record(form));
+    host.answer = nullptr;  // it refers to this test's locals
+    TRDeleteForm(instance, second);
+}
+
+namespace {
+
+// A host's script class for forms whose module variables live with the form's object:
+// the engine hands the variables' block to the object and takes it back.
+struct FormSheet {
+    uint32_t block = 0;
+    int puts = 0;
+};
+void SheetAddRef(FormSheet*) {}
+void SheetDecRef(FormSheet*) {}
+uint32_t SheetGetData(FormSheet* sheet, ZEL_CONTEXT) { return sheet->block; }
+void SheetPutData(FormSheet* sheet, uint32_t block, ZEL_CONTEXT) {
+    sheet->block = block;
+    ++sheet->puts;
+}
+
+ZEL_METHOD_DESC ReservedMember(const char* name, void* address) {
+    ZEL_METHOD_DESC member{};
+    member.name = name;
+    member.invokeKind = ZELINVOKE_FUNC;
+    member.resultType = 5;
+    member.binding = 2;
+    member.convention = 27;  // the object alone
+    member.address = address;
+    return member;
+}
+
+}  // namespace
+
+// Stopping a form unloads its module and frees the variables its object kept: the next
+// run starts them afresh.
+TEST_F(ScriptedForm, StoppingTheFormFreesTheModuleVariablesItsObjectKept) {
+    ZEL_INSTANCE basic = TRGetNativeMacroHandle(instance);
+    ZEL_METHOD_DESC members[] = {
+        ReservedMember("_addRef", reinterpret_cast<void*>(&SheetAddRef)),
+        ReservedMember("_decRef", reinterpret_cast<void*>(&SheetDecRef)),
+        ReservedMember("_getInstanceData", reinterpret_cast<void*>(&SheetGetData)),
+        ReservedMember("_putInstanceData", reinterpret_cast<void*>(&SheetPutData)),
+    };
+    uint16_t failed = 0;
+    int16_t status = 0;
+    uint32_t type = ZelRegisterClass(basic, "FormSheet", 1, 0, 0, nullptr, 4, members, nullptr, nullptr, 0, &failed,
+                                     &status);
+    ASSERT_EQ(status, 0);
+    FormSheet sheet;
+    std::string formName = IOBJGetName(Record(form)->objects[0]);
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 98) *reinterpret_cast<UINT_PTR*>(m.p1) = type;  // the module's class
+        if (m.id == 97 && formName == reinterpret_cast<const char*>(m.p1)) {
+            *reinterpret_cast<void**>(m.p2) = &sheet;
+            *reinterpret_cast<UINT_PTR*>(m.p3) = type;
+            return 0;
+        }
+        return m.id == 97 ? 1 : 0;
+    };
+    Declarations("Dim clicks As Integer");
+    Script(button, "Click", "clicks = clicks + 1\r\nPrint Str(clicks)");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    Click(button);
+    EXPECT_NE(sheet.block, 0u);
+    EXPECT_EQ(sheet.puts, 1);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(sheet.block, 0u) << "the variables went with the module";
+    EXPECT_EQ(sheet.puts, 2);
+    ASSERT_EQ(Run(), 0);
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{" 1", " 2", " 1"}));
+    TRFormAttrSet(instance, form, 3, 2);
+    host.answer = nullptr;  // it refers to this test's locals
 }

@@ -8,6 +8,7 @@
 #include "kv/Instance.h"
 #include "kv/ProjectCache.h"
 #include "kv/ZelArray.h"
+#include "kv/ZelVariant.h"
 
 namespace kvlang {
 namespace {
@@ -90,12 +91,89 @@ KvStatus ScriptObjectToComponent(void** out, const ZEL_VARIANT* value, LanguageI
     return KvOk;
 }
 
+// A new "ZelVariant" instance and its implementation (one reference each).
+KvStatus NewVariantInstance(ProjectCache* environment, KvComponent** instance, ZelVariant** implementation) {
+    *instance = nullptr;
+    *implementation = nullptr;
+    if (!environment || environment->CreateInstanceByName("ZelVariant", instance, nullptr) != KvOk || !*instance)
+        return KvFail;
+    KvComponent* made = nullptr;
+    if (static_cast<Instance*>(*instance)->GetImplementation(&made) != KvOk || !made) {
+        (*instance)->Release();
+        *instance = nullptr;
+        return KvFail;
+    }
+    *implementation = static_cast<ZelVariant*>(made);
+    return KvOk;
+}
+
+// A Variant parameter. A Variant variable passed by reference is attached, so what the
+// component stores lands in the script's variable. Any other value travels as a copy in a
+// variant of its own: a typed variable passed by reference (a String one is a descriptor,
+// not a counted string) gets the component's value back through WriteBackScriptValue.
+KvStatus ScriptVariantToComponent(void** out, const ZEL_VARIANT* value, ProjectCache* environment, ZEL_CONTEXT context) {
+    if (value->type & kArrayBit) return KvFail;
+    const uint16_t low = value->type & 0xFF;
+    const bool byReference = (value->type & kByRefBit) != 0;
+    TypeDesc code{KvKindScalar, KvTypeNone};
+    std::string text;
+    const void* copied = nullptr;
+    if (low == zelvar::VtVariantRef) {
+        if (!byReference) return KvFail;
+    } else if (low != zelvar::VtEmpty && low != zelvar::VtNull) {
+        int32_t scalar = KvTypeNone;
+        if (ScriptVariantTypeToTypeCode(value->type, &scalar) != KvOk) return KvFail;
+        code.value = scalar;
+        if (scalar == KvTypeString) {
+            text = CountedText(*value);
+            copied = text.c_str();
+        } else {
+            copied = byReference ? ZelEngineAddressToPointer(value->value.ref) : &value->value;
+            if (!copied) return KvFail;
+        }
+    }
+    KvComponent* instance = nullptr;
+    ZelVariant* variant = nullptr;
+    if (NewVariantInstance(environment, &instance, &variant) != KvOk) return KvFail;
+    KvStatus status = low == zelvar::VtVariantRef
+                          ? variant->AttachEngineVariant(const_cast<ZEL_VARIANT*>(value), static_cast<zelContext*>(context))
+                          : variant->SetValue(&code, copied);
+    variant->Release();
+    if (status != KvOk) {
+        instance->Release();
+        return KvFail;
+    }
+    *out = instance;
+    return KvOk;
+}
+
 }  // namespace
+
+KvStatus NewVariantResultHolder(void** out, ZEL_VARIANT* result, LanguageImpl* language, ZEL_CONTEXT context) {
+    if (!out || !language) return KvFail;
+    *out = nullptr;
+    KvComponent* instance = nullptr;
+    ZelVariant* variant = nullptr;
+    if (NewVariantInstance(language->Cache(), &instance, &variant) != KvOk) return KvFail;
+    KvStatus status = KvOk;
+    if (result) {
+        ZelVariantClear(result);
+        status = variant->AttachEngineVariant(result, static_cast<zelContext*>(context));
+    }
+    variant->Release();
+    if (status != KvOk) {
+        instance->Release();
+        return KvFail;
+    }
+    *out = instance;
+    return KvOk;
+}
 
 KvStatus ScriptArgumentToHolder(const TypeDesc* type, void** out, const ZEL_VARIANT* value, LanguageImpl* language,
                                 ZEL_CONTEXT context) {
     if (!type || !out || !value || !language) return KvFail;
     *out = nullptr;
+    if (type->kind == KvKindVariant) return ScriptVariantToComponent(out, value, language->Cache(), context);
     if (type->kind != KvKindLocalComponent) return ScriptValueToTyped(type, out, value, language->Cache());
     auto* description = reinterpret_cast<CompDesc*>(type->value);
     if (IsArrayDescription(description))

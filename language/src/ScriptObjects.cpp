@@ -194,7 +194,9 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     if (ok) {
         ok = method->GetReturnType(&returnType) == KvOk && returnType;
         if (ok) returned.type = *returnType;
-        ok = ok && NewTypedHolder(&returned.type, &returned.holder, language->Cache()) == KvOk;
+        ok = ok && (returned.type.kind == KvKindVariant
+                        ? NewVariantResultHolder(&returned.holder, result, language, context)
+                        : NewTypedHolder(&returned.type, &returned.holder, language->Cache())) == KvOk;
     }
     method->Release();
     if (ok) {
@@ -205,10 +207,12 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     for (size_t i = 0; ok && i < arguments.size(); ++i) {
         auto* target = const_cast<ZEL_VARIANT*>(args[i]);
         // (An array argument needs none: the component wrote into the script's array itself.)
-        if ((target->type & 0x4000) && arguments[i].type.kind == KvKindScalar)
-            WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
+        // (A Variant variable passed by reference needs none either: its holder is attached to it.)
+        bool copied = arguments[i].type.kind == KvKindScalar ||
+                      (arguments[i].type.kind == KvKindVariant && (target->type & 0xFF) != zelvar::VtVariantRef);
+        if ((target->type & 0x4000) && copied) WriteBackScriptValue(&arguments[i].type, arguments[i].holder, target);
     }
-    if (ok && result) {
+    if (ok && result && returned.type.kind != KvKindVariant) {
         ZelVariantClear(result);
         ok = TypedToScriptVariant(&returned.type, returned.holder, result) == KvOk;
     }

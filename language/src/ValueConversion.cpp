@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "kv/ProjectCache.h"
+#include "kv/Instance.h"
 #include "kv/KvValue.h"
 #include "kv/ScalarConversion.h"
 
@@ -167,13 +168,25 @@ KvStatus TypedToScriptVariant(const TypeDesc* type, const void* holder, ZEL_VARI
 KvStatus WriteBackScriptValue(const TypeDesc* type, const void* holder, ZEL_VARIANT* variant) {
     if (!holder || !variant || !type) return KvOk;
     if (variant->type & kArrayBit) return KvFail;
-    if (type->kind != KvKindScalar) return KvOk;
+    if (type->kind != KvKindScalar && type->kind != KvKindVariant) return KvOk;
     int32_t target = 0;
     if (ScriptVariantTypeToTypeCode(variant->type, &target) != KvOk || target == KvTypeNone) return KvOk;
     int32_t source = static_cast<int32_t>(type->value);
     const void* from = holder;
     char* text = nullptr;
-    if (source == KvTypeString) {
+    if (type->kind == KvKindVariant) {
+        // A variant holder gives its value in the variable's own type; one it cannot
+        // take leaves the variable as it was.
+        const TypeDesc wanted{KvKindScalar, target};
+        void* converted = nullptr;
+        KvComponent* value = nullptr;
+        if (static_cast<Instance*>(const_cast<void*>(holder))->GetImplementation(&value) != KvOk || !value) return KvOk;
+        KvStatus status = static_cast<KvVariantBase*>(value)->GetValueAs(&wanted, &converted);
+        value->Release();   // the converted value lives as long as the holder
+        if (status != KvOk || !converted) return KvOk;
+        source = target;
+        from = converted;
+    } else if (source == KvTypeString) {
         static_cast<KvStringBase*>(const_cast<void*>(holder))->GetText(&text);
         from = text ? text : "";
     }

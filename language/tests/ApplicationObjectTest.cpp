@@ -11,9 +11,17 @@ namespace {
 struct ApplicationObject : LanguageFixture {
     ApplicationObject() : LanguageFixture("", HostWorkbench) {}
     void TearDown() override {
+        if (customer_) customer_->Release();
         kvlang::ClearAllValues();
         LanguageFixture::TearDown();
     }
+    // A FakeCustomer added to the Language, for scripts to bind as "customer".
+    void AddCustomer() {
+        customer_ = new FakeCustomer(environment_.cache);
+        customer_->AddRef();
+        ASSERT_EQ(language->AddComponent(customer_, nullptr, 0), 0);
+    }
+    FakeCustomer* customer_ = nullptr;
 };
 
 }  // namespace
@@ -54,9 +62,7 @@ TEST_F(ApplicationObject, AnAbsentValueStopsTheProgramWithNoSuchValue) {
 }
 
 TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
-    auto* customer = new FakeCustomer(environment_.cache);
-    customer->AddRef();
-    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
     ScriptRun run = Run("Sub Start(app As Application)\r\n"
                         "    Dim c As Customer, n As Long\r\n"
                         "    Set c = app.Bind(\"customer\")\r\n"
@@ -71,28 +77,52 @@ TEST_F(ApplicationObject, ScriptsCallComponentMembersByName) {
                         "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
     EXPECT_EQ(run.printed, (std::vector<std::string>{"Hello, Ann", "Hello, Bo", " 42  5 -1 "}));
-    customer->Release();
+}
+
+// A Variant parameter and result: the component reads the value given in its own type
+// and answers it; what it stores in the argument ("swapped") comes back into a Variant
+// variable and a String variable passed by reference, leaves a Long variable that cannot
+// hold it as it was, and never reaches a value passed by value.
+TEST_F(ApplicationObject, VariantArgumentsAndResultsTravelWithTheirTypes) {
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
+    ScriptRun run = Run("Sub Start(app As Application)\r\n"
+                        "    Dim c As Customer, v As Variant, r As Variant, s As String, n As Long\r\n"
+                        "    Set c = app.Bind(\"customer\")\r\n"
+                        "    v = 41\r\n"
+                        "    r = c.Swap(v)\r\n"
+                        "    Print r + 1; v\r\n"
+                        "    v = \"text\"\r\n"
+                        "    r = c.Swap(v)\r\n"
+                        "    Print r; v\r\n"
+                        "    r = c.Swap(2.5)\r\n"
+                        "    Print r\r\n"
+                        "    s = \"kept\"\r\n"
+                        "    n = 7\r\n"
+                        "    Print c.Swap(s); s; c.Swap(n); n\r\n"
+                        "    r = c.Swap(v + \"!\")\r\n"
+                        "    Print r; v; IsEmpty(c.Swap(Empty))\r\n"
+                        "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(run.printed, (std::vector<std::string>{" 42 swapped", "textswapped", " 2.5 ", "keptswapped 7  7 ",
+                                                     "swapped!swapped-1 "}));
 }
 
 TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheComponent) {
-    auto* customer = new FakeCustomer(environment_.cache);
-    customer->AddRef();
-    ASSERT_EQ(language->AddComponent(customer, nullptr, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
     ScriptRun wrongCount = Run("Sub Start(app As Application)\r\n"
                                "    Dim c As Customer\r\n"
                                "    Set c = app.Bind(\"Customer\")\r\n"
                                "    Print c.Greet(\"a\", \"b\")\r\n"
                                "End Sub\r\n");
     EXPECT_EQ(wrongCount.errorCode, 440);
-    EXPECT_TRUE(customer->calls.empty());
+    EXPECT_TRUE(customer_->calls.empty());
     ScriptRun failing = Run("Sub Start(app As Application)\r\n"
                             "    Dim c As Customer\r\n"
                             "    Set c = app.Bind(\"Customer\")\r\n"
                             "    c.Fail\r\n"
                             "End Sub\r\n");
     EXPECT_EQ(failing.errorCode, 440);
-    EXPECT_EQ(customer->calls, std::vector<std::string>{"2/0"});
-    customer->Release();
+    EXPECT_EQ(customer_->calls, std::vector<std::string>{"2/0"});
 }
 
 namespace {
@@ -134,4 +164,25 @@ TEST_F(ApplicationObject, ShowUrlReachesTheHostsServicesAndARefusedTransferDoesN
     EXPECT_EQ(transfer.errorCode, 70);
     EXPECT_EQ(host.asked, (std::vector<std::string>{"show http://example.org/book in ''",
                                                     "show http://example.org/help in 'side'"}));
+}
+
+namespace {
+// A development host whose settings allow transferring files.
+struct TransferAllowed : LanguageFixture {
+    TransferAllowed()
+        : LanguageFixture("[prefs]\r\nsec-Workbench=\r\n\r\n[sec-Workbench]\r\nTransfer Files=1\r\n", HostWorkbench) {}
+};
+}  // namespace
+
+// Allowed, TransferURL hands the host's services the address and the local file.
+TEST_F(TransferAllowed, AnAllowedTransferReachesTheHostsServices) {
+    RecordingHostServices host;
+    host.AddRef();
+    ASSERT_EQ(environment_.cache->SetSharedObject(ServiceHostServices, &host), 0);
+    ScriptRun run = Run("Sub Start(p As PlugIn)\r\n"
+                        "    p.TransferURL \"http://example.org/book.kvd\", \"C:\\book.kvd\"\r\n"
+                        "End Sub\r\n");
+    environment_.cache->SetSharedObject(ServiceHostServices, nullptr);
+    ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
+    EXPECT_EQ(host.asked, std::vector<std::string>{"fetch http://example.org/book.kvd into C:\\book.kvd"});
 }

@@ -36,6 +36,7 @@ public:
         AddMethod("Total", {{"values", {KvKindLocalComponent, intptr_t(dynamicLongs_)}}}, {KvKindScalar, KvTypeLong});
         AddMethod("Owner", {{"who", {KvKindLocalComponent, intptr_t(address_)}}}, {KvKindScalar, KvTypeString});
         AddMethod("Fixed", {{"values", {KvKindLocalComponent, intptr_t(fixedLongs_)}}}, {KvKindScalar, KvTypeNone});
+        AddMethod("Swap", {{"v", {KvKindVariant, 0}}}, {KvKindVariant, 0});
         cache->CreateComponent("Attribute", &object);
         auto* count = static_cast<Attribute*>(object);
         count->SetName("Count", 0);
@@ -74,8 +75,28 @@ public:
             return status;
         }
         case 6: return KvOk;   // Fixed
+        case 7: return Swap(static_cast<Instance*>(params->GetAt(0)), static_cast<Instance*>(result));
         default: return KvFail;                                                // Fail
         }
+    }
+    // Swap(v As Variant) As Variant: answers the value given and leaves the text
+    // "swapped" in the argument.
+    static KvStatus Swap(Instance* argument, Instance* result) {
+        KvComponent* given = nullptr;
+        KvComponent* answer = nullptr;
+        KvStatus status = argument && result && argument->GetImplementation(&given) == KvOk &&
+                                  result->GetImplementation(&answer) == KvOk
+                              ? KvOk
+                              : KvFail;
+        TypeDesc* type = nullptr;
+        void* value = nullptr;
+        if (status == KvOk) status = static_cast<KvVariantBase*>(given)->GetValue(&type, &value);
+        if (status == KvOk) status = static_cast<KvVariantBase*>(answer)->SetValue(type, value);
+        const TypeDesc text{KvKindScalar, KvTypeString};
+        if (status == KvOk) status = static_cast<KvVariantBase*>(given)->SetValue(&text, "swapped");
+        for (KvComponent* held : {given, answer})
+            if (held) held->Release();
+        return status;
     }
     KvStatus Attach(KvComponent*, int16_t, KvFactory*) override { return KvFail; }
     KvStatus GetAttached(KvComponent** out, int16_t) override {

@@ -5,6 +5,8 @@
 #include <vector>
 #include "BuiltinSupport.h"
 #include "DataTypes.h"
+#include "DialogFunction.h"
+#include "DialogRun.h"
 #include "FileBuiltins.h"
 #include "FileNumberTable.h"
 #include "FileSearch.h"
@@ -33,8 +35,19 @@ bool PlainName(zelContext* context, const std::string& name) {
     return true;
 }
 
+// A Basic thread that serves a dialog function shares the Dir search of the thread that
+// opened the dialog, and that one of whoever opened its own: the outermost thread's.
+zelContext* OutermostContext(zelContext* context) {
+    for (int hops = 0; hops < 64; ++hops) {
+        ActiveDialog* opened = ServedDialogOf(context);
+        if (!opened || !opened->context || opened->context == context) break;
+        context = opened->context;
+    }
+    return context;
+}
+
 std::string DirNext(zelContext* context, ZEL_STRING_DESCR* pattern, int32_t attributes, bool withPattern) {
-    FindRecord& r = ThreadStateOf(context).dirSearch;
+    FindRecord& r = ThreadStateOf(OutermostContext(context)).dirSearch;
     int found = 1;
     if (withPattern) {
         std::string p = Text(pattern);

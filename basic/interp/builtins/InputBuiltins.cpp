@@ -12,6 +12,7 @@
 #include "FileBuiltins.h"
 #include "FileNumberTable.h"
 #include "NumberText.h"
+#include "InputText.h"
 #include "VariantArguments.h"
 
 namespace {
@@ -173,27 +174,6 @@ bool SetVariantString(zelContext* context, ZEL_VARIANT* target, const std::strin
     return true;
 }
 
-// A field's text as a value: #NULL# is Null, a date literal between # a Date, a whole
-// number an Integer or Long, other number text a Double, the rest a String.
-void TextToVariant(zelContext* context, ZEL_VARIANT* target, const std::string& text) {
-    double number = 0;
-    if (text == "#NULL#") { target->type = kVtNull; return; }
-    if (text.size() >= 2 && text.front() == '#' && text.back() == '#' &&
-        ParseDateText(std::string_view(text).substr(1, text.size() - 2), &number, DateTextMode::FileData)) {
-        target->type = kVtDate;
-        target->value.r8 = number;
-        return;
-    }
-    if (!text.empty() && IsNumberText(text) && TextToDouble(text, &number) == 0) {
-        bool whole = IsIntegerText(text);
-        if (whole && number >= -32768 && number <= 32767) { target->type = kVtInteger; target->value.i2 = int16_t(number); }
-        else if (whole && number >= -2147483648.0 && number <= 2147483647.0) { target->type = kVtLong; target->value.i4 = int32_t(number); }
-        else { target->type = kVtDouble; target->value.r8 = number; }
-        return;
-    }
-    SetVariantString(context, target, text);
-}
-
 }  // namespace
 
 void FileInputInit(zelContext* context, int32_t number) {
@@ -281,7 +261,7 @@ void InputVariant(zelContext* context, ZEL_VARIANT* target) {
             std::string literal = s.buffer.substr(s.position, close - s.position + 1);
             s.position = close + 1;
             EndOfInputField(context);
-            TextToVariant(context, target, literal);
+            InputTextToVariant(context, target, literal);
         } else {
             std::string text = s.buffer.substr(s.position, close - s.position);
             s.position = close;
@@ -293,7 +273,7 @@ void InputVariant(zelContext* context, ZEL_VARIANT* target) {
     size_t end = FindDelimiter(context, false);
     std::string text = s.buffer.substr(s.position, end == std::string::npos ? std::string::npos : end - s.position);
     PassDelimiter(context, end);
-    TextToVariant(context, target, text);
+    InputTextToVariant(context, target, text);
 }
 
 void LineInput(zelContext* context, ZEL_STRING_DESCR* target) {

@@ -36,7 +36,7 @@ void InputTextToVariant(zelContext* context, ZEL_VARIANT* out, std::string_view 
     if (text[0] == '#') {
         if (text == "#NULL#") { VariantResult(out, kVtNull); return; }
         double serial = 0;
-        if (text.size() >= 2 && ParseDateText(text.substr(1, text.size() - 2), &serial, DateTextMode::FileData)) {
+        if (text.size() >= 2 && text.back() == '#' && ParseDateText(text.substr(1, text.size() - 2), &serial, DateTextMode::FileData)) {
             VariantResult(out, kVtDate)->value.r8 = serial;
             return;
         }

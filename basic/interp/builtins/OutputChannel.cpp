@@ -8,6 +8,7 @@
 #include "DataTypes.h"
 #include "Format.h"
 #include "Instance.h"
+#include "MessageDialogs.h"
 #include "NumberText.h"
 #include "PrintFile.h"
 #include "VariantArguments.h"
@@ -112,14 +113,21 @@ std::string UserIO(zelContext* context, const std::string* text, uint16_t flags)
     std::string reply;
     zelInstance* instance = InstanceOf(context);
     bool onThread = context && context->GetThread();
+    bool toHost = instance && (((flags & kUserIOEmit) && instance->emitCallback) || instance->userIOCallback);
+    ZEL_STRING_DESCR out = toHost ? HostCopy(context, text) : ZEL_STRING_DESCR{};
+    if (toHost && text && !text->empty() && !out.text) {
+        // The host never sees part of a statement's text: no room for its copy is error 7.
+        state.userIOInProgress = false;
+        RaiseError(context, kErrNoMemory);
+        return std::string();
+    }
     if ((flags & kUserIOEmit) && instance && instance->emitCallback) {
         if (onThread) ZelClrResuming(reinterpret_cast<ZEL_CONTEXT>(context));
-        ZEL_STRING_DESCR out = HostCopy(context, text);
         instance->emitCallback(text ? &out : nullptr, flags & 0x0F);
         ZelFreeDescr(&out);
     } else if (instance && instance->userIOCallback) {
         if (onThread) ZelClrResuming(reinterpret_cast<ZEL_CONTEXT>(context));
-        ZEL_STRING_DESCR out = HostCopy(context, text), answer{};
+        ZEL_STRING_DESCR answer{};
         bool input = flags & kUserIOInput;
         int16_t result = instance->userIOCallback(text ? &out : nullptr, input ? &answer : nullptr,
                                                   (instance->userIOFlags & 1) ? reinterpret_cast<ZEL_CONTEXT>(context) : nullptr);
@@ -132,8 +140,14 @@ std::string UserIO(zelContext* context, const std::string* text, uint16_t flags)
             ZelThreadSuspend(context->GetThread());
             return std::string();
         }
-    } else if (!(flags & kUserIOInput)) {
-        MessageBoxA(instance ? instance->owner : nullptr, text ? text->c_str() : "", "", MB_OK);
+    } else if (flags & kUserIOInput) {
+        // No host screen: the engine asks with its own input box, the text as the prompt.
+        InputBoxRequest request;
+        if (text) request.prompt = *text;
+        reply = RunInputDialog(context, request);
+    } else {
+        // ... and shows output in its own message box, under the engine's title.
+        RunMessageDialog(context, text ? *text : std::string(), nullptr, {});
     }
     state.userIOInProgress = false;
     return reply;

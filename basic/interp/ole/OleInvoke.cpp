@@ -144,7 +144,8 @@ bool WriteBack(zelContext* context, const OleState& state, ByReference* r) {
 }
 
 // The ids of the member and of the named arguments; false when the object does not
-// know one of the names (error 438 is stored).
+// know one of the names. No error is stored then: the late-bound walk tries the object's
+// default member next and raises 438 itself when nothing takes the name.
 bool MemberIds(zelContext* context, IDispatch* object, const char* name, uint32_t namedCount, const char** names,
                std::vector<DISPID>* ids) {
     ids->assign(namedCount + 1, DISPID_VALUE);
@@ -158,10 +159,7 @@ bool MemberIds(zelContext* context, IDispatch* object, const char* name, uint32_
     HRESULT hr = converted ? RetryWhileRejected([&] {
         return object->GetIDsOfNames(IID_NULL, pointers.data(), namedCount + 1, LOCALE_SYSTEM_DEFAULT, ids->data());
     }) : DISP_E_UNKNOWNNAME;
-    if (FAILED(hr)) {
-        StoreErrorText(context, kErrNoSuchMember, nullptr);
-        return false;
-    }
+    if (FAILED(hr)) return false;
     if (namedCount == 0) ole::MemberIds().Add(object, name, (*ids)[0]);
     return true;
 }

@@ -167,6 +167,28 @@ TEST_F(SqlPrograms, SchemaListsTablesAndColumnsAsSqliteDoes) {
     EXPECT_EQ(printed, want);
 }
 
+// Data sources fill a one-dimensional array from its lower bound; the facts about the
+// connection (6 to 14) come from the driver's SQLGetInfo into the first element.
+TEST_F(SqlPrograms, SchemaListsDataSourcesAndTheFactsOfTheConnection) {
+    ASSERT_EQ(Run(Program(R"(    Dim s(1 To 5) As Variant, z(0 To 4) As Variant, two(0 To 1, 0 To 1) As Variant
+    Dim info(0 To 0) As Variant, n As Integer, m As Integer, i As Integer, a As Integer, ok As Integer, dbms As String
+    n = SQLGetSchema(c, 1, "", s)
+    m = SQLGetSchema(c, 1, "", z)
+    For i = 1 To n
+        If VarType(s(i)) <> 8 Or Len(s(i)) = 0 Then Print "empty source name"; i
+    Next i
+    Print n >= 0 And n <= 5; m = n - 1; SQLGetSchema(c, 1, "", two)
+    For a = 6 To 14
+        info(0) = Empty
+        n = SQLGetSchema(c, a, "", info)
+        If (n = 0 Or n = 1) And VarType(info(0)) = 8 Then ok = ok + 1
+        If a = 9 Then dbms = info(0)
+    Next a
+    Print ok; dbms; SQLGetSchema(c, 9, "", two); SQLGetSchema(c + 7, 9, "", info))")),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({-1, -1, -1}), " 9 SQLite" + Numbers({-1, -1})}));
+}
+
 TEST_F(SqlPrograms, FailuresComeBackAsCodesWithTheirDetailsInSqlError) {
     ASSERT_EQ(Run(Program(R"(    Dim e(0 To 4, 0 To 2) As Variant, flat(0 To 2) As Variant
     Print SQLExecQuery(c, "SELECT * FROM nowhere")

@@ -34,4 +34,11 @@ Sub Main
     Call Exclaim(bag.t)
     Print bag.n; bag.t; bag.Count
     ' expect:  12 hi!! 2 
+    ' A call of what a call gave: the bag's default member takes the item's name.
+    Print bag.Self()("t"); bag.Self()("n")
+    ' expect: hi!! 12 
+    Dim bags(2) As Bag
+    Set bags(1) = bag
+    Print bags(1)("t")
+    ' expect: hi!!
 End Sub

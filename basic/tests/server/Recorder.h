@@ -131,10 +131,13 @@ public:
         ++Recorded().nameLookups;
         Recorded().lookedUp.assign(names, names + count);
         HRESULT hr = S_OK;
+        // A recorder named "wrapper" knows only its Name; its default member is a recorder
+        // that knows the rest.
+        bool wrapper = name == L"wrapper";
         for (UINT i = 0; i < count; ++i) {
             ids[i] = DISPID_UNKNOWN;
             for (const auto& n : kNames)
-                if (_wcsicmp(n.name, names[i]) == 0) ids[i] = n.id;
+                if (_wcsicmp(n.name, names[i]) == 0 && (!wrapper || n.id == kName)) ids[i] = n.id;
             if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
         }
         return hr;
@@ -150,6 +153,13 @@ public:
         switch (member) {
         case DISPID_VALUE:
             if (count != 0) return DISP_E_BADPARAMCOUNT;
+            if (name == L"wrapper") {
+                auto* inner = new Recorder;
+                inner->name = L"inner";
+                result->vt = VT_DISPATCH;
+                result->pdispVal = inner;
+                return S_OK;
+            }
             return Text(result, L"value of " + name);
         case kEcho:   // Echo(a, b): "a,b" as texts; Echo(a): a itself
             if (count == 1) return VariantCopyInd(result, &args[0]);

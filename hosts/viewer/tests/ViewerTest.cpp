@@ -98,6 +98,19 @@ TEST_F(ViewerTest, OpensTheSampleFromTheCommandLineRunsItAndUnloadsEverythingOnC
     EXPECT_EQ(shown.right - shown.left, view.right);
 
     ASSERT_TRUE(AnyLoaded(kEnvironmentLibraries));
+    // The Basic engine's address range, found through a string it makes.
+    using AllocStringFn = char* (*)(const char*);
+    using FreeStringFn = void (*)(char*);
+    HMODULE engine = GetModuleHandleA("kvvb.dll");
+    ASSERT_NE(engine, nullptr);
+    auto allocString = reinterpret_cast<AllocStringFn>(GetProcAddress(engine, "ZelAllocString"));
+    auto freeString = reinterpret_cast<FreeStringFn>(GetProcAddress(engine, "ZelFreeString"));
+    ASSERT_TRUE(allocString && freeString);
+    char* probe = allocString("probe");
+    MEMORY_BASIC_INFORMATION range = {};
+    ASSERT_NE(VirtualQuery(probe, &range, sizeof range), 0u);
+    freeString(probe);
+
     ASSERT_TRUE(CloseFrame());
     app->ExitInstance();
     std::vector<std::string> left;
@@ -105,6 +118,11 @@ TEST_F(ViewerTest, OpensTheSampleFromTheCommandLineRunsItAndUnloadsEverythingOnC
         for (const std::string& library : kEnvironmentLibraries)
             if (lstrcmpiA(loaded.c_str(), library.c_str()) == 0) left.push_back(loaded);
     EXPECT_TRUE(left.empty()) << "still loaded: " << Joined(left);
+    // The engine gave its range back: a viewer started later in this process reserves
+    // its own, however many came before it.
+    MEMORY_BASIC_INFORMATION after = {};
+    ASSERT_NE(VirtualQuery(range.AllocationBase, &after, sizeof after), 0u);
+    EXPECT_EQ(after.State, DWORD(MEM_FREE));
 }
 
 // The sample's Main form runs with its menu: the bar shows in the viewer's window above

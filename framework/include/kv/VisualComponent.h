@@ -1,9 +1,7 @@
-// The base of the library's components that a host can show through an Instance: the
-// visual protocol, each operation answering a fixed value until a class overrides it.
+// The base of components that a host can show through an Instance: the visual protocol,
+// each operation answering a fixed value until a class overrides it.
 #pragma once
 #include "kv/KvComponent.h"
-
-namespace formcomp {
 
 class VisualComponent : public KvComponent {
 public:
@@ -17,5 +15,3 @@ public:
     virtual KvStatus GetMember(const char*, void**) { return KvFail; }           // 34
     virtual KvStatus FindAttribute(const char*, KvComponent**) { return KvFail; } // 35
 };
-
-}  // namespace formcomp

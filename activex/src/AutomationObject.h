@@ -1,0 +1,19 @@
+// The "Autoobject": an automation object over one hosted component, with the IKvOle
+// interface of the type library (the Link property names the component it hosts).
+#pragma once
+#include "AutoObject.h"
+
+namespace kvole {
+
+// IKvOle, as the type library declares it: a dual interface.
+struct IKvOle : public IDispatch {
+    virtual HRESULT STDMETHODCALLTYPE get_Link(BSTR* out) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Link(BSTR path) = 0;
+    virtual HRESULT STDMETHODCALLTYPE AboutBox() = 0;
+};
+
+// The create function of the table's control and automation rows: the new object's inner
+// unknown with its one reference, or null.
+IUnknown* CreateAutomationObject(IUnknown* outer);
+
+}
