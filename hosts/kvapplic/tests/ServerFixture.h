@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
-#include "ChildProcess.h"
 #include "DispatchCall.h"
+#include "HostStart.h"
 #include "Identifiers.h"
 #include "ProgramFolder.h"
-#include "kv/KvFactory.h"
-#include "kv/Loader.h"
 #include "kv/ProjectCache.h"
 
 namespace kvapplictest {
@@ -48,34 +46,20 @@ public:
     // The folder the sample project was made in ("" when the generator failed).
     const std::string& SampleFolder() {
         if (sampleFolder_.empty()) {
-            char temp[MAX_PATH] = "";
-            GetTempPathA(MAX_PATH, temp);
-            std::string folder = std::string(temp) + "elvane-kvapplic-" + std::to_string(GetCurrentProcessId());
-            ProcessResult made = RunProcess("\"" + ProgramFolder() + "\\make-addressbook.exe\" \"" + folder + "\"");
-            EXPECT_EQ(made.exitCode, 0u) << made.output;
-            if (made.exitCode == 0) sampleFolder_ = folder;
+            std::string failure;
+            sampleFolder_ = MakeSampleProject(ProgramFolder(), "elvane-kvapplic", &failure);
+            EXPECT_FALSE(sampleFolder_.empty()) << failure;
         }
         return sampleFolder_;
     }
 
 private:
     Host() {
-        loaderLibrary_ = LoadLibraryA((ProgramFolder() + "\\KVLOADER.dll").c_str());
-        auto entry = loaderLibrary_ ? reinterpret_cast<KvFactory* (*)(const char*)>(
-                                          GetProcAddress(loaderLibrary_, "GetDllFactory"))
-                                    : nullptr;
-        KvFactory* factory = entry ? entry(nullptr) : nullptr;
-        KvObject* made = nullptr;
-        if (factory && factory->CreateInstance(nullptr, &made) == 0) loader_ = static_cast<Loader*>(made);
-        KvComponent* cache = nullptr;
-        if (loader_ && loader_->Init(0, 0) == 0 && loader_->GetProjectCache(&cache) == 0)
-            environment_ = static_cast<ProjectCache*>(cache);
+        environment_ = StartHostEnvironment(ProgramFolder());
         server_ = LoadLibraryA((ProgramFolder() + "\\KVAPPLIC.dll").c_str());
     }
     // The environment lives as long as the process: the objects the server hands out
     // keep references into it.
-    HMODULE loaderLibrary_ = nullptr;
-    Loader* loader_ = nullptr;
     ProjectCache* environment_ = nullptr;
     HMODULE server_ = nullptr;
     std::string sampleFolder_;

@@ -6,13 +6,11 @@
 #include <windows.h>
 #include <ole2.h>
 #include <string>
-#include "ChildProcess.h"
+#include "HostStart.h"
 #include "ProgramFolder.h"
 #include "kv/CompDesc.h"
 #include "kv/ErrorList.h"
-#include "kv/KvFactory.h"
 #include "kv/KvValue.h"
-#include "kv/Loader.h"
 #include "kv/OleDataObject.h"
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
@@ -68,25 +66,13 @@ public:
 private:
     Environment() {
         OleInitialize(nullptr);
-        char temp[MAX_PATH] = "";
-        GetTempPathA(MAX_PATH, temp);
-        std::string folder = std::string(temp) + "elvane-kvdataob-" + std::to_string(GetCurrentProcessId());
-        ProcessResult made = RunProcess("\"" + ProgramFolder() + "\\make-addressbook.exe\" \"" + folder + "\"");
-        if (made.exitCode == 0) sampleFolder_ = folder;
-        HMODULE library = LoadLibraryA((ProgramFolder() + "\\KVLOADER.dll").c_str());
-        auto entry = library ? reinterpret_cast<KvFactory* (*)(const char*)>(GetProcAddress(library, "GetDllFactory"))
-                             : nullptr;
-        KvFactory* factory = entry ? entry(nullptr) : nullptr;
-        KvObject* loader = nullptr;
-        KvComponent* cache = nullptr;
-        if (factory && factory->CreateInstance(nullptr, &loader) == 0 && static_cast<Loader*>(loader)->Init(0, 0) == 0 &&
-            static_cast<Loader*>(loader)->GetProjectCache(&cache) == 0)
-            cache_ = static_cast<ProjectCache*>(cache);
+        sampleFolder_ = MakeSampleProject(ProgramFolder(), "elvane-kvdataob", nullptr);
+        cache_ = StartHostEnvironment(ProgramFolder());
         KvComponent* project = nullptr;
         if (cache_ && !sampleFolder_.empty()) cache_->OpenProject(SampleProject().c_str(), &project);
         if (project) project->Release();
     }
-    // Kept for the life of the process: the loader and the environment with it.
+    // Kept for the life of the process, with the Loader that made it.
     ProjectCache* cache_ = nullptr;
     std::string sampleFolder_;
 };
