@@ -146,3 +146,22 @@ function(elvane_debug_links_test)
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_debug_links.py --objcopy ${CMAKE_OBJCOPY}
             --objdump ${CMAKE_OBJDUMP} --function ZelCompile $<TARGET_FILE:kvvb> ${binaries})
 endfunction()
+
+# A type library compiled from IDL by widl at build time and the resource script that
+# embeds it: sets NAME_RC to the script configured from RC_IN, in which @NAME_TLB@ names
+# the compiled library (the resource TYPELIB 1 of the server that carries it).
+function(elvane_type_library name idl rc_in)
+  find_program(ELVANE_WIDL NAMES x86_64-w64-mingw32-widl widl REQUIRED)
+  find_path(ELVANE_STDOLE_DIR stdole32.tlb PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+            /usr/lib/wine/x86_64-windows /usr/lib64/wine/x86_64-windows NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  get_filename_component(base ${idl} NAME_WE)
+  set(${name}_TLB ${CMAKE_CURRENT_BINARY_DIR}/${base}.tlb)
+  add_custom_command(OUTPUT ${${name}_TLB}
+    COMMAND ${ELVANE_WIDL} --win64 -L ${ELVANE_STDOLE_DIR} -t -o ${${name}_TLB} ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${idl}
+    COMMENT "widl: ${base}.tlb")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${base}.rc)
+  configure_file(${rc_in} ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${${name}_TLB})
+  set(${name}_RC ${rc} PARENT_SCOPE)
+endfunction()

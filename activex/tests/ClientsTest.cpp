@@ -8,18 +8,10 @@
 #include <sstream>
 #include <vector>
 #include "ServerFolder.h"
-#include "kvvb.h"
+#include "BasicProgram.h"
 
 namespace {
 using namespace kvoletest;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
-    return lines;
-}
 
 struct Clients : ::testing::Test {
     void SetUp() override {
@@ -82,51 +74,9 @@ TEST_F(Clients, AVBScriptClientPassesVariablesByReferenceAndSeesTheErrorText) {
     EXPECT_EQ(RunScript("client.vbs"), expected);
 }
 
-// A Basic program run on a thread of its own engine instance, its printed lines collected.
-struct BasicRun {
-    static inline std::vector<std::string>* printed = nullptr;
-    static int16_t Collect(ZEL_STRING_DESCR* text, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
-        if (printed)
-            printed->push_back(text && text->length
-                                   ? std::string(static_cast<const char*>(ZelEngineAddressToPointer(text->text)), text->length)
-                                   : std::string());
-        return 0;
-    }
-    static int16_t Quiet(uint16_t, int32_t, uint32_t, const char*, const char*) { return 0; }
-
-    std::vector<std::string> lines;
-    std::string error;
-
-    void Run(const std::string& source) {
-        ZEL_INSTANCE instance = nullptr;
-        ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);
-        printed = &lines;
-        void* thread = nullptr;
-        std::string sourcePath = ServerFolder::Get().Path("client.bas"), image = ServerFolder::Get().Path("client.zex");
-        ServerFolder::Get().Write("client.bas", source);
-        uint32_t module = 0;
-        uint16_t main = 0;
-        ASSERT_EQ(ZelSetUserIOCallBack(instance, Collect), 0);
-        ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
-        ASSERT_EQ(ZelCompile(instance, sourcePath.c_str(), image.c_str(), reinterpret_cast<void*>(&Quiet), nullptr,
-                             nullptr, nullptr), 0);
-        ASSERT_EQ(ZelLoad(instance, image.c_str(), &module), 0);
-        ASSERT_EQ(ZelFindProc(instance, module, "MAIN", &main), 0);
-        if (ZelCallProc(thread, module, main, nullptr) != 0) {
-            ZEL_ERROR_INFO info{};
-            ZelGetErrorInfo(thread, &info, sizeof info);
-            error = std::to_string(info.code) + ": " + (info.text ? info.text : "");
-            ZelThreadHalt(thread);
-        }
-        ZelUnload(instance, module);
-        ZelTerminate(instance);
-        printed = nullptr;
-    }
-};
-
 TEST_F(Clients, ABasicProgramMakesTheObjectWithCreateObject) {
     BasicRun run;
-    run.Run("Sub Main\r\n"
+    run.Run(ServerFolder::Get().Path("client"), "Sub Main\r\n"
             "Dim o As Object\r\n"
             "Set o = CreateObject(\"Elvane.Autoobject\")\r\n"
             "o.Link = \"OleProbe\"\r\n"

@@ -37,6 +37,8 @@ public:
     KvStatus TakeHandle(intptr_t) override { return 0; }
     KvStatus ShowInstancePicture(KvObject*) override { return -1; }
     KvStatus Draw(HDC, const RECT*) override { ++draws; return 0; }
+    KvStatus GetRect(RECT*) override { return -1; }
+    KvStatus GetMetafile(HMETAFILE*) override { return -1; }
 };
 
 // The implementation class: records what reaches it. A widget that renders draws a

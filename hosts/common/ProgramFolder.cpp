@@ -1,11 +1,12 @@
 #include "ProgramFolder.h"
-#include <windows.h>
 #include <vector>
 
-std::string ProgramFolder() {
+std::string ProgramFolder() { return ModuleFolder(nullptr); }
+
+std::string ModuleFolder(HMODULE module) {
     std::vector<char> path(MAX_PATH);
     for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+        DWORD length = GetModuleFileNameA(module, path.data(), DWORD(path.size()));
         if (length == 0) return ".";
         if (length < path.size()) {
             std::string full(path.data(), length);

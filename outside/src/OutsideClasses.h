@@ -23,14 +23,16 @@ private:
     bool ownsModule_ = false;
 };
 
-// Owns one loaded bitmap or icon and draws it stretched into a rectangle, or shows a
-// component instance by letting it paint itself.
+// Owns one loaded bitmap, icon or metafile and draws it stretched into a rectangle, or
+// shows a component instance by letting it paint itself.
 class PictureHandleImpl : public PictureHandle {
 public:
     ~PictureHandleImpl() override;
     KvStatus TakeHandle(intptr_t handle) override;
     KvStatus ShowInstancePicture(KvObject* instance) override;
     KvStatus Draw(HDC dc, const RECT* bounds) override;
+    KvStatus GetRect(RECT* out) override;
+    KvStatus GetMetafile(HMETAFILE* out) override;
 
 private:
     void Discard();
@@ -40,6 +42,7 @@ private:
 
     intptr_t handle_ = 0;
     bool isBitmap_ = false;
+    bool isMetafile_ = false;
     Instance* instance_ = nullptr;
     bool activated_ = false;   // the handle opened the instance and closes it
 };

@@ -24,16 +24,19 @@ void PictureHandleImpl::ForgetInstance() {
 
 void PictureHandleImpl::Discard() {
     if (!handle_) return;
-    if (isBitmap_) DeleteObject(reinterpret_cast<HGDIOBJ>(handle_));
+    if (isMetafile_) DeleteMetaFile(reinterpret_cast<HMETAFILE>(handle_));
+    else if (isBitmap_) DeleteObject(reinterpret_cast<HGDIOBJ>(handle_));
     else DestroyIcon(reinterpret_cast<HICON>(handle_));
     handle_ = 0;
 }
 
-// Only a bitmap or an icon is taken over; anything else stays the caller's.
+// Only a bitmap, an icon or a metafile is taken over; anything else stays the caller's.
 KvStatus PictureHandleImpl::TakeHandle(intptr_t handle) {
     if (!handle) return KvFail;
-    bool isBitmap = GetObjectType(reinterpret_cast<HGDIOBJ>(handle)) == OBJ_BITMAP;
-    if (!isBitmap) {
+    DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(handle));
+    bool isBitmap = type == OBJ_BITMAP;
+    bool isMetafile = type == OBJ_METAFILE;
+    if (!isBitmap && !isMetafile) {
         ICONINFO info{};
         if (!GetIconInfo(reinterpret_cast<HICON>(handle), &info)) return KvFail;
         if (info.hbmColor) DeleteObject(info.hbmColor);
@@ -43,6 +46,7 @@ KvStatus PictureHandleImpl::TakeHandle(intptr_t handle) {
     ForgetInstance();   // what the handle was given last is what it shows
     handle_ = handle;
     isBitmap_ = isBitmap;
+    isMetafile_ = isMetafile;
     return KvOk;
 }
 
@@ -91,9 +95,54 @@ KvStatus PictureHandleImpl::Draw(HDC dc, const RECT* bounds) {
     if (!dc || !bounds) return KvFail;
     if (instance_) return DrawInstance(dc, bounds);
     if (!handle_) return KvFail;
+    if (isMetafile_) return PlayMetaFile(dc, reinterpret_cast<HMETAFILE>(handle_)) ? KvOk : KvFail;
     if (isBitmap_) return DrawBitmap(dc, *bounds);
     BOOL drawn = DrawIconEx(dc, bounds->left, bounds->top, reinterpret_cast<HICON>(handle_),
                             bounds->right - bounds->left, bounds->bottom - bounds->top, 0, nullptr, DI_NORMAL);
     return drawn ? KvOk : KvFail;
+}
+// An instance measures by its design size, a bitmap and an icon by their own; a metafile
+// carries no size of its own and answers -1.
+KvStatus PictureHandleImpl::GetRect(RECT* out) {
+    if (!out) return KvFail;
+    *out = RECT{};
+    if (instance_) {
+        if (instance_->GetDesignSize(out) != KvOk) return KvFail;
+        *out = RECT{0, 0, out->right - out->left, out->bottom - out->top};
+        return KvOk;
+    }
+    if (!handle_ || isMetafile_) return KvFail;
+    if (isBitmap_) {
+        BITMAP info{};
+        if (!GetObjectA(reinterpret_cast<HBITMAP>(handle_), sizeof info, &info)) return KvFail;
+        *out = RECT{0, 0, info.bmWidth, info.bmHeight};
+        return KvOk;
+    }
+    *out = RECT{0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+    return KvOk;
+}
+
+// The picture drawn into a new memory metafile whose window is its rectangle.
+KvStatus PictureHandleImpl::GetMetafile(HMETAFILE* out) {
+    if (!out) return KvFail;
+    *out = nullptr;
+    if (isMetafile_ && handle_) {
+        *out = CopyMetaFileA(reinterpret_cast<HMETAFILE>(handle_), nullptr);
+        return *out ? KvOk : KvFail;
+    }
+    RECT bounds{};
+    if (GetRect(&bounds) != KvOk) return KvFail;
+    HDC dc = CreateMetaFileA(nullptr);
+    if (!dc) return KvFail;
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, bounds.right, bounds.bottom, nullptr);
+    KvStatus drawn = Draw(dc, &bounds);
+    HMETAFILE made = CloseMetaFile(dc);
+    if (drawn != KvOk || !made) {
+        if (made) DeleteMetaFile(made);
+        return KvFail;
+    }
+    *out = made;
+    return KvOk;
 }
 }

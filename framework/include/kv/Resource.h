@@ -22,4 +22,8 @@ public:
     virtual KvStatus TakeHandle(intptr_t handle) = 0;                                       // 10
     virtual KvStatus ShowInstancePicture(KvObject* instance) = 0;                           // 11
     virtual KvStatus Draw(HDC dc, const RECT* bounds) = 0;                                  // 12
+    // The picture's own rectangle in pixels, from (0, 0).
+    virtual KvStatus GetRect(RECT* out) = 0;                                                // 13
+    // A new metafile that draws the picture into its rectangle; the caller owns it.
+    virtual KvStatus GetMetafile(HMETAFILE* out) = 0;                                       // 14
 };

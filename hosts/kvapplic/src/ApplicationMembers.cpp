@@ -1,0 +1,93 @@
+// The members that load projects and hand out components.
+#include "Application.h"
+#include "ArgumentText.h"
+#include "ServerModule.h"
+#include "ServerStrings.h"
+#include "kv/ErrorList.h"
+#include "kv/Instance.h"
+#include "kv/KvFactory.h"
+#include "kv/Loader.h"
+#include "kv/ProjectCache.h"
+#include "kv/ProjectHost.h"
+
+namespace kvapplic {
+namespace {
+constexpr KvStatus ProjectLoadedAlready = 0x5001;
+
+// The "OleProxy" factory's create: the component in, an IDispatch with one reference out.
+KvStatus ProxyWrap(KvFactory* proxy, KvComponent* component, IDispatch** out) {
+    return proxy->CreateInstance(component, reinterpret_cast<KvObject**>(out));
+}
+}
+
+bool Application::BeginMember(BSTR argument, std::string* text, unsigned id) {
+    if (errors_) static_cast<ErrorList*>(errors_)->Clear();
+    if (ArgumentText(argument, text)) return true;
+    SetException(int32_t(id), ServerText(TextArgumentRefused));
+    return false;
+}
+
+// Nothing is collected behind it: the environment's projects are reached by path.
+IDispatch* Application::Components() { return nullptr; }
+
+// A project stays loaded in the environment, where later component paths name it; the
+// member itself always answers Nothing.
+IDispatch* Application::LoadProject(BSTR projectName) {
+    std::string name;
+    if (!BeginMember(projectName, &name, TextLoadProjectError)) return nullptr;
+    KvComponent* project = nullptr;
+    KvStatus status = KvFail;
+    KvObject* host = nullptr;
+    if (Environment()->GetSharedObject(ServiceProjectHost, &host) == KvOk && host) {
+        status = static_cast<ProjectHost*>(host)->OpenProject(&project, name.c_str());
+        host->Release();
+    } else {
+        status = Environment()->OpenProject(name.c_str(), &project);
+    }
+    if (project) project->Release();
+    if (status != KvOk && status != ProjectLoadedAlready) return RecordError(true, TextLoadProjectError);
+    return nullptr;
+}
+
+IDispatch* Application::LoadComponent(BSTR componentName) {
+    std::string name;
+    if (!BeginMember(componentName, &name, TextCannotCreateInstance)) return nullptr;
+    KvComponent* made = nullptr;
+    if (Environment()->CreateInstanceByName(name.c_str(), &made, nullptr) != KvOk || !made)
+        return RecordError(true, TextCannotCreateInstance);
+    auto* instance = static_cast<Instance*>(made);
+    if (instance->Activate(HostAutomation, 0) != KvOk || instance->SetParentWindow(nullptr) != KvOk) {
+        instance->Release();
+        return RecordError(true, TextCannotCreateInstance);
+    }
+    IDispatch* wrapped = WrapComponent(instance);
+    instance->Release();
+    return wrapped;
+}
+
+// The library serving "OleProxy" is pinned once per process, so the automation objects
+// it makes stay usable until the server itself goes. Without a Loader to pin it through,
+// or when pinning fails, the wrapper is refused: an object whose code may be unloaded
+// under it is never handed out.
+IDispatch* Application::WrapComponent(KvComponent* component) {
+    KvFactory* proxy = nullptr;
+    if (Environment()->GetFactory("OleProxy", &proxy) != KvOk || !proxy) return RecordError(true, TextCannotCreateProxy);
+    HMODULE pinned = nullptr;
+    if (!ProxyLibraryKept()) {
+        if (!loader || static_cast<Loader*>(loader)->LoadClassLibrary("OleProxy", &pinned) != KvOk || !pinned) {
+            proxy->Release();
+            return RecordError(false, TextCannotCreateProxy);
+        }
+        KeepProxyLibrary(pinned);
+    }
+    IDispatch* wrapped = nullptr;
+    KvStatus status = ProxyWrap(proxy, component, &wrapped);
+    proxy->Release();
+    if (status == KvOk && wrapped) return wrapped;
+    if (pinned) {
+        KeepProxyLibrary(nullptr);
+        FreeLibrary(pinned);
+    }
+    return RecordError(true, TextLoadComponentError);
+}
+}

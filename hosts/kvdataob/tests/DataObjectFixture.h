@@ -1,0 +1,104 @@
+// An environment started in the test process as a host starts it, with the sample project
+// opened (made once per process by the examples' generator), and OleDataObjects made by
+// class name as the form components make them.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <ole2.h>
+#include <string>
+#include "HostStart.h"
+#include "ProgramFolder.h"
+#include "kv/CompDesc.h"
+#include "kv/ErrorList.h"
+#include "kv/KvValue.h"
+#include "kv/OleDataObject.h"
+#include "kv/Project.h"
+#include "kv/ProjectCache.h"
+
+namespace kvdataobtest {
+
+class Environment {
+public:
+    static Environment& Get() {
+        static Environment environment;
+        return environment;
+    }
+    ProjectCache* Cache() const { return cache_; }
+    const std::string& SampleFolder() const { return sampleFolder_; }
+    std::string SampleProject() const { return sampleFolder_ + "\\AddressBook.kvd"; }
+
+    // The description a path names, with one reference, or null.
+    CompDesc* Find(const char* path) {
+        KvComponent* found = nullptr;
+        if (!cache_ || cache_->FindByPath(path, &found, 1) != 0) return nullptr;
+        return static_cast<CompDesc*>(found);
+    }
+    OleDataObject* NewDataObject() {
+        KvObject* made = nullptr;
+        if (!cache_ || cache_->CreateComponent("OleDataObject", &made) != 0) return nullptr;
+        return static_cast<OleDataObject*>(made);
+    }
+    // "code message" of the thread's last recorded error, "<none>" without one.
+    std::string LastError() {
+        KvObject* errors = nullptr;
+        if (!cache_ || cache_->GetSharedObject(ServiceErrorInfo, &errors) != 0) return "<none>";
+        int32_t code = 0;
+        KvStringBase* message = nullptr;
+        KvStringBase* source = nullptr;
+        std::string line = "<none>";
+        if (static_cast<ErrorList*>(errors)->GetLastError(&code, &message, &source) == 0) {
+            char* text = nullptr;
+            line = std::to_string(code) + " " + (message && message->GetText(&text) == 0 && text ? text : "");
+        }
+        if (message) message->Release();
+        if (source) source->Release();
+        errors->Release();
+        return line;
+    }
+    void ClearErrors() {
+        KvObject* errors = nullptr;
+        if (cache_ && cache_->GetSharedObject(ServiceErrorInfo, &errors) == 0) {
+            static_cast<ErrorList*>(errors)->Clear();
+            errors->Release();
+        }
+    }
+
+private:
+    Environment() {
+        OleInitialize(nullptr);
+        sampleFolder_ = MakeSampleProject(ProgramFolder(), "elvane-kvdataob", nullptr);
+        cache_ = StartHostEnvironment(ProgramFolder());
+        KvComponent* project = nullptr;
+        if (cache_ && !sampleFolder_.empty()) cache_->OpenProject(SampleProject().c_str(), &project);
+        if (project) project->Release();
+    }
+    // Kept for the life of the process, with the Loader that made it.
+    ProjectCache* cache_ = nullptr;
+    std::string sampleFolder_;
+};
+
+// A data object of one kind rendering the sample's Contacts table.
+struct ContactsOffer {
+    OleDataObject* object = nullptr;
+    IDataObject* data = nullptr;
+    explicit ContactsOffer(std::initializer_list<int32_t> kinds) {
+        object = Environment::Get().NewDataObject();
+        CompDesc* contacts = Environment::Get().Find("AddressBook|Contacts");
+        if (!object || !contacts) return;
+        for (int32_t kind : kinds) {
+            object->AddFormat(kind);
+            object->SetComponent(kind, contacts);
+        }
+        contacts->Release();
+        object->GetDataObject(&data);
+    }
+    ~ContactsOffer() {
+        if (data) data->Release();
+        if (object) object->Release();
+    }
+};
+
+inline CLIPFORMAT Format(const char* name) { return CLIPFORMAT(RegisterClipboardFormatA(name)); }
+inline FORMATETC Entry(CLIPFORMAT format, DWORD medium) { return {format, nullptr, DVASPECT_CONTENT, -1, medium}; }
+
+}
