@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "ProcessWindows.h"
 
 struct SeenControl {
     std::string className;
@@ -113,18 +114,11 @@ inline void TypeInto(HWND control, const std::string& text) {
 
 // A visible dialog window of the process, or null.
 inline HWND FindVisibleDialog(DWORD processId) {
-    struct Search { DWORD processId; HWND found; } search{processId, nullptr};
-    EnumWindows([](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
+    return FindVisibleWindowOf(processId, [](HWND window) {
         char cls[32] = "";
         GetClassNameA(window, cls, sizeof cls);
-        if (owner != s->processId || !IsWindowVisible(window) || strcmp(cls, "#32770") != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+        return strcmp(cls, "#32770") == 0;
+    });
 }
 
 // For a dialog that must close itself: should it still be open after `limitMs`, the
