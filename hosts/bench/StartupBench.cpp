@@ -35,13 +35,9 @@ std::string ReadText(const std::string& path) {
     return text;
 }
 
-double Seconds(const FILETIME& f) { return double((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7; }
-
 // Runs the command line with its standard output in outputPath; its time in seconds, or
-// a negative number when it could not start or ended with a status other than 0. `cpu`
-// receives the CPU time the process itself used (user and kernel), which other processes
-// on the machine do not lengthen as they lengthen the time it takes.
-double TimeProcess(const std::string& commandLine, const std::string& outputPath, double* cpu = nullptr) {
+// a negative number when it could not start or ended with a status other than 0.
+double TimeProcess(const std::string& commandLine, const std::string& outputPath) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -62,9 +58,6 @@ double TimeProcess(const std::string& commandLine, const std::string& outputPath
         // A program that shows a message box instead of ending fails the run, not the machine.
         if (WaitForSingleObject(process.hProcess, kProcessTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
         GetExitCodeProcess(process.hProcess, &status);
-        FILETIME created, ended, kernel, user;
-        if (cpu && GetProcessTimes(process.hProcess, &created, &ended, &kernel, &user))
-            *cpu = Seconds(kernel) + Seconds(user);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -78,13 +71,12 @@ struct Contender {
     std::string commandLine;
     std::string outputPath;
     std::vector<double> times;
-    std::vector<double> cpuTimes;
 };
 
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double Best(const Contender& c) { return *std::min_element(c.times.begin(), c.times.end()); }
+double Median(Contender c) {
+    std::sort(c.times.begin(), c.times.end());
+    return c.times[c.times.size() / 2];
 }
 
 int64_t FileSize(const std::string& path) {
@@ -155,29 +147,22 @@ int main() {
     };
     for (int round = 0; round < kRounds; ++round) {
         for (Contender& c : contenders) {
-            double cpu = 0;
-            double seconds = TimeProcess(c.commandLine, c.outputPath, &cpu);
+            double seconds = TimeProcess(c.commandLine, c.outputPath);
             if (seconds < 0) {
                 std::printf("%s failed: %s\n", c.name, ReadText(c.outputPath).c_str());
                 return 1;
             }
             c.times.push_back(seconds);
-            c.cpuTimes.push_back(cpu);
         }
     }
     bool good = ReadText(contenders[1].outputPath).find(kGreeting) != std::string::npos &&
                 FileSize(folder + "plain.png") > 0 && FileSize(folder + "viewer.png") > 0;
-    std::printf("kvvb.dll %.1f MB; best and median of %d interleaved runs, seconds (elapsed; CPU time of the process):\n",
+    std::printf("kvvb.dll %.1f MB; best and median of %d interleaved runs, seconds:\n",
                 double(FileSize(bin + "kvvb.dll")) / 1e6, kRounds);
-    for (const Contender& c : contenders)
-        std::printf("  %-28s %.3f  %.3f   CPU %.3f  %.3f\n", c.name, Best(c.times), Median(c.times), Best(c.cpuTimes),
-                    Median(c.cpuTimes));
-    std::printf("Basic program / plain console program: %.2f (goal at most 1.5); CPU time %.2f\n",
-                Best(contenders[1].times) / Best(contenders[0].times),
-                Median(contenders[1].cpuTimes) / Median(contenders[0].cpuTimes));
-    std::printf("viewer / plain Win32 form: %.2f (goal at most 2); CPU time %.2f\n",
-                Best(contenders[3].times) / Best(contenders[2].times),
-                Median(contenders[3].cpuTimes) / Median(contenders[2].cpuTimes));
+    for (const Contender& c : contenders) std::printf("  %-28s %.3f  %.3f\n", c.name, Best(c), Median(c));
+    std::printf("Basic program / plain console program: %.2f (goal at most 1.5)\n",
+                Best(contenders[1]) / Best(contenders[0]));
+    std::printf("viewer / plain Win32 form: %.2f (goal at most 2)\n", Best(contenders[3]) / Best(contenders[2]));
     std::printf("checksum %s\n", good ? "greeting printed, both pictures written" : "WRONG");
     RemoveFolder(folder);
     return good ? 0 : 1;
