@@ -1,5 +1,6 @@
-// Compile rate: a generated module of 100,000 lines compiled through ZelCompile; prints
-// the lines per minute (goal: at least one million).
+// Compile rate: generated modules of 100,000 lines in all (two, as no module holds code
+// past line 65,535) compiled through ZelCompile; prints the lines per minute (goal: at least
+// one million).
 #include <windows.h>
 #include <cstdio>
 #include <fstream>
@@ -14,16 +15,14 @@ int16_t ShowMessage(uint16_t, int32_t code, uint32_t line, const char*, const ch
 }
 }  // namespace
 
-int main() {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string source = std::string(temp) + "kvvb_compile_rate.bas";
-    std::string output = std::string(temp) + "kvvb_compile_rate.zex";
-    const int kProcedures = 400, kBlocksPerProcedure = 41;   // 400 x 250 lines (a module holds 512 procedures)
+// Writes a module of `procedures` functions of 250 lines each (a module holds 512
+// procedures, and no line past 65,535); its line count.
+long WriteModule(const std::string& source, int procedures) {
+    const int kBlocksPerProcedure = 41;
     {
         std::ofstream out(source, std::ios::binary);
         out << "Function Len2(t As String) As Long\r\n  Len2 = 2\r\nEnd Function\r\n";
-        for (int p = 0; p < kProcedures; ++p) {
+        for (int p = 0; p < procedures; ++p) {
             out << "Function F" << p << "(n As Long) As Long\r\n  Dim i As Long, s As Long, t As String\r\n";
             for (int b = 0; b < kBlocksPerProcedure; ++b) {
                 out << "  For i = 1 To n\r\n    s = (s + i * 7) Mod 1000003\r\n"
@@ -36,15 +35,31 @@ int main() {
     std::ifstream in(source, std::ios::binary);
     long lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+int main() {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string source = std::string(temp) + "kvvb_compile_rate.bas";
+    std::string output = std::string(temp) + "kvvb_compile_rate.zex";
+    // Two modules of 200 x 250 lines: 100,000 lines in all.
+    const int kModules = 2, kProcedures = 200;
     ZEL_INSTANCE instance = nullptr;
     if (ZelInitiate(&instance, nullptr) != 0) return 1;
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    int16_t result = ZelCompile(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&ShowMessage), nullptr,
-                                nullptr, nullptr);
-    QueryPerformanceCounter(&end);
-    double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    long lines = 0;
+    double seconds = 0;
+    int16_t result = 0;
+    for (int m = 0; m < kModules && result == 0; ++m) {
+        lines += WriteModule(source, kProcedures);
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        result = ZelCompile(instance, source.c_str(), output.c_str(), reinterpret_cast<void*>(&ShowMessage), nullptr,
+                            nullptr, nullptr);
+        QueryPerformanceCounter(&end);
+        seconds += double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    }
     printf("compile: %ld lines in %.3f s = %.0f lines per minute (result %d)\n", lines, seconds,
            lines / seconds * 60.0, result);
     ZelTerminate(instance);

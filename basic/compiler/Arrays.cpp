@@ -4,6 +4,7 @@
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
+#include "MemberPath.h"
 #include "NameLookup.h"
 #include "TypeSymbols.h"
 
@@ -261,6 +262,30 @@ void Compiler::CompileBound(Operand* result, bool upper, const std::string& name
     }
     result->codeStart = start;
     result->type = kDtInteger;
+}
+
+void Compiler::CompileBound(Operand* result, bool upper, Operand* target, Operand* dimension) {
+    memset(result, 0, sizeof *result);
+    if (!(target->flags & kOperandMemberChain)) {
+        ReportFirst(-2366, target->name ? target->name : "");
+        ClearOperand(result);
+        return;
+    }
+    std::vector<uint8_t> dimensionCode;
+    if (dimension && !(dimension->flags & (kOperandConstant | kOperandReference)))
+        dimensionCode = CutCode(dimension->codeStart);
+    Operand one;
+    if (!dimension) {
+        MakeIntegerConstant(&one, 1);
+        dimension = &one;
+    }
+    uint32_t start = Here();
+    ChainBound bound{static_cast<uint8_t>(upper ? latebind::PathRequest::UpperBound : latebind::PathRequest::LowerBound),
+                     dimension, std::move(dimensionCode)};
+    EmitChainAccess(target, OPC_DYNBIND_GET, nullptr, 0, &bound);
+    result->codeStart = start;
+    result->type = kDtVariant;
+    Convert(result, kDtInteger, false);
 }
 
 // A whole array for an array parameter: the address of its descriptor, when the element

@@ -399,6 +399,9 @@ public:
     void CompileReDim(const std::string& name, uint32_t asType, uint32_t suffixType, std::vector<Argument>& bounds);
     void CompileErase(const std::string& name);
     void CompileBound(Operand* result, bool upper, const std::string& name, Operand* dimension);
+    // LBound or UBound of the array a member chain gives (UBound(o.List)): asked of the
+    // array when the program runs, as the chain's access; any other variable is no array.
+    void CompileBound(Operand* result, bool upper, Operand* target, Operand* dimension);
     void CompileLen(Operand* result, Operand* argument);
     void CompileAssignmentCall(Operand* target, Operand* value);
     bool PassWholeArray(Argument& arg, uint32_t paramType);
@@ -709,7 +712,15 @@ private:
     static bool ArrayCrossesToMembers(uint32_t type);
     void PushArrayReference(const Symbol& s);
     void EmitVariantToObject(uint32_t classType, bool emptyIsNothing = false);
-    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0);
+    // A bound asked of the array at the chain's end: 1 LBound or 2 UBound, and its
+    // dimension (with the code cut from where it was parsed, pasted where it is pushed).
+    struct ChainBound {
+        uint8_t request;
+        Operand* dimension;
+        std::vector<uint8_t> dimensionCode;
+    };
+    void EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot = 0,
+                         const ChainBound* bound = nullptr);
     // A late-bound member passed by reference: its value in a hidden local whose address
     // is passed, assigned back to the member after the call (LateWriteBack.cpp).
     void PassLateBoundByReference(Argument& arg, uint32_t paramType);

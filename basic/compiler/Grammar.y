@@ -688,6 +688,8 @@ operand
     | constant
     | bound_function '(' IDENT ')' { c->CompileBound(&$$.op, $1.number != 0, $3.name, nullptr); }
     | bound_function '(' IDENT ',' value ')' { c->CompileBound(&$$.op, $1.number != 0, $3.name, &$5.op); }
+    | bound_function '(' variable ')' { c->CompileBound(&$$.op, $1.number != 0, &$3.op, nullptr); }
+    | bound_function '(' variable ',' value ')' { c->CompileBound(&$$.op, $1.number != 0, &$3.op, &$5.op); }
     | K_LEN '(' value ')' { c->CompileLen(&$$.op, &$3.op); }
     ;
 bound_function: K_LBOUND { $$.number = 0; } | K_UBOUND { $$.number = 1; } ;

@@ -393,12 +393,14 @@ void Compiler::PushAsVariant(Operand* op) {
 
 // Emits the whole access: [value,] object, path, arguments (the last part's first, each
 // part's in source order), then the DYNBIND instruction.
-void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot) {
+void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int32_t writeBackSlot,
+                               const ChainBound* bound) {
     auto* chain = static_cast<MemberChain*>(op->arguments);
     Operand base = chain->base;
     uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
     bool variantObject = !base.member && base.symbol->declaredObject;
-    if (!variantObject && writeBackSlot == 0) {
+    // A bound is always asked at run time: only then is the member's array known.
+    if (!variantObject && writeBackSlot == 0 && !bound) {
         std::vector<BoundStep> plan;
         Binding binding = PlanBoundChain(*chain, classType & ~(uint32_t(kAutoInstancing) << 16), opcode, value, &plan);
         if (binding == Binding::Failed) return;
@@ -442,9 +444,15 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
         count = static_cast<uint16_t>(count + encoded.count);
     }
     path.push_back(0);
+    if (bound) path.push_back(bound->request);
     Operand text;
     MakeStringConstant(&text, std::string(path.begin(), path.end()));
     Materialize(&text);
+    if (bound) {
+        if (!bound->dimensionCode.empty()) bound->dimension->codeStart = PasteCode(bound->dimensionCode);
+        PushAsVariant(bound->dimension);
+        ++count;
+    }
     for (size_t i = chain->steps.size(); i-- > 0;) {
         const MemberChain::Step& step = chain->steps[i];
         if (!step.arguments) continue;

@@ -42,6 +42,19 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     return 0;
 }
 
+// Checks that all `count` elements of the one-dimensional array block (in the thread's
+// last heap chunk, which ends at `end`) lie clear of the heap's own records, and notes the
+// array when they do; out of line, as it runs once per array while the heap stays as it is.
+[[gnu::noinline]] inline bool CheckArrayElementsClear(zelThread* t, uint8_t* block, uint16_t count, uint16_t size,
+                                                      uintptr_t end) {
+    uint32_t layout = engine::HeapLayoutChanges();
+    uintptr_t first = reinterpret_cast<uintptr_t>(block) + kArrayHeader + 4;
+    uint64_t bytes = uint64_t(count) * size;
+    if (first + bytes > end || !engine::ClearOfHeapRecords(t->chunkSeen, first, static_cast<size_t>(bytes))) return false;
+    t->clearElements = {reinterpret_cast<uintptr_t>(block), count, size, layout};
+    return true;
+}
+
 // The quick way to element `index` of a one-dimensional array whose block lies in the
 // thread's stack or in the heap chunk the thread found last: the block's header, its
 // bounds and the element are checked against that one region, inline. The element's
@@ -64,9 +77,16 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     uint16_t size = header->elementSize;
     uint8_t* place = block + kHead + size_t(element) * size;
     if (reinterpret_cast<uintptr_t>(place) + size > end) return nullptr;
-    // A descriptor the code forged may count elements past its block.
-    if (inHeap && !engine::ClearOfHeapRecords(t->chunkSeen, reinterpret_cast<uintptr_t>(place), size))
-        return nullptr;
+    // A descriptor the code forged may count elements past its block: the array's elements
+    // are checked once while the heap's blocks stay as they are, else each element.
+    if (inHeap) {
+        const zelThread::ClearElements& clear = t->clearElements;
+        bool known = clear.block == reinterpret_cast<uintptr_t>(block) && d.count <= clear.count &&
+                     size == clear.size && clear.layout == engine::HeapLayoutChanges();
+        if (!known && !CheckArrayElementsClear(t, block, d.count, size, end) &&
+            !engine::ClearOfHeapRecords(t->chunkSeen, reinterpret_cast<uintptr_t>(place), size))
+            return nullptr;
+    }
     *elementSize = size;
     return place;
 }

@@ -188,6 +188,14 @@ public:
     uint32_t attention = 0;
     void RecountAttention() { attention = resuming | watchStatements | (threadFlags & kThreadEnding); }
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
+    // The elements of the heap array last found clear of the heap's own records, as long as
+    // no block of any heap has been laid out anew since: its elements need no check of their own.
+    struct ClearElements {
+        uintptr_t block = 0;
+        uint16_t count = 0;
+        uint16_t size = 0;
+        uint32_t layout = 0;
+    } clearElements;
 
     ThreadErrorRecord error;
     BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread

@@ -1,4 +1,5 @@
 #include "GlobalStore.h"
+#include "SymbolCase.h"
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -23,9 +24,12 @@ constexpr uint16_t kScopeInstanceGlobal = 8;
 constexpr int16_t kErrVariableNotFound = -1045;
 constexpr int16_t kErrBadArgumentType = -1043;
 
+// Through the kernel's case tables: a program that only computes and prints must not
+// start the window library for its globals' names.
 std::string Upper(const char* name) {
     std::string s(name ? name : "");
-    if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
+    const unsigned char* upper = SymbolUpperTable();
+    for (char& c : s) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
     return s;
 }
 

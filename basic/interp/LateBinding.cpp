@@ -4,6 +4,7 @@
 // does not apply to an object is tried on its default member (at most 10 hops).
 #include <cstring>
 #include <vector>
+#include "ArrayValues.h"
 #include "BasicStrings.h"
 #include "ClassRegistry.h"
 #include "EngineAddress.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int16_t kErrNoSuchMember = 438;
 constexpr int16_t kErrBadPath = 5;
 constexpr int16_t kErrObjectRequired = 424;
+constexpr int16_t kErrTypeMismatch = 13;
 constexpr int kMaxDefaultHops = 10;
 
 // What a step does with the member.
@@ -203,8 +205,35 @@ bool TryStep(zelThread* t, const ZEL_VARIANT& object, const std::string& name, c
     return applied;
 }
 
+// a.Items(2) where Items takes no arguments (the dispatcher did not take them): the
+// arguments index the array it gives, or go to the default member of the object it gives.
+// True when that applied (or failed with *status).
+bool ArgumentsToResult(zelThread* t, const ZEL_VARIANT& object, const std::string& name, const StepArguments& args,
+                       Access access, ZEL_VARIANT* value, int16_t* status) {
+    if (name.empty() || args.values.empty() || (access != Access::Get && access != Access::Call)) return false;
+    ZEL_VARIANT inner{};
+    StepArguments none;
+    if (!TryStep(t, object, name, none, Access::Get, &inner, status) || *status != 0) {
+        ClearVariant(t, &inner);
+        return *status != 0;
+    }
+    bool applied = true;
+    ZEL_VARIANT result{};
+    if (IsArrayValue(inner) && (!args.named || args.named->empty()))
+        *status = ArrayValueElement(t, inner, args.values, &result);
+    else if (inner.type == kVtObject && inner.value.ref)
+        applied = TryStep(t, inner, std::string(), args, access, &result, status);
+    else
+        applied = false;
+    ClearVariant(t, &inner);
+    if (access == Access::Get && applied && *status == 0) *value = result;
+    else ClearVariant(t, &result);
+    return applied;
+}
+
 // Walks the steps from `current` (which the walk may release: it is a reference the
-// walk owns when `owned`); the last step does `access`.
+// walk owns when `owned`); the last step does `access`. An array a step gave is indexed
+// by a following argument list of its own (o.List(1)(2)).
 int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vector<latebind::PathStep>& steps,
                  size_t first, const std::vector<ZEL_VARIANT>& arguments, size_t argumentAt, Access access,
                  ZEL_VARIANT* value) {
@@ -220,6 +249,22 @@ int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vecto
         Access stepAccess = last ? access : Access::Get;
         ZEL_VARIANT result{};
         ZEL_VARIANT* target = (stepAccess == Access::Let || stepAccess == Access::Set) ? value : &result;
+        if (IsArrayValue(current)) {
+            if (!step.name.empty() || !step.hasGroup || !step.named.empty() || stepAccess == Access::Let ||
+                stepAccess == Access::Set)
+                status = step.name.empty() ? kErrTypeMismatch : kErrObjectRequired;
+            else
+                status = ArrayValueElement(t, current, args.values, &result);
+            if (owned) ClearVariant(t, &current);
+            if (status != 0 || last) {
+                if (status == 0 && stepAccess == Access::Get) *value = result;
+                else ClearVariant(t, &result);
+                return status;
+            }
+            current = result;
+            owned = true;
+            continue;
+        }
         bool applied = false;
         ZEL_VARIANT object = current;
         bool objectOwned = false;   // a default member's object, released here; `current` is released below
@@ -227,6 +272,8 @@ int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vecto
             if (object.type != kVtObject) break;
             if (object.value.ref == 0) { status = kErrObjectNothing; break; }
             applied = TryStep(t, object, step.name, args, stepAccess, target, &status);
+            if (applied || status != 0) break;
+            applied = ArgumentsToResult(t, object, step.name, args, stepAccess, target, &status);
             if (applied || status != 0) break;
             // Not a member of this object: try the object its default member gives.
             ZEL_VARIANT inner{};
@@ -280,6 +327,20 @@ Access AccessOf(uint16_t opcode) {
 }
 
 bool PopChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) { return PopVariantChecked(t, sp, v); }
+
+// LBound or UBound of the array a chain gave, in place of it: an Integer Variant.
+int16_t BoundOfResult(zelThread* t, bool upper, const ZEL_VARIANT& dimension, ZEL_VARIANT* result) {
+    if (!IsArrayValue(*result)) return kErrTypeMismatch;
+    ZEL_VARIANT number{};
+    int16_t status = ChangeVariantType(t, &number, &dimension, 0, kVtInteger);
+    int16_t value = 0;
+    if (status == 0) status = ArrayValueBound(*result, number.value.i2, upper, &value);
+    ClearVariant(t, result);
+    if (status != 0) return status;
+    result->type = kVtInteger;
+    result->value.i2 = value;
+    return 0;
+}
 
 // Owned copies of what a later assignment of the same member needs; the slot receives
 // the record's number + 1.
@@ -362,8 +423,18 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
     *spp = sp;
     if (!path) return kErrBadAddress;
     std::vector<latebind::PathStep> steps;
-    if (!latebind::ParsePath(reinterpret_cast<const uint8_t*>(ZelDescrText(*path)), path->length, &steps) || steps.empty())
+    latebind::PathRequest request = latebind::PathRequest::Value;
+    if (!latebind::ParsePath(reinterpret_cast<const uint8_t*>(ZelDescrText(*path)), path->length, &steps, &request) ||
+        steps.empty())
         return kErrBadPath;
+    // A bound's dimension was pushed before the steps' arguments.
+    bool bound = request != latebind::PathRequest::Value;
+    if (bound && (opcode != OPC_DYNBIND_GET || popped.empty())) return kErrBadPath;
+    ZEL_VARIANT dimension{};
+    if (bound) {
+        dimension = popped.back();
+        popped.pop_back();
+    }
     // Each part's arguments were pushed in source order, the last part's first.
     std::vector<ZEL_VARIANT> arguments;
     arguments.reserve(argumentCount);
@@ -378,8 +449,13 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
     ZEL_VARIANT result{};
     int16_t status = WalkPath(t, object, false, steps, 0, arguments, 0, access, access == Access::Get ? &result : &value);
     if (status != 0) return status;
-    if (opcode == OPC_DYNBIND_GET) status = ValueOfObject(t, &result);
-    if (status != 0) return status;
+    if (bound) status = BoundOfResult(t, request == latebind::PathRequest::UpperBound, dimension, &result);
+    else if (IsArrayValue(result)) status = kErrTypeMismatch;   // a Variant holds no whole array
+    else if (opcode == OPC_DYNBIND_GET) status = ValueOfObject(t, &result);
+    if (status != 0) {
+        ClearVariant(t, &result);
+        return status;
+    }
     if (writeBackSlot) status = KeepWriteBack(t, object, *path, arguments, writeBackSlot);
     if (status != 0) { ClearVariant(t, &result); return status; }
     if (access != Access::Get) return 0;

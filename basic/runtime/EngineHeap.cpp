@@ -126,6 +126,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
     ZelHeapHeader* h = HeapAt(heap);
     if (unfilled > n) unfilled = n;
     ++g_allocations;
+    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
     if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
     uint64_t wanted = BlockSizeFor(n);
     if (wanted > kLargestBlock) return nullptr;
@@ -263,6 +264,7 @@ void FreeBlock(void* p) {
     if (!BlockIsSound(owner, block)) return;   // a damaged block is never spread into a free list
     ZelHeapHeader* h = HeapAt(owner.heap);
     ++g_frees;
+    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
     uint32_t size = BlockAt(block)->size;
     h->bytesInUse -= size;
     FillFreed(block);
@@ -343,6 +345,7 @@ bool LiesInHeapChunk(const void* p, size_t size) {
 
 // Counts chunk releases, so ranges threads keep of chunks they checked go stale with them.
 std::atomic<uint32_t> g_chunkReleases{1};
+std::atomic<uint32_t> g_heapLayoutChanges{1};
 
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);

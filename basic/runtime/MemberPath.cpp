@@ -24,8 +24,9 @@ void WriteName(std::vector<uint8_t>* path, const std::string& name, uint8_t mark
 
 }  // namespace
 
-bool ParsePath(const uint8_t* bytes, uint32_t length, std::vector<PathStep>* steps) {
+bool ParsePath(const uint8_t* bytes, uint32_t length, std::vector<PathStep>* steps, PathRequest* request) {
     steps->clear();
+    if (request) *request = PathRequest::Value;
     uint32_t at = 0;
     while (at < length && bytes[at] != 0) {
         PathStep step;
@@ -52,7 +53,13 @@ bool ParsePath(const uint8_t* bytes, uint32_t length, std::vector<PathStep>* ste
         }
         steps->push_back(std::move(step));
     }
-    return at < length;   // the terminating 0 is part of the path
+    if (at >= length) return false;   // the terminating 0 is part of the path
+    if (at + 1 < length && request) {
+        uint8_t asked = bytes[at + 1];
+        if (asked > static_cast<uint8_t>(PathRequest::UpperBound)) return false;
+        *request = static_cast<PathRequest>(asked);
+    }
+    return true;
 }
 
 bool AppendStep(std::vector<uint8_t>* path, const PathStep& step) {

@@ -5,6 +5,8 @@
 //   argument group: byte 0x40 + count (at most 32); with named arguments 0x80 more and a
 //              byte k, then k names written like name parts, for the group's last k
 //              arguments from the last backwards.
+// One byte after the terminating 0 may ask for a bound of the array the chain gives
+// (LBound, UBound); its dimension is then the access's argument pushed before the steps'.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +22,8 @@ constexpr uint8_t kMaxNameBytes = 41;
 // declared As Object): the Variant's value names the class.
 constexpr uint16_t kObjectInVariant = 0xFFFF;
 
+enum class PathRequest : uint8_t { Value = 0, LowerBound = 1, UpperBound = 2 };
+
 struct PathStep {
     std::string name;                 // empty: the default member
     bool hasGroup = false;
@@ -29,7 +33,7 @@ struct PathStep {
 
 // Splits a path into its steps (a name with the group that follows it, or a group
 // alone); false for a path that runs past its bytes or breaks the rules above.
-bool ParsePath(const uint8_t* bytes, uint32_t length, std::vector<PathStep>* steps);
+bool ParsePath(const uint8_t* bytes, uint32_t length, std::vector<PathStep>* steps, PathRequest* request = nullptr);
 
 // Appends one step to a path under construction (the caller ends it with a 0 byte);
 // false when the name or the group passes its limits.

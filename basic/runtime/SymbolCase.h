@@ -3,3 +3,5 @@
 #pragma once
 
 const unsigned char* SymbolLowerTable();
+// CharUpperA's mapping of each byte, read the same way.
+const unsigned char* SymbolUpperTable();

@@ -24,23 +24,42 @@ void RaiseOutOfMemory(zelInstanceCore* instance) {
 
 }  // namespace
 
+namespace {
+
+// A byte's mapping through the kernel's own case tables (LCMapStringW of the user's
+// locale), for every byte of the ANSI code page: the window library need not be loaded to
+// compile or run a module.
+void BuildCaseTable(unsigned char* table, DWORD mapping) {
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+    for (int c = 1; c < 256; ++c) {
+        char one = static_cast<char>(c);
+        WCHAR wide = 0;
+        if (MultiByteToWideChar(CP_ACP, 0, &one, 1, &wide, 1) != 1) continue;
+        WCHAR mapped = wide;
+        if (LCMapStringW(LOCALE_USER_DEFAULT, mapping, &wide, 1, &mapped, 1) != 1) continue;
+        char back[4];
+        if (WideCharToMultiByte(CP_ACP, 0, &mapped, 1, back, sizeof back, nullptr, nullptr) == 1)
+            table[c] = static_cast<unsigned char>(back[0]);
+    }
+}
+
+}  // namespace
+
 const unsigned char* SymbolLowerTable() {
     static unsigned char table[256];
     static bool built = false;
     if (!built) {
-        for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-        // CharLowerA's mapping, through the kernel's own case tables: the window library
-        // need not be loaded to compile or run a module.
-        for (int c = 1; c < 256; ++c) {
-            char one = static_cast<char>(c);
-            WCHAR wide = 0;
-            if (MultiByteToWideChar(CP_ACP, 0, &one, 1, &wide, 1) != 1) continue;
-            WCHAR lower = wide;
-            if (LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, &wide, 1, &lower, 1) != 1) continue;
-            char back[4];
-            if (WideCharToMultiByte(CP_ACP, 0, &lower, 1, back, sizeof back, nullptr, nullptr) == 1)
-                table[c] = static_cast<unsigned char>(back[0]);
-        }
+        BuildCaseTable(table, LCMAP_LOWERCASE);
+        built = true;
+    }
+    return table;
+}
+
+const unsigned char* SymbolUpperTable() {
+    static unsigned char table[256];
+    static bool built = false;
+    if (!built) {
+        BuildCaseTable(table, LCMAP_UPPERCASE);
         built = true;
     }
     return table;

@@ -1,6 +1,7 @@
 #include "Variant.h"
 #include <cfenv>
 #include <cstring>
+#include "ArrayValues.h"
 #include "BasicStrings.h"
 #include "ClassRegistry.h"
 #include "Context.h"
@@ -118,6 +119,7 @@ int16_t ClearVariant(zelErrorSink* context, ZEL_VARIANT* v) {
     int16_t status = 0;
     if (v->type == kVtString) ZelFreeString(static_cast<ZEL_BSTR>(engine::PointerAt(v->value.bstr)));
     else if (v->type == kVtObject) status = ObjectReference(context, v, kReservedDecRef);
+    else if (IsArrayValue(*v)) FreeArrayValue(context, *v);
     memset(v, 0, 8);
     v->value.cy = 0;
     return status;
@@ -125,6 +127,7 @@ int16_t ClearVariant(zelErrorSink* context, ZEL_VARIANT* v) {
 
 int16_t CopyVariant(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VARIANT* src) {
     if (dest == src) return 0;
+    if (IsArrayValue(*src)) return kErrTypeMismatch;   // a member's array is indexed, never copied
     ZEL_VARIANT copy = *src;   // src may lie inside dest's string or object
     if (copy.type == kVtString && copy.value.bstr) {
         ZEL_BSTR text = DuplicateString(static_cast<ZEL_BSTR>(engine::PointerAt(copy.value.bstr)));

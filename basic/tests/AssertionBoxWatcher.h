@@ -7,28 +7,18 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "ProcessWindows.h"
 
 // The engine's assertion box shown by the given process (tests run side by side).
 // Texts are read with InternalGetWindowText, which never sends a message: GetWindowText
 // sends WM_GETTEXT to windows of its own process and would wait for the test's thread,
 // which pumps messages only while a box is up.
 inline HWND FindAssertionBox(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    } search{processId, nullptr};
-    EnumWindows([](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner != s->processId || !IsWindowVisible(window)) return TRUE;
+    return FindVisibleWindowOf(processId, [](HWND window) {
         WCHAR caption[64] = L"";
         InternalGetWindowText(window, caption, 64);
-        if (lstrcmpW(caption, L"ZEL Assertion Failure - Want to Continue?") != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+        return lstrcmpW(caption, L"ZEL Assertion Failure - Want to Continue?") == 0;
+    });
 }
 
 class AssertionBoxWatcher {

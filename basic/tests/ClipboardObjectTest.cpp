@@ -104,15 +104,18 @@ TEST_F(ClipboardMembers, OversizedTextIsAClearError) {
     EXPECT_EQ(Raised(), 0);
 }
 
-TEST_F(ClipboardMembers, WithoutAnOwnerWindowNothingHappens) {
+// An instance the host gave no owner window opens the clipboard for the calling thread:
+// the text still goes there and comes back.
+TEST_F(ClipboardMembers, WithoutAnOwnerWindowTheCallingThreadOpensTheClipboard) {
     Put(CF_TEXT, Block("kept", 5));
     instance->owner = nullptr;
-    SetText("lost", 0);
-    EXPECT_EQ(GetText(0), "");
-    EXPECT_EQ(clipboard::Clear(&object, Ctx()), 0);
+    SetText("placed", 0);
+    EXPECT_EQ(GetText(0), "placed");
+    EXPECT_EQ(clipboard::GetFormat(&object, Ctx(), CF_TEXT), 1);
+    EXPECT_EQ(clipboard::Clear(&object, Ctx()), 1);
     EXPECT_EQ(clipboard::GetFormat(&object, Ctx(), CF_TEXT), 0);
     instance->owner = owner;
-    EXPECT_EQ(TextOnClipboard(), "kept");
+    EXPECT_EQ(TextOnClipboard(), "(none)");
 }
 
 }  // namespace

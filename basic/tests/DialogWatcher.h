@@ -5,12 +5,15 @@
 #pragma once
 #include <windows.h>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+#include "ProcessWindows.h"
 
 struct SeenControl {
     std::string className;
@@ -109,6 +112,47 @@ inline void TypeInto(HWND control, const std::string& text) {
     SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_BLOCK, kSendLimit, &ignored);
 }
 
+// A visible dialog window of the process, or null.
+inline HWND FindVisibleDialog(DWORD processId) {
+    return FindVisibleWindowOf(processId, [](HWND window) {
+        char cls[32] = "";
+        GetClassNameA(window, cls, sizeof cls);
+        return strcmp(cls, "#32770") == 0;
+    });
+}
+
+// For a dialog that must close itself: should it still be open after `limitMs`, the
+// watchdog cancels it as a user would (again and again, until disarmed) and notes that it
+// had to, so that the test fails instead of hanging.
+class DialogWatchdog {
+public:
+    explicit DialogWatchdog(DWORD limitMs) : worker_([this, limitMs] { Guard(limitMs); }) {}
+    ~DialogWatchdog() { Disarm(); }
+    void Disarm() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+    bool Fired() const { return fired_; }
+private:
+    void Guard(DWORD limitMs) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(fired_ ? 50 : limitMs), [this] { return done_; })) {
+            fired_ = true;
+            if (HWND dialog = FindVisibleDialog(GetCurrentProcessId()))
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread worker_;
+};
+
 class DialogWatcher {
 public:
     // One action per dialog, in the order the dialogs appear; it runs on the watcher's
@@ -125,20 +169,6 @@ public:
         return seen_;
     }
 private:
-    static HWND FindDialog(DWORD processId) {
-        struct Search { DWORD processId; HWND found; } search{processId, nullptr};
-        EnumWindows([](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            char cls[32] = "";
-            GetClassNameA(window, cls, sizeof cls);
-            if (owner != s->processId || !IsWindowVisible(window) || strcmp(cls, "#32770") != 0) return TRUE;
-            s->found = window;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
     static SeenDialog Describe(HWND dialog) {
         SeenDialog seen;
         seen.caption = NarrowText(dialog);
@@ -162,7 +192,7 @@ private:
     void Watch() {
         size_t next = 0;
         while (!stop_) {
-            HWND dialog = FindDialog(GetCurrentProcessId());
+            HWND dialog = FindVisibleDialog(GetCurrentProcessId());
             if (dialog && next < actions_.size()) {
                 SeenDialog seen = Describe(dialog);
                 {

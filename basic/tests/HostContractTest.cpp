@@ -169,6 +169,66 @@ TEST_F(HostContract, TheThreadStateCallbackHearsEachChangeOnce) {
     }
 }
 
+// One thread's life: a run the host suspends (2), resumed, stopped by an error the host
+// stores in the thread's context (1), then halted (3); a run that ends normally, and a
+// resumption, are no state changes. The callback's data comes back with each call.
+std::vector<std::pair<uint16_t, uint32_t>> g_statesWithData;
+int16_t RecordStateAndData(uint16_t state, ZEL_CONTEXT, uint32_t data) {
+    g_statesWithData.push_back({state, data});
+    return 0;
+}
+int16_t SuspendThenStoreAnError(int16_t code, ZEL_CONTEXT) {
+    if (code != 0) return code;
+    void* self = nullptr;
+    ZelGetCurrentThread(&self);
+    switch (++g_terminate.calls) {
+    case 2:
+        ZelThreadSuspend(self);
+        return -1083;
+    case 4: {
+        ZEL_CONTEXT_ERROR record{9, "stored by the host", 1, 0};
+        ZEL_CONTEXT context = nullptr;
+        ZelGetThreadContext(self, &context);
+        ZelContext(context, 12, &record);
+        return 0;
+    }
+    case 6: ZelThreadHalt(self); return 0;   // the second run's first statement
+    default: return 0;
+    }
+}
+
+TEST_F(HostContract, TheThreadStateCallbackFollowsARunThroughSuspensionErrorAndHalt) {
+    g_terminate = {};
+    g_statesWithData.clear();
+    uint16_t stored = 1;
+    ASSERT_EQ(ZelSetThreadStateCallBack(thread, RecordStateAndData, 77, &stored), 0);
+    EXPECT_EQ(stored, 0) << "a fresh thread holds no error";
+    ASSERT_EQ(ZelSetCallBack(instance, SuspendThenStoreAnError, 1), 0);
+    EXPECT_EQ(Start(Main("    Print 1\r\n    Print 2\r\n    Print 3\r\n    Print 4")), -1083);
+    using Seen = std::vector<std::pair<uint16_t, uint32_t>>;
+    EXPECT_EQ(g_statesWithData, (Seen{{2, 77}})) << "suspended";
+    EXPECT_EQ(ZelResumeThread(thread, 1), -1003) << "the resumed run stops on the error";
+    EXPECT_EQ(g_statesWithData, (Seen{{2, 77}, {1, 77}})) << "the error is stored once; resuming is no change";
+    EXPECT_EQ(printed, (std::vector<std::string>{" 1 ", " 2 ", " 3 "}));
+    // Halting the stopped thread ends its run; that stores no error.
+    EXPECT_EQ(ZelThreadHalt(thread), 0);
+    EXPECT_EQ(g_statesWithData.size(), 2u);
+    ZelUnload(instance, module);
+    // Halted while it runs: -1005 is stored, once.
+    ASSERT_EQ(ZelSetThreadStateCallBack(thread, RecordStateAndData, 78, &stored), 0);
+    EXPECT_EQ(stored, 0);
+    g_terminate.calls = 5;
+    EXPECT_EQ(Start(Main("    Print 5\r\n    Print 6")), -1005);
+    EXPECT_EQ(g_statesWithData, (Seen{{2, 77}, {1, 77}, {3, 78}})) << "halted";
+    ZelUnload(instance, module);
+    // A run that ends normally tells the callback nothing.
+    ZelSetCallBack(instance, nullptr, 0);
+    EXPECT_EQ(Start(Main("    Print 7")), 0);
+    EXPECT_EQ(g_statesWithData.size(), 3u);
+    ZelSetThreadStateCallBack(thread, nullptr, 0, nullptr);
+    ZelUnload(instance, module);
+}
+
 // ---- engine memory running out ----
 
 // Takes every region of engine memory and every block of the instance heap that a

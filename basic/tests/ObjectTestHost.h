@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 #include "kvvb.h"
 
 namespace objecthost {
@@ -110,9 +111,56 @@ inline ZEL_VARIANT* JoinArgument(ZEL_VARIANT* args, uint32_t count, uint32_t nam
     return position + named < count ? &args[1 + position] : nullptr;
 }
 
+// A whole array a member gives: made on the engine's heap for the calling thread, owned
+// by the engine once answered. `fill` gives each element (in storage order) its value.
+template <typename Fill>
+inline bool AnswerArray(ZEL_CONTEXT context, ZEL_DT elementType, uint16_t vt, std::vector<int16_t> bounds, Fill fill,
+                        ZEL_VARIANT* value) {
+    uint32_t thread = 0, instance = 0;
+    ZEL_ARRAY_DESCR* array = nullptr;
+    if (ZelContext(context, 1, &thread) != 0 || ZelContext(context, 0, &instance) != 0 ||
+        ZelAllocDynArrayParameter(ZelEngineAddressToPointer(thread), elementType, &array) != 0)
+        return false;
+    auto* owner = static_cast<ZEL_INSTANCE>(ZelEngineAddressToPointer(instance));
+    if (ZelRedim(owner, array, bounds.data(), static_cast<uint16_t>(bounds.size() / 2), 0) != 0) {
+        ZelFreeDynArrayParameter(owner, array);
+        return false;
+    }
+    ZEL_ARRAY_INFO info{};
+    ZelGetArrayInfo(array, &info, sizeof info);
+    auto* first = static_cast<uint8_t*>(ZelEngineAddressToPointer(info.first));
+    for (uint16_t i = 0; i < info.count; ++i) fill(first + size_t(i) * info.elementSize, i);
+    value->type = static_cast<uint16_t>(0x2000 | vt);
+    value->value.ref = ZelPointerToEngineAddress(array);
+    return true;
+}
+
 inline uint32_t BagInvoke(Bag* b, uint32_t classWord, const char* name, uint32_t count, ZEL_VARIANT* args, uint32_t named,
-                          const char** names, uint32_t request, ZEL_VARIANT* value, uint32_t, ZEL_CONTEXT) {
+                          const char** names, uint32_t request, ZEL_VARIANT* value, uint32_t, ZEL_CONTEXT context) {
     std::string key = name ? name : "";
+    // Arrays: Grid (1 To 2, 0 To 3) of Longs 10 * row + column; Row(n) the Longs 0, n, 2n ...
+    // (0 To n); Names the Variants "a", "b", "c" (0 To 2).
+    if (key == "grid" && count == 1 && request == 3)
+        return AnswerArray(context, 0x81, 3, {1, 2, 0, 3}, [](uint8_t* e, uint16_t i) {
+            int32_t v = 10 * (1 + i % 2) + i / 2;
+            memcpy(e, &v, 4);
+        }, value) ? 1 : 4;
+    if (key == "row" && count == 2 && request == 3) {
+        ZEL_VARIANT n{};
+        ZelVariantChangeType(&n, &args[1], 0, 2);
+        int16_t last = n.value.i2;
+        return AnswerArray(context, 0x81, 3, {0, last}, [last](uint8_t* e, uint16_t i) {
+            int32_t v = i * last;
+            memcpy(e, &v, 4);
+        }, value) ? 1 : 4;
+    }
+    if (key == "names" && count == 1 && request == 3)
+        return AnswerArray(context, 7, 12, {0, 2}, [](uint8_t* e, uint16_t i) {
+            auto* v = reinterpret_cast<ZEL_VARIANT*>(e);
+            char text[2] = {static_cast<char>('a' + i), 0};
+            v->type = 8;
+            v->value.bstr = ZelPointerToEngineAddress(ZelAllocString(text));
+        }, value) ? 1 : 4;
     if (key == "count" && count == 1 && request == 3) {
         value->type = 3;
         value->value.i4 = static_cast<int32_t>(b->items.size());

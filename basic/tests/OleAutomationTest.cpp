@@ -335,6 +335,14 @@ TEST_F(OleAutomation, TheScriptingRuntimesDictionaryAndFileSystemObjectWork) {
                            "k = d.Keys\r\ni = d.Items\r\nPrint LBound(k); UBound(k); k(0) & k(1); i(0); i(1)\r\n"
                            "On Error Resume Next\r\ns = d.Keys\r\nPrint Err\r\n")),
               " 0  1 ab 1 two| 439 |");
+    // A member's array inside a chain: its bounds, an element by the list after it, and by
+    // the member's own list when it takes no arguments.
+    EXPECT_EQ(Outcome(Main("Dim d As Object\r\nSet d = CreateObject(\"Scripting.Dictionary\")\r\n"
+                           "d.Add \"a\", 1\r\nd.Add \"b\", \"two\"\r\n"
+                           "Print LBound(d.Keys); UBound(d.Items, 1); d.Keys()(1); d.Items(1); d.Items(0) + 1\r\n"
+                           "On Error Resume Next\r\nPrint UBound(d.Keys, 2)\r\nPrint Err\r\nPrint d.Keys(2)\r\nPrint Err\r\n"
+                           "Print UBound(d.Count)\r\nPrint Err\r\n")),
+              " 0  1 btwo 2 | 9 | 9 | 13 |");
 }
 
 TEST_F(OleAutomation, TypeInformationRegistersConstantsAndCreatableDispatchClasses) {

@@ -184,6 +184,71 @@ TEST_F(UserDialogProgram, ADialogFunctionChangesControlsAndKeepsTheDialogOpen) {
         << "the statement form without a state toggles";
 }
 
+// Idle calls count from 0 and stop once the function answers 0; leaving a text box whose
+// text changed calls the function with action 3 and the box's name. The function itself
+// ends the dialog (Done); a watchdog cancels it should it stay open, and fails the test.
+TEST_F(UserDialogProgram, IdleCallsCountAndStopOnZeroAndLeavingAChangedTextBoxIsReported) {
+    const std::string source = Lines({
+        "Function Watched(id As String, action As Integer, value As Long) As Integer",
+        "    Select Case action",
+        "    Case 3",
+        "        Print \"changed \" & id & \" \" & DlgText(id)",
+        "        DlgText \"State\", \"changed\"",
+        "    Case 5",
+        "        Print \"idle \" & CStr(value)",
+        "        If value < 2 Then Watched = 1 Else DlgText \"State\", \"idle off\"",
+        "    Case 2",
+        "        If id = \"Done\" Then DlgEnd 3",
+        "    End Select",
+        "End Function",
+        "Sub Main",
+        "    Begin Dialog WatchedDialog 200, 80, \"Watched\", .Watched",
+        "        Text 4, 4, 190, 10, \"\", .State",
+        "        TextBox 4, 18, 100, 12, .Name",
+        "        TextBox 4, 34, 100, 12, .Other",
+        "        OKButton 4, 60, 40, 14",
+        "        CancelButton 50, 60, 40, 14",
+        "        PushButton 96, 60, 40, 14, \"Done\"",
+        "    End Dialog",
+        "    Dim d As WatchedDialog",
+        "    r = Dialog(d)",
+        "    Print \"result \" & CStr(r) & \" \" & d.Name",
+        "End Sub",
+    });
+    std::atomic<bool> idleOff{false}, changed{false};
+    DialogWatchdog watchdog(20000);
+    DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+        static HWND handled = nullptr;
+        if (handled == dialog) return;
+        handled = dialog;
+        HWND state = GetDlgItem(dialog, 11), name = nullptr, other = nullptr;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char cls[32] = "";
+            GetClassNameA(child, cls, sizeof cls);
+            if (_stricmp(cls, "Edit") == 0) (name ? other : name) = child;
+        }
+        idleOff = WaitUntil([&] { return NarrowText(state) == "idle off"; });
+        PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(name), TRUE);
+        FlushPosted(dialog);
+        TypeInto(name, "Grace");
+        PostMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(other), TRUE);
+        changed = WaitUntil([&] { return NarrowText(state) == "changed"; });
+        // The loop goes idle between these rounds: no idle call may come any more.
+        FlushPosted(dialog);
+        FlushPosted(dialog);
+        Press(FindButton(dialog, "Done"));
+    }});
+    EXPECT_EQ(Run(source), 0) << MessagesText();
+    watchdog.Disarm();
+    EXPECT_FALSE(watchdog.Fired()) << "the dialog did not close itself";
+    EXPECT_TRUE(idleOff);
+    EXPECT_TRUE(changed);
+    std::vector<std::string> idle, others;
+    for (const std::string& line : printed) (line.rfind("idle ", 0) == 0 ? idle : others).push_back(line);
+    EXPECT_EQ(idle, (std::vector<std::string>{"idle 0", "idle 1", "idle 2"}));
+    EXPECT_EQ(others, (std::vector<std::string>{"changed Name Grace", "result 3 Grace"}));
+}
+
 // Each dialog function opens the same dialog again before it is shown: the sixth nested
 // dialog is one more than the limit (4, and the dialog being opened counts not) allows.
 // A host that serves dialog functions itself: every call reaches its callback, whatever

@@ -270,6 +270,26 @@ TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackProtectedActionsAreRefused) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// The Basic engine's Clipboard object serves a form's scripts under the forms engine alone:
+// the text goes onto the Windows clipboard, where another program reads it, and back.
+TEST_F(ScriptedForm, ClipboardTextGoesThroughTheWindowsClipboard) {
+    Script(button, "Click",
+           "Clipboard.SetText \"from a form\"\r\nPrint Clipboard.GetText()\r\nPrint Str(Clipboard.GetFormat(1))");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
+    EXPECT_EQ(shown, (std::vector<std::string>{"from a form", " 1"}));
+    std::string onClipboard;
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        onClipboard = static_cast<const char*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    EXPECT_EQ(onClipboard, "from a form");
+}
+
 // A Declare'd library is bound when the form's module loads: refused, the form does not run.
 TEST_F(ScriptedForm, WithoutAHostsSecurityCallbackDeclaredLibrariesAreNotLoaded) {
     Declarations("Declare Function GetTickCount Lib \"kernel32\" () As Long");

@@ -22,11 +22,9 @@ HWND OwnerOf(const ClipboardObject* object) {
     return ZelGetOwnerWnd(reinterpret_cast<ZEL_INSTANCE>(static_cast<zelInstance*>(object->instance)));
 }
 
-// Opens the clipboard for the instance's owner window; false without one.
-bool Open(const ClipboardObject* object) {
-    HWND owner = OwnerOf(object);
-    return owner && OpenClipboard(owner);
-}
+// Opens the clipboard for the instance's owner window, or for the calling thread when the
+// host gave the instance none (a plain instance, a form run by the forms engine alone).
+bool Open(const ClipboardObject* object) { return OpenClipboard(OwnerOf(object)) != 0; }
 
 ZEL_METHOD_DESC Member(const char* name, void* address, ZEL_DT result, const ZEL_PARAM_DESC* params, uint16_t count,
                        uint16_t optional) {

@@ -1,6 +1,7 @@
 #include "OleArrays.h"
 #include <cstring>
 #include <vector>
+#include "ArrayValues.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "BuiltinSupport.h"
@@ -161,6 +162,26 @@ bool SafeArrayToBasicArray(zelContext* context, const OleState& state, SAFEARRAY
                     converted;
     SafeArrayUnaccessData(source);
     return converted;
+}
+
+bool SafeArrayToArrayValue(zelContext* context, const OleState& state, SAFEARRAY* source, ZEL_VARIANT* out) {
+    *out = ZEL_VARIANT{};
+    VARTYPE vt = VT_EMPTY;
+    if (!source || !context || FAILED(SafeArrayGetVartype(source, &vt))) return false;
+    uint16_t basic = kVtInteger;
+    while (basic <= kVtVariant && (ArrayElementType(basic) == VT_EMPTY || ArrayElementType(basic) != vt)) ++basic;
+    if (basic > kVtVariant) return false;
+    ZEL_ARRAY_DESCR* array = nullptr;
+    if (ZelAllocDynArrayParameter(context->GetInstance(), VariantTypeEntry(basic).dataType, &array) != 0) return false;
+    ZEL_VARIANT made{};
+    made.type = static_cast<uint16_t>(kVtArrayValue | basic);
+    made.value.ref = engine::AddressOf(array);
+    if (!SafeArrayToBasicArray(context, state, source, vt, array)) {
+        FreeArrayValue(SinkOf(context), made);
+        return false;
+    }
+    *out = made;
+    return true;
 }
 
 }  // namespace ole

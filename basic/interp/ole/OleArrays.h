@@ -28,4 +28,8 @@ bool BasicArrayToSafeArray(zelContext* context, const ZEL_ARRAY_DESCR* array, VA
 bool SafeArrayToBasicArray(zelContext* context, const OleState& state, SAFEARRAY* source, VARTYPE vt,
                            ZEL_ARRAY_DESCR* array);
 
+// A member's SAFEARRAY result as an array value of the engine (ArrayValues.h) for the
+// member chain to index or bound; false when Basic cannot hold its elements or shape.
+bool SafeArrayToArrayValue(zelContext* context, const OleState& state, SAFEARRAY* source, ZEL_VARIANT* out);
+
 }  // namespace ole

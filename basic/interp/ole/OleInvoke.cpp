@@ -6,6 +6,7 @@
 #include "DataTypes.h"
 #include "EngineAddress.h"
 #include "MemberIdCache.h"
+#include "ArrayValues.h"
 #include "OleArrays.h"
 #include "OleErrors.h"
 #include "OleLibrary.h"
@@ -178,6 +179,33 @@ bool CopyArrayResult(zelContext* context, const OleState& state, const VARIANT& 
     return SafeArrayToBasicArray(context, state, source, vt, array);
 }
 
+// o.Items(1) where Items takes no arguments: the arguments index the array it gives.
+// False (nothing raised) when it gives no array; an index's error is raised.
+bool IndexArrayMember(zelContext* context, const OleState& state, IDispatch* object, DISPID member,
+                      const ZEL_VARIANT* indexes, uint32_t count, ZEL_VARIANT* value) {
+    VARIANT whole;
+    VariantInit(&whole);
+    DISPPARAMS none{};
+    HRESULT hr = object->Invoke(member, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none,
+                                &whole, nullptr, nullptr);
+    ZEL_VARIANT array{};
+    bool isArray = SUCCEEDED(hr) && (whole.vt & VT_ARRAY) &&
+                   SafeArrayToArrayValue(context, state, (whole.vt & VT_BYREF) ? *whole.pparray : whole.parray, &array);
+    VariantClear(&whole);
+    if (!isArray) return false;
+    std::vector<const ZEL_VARIANT*> at;
+    for (uint32_t k = 0; k < count; ++k) at.push_back(&indexes[k]);
+    ZEL_VARIANT element{};
+    int16_t status = ArrayValueElement(SinkOf(context), array, at, &element);
+    ClearVariant(SinkOf(context), &array);
+    if (status != 0) {
+        StoreErrorText(context, status, nullptr);
+        return true;
+    }
+    *value = element;
+    return true;
+}
+
 WORD DispatchFlags(uint32_t request) {
     switch (request) {
     case kRequestCall: return DISPATCH_METHOD;
@@ -259,6 +287,9 @@ uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count,
                                  request == kRequestSet ? DISPATCH_PROPERTYPUT : 0, order, namedIds,
                                  put ? nullptr : &result, &exception);
     if (SUCCEEDED(hr) && intoArray && !CopyArrayResult(context, *state, result, *value)) hr = DISP_E_TYPEMISMATCH;
+    if (hr == DISP_E_BADPARAMCOUNT && request == kRequestGet && value && positional > 0 && namedCount == 0 &&
+        IndexArrayMember(context, *state, object, ids[0], arguments + 1, positional, value))
+        return kAnswerDone;
     if (FAILED(hr)) {
         RaiseInvokeError(context, hr, &exception);
         VariantClear(&result);
@@ -266,7 +297,15 @@ uint32_t DynamicInvoke(void* target, uint32_t, const char* name, uint32_t count,
     }
     bool wanted = request == kRequestGet && value && !intoArray;
     ZEL_VARIANT basic{};
-    if (wanted) OleToBasic(context, *state, result, &basic);
+    // A whole array goes on to the member chain, which indexes it or asks its bounds.
+    VARIANT* shown = (result.vt & VT_BYREF) && (result.vt & VT_ARRAY) ? nullptr : &result;
+    SAFEARRAY* array = !(result.vt & VT_ARRAY) ? nullptr : shown ? result.parray : *result.pparray;
+    if (wanted && array && !SafeArrayToArrayValue(context, *state, array, &basic)) {
+        RaiseInvokeError(context, DISP_E_TYPEMISMATCH, nullptr);
+        VariantClear(&result);
+        return kAnswerFailed;
+    }
+    if (wanted && !array) OleToBasic(context, *state, result, &basic);
     VariantClear(&result);
     if (wanted) *value = basic;
     return kAnswerDone;
