@@ -21,6 +21,18 @@ std::map<void*, AutoObject*>& LiveInterfaces() {
     return interfaces;
 }
 
+// Whether the instance's link description carries an attribute named "DII": such a
+// component resolves member names itself and takes every argument as a variant.
+bool LinkAsksForOwnNames(Instance* instance) {
+    CompDesc* link = nullptr;
+    if (instance->GetLink(&link, nullptr) != KvOk || !link) return false;
+    KvComponent* marker = nullptr;
+    bool found = link->GetAttributeByName("DII", &marker, 0) == KvOk && marker;
+    if (marker) marker->Release();
+    link->Release();
+    return found;
+}
+
 // The text of a component error string, or "".
 std::string TextOf(KvStringBase* text) {
     char* value = nullptr;
@@ -157,6 +169,7 @@ KvStatus AutoObject::SetComponent(KvObject* component) {
 
 KvStatus AutoObject::BindComponent() {
     typeInfo_.reset();
+    dii_ = false;
     if (errorObject_) errorObject_->Release();
     errorObject_ = nullptr;
     if (!instance || !environment) return KvFail;
@@ -166,6 +179,7 @@ KvStatus AutoObject::BindComponent() {
     KvObject* errors = nullptr;
     status = static_cast<ProjectCache*>(environment)->GetSharedObject(ServiceErrorInfo, &errors);
     errorObject_ = static_cast<ErrorList*>(errors);
+    if (status == KvOk && errorObject_) dii_ = LinkAsksForOwnNames(static_cast<Instance*>(instance));
     if (status == KvOk && errorObject_) {
         auto built = std::make_unique<ComponentTypeInfo>(static_cast<ProjectCache*>(environment),
                                                          static_cast<CompDesc*>(description));

@@ -82,6 +82,22 @@ TEST_F(Clients, AVBScriptClientPassesVariablesByReferenceAndSeesTheErrorText) {
     EXPECT_EQ(RunScript("client.vbs"), expected);
 }
 
+TEST_F(Clients, AJScriptClientCallsAComponentThatResolvesNamesItself) {
+    const std::vector<std::string> expected = {
+        "sum = 6.5",
+        "sum many = 28",
+        "describe = 3: a|2|-1",
+        "describe none = 0:",
+        "value = kept string",
+        "value number = 5",
+        "sum none ! 800a03e9 Sum needs at least one number",
+        "sum text ! 800a03ea Sum takes numbers only",
+        "unknown ! 800a01b6 Object doesn't support this property or method",
+        "value after errors = 2.5",
+    };
+    EXPECT_EQ(RunScript("dii.js"), expected);
+}
+
 // A Basic program run on a thread of its own engine instance, its printed lines collected.
 struct BasicRun {
     static inline std::vector<std::string>* printed = nullptr;
