@@ -13,6 +13,7 @@
 #include "ObjectTable.h"
 #include "Registration.h"
 #include "TextConversion.h"
+#include "ThreadErrorInfo.h"
 #include "kv/Attribute.h"
 #include "kv/KvString.h"
 #include "kv/KvValue.h"
@@ -118,20 +119,12 @@ class AttributesPage final : public ComponentPage {
 public:
     AttributesPage(IUnknown* outer, int32_t row) : ComponentPage(outer, row) {}
 
-    INT_PTR PageDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-        case WM_INITDIALOG:
-            SendDlgItemMessageA(Dialog(), ValueEdit, EM_LIMITTEXT, PendingLimit, 0);
-            return TRUE;
-        case PageObjectsChanged: Fill(); *reinterpret_cast<HRESULT*>(lParam) = S_OK; return TRUE;
-        case PageApply: *reinterpret_cast<HRESULT*>(lParam) = ApplyPending(); return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == AttributeList && HIWORD(wParam) == LBN_SELCHANGE) ShowSelected();
-            if (LOWORD(wParam) == ValueEdit && HIWORD(wParam) == EN_CHANGE && !Filling()) KeepEdit();
-            return TRUE;
-        default: return FALSE;
-        }
+    void Prepare() override { SendDlgItemMessageA(Dialog(), ValueEdit, EM_LIMITTEXT, PendingLimit, 0); }
+    void Command(int control, int notification) override {
+        if (control == AttributeList && notification == LBN_SELCHANGE) ShowSelected();
+        if (control == ValueEdit && notification == EN_CHANGE && !Filling()) KeepEdit();
     }
+    HRESULT ApplyValues() override { return ApplyPending(); }
 
 private:
     Attribute* AttributeAt(int16_t index) {
@@ -147,7 +140,7 @@ private:
         return static_cast<int16_t>(SendDlgItemMessageA(Dialog(), AttributeList, LB_GETITEMDATA, item, 0));
     }
 
-    void Fill() {
+    void Fill() override {
         pending_.clear();
         SendDlgItemMessageA(Dialog(), AttributeList, LB_RESETCONTENT, 0, 0);
         for (int id : {NameText, TypeText, ValueEdit}) SetItemText(id, "");
@@ -270,17 +263,7 @@ private:
         LoadStringA(ModuleHandle(), BadValueText, format, sizeof format);
         std::snprintf(message, sizeof message, format, text.c_str(), TypeName(TypeDesc{KvKindScalar, code}).c_str(),
                       name.c_str());
-        ICreateErrorInfo* made = nullptr;
-        if (SUCCEEDED(CreateErrorInfo(&made))) {
-            made->SetDescription(const_cast<LPOLESTR>(WideText(message).get()));
-            made->SetSource(const_cast<LPOLESTR>(L"Elvane"));
-            IErrorInfo* error = nullptr;
-            if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error)))) {
-                SetErrorInfo(0, error);
-                error->Release();
-            }
-            made->Release();
-        }
+        SetThreadErrorInfo(WideText(message).get(), L"Elvane", nullptr);
         return CTL_E_INVALIDPROPERTYVALUE;
     }
 

@@ -6,6 +6,7 @@
 #include "ObjectTable.h"
 #include "Registration.h"
 #include "TextConversion.h"
+#include "ThreadErrorInfo.h"
 #include "kv/ErrorList.h"
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
@@ -239,18 +240,7 @@ void AutoObject::RecordOwnFailure(UINT textId, const char* argument) {
 HRESULT AutoObject::ReportFailure(HRESULT code, EXCEPINFO* exception) {
     if (!exceptionPending_) return code;
     AutomationInfo* info = AutomationOf(objectIndex_);
-    ICreateErrorInfo* made = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&made))) {
-        made->SetDescription(exception_.bstrDescription);
-        made->SetSource(exception_.bstrSource);
-        if (info) made->SetGUID(*info->dispatchIID);
-        IErrorInfo* error = nullptr;
-        if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error)))) {
-            SetErrorInfo(0, error);
-            error->Release();
-        }
-        made->Release();
-    }
+    SetThreadErrorInfo(exception_.bstrDescription, exception_.bstrSource, info ? info->dispatchIID : nullptr);
     if (!exception) return code;
     *exception = {};
     exception->scode = exception_.scode;

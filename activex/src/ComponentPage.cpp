@@ -8,6 +8,16 @@ ComponentPage::~ComponentPage() {
     if (description_) description_->Release();
 }
 
+INT_PTR ComponentPage::PageDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: Prepare(); return TRUE;
+    case PageObjectsChanged: Fill(); *reinterpret_cast<HRESULT*>(lParam) = S_OK; return TRUE;
+    case PageApply: *reinterpret_cast<HRESULT*>(lParam) = ApplyValues(); return TRUE;
+    case WM_COMMAND: Command(LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    default: return FALSE;
+    }
+}
+
 IUnknown* ComponentPage::BindFirstObject() {
     int32_t position = 0;
     IUnknown* first = FirstObject(position);

@@ -15,7 +15,17 @@ public:
     using PropertyPageBase::PropertyPageBase;
     ~ComponentPage() override;
 
+    // Hands the base's messages and the controls' notifications to the page's steps.
+    INT_PTR PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
+    virtual void Prepare() {}
+    // Loads the controls from the objects.
+    virtual void Fill() = 0;
+    // Writes the page's values to the objects; only pages that edit anything do.
+    virtual HRESULT ApplyValues() { return S_OK; }
+    virtual void Command(int control, int notification) = 0;
+
     // Takes up the hosted component of the first object (and its description) in place
     // of any earlier one; the first object itself, or null when there is none.
     IUnknown* BindFirstObject();

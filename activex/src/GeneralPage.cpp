@@ -18,19 +18,11 @@ class GeneralPage final : public ComponentPage {
 public:
     GeneralPage(IUnknown* outer, int32_t row) : ComponentPage(outer, row) {}
 
-    INT_PTR PageDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-        case WM_INITDIALOG:
-            SendDlgItemMessageA(Dialog(), LinkEdit, EM_LIMITTEXT, LinkLimit, 0);
-            return TRUE;
-        case PageObjectsChanged: Fill(); *reinterpret_cast<HRESULT*>(lParam) = S_OK; return TRUE;
-        case PageApply: *reinterpret_cast<HRESULT*>(lParam) = ApplyLink(); return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == LinkEdit && HIWORD(wParam) == EN_CHANGE && !Filling()) MakeDirty();
-            return TRUE;
-        default: return FALSE;
-        }
+    void Prepare() override { SendDlgItemMessageA(Dialog(), LinkEdit, EM_LIMITTEXT, LinkLimit, 0); }
+    void Command(int control, int notification) override {
+        if (control == LinkEdit && notification == EN_CHANGE && !Filling()) MakeDirty();
     }
+    HRESULT ApplyValues() override { return ApplyLink(); }
 
 private:
     IKvOle* FirstControl() {
@@ -41,7 +33,7 @@ private:
         return control;
     }
 
-    void Fill() {
+    void Fill() override {
         if (!BindFirstObject()) return;
         if (IKvOle* control = FirstControl()) {
             BSTR link = nullptr;

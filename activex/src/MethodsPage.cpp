@@ -15,15 +15,8 @@ class MethodsPage final : public ComponentPage {
 public:
     MethodsPage(IUnknown* outer, int32_t row) : ComponentPage(outer, row) {}
 
-    INT_PTR PageDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-        case WM_INITDIALOG: return TRUE;
-        case PageObjectsChanged: Fill(); *reinterpret_cast<HRESULT*>(lParam) = S_OK; return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == MethodList && HIWORD(wParam) == LBN_SELCHANGE) ShowSelected();
-            return TRUE;
-        default: return FALSE;
-        }
+    void Command(int control, int notification) override {
+        if (control == MethodList && notification == LBN_SELCHANGE) ShowSelected();
     }
 
 private:
@@ -31,7 +24,7 @@ private:
         return SendDlgItemMessageA(Dialog(), id, message, wParam, lParam);
     }
 
-    void Fill() {
+    void Fill() override {
         if (!GetDlgItem(Dialog(), MethodList) || !GetDlgItem(Dialog(), ParameterList)) return;
         Send(MethodList, LB_RESETCONTENT, 0, 0);
         Send(ParameterList, LB_RESETCONTENT, 0, 0);

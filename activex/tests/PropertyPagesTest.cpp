@@ -145,7 +145,7 @@ TEST_F(PropertyPages, TheBaseKeepsItsDialogObjectsAndDirtyState) {
     EXPECT_EQ(bounds.top, 20);
     EXPECT_EQ(bounds.right - bounds.left, 100);
     EXPECT_EQ(bounds.bottom - bounds.top, 200);
-    EXPECT_TRUE(IsWindowVisible(dialog) || !IsWindowVisible(host));
+    EXPECT_NE(GetWindowLongA(dialog, GWL_STYLE) & WS_VISIBLE, 0) << "shown";
 
     EXPECT_EQ(page->EditProperty(1000), E_NOTIMPL);
     EXPECT_EQ(page->IsPageDirty(), S_FALSE);
