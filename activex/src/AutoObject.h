@@ -36,8 +36,6 @@ public:
     KvStatus BindComponent();
     int32_t ObjectIndex() const { return objectIndex_; }
     const ComponentTypeInfo* DispatchInfo() const { return typeInfo_.get(); }
-    // 1 when the hosted component resolves names itself (its link carries "DII").
-    bool ResolvesNamesItself() const { return dii_; }
 
     // The object of this library behind an interface pointer, or null for a foreign one.
     static AutoObject* FromUnknown(IUnknown* unknown);
@@ -59,7 +57,7 @@ private:
     int32_t objectIndex_;
     bool typeInfoLoaded_ = false;
     std::unique_ptr<ComponentTypeInfo> typeInfo_;
-    bool dii_ = false;
+    bool dii_ = false;   // the hosted component resolves names itself (its link carries "DII")
     bool exceptionPending_ = false;
     EXCEPINFO exception_{};
     ErrorList* errorObject_ = nullptr;
