@@ -6,6 +6,7 @@
 #include "ObjectTable.h"
 #include "Registration.h"
 #include "TextConversion.h"
+#include "ThreadErrorInfo.h"
 #include "kv/ErrorList.h"
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
@@ -19,6 +20,18 @@ std::mutex liveLock;
 std::map<void*, AutoObject*>& LiveInterfaces() {
     static std::map<void*, AutoObject*> interfaces;
     return interfaces;
+}
+
+// Whether the instance's link description carries an attribute named "DII": such a
+// component resolves member names itself and takes every argument as a variant.
+bool LinkAsksForOwnNames(Instance* instance) {
+    CompDesc* link = nullptr;
+    if (instance->GetLink(&link, nullptr) != KvOk || !link) return false;
+    KvComponent* marker = nullptr;
+    bool found = link->GetAttributeByName("DII", &marker, 0) == KvOk && marker;
+    if (marker) marker->Release();
+    link->Release();
+    return found;
 }
 
 // The text of a component error string, or "".
@@ -157,6 +170,7 @@ KvStatus AutoObject::SetComponent(KvObject* component) {
 
 KvStatus AutoObject::BindComponent() {
     typeInfo_.reset();
+    dii_ = false;
     if (errorObject_) errorObject_->Release();
     errorObject_ = nullptr;
     if (!instance || !environment) return KvFail;
@@ -166,6 +180,7 @@ KvStatus AutoObject::BindComponent() {
     KvObject* errors = nullptr;
     status = static_cast<ProjectCache*>(environment)->GetSharedObject(ServiceErrorInfo, &errors);
     errorObject_ = static_cast<ErrorList*>(errors);
+    if (status == KvOk && errorObject_) dii_ = LinkAsksForOwnNames(static_cast<Instance*>(instance));
     if (status == KvOk && errorObject_) {
         auto built = std::make_unique<ComponentTypeInfo>(static_cast<ProjectCache*>(environment),
                                                          static_cast<CompDesc*>(description));
@@ -225,18 +240,7 @@ void AutoObject::RecordOwnFailure(UINT textId, const char* argument) {
 HRESULT AutoObject::ReportFailure(HRESULT code, EXCEPINFO* exception) {
     if (!exceptionPending_) return code;
     AutomationInfo* info = AutomationOf(objectIndex_);
-    ICreateErrorInfo* made = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&made))) {
-        made->SetDescription(exception_.bstrDescription);
-        made->SetSource(exception_.bstrSource);
-        if (info) made->SetGUID(*info->dispatchIID);
-        IErrorInfo* error = nullptr;
-        if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error)))) {
-            SetErrorInfo(0, error);
-            error->Release();
-        }
-        made->Release();
-    }
+    SetThreadErrorInfo(exception_.bstrDescription, exception_.bstrSource, info ? info->dispatchIID : nullptr);
     if (!exception) return code;
     *exception = {};
     exception->scode = exception_.scode;

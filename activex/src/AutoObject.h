@@ -50,11 +50,14 @@ protected:
 
 private:
     HRESULT LoadTypeInfo();
+    // The component resolves the names (invoke kind 8) in its own way.
+    HRESULT ResolveNamesByComponent(LPOLESTR* names, UINT count, LCID lcid, DISPID* out);
     void ClearException();
 
     int32_t objectIndex_;
     bool typeInfoLoaded_ = false;
     std::unique_ptr<ComponentTypeInfo> typeInfo_;
+    bool dii_ = false;   // the hosted component resolves names itself (its link carries "DII")
     bool exceptionPending_ = false;
     EXCEPINFO exception_{};
     ErrorList* errorObject_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "AutoObject.h"
+#include "ValueInstance.h"
 #include "kv/ArrayInfo.h"
 #include "kv/Attribute.h"
 #include "kv/Instance.h"
@@ -44,16 +45,6 @@ struct CallResources {
 };
 
 ProjectCache* Cache(KvObject* environment) { return static_cast<ProjectCache*>(environment); }
-
-// An instance of an OLE value class and its implementation.
-HRESULT NewValueInstance(KvObject* environment, const char* className, KvComponent** instance, KvComponent** impl) {
-    *instance = nullptr;
-    if (Cache(environment)->CreateInstanceByName(className, instance, nullptr) != KvOk || !*instance)
-        return E_OUTOFMEMORY;
-    if (static_cast<Instance*>(*instance)->GetImplementation(impl) != KvOk || !*impl) return E_OUTOFMEMORY;
-    (*impl)->Release();   // the instance keeps the implementation alive
-    return S_OK;
-}
 
 // Whether the array in `bound` has as many dimensions as the declared array type names
 // (a dynamic declaration leaves the bounds free, never the number of dimensions).
@@ -117,41 +108,61 @@ HRESULT AutoObject::DynamicInvoke(DISPID dispid, REFIID riid, LCID, WORD flags, 
     if (!typeInfo_ || !instance || !environment) return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
     if (!params) params = &none;
-    const DispidMapEntry* entry = typeInfo_->Entry(static_cast<DISPID>(dispid & 0xFFFF));
-    if (!entry) return E_INVALIDARG;
     const bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
     const UINT count = params->cArgs, named = params->cNamedArgs;
     if (named > count) return E_INVALIDARG;
 
     CallResources call(count);
-    int32_t recordIndex = entry->firstRecord;
-    if (entry->kind == DispidMapEntry::Attribute) {
-        if (typeInfo_->Description()->GetAttribute(static_cast<int16_t>(entry->memberIndex), &call.member, 0) != KvOk ||
-            !call.member)
-            return E_FAIL;
-        int16_t readOnly = 0;
-        static_cast<Attribute*>(call.member)->IsFlag80(&readOnly);
-        if (put && readOnly) return E_INVALIDARG;
-        if (!put && !readOnly) ++recordIndex;   // the get record follows the put record
+    // What the call is: the component's member, the kind, the parameters' declared types
+    // (none for a component that resolves names itself: it takes the arguments as given)
+    // and the result's type.
+    int16_t member = 0, kind = 0;
+    const METHODDATA* record = nullptr;
+    const DispidMapEntry* entry = nullptr;
+    UINT listSize = count;
+    VARTYPE resultType = VT_VARIANT;
+    if (dii_) {
+        // Its own DISPIDs go back to it as the member word, so they must fit one.
+        if (dispid < FirstMemberDispid || dispid > INT16_MAX) return DISP_E_MEMBERNOTFOUND;
+        member = static_cast<int16_t>(dispid);
+        kind = put ? 2 : (flags & DISPATCH_METHOD) ? 0 : 1;
     } else {
-        if (put) return DISP_E_MEMBERNOTFOUND;
-        if (typeInfo_->Description()->GetMethod(static_cast<int16_t>(entry->memberIndex), &call.member, 0) != KvOk ||
-            !call.member)
-            return E_FAIL;
+        entry = typeInfo_->Entry(static_cast<DISPID>(dispid & 0xFFFF));
+        if (!entry) return E_INVALIDARG;
+        int32_t recordIndex = entry->firstRecord;
+        if (entry->kind == DispidMapEntry::Attribute) {
+            if (typeInfo_->Description()->GetAttribute(static_cast<int16_t>(entry->memberIndex), &call.member, 0) !=
+                    KvOk ||
+                !call.member)
+                return E_FAIL;
+            int16_t readOnly = 0;
+            static_cast<Attribute*>(call.member)->IsFlag80(&readOnly);
+            if (put && readOnly) return E_INVALIDARG;
+            if (!put && !readOnly) ++recordIndex;   // the get record follows the put record
+        } else {
+            if (put) return DISP_E_MEMBERNOTFOUND;
+            if (typeInfo_->Description()->GetMethod(static_cast<int16_t>(entry->memberIndex), &call.member, 0) != KvOk ||
+                !call.member)
+                return E_FAIL;
+        }
+        record = &typeInfo_->Record(recordIndex);
+        if (count > record->cArgs) return DISP_E_BADPARAMCOUNT;
+        listSize = record->cArgs;
+        resultType = record->vtReturn;
+        member = static_cast<int16_t>(entry->memberIndex);
+        kind = entry->kind == DispidMapEntry::Method ? 0 : (put ? 2 : 1);
     }
-    const METHODDATA& record = typeInfo_->Record(recordIndex);
-    if (count > record.cArgs) return DISP_E_BADPARAMCOUNT;
 
-    KvPtrList list(static_cast<int16_t>(record.cArgs ? record.cArgs : 1));
-    for (UINT i = 0; i < record.cArgs; ++i) list.Add(nullptr);
+    KvPtrList list(static_cast<int16_t>(listSize ? listSize : 1));
+    for (UINT i = 0; i < listSize; ++i) list.Add(nullptr);
     KvComponent* variantImpl = nullptr;
     if (Cache(environment)->CreateComponent("OleString", &call.text) != KvOk || !call.text) return E_OUTOFMEMORY;
-    if (record.vtReturn == VT_VARIANT && result) {
+    if (resultType == VT_VARIANT && result) {
         HRESULT made = NewValueInstance(environment, "OleVariant", &call.variant, &variantImpl);
         if (FAILED(made)) return made;
     }
 
-    auto* method = entry->kind == DispidMapEntry::Method ? static_cast<Method*>(call.member) : nullptr;
+    auto* method = entry && entry->kind == DispidMapEntry::Method ? static_cast<Method*>(call.member) : nullptr;
     for (UINT i = 0; i < count; ++i) {
         const UINT position = count - 1 - i;
         VARIANT* given = &params->rgvarg[position];
@@ -166,16 +177,27 @@ HRESULT AutoObject::DynamicInvoke(DISPID dispid, REFIID riid, LCID, WORD flags, 
                 parameter = static_cast<UINT>(target);
             }
         }
-        if (parameter >= record.cArgs) return DISP_E_PARAMNOTFOUND;
-        Declared declared{record.ppdata[parameter].vt, nullptr, (record.ppdata[parameter].vt & VT_BYREF) != 0};
-        KvComponent* described = nullptr;
-        if (method && method->GetParameter(static_cast<int16_t>(parameter), &described) == KvOk && described) {
-            static_cast<Parameter*>(described)->GetType(&declared.type);
-            call.owned.push_back(described);   // keeps the type alive through the call
-        }
+        if (parameter >= listSize) return DISP_E_PARAMNOTFOUND;
         VARIANT* into = &call.converted[i];
-        HRESULT converted = ConvertArgument(given, declared, position, into, argError);
-        if (FAILED(converted)) return converted;
+        Declared declared{VT_VARIANT, nullptr, false};
+        if (record) {
+            declared = {record->ppdata[parameter].vt, nullptr, (record->ppdata[parameter].vt & VT_BYREF) != 0};
+            KvComponent* described = nullptr;
+            if (method && method->GetParameter(static_cast<int16_t>(parameter), &described) == KvOk && described) {
+                static_cast<Parameter*>(described)->GetType(&declared.type);
+                call.owned.push_back(described);   // keeps the type alive through the call
+            }
+            HRESULT converted = ConvertArgument(given, declared, position, into, argError);
+            if (FAILED(converted)) return converted;
+        } else {
+            // Taken as given: arrays and objects keep their own type, anything else is a variant.
+            HRESULT copied = VariantCopy(into, given);
+            if (copied == DISP_E_BADVARTYPE && argError) *argError = position;
+            if (FAILED(copied)) return copied;
+            const VARTYPE own = static_cast<VARTYPE>(V_VT(into) & ~VT_BYREF);
+            declared.byReference = (V_VT(into) & VT_BYREF) != 0;
+            if ((own & VT_ARRAY) || own == VT_DISPATCH) declared.vt = own;
+        }
 
         VARTYPE effective = static_cast<VARTYPE>(declared.vt & ~VT_BYREF);
         void* item = nullptr;
@@ -225,20 +247,19 @@ HRESULT AutoObject::DynamicInvoke(DISPID dispid, REFIID riid, LCID, WORD flags, 
         *list.ElementAt(static_cast<int16_t>(parameter)) = item;
     }
 
-    const int16_t kind = entry->kind == DispidMapEntry::Method ? 0 : (put ? 2 : 1);
     uint64_t buffer = 0;
     void* holder = nullptr;
-    if (result && !put) {
+    if (result && (!put || dii_)) {
         VariantClear(result);
-        if (record.vtReturn != VT_VARIANT) V_VT(result) = record.vtReturn;
-        if (record.vtReturn == VT_VARIANT) {
+        if (resultType != VT_VARIANT) V_VT(result) = resultType;
+        if (resultType == VT_VARIANT) {
             if (static_cast<OleVariant*>(variantImpl)->AttachVariant(result) != KvOk) return DISP_E_TYPEMISMATCH;
             holder = call.variant;
-        } else if (record.vtReturn == VT_BSTR) {
+        } else if (resultType == VT_BSTR) {
             V_BSTR(result) = nullptr;
             if (static_cast<OleString*>(call.text)->AttachVariant(result) != KvOk) return E_OUTOFMEMORY;
             holder = call.text;
-        } else if ((record.vtReturn & VT_ARRAY) || record.vtReturn == VT_DISPATCH) {
+        } else if ((resultType & VT_ARRAY) || resultType == VT_DISPATCH) {
             // No holder is defined for component or array results: the caller gets Empty.
             V_VT(result) = VT_EMPTY;
         } else {
@@ -246,8 +267,7 @@ HRESULT AutoObject::DynamicInvoke(DISPID dispid, REFIID riid, LCID, WORD flags, 
         }
     }
 
-    KvStatus status = static_cast<KvComponent*>(instance)->Invoke(static_cast<int16_t>(entry->memberIndex), kind,
-                                                                  &list, holder);
+    KvStatus status = static_cast<KvComponent*>(instance)->Invoke(member, kind, &list, holder);
     if (status != KvOk) {
         if (result) VariantClear(result);
         HRESULT failed = status == StatusCallRejected ? RPC_E_CALL_REJECTED : DISP_E_BADCALLEE;

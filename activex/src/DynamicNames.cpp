@@ -6,8 +6,9 @@
 
 namespace kvole {
 
-HRESULT AutoObject::DynamicGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* out) {
+HRESULT AutoObject::DynamicGetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* out) {
     if (!names || !out || count == 0) return E_INVALIDARG;
+    if (dii_ && instance && environment) return ResolveNamesByComponent(names, count, lcid, out);
     ITypeInfo* described = typeInfo_ ? typeInfo_->TypeInfo() : nullptr;
     if (!described) return DISP_E_UNKNOWNNAME;
     if (count < 2) {

@@ -1,6 +1,7 @@
 // The rows of the object table and the identifiers of the library's classes.
 #include "ObjectTable.h"
 #include "AutomationObject.h"
+#include "ComponentPage.h"
 #include "Identifiers.h"
 
 namespace kvole {
@@ -16,10 +17,9 @@ ControlInfo ControlRow(const GUID* clsid) {
 
 ControlInfo componentRow = ControlRow(&CLSID_Component);
 ControlInfo kvOleRow = ControlRow(&CLSID_KvOle);
-// The property pages are made by the control's second part; their rows are registered.
-PageInfo generalPage = {&CLSID_GeneralPage, "General Page", nullptr, 2000, 2003, 2004, "kv.hlp", 0};
-PageInfo attributesPage = {&CLSID_AttributesPage, "Attributes Page", nullptr, 2002, 2008, 2009, "kv.hlp", 0};
-PageInfo methodsPage = {&CLSID_MethodsPage, "Methods Page", nullptr, 2001, 2006, 2007, "kv.hlp", 0};
+PageInfo generalPage = {&CLSID_GeneralPage, "General Page", CreateGeneralPage, 2000, 2003, 2004, "kv.hlp", 0};
+PageInfo attributesPage = {&CLSID_AttributesPage, "Attributes Page", CreateAttributesPage, 2002, 2008, 2009, "kv.hlp", 0};
+PageInfo methodsPage = {&CLSID_MethodsPage, "Methods Page", CreateMethodsPage, 2001, 2006, 2007, "kv.hlp", 0};
 AutomationInfo autoobjectRow = {&CLSID_Autoobject, "Autoobject", CreateAutomationObject, 1, &IID_IKvOle,
                                 "corvish.hlp", nullptr, 0};
 }

@@ -57,6 +57,17 @@ TEST_F(Clients, AJScriptClientReadsWritesAndCallsThroughProgIds) {
         "count after errors = 41",
         "missing project ! 80004005 No component named \"NoSuchProject\\Nothing\" can be found.",
         "still unlinked = Not Linked",
+        // A component that resolves names itself.
+        "sum = 6.5",
+        "sum many = 28",
+        "describe = 3: a|2|-1",
+        "describe none = 0:",
+        "value = kept string",
+        "value number = 5",
+        "sum none ! 800a03e9 Sum needs at least one number",
+        "sum text ! 800a03ea Sum takes numbers only",
+        "unknown ! 800a01b6 Object doesn't support this property or method",
+        "value after errors = 2.5",
     };
     EXPECT_EQ(RunScript("client.js"), expected);
 }

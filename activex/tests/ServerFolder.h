@@ -41,7 +41,7 @@ private:
                    "KvOleProbe.dll"}) {
         std::ifstream in(DEFAULT_INI_FIXTURE, std::ios::binary);
         std::string ini(std::istreambuf_iterator<char>(in), {});
-        ini.insert(ini.find('\n') + 1, "OleProbe=KvOleProbe\r\n");
+        ini.insert(ini.find('\n') + 1, "OleProbe=KvOleProbe\r\nOleDiiProbe=KvOleProbe\r\n");
         folder_.WriteIni(ini);
     }
     LoaderFolder folder_;

@@ -1,5 +1,6 @@
 // The COM server side: class objects by CLSID, the live-object count behind
 // DllCanUnloadNow, aggregation, and the engine every object starts or joins.
+#include <ocidl.h>
 #include <gtest/gtest.h>
 #include "DispatchHelpers.h"
 #include "kv/Loader.h"
@@ -21,8 +22,11 @@ TEST(ServerObjects, ClassObjectsAreHandedOutForTheRowsOfTheTable) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(GetClassObject(kvole::CLSID_Autoobject, IID_IDispatch, &out), E_NOINTERFACE);
     EXPECT_EQ(GetClassObject(kvole::CLSID_Autoobject, IID_IClassFactory, nullptr), E_INVALIDARG);
-    // The property pages are registered; their objects come with the control's pages.
-    EXPECT_EQ(NewObject(kvole::CLSID_GeneralPage, IID_IUnknown, &out), E_NOTIMPL);
+    for (const GUID* clsid : {&kvole::CLSID_GeneralPage, &kvole::CLSID_AttributesPage, &kvole::CLSID_MethodsPage}) {
+        IUnknown* page = nullptr;
+        ASSERT_EQ(NewObject(*clsid, IID_IPropertyPage2, reinterpret_cast<void**>(&page)), S_OK);
+        page->Release();
+    }
 }
 
 TEST(ServerObjects, TheLibraryStaysLoadedWhileAnObjectLivesOrTheServerIsLocked) {

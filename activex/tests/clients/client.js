@@ -1,5 +1,6 @@
 // A JScript automation client of KVOLE: it makes the objects by ProgID, drives the
-// OleProbe component through them and prints one line per check for the test to compare.
+// OleProbe component and OleDiiProbe (which resolves names itself) through them and
+// prints one line per check for the test to compare.
 function show(label, action) {
     try {
         WScript.Echo(label + " = " + action());
@@ -36,3 +37,15 @@ show("count after errors", function () { return probe.Count; });
 var other = new ActiveXObject("Elvane.Component");
 show("missing project", function () { other.Link = "NoSuchProject\\Nothing"; return "linked"; });
 show("still unlinked", function () { return other.Link; });
+var dii = new ActiveXObject("Elvane.Autoobject");
+dii.Link = "OleDiiProbe";
+show("sum", function () { return dii.Sum(1, "2", 3.5); });
+show("sum many", function () { return dii.Sum(1, 2, 3, 4, 5, 6, 7); });
+show("describe", function () { return dii.Describe("a", 2, true); });
+show("describe none", function () { return dii.Describe(); });
+show("value", function () { dii.Value = "kept"; return dii.Value + " " + typeof dii.Value; });
+show("value number", function () { dii.value = 2.5; return dii.Value * 2; });
+show("sum none", function () { return dii.Sum(); });
+show("sum text", function () { return dii.Sum(1, "many"); });
+show("unknown", function () { return dii.Nothing(); });
+show("value after errors", function () { return dii.Value; });

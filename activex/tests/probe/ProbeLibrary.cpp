@@ -14,17 +14,20 @@
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
+#include "ProbeErrors.h"
 
 namespace {
 enum AttributeIndex : int16_t { Count, Title, Hidden, Serial, Ratio, Small, Flag, Letter, Big, Real, AttributeCount };
 enum MethodIndex : int16_t { Add, Join, Echo, Twice, Fail, Busy, MethodCount, Total = MethodCount, CountOf };
 
+// 0x20 offers an attribute to automation, 0x80 makes it read-only there; 0x10 lists it
+// on the property page, 0x40 makes it read-only there.
 const StaticAttributeEntry attributes[] = {
-    {"Count", KvTypeLong, "0", 0x20},      {"Title", KvTypeString, "", 0x20},
-    {"Hidden", KvTypeLong, "0", 0},        {"Serial", KvTypeLong, "7", 0x20 | 0x80},
-    {"Ratio", KvTypeDouble, "0", 0x20},    {"Small", KvTypeShort, "0", 0x20},
-    {"Flag", KvTypeBoolean, "0", 0x20},    {"Letter", KvTypeByte, "0", 0x20},
-    {"Big", KvTypeULong, "0", 0x20},       {"Real", KvTypeSingle, "0", 0x20},
+    {"Count", KvTypeLong, "0", 0x30},      {"Title", KvTypeString, "", 0x30},
+    {"Hidden", KvTypeLong, "0", 0},        {"Serial", KvTypeLong, "7", 0x20 | 0x80 | 0x10 | 0x40},
+    {"Ratio", KvTypeDouble, "0", 0x30},    {"Small", KvTypeShort, "0", 0x30},
+    {"Flag", KvTypeBoolean, "0", 0x20},    {"Letter", KvTypeByte, "0", 0x30},
+    {"Big", KvTypeULong, "0", 0x20},       {"Real", KvTypeSingle, "0", 0x30},
 };
 const StaticMethodEntry methods[] = {
     {"Add", 2, KvKindScalar, KvTypeLong, 0, 0},     {"Join", 3, KvKindScalar, KvTypeString, 0, 0},
@@ -171,22 +174,7 @@ private:
         return impl;
     }
 
-    KvStatus Refuse(const char* text, int16_t code) {
-        KvObject* errors = nullptr;
-        KvStringBase* message = nullptr;
-        KvStringBase* source = nullptr;
-        KvFactory* factory = GetFactory();
-        if (factory && factory->GetService(1, &errors) == KvOk && errors && factory->Create("String", &message) == KvOk &&
-            factory->Create("String", &source) == KvOk) {
-            message->SetText(text);
-            source->SetText("OleProbe");
-            static_cast<ErrorList*>(errors)->AddError(code, message, source);
-        }
-        if (message) message->Release();
-        if (source) source->Release();
-        if (errors) errors->Release();
-        return KvFail;
-    }
+    KvStatus Refuse(const char* text, int16_t code) { return RefuseCall(GetFactory(), "OleProbe", text, code); }
 
     int32_t count_ = 0, hidden_ = 0;
     std::string title_;
@@ -256,5 +244,7 @@ ProbeFactory probeFactory;
 }
 
 KV_EXPORT KvFactory* GetDllFactory(const char* className) {
-    return className && KvString(className) == "OleProbe" ? &probeFactory : nullptr;
+    if (!className) return nullptr;
+    if (KvString(className) == "OleProbe") return &probeFactory;
+    return KvString(className) == "OleDiiProbe" ? DiiProbeFactory() : nullptr;
 }
