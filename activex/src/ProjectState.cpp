@@ -32,6 +32,27 @@ void MoveTo(IStream* stream, ULARGE_INTEGER position) {
     stream->Seek(to, STREAM_SEEK_SET, nullptr);
 }
 
+// Two controls may carry the same project (two copies of one page's control): the second
+// one's project joins the environment under its name with a number added, as the
+// environment holds one project of a name.
+KvStatus AddUnderFreeName(ProjectCache* cache, Project* project) {
+    if (cache->AddProject(project) == KvOk) return KvOk;
+    const char* current = nullptr;
+    project->GetName(&current, 0);
+    const std::string name = current ? current : "";
+    for (int number = 2; number < 1000; ++number) {
+        const std::string candidate = name + " (" + std::to_string(number) + ")";
+        KvComponent* existing = nullptr;
+        if (cache->GetProjectByName(candidate.c_str(), &existing) == KvOk && existing) {
+            existing->Release();
+            continue;
+        }
+        if (project->SetName(candidate.c_str(), 0) != KvOk) return KvFail;
+        return cache->AddProject(project);
+    }
+    return KvFail;
+}
+
 bool ReadExactly(IStream* stream, void* into, ULONG size) {
     ULONG read = 0;
     return SUCCEEDED(stream->Read(into, size, &read)) && read == size;
@@ -119,7 +140,7 @@ KvStatus ProjectControl::LoadContainerProject(StateMedium* medium) {
     KvStatus status = cache->CreateComponent("Project", &made);
     auto* project = static_cast<Project*>(made);
     if (status == KvOk) status = project->SetDescriptionAndStorage(root, storage);
-    if (status == KvOk) status = cache->AddProject(project);
+    if (status == KvOk) status = AddUnderFreeName(cache, project);
     root->Release();
     storage->Release();
     if (status != KvOk) {
@@ -174,7 +195,8 @@ KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium) {
             stream->Release();
         }
     }
-    if (!read) return KvFail;
+    // An empty text names nothing: it is no link.
+    if (!read || path.c_str()[0] == '\0') return KvFail;
     linkPath_ = path.c_str();
     linked_ = true;
     KvComponent* hosted = nullptr;
@@ -256,15 +278,15 @@ HRESULT ProjectControl::SaveContainerProject(StateMedium* medium) {
         result = static_cast<IStorage*>(medium->object)
                      ->CreateStream(ProjectImageStream, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0, 0, &stream);
     }
-    KvObject* writer = nullptr;
-    if (SUCCEEDED(result) && static_cast<ProjectCache*>(environment)->CreateComponent("DepStorage", &writer) != KvOk)
-        result = E_FAIL;
+    // The project's own storage writes it: members not loaded yet are read from where it
+    // read the project.
+    if (SUCCEEDED(result) && !storage) result = E_FAIL;
     if (SUCCEEDED(result)) {
         ProjectStorageSource source = {StateMedium::KindStream, stream};
-        if (static_cast<ProjectStorage*>(writer)->SaveToSource(&source, root) != KvOk) result = E_FAIL;
+        if (static_cast<ProjectStorage*>(storage)->SaveToSource(&source, root) != KvOk) result = E_FAIL;
     }
-    for (KvObject* object : {static_cast<KvObject*>(root), storage, writer})
-        if (object) object->Release();
+    root->Release();
+    if (storage) storage->Release();
     if (stream) stream->Release();
     if (FAILED(result)) ShowLastError();
     return result;

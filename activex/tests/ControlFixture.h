@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ole2.h>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -119,6 +120,9 @@ inline std::string TextOf(HWND window) {
 inline void Click(HWND window) {
     RECT client;
     GetClientRect(window, &client);
+    POINT screen = {client.right / 2, client.bottom / 2};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
     LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
     SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
     SendMessageA(window, WM_LBUTTONUP, 0, middle);
