@@ -53,6 +53,34 @@ KvStatus AddUnderFreeName(ProjectCache* cache, Project* project) {
     return KvFail;
 }
 
+// The component path of a description of one of the environment's projects: the project's
+// file, its name and the member's name, so the link resolves in a later process too.
+std::string LinkPathOf(ProjectCache* cache, CompDesc* chosen) {
+    const char* name = nullptr;
+    chosen->GetName(&name, 0);
+    if (!name) return "";
+    int16_t count = 0;
+    cache->GetProjectCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* item = nullptr;
+        if (cache->GetProject(i, &item) != KvOk || !item) continue;
+        auto* project = static_cast<Project*>(item);
+        KvComponent* found = nullptr;
+        std::string path;
+        if (project->FindByPath(name, &found, 0) == KvOk && found == chosen) {
+            const char* file = nullptr;
+            const char* projectName = nullptr;
+            project->GetPath(&file);
+            project->GetName(&projectName, 0);
+            path = (file && *file ? "{" + std::string(file) + "}" : std::string()) + (projectName ? projectName : "") + "|" + name;
+        }
+        if (found) found->Release();
+        item->Release();
+        if (!path.empty()) return path;
+    }
+    return name;
+}
+
 bool ReadExactly(IStream* stream, void* into, ULONG size) {
     ULONG read = 0;
     return SUCCEEDED(stream->Read(into, size, &read)) && read == size;
@@ -298,17 +326,8 @@ int ProjectControl::InitNewState() {
     int16_t linkRoot = 0;
     KvStatus status = static_cast<CommonUI*>(commonUI)->InsertComponent(nullptr, &chosen, &linkRoot, nullptr, 1);
     if (status == KvOk && chosen && linkRoot) {
-        // The link names the component by its project and its own name.
-        KvComponent* owner = nullptr;
-        const char* name = nullptr;
-        const char* projectName = nullptr;
-        chosen->GetName(&name, 0);
-        if (chosen->GetOwner(&owner) == KvOk && owner) {
-            owner->GetName(&projectName, 0);
-        }
-        linkPath_ = std::string(projectName && *projectName ? std::string(projectName) + "|" : "") + (name ? name : "");
-        if (owner) owner->Release();
-        linked_ = true;
+        linkPath_ = LinkPathOf(static_cast<ProjectCache*>(environment), chosen);
+        linked_ = !linkPath_.empty();
     }
     KvComponent* hosted = nullptr;
     if (status == KvOk && chosen) status = static_cast<ProjectCache*>(environment)->CreateInstance(chosen, &hosted, nullptr);

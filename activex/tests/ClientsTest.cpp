@@ -65,6 +65,7 @@ TEST_F(Clients, AJScriptClientReadsWritesAndCallsThroughProgIds) {
         "count after errors = 41",
         "missing project ! 80004005 No component named \"NoSuchProject\\Nothing\" can be found.",
         "still unlinked = Not Linked",
+        "control add = 3",
     };
     EXPECT_EQ(RunScript("client.js"), expected);
 }

@@ -36,3 +36,5 @@ show("count after errors", function () { return probe.Count; });
 var other = new ActiveXObject("Elvane.Component");
 show("missing project", function () { other.Link = "NoSuchProject\\Nothing"; return "linked"; });
 show("still unlinked", function () { return other.Link; });
+other.Link = "OleProbe";
+show("control add", function () { return other.Add(1, 2); });
