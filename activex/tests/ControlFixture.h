@@ -15,6 +15,7 @@
 #include <vector>
 #include "DispatchHelpers.h"
 #include "TestContainer.h"
+#include "UserGestures.h"
 
 namespace kvoletest {
 
@@ -88,6 +89,17 @@ inline void Pump(DWORD milliseconds = 0) {
     } while (GetTickCount() < until);
 }
 
+// Pumps until the condition holds; the limit only ends a test whose condition never comes.
+template <class Condition>
+bool PumpUntil(Condition condition, DWORD milliseconds = 30000) {
+    DWORD until = GetTickCount() + milliseconds;
+    while (!condition()) {
+        if (GetTickCount() > until) return false;
+        Pump(10);
+    }
+    return true;
+}
+
 // The first descendant window of `parent` whose text is `text`.
 inline HWND ChildWithText(HWND parent, const char* text) {
     struct Search {
@@ -114,23 +126,6 @@ inline std::string TextOf(HWND window) {
     char buffer[512] = "";
     GetWindowTextA(window, buffer, sizeof buffer);
     return buffer;
-}
-
-// A click in the middle of the window, as a user clicks.
-inline void Click(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT screen = {client.right / 2, client.bottom / 2};
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
-    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    SendMessageA(window, WM_LBUTTONUP, 0, middle);
-}
-
-inline void Type(HWND window, const char* text) {
-    SetFocus(window);
-    for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(uint8_t(*c)), 1);
 }
 
 // Answers every message box of this process with OK from a thread of its own and keeps

@@ -131,7 +131,7 @@ TEST_F(ProjectControl, TheFormOfAProjectImageRunsInTheControlWindowAndItsClickCh
     Type(edits[1], "555");
     sink.received.clear();
     Click(add);
-    Pump(100);
+    PumpUntil([&] { return TextOf(count) == " 1 entries"; });
     EXPECT_EQ(TextOf(count), " 1 entries") << "the Click procedure changed the label";
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
     // A control event without arguments reaches the container with one empty element.
@@ -153,7 +153,7 @@ TEST_F(ProjectControl, EventsWithArgumentsReachEverySinkInOrderAsVariants) {
     SetFocus(edits[0]);
     SendMessageA(edits[0], WM_KEYDOWN, 'B', 1);
     SendMessageA(edits[0], WM_CHAR, 'B', 1);
-    Pump(50);
+    PumpUntil([&] { return second.received.size() >= sink.received.size() && !sink.received.empty(); });
     EXPECT_NE(std::find(sink.received.begin(), sink.received.end(), "NameText KeyPress [0] 2:66"), sink.received.end())
         << ::testing::PrintToString(sink.received);
     EXPECT_EQ(second.received, sink.received) << "both sinks, the same events";

@@ -7,6 +7,7 @@
 #include "DialogDriver.h"
 #include "OleContainerFixture.h"
 #include "PixelImage.h"
+#include "UserGestures.h"
 
 namespace {
 
@@ -58,21 +59,19 @@ HWND Descendant(HWND parent, const char* className, const char* text) {
     return search.found;
 }
 
+void PumpFor(DWORD milliseconds);
+
+// The descendant once it exists; null when it does not come.
+HWND WaitForDescendant(HWND parent, const char* className, const char* text) {
+    for (DWORD until = GetTickCount() + 30000; GetTickCount() < until; PumpFor(10))
+        if (HWND found = Descendant(parent, className, text)) return found;
+    return nullptr;
+}
+
 std::string WindowText(HWND window) {
     char text[256] = "";
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-void ClickButton(HWND button) {
-    RECT client;
-    GetClientRect(button, &client);
-    POINT screen = {client.right / 2, client.bottom / 2};
-    ClientToScreen(button, &screen);
-    SetCursorPos(screen.x, screen.y);
-    LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
-    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, middle);
-    SendMessageA(button, WM_LBUTTONUP, 0, middle);
 }
 
 // The container control painted by the engine into a bitmap: the object's picture as
@@ -152,11 +151,10 @@ TEST_F(ProjectControlInForm, InsertedRunClickedSavedAndLoadedBackWithItsForm) {
             if (std::find(colours.begin(), colours.end(), inserted.At(x, y)) == colours.end()) colours.push_back(inserted.At(x, y));
     EXPECT_GE(colours.size(), 3u) << "the container pictures the hosted form";
     SetMode(form, kRunInPlace);
-    PumpFor(200);
     HWND formWindow = Record(form)->container;
-    HWND hosted = Descendant(formWindow, "KvOleWndClass", nullptr);
+    HWND hosted = WaitForDescendant(formWindow, "KvOleWndClass", nullptr);
     ASSERT_NE(hosted, nullptr) << "the control window is on the form";
-    HWND add = Descendant(hosted, nullptr, "&Add");
+    HWND add = WaitForDescendant(hosted, nullptr, "&Add");
     HWND count = Descendant(hosted, nullptr, "No entries yet");
     ASSERT_TRUE(add && count) << "the sample's form runs inside it";
     std::vector<HWND> edits;
@@ -166,12 +164,9 @@ TEST_F(ProjectControlInForm, InsertedRunClickedSavedAndLoadedBackWithItsForm) {
         if (strstr(name, "Edit") || strstr(name, "EDIT")) edits.push_back(edit);
     }
     ASSERT_EQ(edits.size(), 2u) << "the name and the phone";
-    for (HWND edit : edits) {
-        SetFocus(edit);
-        for (const char* c = "Ada"; *c; ++c) SendMessageA(edit, WM_CHAR, WPARAM(*c), 1);
-    }
-    ClickButton(add);
-    PumpFor(100);
+    for (HWND edit : edits) Type(edit, "Ada");
+    Click(add);
+    for (DWORD until = GetTickCount() + 30000; WindowText(count) != " 1 entries" && GetTickCount() < until;) PumpFor(10);
     EXPECT_EQ(WindowText(count), " 1 entries") << "the click ran the form's Basic procedure";
 
     SetMode(form, kDesign);
@@ -191,10 +186,9 @@ TEST_F(ProjectControlInForm, InsertedRunClickedSavedAndLoadedBackWithItsForm) {
     EXPECT_EQ(differing, 0) << "the reloaded control pictures the same form";
     ShowWindow(Record(loaded)->container, SW_SHOW);
     SetMode(loaded, kRunInPlace);
-    PumpFor(200);
-    HWND again = Descendant(Record(loaded)->container, "KvOleWndClass", nullptr);
+    HWND again = WaitForDescendant(Record(loaded)->container, "KvOleWndClass", nullptr);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(Descendant(again, nullptr, "&Add"), nullptr) << "the linked form came back with the form file";
+    EXPECT_NE(WaitForDescendant(again, nullptr, "&Add"), nullptr) << "the linked form came back with the form file";
     SetMode(loaded, kDesign);
     TRDeleteForm(instance, loaded);
     SetMode(form, kDesign);

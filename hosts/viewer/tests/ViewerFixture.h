@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include "MainFrame.h"
+#include "UserGestures.h"
 #include "ProgramFolder.h"
 #include "ViewerApp.h"
 #include "ViewerDocument.h"
@@ -44,23 +45,6 @@ inline std::string WindowText(HWND window) {
     char text[512] = "";
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-// A click in the middle of the control, the mouse over it, as a user clicks.
-inline void Click(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    POINT screen = middle;
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
-    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
-}
-
-inline void Type(HWND window, const char* text) {
-    SetFocus(window);
-    for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(uint8_t(*c)), 1);
 }
 
 inline void Pump(DWORD milliseconds = 0) {
