@@ -15,6 +15,7 @@
 #include <vector>
 #include "DispatchHelpers.h"
 #include "TestContainer.h"
+#include "BoxAnswerer.h"
 #include "UserGestures.h"
 
 namespace kvoletest {
@@ -77,29 +78,6 @@ inline std::string StreamBytes(IStream* stream) {
     return bytes;
 }
 
-inline void Pump(DWORD milliseconds = 0) {
-    DWORD until = GetTickCount() + milliseconds;
-    MSG message;
-    do {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (milliseconds) Sleep(5);
-    } while (GetTickCount() < until);
-}
-
-// Pumps until the condition holds; the limit only ends a test whose condition never comes.
-template <class Condition>
-bool PumpUntil(Condition condition, DWORD milliseconds = 30000) {
-    DWORD until = GetTickCount() + milliseconds;
-    while (!condition()) {
-        if (GetTickCount() > until) return false;
-        Pump(10);
-    }
-    return true;
-}
-
 // The first descendant window of `parent` whose text is `text`.
 inline HWND ChildWithText(HWND parent, const char* text) {
     struct Search {
@@ -127,56 +105,6 @@ inline std::string TextOf(HWND window) {
     GetWindowTextA(window, buffer, sizeof buffer);
     return buffer;
 }
-
-// Answers every message box of this process with OK from a thread of its own and keeps
-// the texts they showed.
-class BoxAnswerer {
-public:
-    BoxAnswerer() : thread_([this] { Watch(); }) {}
-    ~BoxAnswerer() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> hold(lock_);
-        return texts_;
-    }
-
-private:
-    void Watch() {
-        while (!stop_) {
-            EnumWindows(
-                [](HWND window, LPARAM data) -> BOOL {
-                    DWORD process = 0;
-                    GetWindowThreadProcessId(window, &process);
-                    char className[64] = "";
-                    GetClassNameA(window, className, sizeof className);
-                    if (process != GetCurrentProcessId() || lstrcmpA(className, "#32770") != 0 || !IsWindowVisible(window))
-                        return TRUE;
-                    auto* self = reinterpret_cast<BoxAnswerer*>(data);
-                    std::string text;
-                    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-                        char childClass[32] = "";
-                        GetClassNameA(child, childClass, sizeof childClass);
-                        if (lstrcmpiA(childClass, "Static") == 0) text += TextOf(child);
-                    }
-                    {
-                        std::lock_guard<std::mutex> hold(self->lock_);
-                        self->texts_.push_back(text);
-                    }
-                    PostMessageA(window, WM_COMMAND, IDOK, 0);
-                    PostMessageA(window, WM_CLOSE, 0, 0);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(this));
-            Sleep(50);
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::vector<std::string> texts_;
-    std::thread thread_;
-};
 
 // A test with OLE started and a new project control asked for IOleObject.
 struct ControlTest : ::testing::Test {

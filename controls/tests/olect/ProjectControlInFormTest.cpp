@@ -8,7 +8,9 @@
 #include <thread>
 #include "DialogDriver.h"
 #include "OleContainerFixture.h"
+#include "BoxAnswerer.h"
 #include "PixelImage.h"
+#include "UserGestures.h"
 
 namespace {
 
@@ -60,64 +62,9 @@ HWND Descendant(HWND parent, const char* className, const char* text) {
     return search.found;
 }
 
-void PumpFor(DWORD milliseconds);
-
-// Answers the message boxes of this process with OK from a thread of its own and keeps
-// their texts (read without sending a message to the busy thread).
-class BoxAnswerer {
-public:
-    BoxAnswerer() : thread_([this] { Watch(); }) {}
-    ~BoxAnswerer() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> hold(lock_);
-        return texts_;
-    }
-
-private:
-    static BOOL CALLBACK Answer(HWND window, LPARAM data) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        char className[32] = "";
-        GetClassNameA(window, className, sizeof className);
-        if (process != GetCurrentProcessId() || lstrcmpA(className, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-        WCHAR caption[128] = L"";
-        InternalGetWindowText(window, caption, 128);
-        if (wcsstr(caption, L"Insert")) return TRUE;   // the dialogs the test drives itself
-        std::string text;
-        for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            WCHAR line[512] = L"";
-            char narrow[1024] = "";
-            InternalGetWindowText(child, line, 512);
-            WideCharToMultiByte(CP_ACP, 0, line, -1, narrow, sizeof narrow, nullptr, nullptr);
-            text += narrow;
-            text += "|";
-        }
-        auto* self = reinterpret_cast<BoxAnswerer*>(data);
-        {
-            std::lock_guard<std::mutex> hold(self->lock_);
-            self->texts_.push_back(text);
-        }
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-        return TRUE;
-    }
-    void Watch() {
-        while (!stop_) {
-            EnumWindows(Answer, reinterpret_cast<LPARAM>(this));
-            Sleep(100);
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;
-    std::vector<std::string> texts_;
-    std::thread thread_;
-};
-
 // The descendant once it exists; null when it does not come.
 HWND WaitForDescendant(HWND parent, const char* className, const char* text) {
-    for (DWORD until = GetTickCount() + 30000; GetTickCount() < until; PumpFor(10))
+    for (DWORD until = GetTickCount() + 30000; GetTickCount() < until; Pump(10))
         if (HWND found = Descendant(parent, className, text)) return found;
     return nullptr;
 }
@@ -134,18 +81,6 @@ void Picture(HCTL control, PixelImage& image) {
     RECT all = {0, 0, 400, 280};
     FillRect(image.dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
     TRSendControlMsg(control, WM_PAINT, reinterpret_cast<WPARAM>(image.dc), 0);
-}
-
-void PumpFor(DWORD milliseconds) {
-    DWORD until = GetTickCount() + milliseconds;
-    MSG message;
-    while (GetTickCount() < until) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        Sleep(5);
-    }
 }
 
 class ProjectControlInForm : public OleContainerTest {
@@ -190,7 +125,7 @@ protected:
 };
 
 TEST_F(ProjectControlInForm, InsertedRunSavedAndLoadedBackWithItsForm) {
-    BoxAnswerer boxes;
+    BoxAnswerer boxes(L"Insert");
     DialogDriver wizard;
     AnswerTheWizard(wizard);
     wizard.Start();

@@ -47,33 +47,6 @@ inline std::string WindowText(HWND window) {
     return text;
 }
 
-inline void Pump(DWORD milliseconds = 0) {
-    DWORD until = GetTickCount() + milliseconds;
-    MSG message;
-    do {
-        // A close retried through posted messages refills the queue: the time bounds
-        // the inner loop too.
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message != WM_QUIT) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            if (milliseconds && GetTickCount() > until) break;
-        }
-        if (milliseconds) Sleep(5);
-    } while (GetTickCount() < until);
-}
-
-// Pumps until the condition holds or the time is up. The default limit only ends a test
-// whose condition never comes; a loaded machine gets there far sooner.
-inline bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds = 60000) {
-    DWORD until = GetTickCount() + milliseconds;
-    while (!condition()) {
-        if (GetTickCount() > until) return false;
-        Pump(10);
-    }
-    return true;
-}
 
 // Runs make-addressbook.exe into a fresh temporary folder; answers the folder.
 inline std::string MakeSampleProject(const char* kind = "running") {
