@@ -68,6 +68,7 @@ TEST_F(Clients, AJScriptClientReadsWritesAndCallsThroughProgIds) {
         "sum text ! 800a03ea Sum takes numbers only",
         "unknown ! 800a01b6 Object doesn't support this property or method",
         "value after errors = 2.5",
+        "control add = 3",
     };
     EXPECT_EQ(RunScript("client.js"), expected);
 }

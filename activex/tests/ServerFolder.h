@@ -38,7 +38,8 @@ public:
 private:
     ServerFolder()
         : folder_({"KVCORE.dll", "KVRES.dll", "kvcommui.dll", "KVTIMER.dll", "kvolevar.dll", "KVOLE.dll",
-                   "KvOleProbe.dll"}) {
+                   "KvOleProbe.dll", "KV.dll", "KvForm.dll", "KvLang.dll", "kvvb.dll", "KVDEPSTG.dll", "KVSTORE.dll",
+                   "KVCNTRL.KVX", "kvtable.dll", "kvcolumn.dll", "kvzelvar.dll"}) {
         std::ifstream in(DEFAULT_INI_FIXTURE, std::ios::binary);
         std::string ini(std::istreambuf_iterator<char>(in), {});
         ini.insert(ini.find('\n') + 1, "OleProbe=KvOleProbe\r\nOleDiiProbe=KvOleProbe\r\n");

@@ -49,3 +49,5 @@ show("sum none", function () { return dii.Sum(); });
 show("sum text", function () { return dii.Sum(1, "many"); });
 show("unknown", function () { return dii.Nothing(); });
 show("value after errors", function () { return dii.Value; });
+other.Link = "OleProbe";
+show("control add", function () { return other.Add(1, 2); });

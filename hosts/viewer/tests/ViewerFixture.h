@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 #include "MainFrame.h"
+#include "UserGestures.h"
 #include "ProgramFolder.h"
 #include "ViewerApp.h"
 #include "ViewerDocument.h"
@@ -46,50 +47,6 @@ inline std::string WindowText(HWND window) {
     return text;
 }
 
-// A click in the middle of the control, the mouse over it, as a user clicks.
-inline void Click(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT middle = {client.right / 2, client.bottom / 2};
-    POINT screen = middle;
-    ClientToScreen(window, &screen);
-    SetCursorPos(screen.x, screen.y);
-    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
-    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
-}
-
-inline void Type(HWND window, const char* text) {
-    SetFocus(window);
-    for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(uint8_t(*c)), 1);
-}
-
-inline void Pump(DWORD milliseconds = 0) {
-    DWORD until = GetTickCount() + milliseconds;
-    MSG message;
-    do {
-        // A close retried through posted messages refills the queue: the time bounds
-        // the inner loop too.
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message != WM_QUIT) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            if (milliseconds && GetTickCount() > until) break;
-        }
-        if (milliseconds) Sleep(5);
-    } while (GetTickCount() < until);
-}
-
-// Pumps until the condition holds or the time is up. The default limit only ends a test
-// whose condition never comes; a loaded machine gets there far sooner.
-inline bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds = 60000) {
-    DWORD until = GetTickCount() + milliseconds;
-    while (!condition()) {
-        if (GetTickCount() > until) return false;
-        Pump(10);
-    }
-    return true;
-}
 
 // Runs make-addressbook.exe into a fresh temporary folder; answers the folder.
 inline std::string MakeSampleProject(const char* kind = "running") {
