@@ -1,6 +1,7 @@
 // The open-file dialog for pictures, cursors and icons: the system's dialog on the
 // engine's "FileOpenGraphic" template, with a preview of the selected file.
 #include "Cursors.h"
+#include "ToolWindows.h"
 #include "PaintInfo.h"
 #include "Pictures.h"
 #include <commdlg.h>
@@ -100,7 +101,7 @@ KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int ki
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
     TRInstance* record = TRSystemFromHandle(instance);
-    ofn.hwndOwner = record && record->propertyWindow ? static_cast<HWND>(record->propertyWindow) : nullptr;
+    ofn.hwndOwner = record ? INFOFrame(static_cast<INFOWINDOW*>(record->propertyWindow)) : nullptr;
     ofn.hInstance = GUIGetInstance();
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
