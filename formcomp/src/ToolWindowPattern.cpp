@@ -24,6 +24,23 @@ T* Service(KvComponent& owner, int32_t id) {
     return static_cast<T*>(object);
 }
 
+// The form's object of that name (compared without regard to case), or null.
+HCTL FindControl(UINT engine, UINT form, const char* name) {
+    for (HCTL object = TRGetFormControl(engine, form); object; object = TRGetControl(object, 0x1003)) {
+        char found[64] = "";
+        TRGetControlName(object, found);
+        if (lstrcmpiA(found, name) == 0) return object;
+    }
+    return nullptr;
+}
+
+// The named object becomes the only selected one, so the window shows it when it opens.
+void SelectAlone(UINT engine, UINT form, HCTL chosen) {
+    for (HCTL object = TRGetControl(TRGetFormControl(engine, form), 0x1002); object; object = TRGetControl(object, 0x1003))
+        if (object != chosen) TRSelectControl(object, FALSE);
+    TRSelectControl(chosen, TRUE);
+}
+
 }  // namespace
 
 ToolWindowPattern::ToolWindowPattern(KvComponent& owner, const ToolWindowKind& kind) : owner_(owner), kind_(kind) {
@@ -184,14 +201,9 @@ KvStatus ToolWindowPattern::Update(int16_t show, Form* form, const char* control
         engine_ = *engine;
         engineForm_ = *engineForm;
         TRFormAttrSet(engine_, engineForm_, 13, 17);
-        for (HCTL object = controlName ? TRGetFormControl(engine_, engineForm_) : nullptr; object;
-             object = TRGetControl(object, 0x1003)) {
-            char name[64] = "";
-            TRGetControlName(object, name);
-            if (lstrcmpiA(name, controlName) != 0) continue;
-            TRSelectControl(object, 0);
+        if (HCTL object = controlName ? FindControl(engine_, engineForm_, controlName) : nullptr) {
+            SelectAlone(engine_, engineForm_, object);
             TRInfoReset(engine_, engineForm_, object);
-            break;
         }
     }
     Show(shown_);

@@ -110,12 +110,17 @@ KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int ki
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = directory;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_NOCHANGEDIR;
     ofn.lpfnHook = PreviewHook;
     ofn.lpTemplateName = "FileOpenGraphic";
+    // The process keeps its current folder whatever the dialog does with it: the engine
+    // and its host resolve relative names there.
+    char current[MAX_PATH] = "";
+    DWORD kept = GetCurrentDirectoryA(sizeof current, current);
     if (record) TREnableTaskWindows(instance, FALSE);
     BOOL chosen = GetOpenFileNameA(&ofn);
     if (record) TREnableTaskWindows(instance, TRUE);
+    if (kept && kept < sizeof current) SetCurrentDirectoryA(current);
     if (!chosen) return 1;
     MEMCopyStringN(buffer, file, size);
     return 0;
