@@ -6,6 +6,7 @@
 #include <thread>
 #include "FormTestSupport.h"
 #include "PictureFixtures.h"
+#include "kv/Loader.h"
 #include "kv/PropertySheet.h"
 
 namespace {
@@ -267,5 +268,31 @@ TEST_F(PropertySheetTest, ThePlaceOfTheWindowOutlivesTheComponent) {
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right - r.left, 260);
     EXPECT_EQ(r.bottom - r.top, 320);
+    ASSERT_EQ(sheet->Show(0), 0);
+}
+
+// A stored place with one value off the screen is ignored as a whole: the window opens at
+// the right edge, a quarter of the screen down, a third of it wide and three fifths high.
+TEST_F(PropertySheetTest, AStoredPlaceOffTheScreenGivesTheFirstPlace) {
+    KvObject* loader = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceLoader, &loader), 0);
+    Hold(loader);
+    const char* keys[] = {"infox", "infoy", "infocx", "infocy"};
+    const char* values[] = {"5000", "10", "200", "200"};
+    for (int i = 0; i < 4; ++i) static_cast<Loader*>(loader)->WriteProfileString("kvcw", keys[i], values[i]);
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
+    auto* sheet = Hold(static_cast<PropertySheet*>(made));
+    ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(sheet->Show(1), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    RECT r;
+    GetWindowRect(frame, &r);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(r.left, cx - cx / 3);
+    EXPECT_EQ(r.top, cy / 4);
+    EXPECT_EQ(r.right - r.left, cx / 3);
+    EXPECT_EQ(r.bottom - r.top, cy * 3 / 5);
     ASSERT_EQ(sheet->Show(0), 0);
 }
