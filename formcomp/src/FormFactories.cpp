@@ -9,6 +9,7 @@
 #include "FormClassTables.h"
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
+#include "PropertySheet.h"
 #include "wrappers/ControlClasses.h"
 
 namespace formcomp {
@@ -82,7 +83,7 @@ public:
 };
 
 FormFactory formFactory;
-DesignerFactory propertySheetFactory("PropertySheet");
+KvSimpleFactory<PropertySheetImpl> propertySheetFactory("PropertySheet");
 DesignerFactory scriptEditorFactory("ScriptEditor");
 FormManagerFactory formManagerFactory;
 DesignerFactory formEditorFactory("FormEditor", &FormEditorClassTable);

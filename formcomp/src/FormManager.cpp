@@ -74,12 +74,6 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
     return KvOk;
 }
 
-// The property sheet and script editor of the development host come with the designer.
-KvStatus FormManagerImpl::CreateToolWindows(HWND) {
-    if (hostKind_ != HostWorkbench) return KvOk;
-    return Environment() ? KvOk : KvFail;
-}
-
 FormManagerImpl::~FormManagerImpl() {
     if (hostKind_ == HostWorkbench && hostWindow_) {
         hostWindow_->Disconnect(EventRunEnded, this, EventRunEnded);
@@ -87,6 +81,9 @@ FormManagerImpl::~FormManagerImpl() {
     }
     DropEventProcedures();
     UnregisterAllControlModules();
+    // The property sheet keeps the place of a window that still stands.
+    if (propertySheet_) propertySheet_->Release();
+    propertySheet_ = nullptr;
     // The callback must not reach a manager that is going away.
     if (engine_) TRAttrSet(engine_, 112, 0);
     if (engine_) TRDestroy(engine_);
@@ -174,12 +171,6 @@ KvStatus FormManagerImpl::GetToolWindow(int32_t kind, KvComponent** out) {
     return KvOk;
 }
 
-KvStatus FormManagerImpl::ToolWindowClosed(int32_t) {
-    lastToolWindow_ = 3;
-    return KvOk;
-}
-
-namespace {
 void UseHelp(KvFactory* factory, int32_t context, bool show) {
     KvObject* help = nullptr;
     if (!factory || factory->GetService(ServiceHelp, &help) != KvOk || !help) return;
@@ -187,25 +178,12 @@ void UseHelp(KvFactory* factory, int32_t context, bool show) {
     else static_cast<HelpService*>(help)->SetHelp(context, nullptr);
     help->Release();
 }
-}  // namespace
 
 void FormManagerImpl::DialogHelp(LPARAM dialog, bool show) {
     if (dialog == 1001 || dialog == 1002) UseHelp(GetFactory(), dialog == 1001 ? 900260 : 900350, show);
 }
 
 void FormManagerImpl::SelectPaletteHelp() { UseHelp(GetFactory(), 900220, false); }
-
-void FormManagerImpl::SelectToolWindowHelp(LPARAM kind) {
-    KvComponent* tool = kind == 2 ? propertySheet_ : kind == 3 ? scriptEditor_ : nullptr;
-    if (!tool) return;
-    UseHelp(GetFactory(), kind == 2 ? 900210 : 900202, false);
-    if (activeRunForm_) activeRunForm_->DesignActivate(0);
-}
-
-KvStatus FormManagerImpl::ToolWindowOpening(int32_t kind) {
-    lastToolWindow_ = kind;
-    return hostKind_ == HostWorkbench ? KvOk : KvFail;
-}
 
 KvStatus FormManagerImpl::GetEngineInstance(UINT** out) {
     *out = &engine_;

@@ -10,6 +10,9 @@
 
 namespace formcomp {
 
+// Makes a help context current (show false) or shows it.
+void UseHelp(KvFactory* factory, int32_t context, bool show);
+
 class FormManagerImpl : public FormManager, public PaletteOwner {
 public:
     FormManagerImpl();
@@ -20,7 +23,7 @@ public:
     KvStatus Init(HWND parent, int32_t hostKind) override;
     KvStatus CreateToolWindows(HWND parent) override;
     KvStatus ShowFormTools(UINT engineForm) override;
-    KvStatus PropertySheetNotify(intptr_t, Form*) override { return KvFail; }
+    KvStatus PropertySheetNotify(intptr_t value, Form* form) override;
     KvStatus PropertySheetNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
     KvStatus ScriptEditorNotify(intptr_t, Form*) override { return KvFail; }
     KvStatus ScriptEditorNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
@@ -90,6 +93,11 @@ public:
     // The relation tree of descriptions (FormManagerDescriptions.cpp).
     static KvStatus FindInDescriptionTree(const char* name, CompDesc* description, CompDesc** out);
     bool FindEngineFormByName(const char* name) const;
+
+    // The tool windows' side of a run (FormManagerToolWindows.cpp): closed while it
+    // runs, back where they were when it ends.
+    void SuspendToolWindows();
+    void RestoreToolWindows();
 
 private:
     int16_t BeginRun(Form* form);

@@ -75,6 +75,7 @@ int16_t FormManagerImpl::BeginRun(Form* form) {
         runFrame_ = CreateWindowExA(0, RunModeFrameClass, "Elvane Runtime Frame", kFrameStyle, 0, 0, 0, 0,
                                     parentWindow_, nullptr, LibraryModule(), nullptr);
         if (runFrame_) SetWindowLongPtrA(runFrame_, 0, reinterpret_cast<LONG_PTR>(this));
+        SuspendToolWindows();
     }
     NotifyHostWindow(6, 0);
     Clear(visibleForms_);
@@ -159,6 +160,7 @@ KvStatus FormManagerImpl::EndRun() {
         runFrame_ = nullptr;
     }
     if (hostKind_ == HostWorkbench && runForm_) runForm_->SetShowState(1);
+    if (hostKind_ == HostWorkbench) RestoreToolWindows();
     // The run has ended: that is success, not the failure the caller would have to guess.
     running_ = 0;
     if (language) language->Detach();

@@ -1,6 +1,7 @@
 // The open-file dialog for pictures, cursors and icons: the system's dialog on the
 // engine's "FileOpenGraphic" template, with a preview of the selected file.
 #include "Cursors.h"
+#include "ToolWindows.h"
 #include "PaintInfo.h"
 #include "Pictures.h"
 #include <commdlg.h>
@@ -100,7 +101,7 @@ KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int ki
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
     TRInstance* record = TRSystemFromHandle(instance);
-    ofn.hwndOwner = record && record->propertyWindow ? static_cast<HWND>(record->propertyWindow) : nullptr;
+    ofn.hwndOwner = record ? INFOFrame(static_cast<INFOWINDOW*>(record->propertyWindow)) : nullptr;
     ofn.hInstance = GUIGetInstance();
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
@@ -109,12 +110,17 @@ KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int ki
     ofn.lpstrFileTitle = title;
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrInitialDir = directory;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_SHOWHELP | OFN_NOCHANGEDIR;
     ofn.lpfnHook = PreviewHook;
     ofn.lpTemplateName = "FileOpenGraphic";
+    // The process keeps its current folder whatever the dialog does with it: the engine
+    // and its host resolve relative names there.
+    char current[MAX_PATH] = "";
+    DWORD kept = GetCurrentDirectoryA(sizeof current, current);
     if (record) TREnableTaskWindows(instance, FALSE);
     BOOL chosen = GetOpenFileNameA(&ofn);
     if (record) TREnableTaskWindows(instance, TRUE);
+    if (kept && kept < sizeof current) SetCurrentDirectoryA(current);
     if (!chosen) return 1;
     MEMCopyStringN(buffer, file, size);
     return 0;

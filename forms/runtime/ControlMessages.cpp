@@ -3,6 +3,7 @@
 // answers the control messages with the engine's defaults.
 #include <cstring>
 #include "Engine.h"
+#include "ToolWindows.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ LRESULT ControlMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LP
         if (IOBJGetStdPropNumber(object, UINT(wParam)) >= 0) BASEPostSet(object, UINT(wParam), lParam);
         return 0;
     case 0x100E: TRFireEvent(object, UINT(wParam), nullptr); return 0;
+    case 0x1009: return INFOHandleDefaultPropPopup(object, UINT(wParam), reinterpret_cast<HWND>(lParam));
     case 0x1011: return StandardMethod(object, UINT(wParam), reinterpret_cast<const int32_t*>(lParam));
     case 0x1022: return HelpRequest(object, UINT(wParam));
     case 0x1026: return IOBJCanAccessObject(object, int(wParam)) == object ? 1 : 0;

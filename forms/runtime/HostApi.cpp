@@ -2,6 +2,7 @@
 // parent changes, design counterparts and the script support's thread count.
 #include <cstring>
 #include "Engine.h"
+#include "ToolWindows.h"
 
 namespace {
 
@@ -70,12 +71,18 @@ int TRFormHaltMacroCode(UINT handle, UINT formHandle) {
     return running;
 }
 
-// The engine has none of the tool windows (script editor, property window, variable
-// window), so none of their windows can be answered.
-int TRGetHWND(UINT handle, UINT, HWND* window) {
-    if (!TRSystemFromHandle(handle)) return TRE_BADINSTANCE;
+// Ids 1 to 6 are the property window's windows; the script editor (16 to 19) is not part
+// of this engine build.
+int TRGetHWND(UINT handle, UINT which, HWND* window) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    if (!instance) return TRE_BADINSTANCE;
     if (window) *window = nullptr;
-    return 0xFFFF;
+    static const UINT kChild[] = {0, 1, 2, 3, 4, 6, 5};   // id -> INFOChildWindow's number
+    auto* info = static_cast<INFOWINDOW*>(instance->propertyWindow);
+    HWND found = which >= 1 && which <= 6 && info ? INFOChildWindow(info, kChild[which]) : nullptr;
+    if (!found) return 0xFFFF;
+    if (window) *window = found;
+    return 0;
 }
 
 int TRGetObjectCode(HCTL object, void** record) {
@@ -83,12 +90,14 @@ int TRGetObjectCode(HCTL object, void** record) {
     return 0;
 }
 
-// The property window is a tool window this engine does not show, so there is none to
-// rebuild; unknown handles answer 0 as every tool-window call does.
-int TRInfoReset(UINT handle, UINT formHandle, HCTL) {
+// Unknown handles answer 0, as every tool-window call does.
+int TRInfoReset(UINT handle, UINT formHandle, HCTL object) {
     TRInstance* instance = TRSystemFromHandle(handle);
-    if (!instance || !TRFormFromHandle(instance, formHandle)) return 0;
-    return instance->propertyWindow ? 0 : -1;
+    TRForm* form = instance ? TRFormFromHandle(instance, formHandle) : nullptr;
+    if (!form) return 0;
+    if (!instance->propertyWindow) return -1;
+    INFOReset(static_cast<INFOWINDOW*>(instance->propertyWindow), form, object, TRUE, TRUE);
+    return 0;
 }
 
 }  // extern "C"

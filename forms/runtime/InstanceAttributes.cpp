@@ -1,9 +1,10 @@
-// TRAttrSet and TRAttrGet: the attributes of an engine instance. The three tool windows
-// (script editor, property window, variable window) are not part of this engine build:
-// the host is asked first, as always, and when it does not show its own the request is
-// refused with TRE_BADTOOLWINDOW.
+// TRAttrSet and TRAttrGet: the attributes of an engine instance. Of the three tool
+// windows the engine shows its property window; the script editor and the variable
+// window are not part of this engine build: the host is asked first, as always, and when
+// it does not show its own the request is refused with TRE_BADTOOLWINDOW.
 #include <cstdio>
 #include "Engine.h"
+#include "ToolWindows.h"
 
 namespace {
 
@@ -19,6 +20,35 @@ int ResourceReport(TRInstance* instance) {
     char text[512];
     snprintf(text, sizeof text, "%s\n%s\n%s", VBXTally(), MEMTally(), "GDI objects: not counted");
     return MessageBoxA(instance ? instance->hostWindow : nullptr, text, "resource usage", MB_OK | MB_TASKMODAL);
+}
+
+// The property window, for the current form in design mode unless the host shows its own.
+int ShowPropertyWindow(TRInstance* instance) {
+    DebugOutput(0x0008, "INFOShow");
+    TRForm* form = instance->currentForm;
+    if (!form || instance->propertyWindow) return TRE_OK;
+    DebugOutput(0x0008, "\tcreate new info");
+    if (TRRaiseMessage(instance->handle, form, 75, 0, 0, 0)) return TRE_OK;
+    if (form->mode != kModeDesign) return TRE_OK;
+    const TRTOOLSTYLE& head = instance->propertyStyle->head;
+    auto* window = INFOCreate(instance->handle, 0, instance->propertyStyle);
+    if (!window) return TRE_NOMEMORY;
+    instance->propertyWindow = window;
+    INFOMove(window, head.left, head.top, head.width, head.height);
+    instance->propertyClosed = 0;
+    ShowWindow(INFOFrame(window), SW_SHOWNOACTIVATE);
+    INFOReset(window, form, nullptr, FALSE, FALSE);
+    return TRE_OK;
+}
+
+void ClosePropertyWindow(TRInstance* instance) {
+    DebugOutput(0x0008, "INFOHide");
+    if (auto* window = static_cast<INFOWINDOW*>(instance->propertyWindow)) {
+        DebugOutput(0x0008, "\twill hide");
+        INFODelete(window);
+    }
+    instance->propertyWindow = nullptr;
+    instance->propertyClosed = 1;
 }
 
 void PaletteChanged(TRInstance* instance, LPARAM value) {
@@ -43,15 +73,18 @@ int TRAttrSet(UINT handle, UINT id, LPARAM value) {
         if (value == 1) { instance->variableClosed = 1; return TRE_OK; }
         return value == 0 ? TRE_BADTOOLWINDOW : TRE_BADVALUE;
     case 103:
-        if (value == 1) { instance->propertyClosed = 1; return TRE_OK; }
-        return value == 0 ? ShowToolWindow(instance, 75) : TRE_BADVALUE;
+        if (value == 1) { ClosePropertyWindow(instance); return TRE_OK; }
+        return value == 0 ? ShowPropertyWindow(instance) : TRE_BADVALUE;
     case 104:
     case 106: return -1;  // no script editor, so no find or replace dialog
     case 108: PaletteChanged(instance, value); return TRE_OK;
     case 111: instance->hostFileIO = UINT(value); return TRE_OK;
     case 112: instance->hostData = value; return TRE_OK;
     case 116: TRModalDisableForms(instance, nullptr, TRUE, TRUE); return TRE_OK;
-    case 117: GUIRefreshBrushCache(); return TRE_OK;
+    case 117:
+        GUIRefreshBrushCache();
+        INFORepaint(static_cast<INFOWINDOW*>(instance->propertyWindow));
+        return TRE_OK;
     default: return TRE_BADATTRIBUTE;
     }
 }
@@ -60,10 +93,16 @@ int TRAttrGet(UINT handle, UINT id, LPARAM* value) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance) return TRE_BADINSTANCE;
     switch (id) {
-    case 100: case 102: case 103: case 104: case 106: *value = 1; return TRE_OK;
+    case 103: {
+        HWND frame = INFOFrame(static_cast<INFOWINDOW*>(instance->propertyWindow));
+        *value = !frame || !IsWindowVisible(frame);
+        return TRE_OK;
+    }
+    case 100: case 102: case 104: case 106: *value = 1; return TRE_OK;
     case 111: *value = instance->hostFileIO; return TRE_OK;
     case 112: *value = instance->hostData; return TRE_OK;
-    case 113: case 114: case 115: *value = 0; return TRE_OK;
+    case 114: *value = reinterpret_cast<LPARAM>(INFOFrame(static_cast<INFOWINDOW*>(instance->propertyWindow))); return TRE_OK;
+    case 113: case 115: *value = 0; return TRE_OK;
     case 116: return TRE_OK;
     default: return TRE_BADATTRIBUTE;
     }

@@ -1,6 +1,7 @@
 // The instance table and the life cycle of an engine instance.
 #include <cstring>
 #include "Engine.h"
+#include "ToolWindows.h"
 #include "PaintInfo.h"
 
 namespace {
@@ -131,6 +132,7 @@ int TRCreateEx(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags,
     instance->classCapacity = kClassTableStep;
     IWNDPAINTInit(UINT(slot), &instance->paint, nullptr);
     TOOLSTYLEInit(instance);
+    INFOInit();
     instance->scriptSupport = SCRIPTStartInstance(hostWindow, UINT(slot), scriptOption);
     if (!(flags & TRF_NOBUILTINCLASSES)) {
         TRInitializeObjectClasses(UINT(slot), nullptr, instance);
@@ -151,6 +153,9 @@ int TRCreate(UINT* handle, HWND hostWindow, HMODULE controlModule, UINT flags) {
 int TRDestroy(UINT handle) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance || handle == 0) return TRE_BADINSTANCE;
+    // The property window goes first: it still shows a form.
+    INFODelete(static_cast<INFOWINDOW*>(instance->propertyWindow));
+    instance->propertyWindow = nullptr;
     for (int form = 1; form < instance->formCapacity; ++form)
         if (instance->forms[form]) TRDeleteForm(handle, UINT(form));
     for (int slot = 1; slot < instance->classCount; ++slot)

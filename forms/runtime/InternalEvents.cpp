@@ -1,12 +1,59 @@
-// TRInternalCallback: the engine's own events (tool windows, forms, designer). The tool
-// windows (script editor, property and variable windows) are not part of this engine
-// build, so the events that would show or reset them only keep the instance's records.
+// TRInternalCallback: the engine's own events (tool windows, forms, designer). Of the tool
+// windows the property window is the engine's own; the script editor and the variable
+// window are not part of this engine build, so their events only keep the records.
 #include "Engine.h"
+#include "ToolWindows.h"
 
 namespace {
 
+INFOWINDOW* PropertyWindow(TRInstance* instance) { return static_cast<INFOWINDOW*>(instance->propertyWindow); }
+
+// The focus goes back to the window that had it once the tool windows are done.
+class KeepFocus {
+public:
+    KeepFocus() : focus_(GetFocus()) {}
+    ~KeepFocus() {
+        if (focus_ && IsWindow(focus_) && GetFocus() != focus_) SetFocus(focus_);
+    }
+
+private:
+    HWND focus_;
+};
+
+// A tool window destroyed for a run or another form; with style bit 0x10 its closed flag
+// stays what it was, so it opens again later.
+void DropPropertyWindow(TRInstance* instance) {
+    UINT closed = instance->propertyClosed;
+    if (instance->propertyWindow) TRAttrSet(instance->handle, 103, 1);
+    if (instance->propertyStyle && (instance->propertyStyle->head.options & 0x10)) instance->propertyClosed = closed;
+}
+
+void OpenPropertyWindow(TRInstance* instance) {
+    if (!instance->propertyClosed) TRAttrSet(instance->handle, 103, 0);
+}
+
+void RefreshPropertyWindow(TRInstance* instance, TRForm* form) {
+    if (!form || form->loading) return;
+    if (INFOWINDOW* window = PropertyWindow(instance)) {
+        KeepFocus focus;
+        INFOReset(window, form, nullptr, TRUE, FALSE);
+    }
+}
+
+// The window's place follows the user's moves, so a new window opens where the last one was.
+void PropertyWindowMoved(TRInstance* instance) {
+    HWND frame = INFOFrame(PropertyWindow(instance));
+    if (!frame || IsIconic(frame) || !instance->propertyStyle) return;
+    RECT r;
+    GetWindowRect(frame, &r);
+    TRTOOLSTYLE& head = instance->propertyStyle->head;
+    head.left = r.left, head.top = r.top, head.width = r.right - r.left, head.height = r.bottom - r.top;
+}
+
 void FormClosing(TRInstance* instance, TRForm* form) {
     TRRaiseMessage(instance->handle, form, 30, 0, 0, 0);
+    if (INFOShownForm(PropertyWindow(instance)) == form)
+        INFOReset(PropertyWindow(instance), reinterpret_cast<TRForm*>(INT_PTR(-1)), reinterpret_cast<HCTL>(INT_PTR(-1)), FALSE, FALSE);
     int slot = 1;
     while (slot < instance->formCapacity && instance->forms[slot] != form) ++slot;
     if (slot >= instance->formCapacity) {
@@ -28,6 +75,13 @@ void FormClosing(TRInstance* instance, TRForm* form) {
 void FormActivated(TRInstance* instance, TRForm* form) {
     TRForm* previous = instance->currentForm;
     instance->currentForm = form;
+    if (form->mode == kModeDesign && !form->loading && !form->shownByScript) {
+        OpenPropertyWindow(instance);
+        if (INFOWINDOW* window = PropertyWindow(instance); window && INFOShownForm(window) != form)
+            INFOReset(window, form, nullptr, TRUE, FALSE);
+    } else if (!form->stopped) {
+        DropPropertyWindow(instance);
+    }
     HWND focus = GetFocus();
     if (focus) SetFocus(focus);
     TRRaiseMessage(instance->handle, form, 26, previous ? previous->handle : 0, 0, 0);
@@ -57,9 +111,26 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
     case 100: instance->scriptEditor = nullptr; instance->scriptClosed = 1; TRRaiseMessage(handle, form, 22, 0, 0, 0); break;
     case 200: instance->propertyWindow = nullptr; instance->propertyClosed = 1; TRRaiseMessage(handle, form, 23, 0, 0, 0); break;
     case 300: instance->variableWindow = nullptr; instance->variableClosed = 1; TRRaiseMessage(handle, form, 25, 0, 0, 0); break;
+    case 201: PropertyWindowMoved(instance); break;
     case 400: if (form) FormClosing(instance, form); break;
     case 401: if (form) FormActivated(instance, form); break;
-    case 407: TRRaiseMessage(handle, form, 31, 0, 0, 0); break;
+    case 402: RefreshPropertyWindow(instance, form); break;
+    case 403:
+        if (!form || form->shownByScript) break;
+        {
+            KeepFocus focus;
+            OpenPropertyWindow(instance);
+            if (INFOWINDOW* window = PropertyWindow(instance)) INFOReset(window, form, nullptr, FALSE, FALSE);
+        }
+        break;
+    case 404: DropPropertyWindow(instance); break;
+    case 407:
+        INFOUpdate(PropertyWindow(instance), FALSE);
+        TRRaiseMessage(handle, form, 31, 0, 0, 0);
+        break;
+    case 419:
+        if (HWND frame = INFOFrame(PropertyWindow(instance))) InvalidateRect(frame, nullptr, TRUE);
+        break;
     case 409:
         // Every form not already disabled waits while the debugger holds this one.
         for (int slot = 1; slot < instance->formCapacity; ++slot)
@@ -95,13 +166,18 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
         break;
     case 414:
         if (form && !form->loading) TRRaiseMessage(handle, form, 29, argument, 0, 0);
+        RefreshPropertyWindow(instance, form);
         break;
     case 415: if (form) IDSGNSetScriptModified(form); break;
     case 416: instance->modalClose = UINT(argument & 0xFFFF); break;
     case 417:
+        if (form && !form->loading && INFOShownForm(PropertyWindow(instance)) == form) {
+            KeepFocus focus;
+            INFOReset(PropertyWindow(instance), form, nullptr, FALSE, FALSE);
+        }
         if (form && argument) TRRaiseMessage(handle, form, 28, argument, 0, 0);
         break;
-    default: break;  // 101, 201, 301 (tool window moved), 402, 403, 404, 406, 411, 418, 419: tool windows
+    default: break;  // 101, 301 (tool window moved), 406, 418: tool windows this build does not have
     }
     return 0;
 }

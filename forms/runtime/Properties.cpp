@@ -4,6 +4,7 @@
 // refused set leaves behind and raise errors into a running form's script.
 #include <cstring>
 #include "Engine.h"
+#include "ToolWindows.h"
 #include "Cursors.h"
 
 namespace {
@@ -234,7 +235,11 @@ int TRSetControlProperty(HCTL object, UINT index, LPARAM value) {
     if (property && callback && !FormBusy(object->form) && KnownType(DataType(property)) &&
         LOWORD(callback(object, 0x1005, index, value)))
         return 0;
-    return VBX_SetProperty(object, index, value);
+    int result = VBX_SetProperty(object, index, value);
+    // The property window shows the object's values afresh after a change from elsewhere.
+    if (!result && object->form->mode == kModeDesign && !object->form->loading)
+        INFOPropertyWasSet(static_cast<INFOWINDOW*>(object->form->instanceRecord->propertyWindow), object);
+    return result;
 }
 
 int TRSetControlPropertyNC(HCTL object, UINT index, LPARAM value) {

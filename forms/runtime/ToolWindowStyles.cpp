@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Engine.h"
 #include "Fonts.h"
+#include "ToolWindows.h"
 
 namespace {
 
@@ -257,7 +258,7 @@ int TRStyle(UINT handle, UINT window, const char* caption, DWORD windowStyle, HW
     return TRE_OK;
 }
 
-// The engine has none of the tool windows themselves, so only the stored place changes.
+// The stored place changes, and the property window moves when it stands.
 int TRMove(UINT handle, UINT window, int left, int top, int width, int height) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance) return TRE_BADINSTANCE;
@@ -266,6 +267,8 @@ int TRMove(UINT handle, UINT window, int left, int top, int width, int height) {
     TRTOOLSTYLE* head = StoredHead(instance, window, &defaults);
     if (!head) return TRE_NOMEMORY;
     head->left = left, head->top = top, head->width = width, head->height = height;
+    if (window == TR_PROPERTYWINDOW)
+        INFOMove(static_cast<INFOWINDOW*>(instance->propertyWindow), left, top, width, height);
     return TRE_OK;
 }
 

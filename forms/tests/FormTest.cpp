@@ -241,7 +241,7 @@ TEST_F(EngineTest, FormAttributesSetAndReadTheirIds) {
     EXPECT_EQ(TRFormAttrGet(instance, form, 999, &value), TRE_BADATTRIBUTE);
     EXPECT_EQ(TRFormAttrSet(instance, form, 999, 0), TRE_BADATTRIBUTE);
     HWND toolWindow = HWND(1);
-    EXPECT_EQ(TRGetHWND(instance, 7, &toolWindow), 0xFFFF);  // the engine has no tool windows
+    EXPECT_EQ(TRGetHWND(instance, 7, &toolWindow), 0xFFFF);  // no tool window has that id
     EXPECT_EQ(toolWindow, nullptr);
 
     // Edit commands: delete works on the selection; commands with nothing to act on are disabled.

@@ -1,0 +1,49 @@
+// The PropertySheet component: the development host's owner of the engine's property
+// window, built on the tool-window pattern.
+#pragma once
+#include "kv/PropertySheet.h"
+#include "ToolWindowPattern.h"
+
+namespace formcomp {
+
+class PropertySheetImpl : public PropertySheet {
+public:
+    PropertySheetImpl();
+    ~PropertySheetImpl() override;
+
+    KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void* result) override;
+
+    KvStatus Open(HWND parent, intptr_t) override { return tool_.Create(parent); }
+    KvStatus SetParent(HWND window) override { return tool_.SetParent(window); }
+    KvStatus GetWindow(HWND* out) override { return tool_.GetWindow(out); }
+    KvStatus Show(int16_t state) override { return tool_.Show(state); }
+    KvStatus SelectHelp(int32_t context) override { return tool_.SelectHelp(context); }
+    KvStatus OpenDescription(intptr_t, intptr_t) override { return KvOk; }
+    KvStatus TranslateAccelerator(MSG*) override { return KvFail; }
+    KvStatus SaveEditor(intptr_t) override { return KvOk; }
+    KvStatus EditorReserved35() override { return KvOk; }
+    KvStatus Command(intptr_t) override { return KvFail; }
+    KvStatus EditorReserved37() override { return KvFail; }
+    KvStatus EditorReserved38(intptr_t) override { return KvFail; }
+    KvStatus EditorReserved39() override { return KvFail; }
+    KvStatus Print(intptr_t) override { return KvFail; }
+
+    KvStatus Update(int16_t show, Form* form, const char* controlName) override {
+        return tool_.Update(show, form, controlName);
+    }
+    KvStatus GetCurrentForm(Form** out) override { return tool_.GetCurrentForm(out); }
+    KvStatus SetCurrentForm(Form* form) override { return tool_.SetCurrentForm(form); }
+    KvStatus WindowOpened() override { return tool_.WindowOpened(); }
+    KvStatus WindowClosed() override { return tool_.WindowClosed(); }
+    KvStatus Move(int16_t x, int16_t y, int16_t width, int16_t height) override { return tool_.Move(x, y, width, height); }
+    KvStatus MoveTo(int16_t x, int16_t y) override { return tool_.MoveTo(x, y); }
+    KvStatus WindowHidden() override { return tool_.WindowHidden(); }
+    KvStatus Suspend(int16_t restore) override { return tool_.Suspend(restore); }
+    KvStatus DestroyToolWindow() override { return tool_.DestroyWindow(); }
+    KvStatus RecreateWindow() override { return tool_.RecreateWindow(); }
+
+private:
+    ToolWindowPattern tool_;
+};
+
+}  // namespace formcomp

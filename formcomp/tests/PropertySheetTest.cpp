@@ -1,0 +1,298 @@
+// The development host's property sheet: the engine's property window on a designed
+// form, driven with real keys, clicks and the picture dialog, with every change in the
+// form file saved afterwards; and the sheet's place kept in kv.ini from one run of the
+// component to the next.
+#include <atomic>
+#include <thread>
+#include "FormTestSupport.h"
+#include "PictureFixtures.h"
+#include "kv/Loader.h"
+#include "kv/PropertySheet.h"
+
+namespace {
+
+// The sink of the sheet's own events.
+struct SheetSink : RecordingSink {};
+
+// The base controls come with the environment's libraries.
+std::vector<std::string> SheetLibraries() {
+    std::vector<std::string> libraries = kFormLibraries;
+    libraries.push_back("KVCNTRL.KVX");
+    return libraries;
+}
+
+struct PropertySheetTest : FormEnvironmentTest {
+    PropertySheetTest() : FormEnvironmentTest(SheetLibraries()) {}
+    Form* form = nullptr;
+    CompDesc* description = nullptr;
+    UINT engine = 0, engineForm = 0;
+    HWND list = nullptr, edit = nullptr;
+
+    void SetUp() override {
+        FormEnvironmentTest::SetUp();
+        description = Member(project, "Main");
+        form = OpenInWorkbench(description);
+        ASSERT_NE(form, nullptr);
+    }
+
+    Form* OpenInWorkbench(CompDesc* of) {
+        Instance* instance = NewInstance(of);
+        Form* opened = FormOf(instance);
+        if (!opened || opened->Load(nullptr, HostWorkbench) != 0) return nullptr;
+        EngineHandles(opened, &engine, &engineForm);
+        return opened;
+    }
+
+    PropertySheet* ManagersSheet() {
+        KvObject* shared = nullptr;
+        if (environment.cache->GetSharedObject(ServiceFormManager, &shared) != 0) return nullptr;
+        Hold(shared);
+        KvComponent* tool = nullptr;
+        if (static_cast<FormManager*>(shared)->GetToolWindow(1, &tool) != 0) return nullptr;
+        return Hold(static_cast<PropertySheet*>(tool));
+    }
+
+    HCTL Add(const char* className, const char* name) {
+        HCTL control = nullptr;
+        EXPECT_EQ(TRFormAddControl(engine, engineForm, className, nullptr, &control), 0) << className;
+        if (control) IOBJSetName(control, name);
+        return control;
+    }
+
+    HCTL Find(const char* name) {
+        for (HCTL object = TRGetFormControl(engine, engineForm); object; object = TRGetControl(object, 0x1003)) {
+            char found[64] = "";
+            TRGetControlName(object, found);
+            if (lstrcmpiA(found, name) == 0) return object;
+        }
+        return nullptr;
+    }
+
+    // The value as the engine formats it for display.
+    static std::string Shown(HCTL object, const char* property) {
+        int index = -1;
+        char text[256] = "";
+        if (IOBJFindPropertyByName(object, property, &index)) IOBJFormatProperty(object, text, sizeof text, UINT(index));
+        return text;
+    }
+
+    static LPARAM Value(HCTL object, const char* property) {
+        int index = -1;
+        LPARAM value = 0;
+        if (IOBJFindPropertyByName(object, property, &index)) TRGetControlProperty(object, UINT(index), &value);
+        return value;
+    }
+
+    void ClickRow(const char* name, UINT keys = 0, bool onButton = false) {
+        LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
+        ASSERT_NE(row, LB_ERR) << name;
+        SendMessageA(list, LB_SETTOPINDEX, WPARAM(row), 0);
+        RECT r;
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+        LPARAM at = MAKELPARAM(onButton ? r.right - 3 : r.left + 5, (r.top + r.bottom) / 2);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+        SendMessageA(list, WM_LBUTTONUP, keys, at);
+    }
+
+    static void Press(UINT key, char typed = 0) {
+        SendMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+        if (typed) SendMessageA(GetFocus(), WM_CHAR, WPARAM(uint8_t(typed)), 1);
+        SendMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    }
+
+    void Enter(const char* row, const std::string& text) {
+        ClickRow(row);
+        SetFocus(list);
+        Press(VK_TAB);
+        ASSERT_EQ(GetFocus(), edit) << row;
+        for (int n = GetWindowTextLengthA(edit); n > 0; --n) Press(VK_BACK, '\b');
+        for (char c : text) Press(VkKeyScanA(c) & 0xFF, c);
+        Press(VK_RETURN, '\r');
+    }
+
+    // Opens a row's drop list with Enter and takes the row `steps` further down.
+    void ChooseDown(const char* row, int steps) {
+        ClickRow(row);
+        SetFocus(list);
+        Press(VK_RETURN);
+        for (int i = 0; i < steps; ++i) Press(VK_DOWN);
+        Press(VK_RETURN);
+    }
+};
+
+// Waits for the picture dialog, types the file's path and presses OK.
+std::thread AnswerPictureDialog(std::string path, std::atomic<bool>* answered) {
+    return std::thread([path, answered] {
+        for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
+            HWND found = nullptr;
+            EnumWindows(
+                [](HWND window, LPARAM out) -> BOOL {
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(window, &owner);
+                    if (owner != GetCurrentProcessId() || !IsWindowVisible(window) || !GetDlgItem(window, 1152) ||
+                        !GetDlgItem(window, 140))
+                        return TRUE;
+                    *reinterpret_cast<HWND*>(out) = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            if (found) {
+                SetDlgItemTextA(found, 1152, path.c_str());
+                PostMessageA(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(found, IDOK)));
+                *answered = true;
+                return;
+            }
+            Sleep(20);
+        }
+    });
+}
+
+}  // namespace
+
+TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedForm) {
+    HCTL button = Add("KVPushButton", "Command1");
+    HCTL first = Add("KVLabel", "Label1");
+    HCTL second = Add("KVLabel", "Label2");
+    ASSERT_TRUE(button && first && second);
+    PropertySheet* sheet = ManagersSheet();
+    ASSERT_NE(sheet, nullptr) << "the workbench's FormManager makes its property sheet";
+    SheetSink sink;
+    ASSERT_EQ(sheet->Connect(EventPropertyWindowOpened, &sink, EventPropertyWindowOpened), 0);
+    ASSERT_EQ(sheet->Update(1, form, "command1"), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    ASSERT_TRUE(frame && IsWindowVisible(frame));
+    EXPECT_EQ(sink.Count(EventPropertyWindowOpened), 1);
+    sheet->Disconnect(EventPropertyWindowOpened, &sink, EventPropertyWindowOpened);
+    ASSERT_EQ(TRGetHWND(engine, 2, &list), 0);
+    ASSERT_EQ(TRGetHWND(engine, 4, &edit), 0);
+    HWND combo = nullptr;
+    ASSERT_EQ(TRGetHWND(engine, 3, &combo), 0);
+    char shown[64] = "";
+    SendMessageA(combo, CB_GETLBTEXT, SendMessageA(combo, CB_GETCURSEL, 0, 0), LPARAM(shown));
+    EXPECT_STREQ(shown, "[Command1] - ") << "the control named to Update is the one shown";
+
+    // A caption, a number, a colour, typed; an enumeration and a font face chosen by keys.
+    Enter("Caption", "Press me");
+    Enter("Height", "600");
+    Enter("BackColor", "&H0000FF00&");
+    HWND dropList = nullptr;
+    ASSERT_EQ(TRGetHWND(engine, 6, &dropList), 0);
+    ClickRow("FontName");
+    std::vector<std::string> faces;
+    for (LRESULT i = 0, n = SendMessageA(dropList, LB_GETCOUNT, 0, 0); i < n; ++i) {
+        char face[64] = "";
+        SendMessageA(dropList, LB_GETTEXT, WPARAM(i), LPARAM(face));
+        faces.push_back(face);
+    }
+    ASSERT_GE(faces.size(), 2u) << "the instance's font faces";
+    LRESULT current = SendMessageA(dropList, LB_GETCURSEL, 0, 0);
+    ChooseDown("FontName", 1);
+    const std::string face = faces[current < 0 ? 0 : std::min<size_t>(current + 1, faces.size() - 1)];
+    EXPECT_EQ(Shown(button, "FontName"), face);
+    const LPARAM before = Value(button, "Alignment");
+    ChooseDown("Alignment", 1);
+    const LPARAM alignment = Value(button, "Alignment");
+    EXPECT_EQ(alignment, before + 1);
+
+    // A picture through the picture dialog, answered by a watcher as a person would.
+    std::string bitmap = TempPath("kv_sheet_picture.bmp");
+    WriteAll(bitmap, EightBitBmp(0));
+    std::atomic<bool> answered{false};
+    std::thread user = AnswerPictureDialog(bitmap, &answered);
+    ClickRow("Picture");
+    ClickRow("Picture", 0, true);   // the button at the row's end opens the dialog
+    user.join();
+    EXPECT_TRUE(answered);
+    EXPECT_NE(Value(button, "Picture"), 0);
+
+    // A bad value shows its message and never reaches the control.
+    Enter("Height", "6o0");
+    HWND message = FindWindowA("MessagePopup", nullptr);
+    ASSERT_TRUE(message && IsWindowVisible(message));
+    char text[64] = "";
+    GetWindowTextA(message, text, sizeof text);
+    EXPECT_STREQ(text, "Invalid character (s)");
+    EXPECT_EQ(Value(button, "Height"), 600);
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "6o0");
+
+    // Two labels selected: a caption typed once goes to both.
+    TRSelectControl(button, FALSE);
+    TRSelectControl(first, TRUE);
+    TRSelectControl(second, TRUE);
+    SendMessageA(combo, CB_GETLBTEXT, 0, LPARAM(shown));
+    EXPECT_STREQ(shown, "Multiple Objects");
+    Enter("Caption", "Twins");
+    EXPECT_STREQ(IOBJGetText(first), "Twins");
+    EXPECT_STREQ(IOBJGetText(second), "Twins");
+
+    // The saved form, opened again, carries every change.
+    ASSERT_EQ(form->Save(FormSaveSource), 0);
+    ASSERT_EQ(form->Close(), 0);
+    Form* again = OpenInWorkbench(description);
+    ASSERT_NE(again, nullptr);
+    HCTL loaded = Find("Command1");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(IOBJGetText(loaded), "Press me");
+    EXPECT_EQ(Value(loaded, "Height"), 600);
+    EXPECT_EQ(Value(loaded, "BackColor"), 0x0000FF00);
+    EXPECT_EQ(Shown(loaded, "FontName"), face);
+    EXPECT_EQ(Value(loaded, "Alignment"), alignment);
+    EXPECT_NE(Value(loaded, "Picture"), 0);
+    EXPECT_STREQ(IOBJGetText(Find("Label1")), "Twins");
+    EXPECT_STREQ(IOBJGetText(Find("Label2")), "Twins");
+    DeleteFileA(bitmap.c_str());
+}
+
+// The place the user gave the window is the one the next run of the component opens.
+TEST_F(PropertySheetTest, ThePlaceOfTheWindowOutlivesTheComponent) {
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
+    auto* sheet = static_cast<PropertySheet*>(made);
+    ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(sheet->Show(1), 0);
+    ASSERT_EQ(sheet->Move(40, 50, 260, 320), 0);
+    ASSERT_EQ(sheet->Show(0), 0);
+    made->Release();
+
+    ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
+    sheet = Hold(static_cast<PropertySheet*>(made));
+    ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(sheet->Show(1), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    RECT r;
+    GetWindowRect(frame, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, 260);
+    EXPECT_EQ(r.bottom - r.top, 320);
+    ASSERT_EQ(sheet->Show(0), 0);
+}
+
+// A stored place with one value off the screen is ignored as a whole: the window opens at
+// the right edge, a quarter of the screen down, a third of it wide and three fifths high.
+TEST_F(PropertySheetTest, AStoredPlaceOffTheScreenGivesTheFirstPlace) {
+    KvObject* loader = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceLoader, &loader), 0);
+    Hold(loader);
+    const char* keys[] = {"infox", "infoy", "infocx", "infocy"};
+    const char* values[] = {"5000", "10", "200", "200"};
+    for (int i = 0; i < 4; ++i) static_cast<Loader*>(loader)->WriteProfileString("kvcw", keys[i], values[i]);
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
+    auto* sheet = Hold(static_cast<PropertySheet*>(made));
+    ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(sheet->Show(1), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    RECT r;
+    GetWindowRect(frame, &r);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(r.left, cx - cx / 3);
+    EXPECT_EQ(r.top, cy / 4);
+    EXPECT_EQ(r.right - r.left, cx / 3);
+    EXPECT_EQ(r.bottom - r.top, cy * 3 / 5);
+    ASSERT_EQ(sheet->Show(0), 0);
+}

@@ -1,0 +1,233 @@
+// The engine's property window driven as a person drives it: rows clicked, values typed
+// with keys into the window that has the focus, values chosen from the drop list and the
+// palette; what reaches the controls, and what a bad value shows.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include "DesignSurfaceFixture.h"
+#include "ToolWindows.h"
+
+namespace {
+
+// Property indexes of the probe control of the test module.
+enum { kCount = 2, kTotal = 3, kOn = 4, kMode = 5, kCaption = 13, kBackColor = 14 };
+
+class PropertyWindow : public DesignSurface {
+protected:
+    void SetUp() override {
+        DesignSurface::SetUp();
+        probe = Placed("KVProbe", 10, 10, 60, 30);
+        ASSERT_EQ(TRSelectControl(probe, TRUE), 0);
+        ASSERT_EQ(TRAttrSet(instance, 103, 0), TRE_OK);
+        ASSERT_EQ(TRGetHWND(instance, 2, &list), 0);
+        ASSERT_EQ(TRGetHWND(instance, 4, &edit), 0);
+    }
+
+    void ClickRow(const char* name, UINT keys = 0) {
+        LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
+        ASSERT_NE(row, LB_ERR) << name;
+        SendMessageA(list, LB_SETTOPINDEX, WPARAM(row), 0);
+        RECT r;
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+        LPARAM at = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+        SendMessageA(list, WM_LBUTTONUP, keys, at);
+    }
+
+    // A key pressed and released where the focus is, with the character it types.
+    static void Press(UINT key, char typed = 0) {
+        SendMessageA(GetFocus(), WM_KEYDOWN, key, 1);
+        if (typed) SendMessageA(GetFocus(), WM_CHAR, WPARAM(uint8_t(typed)), 1);
+        SendMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    }
+
+    // Tab into the edit field, erase its text and type the new one.
+    void Type(const std::string& text) {
+        SetFocus(list);
+        Press(VK_TAB);
+        ASSERT_EQ(GetFocus(), edit);
+        for (int n = GetWindowTextLengthA(edit); n > 0; --n) Press(VK_BACK, '\b');
+        for (char c : text) Press(VkKeyScanA(c) & 0xFF, c);
+    }
+
+    // The row is chosen, the text typed and Enter pressed.
+    void Enter(const char* row, const std::string& text) {
+        ClickRow(row);
+        Type(text);
+        Press(VK_RETURN, '\r');
+    }
+
+    static LPARAM Value(HCTL object, UINT index) {
+        LPARAM value = 0;
+        TRGetControlProperty(object, index, &value);
+        return value;
+    }
+
+    static std::string Text(HWND window) {
+        char text[256] = "";
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+
+    // The text of the shown message popup, "" without one; the popup is closed.
+    static std::string TakeMessage() {
+        HWND popup = FindWindowA("MessagePopup", nullptr);
+        if (!popup || !IsWindowVisible(popup)) return "";
+        std::string text = Text(popup);
+        DestroyWindow(popup);
+        return text;
+    }
+
+    HCTL probe = nullptr;
+    HWND list = nullptr, edit = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PropertyWindow, TheWindowIsTheInstancesAndFollowsItsAttributesAndPlace) {
+    LPARAM frame = 0, hidden = 1;
+    ASSERT_EQ(TRAttrGet(instance, 114, &frame), 0);
+    ASSERT_EQ(TRAttrGet(instance, 103, &hidden), 0);
+    EXPECT_EQ(hidden, 0);
+    char cls[32] = "";
+    GetClassNameA(reinterpret_cast<HWND>(frame), cls, sizeof cls);
+    EXPECT_STREQ(cls, "InfoBox");
+    HWND combo = nullptr;
+    EXPECT_EQ(TRGetHWND(instance, 3, &combo), 0xFFFF) << "no objects box without style flag 0x1";
+    EXPECT_EQ(TRGetHWND(instance, 7, &combo), 0xFFFF);
+    ASSERT_EQ(TRMove(instance, TR_PROPERTYWINDOW, 30, 40, 250, 300), 0);
+    RECT r;
+    GetWindowRect(reinterpret_cast<HWND>(frame), &r);
+    EXPECT_EQ(r, (RECT{30, 40, 280, 340}));
+    // The rows are the probe's listed properties; its class's default property is selected.
+    std::vector<std::string> rows = ListBoxLines(list);
+    EXPECT_EQ(rows.front(), "Name");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Owner"), 1);
+    ASSERT_EQ(TRAttrSet(instance, 103, 1), 0);
+    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(frame)));
+    EXPECT_EQ(host.Count(23), 1) << "the host hears that the window closed";
+    // A host that shows its own window gets none from the engine.
+    host.answer = [](const HostMessage& m) -> LPARAM { return m.id == 75; };
+    ASSERT_EQ(TRAttrSet(instance, 103, 0), 0);
+    EXPECT_EQ(TRGetHWND(instance, 1, &combo), 0xFFFF);
+}
+
+// One parser decides what passes and what is set: a sign apart from its digits, values
+// past the type's range and colours in either case.
+TEST_F(PropertyWindow, TypedValuesAreCheckedAndSetAsTyped) {
+    struct Case {
+        const char* row;
+        UINT index;
+        const char* typed;
+        LPARAM value;          // set when message is empty
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Total", kTotal, "12", 12, ""},
+        {"Total", kTotal, " -12 ", -12, ""},
+        {"Total", kTotal, "+ 7", 7, ""},
+        {"Total", kTotal, "1 2", 0, "Invalid space(s)"},
+        {"Total", kTotal, "12a", 0, "Invalid character (s)"},
+        {"Total", kTotal, "--1", 0, "Invalid character (s)"},
+        {"Total", kTotal, " ", 0, "Bad value"},
+        {"Total", kTotal, "4294967297", 0, "Value too large!"},
+        {"Count", kCount, "-40000", 0, "Value too small!"},
+        {"BackColor", kBackColor, "&h00ff00&", 0x0000FF00, ""},
+        {"BackColor", kBackColor, "&H FF &", 0xFF, ""},
+        {"BackColor", kBackColor, "&H12345678&", 0x12345678, ""},
+        {"BackColor", kBackColor, "&H123456789&", 0, "Hex values must be of form \"&H<value>&"},
+        {"BackColor", kBackColor, "#FF", 0, "Hex values must be of form \"&H<value>&"},
+        {"Mode", kMode, "2", 2, ""},
+        {"Mode", kMode, "3", 0, "Value out of range!"},
+    };
+    for (const Case& c : cases) {
+        TRSetControlProperty(probe, c.index, 1);
+        Enter(c.row, c.typed);
+        std::string message = TakeMessage();
+        EXPECT_EQ(message, c.message) << c.row << " '" << c.typed << "'";
+        if (*c.message) {
+            EXPECT_EQ(Value(probe, c.index), 1) << "a bad value never reaches the control: " << c.typed;
+            EXPECT_EQ(Text(edit), c.typed) << "the text stays for correction";
+            DWORD start = 0, end = 0;
+            SendMessageA(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+            EXPECT_EQ(end - start, strlen(c.typed)) << "and is selected";
+        } else {
+            EXPECT_EQ(int32_t(Value(probe, c.index)), int32_t(c.value)) << c.row << " '" << c.typed << "'";
+        }
+    }
+    // After an error, moving on discards the bad text.
+    Enter("Total", "9x");
+    EXPECT_EQ(TakeMessage(), "Invalid character (s)");
+    Press(VK_DOWN);
+    EXPECT_EQ(Value(probe, kTotal), 1);
+    EXPECT_TRUE(Record(form)->modified);
+}
+
+TEST_F(PropertyWindow, CaptionsAreTextAndTheNameIsChecked) {
+    Enter("Caption", "Hello there");
+    EXPECT_STREQ(IOBJGetText(probe), "Hello there");
+    HCTL other = Placed("KVProbe", 100, 10, 60, 30);
+    ASSERT_EQ(TRSelectControl(other, FALSE), 0);
+    Enter("Name", IOBJGetName(other));
+    EXPECT_EQ(TakeMessage(), "Duplicate name not allowed!");
+}
+
+// Booleans and enumerations come from the drop list: chosen by keys, or stepped by a
+// double click on the row.
+TEST_F(PropertyWindow, ListValuesAreChosenByKeysAndStepped) {
+    TRSetControlProperty(probe, kOn, 0);
+    ClickRow("On");
+    HWND dropList = nullptr;
+    ASSERT_EQ(TRGetHWND(instance, 6, &dropList), 0);
+    EXPECT_EQ(ListBoxLines(dropList), (std::vector<std::string>{"False", "True"}));
+    SetFocus(list);
+    Press(VK_RETURN);                  // opens the drop list, which takes the focus
+    HWND drop = GetFocus();
+    char cls[32] = "";
+    GetClassNameA(drop, cls, sizeof cls);
+    EXPECT_STREQ(cls, "ListBox");
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_EQ(Value(probe, kOn), 1);
+    RECT r;
+    LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("On"));
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
+    SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 2));
+    EXPECT_EQ(Value(probe, kOn), 0) << "True steps back to False";
+    SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.left + 5, r.top + 2));
+    EXPECT_EQ(Value(probe, kOn), 1);
+}
+
+TEST_F(PropertyWindow, ThePaletteChoosesByKeysAndStopsAtItsEdges) {
+    TRSetControlProperty(probe, kBackColor, 0xFFFFFF);   // the first cell
+    ClickRow("BackColor");
+    SetFocus(list);
+    Press(VK_RETURN);
+    HWND popup = nullptr;
+    ASSERT_EQ(TRGetHWND(instance, 5, &popup), 0);
+    ASSERT_TRUE(IsWindowVisible(popup));
+    ASSERT_EQ(GetFocus(), popup);
+    Press(VK_UP);       // stays in the first row
+    Press(VK_LEFT);     // stays on the first cell
+    Press(VK_RIGHT);
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_EQ(Value(probe, kBackColor), 0x404040) << "second row, second cell";
+    EXPECT_FALSE(IsWindowVisible(popup));
+    EXPECT_EQ(Text(edit), "&H00404040&");
+}
+
+// Several selected objects of two classes show the properties both have, by name and
+// type; a value goes to every one of them.
+TEST_F(PropertyWindow, ASelectionOfTwoClassesSharesItsCommonProperties) {
+    HCTL button = Placed("KVTestButton", 100, 10, 60, 30);
+    ASSERT_EQ(TRSelectControl(button, TRUE), 0);
+    EXPECT_EQ(ListBoxLines(list), (std::vector<std::string>{"Caption"}));
+    Enter("Caption", "Both");
+    EXPECT_STREQ(IOBJGetText(probe), "Both");
+    EXPECT_STREQ(IOBJGetText(button), "Both");
+    // Shift and a click apply the text unchanged to every selected object.
+    IOBJSetText(button, "apart");
+    ClickRow("Caption", MK_SHIFT);
+    EXPECT_STREQ(IOBJGetText(button), "Both");
+}
