@@ -30,10 +30,20 @@ void FormImpl::RevokeSurfaceDrop() {
     surfaceDropTarget_ = nullptr;
 }
 
-// Embeddable data makes an embedded object, linkable data a linked one.
+namespace {
+// The data offers a format OLE makes an object of, in the medium that carries it.
+bool Offers(IDataObject* data, const char* formatName, DWORD medium) {
+    FORMATETC format = {CLIPFORMAT(RegisterClipboardFormatA(formatName)), nullptr, DVASPECT_CONTENT, -1, medium};
+    return data->QueryGetData(&format) == S_OK;
+}
+}  // namespace
+
+// Embeddable data carries an object's storage or a file name; linkable data a link source.
 bool FormImpl::CanTakeData(IDataObject* data, int kind) {
-    if (kind == 1) return OleQueryCreateFromData(data) == S_OK;
-    if (kind == 3) return OleQueryLinkFromData(data) == S_OK;
+    if (kind == 1)
+        return Offers(data, "Embedded Object", TYMED_ISTORAGE) || Offers(data, "Embed Source", TYMED_ISTORAGE) ||
+               Offers(data, "FileName", TYMED_HGLOBAL);
+    if (kind == 3) return Offers(data, "Link Source", TYMED_ISTREAM);
     return false;
 }
 
