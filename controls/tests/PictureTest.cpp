@@ -5,6 +5,9 @@
 #include "Pictures.h"
 #include "TestPictures.h"
 #include "Rendered.h"
+#include <algorithm>
+#include "Designer.h"
+#include "DialogWatcher.h"
 
 namespace {
 
@@ -241,4 +244,62 @@ TEST_F(OneOfEach, PropertyValuesHaveTheirDisplayTexts) {
     SetWindowTextA(button->window, "Press");
     IOBJSetText(button, "Press");
     EXPECT_EQ(format(button, "Caption"), "Press");
+}
+
+// Paste Special with one picture selected: the dialog lists the clipboard formats the
+// picture takes by name, the chosen one is pasted, and Cancel pastes nothing.
+TEST_F(OneOfEach, PasteSpecialOffersTheClipboardFormatsTheSelectedControlTakes) {
+    TRForm* record = TRFormFromHandle(TRSystemFromHandle(instance), form);
+    HWND owner = picture->window;
+    ASSERT_TRUE(PutOnClipboard(owner, CF_DIB, RedDIB(8, 6, 6)));
+    IDSGNSelectObject(record, picture, FALSE);
+    IDSGNSelectObject(record, edit, TRUE);
+    LPARAM state = 29;
+    TRFormAttrGet(instance, form, 26, &state);
+    EXPECT_EQ(state & 0xFFFF, 0) << "two objects selected";
+    IDSGNSelectObject(record, picture, FALSE);
+    state = 29;
+    TRFormAttrGet(instance, form, 26, &state);
+    EXPECT_EQ(state, 29) << "one picture and a DIB on the clipboard";
+
+    std::vector<std::string> offered;
+    {
+        DialogWatcher watcher({[&](HWND dialog, const SeenDialog&) {
+            HWND list = GetDlgItem(dialog, 1014);
+            if (offered.empty()) {
+                DWORD_PTR count = 0;
+                SendMessageTimeoutA(list, LB_GETCOUNT, 0, 0, SMTO_BLOCK, kSendLimit, &count);
+                for (DWORD_PTR i = 0; i < count; ++i) {
+                    char text[64] = "";
+                    DWORD_PTR ignored = 0;
+                    SendMessageTimeoutA(list, LB_GETTEXT, i, LPARAM(text), SMTO_BLOCK, kSendLimit, &ignored);
+                    offered.push_back(text);
+                }
+            }
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutA(list, LB_SELECTSTRING, WPARAM(-1), LPARAM("Device Independant Bitmap"), SMTO_BLOCK,
+                                kSendLimit, &ignored);
+            Press(GetDlgItem(dialog, IDOK));
+        }});
+        EXPECT_EQ(TRFormAttrSet(instance, form, 26, 29), 0);
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(watcher.Seen()[0].caption, "Paste Special");
+    }
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "Device Independant Bitmap"), offered.end());
+    for (const std::string& name : offered)
+        EXPECT_TRUE(name == "Device Independant Bitmap" || name == "Device Dependant Bitmap" || name == "Windows Metafile")
+            << name;
+    HPIC pasted = PictureOf(picture);
+    ASSERT_NE(pasted, 0);
+    int width = 0, height = 0;
+    TRGetPictureSize(pasted, &width, &height);
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 6);
+
+    ASSERT_TRUE(PutOnClipboard(owner, CF_DIB, RedDIB(4, 4, 4)));
+    {
+        DialogWatcher watcher({PressButton("Cancel")});
+        EXPECT_EQ(TRFormAttrSet(instance, form, 26, 29), 0);
+    }
+    EXPECT_EQ(PictureOf(picture), pasted) << "a cancelled Paste Special pastes nothing";
 }

@@ -135,6 +135,7 @@ KvStatus FormImpl::RequestUnload() {
 
 KvStatus FormImpl::OnEngineFormClosing() {
     AddRef();
+    RevokeSurfaceDrop();
     engineForm_ = 0;
     KvPtrList params;
     params.Add(this);

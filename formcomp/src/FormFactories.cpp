@@ -7,6 +7,7 @@
 #include "kv/Language.h"
 #include "kv/ProjectCache.h"
 #include "FormClassTables.h"
+#include "FormEditorImpl.h"
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
 #include "PropertySheet.h"
@@ -15,12 +16,13 @@
 namespace formcomp {
 namespace {
 
-// Classes whose components come with the form designer: their factories exist so that
-// the loader finds them, but they make nothing yet.
+// The editor classes: the FormEditor is made here; the property sheet and the script
+// editor make nothing yet, their factories exist so that the loader finds them.
 class DesignerFactory : public KvFactory {
 public:
-    explicit DesignerFactory(const char* className, const StaticClassDesc* table = nullptr)
-        : KvFactory(className), table_(table) {}
+    using Maker = KvObject* (*)();
+    explicit DesignerFactory(const char* className, const StaticClassDesc* table = nullptr, Maker make = nullptr)
+        : KvFactory(className), table_(table), make_(make) {}
     KvStatus Initialize() override {
         if (KvFactory::Initialize() != KvOk) return KvFail;
         if (classDescription_) classDescription_->AddRef();
@@ -34,11 +36,12 @@ public:
     }
     KvStatus CreateInstance(KvObject*, KvObject** out) override {
         *out = nullptr;
-        return KvFail;
+        return make_ ? Adopt(make_(), out) : KvFail;
     }
 
 private:
     const StaticClassDesc* table_;
+    Maker make_;
 };
 
 // The control wrappers' class descriptions live as long as the FormManager's factory.
@@ -86,7 +89,8 @@ FormFactory formFactory;
 KvSimpleFactory<PropertySheetImpl> propertySheetFactory("PropertySheet");
 DesignerFactory scriptEditorFactory("ScriptEditor");
 FormManagerFactory formManagerFactory;
-DesignerFactory formEditorFactory("FormEditor", &FormEditorClassTable);
+DesignerFactory formEditorFactory("FormEditor", &FormEditorClassTable,
+                                  [] { return static_cast<KvObject*>(new (std::nothrow) FormEditorImpl()); });
 ClipboardFactory clipboardFactory;
 
 struct ClassRow {

@@ -101,6 +101,7 @@ KvStatus FormImpl::CreateEngineForm(DWORD style, HWND frameWindow) {
         TRFormAttrSet(engineInstance_, engineForm_, 39, reinterpret_cast<LPARAM>(this)) != 0)
         return KvFail;
     formControl_ = TRGetFormControl(engineInstance_, engineForm_);
+    RegisterSurfaceDrop();
     return KvOk;
 }
 
@@ -249,6 +250,7 @@ void FormImpl::DeleteEngineFormAndFrame() {
         return;
     }
     engineFormDeleted_ = 1;
+    RevokeSurfaceDrop();
     if (engineForm_) TRDeleteForm(engineInstance_, engineForm_);
     engineForm_ = 0;
     if (frame_) {

@@ -6,6 +6,7 @@
 #include "kv/CompDesc.h"
 #include "kv.h"
 #include "FrameWindow.h"
+#include "FormDropTarget.h"
 
 class Collection;
 class Method;
@@ -15,7 +16,7 @@ namespace formcomp {
 class Control;
 struct ScriptModule;
 
-class FormImpl : public Form {
+class FormImpl : public Form, public DropReceiver {
 public:
     explicit FormImpl(KvObject* outer);
     ~FormImpl() override;
@@ -67,6 +68,23 @@ public:
     // is the caller's holder itself, as every Invoke takes it.
     KvStatus EnumerateScriptProcs();
     KvStatus CallScriptEventProc(int16_t methodIndex, KvPtrList* arguments, void* resultHolder);
+
+    // The designer's helpers (FormDesignTools.cpp, GridSettingsDialog.cpp): the grid
+    // (form attributes 5 to 8), its dialog owned by the workbench window, and the form
+    // made active or inactive for the development host.
+    KvStatus GetGrid(int16_t* width, int16_t* height, int16_t* snap, int16_t* show);
+    KvStatus SetGrid(UINT attribute, int16_t value);
+    KvStatus GridHelp(int16_t kind);
+    KvStatus OpenGridSettings();
+    KvStatus SetActive(int16_t flag);
+    HWND WorkbenchWindowOf() const;
+    // The design surface's drop target (FormSurfaceDrop.cpp), made with the engine form
+    // in the development host and revoked when the engine form goes.
+    void RegisterSurfaceDrop();
+    void RevokeSurfaceDrop();
+    bool CanTakeData(IDataObject* data, int kind) override;
+    bool IsDraggingOwnComponent() override;
+    bool AddOleControl(IDataObject* data, int16_t link, int x, int y) override;
 
     // Called by the frame window.
     KvStatus CreateEngineForm(DWORD style, HWND frameWindow);
@@ -223,6 +241,8 @@ private:
     KvString lastEventName_;
     int16_t askBeforeScriptEdit_ = 1;
     int16_t helpConnected_ = 0;
+    FormDropTarget* surfaceDropTarget_ = nullptr;
+    HWND dropSurface_ = nullptr;
 };
 
 // The Form stored in an engine form (form attribute 39), or null.

@@ -71,6 +71,7 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
     TRRegisterCallback(engine_, FormSystemCallback, reinterpret_cast<LPARAM>(this));
     for (const char* module : kControlModules) RegisterControlModule(module);
     CreateToolWindows(designFrame_);
+    RestorePalettePosition();
     return KvOk;
 }
 
@@ -224,6 +225,7 @@ KvStatus FormManagerImpl::FormClosed(Form* form) {
     PropertySheetNotify(0, nullptr);
     ScriptEditorNotify(0, nullptr);
     ShowPalette(0);
+    SavePalettePosition();
     activeRunForm_ = runForm_ = nullptr;
     running_ = 0;
     if (hostWindow_) {

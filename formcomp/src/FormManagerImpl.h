@@ -38,9 +38,9 @@ public:
     KvStatus ToolWindowOpening(int32_t kind) override;
     KvStatus AddCustomControl(intptr_t) override { return KvOk; }
     KvStatus RunForm(Form* form) override;
-    KvStatus RunEditorForm(KvComponent*) override { return KvFail; }
+    KvStatus RunEditorForm(KvComponent* editor) override;
     KvStatus DebugForm(Form* form) override;
-    KvStatus DebugEditorForm(KvComponent*) override { return KvFail; }
+    KvStatus DebugEditorForm(KvComponent* editor) override;
     KvStatus EndRun() override;
     KvStatus Reserved49(intptr_t, intptr_t) override { return KvOk; }
     KvStatus GetEngineInstance(UINT** out) override;
@@ -58,7 +58,7 @@ public:
     KvStatus ShowVariableWindow(int16_t show) override;
     KvStatus GetRunKind(int32_t* out) override;
     KvStatus ResolveRelation(CompDesc* description, CompDesc** out) override;
-    KvStatus CreateFormEditor(Form*, intptr_t, intptr_t) override { return KvFail; }
+    KvStatus CreateFormEditor(Form* form, intptr_t a, intptr_t b) override;
 
     // Reached from the engine callback and the frame windows.
     KvStatus RegisterControlModule(const char* fileName);
@@ -72,6 +72,9 @@ public:
     void ArmActiveFormTool(const char* className) override;
     void PaletteClosed() override;
     void SelectPaletteHelp() override;
+    // The palette's place, kept in kv.ini between sessions of the development host.
+    void RestorePalettePosition();
+    void SavePalettePosition();
     int16_t IsRunning() const { return running_; }
     Form* ActiveRunForm() const { return activeRunForm_; }
     void SetActiveRunForm(Form* form) { activeRunForm_ = form; }

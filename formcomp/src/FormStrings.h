@@ -50,3 +50,7 @@
 
 // The library's icon.
 #define IdiFormIcon 122
+
+// The Grid Settings dialog and its refusal of a spacing the designer cannot use.
+#define IdsGridSpacingRange 161
+#define IdsGridSettings 162

@@ -8,6 +8,7 @@
 namespace formcomp {
 
 using ::Workbench;
+using ::WorkbenchDrag;
 
 inline void SetWorkbenchButton(KvComponent* workbench, int32_t button, int32_t state) {
     if (workbench) static_cast<Workbench*>(workbench)->SetButton(button, state);

@@ -126,3 +126,65 @@ TEST_F(ControlPaletteTest, APressedButtonArmsTheActiveFormAndAPressReleasedOutsi
     EXPECT_EQ(ArmedClass(form), "");
     TRDeleteForm(engine, form);
 }
+
+namespace {
+struct PalettePlace : FormEnvironmentTest {
+    PalettePlace() : FormEnvironmentTest(DesignLibraries()) {}
+};
+}  // namespace
+
+// The palette's place in kv.ini: taken when sound, partly or not at all when not, and
+// written back when the last form closes.
+TEST_F(PalettePlace, IsKeptInTheIniFile) {
+    const std::string ini = environment.Folder().Path("kv.ini");
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    SIZE own = {};
+    struct Case {
+        const char *x, *y, *cx, *cy;
+        int left, top;
+        bool storedSize;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, nullptr, 10, screenHeight / 3, false},
+        {"100", "120", "5000", "150", 10, screenHeight / 3, false},   // wider than the screen
+        {"100", "120", "200", "-3", 100, 120, false},
+        {" 90", "80", "200", "300", 90, 80, true},
+    };
+    for (const Case& c : cases) {
+        const char* keys[] = {"palettex", "palettey", "palettecx", "palettecy"};
+        const char* values[] = {c.x, c.y, c.cx, c.cy};
+        for (int i = 0; i < 4; ++i) WritePrivateProfileStringA("kvcw", keys[i], values[i], ini.c_str());
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("FormManager", &object), 0);
+        auto* manager = static_cast<FormManager*>(object);
+        ASSERT_EQ(manager->Init(nullptr, HostWorkbench), 0);
+        HWND palette = nullptr;
+        ASSERT_EQ(manager->GetPaletteWindow(&palette), 0);
+        RECT placed;
+        GetWindowRect(palette, &placed);
+        EXPECT_EQ(placed.left, c.left) << c.cx;
+        EXPECT_EQ(placed.top, c.top) << c.cx;
+        // A stored size is asked for (the palette keeps to whole buttons); otherwise its own.
+        const SIZE size = {placed.right - placed.left, placed.bottom - placed.top};
+        if (!c.x) own = size;
+        if (c.storedSize) {
+            RECT asked;
+            manager->MovePalette(90, 80, 200, 300);
+            GetWindowRect(palette, &asked);
+            EXPECT_TRUE(EqualRect(&asked, &placed));
+            EXPECT_NE(size.cy, own.cy);
+        } else {
+            EXPECT_EQ(size.cx, own.cx) << c.cx;
+            EXPECT_EQ(size.cy, own.cy) << c.cx;
+        }
+
+        // The last form closing saves where the palette is now.
+        manager->MovePaletteTo(33, 44);
+        GetWindowRect(palette, &placed);
+        ASSERT_EQ(manager->FormClosed(nullptr), 0);
+        EXPECT_EQ(environment.Profile("kvcw", "palettex"), std::to_string(placed.left));
+        EXPECT_EQ(environment.Profile("kvcw", "palettey"), std::to_string(placed.top));
+        EXPECT_EQ(environment.Profile("kvcw", "palettecx"), std::to_string(placed.right - placed.left));
+        EXPECT_EQ(environment.Profile("kvcw", "palettecy"), std::to_string(placed.bottom - placed.top));
+        manager->Release();
+    }
+}

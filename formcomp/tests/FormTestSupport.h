@@ -17,6 +17,14 @@
 inline const std::vector<std::string> kFormLibraries = {"KvForm.dll", "KV.dll", "kvvb.dll", "KVDEPSTG.dll",
                                                         "KVSTORE.dll", "TESTCTL.KVX"};
 
+// The libraries a development host designs with: the base controls and the OLE container
+// control, and the Language that runs the forms.
+inline std::vector<std::string> DesignLibraries() {
+    std::vector<std::string> libraries = kFormLibraries;
+    libraries.insert(libraries.end(), {"KvLang.dll", "kvzelvar.dll", "kvolevar.dll", "KVCNTRL.KVX", "KVOLECT.KVX"});
+    return libraries;
+}
+
 // Records every event id and its parameter list as the form fires it.
 class RecordingSink : public KvComponent {
 public:

@@ -7,12 +7,6 @@
 #include "FileLayer.h"
 #include "PasteRecords.h"
 
-namespace {
-
-enum EditCommand : UINT {
-    kCopy = 26, kCut = 27, kPaste = 28, kPasteSpecial = 29, kUndo = 30, kEmptyClipboard = 31, kDelete = 32, kRedo = 44
-};
-
 const char kObjectFormatName[] = "Trellimore Object(s)";
 const char kMenuFormatName[] = "Trellimore Menu(s)";
 
@@ -26,7 +20,12 @@ UINT MenuFormat() {
     return format;
 }
 
-bool MenuBarSelected(TRForm* form) { return form->menuBar && (form->menuBar->flags & OBJ_SELECTED); }
+namespace {
+
+enum EditCommand : UINT {
+    kCopy = 26, kCut = 27, kPaste = 28, kPasteSpecial = 29, kUndo = 30, kEmptyClipboard = 31, kDelete = 32, kRedo = 44
+};
+
 
 // Identities in the undo file: the form's handle within its engine instance, and the
 // object id of the container (-1 for the form object). Both are looked up again, never
@@ -201,7 +200,11 @@ int UndoObjects(TRForm* form) {
     return result;
 }
 
-int PasteObjects(TRForm* form) {
+}  // namespace
+
+// A paste from the clipboard: the engine's records when the marker is ours, else an OLE
+// object; another program's block under the private name is refused.
+int ICLIPPasteFromClipboard(TRForm* form) {
     if (!IsClipboardFormatAvailable(ObjectFormat()) && !IsClipboardFormatAvailable(MenuFormat()))
         return ICLIPPasteObjects(nullptr, form, FALSE);
     if (!MarkerIsOurs(form->surface)) return TRE_BADVALUE;
@@ -210,6 +213,8 @@ int PasteObjects(TRForm* form) {
     Close(file);
     return result;
 }
+
+namespace {
 
 // Text windows of the tool windows are not part of this engine build: the commands fall
 // to the menu bar when it is selected, else to the objects.
@@ -344,8 +349,8 @@ int ICLIPProcessClipboard(void* formArgument, UINT command, UINT target) {
     switch (command) {
     case kCopy: return CopyObjects(form);
     case kCut: return CutObjects(form);
-    case kPaste: return PasteObjects(form);
-    case kPasteSpecial: return 0;
+    case kPaste: return ICLIPPasteFromClipboard(form);
+    case kPasteSpecial: return TRProcessPasteSpecial(form, form->instanceRecord->clipboardFile);
     case kUndo: return UndoObjects(form);
     case kEmptyClipboard: return TREmptyClipboard(form->surface);
     case kDelete: return DeleteObjects(form);
@@ -367,6 +372,7 @@ int ICLIPGetClipboardState(void* formArgument, UINT command) {
         if (IsClipboardFormatAvailable(ObjectFormat())) return MenuBarSelected(form) ? 0 : 1;
         return IsClipboardFormatAvailable(MenuFormat()) ? 1 : 0;
     case kUndo: return UndoAvailable(form) ? 1 : 0;
+    case kPasteSpecial: return TRGetPasteSpecialState(form);
     default: return 0;
     }
 }

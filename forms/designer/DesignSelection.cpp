@@ -7,9 +7,9 @@ namespace {
 
 bool Selected(HCTL object) { return (object->flags & OBJ_SELECTED) != 0; }
 
-bool MenuBarSelected(TRForm* form) { return form->menuBar && Selected(form->menuBar); }
-
 }  // namespace
+
+bool MenuBarSelected(TRForm* form) { return form->menuBar && Selected(form->menuBar); }
 
 // Armed for a new object is idle with a class chosen on the palette.
 UINT DesignState(TRForm* form) {

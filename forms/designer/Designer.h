@@ -30,6 +30,7 @@ void IDSGNTrackMove(TRForm* form, POINT point);
 void IDSGNEndTrack(TRForm* form, POINT point);
 
 // Selection (DesignSelection.cpp).
+bool MenuBarSelected(TRForm* form);
 IObject* IDSGNGetCurrentObject(TRForm* form, int* count, int* same);
 
 // Grid (SnapGrid.cpp).
@@ -68,3 +69,15 @@ KV_API UINT TRClipboardRegisterFormat(const char* name);
 KV_API int TRClipboardIsFormatAvailable(UINT format);
 KV_API int TRClipboardSetPrivateData(void* form, UINT format, HGLOBAL block);
 }
+
+// The designer's private clipboard formats, and a paste of what the clipboard holds.
+extern const char kObjectFormatName[];
+extern const char kMenuFormatName[];
+UINT ObjectFormat();
+UINT MenuFormat();
+int ICLIPPasteFromClipboard(TRForm* form);
+
+// Paste Special (PasteSpecial.cpp): the formats the single selected control can take, in a
+// dialog; 1 when the command can be offered.
+int TRGetPasteSpecialState(TRForm* form);
+int TRProcessPasteSpecial(TRForm* form, const char* clipboardFile);

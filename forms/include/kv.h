@@ -250,6 +250,8 @@ KV_API int TRFormSave(UINT instance, UINT form, UINT flags);
 KV_API int TRFormLoad(UINT instance, UINT form, LPARAM runInPlace);
 KV_API int TRFormLoadFile(UINT instance, UINT form, const char* path);
 KV_API int TRFormAttrGet(UINT instance, UINT form, UINT id, LPARAM* value);
+// Snaps the place and size of a design form's selected objects to its grid.
+KV_API int KVAlignSelectedControls(UINT instance, UINT form);
 KV_API int TRFormEnterModalLoop(UINT instance, UINT form, UINT focusForm);
 KV_API int TRFormGetMacroErrorCount(UINT instance, UINT form, uint16_t* count);
 KV_API int TRFormGetMacroErrorInfo(UINT instance, UINT form, int index, uint16_t* number, char* buffer, UINT size);

@@ -51,7 +51,12 @@ TRClass* TRGetNextModel(UINT handle, const char* className) {
 }
 
 TRClass* TRGetControlModel32(HCTL object) { return ClassOf(object); }
-const MODEL* TRGetControlModel(HCTL object) { return object ? object->cls->staticModel : nullptr; }
+// A built-in class answers its static model; a module's class the engine's copy of the
+// model the module registered (its names and lists), never null for a live object.
+const MODEL* TRGetControlModel(HCTL object) {
+    if (!object || !object->cls) return nullptr;
+    return object->cls->staticModel ? object->cls->staticModel : &object->cls->model;
+}
 uint16_t TRGetPropertyCount(const TRClass* cls) { return uint16_t(cls->propertyCount); }
 uint16_t TRGetEventCount(const TRClass* cls) { return uint16_t(cls->eventCount); }
 

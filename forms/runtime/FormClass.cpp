@@ -85,11 +85,18 @@ void SetName(HCTL object, const char* name) {
 }
 
 // FormWidth and FormHeight: the host may take the size (63, 64); else the container takes it.
+// The value is the size the property reads back (the surface's), so the container grows by
+// what its own borders and caption take: applying a value read never changes the form.
 void SetFormSize(HCTL object, UINT index, LPARAM value) {
     TRForm* form = object->form;
     if (TRRaiseMessage(form->instance, form, index == kFormWidth ? 63 : 64, value, 0, 0)) return;
+    RECT outer = {};
+    GetWindowRect(form->container, &outer);
+    const int extraWidth = (outer.right - outer.left) - object->width;
+    const int extraHeight = (outer.bottom - outer.top) - object->height;
     (index == kFormWidth ? object->width : object->height) = int16_t(value);
-    SetWindowPos(form->container, nullptr, 0, 0, object->width, object->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(form->container, nullptr, 0, 0, object->width + extraWidth, object->height + extraHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A BOOL property reaches the form as -1 for true; its field keeps 1 or 0, as the form

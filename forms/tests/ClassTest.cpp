@@ -194,7 +194,11 @@ TEST_F(EngineTest, ObjectQueriesOnClassesPropertiesAndEvents) {
     EXPECT_EQ(IOBJHasStdEvent(button, 10), 0);
     EXPECT_EQ(IOBJGetStdEventIndex(formObject, 20), 9);
     EXPECT_EQ(TRGetControlModel(formObject), TRGetModel(instance, "KVForm")->staticModel);
-    EXPECT_EQ(TRGetControlModel(button), nullptr);
+    // A module's class answers its model as the engine keeps it, with the module's names.
+    const MODEL* model = TRGetControlModel(button);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model, &TRGetModel(instance, "KVTestButton")->model);
+    EXPECT_STREQ(model->className, "KVTestButton");
     EXPECT_EQ(TRGetControlModel32(button), TRGetModel(instance, "KVTestButton"));
     TRDeleteForm(instance, form);
 }

@@ -69,6 +69,28 @@ TEST_F(EngineTest, MovingAFormPlacesItsFrameAndSizesTheSurface) {
     TRDeleteForm(instance, form);
 }
 
+// FormWidth and FormHeight read the surface's size; setting them gives the surface that
+// size, whatever borders and caption the frame has, so a value read and set again changes
+// nothing.
+TEST_F(EngineTest, FormSizeReadAndWrittenAgreeOnFramesWithAndWithoutBorders) {
+    for (DWORD style : {DWORD(WS_OVERLAPPEDWINDOW), DWORD(WS_POPUP)}) {
+        UINT form = NewForm(style);
+        TRMoveForm(instance, form, 0, 0, 400, 300);
+        HCTL formObject = TRGetFormControl(instance, form);
+        for (UINT property : {31u, 32u}) {
+            ASSERT_EQ(TRSetControlProperty(formObject, property, 250), 0);
+            LPARAM read = 0;
+            ASSERT_EQ(TRGetControlProperty(formObject, property, &read), 0);
+            EXPECT_EQ(read, 250) << style << " " << property;
+            ASSERT_EQ(TRSetControlProperty(formObject, property, read), 0);
+            LPARAM again = 0;
+            TRGetControlProperty(formObject, property, &again);
+            EXPECT_EQ(again, read) << "applying the value read shrinks the form: " << style << " " << property;
+        }
+        TRDeleteForm(instance, form);
+    }
+}
+
 TEST_F(EngineTest, NewObjectsGetTheirClassDefaults) {
     LoadControls();
     UINT form = NewForm();
