@@ -146,6 +146,7 @@ private:
     KvStatus WriteAttribute(const char* name, const void* value);
     void WriteFrameRectAttributes();
     void UpgradeOldDescription();
+    void UpgradeDescription();
     void TrimChildDescriptions();
     void SetCaptionText(const char* text);
     void StoreCaption(const char* text);
