@@ -152,6 +152,7 @@ private:
     void StoreCaption(const char* text);
     bool HasStoredState();
     bool FormObjectHasProperty(const char* name);
+    void SetFormObjectProperty(const char* name, LPARAM value);
 
     // Run states (FormRun.cpp).
     KvStatus AttachFormManager(HWND parent);
