@@ -29,6 +29,25 @@ KvComponent* CopyOf(KvComponent* member) {
     return member->Clone(&copy) == KvOk ? copy : nullptr;
 }
 
+// Copies of every class member of one kind, each inserted at its class position.
+using CountMembers = KvStatus (CompDesc::*)(int16_t*);
+using GetMember = KvStatus (CompDesc::*)(int16_t, KvComponent**, int32_t);
+using InsertMember = KvStatus (CompDesc::*)(int16_t, KvComponent*);
+void InsertClassMembers(CompDesc* description, CompDesc* classDescription, CountMembers count, GetMember get,
+                        InsertMember insert) {
+    int16_t members = 0;
+    (classDescription->*count)(&members);
+    for (int16_t i = 0; i < members; ++i) {
+        KvComponent* member = nullptr;
+        if ((classDescription->*get)(i, &member, 0) != KvOk || !member) continue;
+        if (KvComponent* copy = CopyOf(member)) {
+            (description->*insert)(i, copy);
+            copy->Release();
+        }
+        member->Release();
+    }
+}
+
 void MatchAttributes(CompDesc* description, CompDesc* classDescription) {
     int16_t count = 0;
     description->GetAttributeCount(&count);
@@ -73,16 +92,8 @@ void MoveChildrenToRelations(CompDesc* description, CompDesc* classDescription) 
         if (HoldsStoredState(static_cast<CompDesc*>(child)) && description->AddRelation(child) == KvOk) description->RemoveComponentAt(i);
         child->Release();
     }
-    classDescription->GetComponentCount(&count);
-    for (int16_t i = 0; i < count; ++i) {
-        KvComponent* child = nullptr;
-        if (classDescription->GetComponent(i, &child, 0) != KvOk || !child) continue;
-        if (KvComponent* copy = CopyOf(child)) {
-            description->InsertComponent(i, copy);
-            copy->Release();
-        }
-        child->Release();
-    }
+    InsertClassMembers(description, classDescription, &CompDesc::GetComponentCount, &CompDesc::GetComponent,
+                       &CompDesc::InsertComponent);
 }
 
 // Script methods stay; every other method is the class's.
@@ -97,16 +108,8 @@ void TakeClassMethods(CompDesc* description, CompDesc* classDescription) {
         method->Release();
         if (!script) description->RemoveMethodAt(i);
     }
-    classDescription->GetMethodCount(&count);
-    for (int16_t i = 0; i < count; ++i) {
-        KvComponent* method = nullptr;
-        if (classDescription->GetMethod(i, &method, 0) != KvOk || !method) continue;
-        if (KvComponent* copy = CopyOf(method)) {
-            description->InsertMethod(i, copy);
-            copy->Release();
-        }
-        method->Release();
-    }
+    InsertClassMembers(description, classDescription, &CompDesc::GetMethodCount, &CompDesc::GetMethod,
+                       &CompDesc::InsertMethod);
 }
 
 void UpgradeOlderLayout(CompDesc* description, CompDesc* classDescription) {
