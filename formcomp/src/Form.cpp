@@ -231,6 +231,7 @@ KvStatus FormImpl::SetComponentDesc(CompDesc* description) {
     description_ = description;
     const char* name = nullptr;
     if (description->GetName(&name, 0) == KvOk && name) KvComponent::SetName(name, 0);
+    if (HasStoredState()) UpgradeDescription();
     return KvOk;
 }
 

@@ -164,11 +164,13 @@ private:
     KvStatus WriteAttribute(const char* name, const void* value);
     void WriteFrameRectAttributes();
     void UpgradeOldDescription();
+    void UpgradeDescription();
     void TrimChildDescriptions();
     void SetCaptionText(const char* text);
     void StoreCaption(const char* text);
     bool HasStoredState();
     bool FormObjectHasProperty(const char* name);
+    void SetFormObjectProperty(const char* name, LPARAM value);
 
     // Run states (FormRun.cpp).
     KvStatus AttachFormManager(HWND parent);

@@ -40,6 +40,14 @@ bool FormImpl::FormObjectHasProperty(const char* name) {
     return formControl_ && IOBJFindPropertyByName(formControl_, name, &index) != nullptr;
 }
 
+// The description's values reach the form object as they stand: no change notice, so the
+// property callback does not write them straight back.
+void FormImpl::SetFormObjectProperty(const char* name, LPARAM value) {
+    int index = -1;
+    if (formControl_ && IOBJFindPropertyByName(formControl_, name, &index) && index >= 0)
+        TRSetControlPropertyNC(formControl_, UINT(index), value);
+}
+
 KvStatus FormImpl::Load(HWND parent, int32_t mode) {
     if (engineForm_) return KvOk;
     if (!description_) return KvFail;
@@ -125,6 +133,12 @@ KvStatus FormImpl::SyncFromDescription() {
             KvComponent::SetName(renamed, 0);
         }
     }
+    const char* comment = nullptr;
+    if (description_->GetComment(&comment) == KvOk)
+        SetFormObjectProperty(Vocabulary(Word::ComponentDescription), reinterpret_cast<LPARAM>(comment ? comment : ""));
+    int32_t suppress = 0;
+    if (ReadNumber(description_, Vocabulary(Word::SuppressMessages), &suppress))
+        SetFormObjectProperty(Vocabulary(Word::SuppressMessages), int16_t(suppress));
     int16_t count = 0;
     description_->GetAttributeCount(&count);
     for (int16_t i = 0; i < count; ++i) ApplyAttribute(i);

@@ -380,6 +380,39 @@ TEST_F(FormComponent, FramesCloseBoxDoesNotCloseAViewerForm) {
     EXPECT_NE(EngineFormOf(form), 0u);
 }
 
+// The frame's own paths while the form runs: minimising the frame is reported to the
+// form's connections, and a click on the frame's border or title closes the drop-down
+// list a combo box of the form has open, as a click outside any list does.
+TEST_F(FormComponent, TheFrameReportsMinimisingAndClosesAnOpenDropDown) {
+    Instance* instance = nullptr;
+    Form* form = nullptr;
+    HCTL combo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartViewerFormWithTestControl("KVTestCombo", instance, form, combo));
+    UINT engine = EngineOf(form);
+    ShowWindow(host, SW_SHOW);
+    ASSERT_EQ(instance->SetParentWindow(host), 0);
+    Pump();
+    HWND frame = FrameOf(form);
+    HWND list = TRGetControlHwnd(combo);
+    ASSERT_NE(list, nullptr);
+    HWND edit = GetWindow(list, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    SetFocus(edit);
+    SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageA(frame, WM_NCLBUTTONDOWN, HTBORDER, 0);
+    EXPECT_FALSE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+
+    RecordingSink sink;
+    sink.AddRef();
+    ASSERT_EQ(form->Connect(EventFormMinimized, &sink, EventFormMinimized), 0);
+    SendMessageA(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(sink.Count(EventFormMinimized), 1);
+    form->Disconnect(EventFormMinimized, &sink, EventFormMinimized);
+    instance->Deactivate();
+    TRUnRegisterModelFile(engine, "TESTCTL");
+}
+
 TEST_F(FormComponent, WorkbenchFormsShareTheEnvironmentsFormManager) {
     Instance* first = NewInstance(Member(project, "Main"));
     Instance* second = NewInstance(Member(project, "Second"));

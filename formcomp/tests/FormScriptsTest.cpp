@@ -234,3 +234,56 @@ TEST_F(PictureScripts, APictureOrCursorPropertyRefusesTheOtherKind) {
     EXPECT_EQ(PropertyValue(form, "First", "Picture"), 0);
     EXPECT_EQ(PropertyValue(form, "First", "Cursor"), 0);
 }
+
+namespace {
+struct ScriptedProjects : PictureScripts {
+    // A project of one form written to the path through a storage of its own (a project
+    // made in memory has none to write with), then put away so that only a script opens it.
+    void WriteProject(const char* name, const std::string& path) {
+        Project* other = NewProject(name, {"Start"});
+        ASSERT_NE(other, nullptr);
+        KvObject* storage = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("DepStorage", &storage), 0);
+        CompDesc* root = nullptr;
+        KvObject* current = nullptr;
+        ASSERT_EQ(other->GetDescriptionAndStorage(&root, &current), 0);
+        EXPECT_EQ(other->SetDescriptionAndStorage(root, storage), 0);
+        root->Release();
+        if (current) current->Release();
+        storage->Release();
+        EXPECT_EQ(environment.cache->SaveProject(path.c_str(), other), 0);
+        environment.cache->RemoveProject(other);
+        other->Release();
+    }
+};
+}  // namespace
+
+// A project a form's script opens takes the path of the form's own project as its origin,
+// so the permission checks treat what it runs as coming from where the opener came from.
+TEST_F(ScriptedProjects, AProjectAScriptOpensCarriesItsOpenersOrigin) {
+    const std::string path = TempPath("kv_opened.kvd");
+    ASSERT_NO_FATAL_FAILURE(WriteProject("Opened", path));
+    ASSERT_EQ(project->SetPath("C:\\origin\\Shop.kvd"), 0);
+    ASSERT_EQ(environment.cache->AddPreference("sec-Web Browser", "Access Files", "1", 0), 0);
+    Form* form = RunLoad("\r\n    Note.Text = Str$(Application.LoadProject(\"" + path + "\")) + \" done\"\r\n");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NoteText(form), " 0 done");
+    std::vector<std::string> others;
+    int16_t count = 0;
+    environment.cache->GetProjectCount(&count);
+    std::vector<KvComponent*> opened;
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* member = nullptr;
+        if (environment.cache->GetProject(i, &member) != 0 || !member) continue;
+        if (member == project) member->Release();
+        else opened.push_back(member);
+    }
+    for (KvComponent* member : opened) {
+        const char* origin = nullptr;
+        if (static_cast<Project*>(member)->GetPath(&origin) == 0) others.push_back(origin ? origin : "");
+        environment.cache->RemoveProject(member);
+        member->Release();
+    }
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(others, std::vector<std::string>{"C:\\origin\\Shop.kvd"});
+}

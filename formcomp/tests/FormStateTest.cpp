@@ -138,3 +138,73 @@ TEST_F(FormState, SaveKeepsTheSourceOnlyWhenAskedTo) {
         EXPECT_GT(StoredLength(), 0u) << c.carries << " " << c.flags;
     }
 }
+
+namespace {
+struct FormSync : FormEnvironmentTest {
+    static void SetNumber(CompDesc* description, const char* name, int16_t value) {
+        KvComponent* member = nullptr;
+        ASSERT_EQ(description->GetAttributeByName(name, &member, 0), 0) << name;
+        static_cast<Attribute*>(member)->SetValue(&value);
+        member->Release();
+    }
+    static LPARAM Property(HCTL object, const char* name) {
+        int index = -1;
+        LPARAM value = 0;
+        EXPECT_NE(IOBJFindPropertyByName(object, name, &index), nullptr) << name;
+        EXPECT_EQ(TRGetControlProperty(object, UINT(index), &value), 0) << name;
+        return value;
+    }
+};
+}  // namespace
+
+// Opening a form copies the description into the form object and, outside the
+// workbench, works out the surface's size from the frame size the description holds.
+TEST_F(FormSync, OpeningCopiesTheDescriptionIntoTheFormObject) {
+    CompDesc* description = Member(project, "Main");
+    ASSERT_EQ(description->SetComment("Orders of the day", 0), 0);
+    SetNumber(description, "SuppressMessages", 1);
+    SetNumber(description, "Height", 300);
+    SetNumber(description, "Width", 420);
+    UINT engine = 0, handle = 0;
+    Form* form = OpenForm(description, &engine, &handle);
+    ASSERT_NE(form, nullptr);
+    HCTL formObject = TRGetFormControl(engine, handle);
+    ASSERT_NE(formObject, nullptr);
+
+    LPARAM comment = Property(formObject, "ComponentDescription");
+    EXPECT_STREQ(TRDerefHsz(TRHSZ(comment)), "Orders of the day");
+    TRDestroyHsz(TRHSZ(comment));
+    EXPECT_EQ(Property(formObject, "SuppressMessages"), 1);
+    EXPECT_EQ(Number(description, "FormHeight"),
+              300 - 2 * GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(Number(description, "FormWidth"), 420 - 2 * GetSystemMetrics(SM_CXFRAME));
+}
+
+// Save keeps only the three children of the class (Cursor, DragCursor, Picture).
+TEST_F(FormSync, SaveDropsChildrenBeyondTheClasses) {
+    CompDesc* description = Member(project, "Main");
+    for (const char* name : {"Extra1", "Extra2"}) {
+        KvObject* child = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("CompDesc", &child), 0);
+        static_cast<CompDesc*>(child)->SetName(name, 0);
+        ASSERT_EQ(description->AddComponent(static_cast<CompDesc*>(child)), 0);
+        child->Release();
+    }
+    UINT engine = 0, handle = 0;
+    Form* form = OpenForm(description, &engine, &handle);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Save(0), 0);
+    int16_t count = 0;
+    description->GetComponentCount(&count);
+    ASSERT_EQ(count, 3);
+    std::string names;
+    for (int16_t i = 0; i < count; ++i) {
+        KvComponent* child = nullptr;
+        const char* name = nullptr;
+        ASSERT_EQ(description->GetComponent(i, &child, 0), 0);
+        child->GetName(&name, 0);
+        names += std::string(name ? name : "?") + " ";
+        child->Release();
+    }
+    EXPECT_EQ(names, "Cursor DragCursor Picture ");
+}

@@ -2,12 +2,7 @@
 
 namespace kvlang {
 namespace {
-
-template <class F> F Entry(const char* name) {
-    HMODULE forms = GetModuleHandleA("KV.dll");
-    return forms ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(forms, name))) : nullptr;
-}
-
+template <class F> F Entry(const char* name) { return FormsEngineEntry<F>(name); }
 }  // namespace
 
 ZEL_INSTANCE FormsEngineBasicInstance(UINT engine) {

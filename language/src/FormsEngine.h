@@ -8,6 +8,12 @@
 
 namespace kvlang {
 
+// An entry of the forms engine by name, null when the engine or the entry is missing.
+template <class F> F FormsEngineEntry(const char* name) {
+    HMODULE forms = GetModuleHandleA("KV.dll");
+    return forms ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(forms, name))) : nullptr;
+}
+
 // The Basic instance of a forms-engine instance (null without script support).
 ZEL_INSTANCE FormsEngineBasicInstance(UINT engine);
 // A cursor record loaded from a cursor or icon file, null when none could be loaded.
