@@ -70,12 +70,14 @@ int TRFormHaltMacroCode(UINT handle, UINT formHandle) {
     return running;
 }
 
-// The engine has none of the tool windows (script editor, property window, variable
-// window), so none of their windows can be answered.
-int TRGetHWND(UINT handle, UINT, HWND* window) {
-    if (!TRSystemFromHandle(handle)) return TRE_BADINSTANCE;
-    if (window) *window = nullptr;
-    return 0xFFFF;
+// The script editor's windows (16 to 19); the property window is not part of this
+// engine build, so its ids answer 0xFFFF.
+int TRGetHWND(UINT handle, UINT which, HWND* window) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    if (!instance) return TRE_BADINSTANCE;
+    HWND found = ScriptEditorWindow(instance, which);
+    if (window) *window = found;
+    return found ? 0 : 0xFFFF;
 }
 
 int TRGetObjectCode(HCTL object, void** record) {

@@ -1,6 +1,6 @@
-// TRInternalCallback: the engine's own events (tool windows, forms, designer). The tool
-// windows (script editor, property and variable windows) are not part of this engine
-// build, so the events that would show or reset them only keep the instance's records.
+// TRInternalCallback: the engine's own events (tool windows, forms, designer). The script
+// editor and the variable window take their share first (forms/designer); the property
+// window is not part of this engine build.
 #include "Engine.h"
 
 namespace {
@@ -53,6 +53,7 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
     if (!instance) return TRE_BADINSTANCE;
     auto* form = static_cast<TRForm*>(formArgument);
     if (form && form->embedded && id != 400 && id != 413 && id != 416) return 0;
+    ScriptEditorEvent(instance, form, id, argument);
     switch (id) {
     case 100: instance->scriptEditor = nullptr; instance->scriptClosed = 1; TRRaiseMessage(handle, form, 22, 0, 0, 0); break;
     case 200: instance->propertyWindow = nullptr; instance->propertyClosed = 1; TRRaiseMessage(handle, form, 23, 0, 0, 0); break;

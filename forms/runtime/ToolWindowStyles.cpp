@@ -266,6 +266,8 @@ int TRMove(UINT handle, UINT window, int left, int top, int width, int height) {
     TRTOOLSTYLE* head = StoredHead(instance, window, &defaults);
     if (!head) return TRE_NOMEMORY;
     head->left = left, head->top = top, head->width = width, head->height = height;
+    if (window == TR_SCRIPTWINDOW) ScriptEditorMove(instance, left, top, width, height);
+    else if (window == TR_VARIABLEWINDOW) VariableWindowMove(instance, left, top, width, height);
     return TRE_OK;
 }
 
