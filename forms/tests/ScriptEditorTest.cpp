@@ -110,6 +110,9 @@ protected:
 
 using Marks = std::vector<std::string>;
 
+// The find window's message boxes carry its caption: the watcher looks for the box itself.
+constexpr const char* kMessageBox = "#32770";
+
 void CALLBACK CollectLine(LPARAM user, HCTL object, UINT event, int line, UINT marks) {
     reinterpret_cast<std::vector<std::tuple<HCTL, UINT, int, UINT>>*>(user)->emplace_back(object, event, line, marks);
 }
@@ -306,7 +309,7 @@ TEST_F(ScriptEditorTest, FindAndReplaceFollowWordAndCaseRules) {
     EXPECT_EQ(next(), std::make_pair(4, 6));
     EXPECT_EQ(next(), std::make_pair(11, 13)) << "AB matches without Match Case";
     {
-        ModalWatcher box("Find", IDOK);
+        ModalWatcher box("Find", IDOK, kMessageBox);
         next();
         EXPECT_TRUE(box.Seen());
         EXPECT_EQ(box.Text(), "End of script reached");
@@ -319,7 +322,7 @@ TEST_F(ScriptEditorTest, FindAndReplaceFollowWordAndCaseRules) {
     SetWindowTextA(findBox, "b");
     SendMessageA(popup, WM_COMMAND, MAKEWPARAM(8, CBN_EDITCHANGE), LPARAM(findBox));
     {
-        ModalWatcher box("Find", IDOK);
+        ModalWatcher box("Find", IDOK, kMessageBox);
         next();
         EXPECT_EQ(box.Text(), "Text not found") << "b never stands as a word of its own";
     }
@@ -343,7 +346,9 @@ struct StopDriver {
 TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     HCTL formObject = TRGetFormControl(instance, form);
     ASSERT_EQ(IOBJSetScript(formObject, "Common", "Dim total As Integer\r\nDim note", FALSE), 0);
-    ASSERT_EQ(IOBJSetScript(button, "DblClick", "Print Str(total) & \"totals\"", FALSE), 0);
+    HCTL other = Add(form, "KVTestButton");
+    Place(other, 10, 10, 60, 20);
+    ASSERT_EQ(IOBJSetScript(other, "Click", "Print Str(total) & \"totals\"", FALSE), 0);
     SCRIPTWINDOW* editor = Open(button, "Click");
     ASSERT_TRUE(editor);
     Type(editor->edit, "Dim n As Integer\rn = 2 +\rtotal = n * 10\rPrint \"n=\" & Str(n) & Str(total)");
@@ -450,7 +455,7 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     SendMessageA(GetDlgItem(popup, 5), BM_SETCHECK, BST_CHECKED, 0);   // all scripts
     Caret(editor->edit, 3);
     {
-        ModalWatcher box("Find and Replace", IDOK);
+        ModalWatcher box("Find and Replace", IDOK, kMessageBox);
         SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
         EXPECT_EQ(box.Text(), "End of script reached");
     }
@@ -458,7 +463,7 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     EXPECT_EQ(CaretLine(editor->edit), 3);
     EXPECT_STREQ(IOBJGetScript(formObject, "Common"), "Dim sum As Integer\r\nDim note");
     EXPECT_STREQ(IOBJGetScript(button, "Click"), "Dim n As Integer\r\nn = 2\r\nsum = n * 10\r\nPrint \"n=\" & Str(n) & Str(sum)");
-    EXPECT_STREQ(IOBJGetScript(button, "DblClick"), "Print Str(sum) & \"totals\"");
+    EXPECT_STREQ(IOBJGetScript(other, "Click"), "Print Str(sum) & \"totals\"");
 
     const std::string path = TempPath("script_editor.frm");
     ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 1), 0);
