@@ -2,6 +2,7 @@
 // entry was refused; any key or the loss of the focus closes it and the field gets the
 // focus back.
 #include <algorithm>
+#include "ScriptEditor.h"
 #include "VariableWindow.h"
 #include "../graphics/PaintInfo.h"
 
@@ -85,14 +86,7 @@ LRESULT CALLBACK MessagePopupProc(HWND window, UINT message, WPARAM wParam, LPAR
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);
         DeleteObject(pen);
-        if (HBITMAP icon = TRLoadUIBitmap(EngineModule(), MAKEINTRESOURCEA(130))) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ held = SelectObject(memory, icon);
-            BitBlt(dc, 3, (client.bottom - 32) / 2, 35, 32, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, held);
-            DeleteDC(memory);
-            DeleteObject(icon);
-        }
+        ScriptDrawHand(dc, 3, (client.bottom - 32) / 2, 35, 32);
         char text[513] = "";
         GetWindowTextA(window, text, sizeof text);
         HGDIOBJ oldFont = SelectObject(dc, MessageFont(paint, nullptr));

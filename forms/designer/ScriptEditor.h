@@ -96,6 +96,11 @@ void ScriptNextError(SCRIPTWINDOW* editor);
 // Recomputes the summary bytes of the given object's events (all objects of the form when
 // null) and repaints both lists.
 void ScriptRecomputeMarks(SCRIPTWINDOW* editor, IObject* object);
+// Copies `width` x `height` pixels of a bitmap from `column` on; the popups' hand image.
+void ScriptDrawImage(HDC dc, HBITMAP bitmap, int column, int x, int y, int width, int height);
+void ScriptDrawHand(HDC dc, int x, int y, int width, int height);
+// The selected row's text of one of the editor's lists.
+std::string ScriptSelectedRow(HWND list);
 // Paints the margin, the header row and the error button (ScriptEditorPaint.cpp).
 void ScriptPaintFrame(SCRIPTWINDOW* editor, HDC dc);
 void ScriptPaintMargin(SCRIPTWINDOW* editor, HDC dc);

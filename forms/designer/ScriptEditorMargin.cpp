@@ -97,8 +97,8 @@ extern "C" {
 int SCRIPTRows(SCRIPTWINDOW* editor) { return editor && editor->entry ? MASKRows(editor->entry->lineMask) : 0; }
 
 void SCRIPTMaskSet(SCRIPTWINDOW* editor, int line, uint8_t bits) {
-    if (!editor || !editor->entry) return;
-    MASKSet(editor->object->form->heap, &editor->entry->lineMask, line, bits);
+    if (!editor || !editor->entry || !editor->form) return;
+    MASKSet(editor->form->heap, &editor->entry->lineMask, line, bits);
     editor->entry->markChanged = 1;
     editor->entry->anyMark = MASKOrRows(editor->entry->lineMask);
     InvalidateRect(editor->objects, nullptr, TRUE);

@@ -15,15 +15,6 @@ int ImageOf(uint8_t marks) {
     return marks & 7;
 }
 
-void DrawImage(HDC dc, HBITMAP bitmap, int column, int x, int y, int width, int height) {
-    if (!bitmap) return;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(dc, x, y, width, height, memory, column, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-}
-
 HBITMAP MarkImages() {
     static HBITMAP images = TRLoadUIBitmap(EngineModule(), MAKEINTRESOURCEA(101));
     return images;
@@ -53,7 +44,7 @@ void PaintErrorButton(SCRIPTWINDOW* editor, HDC dc, TRPaintInfo* paint) {
     }
     if (!editor->form) return;
     int column = !errors ? 0 : editor->pressed ? 32 : 16;
-    DrawImage(dc, ErrorButtonImages(), column, r.left + (editor->marginWidth - 10) / 2,
+    ScriptDrawImage(dc, ErrorButtonImages(), column, r.left + (editor->marginWidth - 10) / 2,
               r.top + (editor->headerHeight - 10) / 2, 11, 11);
 }
 
@@ -65,6 +56,21 @@ void PaintLabel(HDC dc, TRPaintInfo* paint, const RECT& r, const char* text) {
 }
 
 }  // namespace
+
+void ScriptDrawImage(HDC dc, HBITMAP bitmap, int column, int x, int y, int width, int height) {
+    if (!bitmap) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(dc, x, y, width, height, memory, column, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void ScriptDrawHand(HDC dc, int x, int y, int width, int height) {
+    HBITMAP hand = TRLoadUIBitmap(EngineModule(), MAKEINTRESOURCEA(130));
+    ScriptDrawImage(dc, hand, 0, x, y, width, height);
+    if (hand) DeleteObject(hand);
+}
 
 void ScriptPaintMargin(SCRIPTWINDOW* editor, HDC dc) {
     RECT edit;
@@ -83,7 +89,7 @@ void ScriptPaintMargin(SCRIPTWINDOW* editor, HDC dc) {
         if (!image) continue;
         int y = editor->lineHeight * (row - first) + editor->lineHeight / 2 + edit.top - 6;
         if (y > client.bottom) break;
-        DrawImage(dc, MarkImages(), image * 16 - 16, (editor->marginWidth - 12) / 2, y, 12, 12);
+        ScriptDrawImage(dc, MarkImages(), image * 16 - 16, (editor->marginWidth - 12) / 2, y, 12, 12);
     }
 }
 
@@ -159,7 +165,7 @@ void ScriptDrawListItem(SCRIPTWINDOW* editor, const DRAWITEMSTRUCT* item) {
     DrawTextA(dc, text, -1, &place, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     SelectObject(dc, old);
     if (int image = ImageOf(marks))
-        DrawImage(dc, MarkImages(), image * 16 - 16, r.right - 14, r.top + (r.bottom - r.top - 13) / 2, 13, 13);
+        ScriptDrawImage(dc, MarkImages(), image * 16 - 16, r.right - 14, r.top + (r.bottom - r.top - 13) / 2, 13, 13);
 }
 
 extern "C" {

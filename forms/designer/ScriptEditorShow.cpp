@@ -81,8 +81,13 @@ void BringIntoView(SCRIPTWINDOW* editor, int line) {
 
 }  // namespace
 
+// By name; the form object also by the name the object list shows for it.
 IObject* ScriptFindObject(TRForm* form, const char* name) {
-    return form && name ? IDSGNFindObjectByName(form, name) : nullptr;
+    if (!form || !name || !*name) return nullptr;
+    if (IObject* found = IDSGNFindObjectByName(form, name)) return found;
+    IObject* formObject = FormObject(form);
+    const char* shown = formObject ? IOBJGetName(formObject) : nullptr;
+    return shown && strcmp(shown, name) == 0 ? formObject : nullptr;
 }
 
 std::string ScriptEditText(HWND edit) {
@@ -107,26 +112,29 @@ void ScriptRecomputeMarks(SCRIPTWINDOW* editor, IObject* only) {
     InvalidateRect(editor->events, nullptr, TRUE);
 }
 
+// The selected row's text of a list, empty when none or too long.
+std::string ScriptSelectedRow(HWND list) {
+    char text[128] = "";
+    int at = int(SendMessageA(list, CB_GETCURSEL, 0, 0));
+    if (at >= 0 && SendMessageA(list, CB_GETLBTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof text))
+        SendMessageA(list, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
+    return text;
+}
+
 void SCRIPTOnSelchangeObjects(SCRIPTWINDOW* editor) {
     SCRIPTSaveCode(editor);
-    char name[128] = "";
-    int at = int(SendMessageA(editor->objects, CB_GETCURSEL, 0, 0));
-    if (at >= 0 && SendMessageA(editor->objects, CB_GETLBTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof name))
-        SendMessageA(editor->objects, CB_GETLBTEXT, WPARAM(at), LPARAM(name));
+    std::string name = ScriptSelectedRow(editor->objects);
     editor->object = nullptr;
     editor->eventName[0] = 0;
-    SCRIPTEditObject(editor, name, nullptr);
+    SCRIPTEditObject(editor, name.c_str(), nullptr);
     SCRIPTRecordUndo(editor, 13);
 }
 
 void SCRIPTOnSelchangeEvents(SCRIPTWINDOW* editor) {
     SCRIPTSaveCode(editor);
-    char name[64] = "";
-    int at = int(SendMessageA(editor->events, CB_GETCURSEL, 0, 0));
-    if (at >= 0 && SendMessageA(editor->events, CB_GETLBTEXTLEN, WPARAM(at), 0) < LRESULT(sizeof name))
-        SendMessageA(editor->events, CB_GETLBTEXT, WPARAM(at), LPARAM(name));
+    std::string name = ScriptSelectedRow(editor->events);
     editor->eventName[0] = 0;
-    if (editor->object) SCRIPTEditObject(editor, IOBJGetName(editor->object), name);
+    if (editor->object) SCRIPTEditObject(editor, IOBJGetName(editor->object), name.c_str());
     SCRIPTRecordUndo(editor, 13);
 }
 
@@ -196,6 +204,7 @@ void SCRIPTEditObject(SCRIPTWINDOW* editor, const char* objectName, const char* 
     IObject* object = ScriptFindObject(editor->form, objectName);
     if (!object) {
         editor->object = nullptr;
+        editor->entry = nullptr;
         EnableAll(editor, FALSE);
         SCRIPTUpdateParmString(editor);
         return;
@@ -230,8 +239,11 @@ void SCRIPTEditObject(SCRIPTWINDOW* editor, const char* objectName, const char* 
     SendMessageA(editor->edit, EM_SETMODIFY, FALSE, 0);
     EnableAll(editor, TRUE);
     if (editor->style) {
+        // The block's words are 32 bits: the object goes in as its place in the form's table.
         editor->style->words[0] = editor->eventIndex;
-        editor->style->words[1] = int(INT_PTR(object));   // the host's last-edited word; cut as the block's field is
+        editor->style->words[1] = -1;
+        for (int i = 0; i < editor->form->objectCount; ++i)
+            if (editor->form->objects[i] == object) editor->style->words[1] = i;
     }
     SCRIPTSetInfo(editor);
     editor->lineCount = int(SendMessageA(editor->edit, EM_GETLINECOUNT, 0, 0));

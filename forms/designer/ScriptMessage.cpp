@@ -81,14 +81,7 @@ LRESULT CALLBACK ScriptMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         HGDIOBJ old = SelectObject(dc, BoldFont(editor->instance));
-        if (HBITMAP hand = TRLoadUIBitmap(EngineModule(), MAKEINTRESOURCEA(130))) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ held = SelectObject(memory, hand);
-            BitBlt(dc, 3, (client.bottom - 31) / 2, 33, 31, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, held);
-            DeleteDC(memory);
-            DeleteObject(hand);
-        }
+        ScriptDrawHand(dc, 3, (client.bottom - 31) / 2, 33, 31);
         char text[257] = "";
         GetWindowTextA(window, text, sizeof text);
         RECT place = {35, 10, client.right - 20, client.bottom - 10};

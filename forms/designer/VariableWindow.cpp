@@ -20,9 +20,10 @@ WNDPROC g_listPrevious, g_editPrevious;
 bool g_committing;
 
 VARWINDOW* RecordOf(HWND frame) { return reinterpret_cast<VARWINDOW*>(GetWindowLongPtrA(frame, 0)); }
+// The record of the variable window that holds a child (the list, or the edit field in it).
 VARWINDOW* RecordOfChild(HWND child) {
     for (HWND at = GetParent(child); at; at = GetParent(at))
-        if (VARWINDOW* record = RecordOf(at); record && record->frame == at) return record;
+        if (GetClassWord(at, GCW_ATOM) == VARWINInit()) return RecordOf(at);
     return nullptr;
 }
 

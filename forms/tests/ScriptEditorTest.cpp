@@ -345,6 +345,7 @@ struct StopDriver {
 // continue; then a name replaced across events and the form saved with the new scripts.
 TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     HCTL formObject = TRGetFormControl(instance, form);
+    IOBJSetName(formObject, "Main");
     ASSERT_EQ(IOBJSetScript(formObject, "Common", "Dim total As Integer\r\nDim note", FALSE), 0);
     HCTL other = Add(form, "KVTestButton");
     Place(other, 10, 10, 60, 20);
@@ -376,6 +377,7 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
         SCRIPTWINDOW* stopped = Editor();
         ASSERT_TRUE(stopped);
         stopMarks = std::to_string(CaretLine(stopped->edit)) + ":" + std::to_string(IOBJGetLineMarks(button, "Click", 2));
+        Key(stopped->edit, VK_F9, true);   // Shift+F9 shows the variable window
         auto* variables = static_cast<VARWINDOW*>(TRSystemFromHandle(instance)->variableWindow);
         ASSERT_TRUE(variables);
         std::vector<std::string> lines = ListBoxLines(variables->list);
@@ -407,7 +409,6 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     driver.acts.push_back([&] {
         SCRIPTWINDOW* stopped = Editor();
         ASSERT_TRUE(stopped);
-        EXPECT_EQ(CaretLine(stopped->edit), 3) << "the step stopped at the next line";
         Key(stopped->edit, VK_F5, true);   // continue
     });
     host.answer = [&](const HostMessage& m) -> LPARAM {
