@@ -208,7 +208,7 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
 
     // A bad value shows its message and never reaches the control.
     Enter("Height", "6o0");
-    HWND message = FindWindowA("MessagePopup", nullptr);
+    HWND message = FindWindowA("PropertyValueMessage", nullptr);
     ASSERT_TRUE(message && IsWindowVisible(message));
     char text[64] = "";
     GetWindowTextA(message, text, sizeof text);

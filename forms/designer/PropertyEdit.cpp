@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kMessagePopupClass[] = "MessagePopup";
+const char kValueMessageClass[] = "PropertyValueMessage";
 
 bool IsType(const PROPINFO* property, int type) { return property && int(property->flags & 0xFF) == type; }
 bool IsGraphic(const PROPINFO* property) { return IsType(property, TRDATA_PICTURE) || IsType(property, TRDATA_CURSOR); }
@@ -304,7 +304,7 @@ LRESULT EditKeyUp(INFOWINDOW* window, HWND hwnd, UINT message, WPARAM wParam, LP
     return INFOCallEdit(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK MessagePopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ValueMessageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -332,14 +332,14 @@ LRESULT CALLBACK MessagePopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 // A small bordered popup with the text, its top left at `anchor` (screen), owned by
 // `owner`; the caller destroys it (or a click on it does).
-HWND DisplayMessage(HWND owner, POINT anchor, const char* text) {
+HWND ShowValueMessage(HWND owner, POINT anchor, const char* text) {
     static ATOM registered = 0;
     if (!registered) {
         WNDCLASSA cls = {};
-        cls.lpfnWndProc = MessagePopupProc;
+        cls.lpfnWndProc = ValueMessageProc;
         cls.hInstance = GUIGetInstance();
         cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        cls.lpszClassName = kMessagePopupClass;
+        cls.lpszClassName = kValueMessageClass;
         registered = RegisterClassA(&cls);
         if (!registered) registered = 1;   // another instance of the library registered it
     }
@@ -349,7 +349,7 @@ HWND DisplayMessage(HWND owner, POINT anchor, const char* text) {
     GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
     SelectObject(dc, kept);
     ReleaseDC(nullptr, dc);
-    HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMessagePopupClass, text, WS_POPUP | WS_BORDER, anchor.x,
+    HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kValueMessageClass, text, WS_POPUP | WS_BORDER, anchor.x,
                                  anchor.y, size.cx + 10, size.cy + 6, owner, nullptr, GUIGetInstance(), nullptr);
     if (popup) ShowWindow(popup, SW_SHOWNOACTIVATE);
     return popup;
@@ -363,7 +363,7 @@ void INFOShowValueError(INFOWINDOW* window, int stringId) {
     if (window->errorPopup && IsWindow(window->errorPopup)) DestroyWindow(window->errorPopup);
     RECT r;
     GetWindowRect(window->edit, &r);
-    window->errorPopup = DisplayMessage(window->edit, POINT{r.left, r.bottom}, text);
+    window->errorPopup = ShowValueMessage(window->edit, POINT{r.left, r.bottom}, text);
     SendMessageA(window->edit, EM_SETSEL, 0, -1);
     SendMessageA(window->edit, EM_SETMODIFY, FALSE, 0);
 }

@@ -126,4 +126,4 @@ KV_API void INFOHelp(INFOWINDOW* window);
 extern "C" KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int kind);
 
 // The message popup that shows a value error below the edit field.
-HWND DisplayMessage(HWND owner, POINT anchor, const char* text);
+HWND ShowValueMessage(HWND owner, POINT anchor, const char* text);

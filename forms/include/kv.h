@@ -791,6 +791,25 @@ KV_API int TRGetInfoStyle(UINT instance, const TRINFOSTYLE** block);
 KV_API int TRStyle(UINT instance, UINT window, const char* caption, DWORD windowStyle, HWND parent, DWORD options);
 KV_API int TRMove(UINT instance, UINT window, int left, int top, int width, int height);
 
+// Breakpoints and line marks of event scripts, and the script editor.
+// Mark bits of a script line: 1 breakpoint, 2 compile error, 4 debugger stop, 8 run-time error.
+typedef void (CALLBACK* TRLINEINFOPROC)(LPARAM user, HCTL object, UINT event, int line, UINT marks);
+typedef struct TRDEBUGINFO {
+    uint16_t size;
+    UINT form;       // the handle of the form stopped in the debugger, 0 when none
+    UINT stopped;    // that form's stopped word
+} TRDEBUGINFO;
+// mode 0 sets, 1 clears, 2 toggles the breakpoint of a line.
+KV_API int TRScriptSetBreakpoint(HCTL object, UINT event, int line, int mode);
+KV_API int TRScriptToggleBreakpoint(UINT instance);
+KV_API int TRScriptEnumLineInfo(UINT instance, UINT form, TRLINEINFOPROC callback, LPARAM user);
+KV_API int TRScriptReset(UINT instance, UINT form, HCTL object, int event);
+KV_API int TRGetDebugInfo(UINT instance, TRDEBUGINFO* info);
+// A small popup next to a field with the engine's message `id`; rectangle {x, y, width,
+// height} on the screen, a width or height of 0 computed and written back. Null when the
+// host showed the message itself.
+KV_API HWND DisplayMessage(UINT instance, HWND parent, WORD id, int* rectangle, HFONT font, HWND focus);
+
 // Exports that complete the control-module and host interface.
 // Form-file access for a control that saves a property itself (messages 0x1006 and
 // 0x1007 pass the file's fid): 0 when exactly `count` bytes moved, else 1; the seeks

@@ -460,3 +460,14 @@ void SCRIPTDestroyForm(TRForm* form);
 // Drops a class's script class from the instance's Basic engine (MemberNames.cpp).
 struct TRMacroEngine;
 extern "C" KV_API int APIUnregisterClass(TRMacroEngine* record, const char* scriptClassName);
+
+// The tool windows of forms/designer: the script editor and the variable window, kept in
+// step with the engine's events and reached through the instance attributes.
+void ScriptEditorEvent(TRInstance* instance, TRForm* form, UINT id, LPARAM argument);
+int ScriptEditorAttrSet(TRInstance* instance, LPARAM value);
+int ScriptEditorAttrGet(TRInstance* instance, UINT id, LPARAM* value);
+int ScriptFindAttrSet(TRInstance* instance, UINT id, LPARAM value);
+HWND ScriptEditorWindow(TRInstance* instance, UINT which);
+void ScriptEditorMove(TRInstance* instance, int left, int top, int width, int height);
+int VariableWindowAttrSet(TRInstance* instance, LPARAM value);
+void VariableWindowMove(TRInstance* instance, int left, int top, int width, int height);

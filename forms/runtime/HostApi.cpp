@@ -71,15 +71,15 @@ int TRFormHaltMacroCode(UINT handle, UINT formHandle) {
     return running;
 }
 
-// Ids 1 to 6 are the property window's windows; the script editor (16 to 19) is not part
-// of this engine build.
+// Ids 1 to 6 are the property window's windows, 16 to 19 the script editor's.
 int TRGetHWND(UINT handle, UINT which, HWND* window) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance) return TRE_BADINSTANCE;
     if (window) *window = nullptr;
     static const UINT kChild[] = {0, 1, 2, 3, 4, 6, 5};   // id -> INFOChildWindow's number
     auto* info = static_cast<INFOWINDOW*>(instance->propertyWindow);
-    HWND found = which >= 1 && which <= 6 && info ? INFOChildWindow(info, kChild[which]) : nullptr;
+    HWND found = which >= 1 && which <= 6 ? (info ? INFOChildWindow(info, kChild[which]) : nullptr)
+                                          : ScriptEditorWindow(instance, which);
     if (!found) return 0xFFFF;
     if (window) *window = found;
     return 0;

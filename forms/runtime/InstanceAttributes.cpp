@@ -1,7 +1,6 @@
-// TRAttrSet and TRAttrGet: the attributes of an engine instance. Of the three tool
-// windows the engine shows its property window; the script editor and the variable
-// window are not part of this engine build: the host is asked first, as always, and when
-// it does not show its own the request is refused with TRE_BADTOOLWINDOW.
+// TRAttrSet and TRAttrGet: the attributes of an engine instance. The engine shows its
+// three tool windows itself (the script editor and the variable window from
+// forms/designer); the host is asked first, as always.
 #include <cstdio>
 #include "Engine.h"
 #include "ToolWindows.h"
@@ -65,18 +64,15 @@ int TRAttrSet(UINT handle, UINT id, LPARAM value) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance) return TRE_BADINSTANCE;
     switch (id) {
-    case 100:
-        if (value == 1) { instance->scriptClosed = 1; return TRE_OK; }
-        return value == 0 ? ShowToolWindow(instance, 24) : TRE_BADVALUE;
+    case 100: return ScriptEditorAttrSet(instance, value);
     case 102:
         if (!instance->inDebugger) return TRE_WRONGMODE;
-        if (value == 1) { instance->variableClosed = 1; return TRE_OK; }
-        return value == 0 ? TRE_BADTOOLWINDOW : TRE_BADVALUE;
+        return VariableWindowAttrSet(instance, value);
     case 103:
         if (value == 1) { ClosePropertyWindow(instance); return TRE_OK; }
         return value == 0 ? ShowPropertyWindow(instance) : TRE_BADVALUE;
     case 104:
-    case 106: return -1;  // no script editor, so no find or replace dialog
+    case 106: return ScriptFindAttrSet(instance, id, value);
     case 108: PaletteChanged(instance, value); return TRE_OK;
     case 111: instance->hostFileIO = UINT(value); return TRE_OK;
     case 112: instance->hostData = value; return TRE_OK;
@@ -98,11 +94,12 @@ int TRAttrGet(UINT handle, UINT id, LPARAM* value) {
         *value = !frame || !IsWindowVisible(frame);
         return TRE_OK;
     }
-    case 100: case 102: case 104: case 106: *value = 1; return TRE_OK;
+    case 100: case 104: case 106: case 113: return ScriptEditorAttrGet(instance, id, value);
+    case 102: *value = instance->variableWindow ? 0 : 1; return TRE_OK;
     case 111: *value = instance->hostFileIO; return TRE_OK;
     case 112: *value = instance->hostData; return TRE_OK;
     case 114: *value = reinterpret_cast<LPARAM>(INFOFrame(static_cast<INFOWINDOW*>(instance->propertyWindow))); return TRE_OK;
-    case 113: case 115: *value = 0; return TRE_OK;
+    case 115: *value = 0; return TRE_OK;
     case 116: return TRE_OK;
     default: return TRE_BADATTRIBUTE;
     }

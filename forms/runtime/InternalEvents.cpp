@@ -1,6 +1,6 @@
-// TRInternalCallback: the engine's own events (tool windows, forms, designer). Of the tool
-// windows the property window is the engine's own; the script editor and the variable
-// window are not part of this engine build, so their events only keep the records.
+// TRInternalCallback: the engine's own events (tool windows, forms, designer). The script
+// editor and the variable window take their share first (forms/designer), and the
+// property window follows the forms and objects it shows.
 #include "Engine.h"
 #include "ToolWindows.h"
 
@@ -107,6 +107,7 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
     if (!instance) return TRE_BADINSTANCE;
     auto* form = static_cast<TRForm*>(formArgument);
     if (form && form->embedded && id != 400 && id != 413 && id != 416) return 0;
+    ScriptEditorEvent(instance, form, id, argument);
     switch (id) {
     case 100: instance->scriptEditor = nullptr; instance->scriptClosed = 1; TRRaiseMessage(handle, form, 22, 0, 0, 0); break;
     case 200: instance->propertyWindow = nullptr; instance->propertyClosed = 1; TRRaiseMessage(handle, form, 23, 0, 0, 0); break;

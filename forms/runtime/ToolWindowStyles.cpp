@@ -269,6 +269,8 @@ int TRMove(UINT handle, UINT window, int left, int top, int width, int height) {
     head->left = left, head->top = top, head->width = width, head->height = height;
     if (window == TR_PROPERTYWINDOW)
         INFOMove(static_cast<INFOWINDOW*>(instance->propertyWindow), left, top, width, height);
+    else if (window == TR_SCRIPTWINDOW) ScriptEditorMove(instance, left, top, width, height);
+    else if (window == TR_VARIABLEWINDOW) VariableWindowMove(instance, left, top, width, height);
     return TRE_OK;
 }
 

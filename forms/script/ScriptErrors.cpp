@@ -4,36 +4,11 @@
 #include <cstring>
 #include <vector>
 #include "ScriptBridge.h"
+#include "../designer/LineMasks.h"
 
 namespace {
 
 constexpr int kErrorEntries = kMaxErrors - 1;
-
-// A line mask: the row count, then one byte of mark bits per row.
-struct LineMask {
-    uint32_t rows;
-    uint8_t bits[1];
-};
-
-UINT MaskBytes(uint32_t rows) { return UINT(offsetof(LineMask, bits) + (rows ? rows : 1)); }
-
-LineMask* GrowMask(TRForm* form, SCRIPTENTRY& entry, uint32_t rows) {
-    auto* mask = static_cast<LineMask*>(entry.lineMask);
-    if (mask && mask->rows >= rows) return mask;
-    auto* grown = static_cast<LineMask*>(mask ? MEMReAlloc(mask, MaskBytes(rows)) : MEMAlloc(form->heap, MaskBytes(rows)));
-    if (!grown) return mask;
-    uint32_t had = mask ? grown->rows : 0;
-    memset(grown->bits + had, 0, rows - had);
-    grown->rows = rows;
-    entry.lineMask = grown;
-    return grown;
-}
-
-uint8_t OrRows(const LineMask* mask) {
-    uint8_t any = 0;
-    for (uint32_t i = 0; mask && i < mask->rows; ++i) any |= mask->bits[i];
-    return any;
-}
 
 void Record(TRForm* form, char* text, UINT line, uint16_t number) {
     if (form->errorCount >= kErrorEntries || !text) {
@@ -47,10 +22,8 @@ void Record(TRForm* form, char* text, UINT line, uint16_t number) {
 }
 
 void ClearEntryMarks(SCRIPTENTRY& entry, UINT bits) {
-    auto* mask = static_cast<LineMask*>(entry.lineMask);
-    if (!mask) return;
-    for (uint32_t i = 0; i < mask->rows; ++i) mask->bits[i] &= uint8_t(~bits);
-    entry.anyMark = OrRows(mask);
+    MASKClearMarks(entry.lineMask, uint8_t(bits));
+    entry.anyMark = MASKOrRows(entry.lineMask);
 }
 
 void ClearObjectMarks(IObject* object, UINT bits) {
@@ -101,10 +74,9 @@ void FreeFormErrors(TRForm* form) {
 }
 
 std::vector<int> MarkedRows(const SCRIPTENTRY& entry, UINT bits) {
-    auto* mask = static_cast<const LineMask*>(entry.lineMask);
     std::vector<int> rows;
-    for (uint32_t i = 0; mask && i < mask->rows; ++i)
-        if (mask->bits[i] & bits) rows.push_back(int(i));
+    for (int i = 0; i < MASKRows(entry.lineMask); ++i)
+        if (MASKGet(entry.lineMask, i) & bits) rows.push_back(i);
     return rows;
 }
 
@@ -123,22 +95,20 @@ int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mo
     if (mode < 0 || mode > 2) return -115;
     if (line < 0) return 0;
     SCRIPTENTRY& entry = object->scripts[index];
-    LineMask* mask = GrowMask(object->form, entry, uint32_t(line) + 1);
-    if (!mask || mask->rows <= uint32_t(line)) return 0;
-    entry.markChanged = 1;
-    uint8_t& row = mask->bits[line];
+    uint8_t row = MASKGet(entry.lineMask, line);
     if (mode == 0) row |= uint8_t(bits);
     else if (mode == 1) row &= uint8_t(~bits);
     else row = (row & bits) ? uint8_t(row & ~bits) : uint8_t(row | bits);
-    entry.anyMark = OrRows(mask);
+    if (!MASKSet(object->form->heap, &entry.lineMask, line, row)) return 0;
+    entry.markChanged = 1;
+    entry.anyMark = MASKOrRows(entry.lineMask);
     return 0;
 }
 
 UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line) {
     int index = object && object->scripts && eventName ? IOBJGetEventNumber(object, eventName) : -1;
     if (index < 0 || line < 0) return 0;
-    auto* mask = static_cast<const LineMask*>(object->scripts[index].lineMask);
-    return mask && uint32_t(line) < mask->rows ? mask->bits[line] : 0;
+    return MASKGet(object->scripts[index].lineMask, line);
 }
 
 int IOBJSetScriptRange(HCTL object, const char* eventName, int first, int last) {

@@ -67,7 +67,14 @@ TEST_F(EngineTest, ToolWindowsAskTheHostFirst) {
     EXPECT_EQ(host.Count(24), 1);
     EXPECT_EQ(host.Count(75), 1);
     host.answer = nullptr;
-    EXPECT_EQ(TRAttrSet(instance, 100, 0), TRE_BADTOOLWINDOW);
+    // Without a host of its own the engine shows its script editor.
+    EXPECT_EQ(TRAttrSet(instance, 100, 0), 0);
+    LPARAM hidden = 1;
+    EXPECT_EQ(TRAttrGet(instance, 100, &hidden), 0);
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(TRAttrSet(instance, 100, 1), 0);
+    EXPECT_EQ(TRAttrGet(instance, 100, &hidden), 0);
+    EXPECT_EQ(hidden, 1);
     TRDeleteForm(instance, form);
 }
 

@@ -71,7 +71,7 @@ protected:
 
     // The text of the shown message popup, "" without one; the popup is closed.
     static std::string TakeMessage() {
-        HWND popup = FindWindowA("MessagePopup", nullptr);
+        HWND popup = FindWindowA("PropertyValueMessage", nullptr);
         if (!popup || !IsWindowVisible(popup)) return "";
         std::string text = Text(popup);
         DestroyWindow(popup);

@@ -1,5 +1,6 @@
 // Answers a modal window the way a user would: a helper thread waits for a top-level
-// window with the given caption, records its text and presses a button.
+// window with the given caption (and window class, where another window carries the same
+// caption), records its text and presses a button.
 #pragma once
 #include <windows.h>
 #include <atomic>
@@ -8,7 +9,8 @@
 
 class ModalWatcher {
 public:
-    ModalWatcher(std::string caption, int button) : caption_(std::move(caption)), button_(button) {
+    ModalWatcher(std::string caption, int button, const char* windowClass = nullptr)
+        : caption_(std::move(caption)), class_(windowClass ? windowClass : ""), button_(button) {
         thread_ = std::thread([this] { Watch(); });
     }
     ~ModalWatcher() { stop_ = true; thread_.join(); }
@@ -21,7 +23,7 @@ private:
         // No time limit of its own: under load a box can appear late, and a watcher that
         // gave up would leave the test in the box's modal loop. It waits until stopped.
         while (!stop_) {
-            HWND box = FindWindowA(nullptr, caption_.c_str());
+            HWND box = FindWindowA(class_.empty() ? nullptr : class_.c_str(), caption_.c_str());
             if (box && IsWindowVisible(box)) {
                 char text[1024] = {0};
                 // A message box shows its text in the static control with id 0xFFFF.
@@ -41,6 +43,7 @@ private:
     }
 
     std::string caption_;
+    std::string class_;
     int button_;
     std::string text_;
     std::atomic<bool> seen_{false};

@@ -1,0 +1,477 @@
+// The script editor and its companions driven as a user drives them: characters and keys
+// into the edit field, clicks on the margin, the error button and the find window's
+// buttons, values typed into the variable window while a procedure is stopped.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+#include "EngineFixture.h"
+#include "ModalWatcher.h"
+#include "PictureFixtures.h"
+#include "../designer/Designer.h"
+#include "../designer/ScriptEditor.h"
+#include "../designer/VariableWindow.h"
+
+extern "C" {
+UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
+int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mode);
+KV_API int IDSGNSaveToFile(void* form, const char* path, UINT flags);
+}
+
+namespace {
+
+class ScriptEditorTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        LoadControls();
+        host.answer = [this](const HostMessage& m) -> LPARAM {
+            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+            return 0;
+        };
+        form = ShownForm(320, 240);
+        button = Add(form, "KVTestButton");
+        Place(button, 200, 150, 80, 30);
+        ASSERT_EQ(TRFormAttrSet(instance, form, 13, 17), 0);   // the current form
+    }
+    void TearDown() override {
+        TRAttrSet(instance, 100, 1);
+        TRFormAttrSet(instance, form, 3, 2);
+        TRDeleteForm(instance, form);
+        EngineTest::TearDown();
+    }
+
+    SCRIPTWINDOW* Editor() { return static_cast<SCRIPTWINDOW*>(TRSystemFromHandle(instance)->scriptEditor); }
+
+    // Opens the editor on an object's event, as choosing them in the two lists does.
+    SCRIPTWINDOW* Open(HCTL object, const char* event) {
+        EXPECT_EQ(IDSGNSelectObject(Record(form), object, FALSE), 0);
+        EXPECT_EQ(TRAttrSet(instance, 100, 0), 0);
+        SCRIPTWINDOW* editor = Editor();
+        if (editor && event) Choose(editor->events, event);
+        return editor;
+    }
+
+    void Choose(HWND list, const char* name) {
+        LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
+        ASSERT_GE(at, 0) << name;
+        SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
+        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
+    }
+
+    static std::string Selected(HWND list) {
+        char text[128] = "";
+        LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
+        if (at >= 0) SendMessageA(list, CB_GETLBTEXT, WPARAM(at), LPARAM(text));
+        return text;
+    }
+
+    static void Type(HWND edit, const std::string& text) {
+        for (char c : text)
+            if (c != '\n') SendMessageA(edit, WM_CHAR, WPARAM(uint8_t(c)), 1);
+    }
+
+    // A key as the keyboard gives it, with Shift held or not.
+    static void Key(HWND window, UINT key, bool shift = false, UINT message = WM_KEYDOWN) {
+        BYTE state[256];
+        GetKeyboardState(state);
+        BYTE kept = state[VK_SHIFT];
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(state);
+        SendMessageA(window, message, key, 1);
+        state[VK_SHIFT] = kept;
+        SetKeyboardState(state);
+    }
+
+    static void Caret(HWND edit, int line, int column = 0) {
+        LRESULT at = SendMessageA(edit, EM_LINEINDEX, WPARAM(line), 0) + column;
+        SendMessageA(edit, EM_SETSEL, WPARAM(at), LPARAM(at));
+    }
+
+    static int CaretLine(HWND edit) { return int(SendMessageA(edit, EM_LINEFROMCHAR, WPARAM(-1), 0)); }
+
+    static std::string Text(HWND window) {
+        char text[4096] = "";
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+
+    std::vector<std::string> MarkedLines(HCTL object, const char* event, int lines) {
+        std::vector<std::string> marks;
+        for (int line = 0; line < lines; ++line)
+            if (UINT bits = IOBJGetLineMarks(object, event, line)) marks.push_back(std::to_string(line) + ":" + std::to_string(bits));
+        return marks;
+    }
+
+    UINT form = 0;
+    HCTL button = nullptr;
+    std::vector<std::string> shown;
+};
+
+using Marks = std::vector<std::string>;
+
+// The find window's message boxes carry its caption: the watcher looks for the box itself.
+constexpr const char* kMessageBox = "#32770";
+
+void CALLBACK CollectLine(LPARAM user, HCTL object, UINT event, int line, UINT marks) {
+    reinterpret_cast<std::vector<std::tuple<HCTL, UINT, int, UINT>>*>(user)->emplace_back(object, event, line, marks);
+}
+
+}  // namespace
+
+// The host functions over breakpoints and marks answer as hosts expect, with and without
+// a script editor.
+TEST_F(ScriptEditorTest, HostFunctionsSetBreakpointsAndListMarkedLines) {
+    const UINT click = UINT(IOBJGetEventNumber(button, "Click"));
+    struct Step { int mode; UINT after; } steps[] = {{0, 1}, {0, 1}, {2, 0}, {2, 1}, {1, 0}, {1, 0}};
+    for (const Step& s : steps) {
+        ASSERT_EQ(TRScriptSetBreakpoint(button, click, 3, s.mode), 0) << s.mode;
+        EXPECT_EQ(IOBJGetLineMarks(button, "Click", 3), s.after) << "mode " << s.mode;
+    }
+    EXPECT_EQ(TRScriptSetBreakpoint(nullptr, click, 3, 0), 0xFFFF);
+    EXPECT_EQ(TRScriptSetBreakpoint(button, click, 3, 7), -115);
+
+    HCTL formObject = TRGetFormControl(instance, form);
+    ASSERT_EQ(TRScriptSetBreakpoint(button, click, 4, 0), 0);
+    ASSERT_EQ(IOBJMarkLine(formObject, "Common", 1, 2, 0), 0);
+    std::vector<std::tuple<HCTL, UINT, int, UINT>> lines;
+    ASSERT_EQ(TRScriptEnumLineInfo(instance, form, CollectLine, LPARAM(&lines)), 0);
+    const UINT common = UINT(IOBJGetEventNumber(formObject, "Common"));
+    EXPECT_EQ(lines, (std::vector<std::tuple<HCTL, UINT, int, UINT>>{{formObject, common, 1, 2u}, {button, click, 4, 1u}}));
+    EXPECT_EQ(TRScriptEnumLineInfo(instance, 999, CollectLine, LPARAM(&lines)), TRE_BADFORM);
+
+    // Without a script editor there is no caret line and nothing to point at.
+    EXPECT_EQ(TRScriptToggleBreakpoint(instance), -1);
+    EXPECT_EQ(TRScriptReset(instance, form, button, int(click)), -1);
+    EXPECT_EQ(TRScriptReset(instance, 999, button, 0), 0);
+    HWND window = HWND(1);
+    EXPECT_EQ(TRGetHWND(instance, 16, &window), 0xFFFF);
+    TRDEBUGINFO debug = {sizeof debug, 5, 5};
+    ASSERT_EQ(TRGetDebugInfo(instance, &debug), 0);
+    EXPECT_EQ(debug.form, 0u);
+    EXPECT_EQ(debug.stopped, 0u);
+
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(TRGetHWND(instance, 16, &window), 0);
+    EXPECT_EQ(window, editor->frame);
+    EXPECT_EQ(TRGetHWND(instance, 17, &window), 0);
+    EXPECT_EQ(window, editor->edit);
+    EXPECT_EQ(TRGetHWND(instance, 20, &window), 0xFFFF);
+    Type(editor->edit, "a\rb\rc");
+    Caret(editor->edit, 2);
+    EXPECT_EQ(TRScriptToggleBreakpoint(instance), 0);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 2) & 1, 1u);
+    EXPECT_EQ(TRScriptReset(instance, form, button, IOBJGetEventNumber(button, "MouseUp")), 0);
+    EXPECT_EQ(Selected(editor->events), "MouseUp");
+}
+
+// The editor shows an object's first scripted event, else its class's default event, and
+// writes a changed text back into the form when the user turns to another event.
+TEST_F(ScriptEditorTest, ShowsTheScriptedEventAndSavesWhatWasTyped) {
+    HCTL other = Add(form, "KVTestButton");
+    ASSERT_EQ(IOBJSetScript(other, "MouseUp", "Print 1", FALSE), 0);
+    SCRIPTWINDOW* editor = Open(button, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(Selected(editor->objects), IOBJGetName(button));
+    const char* fallback = IOBJGetEventName(button, button->cls->model.defaultEvent);
+    EXPECT_EQ(Selected(editor->events), fallback);
+    Choose(editor->objects, IOBJGetName(other));
+    EXPECT_EQ(Selected(editor->events), "MouseUp");
+    EXPECT_EQ(Text(editor->edit), "Print 1");
+
+    Choose(editor->objects, IOBJGetName(button));
+    Choose(editor->events, "Click");
+    Type(editor->edit, "Print 2\rPrint 3");
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "");   // not yet: still being edited
+    Choose(editor->events, "MouseUp");
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "Print 2\r\nPrint 3");
+    EXPECT_TRUE(Record(form)->scriptsModified);
+}
+
+// Undo steps back one typed line at a time, redo restores it and can be undone again; a
+// long session keeps undo working (the oldest steps make room).
+TEST_F(ScriptEditorTest, UndoAndRedoStepByLine) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(SCRIPTCanUndo(editor));
+    Type(editor->edit, "a\rb\rc");
+    ASSERT_TRUE(SCRIPTCanUndo(editor));
+    EXPECT_EQ(SCRIPTUndo(editor), 1);
+    EXPECT_EQ(Text(editor->edit), "a\r\nb");
+    EXPECT_EQ(SCRIPTUndo(editor), 1);
+    EXPECT_EQ(Text(editor->edit), "a");
+    EXPECT_TRUE(SCRIPTCanRedo(editor));
+    EXPECT_EQ(SCRIPTRedo(editor), 1);
+    EXPECT_EQ(Text(editor->edit), "a\r\nb");
+    EXPECT_EQ(SCRIPTUndo(editor), 1);
+    EXPECT_EQ(Text(editor->edit), "a");
+
+    for (int i = 0; i < 40; ++i) Type(editor->edit, "\rx" + std::to_string(i));
+    EXPECT_EQ(SCRIPTUndo(editor), 1) << "undo still works after more steps than the history holds";
+    std::string text = Text(editor->edit);
+    EXPECT_EQ(text.substr(text.size() - 5), "\r\nx38");
+}
+
+// Breakpoints set by F9 and by a click in the margin stay with their lines while lines are
+// typed, pasted and deleted above or inside them.
+TEST_F(ScriptEditorTest, MarksFollowTheirLines) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    Type(editor->edit, "l0\rl1\rl2\rl3\rl4");
+    Caret(editor->edit, 2);
+    Key(editor->edit, VK_F9);
+    EXPECT_EQ(MarkedLines(button, "Click", 10), Marks{"2:1"});
+    Key(editor->edit, VK_F9);
+    EXPECT_EQ(MarkedLines(button, "Click", 10), Marks{}) << "a second F9 clears it";
+    Key(editor->edit, VK_F9);
+
+    RECT edit;
+    GetWindowRect(editor->edit, &edit);
+    MapWindowPoints(nullptr, editor->frame, reinterpret_cast<POINT*>(&edit), 2);
+    LPARAM atLine4 = MAKELPARAM(2, edit.top + editor->lineHeight * 4 + 1);
+    SendMessageA(editor->frame, WM_LBUTTONDOWN, MK_LBUTTON, atLine4);
+    EXPECT_EQ(MarkedLines(button, "Click", 10), (Marks{"2:1", "4:1"}));
+
+    Caret(editor->edit, 2, 1);   // Enter in the middle of a marked line
+    Type(editor->edit, "\r");
+    EXPECT_EQ(MarkedLines(button, "Click", 10), (Marks{"3:1", "5:1"}));
+
+    Caret(editor->edit, 0);
+    SendMessageA(editor->edit, EM_REPLACESEL, TRUE, LPARAM("p\r\np\r\n"));   // two lines pasted above
+    SCRIPTUpdateMasks(editor);
+    EXPECT_EQ(MarkedLines(button, "Click", 10), (Marks{"5:1", "7:1"}));
+
+    // Three whole lines deleted: the caret ends at the start of the line after them.
+    LRESULT from = SendMessageA(editor->edit, EM_LINEINDEX, 1, 0), to = SendMessageA(editor->edit, EM_LINEINDEX, 4, 0);
+    SendMessageA(editor->edit, EM_SETSEL, WPARAM(from), LPARAM(to));
+    SendMessageA(editor->edit, WM_CLEAR, 0, 0);
+    EXPECT_EQ(MarkedLines(button, "Click", 10), (Marks{"2:1", "4:1"}));
+}
+
+// A compile error opens the editor at its line with the message window beside it; the
+// error button walks the recorded errors in order and wraps to the first.
+TEST_F(ScriptEditorTest, CompileErrorsAreShownAndWalkedByTheErrorButton) {
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Print 1\r\nPrint (", FALSE), 0);
+    ASSERT_EQ(IOBJSetScript(button, "MouseUp", "x = \r\nPrint 2", FALSE), 0);
+    EXPECT_NE(TRFormAttrSet(instance, form, 3, 4), 0);   // the run is refused: errors
+    SCRIPTWINDOW* editor = Editor();
+    ASSERT_TRUE(editor) << "the errors open the editor";
+    ASSERT_GE(Record(form)->errorCount, 2);
+    EXPECT_EQ(Selected(editor->events), "Click");
+    EXPECT_EQ(CaretLine(editor->edit), 1);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 1) & 2, 2u);
+    HWND message = FindWindowA("ScriptMessage", nullptr);
+    ASSERT_TRUE(message) << "the message window explains the line";
+    EXPECT_EQ(Text(message), Record(form)->errorTexts[0]);
+
+    POINT middle = {(editor->errorButton.left + editor->errorButton.right) / 2,
+                    (editor->errorButton.top + editor->errorButton.bottom) / 2};
+    auto press = [&] {
+        SendMessageA(editor->frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+        SendMessageA(editor->frame, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+    };
+    press();
+    EXPECT_EQ(Selected(editor->events), "MouseUp");
+    EXPECT_EQ(CaretLine(editor->edit), 0);
+    press();
+    EXPECT_EQ(Selected(editor->events), "Click") << "after the last error the first comes again";
+    EXPECT_EQ(CaretLine(editor->edit), 1);
+}
+
+// Find with whole word and case rules, Find Next at the end of the event, and Replace All
+// across the events of every object with the wrap prompt left out.
+TEST_F(ScriptEditorTest, FindAndReplaceFollowWordAndCaseRules) {
+    ASSERT_EQ(IOBJSetScript(button, "Click", "cab ab abc AB", FALSE), 0);
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(TRAttrSet(instance, 104, 0), 0);
+    ASSERT_TRUE(editor->find);
+    LPARAM showing = 0;
+    EXPECT_EQ(TRAttrGet(instance, 104, &showing), 0);
+    EXPECT_EQ(showing, 1);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    HWND findBox = GetDlgItem(popup, 8), findNext = GetDlgItem(popup, 1);
+    EXPECT_FALSE(IsWindowEnabled(findNext)) << "nothing to find yet";
+    SetWindowTextA(findBox, "ab");
+    SendMessageA(popup, WM_COMMAND, MAKEWPARAM(8, CBN_EDITCHANGE), LPARAM(findBox));
+    EXPECT_TRUE(IsWindowEnabled(findNext));
+    SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_CHECKED, 0);   // whole word
+
+    auto next = [&] {
+        SendMessageA(popup, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), LPARAM(findNext));
+        DWORD start = 0, end = 0;
+        SendMessageA(editor->edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        return std::make_pair(int(start), int(end));
+    };
+    Caret(editor->edit, 0);
+    EXPECT_EQ(next(), std::make_pair(4, 6));
+    EXPECT_EQ(next(), std::make_pair(11, 13)) << "AB matches without Match Case";
+    {
+        ModalWatcher box("Find", IDOK, kMessageBox);
+        next();
+        EXPECT_TRUE(box.Seen());
+        EXPECT_EQ(box.Text(), "End of script reached");
+    }
+    SendMessageA(GetDlgItem(popup, 7), BM_SETCHECK, BST_CHECKED, 0);   // match case
+    SetWindowTextA(findBox, "AB");
+    SendMessageA(popup, WM_COMMAND, MAKEWPARAM(8, CBN_EDITCHANGE), LPARAM(findBox));
+    Caret(editor->edit, 0);
+    EXPECT_EQ(next(), std::make_pair(11, 13));
+    SetWindowTextA(findBox, "b");
+    SendMessageA(popup, WM_COMMAND, MAKEWPARAM(8, CBN_EDITCHANGE), LPARAM(findBox));
+    {
+        ModalWatcher box("Find", IDOK, kMessageBox);
+        next();
+        EXPECT_EQ(box.Text(), "Text not found") << "b never stands as a word of its own";
+    }
+}
+
+namespace {
+
+// What the debugger stop loop does at each stop: `act` runs once per stop; a stop that
+// takes more rounds than any answer needs ends the procedure and fails the test.
+struct StopDriver {
+    std::vector<std::function<void()>> acts;
+    int stops = 0, acted = 0, rounds = 0;
+    bool overran = false;
+};
+
+}  // namespace
+
+// The whole round: a procedure typed with an error, the error seen and fixed, a breakpoint
+// set by key, the stop at it with a variable changed in the variable window, a step and a
+// continue; then a name replaced across events and the form saved with the new scripts.
+TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
+    HCTL formObject = TRGetFormControl(instance, form);
+    IOBJSetName(formObject, "Main");
+    ASSERT_EQ(IOBJSetScript(formObject, "Common", "Dim total As Integer\r\nDim note", FALSE), 0);
+    HCTL other = Add(form, "KVTestButton");
+    Place(other, 10, 10, 60, 20);
+    ASSERT_EQ(IOBJSetScript(other, "Click", "Print Str(total) & \"totals\"", FALSE), 0);
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    Type(editor->edit, "Dim n As Integer\rn = 2 +\rtotal = n * 10\rPrint \"n=\" & Str(n) & Str(total)");
+
+    // The run is refused; the editor stands on the error with its message beside it.
+    EXPECT_NE(TRFormAttrSet(instance, form, 3, 4), 0);
+    editor = Editor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(CaretLine(editor->edit), 1);
+    HWND message = FindWindowA("ScriptMessage", nullptr);
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(Text(message).empty());
+    DestroyWindow(message);
+
+    // Fixed by typing; a breakpoint on the line that uses n.
+    Caret(editor->edit, 1, 7);
+    Type(editor->edit, "\b\b");
+    Caret(editor->edit, 2);
+    Key(editor->edit, VK_F9);
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 2), 1u);
+
+    StopDriver driver;
+    std::string listedAtStop, badValue, stopMarks;
+    driver.acts.push_back([&] {
+        SCRIPTWINDOW* stopped = Editor();
+        ASSERT_TRUE(stopped);
+        stopMarks = std::to_string(CaretLine(stopped->edit)) + ":" + std::to_string(IOBJGetLineMarks(button, "Click", 2));
+        Key(stopped->edit, VK_F9, true);   // Shift+F9 shows the variable window
+        auto* variables = static_cast<VARWINDOW*>(TRSystemFromHandle(instance)->variableWindow);
+        ASSERT_TRUE(variables);
+        std::vector<std::string> lines = ListBoxLines(variables->list);
+        for (const std::string& line : lines) listedAtStop += line + "|";
+        auto select = [&](const std::string& line) {
+            auto at = std::find(lines.begin(), lines.end(), line);
+            ASSERT_NE(at, lines.end()) << line;
+            SendMessageA(variables->list, LB_SETCURSEL, WPARAM(at - lines.begin()), 0);
+            UpdateWindow(variables->list);
+            ASSERT_TRUE(IsWindowVisible(variables->edit));
+        };
+        // A value the variable cannot take: the "Bad value" popup, the old value kept.
+        select("notev\t<empty>");
+        SetWindowTextA(variables->edit, "1");
+        SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
+        SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
+        HWND popup = FindWindowA("MessagePopup", nullptr);
+        ASSERT_TRUE(popup);
+        badValue = Text(popup);
+        SendMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_FALSE(IsWindow(popup));
+        select("n%\t2");
+        SetWindowTextA(variables->edit, "7");
+        SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
+        SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
+        EXPECT_EQ(ListBoxLines(variables->list)[SendMessageA(variables->list, LB_GETCURSEL, 0, 0)], "n%\t7");
+        Key(stopped->edit, VK_F8);   // step into
+    });
+    driver.acts.push_back([&] {
+        SCRIPTWINDOW* stopped = Editor();
+        ASSERT_TRUE(stopped);
+        Key(stopped->edit, VK_F5, true);   // continue
+    });
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 34) ++driver.stops;
+        if (m.id != 1 || !Record(form)->stopped) return 0;
+        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // keeps the stop's loop turning
+        if (driver.stops > int(driver.acts.size()) || ++driver.rounds > 2000) {
+            driver.overran = true;
+            Record(form)->resumeCommand = kResumeEnd;
+            Record(form)->stopped = 0;
+            return 0;
+        }
+        if (driver.acted < driver.stops) driver.acts[size_t(driver.acted++)]();
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
+    ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
+    POINT inside = {5, 5};
+    ClientToScreen(button->window, &inside);
+    SetCursorPos(inside.x, inside.y);
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(driver.overran);
+    EXPECT_EQ(driver.stops, 2);
+    EXPECT_EQ(stopMarks, "2:5") << "the stop line carries the breakpoint and the stop mark";
+    EXPECT_NE(listedAtStop.find("n%\t2|"), std::string::npos) << listedAtStop;
+    EXPECT_NE(listedAtStop.find("*GLOBALS|"), std::string::npos) << listedAtStop;
+    EXPECT_EQ(badValue, "Bad value");
+    EXPECT_EQ(shown, (std::vector<std::string>{"n= 7 70"}));
+    EXPECT_EQ(IOBJGetLineMarks(button, "Click", 2), 1u) << "the stop mark goes when the procedure goes on";
+    host.answer = nullptr;
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+
+    // A fresh editor (the debugger's one closes itself) replaces total by sum everywhere.
+    TRAttrSet(instance, 100, 1);
+    editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    SetWindowTextA(GetDlgItem(popup, 8), "total");
+    SetWindowTextA(GetDlgItem(popup, 9), "sum");
+    SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_CHECKED, 0);   // whole word
+    SendMessageA(GetDlgItem(popup, 5), BM_SETCHECK, BST_CHECKED, 0);   // all scripts
+    Caret(editor->edit, 3);
+    {
+        ModalWatcher box("Find and Replace", IDOK, kMessageBox);
+        SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
+        EXPECT_EQ(box.Text(), "End of script reached");
+    }
+    EXPECT_EQ(Selected(editor->events), "Click") << "back where it started";
+    EXPECT_EQ(CaretLine(editor->edit), 3);
+    EXPECT_STREQ(IOBJGetScript(formObject, "Common"), "Dim sum As Integer\r\nDim note");
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "Dim n As Integer\r\nn = 2\r\nsum = n * 10\r\nPrint \"n=\" & Str(n) & Str(sum)");
+    EXPECT_STREQ(IOBJGetScript(other, "Click"), "Print Str(sum) & \"totals\"");
+
+    const std::string path = TempPath("script_editor.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 1), 0);
+    Bytes saved = ReadAll(path.c_str());
+    std::string bytes(saved.begin(), saved.end());
+    EXPECT_NE(bytes.find("sum = n * 10"), std::string::npos);
+    EXPECT_NE(bytes.find("Print Str(sum) & \"totals\""), std::string::npos);
+    EXPECT_EQ(bytes.find("total ="), std::string::npos);
+    DeleteFileA(path.c_str());
+}
