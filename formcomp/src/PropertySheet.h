@@ -13,20 +13,21 @@ public:
 
     KvStatus Invoke(int16_t member, int16_t kind, KvPtrList* params, void* result) override;
 
-    KvStatus Open(HWND parent, intptr_t) override { return tool_.Create(parent); }
+    KvStatus Open(HWND parent, int32_t) override { return tool_.Create(parent); }
     KvStatus SetParent(HWND window) override { return tool_.SetParent(window); }
-    KvStatus GetWindow(HWND* out) override { return tool_.GetWindow(out); }
-    KvStatus Show(int16_t state) override { return tool_.Show(state); }
+    KvStatus GetFrameWindow(HWND* out) override { return tool_.GetWindow(out); }
+    KvStatus SetShowState(int16_t state) override { return tool_.Show(state); }
     KvStatus SelectHelp(int32_t context) override { return tool_.SelectHelp(context); }
-    KvStatus OpenDescription(intptr_t, intptr_t) override { return KvOk; }
+    KvStatus OpenDescription(CompDesc*, KvComponent*) override { return KvOk; }
     KvStatus TranslateAccelerator(MSG*) override { return KvFail; }
-    KvStatus SaveEditor(intptr_t) override { return KvOk; }
-    KvStatus EditorReserved35() override { return KvOk; }
-    KvStatus Command(intptr_t) override { return KvFail; }
-    KvStatus EditorReserved37() override { return KvFail; }
-    KvStatus EditorReserved38(intptr_t) override { return KvFail; }
-    KvStatus EditorReserved39() override { return KvFail; }
-    KvStatus Print(intptr_t) override { return KvFail; }
+    KvStatus Save(uint32_t) override { return KvOk; }
+    using EditorBase::Save;
+    KvStatus Reserved35() override { return KvOk; }
+    KvStatus ExecuteCommand(int32_t) override { return KvFail; }
+    KvStatus Reserved37() override { return KvFail; }
+    KvStatus Reserved38(intptr_t) override { return KvFail; }
+    KvStatus Reserved39() override { return KvFail; }
+    KvStatus Print(KvPtrList*) override { return KvFail; }
 
     KvStatus Update(int16_t show, Form* form, const char* controlName) override {
         return tool_.Update(show, form, controlName);

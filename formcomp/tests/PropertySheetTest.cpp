@@ -160,7 +160,7 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
     ASSERT_EQ(sheet->Connect(EventPropertyWindowOpened, &sink, EventPropertyWindowOpened), 0);
     ASSERT_EQ(sheet->Update(1, form, "command1"), 0);
     HWND frame = nullptr;
-    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    ASSERT_EQ(sheet->GetFrameWindow(&frame), 0);
     ASSERT_TRUE(frame && IsWindowVisible(frame));
     EXPECT_EQ(sink.Count(EventPropertyWindowOpened), 1);
     sheet->Disconnect(EventPropertyWindowOpened, &sink, EventPropertyWindowOpened);
@@ -251,24 +251,24 @@ TEST_F(PropertySheetTest, ThePlaceOfTheWindowOutlivesTheComponent) {
     ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
     auto* sheet = static_cast<PropertySheet*>(made);
     ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
-    ASSERT_EQ(sheet->Show(1), 0);
+    ASSERT_EQ(sheet->SetShowState(1), 0);
     ASSERT_EQ(sheet->Move(40, 50, 260, 320), 0);
-    ASSERT_EQ(sheet->Show(0), 0);
+    ASSERT_EQ(sheet->SetShowState(0), 0);
     made->Release();
 
     ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
     sheet = Hold(static_cast<PropertySheet*>(made));
     ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
-    ASSERT_EQ(sheet->Show(1), 0);
+    ASSERT_EQ(sheet->SetShowState(1), 0);
     HWND frame = nullptr;
-    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    ASSERT_EQ(sheet->GetFrameWindow(&frame), 0);
     RECT r;
     GetWindowRect(frame, &r);
     EXPECT_EQ(r.left, 40);
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right - r.left, 260);
     EXPECT_EQ(r.bottom - r.top, 320);
-    ASSERT_EQ(sheet->Show(0), 0);
+    ASSERT_EQ(sheet->SetShowState(0), 0);
 }
 
 // A stored place with one value off the screen is ignored as a whole: the window opens at
@@ -284,9 +284,9 @@ TEST_F(PropertySheetTest, AStoredPlaceOffTheScreenGivesTheFirstPlace) {
     ASSERT_EQ(environment.cache->CreateComponent("PropertySheet", &made), 0);
     auto* sheet = Hold(static_cast<PropertySheet*>(made));
     ASSERT_EQ(sheet->Open(nullptr, HostWorkbench), 0);
-    ASSERT_EQ(sheet->Show(1), 0);
+    ASSERT_EQ(sheet->SetShowState(1), 0);
     HWND frame = nullptr;
-    ASSERT_EQ(sheet->GetWindow(&frame), 0);
+    ASSERT_EQ(sheet->GetFrameWindow(&frame), 0);
     RECT r;
     GetWindowRect(frame, &r);
     int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
@@ -294,5 +294,5 @@ TEST_F(PropertySheetTest, AStoredPlaceOffTheScreenGivesTheFirstPlace) {
     EXPECT_EQ(r.top, cy / 4);
     EXPECT_EQ(r.right - r.left, cx / 3);
     EXPECT_EQ(r.bottom - r.top, cy * 3 / 5);
-    ASSERT_EQ(sheet->Show(0), 0);
+    ASSERT_EQ(sheet->SetShowState(0), 0);
 }

@@ -2,7 +2,7 @@
 // the forms engine's property window. Open (slot 27) prepares the engine window for a
 // parent window; the window follows the active form through Update.
 #pragma once
-#include "kv/EditorComponent.h"
+#include "kv/EditorBase.h"
 
 // The platform's headers name their property-sheet function with a macro; the name is
 // this class's here.
@@ -16,7 +16,7 @@ class Form;
 inline constexpr int16_t EventPropertyWindowOpened = -9988;
 inline constexpr int16_t EventPropertyWindowClosed = -9989;
 
-class PropertySheet : public EditorComponent {
+class PropertySheet : public EditorBase {
 public:
     virtual KvStatus Update(int16_t show, Form* form, const char* controlName) = 0;   // 41
     virtual KvStatus GetCurrentForm(Form** out) = 0;                               // 42
