@@ -257,14 +257,23 @@ void INFOShowEIPBitmap(INFOWINDOW* window, HDC given, int row) {
     if (!given) ReleaseDC(window->list, dc);
 }
 
+namespace {
+
+// An owner-drawn row's background and text colour: highlighted when selected.
+void FillItem(INFOWINDOW* window, const DRAWITEMSTRUCT* item) {
+    bool selected = item->itemState & ODS_SELECTED;
+    SetTextColor(item->hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : window->style->fonts[2].colour);
+    FillRect(item->hDC, &item->rcItem,
+             selected ? Brush(window, kBrushHighlight, COLOR_HIGHLIGHT) : Brush(window, kBrushWindow, COLOR_WINDOW));
+}
+
+}  // namespace
+
 void INFOPaintDropListboxItem(INFOWINDOW* window, const DRAWITEMSTRUCT* item) {
     if (item->itemID == UINT(-1)) return;
     HDC dc = item->hDC;
     if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        bool selected = item->itemState & ODS_SELECTED;
-        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : window->style->fonts[2].colour);
-        FillRect(dc, &item->rcItem,
-                 selected ? Brush(window, kBrushHighlight, COLOR_HIGHLIGHT) : Brush(window, kBrushWindow, COLOR_WINDOW));
+        FillItem(window, item);
         char text[256] = "";
         if (SendMessageA(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0) < LRESULT(sizeof text))
             SendMessageA(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
@@ -281,10 +290,7 @@ void INFOPaintObjectsComboboxItem(INFOWINDOW* window, const DRAWITEMSTRUCT* item
     if (item->itemID == UINT(-1)) return;
     HDC dc = item->hDC;
     if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
-        bool selected = item->itemState & ODS_SELECTED;
-        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : window->style->fonts[2].colour);
-        FillRect(dc, &item->rcItem,
-                 selected ? Brush(window, kBrushHighlight, COLOR_HIGHLIGHT) : Brush(window, kBrushWindow, COLOR_WINDOW));
+        FillItem(window, item);
         char text[160] = "";
         if (SendMessageA(item->hwndItem, CB_GETLBTEXTLEN, item->itemID, 0) < LRESULT(sizeof text))
             SendMessageA(item->hwndItem, CB_GETLBTEXT, item->itemID, reinterpret_cast<LPARAM>(text));
