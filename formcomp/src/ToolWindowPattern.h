@@ -76,6 +76,7 @@ private:
     Form* currentForm_ = nullptr;        // not counted
     KvComponent* hostWindow_ = nullptr;  // one reference
     int16_t destroying_ = 0;
+    bool reported_ = false;              // the engine reported the window opened or closed during Show
     bool helpConnected_ = false;
     RECT rect_ = {};
 };
