@@ -1,6 +1,5 @@
 // The script editor's values for the tool-window pattern, and its own operations.
 #include "ScriptEditorComponent.h"
-#include "kv/HelpObject.h"
 
 namespace formcomp {
 namespace {
@@ -26,14 +25,7 @@ const ToolWindowKind kScriptWindow = {
 
 }  // namespace
 
-ScriptEditorImpl::ScriptEditorImpl() : tool_(*this, kScriptWindow) {}
-
-ScriptEditorImpl::~ScriptEditorImpl() { tool_.Close(); }
-
-KvStatus ScriptEditorImpl::Invoke(int16_t member, int16_t kind, KvPtrList*, void*) {
-    if (member == EventHelpRequested && kind == 0) return tool_.HelpRequested();
-    return KvOk;
-}
+ScriptEditorImpl::ScriptEditorImpl() : ToolWindowComponent(kScriptWindow) {}
 
 // The engine's answer is not the host's business: without an engine or an editor the
 // dialogs simply do not open.

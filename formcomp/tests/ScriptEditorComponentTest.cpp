@@ -4,6 +4,7 @@
 // window's place kept in kv.ini), and the designer's Edit commands reaching its text.
 #include "FormTestSupport.h"
 #include "ModalWatcher.h"
+#include "UserGestures.h"
 #include "kv/FormEditor.h"
 #include "kv/Loader.h"
 #include "kv/ScriptEditor.h"
@@ -33,14 +34,7 @@ struct ScriptEditorComponentTest : FormEnvironmentTest {
         EngineHandles(form, &engine, &engineForm);
     }
 
-    ScriptEditor* ManagersEditor() {
-        KvObject* shared = nullptr;
-        if (environment.cache->GetSharedObject(ServiceFormManager, &shared) != 0) return nullptr;
-        Hold(shared);
-        KvComponent* tool = nullptr;
-        if (static_cast<FormManager*>(shared)->GetToolWindow(0, &tool) != 0) return nullptr;
-        return Hold(static_cast<ScriptEditor*>(tool));
-    }
+    ScriptEditor* ManagersEditor() { return static_cast<ScriptEditor*>(ManagersToolWindow(0)); }
 
     HCTL Add(const char* name) {
         HCTL control = nullptr;
@@ -49,14 +43,7 @@ struct ScriptEditorComponentTest : FormEnvironmentTest {
         return control;
     }
 
-    HCTL Find(const char* name) {
-        for (HCTL object = TRGetFormControl(engine, engineForm); object; object = TRGetControl(object, 0x1003)) {
-            char found[64] = "";
-            TRGetControlName(object, found);
-            if (lstrcmpiA(found, name) == 0) return object;
-        }
-        return nullptr;
-    }
+    HCTL Find(const char* name) { return ControlNamed(engine, engineForm, name); }
 
     HWND EditorWindow(UINT which) {
         HWND window = nullptr;
@@ -64,22 +51,12 @@ struct ScriptEditorComponentTest : FormEnvironmentTest {
     }
 
     // Chooses a row of the editor's object (18) or event (19) list as the user does.
-    void Choose(UINT which, const char* row) {
-        HWND list = EditorWindow(which);
-        LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row));
-        ASSERT_GE(at, 0) << row;
-        SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
-        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
-    }
+    void Choose(UINT which, const char* row) { ASSERT_TRUE(ChooseRow(EditorWindow(which), row)) << row; }
 
     static std::string Text(HWND window) {
         char text[1024] = "";
         GetWindowTextA(window, text, sizeof text);
         return text;
-    }
-
-    static void Type(HWND edit, const std::string& text) {
-        for (char c : text) SendMessageA(edit, WM_CHAR, WPARAM(uint8_t(c)), 1);
     }
 
     static RECT Place(ScriptEditor* editor) {
@@ -242,7 +219,6 @@ TEST_F(ScriptEditorComponentTest, UndoAndRedoOfTheDesignerReachTheFocusedEditor)
     HWND edit = EditorWindow(17);
     ASSERT_TRUE(edit);
     Type(edit, "a\rb");
-    SetFocus(edit);
     ASSERT_EQ(GetFocus(), edit);
     LPARAM state = 30;   // undo
     ASSERT_EQ(TRFormAttrGet(engine, engineForm, 26, &state), 0);

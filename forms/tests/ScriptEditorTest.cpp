@@ -8,6 +8,7 @@
 #include "EngineFixture.h"
 #include "ModalWatcher.h"
 #include "PictureFixtures.h"
+#include "UserGestures.h"
 #include "../designer/Designer.h"
 #include "../designer/ScriptEditor.h"
 #include "../designer/VariableWindow.h"
@@ -52,12 +53,7 @@ protected:
         return editor;
     }
 
-    void Choose(HWND list, const char* name) {
-        LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
-        ASSERT_GE(at, 0) << name;
-        SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
-        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
-    }
+    void Choose(HWND list, const char* name) { ASSERT_TRUE(ChooseRow(list, name)) << name; }
 
     static std::string Selected(HWND list) {
         char text[128] = "";
