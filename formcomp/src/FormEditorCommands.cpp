@@ -5,26 +5,12 @@
 #include "kv/FormManager.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
+#include "kv/ScriptEditor.h"
 #include "kv.h"
 #include "FormImpl.h"
 
 namespace formcomp {
 namespace {
-
-// The script editor's operations this table calls (the editor class itself belongs to the
-// script editor's own library part; only these slots are fixed here).
-#define KV_SCRIPT_EDITOR_RESERVED(n) virtual KvStatus Reserved##n() = 0;
-class ScriptEditorCommands : public EditorBase {
-public:
-    KV_SCRIPT_EDITOR_RESERVED(41) KV_SCRIPT_EDITOR_RESERVED(42) KV_SCRIPT_EDITOR_RESERVED(43)
-    virtual KvStatus ShowFind() = 0;            // 44
-    virtual KvStatus ShowReplace() = 0;         // 45
-    KV_SCRIPT_EDITOR_RESERVED(46) KV_SCRIPT_EDITOR_RESERVED(47) KV_SCRIPT_EDITOR_RESERVED(48)
-    KV_SCRIPT_EDITOR_RESERVED(49) KV_SCRIPT_EDITOR_RESERVED(50) KV_SCRIPT_EDITOR_RESERVED(51)
-    KV_SCRIPT_EDITOR_RESERVED(52) KV_SCRIPT_EDITOR_RESERVED(53)
-    virtual KvStatus ToggleBreakpoint() = 0;    // 54
-};
-#undef KV_SCRIPT_EDITOR_RESERVED
 
 // Commands 20 to 30: the designer's alignment codes in command order.
 constexpr int kAlignmentOfCommand[] = {21, 22, 23, 24, 25, 26, 30, 31, 28, 27, 29};
@@ -99,7 +85,7 @@ KvStatus FormEditorImpl::ScriptEditorCommand(int32_t command) {
     KvStatus status = manager->GetToolWindow(0, &tool);
     manager->Release();
     if (status != KvOk || !tool) return KvFail;
-    auto* editor = static_cast<ScriptEditorCommands*>(tool);
+    auto* editor = static_cast<ScriptEditor*>(tool);
     if (command == EditorFind) status = editor->ShowFind();
     else if (command == EditorReplace) status = editor->ShowReplace();
     else {

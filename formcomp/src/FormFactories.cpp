@@ -11,13 +11,13 @@
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
 #include "PropertySheet.h"
+#include "ScriptEditorComponent.h"
 #include "wrappers/ControlClasses.h"
 
 namespace formcomp {
 namespace {
 
-// The editor classes: the FormEditor is made here; the property sheet and the script
-// editor make nothing yet, their factories exist so that the loader finds them.
+// The FormEditor's factory, which builds its class description from its table.
 class DesignerFactory : public KvFactory {
 public:
     using Maker = KvObject* (*)();
@@ -87,7 +87,7 @@ public:
 
 FormFactory formFactory;
 KvSimpleFactory<PropertySheetImpl> propertySheetFactory("PropertySheet");
-DesignerFactory scriptEditorFactory("ScriptEditor");
+KvSimpleFactory<ScriptEditorImpl> scriptEditorFactory("ScriptEditor");
 FormManagerFactory formManagerFactory;
 DesignerFactory formEditorFactory("FormEditor", &FormEditorClassTable,
                                   [] { return static_cast<KvObject*>(new (std::nothrow) FormEditorImpl()); });

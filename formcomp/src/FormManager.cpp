@@ -6,6 +6,7 @@
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/ProjectCache.h"
+#include "kv/ScriptEditor.h"
 #include "kv.h"
 #include "FormCallbacks.h"
 #include "FormImpl.h"
@@ -82,9 +83,11 @@ FormManagerImpl::~FormManagerImpl() {
     }
     DropEventProcedures();
     UnregisterAllControlModules();
-    // The property sheet keeps the place of a window that still stands.
-    if (propertySheet_) propertySheet_->Release();
-    propertySheet_ = nullptr;
+    // The tool windows keep the place of a window that still stands.
+    for (KvComponent** tool : {&propertySheet_, &scriptEditor_}) {
+        if (*tool) (*tool)->Release();
+        *tool = nullptr;
+    }
     // The callback must not reach a manager that is going away.
     if (engine_) TRAttrSet(engine_, 112, 0);
     if (engine_) TRDestroy(engine_);
@@ -155,7 +158,9 @@ KvStatus FormManagerImpl::OnClassRegistered(TRClass* cls) {
 KvStatus FormManagerImpl::ShowFormTools(UINT engineForm) {
     ShowPalette(int16_t(engineForm));
     PropertySheetNotify(engineForm, nullptr);
-    ScriptEditorNotify(engineForm, nullptr);
+    // A form coming back brings the script editor back as the user left it.
+    if (LOWORD(engineForm) && scriptEditor_) static_cast<ScriptEditor*>(scriptEditor_)->Suspend(int16_t(engineForm));
+    else ScriptEditorNotify(engineForm, nullptr);
     return KvOk;
 }
 

@@ -24,9 +24,9 @@ public:
     KvStatus CreateToolWindows(HWND parent) override;
     KvStatus ShowFormTools(UINT engineForm) override;
     KvStatus PropertySheetNotify(intptr_t value, Form* form) override;
-    KvStatus PropertySheetNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
-    KvStatus ScriptEditorNotify(intptr_t, Form*) override { return KvFail; }
-    KvStatus ScriptEditorNotifyForEditor(intptr_t, KvComponent*) override { return KvFail; }
+    KvStatus PropertySheetNotifyForEditor(intptr_t value, KvComponent* editor) override;
+    KvStatus ScriptEditorNotify(intptr_t value, Form* form) override;
+    KvStatus ScriptEditorNotifyForEditor(intptr_t value, KvComponent* editor) override;
     KvStatus ShowPalette(int16_t show) override;
     KvStatus MovePalette(int16_t x, int16_t y, int16_t width, int16_t height) override;
     KvStatus MovePaletteTo(int16_t x, int16_t y) override;

@@ -1,15 +1,18 @@
-// The FormManager's tool windows of the development host: the property sheet (and the
-// script editor once its component exists), made when the manager starts, told which
-// form to follow, closed for a run and brought back after it.
+// The FormManager's tool windows of the development host: the property sheet and the
+// script editor, made when the manager starts, told which form to follow, closed for a
+// run and brought back after it.
 #include "FormManagerImpl.h"
+#include "kv/FormEditor.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
 #include "kv/PropertySheet.h"
+#include "kv/ScriptEditor.h"
 
 namespace formcomp {
 namespace {
 
 PropertySheet* Sheet(KvComponent* component) { return static_cast<PropertySheet*>(component); }
+ScriptEditor* Scripts(KvComponent* component) { return static_cast<ScriptEditor*>(component); }
 
 // A tool-window component of the class, or null when its library makes none.
 KvComponent* CreateTool(ProjectCache* cache, const char* className) {
@@ -20,6 +23,13 @@ KvComponent* CreateTool(ProjectCache* cache, const char* className) {
     return static_cast<KvComponent*>(object);
 }
 
+// The form a form editor edits, with a reference; null for no editor.
+Form* FormOfEditor(KvComponent* editor) {
+    Form* form = nullptr;
+    if (editor && static_cast<FormEditor*>(editor)->GetForm(&form) != KvOk) form = nullptr;
+    return form;
+}
+
 }  // namespace
 
 KvStatus FormManagerImpl::CreateToolWindows(HWND parent) {
@@ -28,6 +38,8 @@ KvStatus FormManagerImpl::CreateToolWindows(HWND parent) {
     if (!cache) return KvFail;
     if (!propertySheet_ && (propertySheet_ = CreateTool(cache, "PropertySheet")) != nullptr)
         Sheet(propertySheet_)->Open(parent, hostKind_);
+    if (!scriptEditor_ && (scriptEditor_ = CreateTool(cache, "ScriptEditor")) != nullptr)
+        Scripts(scriptEditor_)->Open(parent, hostKind_);
     return KvOk;
 }
 
@@ -36,35 +48,72 @@ KvStatus FormManagerImpl::PropertySheetNotify(intptr_t value, Form* form) {
     return Sheet(propertySheet_)->Update(int16_t(value), form, nullptr);
 }
 
+KvStatus FormManagerImpl::ScriptEditorNotify(intptr_t value, Form* form) {
+    if (!scriptEditor_) return KvFail;
+    return Scripts(scriptEditor_)->Update(int16_t(value), form, nullptr);
+}
+
+KvStatus FormManagerImpl::PropertySheetNotifyForEditor(intptr_t value, KvComponent* editor) {
+    Form* form = FormOfEditor(editor);
+    KvStatus status = PropertySheetNotify(value, form);
+    if (form) form->Release();
+    return status;
+}
+
+KvStatus FormManagerImpl::ScriptEditorNotifyForEditor(intptr_t value, KvComponent* editor) {
+    Form* form = FormOfEditor(editor);
+    KvStatus status = ScriptEditorNotify(value, form);
+    if (form) form->Release();
+    return status;
+}
+
 KvStatus FormManagerImpl::ToolWindowClosed(int32_t kind) {
     lastToolWindow_ = 3;
-    if (kind == 1 && propertySheet_) {
-        if (running_) Sheet(propertySheet_)->WindowClosed();
-        else Sheet(propertySheet_)->WindowHidden();
-    }
+    KvComponent* tool = kind == 0 ? scriptEditor_ : kind == 1 ? propertySheet_ : nullptr;
+    if (tool && running_) kind == 0 ? Scripts(tool)->WindowClosed() : Sheet(tool)->WindowClosed();
+    else if (tool) kind == 0 ? Scripts(tool)->WindowHidden() : Sheet(tool)->WindowHidden();
     return KvOk;
 }
 
 KvStatus FormManagerImpl::ToolWindowOpening(int32_t kind) {
     lastToolWindow_ = kind;
     if (hostKind_ != HostWorkbench) return KvFail;
+    if (kind == 0 && scriptEditor_) Scripts(scriptEditor_)->WindowOpened();
     if (kind == 1 && propertySheet_) Sheet(propertySheet_)->WindowOpened();
     return KvOk;
 }
 
 void FormManagerImpl::SelectToolWindowHelp(LPARAM kind) {
     if (kind == 2 && propertySheet_) Sheet(propertySheet_)->SelectHelp(900210);
-    else if (kind == 3 && scriptEditor_) UseHelp(GetFactory(), 900202, false);
+    else if (kind == 3 && scriptEditor_) Scripts(scriptEditor_)->SelectHelp(900202);
     else return;
     if (activeRunForm_) activeRunForm_->DesignActivate(0);
 }
 
 void FormManagerImpl::SuspendToolWindows() {
     if (propertySheet_) Sheet(propertySheet_)->DestroyToolWindow();
+    if (scriptEditor_) Scripts(scriptEditor_)->DestroyToolWindow();
 }
 
+// After a run that ended in errors the script editor opens on the last form with an error
+// (the engine places it on the error); otherwise it comes back as it was.
 void FormManagerImpl::RestoreToolWindows() {
     if (propertySheet_) Sheet(propertySheet_)->RecreateWindow();
+    if (!scriptEditor_) return;
+    if (!runErrorKind_) {
+        Scripts(scriptEditor_)->RecreateWindow();
+        return;
+    }
+    runErrorKind_ = 0;
+    Form* erring = nullptr;
+    while (errorForms_.GetCount() > 0) {
+        erring = static_cast<Form*>(errorForms_.GetAt(0));
+        errorForms_.RemoveAt(0);
+        erring->SetShowState(1);
+    }
+    HWND window = nullptr;
+    if (Scripts(scriptEditor_)->GetFrameWindow(&window) == KvOk && window && IsWindow(window)) ::DestroyWindow(window);
+    Scripts(scriptEditor_)->Update(1, erring, nullptr);
 }
 
 }  // namespace formcomp

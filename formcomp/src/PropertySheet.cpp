@@ -1,6 +1,5 @@
 // The property sheet's values for the tool-window pattern.
 #include "PropertySheet.h"
-#include "kv/HelpObject.h"
 
 namespace formcomp {
 namespace {
@@ -27,13 +26,6 @@ const ToolWindowKind kPropertyWindow = {
 
 }  // namespace
 
-PropertySheetImpl::PropertySheetImpl() : tool_(*this, kPropertyWindow) {}
-
-PropertySheetImpl::~PropertySheetImpl() { tool_.Close(); }
-
-KvStatus PropertySheetImpl::Invoke(int16_t member, int16_t kind, KvPtrList*, void*) {
-    if (member == EventHelpRequested && kind == 0) return tool_.HelpRequested();
-    return KvOk;
-}
+PropertySheetImpl::PropertySheetImpl() : ToolWindowComponent(kPropertyWindow) {}
 
 }  // namespace formcomp

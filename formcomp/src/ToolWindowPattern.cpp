@@ -156,6 +156,9 @@ KvStatus ToolWindowPattern::Show(int16_t state) {
     if (!engine_) return KvFail;
     HWND window = EngineWindow();
     if (!state && window && !IsIconic(window)) GetWindowRect(window, &rect_);
+    // The engine may report the opening or closing itself while it makes or destroys the
+    // window (host messages 22 to 24); the sinks and the workbench hear of it once.
+    reported_ = false;
     TRAttrSet(engine_, kind_.showAttribute, state ? 0 : 1);
     auto* cache = Service<ProjectCache>(owner_, ServiceCache);
     if (!cache) return KvOk;
@@ -164,12 +167,12 @@ KvStatus ToolWindowPattern::Show(int16_t state) {
     cache->Release();
     if (!manager) return KvOk;
     if (!state) {
-        WindowClosed();
+        if (!reported_) WindowClosed();
         TellWorkbench(1);
     } else if ((window = EngineWindow()) != nullptr) {
         // Only a window the engine made is reported open: a host that shows its own
         // keeps the sinks and the workbench as they were.
-        static_cast<FormManager*>(manager)->ToolWindowOpening(kind_.managerKind);
+        if (!reported_) static_cast<FormManager*>(manager)->ToolWindowOpening(kind_.managerKind);
         TellWorkbench(3);
         ShowWindow(window, SW_SHOWNORMAL);
         BringWindowToTop(window);
@@ -221,6 +224,7 @@ KvStatus ToolWindowPattern::SetCurrentForm(Form* form) {
 }
 
 KvStatus ToolWindowPattern::WindowOpened() {
+    reported_ = true;
     shown_ = 1;
     FireWithOwner(kind_.openedEvent);
     TellWorkbench(3);
@@ -228,6 +232,7 @@ KvStatus ToolWindowPattern::WindowOpened() {
 }
 
 KvStatus ToolWindowPattern::WindowClosed() {
+    reported_ = true;
     FireWithOwner(kind_.closedEvent);
     // The engine keeps the window's last place in its style block; a minimised window
     // leaves no size worth keeping.

@@ -8,6 +8,8 @@
 #include "kv/KvComponent.h"
 #include "kv/Form.h"
 #include "kv.h"
+#include "kv/EditorBase.h"
+#include "kv/HelpObject.h"
 
 namespace formcomp {
 
@@ -76,8 +78,53 @@ private:
     Form* currentForm_ = nullptr;        // not counted
     KvComponent* hostWindow_ = nullptr;  // one reference
     int16_t destroying_ = 0;
+    bool reported_ = false;              // the engine reported the window opened or closed during Show
     bool helpConnected_ = false;
     RECT rect_ = {};
+};
+
+// A tool-window component over its interface (the property sheet's or the script
+// editor's): the editor slots and the shared operations answered through one pattern;
+// the help object's EventHelpRequested reaches the engine.
+template <class Interface>
+class ToolWindowComponent : public Interface {
+public:
+    explicit ToolWindowComponent(const ToolWindowKind& kind) : tool_(*this, kind) {}
+    ~ToolWindowComponent() override { tool_.Close(); }
+
+    KvStatus Invoke(int16_t member, int16_t kind, KvPtrList*, void*) override {
+        return member == EventHelpRequested && kind == 0 ? tool_.HelpRequested() : KvOk;
+    }
+
+    KvStatus Open(HWND parent, int32_t) override { return tool_.Create(parent); }
+    KvStatus SetParent(HWND window) override { return tool_.SetParent(window); }
+    KvStatus GetFrameWindow(HWND* out) override { return tool_.GetWindow(out); }
+    KvStatus SetShowState(int16_t state) override { return tool_.Show(state); }
+    KvStatus SelectHelp(int32_t context) override { return tool_.SelectHelp(context); }
+    KvStatus OpenDescription(CompDesc*, KvComponent*) override { return KvOk; }
+    KvStatus TranslateAccelerator(MSG*) override { return KvFail; }
+    KvStatus Save(uint32_t) override { return KvOk; }
+    using EditorBase::Save;
+    KvStatus Reserved35() override { return KvOk; }
+    KvStatus ExecuteCommand(int32_t) override { return KvFail; }
+    KvStatus Reserved37() override { return KvFail; }
+    KvStatus Reserved38(intptr_t) override { return KvFail; }
+    KvStatus Reserved39() override { return KvFail; }
+    KvStatus Print(KvPtrList*) override { return KvFail; }
+
+    KvStatus GetCurrentForm(Form** out) override { return tool_.GetCurrentForm(out); }
+    KvStatus SetCurrentForm(Form* form) override { return tool_.SetCurrentForm(form); }
+    KvStatus WindowOpened() override { return tool_.WindowOpened(); }
+    KvStatus WindowClosed() override { return tool_.WindowClosed(); }
+    KvStatus Move(int16_t x, int16_t y, int16_t width, int16_t height) override { return tool_.Move(x, y, width, height); }
+    KvStatus MoveTo(int16_t x, int16_t y) override { return tool_.MoveTo(x, y); }
+    KvStatus WindowHidden() override { return tool_.WindowHidden(); }
+    KvStatus Suspend(int16_t restore) override { return tool_.Suspend(restore); }
+    KvStatus DestroyToolWindow() override { return tool_.DestroyWindow(); }
+    KvStatus RecreateWindow() override { return tool_.RecreateWindow(); }
+
+protected:
+    ToolWindowPattern tool_;
 };
 
 }  // namespace formcomp

@@ -205,6 +205,27 @@ struct FormEnvironmentTest : ::testing::Test {
         builder->Release();
     }
 
+    // The form's object of that name (compared without regard to case), or null.
+    static HCTL ControlNamed(UINT engine, UINT engineForm, const char* name) {
+        for (HCTL object = TRGetFormControl(engine, engineForm); object; object = TRGetControl(object, 0x1003)) {
+            char found[64] = "";
+            TRGetControlName(object, found);
+            if (lstrcmpiA(found, name) == 0) return object;
+        }
+        return nullptr;
+    }
+
+    // The shared FormManager's tool-window component of that kind (0 the script editor,
+    // 1 the property sheet), held by the test; null when it has none.
+    KvComponent* ManagersToolWindow(int32_t kind) {
+        KvObject* shared = nullptr;
+        if (environment.cache->GetSharedObject(ServiceFormManager, &shared) != 0) return nullptr;
+        Hold(shared);
+        KvComponent* tool = nullptr;
+        if (static_cast<FormManager*>(shared)->GetToolWindow(kind, &tool) != 0) return nullptr;
+        return Hold(tool);
+    }
+
     static Form* FormOf(Instance* instance) {
         KvComponent* implementation = nullptr;
         if (!instance || instance->GetImplementation(&implementation) != 0) return nullptr;

@@ -43,14 +43,7 @@ struct PropertySheetTest : FormEnvironmentTest {
         return opened;
     }
 
-    PropertySheet* ManagersSheet() {
-        KvObject* shared = nullptr;
-        if (environment.cache->GetSharedObject(ServiceFormManager, &shared) != 0) return nullptr;
-        Hold(shared);
-        KvComponent* tool = nullptr;
-        if (static_cast<FormManager*>(shared)->GetToolWindow(1, &tool) != 0) return nullptr;
-        return Hold(static_cast<PropertySheet*>(tool));
-    }
+    PropertySheet* ManagersSheet() { return static_cast<PropertySheet*>(ManagersToolWindow(1)); }
 
     HCTL Add(const char* className, const char* name) {
         HCTL control = nullptr;
@@ -59,14 +52,7 @@ struct PropertySheetTest : FormEnvironmentTest {
         return control;
     }
 
-    HCTL Find(const char* name) {
-        for (HCTL object = TRGetFormControl(engine, engineForm); object; object = TRGetControl(object, 0x1003)) {
-            char found[64] = "";
-            TRGetControlName(object, found);
-            if (lstrcmpiA(found, name) == 0) return object;
-        }
-        return nullptr;
-    }
+    HCTL Find(const char* name) { return ControlNamed(engine, engineForm, name); }
 
     // The value as the engine formats it for display.
     static std::string Shown(HCTL object, const char* property) {

@@ -6,6 +6,7 @@
 #include "Designer.h"
 #include "FileLayer.h"
 #include "PasteRecords.h"
+#include "ScriptEditor.h"
 
 const char kObjectFormatName[] = "Trellimore Object(s)";
 const char kMenuFormatName[] = "Trellimore Menu(s)";
@@ -216,8 +217,7 @@ int ICLIPPasteFromClipboard(TRForm* form) {
 
 namespace {
 
-// Text windows of the tool windows are not part of this engine build: the commands fall
-// to the menu bar when it is selected, else to the objects.
+// The menu bar's share of the commands while it is selected.
 int MenuCommand(TRForm* form, UINT command) {
     switch (command) {
     case kCopy: return ICLIPCopyMenu(form->menuBar, -1, 4);
@@ -344,7 +344,11 @@ int ICLIPProcessClipboard(void* formArgument, UINT command, UINT target) {
         RunModeCommand(command);
         return 0;
     }
-    if (!target) target = MenuBarSelected(form) ? 4 : 1;
+    int done = 0;
+    if (SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, target))
+        if (ScriptEditorEditCommand(editor, command, &done)) return done;
+    // The property window takes no Edit commands: they fall to the menu bar or the objects.
+    if (target == 0 || target == 2 || target == 3) target = MenuBarSelected(form) ? 4 : 1;
     if (target == 4) return MenuCommand(form, command);
     switch (command) {
     case kCopy: return CopyObjects(form);
@@ -359,12 +363,13 @@ int ICLIPProcessClipboard(void* formArgument, UINT command, UINT target) {
     }
 }
 
-int ICLIPGetClipboardState(void* formArgument, UINT command) {
+int ICLIPGetClipboardState(void* formArgument, UINT command, UINT kind) {
     auto* form = static_cast<TRForm*>(formArgument);
     if (!FormIsDesign(form)) {
         HWND focus = GetFocus();
         return focus && IsChild(form->surface, focus) ? 1 : 0;
     }
+    if (SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, kind)) return ScriptEditorEditState(editor, command);
     int count = MenuBarSelected(form) ? 1 : form->selectedCount;
     switch (command) {
     case kCopy: case kCut: case kDelete: return count >= 1;

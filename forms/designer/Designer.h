@@ -63,7 +63,7 @@ KV_API int ICLIPPasteObjects(TRFile* file, void* form, BOOL undo);
 // An Edit command (26 copy, 27 cut, 28 paste, 29 paste special, 30 undo, 31 empty the
 // clipboard, 32 delete, 44 redo); target 0 finds where it goes.
 KV_API int ICLIPProcessClipboard(void* form, UINT command, UINT target);
-KV_API int ICLIPGetClipboardState(void* form, UINT command);
+KV_API int ICLIPGetClipboardState(void* form, UINT command, UINT kind);
 KV_API int TREmptyClipboard(HWND window);
 KV_API UINT TRClipboardRegisterFormat(const char* name);
 KV_API int TRClipboardIsFormatAvailable(UINT format);

@@ -115,3 +115,9 @@ extern WNDPROC g_scriptEditPrevious, g_scriptComboPrevious;
 void ScriptDestroyFindReplace(SCRIPTWINDOW* editor);
 // The object a list row names, or the form's menu object.
 IObject* ScriptFindObject(TRForm* form, const char* name);
+// The designer's Edit commands aimed at the script editor (ScriptEditorEdit.cpp): the
+// editor they go to (target 3, or 0 while it has the focus or is the active window), or
+// null; the command done (false when it is not a text command); its enable state.
+SCRIPTWINDOW* ScriptEditorEditTarget(TRForm* form, UINT target);
+bool ScriptEditorEditCommand(SCRIPTWINDOW* editor, UINT command, int* result);
+int ScriptEditorEditState(SCRIPTWINDOW* editor, UINT command);

@@ -152,16 +152,17 @@ int ExportText(TRForm* form, LPARAM value) {
 
 const UINT kFormFlagOfAttribute[] = {0x01, 0x02, 0x04, 0x08};  // attributes 47 to 50
 
-// Edit commands of attribute 26: only delete works on the designer's selection.
-// The Edit commands go to the designer's clipboard; a damaged paste is refused.
+// The Edit commands of attribute 26 (the command in the low word, its target in the high
+// word, 0 for the window that holds the user) go to the designer's clipboard; a damaged
+// paste is refused.
 int EditCommandSet(TRForm* form, LPARAM value) {
-    int result = ICLIPProcessClipboard(form, LOWORD(value), 0);
+    int result = ICLIPProcessClipboard(form, LOWORD(value), HIWORD(value));
     return result < 0 ? result : TRE_OK;
 }
 
 // A disabled command clears the value's low word; an enabled one leaves the value alone.
 void EditCommandState(TRForm* form, LPARAM* value) {
-    if (!ICLIPGetClipboardState(form, LOWORD(*value))) *value &= ~LPARAM(0xFFFF);
+    if (!ICLIPGetClipboardState(form, LOWORD(*value), HIWORD(*value))) *value &= ~LPARAM(0xFFFF);
 }
 
 int ClearMarks(TRForm* form) {

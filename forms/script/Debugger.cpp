@@ -2,7 +2,11 @@
 // breakpoints of the Basic engine while an event of the form runs, the stop at which the
 // script editor chooses how a suspended event procedure goes on, and the variables of the
 // stopped procedure listed for the variable window and changed from it.
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,11 +118,53 @@ bool HexMode(TRMacro* macro) {
     return path && GetPrivateProfileIntA("Trellimore", "HexMode", 0, path) != 0;
 }
 
+// The whole text as one number: blanks around it are allowed, nothing else after it. An
+// integer may be written in hex ("&H" and up to eight digits, the form the window lists
+// in hex mode, read as a 32-bit word) so that a listed value can be entered again.
+bool WholeInteger(const char* text, int64_t low, int64_t high, int64_t* out) {
+    while (*text == ' ' || *text == '\t') ++text;
+    char* end = nullptr;
+    int64_t value = 0;
+    errno = 0;
+    if (text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
+        const char* digits = text + 2;
+        if (!isxdigit(static_cast<unsigned char>(*digits)) || digits[1] == 'x' || digits[1] == 'X') return false;
+        unsigned long long word = strtoull(digits, &end, 16);
+        if (end - digits > 8) return false;
+        value = int32_t(uint32_t(word));
+    } else {
+        const char* digits = text + (*text == '+' || *text == '-');
+        if (!isdigit(static_cast<unsigned char>(*digits))) return false;
+        value = strtoll(text, &end, 10);
+    }
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end || errno == ERANGE || value < low || value > high) return false;
+    *out = value;
+    return true;
+}
+
+// A decimal number with an optional fraction and exponent, finite and at most `largest`
+// in size; no hex floats, infinities or NaNs, which the C library would take.
+bool WholeReal(const char* text, double largest, double* out) {
+    while (*text == ' ' || *text == '\t') ++text;
+    if (strspn(text, "0123456789.eE+- \t") != strlen(text) || !strpbrk(text, "0123456789")) return false;
+    char* end = nullptr;
+    errno = 0;
+    double value = strtod(text, &end);
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end || !std::isfinite(value) || std::fabs(value) > largest) return false;
+    *out = value;
+    return true;
+}
+
 // Stores the text into the variable by its type and gives the text it now shows; false
-// for a type the variable window does not change.
+// for a type the variable window does not change and for a text that is not wholly a
+// value of the variable's type (the variable keeps its value).
 bool Store(TRMacro* macro, const ZEL_VAR_INFO& v, const char* text, std::string* shown) {
     void* place = ZelEngineAddressToPointer(v.address);
     if (!place || (v.dataType & kArrayBits)) return false;
+    int64_t whole = 0;
+    double real = 0;
     switch (v.dataType & 0xFFFF) {
     case kDtString: {
         size_t length = strlen(text);
@@ -128,37 +174,34 @@ bool Store(TRMacro* macro, const ZEL_VAR_INFO& v, const char* text, std::string*
         *shown = text;
         return true;
     }
-    case kDtInteger: {
-        auto value = int16_t(atoi(text));
-        *static_cast<int16_t*>(place) = value;
-        *shown = Formatted("%d", value);
+    case kDtInteger:
+        if (!WholeInteger(text, INT16_MIN, INT16_MAX, &whole)) return false;
+        *static_cast<int16_t*>(place) = int16_t(whole);
+        *shown = Formatted("%d", int(whole));
         return true;
-    }
-    case kDtLong: {
-        auto value = int32_t(atol(text));
-        *static_cast<int32_t*>(place) = value;
-        *shown = Formatted("%ld", long(value));
+    case kDtLong:
+        if (!WholeInteger(text, INT32_MIN, INT32_MAX, &whole)) return false;
+        *static_cast<int32_t*>(place) = int32_t(whole);
+        *shown = Formatted("%ld", long(whole));
         return true;
-    }
     case kDtSingle: {
-        auto value = float(atof(text));
+        if (!WholeReal(text, FLT_MAX, &real)) return false;
+        auto value = float(real);
         *static_cast<float*>(place) = value;
         *shown = Formatted("%.2f", double(value));
         return true;
     }
-    case kDtDouble: {
-        double value = atof(text);
-        *static_cast<double*>(place) = value;
-        *shown = Formatted("%f", value);
+    case kDtDouble:
+        if (!WholeReal(text, DBL_MAX, &real)) return false;
+        *static_cast<double*>(place) = real;
+        *shown = Formatted("%f", real);
         return true;
-    }
-    case kDtCurrency: {
+    case kDtCurrency:
         // The whole 64-bit scaled value, so that large and negative amounts stay whole.
-        double value = atof(text);
-        *static_cast<int64_t*>(place) = int64_t(std::llround(value * 10000.0));
-        *shown = Formatted("%.2f", value);
+        if (!WholeReal(text, 922337203685477.0, &real)) return false;
+        *static_cast<int64_t*>(place) = int64_t(std::llround(real * 10000.0));
+        *shown = Formatted("%.2f", real);
         return true;
-    }
     default: return false;
     }
 }

@@ -44,6 +44,14 @@ int Depth(TRMacro* macro) {
     return ZelGetThreadInfo(APITopThread(macro), &info, sizeof info) == 0 ? info.depth : 0;
 }
 
+// The module line a stop shows: the error's line, or for an interruption (a step), which
+// records none, the statement the thread stands at.
+int StopLine(TRMacro* macro, const ZEL_ERROR_INFO& error) {
+    if (error.line) return int(error.line);
+    ZEL_THREAD_INFO thread{};
+    return ZelGetThreadInfo(APITopThread(macro), &thread, sizeof thread) == 0 ? int(thread.line) : 0;
+}
+
 // Runs the stopped procedure to its next statement, running any call it makes whole;
 // the result is that of the last resume (the interruption at the statement reached, a
 // breakpoint on the way, an error, or 0 when the procedure ended). Without a known call
@@ -200,7 +208,7 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
             return endWithout(1);
         }
         g_breakRequest = false;
-        LPARAM command = APIHostRequest(macro, 3, info.line);
+        LPARAM command = APIHostRequest(macro, 3, StopLine(macro, info));
         switch (command) {
         case 5:
             APIHostError(macro, 1, 0, info.line, 0, LPARAM("Cannot break into debugger"));

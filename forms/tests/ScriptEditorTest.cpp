@@ -8,6 +8,7 @@
 #include "EngineFixture.h"
 #include "ModalWatcher.h"
 #include "PictureFixtures.h"
+#include "UserGestures.h"
 #include "../designer/Designer.h"
 #include "../designer/ScriptEditor.h"
 #include "../designer/VariableWindow.h"
@@ -52,12 +53,7 @@ protected:
         return editor;
     }
 
-    void Choose(HWND list, const char* name) {
-        LRESULT at = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
-        ASSERT_GE(at, 0) << name;
-        SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
-        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE), LPARAM(list));
-    }
+    void Choose(HWND list, const char* name) { ASSERT_TRUE(ChooseRow(list, name)) << name; }
 
     static std::string Selected(HWND list) {
         char text[128] = "";
@@ -406,9 +402,12 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
         EXPECT_EQ(ListBoxLines(variables->list)[SendMessageA(variables->list, LB_GETCURSEL, 0, 0)], "n%\t7");
         Key(stopped->edit, VK_F8);   // step into
     });
+    std::string afterStep;
     driver.acts.push_back([&] {
         SCRIPTWINDOW* stopped = Editor();
         ASSERT_TRUE(stopped);
+        afterStep = Selected(stopped->objects) + "." + Selected(stopped->events) + " " +
+                    std::to_string(CaretLine(stopped->edit)) + ":" + std::to_string(IOBJGetLineMarks(button, "Click", 3));
         Key(stopped->edit, VK_F5, true);   // continue
     });
     host.answer = [&](const HostMessage& m) -> LPARAM {
@@ -435,6 +434,7 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     EXPECT_FALSE(driver.overran);
     EXPECT_EQ(driver.stops, 2);
     EXPECT_EQ(stopMarks, "2:5") << "the stop line carries the breakpoint and the stop mark";
+    EXPECT_EQ(afterStep, std::string(IOBJGetName(button)) + ".Click 3:4") << "the step stops on the next line of the procedure";
     EXPECT_NE(listedAtStop.find("n%\t2|"), std::string::npos) << listedAtStop;
     EXPECT_NE(listedAtStop.find("*GLOBALS|"), std::string::npos) << listedAtStop;
     EXPECT_EQ(badValue, "Bad value");

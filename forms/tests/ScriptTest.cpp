@@ -507,7 +507,7 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
         listedInHex = ListBoxLines(list);
         WritePrivateProfileStringA("Trellimore", "HexMode", nullptr, settings);
         char text[32] = "";
-        setAnswer = APISetVariable(macro, "count", "12abc", text, sizeof text);
+        setAnswer = APISetVariable(macro, "count", " 12 ", text, sizeof text);
         newText = text;
         moneyAnswer = APISetVariable(macro, "money", "-250000.25", text, sizeof text);
         moneyText = text;
@@ -552,6 +552,73 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
     DestroyWindow(list);
     memcpy(record->iniFile, sharedSettings, sizeof sharedSettings);
     DeleteFileA(ownSettings.c_str());
+}
+
+// A value typed for a variable is taken only when the whole text is a value of the
+// variable's type that fits it; anything else is refused and the variable keeps its value.
+TEST_F(ScriptedForm, AVariableTakesOnlyAWholeValueThatFitsItsType) {
+    Declarations("Dim n As Integer\r\nDim big As Long\r\nDim ratio As Single\r\nDim exact As Double\r\n"
+                 "Dim money As Currency\r\nDim word As String");
+    Script(button, "Click", "n = 3\r\nPrint \"x\"");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* shown;              // null: refused
+        const char* listed = nullptr;   // the list's value text, where it differs from the shown one
+    };
+    const Case cases[] = {
+        {"n", "12", "12"},           {"n", " -7 ", "-7"},        {"n", "&Hffffffff", "-1"},
+        {"n", "abc", nullptr},       {"n", "12abc", nullptr},    {"n", "32768", nullptr},
+        {"n", "-32769", nullptr},    {"n", "", nullptr},         {"n", "1.5", nullptr},
+        {"n", "&H1ffffffff", nullptr},
+        {"big", "70000", "70000"},   {"big", "2147483648", nullptr}, {"big", "12abc", nullptr},
+        {"ratio", "1.5", "1.50", "1.500000"},    {"ratio", "1e39", nullptr}, {"ratio", "abc", nullptr},
+        {"ratio", "0x10", nullptr},  {"ratio", "inf", nullptr},
+        {"exact", "2.5e3", "2500.000000"}, {"exact", "1e400", nullptr}, {"exact", "nan", nullptr},
+        {"exact", "1.2.3", nullptr},
+        {"money", "-250000.25", "-250000.25"}, {"money", "1e16", nullptr}, {"money", "12abc", nullptr},
+        {"word", "12abc", "12abc"},
+    };
+    HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::string> failures;
+    int stops = 0;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id != 1 || !Record(form)->stopped) return 0;
+        ++stops;
+        void* macro = Record(form)->scriptModule;
+        // The variable's listed line: its name, its type mark, a tab and its value.
+        auto line = [&](const std::string& name) {
+            SendMessageA(list, LB_RESETCONTENT, 0, 0);
+            APIEnumVariables(macro, list, 0);
+            for (const std::string& listed : ListBoxLines(list))
+                if (listed.size() > name.size() + 1 && listed.compare(0, name.size(), name) == 0 &&
+                    listed[name.size() + 1] == '\t')
+                    return listed;
+            return std::string("(not listed)");
+        };
+        for (const Case& c : cases) {
+            std::string before = line(c.name);
+            char text[64] = "";
+            int answer = APISetVariable(macro, c.name, c.text, text, sizeof text);
+            std::string after = line(c.name);
+            std::string what = std::string(c.name) + " \"" + c.text + "\": ";
+            if (c.shown && (answer != 0 || text != std::string(c.shown) || after.substr(after.find('\t') + 1) != (c.listed ? c.listed : c.shown)))
+                failures.push_back(what + "answer " + std::to_string(answer) + ", shown " + text + ", listed " + after);
+            if (!c.shown && (answer != 1 || after != before))
+                failures.push_back(what + "answer " + std::to_string(answer) + ", listed " + before + " -> " + after);
+        }
+        Record(form)->resumeCommand = 2;   // continue
+        Record(form)->stopped = 0;
+        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // wakes the stop's message loop
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
+    ASSERT_TRUE(Runs());
+    Click(button);
+    DestroyWindow(list);
+    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
 }
 
 // The script editor answers a stop with a command: step into stops again at the next

@@ -22,6 +22,15 @@ inline void Type(HWND window, const char* text) {
     for (const char* c = text; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(static_cast<unsigned char>(*c)), 1);
 }
 
+// Chooses a row of a combo box by its text as a user does: selected, then the owner told.
+inline bool ChooseRow(HWND combo, const char* row) {
+    LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(row));
+    if (at < 0) return false;
+    SendMessageA(combo, CB_SETCURSEL, WPARAM(at), 0);
+    SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), LPARAM(combo));
+    return true;
+}
+
 inline void Pump(DWORD milliseconds = 0) {
     DWORD until = GetTickCount() + milliseconds;
     MSG message;

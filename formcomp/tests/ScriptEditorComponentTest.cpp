@@ -1,0 +1,246 @@
+// The development host's script editor: the engine's script editor window owned by the
+// ScriptEditor component, driven through the component's operations as a development host
+// drives them (show a form's scripts, find and replace across events, a breakpoint, the
+// window's place kept in kv.ini), and the designer's Edit commands reaching its text.
+#include "FormTestSupport.h"
+#include "ModalWatcher.h"
+#include "UserGestures.h"
+#include "kv/FormEditor.h"
+#include "kv/Loader.h"
+#include "kv/ScriptEditor.h"
+
+extern "C" {
+UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
+}
+
+namespace {
+
+struct ScriptEditorComponentTest : FormEnvironmentTest {
+    ScriptEditorComponentTest() : FormEnvironmentTest(DesignLibraries()) {}
+    FormEditor* designer = nullptr;
+    Form* form = nullptr;
+    UINT engine = 0, engineForm = 0;
+
+    // The project's form "Main" in a form editor, as the development host opens it.
+    void SetUp() override {
+        FormEnvironmentTest::SetUp();
+        KvObject* object = nullptr;
+        ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
+        designer = Hold(static_cast<FormEditor*>(object));
+        ASSERT_EQ(designer->OpenDescription(Member(project, "Main"), project), 0);
+        ASSERT_EQ(designer->Open(nullptr, HostWorkbench), 0);
+        ASSERT_EQ(designer->GetForm(&form), 0);
+        form->Release();
+        EngineHandles(form, &engine, &engineForm);
+    }
+
+    ScriptEditor* ManagersEditor() { return static_cast<ScriptEditor*>(ManagersToolWindow(0)); }
+
+    HCTL Add(const char* name) {
+        HCTL control = nullptr;
+        EXPECT_EQ(TRFormAddControl(engine, engineForm, "KVPushButton", nullptr, &control), 0);
+        if (control) IOBJSetName(control, name);
+        return control;
+    }
+
+    HCTL Find(const char* name) { return ControlNamed(engine, engineForm, name); }
+
+    HWND EditorWindow(UINT which) {
+        HWND window = nullptr;
+        return TRGetHWND(engine, which, &window) == 0 ? window : nullptr;
+    }
+
+    // Chooses a row of the editor's object (18) or event (19) list as the user does.
+    void Choose(UINT which, const char* row) { ASSERT_TRUE(ChooseRow(EditorWindow(which), row)) << row; }
+
+    static std::string Text(HWND window) {
+        char text[1024] = "";
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+
+    static RECT Place(ScriptEditor* editor) {
+        HWND frame = nullptr;
+        RECT r = {};
+        if (editor->GetFrameWindow(&frame) == 0 && frame) GetWindowRect(frame, &r);
+        return r;
+    }
+};
+
+// Shown on a form by the host, the editor replaces a name across the form's events, takes
+// a breakpoint on its current line, and the saved form holds the new scripts.
+TEST_F(ScriptEditorComponentTest, FindsReplacesAndMarksThroughTheComponent) {
+    HCTL count = Add("CountButton");
+    HCTL show = Add("ShowButton");
+    ASSERT_TRUE(count && show);
+    ASSERT_EQ(IOBJSetScript(TRGetFormControl(engine, engineForm), "Common", "Dim total As Integer", FALSE), 0);
+    ASSERT_EQ(IOBJSetScript(count, "Click", "total = total + 1\r\ntotals = 0", FALSE), 0);
+    ASSERT_EQ(IOBJSetScript(show, "Click", "Print total", FALSE), 0);
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr) << "the workbench's FormManager makes its script editor";
+    RecordingSink sink;
+    ASSERT_EQ(editor->Connect(EventScriptWindowOpened, &sink, EventScriptWindowOpened), 0);
+    ASSERT_EQ(editor->Connect(EventScriptWindowClosed, &sink, EventScriptWindowClosed), 0);
+
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(editor->GetFrameWindow(&frame), 0);
+    ASSERT_TRUE(frame && IsWindowVisible(frame));
+    EXPECT_EQ(frame, EditorWindow(16));
+    EXPECT_EQ(sink.Count(EventScriptWindowOpened), 1);
+    Form* shown = nullptr;
+    ASSERT_EQ(editor->GetCurrentForm(&shown), 0);
+    EXPECT_EQ(shown, form);
+
+    // Whole words only, across every event: "totals" stays.
+    Choose(18, "CountButton");
+    Choose(19, "Click");
+    ASSERT_EQ(editor->ShowReplace(), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    SetWindowTextA(GetDlgItem(popup, 8), "total");
+    SetWindowTextA(GetDlgItem(popup, 9), "sum");
+    SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_CHECKED, 0);   // whole word
+    SendMessageA(GetDlgItem(popup, 5), BM_SETCHECK, BST_CHECKED, 0);   // all scripts
+    {
+        ModalWatcher box("Find and Replace", IDOK, "#32770");
+        SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
+        EXPECT_TRUE(box.Seen());
+    }
+    EXPECT_STREQ(IOBJGetScript(TRGetFormControl(engine, engineForm), "Common"), "Dim sum As Integer");
+    EXPECT_STREQ(IOBJGetScript(count, "Click"), "sum = sum + 1\r\ntotals = 0");
+    EXPECT_STREQ(IOBJGetScript(show, "Click"), "Print sum");
+    DestroyWindow(popup);
+
+    // The breakpoint goes on the caret's line of the shown event, and off again.
+    Choose(18, "ShowButton");
+    Choose(19, "Click");
+    HWND edit = EditorWindow(17);
+    SendMessageA(edit, EM_SETSEL, 0, 0);
+    ASSERT_EQ(editor->ToggleBreakpoint(), 0);
+    EXPECT_EQ(IOBJGetLineMarks(show, "Click", 0) & 1, 1u);
+    ASSERT_EQ(editor->ShowFind(), 0);
+    EXPECT_TRUE(FindWindowA("ScriptFindReplace", nullptr)) << "the find window opens for the host too";
+
+    ASSERT_EQ(editor->SetShowState(0), 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(sink.Count(EventScriptWindowClosed), 1);
+    editor->Disconnect(EventScriptWindowOpened, &sink, EventScriptWindowOpened);
+    editor->Disconnect(EventScriptWindowClosed, &sink, EventScriptWindowClosed);
+
+    ASSERT_EQ(form->Save(FormSaveSource), 0);
+    std::string saved = StreamBytes(Member(project, "Main"));
+    EXPECT_NE(saved.find("Print sum"), std::string::npos);
+    EXPECT_NE(saved.find("sum = sum + 1"), std::string::npos);
+    EXPECT_EQ(saved.find("total = "), std::string::npos);
+}
+
+// A run closes the editor and its end brings it back where it was; the host hears that
+// the window closed, while the editor still counts as shown.
+TEST_F(ScriptEditorComponentTest, ARunClosesTheEditorAndItsEndBringsItBack) {
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    ASSERT_EQ(editor->Move(30, 40, 400, 300), 0);
+    RECT before = Place(editor);
+    RecordingSink sink;
+    ASSERT_EQ(editor->Connect(EventScriptWindowClosed, &sink, EventScriptWindowClosed), 0);
+    ASSERT_EQ(designer->ExecuteCommand(EditorRunForm), 0);
+    HWND frame = nullptr;
+    editor->GetFrameWindow(&frame);
+    EXPECT_FALSE(frame && IsWindowVisible(frame)) << "no script editor while the form runs";
+    EXPECT_EQ(sink.Count(EventScriptWindowClosed), 1);
+    editor->Disconnect(EventScriptWindowClosed, &sink, EventScriptWindowClosed);
+    KvObject* manager = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &manager), 0);
+    Hold(manager);
+    ASSERT_EQ(static_cast<FormManager*>(manager)->EndRun(), 0);
+    ASSERT_EQ(editor->GetFrameWindow(&frame), 0);
+    ASSERT_TRUE(frame && IsWindowVisible(frame)) << "back after the run";
+    RECT after = Place(editor);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
+// The first place is the right half of the lowest two fifths of the screen; a place the
+// user gave the window is the one the next run of the component opens.
+TEST_F(ScriptEditorComponentTest, ThePlaceOfTheWindowOutlivesTheComponent) {
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("ScriptEditor", &made), 0);
+    auto* editor = static_cast<ScriptEditor*>(made);
+    // Before it is attached to an engine the operations change nothing and still answer 0.
+    EXPECT_EQ(editor->ShowFind(), 0);
+    EXPECT_EQ(editor->ShowReplace(), 0);
+    EXPECT_EQ(editor->ToggleBreakpoint(), 0);
+    ASSERT_EQ(editor->Open(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(editor->SetShowState(1), 0);
+    RECT first = Place(editor);
+    int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_EQ(first.left, cx - cx / 2);
+    EXPECT_EQ(first.top, cy - cy * 2 / 5);
+    EXPECT_EQ(first.right - first.left, cx / 2);
+    EXPECT_EQ(first.bottom - first.top, cy * 2 / 5);
+    ASSERT_EQ(editor->Move(40, 50, 360, 280), 0);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+    made->Release();
+
+    KvObject* loader = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceLoader, &loader), 0);
+    Hold(loader);
+    char width[8] = "";
+    static_cast<Loader*>(loader)->ReadProfileString("kvcw", "scriptcx", width, sizeof width);
+    EXPECT_STREQ(width, "360") << "kv.ini keeps the width, not the right edge";
+
+    ASSERT_EQ(environment.cache->CreateComponent("ScriptEditor", &made), 0);
+    editor = Hold(static_cast<ScriptEditor*>(made));
+    ASSERT_EQ(editor->Open(nullptr, HostWorkbench), 0);
+    ASSERT_EQ(editor->SetShowState(1), 0);
+    RECT again = Place(editor);
+    EXPECT_EQ(again.left, 40);
+    EXPECT_EQ(again.top, 50);
+    EXPECT_EQ(again.right - again.left, 360);
+    EXPECT_EQ(again.bottom - again.top, 280);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
+// The designer's Undo and Redo reach the script editor's history while the editor holds
+// the focus; with the focus back on the form they are the designer's own again.
+TEST_F(ScriptEditorComponentTest, UndoAndRedoOfTheDesignerReachTheFocusedEditor) {
+    HCTL button = Add("Button1");
+    ASSERT_TRUE(button);
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    Choose(18, "Button1");
+    Choose(19, "Click");
+    HWND edit = EditorWindow(17);
+    ASSERT_TRUE(edit);
+    Type(edit, "a\rb");
+    ASSERT_EQ(GetFocus(), edit);
+    LPARAM state = 30;   // undo
+    ASSERT_EQ(TRFormAttrGet(engine, engineForm, 26, &state), 0);
+    EXPECT_EQ(state, 30) << "undo is offered for the editor's text";
+    ASSERT_EQ(designer->Undo(), 0);
+    EXPECT_EQ(Text(edit), "a");
+    ASSERT_EQ(designer->Redo(), 0);
+    EXPECT_EQ(Text(edit), "a\r\nb");
+
+    // The form again: the designer's object undo, which has nothing to take back.
+    HWND surface = nullptr;
+    ASSERT_EQ(form->GetFrameWindow(&surface), 0);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+    if (surface) SetFocus(surface);
+    state = 30;
+    ASSERT_EQ(TRFormAttrGet(engine, engineForm, 26, &state), 0);
+    EXPECT_EQ(state, 0) << "no object undo is waiting";
+    IOBJSetSelected(button, TRUE);
+    ASSERT_EQ(designer->ExecuteCommand(EditorDelete), 0);
+    EXPECT_EQ(Find("Button1"), nullptr);
+    ASSERT_EQ(designer->Undo(), 0);
+    EXPECT_NE(Find("Button1"), nullptr) << "the deleted button is back";
+}
+
+}  // namespace
