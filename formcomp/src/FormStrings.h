@@ -48,8 +48,9 @@
 #define MsgScriptProcNotFound 1002
 #define MsgTooFewArguments 1003
 
-// The library's icon.
+// The library's icon, and the in-place frame's status bar class icon.
 #define IdiFormIcon 122
+#define IdiInPlaceStatusIcon 132
 
 // The Grid Settings dialog and its refusal of a spacing the designer cannot use.
 #define IdsGridSpacingRange 161
