@@ -20,33 +20,22 @@ FormContainerObject::FormContainerObject(FormImpl* form)
 
 FormContainerObject::~FormContainerObject() { Clear(); }
 
+// The helpers, made on first request, answer for themselves: the interface asked for is
+// theirs. Once the form has gone no new helper is made.
 STDMETHODIMP FormContainerObject::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    IUnknown* answer = nullptr;
-    if (iid == IID_IUnknown) {
-        answer = this;
-    } else if (iid == IID_IOleInPlaceFrame) {
+    IUnknown* helper = nullptr;
+    if (iid == IID_IOleInPlaceFrame) {
         if (!inPlaceFrame_ && form_) inPlaceFrame_ = NewInPlaceFrameInterface(this);
-        answer = inPlaceFrame_;
+        helper = inPlaceFrame_;
     } else if (iid == IID_IOleItemContainer || iid == IID_IOleContainer) {
         if (!itemContainer_ && form_) itemContainer_ = NewFormItemContainer(this);
-        answer = itemContainer_;
+        helper = itemContainer_;
+    } else {
+        return AnswerFor(iid, out, {});
     }
-    if (!answer) return E_NOINTERFACE;
-    // The helpers answer for themselves: the interface asked for is theirs.
-    if (answer != this) return answer->QueryInterface(iid, out);
-    answer->AddRef();
-    *out = answer;
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) FormContainerObject::AddRef() { return ULONG(InterlockedIncrement(&refCount_)); }
-
-STDMETHODIMP_(ULONG) FormContainerObject::Release() {
-    LONG count = InterlockedDecrement(&refCount_);
-    if (count == 0) delete this;
-    return ULONG(count);
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return helper ? helper->QueryInterface(iid, out) : E_NOINTERFACE;
 }
 
 HRESULT FormContainerObject::SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR name) {

@@ -8,22 +8,19 @@
 #include <windows.h>
 #include <ole2.h>
 #include <oleidl.h>
+#include "CountedObject.h"
 
 namespace formcomp {
 
 class FormImpl;
 class InPlaceFrameWindow;
 
-class FormContainerObject final : public IUnknown {
+class FormContainerObject final : public CountedObject<IUnknown> {
 public:
     // Comes with one reference: the Form's.
     explicit FormContainerObject(FormImpl* form);
-    FormContainerObject(const FormContainerObject&) = delete;
-    FormContainerObject& operator=(const FormContainerObject&) = delete;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // The object now active in place (null when none) and its name, the frame's title.
     HRESULT SetActiveObject(IOleInPlaceActiveObject* object, LPCOLESTR name);
@@ -48,10 +45,9 @@ public:
     void Detach();
 
 private:
-    ~FormContainerObject();
+    ~FormContainerObject() override;
     void Clear();
 
-    LONG refCount_ = 1;
     FormImpl* form_;
     InPlaceFrameWindow* frameWindow_;
     LONG activeGuard_ = 0;

@@ -2,6 +2,7 @@
 // form's OLE container controls, named by their control names, so a link to an object of
 // the form finds it again through an item moniker.
 #include <vector>
+#include "CountedObject.h"
 #include "FormContainerObject.h"
 #include "FormImpl.h"
 
@@ -18,27 +19,11 @@ IUnknown* ObjectOfControl(HCTL control) {
 }
 
 // A snapshot of objects, each held with one reference.
-class FormObjectEnum final : public IEnumUnknown {
+class FormObjectEnum final : public CountedObject<IEnumUnknown> {
 public:
-    explicit FormObjectEnum(std::vector<IUnknown*> objects, ULONG position = 0)
-        : objects_(std::move(objects)), position_(position) {}
-    FormObjectEnum(const FormObjectEnum&) = delete;
-    FormObjectEnum& operator=(const FormObjectEnum&) = delete;
+    explicit FormObjectEnum(std::vector<IUnknown*> objects) : objects_(std::move(objects)) {}
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IEnumUnknown) return E_NOINTERFACE;
-        *out = static_cast<IEnumUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refCount_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG count = InterlockedDecrement(&refCount_);
-        if (count == 0) delete this;
-        return ULONG(count);
-    }
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return AnswerFor(iid, out, {&IID_IEnumUnknown}); }
 
     STDMETHODIMP Next(ULONG wanted, IUnknown** out, ULONG* fetched) override {
         if (wanted == 0 || position_ >= objects_.size()) {
@@ -73,36 +58,20 @@ public:
     }
 
 private:
-    ~FormObjectEnum() {
+    ~FormObjectEnum() override {
         for (IUnknown* object : objects_) object->Release();
     }
 
-    LONG refCount_ = 1;
     std::vector<IUnknown*> objects_;
-    ULONG position_;
+    ULONG position_ = 0;
 };
 
-class FormItemContainer final : public IOleItemContainer {
+class FormItemContainer final : public CountedObject<IOleItemContainer> {
 public:
     explicit FormItemContainer(FormContainerObject* container) : container_(container) { container_->AddRef(); }
-    FormItemContainer(const FormItemContainer&) = delete;
-    FormItemContainer& operator=(const FormItemContainer&) = delete;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IOleItemContainer && iid != IID_IOleContainer &&
-            iid != IID_IParseDisplayName)
-            return E_NOINTERFACE;
-        *out = static_cast<IOleItemContainer*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refCount_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG count = InterlockedDecrement(&refCount_);
-        if (count == 0) delete this;
-        return ULONG(count);
+        return AnswerFor(iid, out, {&IID_IOleItemContainer, &IID_IOleContainer, &IID_IParseDisplayName});
     }
 
     STDMETHODIMP ParseDisplayName(IBindCtx*, LPOLESTR, ULONG* eaten, IMoniker** out) override {
@@ -137,7 +106,7 @@ public:
     }
 
 private:
-    ~FormItemContainer() { container_->Release(); }
+    ~FormItemContainer() override { container_->Release(); }
 
     // The object of the OLE container control of that name, with one reference.
     IUnknown* ObjectNamed(LPCOLESTR item) const {
@@ -149,7 +118,6 @@ private:
         return control && FormImpl::IsOleControl(control) ? ObjectOfControl(control) : nullptr;
     }
 
-    LONG refCount_ = 1;
     FormContainerObject* container_;   // referenced
 };
 

@@ -2,36 +2,22 @@
 // window, its border space, one "&File" popup of the container merged into the object's
 // menu, and the status bar. It reaches the windows through the container object it holds
 // a reference on, so it stays safe to call after its form has gone.
+#include "CountedObject.h"
 #include "FormContainerObject.h"
 #include "InPlaceFrameWindow.h"
 
 namespace formcomp {
 namespace {
 
-class InPlaceFrameInterface final : public IOleInPlaceFrame {
+class InPlaceFrameInterface final : public CountedObject<IOleInPlaceFrame> {
 public:
     explicit InPlaceFrameInterface(FormContainerObject* container)
         : container_(container), fileMenu_(CreatePopupMenu()) {
         container_->AddRef();
     }
-    InPlaceFrameInterface(const InPlaceFrameInterface&) = delete;
-    InPlaceFrameInterface& operator=(const InPlaceFrameInterface&) = delete;
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IOleWindow && iid != IID_IOleInPlaceUIWindow &&
-            iid != IID_IOleInPlaceFrame)
-            return E_NOINTERFACE;
-        *out = static_cast<IOleInPlaceFrame*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refCount_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG count = InterlockedDecrement(&refCount_);
-        if (count == 0) delete this;
-        return ULONG(count);
+        return AnswerFor(iid, out, {&IID_IOleWindow, &IID_IOleInPlaceUIWindow, &IID_IOleInPlaceFrame});
     }
 
     STDMETHODIMP GetWindow(HWND* out) override {
@@ -97,7 +83,7 @@ public:
 private:
     static constexpr int kStatusBarHeight = 24;
 
-    ~InPlaceFrameInterface() {
+    ~InPlaceFrameInterface() override {
         if (fileMenu_) DestroyMenu(fileMenu_);
         container_->Release();
     }
@@ -110,7 +96,6 @@ private:
         if (container_->GetActiveObject()) frame->Show(1);
     }
 
-    LONG refCount_ = 1;
     FormContainerObject* container_;   // referenced
     HMENU fileMenu_;
 };

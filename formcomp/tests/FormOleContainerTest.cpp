@@ -48,14 +48,8 @@ using Held = std::unique_ptr<T, Releaser>;
 class FormOleContainer : public FormEnvironmentTest {
 protected:
     FormOleContainer() : FormEnvironmentTest(DesignLibraries()) {}
-    static void SetUpTestSuite() {
-        OleInitialize(nullptr);
-        ASSERT_TRUE(RegisterTestServers());
-    }
-    static void TearDownTestSuite() {
-        RevokeTestServers();
-        OleUninitialize();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(StartTestServers()); }
+    static void TearDownTestSuite() { StopTestServers(); }
     void SetUp() override {
         FormEnvironmentTest::SetUp();
         Servers() = ServerState();

@@ -547,6 +547,16 @@ bool RegisterTestServers() {
     return ok && TestControlTypes().coclass != nullptr;
 }
 
+bool StartTestServers() {
+    OleInitialize(nullptr);
+    return RegisterTestServers();
+}
+
+void StopTestServers() {
+    RevokeTestServers();
+    OleUninitialize();
+}
+
 void RevokeTestServers() {
     for (DWORD& cookie : g_cookies) {
         if (cookie) CoRevokeClassObject(cookie);

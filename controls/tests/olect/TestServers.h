@@ -80,6 +80,10 @@ ServerState& Servers();
 
 // Registers both classes (registry keys under the classes root and class factories).
 bool RegisterTestServers();
+// For a test suite: OLE started on the calling thread with both classes registered, and
+// their end again.
+bool StartTestServers();
+void StopTestServers();
 // A key below the classes root (made with its parents; its default value set when given),
 // and the removal of a key with everything below it.
 bool SetClassesKey(const std::string& key, const char* value);
