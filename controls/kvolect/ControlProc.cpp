@@ -267,7 +267,13 @@ LRESULT CALLBACK OleControlProc(HCTL control, HWND window, UINT message, WPARAM 
         LRESULT result = 0;
         if (data && !data->storageExpected) {
             if (data->objectStorage) result = LoadTenantObject(control);
-            else if (data->loadStatus == 0) result = InsertObjectThroughDialog(control);
+            else if (data->loadStatus == 0) {
+                // A container drawn with an OLE class's palette tool holds that class's
+                // object at once; otherwise the user picks one in the Insert Object dialog.
+                CLSID armed;
+                result = ArmedOleClass(control, &armed) ? InsertObjectOfClass(control, armed)
+                                                        : InsertObjectThroughDialog(control);
+            }
         }
         return result ? result : fallThrough();
     }

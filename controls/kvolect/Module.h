@@ -48,6 +48,10 @@ LRESULT AfterSetOleProperty(HCTL control, UINT position);
 // Control-level operations on the tenant.
 int CreateTenant(HCTL control);
 int InsertObjectThroughDialog(HCTL control);
+// A new object of the class, as the palette tool "KvOLECT:" + CLSID asks for it.
+int InsertObjectOfClass(HCTL control, REFCLSID clsid);
+// The OLE class armed with the container class on the control's form; false for none.
+bool ArmedOleClass(HCTL control, CLSID* out);
 int InsertObjectFromData(HCTL control, IDataObject* data, int link);
 int LoadTenantObject(HCTL control);
 int ReloadOleControl(HCTL control);

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum : UINT { kActiveOleObject = 55 };
+enum : UINT { kActiveOleObject = 55, kArmedOleClass = 60 };
 const char kLoadFailed[] = "Could not load the desired OLE control.";
 const char kReloadFailed[] = "Could not RELOAD the desired OLE control.";
 
@@ -66,51 +66,83 @@ int CreateTenant(HCTL control) {
     return 0;
 }
 
-int InsertObjectThroughDialog(HCTL control) {
-    OleControlData* data = ControlData(control);
-    Tenant* tenant = data ? data->tenant : nullptr;
-    if (!tenant) return -1;
+namespace {
+
+// The temporary file a new object's storage lives in; false when it cannot be had.
+bool PrepareInsert(OleControlData* data) {
     if (!data->tempUser) data->tempUser = new TempStorageUser();
-    bool ok = TempStorageUser::File() != nullptr;
-    char file[256] = {};
-    OLEUIINSERTOBJECTA request = {};
-    HGLOBAL picture = nullptr;
-    if (ok) {
-        request.cbStruct = sizeof request;
-        request.dwFlags = IOF_SELECTCREATENEW;
-        request.hWndOwner = TRGetControlHwnd(control);
-        request.lpszFile = file;
-        request.cchFile = sizeof file;
-        TREnableTaskWindows(data->instance, FALSE);
-        UINT answer = InsertObjectDialog(&request);
-        TREnableTaskWindows(data->instance, TRUE);
-        if (answer != OLEUI_OK) return int(answer);
-        FORMATETC format = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_NULL};
-        CreationKind kind = kFromFile;
-        const void* source = file;
-        if (request.dwFlags & (kInsertCreateControl | IOF_SELECTCREATENEW)) {
-            kind = kNewOfClass;
-            source = &request.clsid;
-        } else if (request.dwFlags & IOF_CHECKLINK) {
-            kind = kLinkToFile;
-        }
-        if ((request.dwFlags & IOF_CHECKDISPLAYASICON) && request.hMetaPict) {
-            format.dwAspect = DVASPECT_ICON;
-            picture = request.hMetaPict;
-        }
-        ok = tenant->CreateObject(kind, source, &format, picture) != 0;
-        OleUIMetafilePictIconFree(picture);
-        if (ok) {
-            ShowInserted(control, tenant);
-            ObjectArrived(control, tenant);
-            return 0;
-        }
-    }
+    return TempStorageUser::File() != nullptr;
+}
+
+int Inserted(HCTL control, Tenant* tenant) {
+    ShowInserted(control, tenant);
+    ObjectArrived(control, tenant);
+    return 0;
+}
+
+// The host hears of the failure and the control is left without object.
+int InsertFailed(HCTL control, OleControlData* data) {
     DropTempUser(data);
     TellHost(control, kLoadFailed);
     DropTenant(data);
     ReleaseObjectStorage(control);
     return -1;
+}
+
+}  // namespace
+
+int InsertObjectThroughDialog(HCTL control) {
+    OleControlData* data = ControlData(control);
+    Tenant* tenant = data ? data->tenant : nullptr;
+    if (!tenant) return -1;
+    if (!PrepareInsert(data)) return InsertFailed(control, data);
+    char file[256] = {};
+    OLEUIINSERTOBJECTA request = {};
+    request.cbStruct = sizeof request;
+    request.dwFlags = IOF_SELECTCREATENEW;
+    request.hWndOwner = TRGetControlHwnd(control);
+    request.lpszFile = file;
+    request.cchFile = sizeof file;
+    TREnableTaskWindows(data->instance, FALSE);
+    UINT answer = InsertObjectDialog(&request);
+    TREnableTaskWindows(data->instance, TRUE);
+    if (answer != OLEUI_OK) return int(answer);
+    FORMATETC format = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_NULL};
+    CreationKind kind = kFromFile;
+    const void* source = file;
+    if (request.dwFlags & (kInsertCreateControl | IOF_SELECTCREATENEW)) {
+        kind = kNewOfClass;
+        source = &request.clsid;
+    } else if (request.dwFlags & IOF_CHECKLINK) {
+        kind = kLinkToFile;
+    }
+    HGLOBAL picture = nullptr;
+    if ((request.dwFlags & IOF_CHECKDISPLAYASICON) && request.hMetaPict) {
+        format.dwAspect = DVASPECT_ICON;
+        picture = request.hMetaPict;
+    }
+    bool ok = tenant->CreateObject(kind, source, &format, picture) != 0;
+    OleUIMetafilePictIconFree(picture);
+    return ok ? Inserted(control, tenant) : InsertFailed(control, data);
+}
+
+int InsertObjectOfClass(HCTL control, REFCLSID clsid) {
+    OleControlData* data = ControlData(control);
+    Tenant* tenant = data ? data->tenant : nullptr;
+    if (!tenant) return -1;
+    if (!PrepareInsert(data)) return InsertFailed(control, data);
+    FORMATETC format = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_NULL};
+    return tenant->CreateObject(kNewOfClass, &clsid, &format, nullptr) ? Inserted(control, tenant)
+                                                                       : InsertFailed(control, data);
+}
+
+bool ArmedOleClass(HCTL control, CLSID* out) {
+    OleControlData* data = ControlData(control);
+    LPARAM text = 0;
+    if (!data || TRFormAttrGet(data->instance, data->form, kArmedOleClass, &text) != 0 || !text) return false;
+    wchar_t wide[40] = L"";
+    const auto* ansi = reinterpret_cast<const char*>(text);
+    return ansi[0] && MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide, 40) && SUCCEEDED(CLSIDFromString(wide, out));
 }
 
 int InsertObjectFromData(HCTL control, IDataObject* source, int link) {

@@ -102,15 +102,30 @@ void ControlPalette::AddButton(const char* className, const char* moduleName, HB
     Relayout();
 }
 
+void ControlPalette::AddPointerButton() {
+    AddButton("", "", BitmapOr(LibraryModule(), kPointerUp, "\x7F", false),
+              BitmapOr(LibraryModule(), kPointerDown, "\x7F", true));
+}
+
 int ControlPalette::AddClass(const TRClass* cls) {
     if (!window_ || !cls) return 1;
-    if (buttonCount_ == 0)
-        AddButton("", "", BitmapOr(LibraryModule(), kPointerUp, "\x7F", false),
-                  BitmapOr(LibraryModule(), kPointerDown, "\x7F", true));
+    if (buttonCount_ == 0) AddPointerButton();
     char label[3];
     ShortLabel(cls->model.className, label);
     AddButton(cls->model.className, cls->fileTitle, BitmapOr(cls->module, cls->model.bitmapId, label, false),
               BitmapOr(cls->module, cls->model.bitmapId + 1, label, true));
+    return 1;
+}
+
+// The button keeps images of its own: the dialog's entry keeps its images for the preview.
+int ControlPalette::AddCustomControl() {
+    if (!window_ || insertDialog_.Run(window_) != 1) return 0;
+    const InsertableClassEntry* entry = insertDialog_.Selected();
+    if (!entry || !entry->upImage || FindToolButton(entry->toolClassName, "") >= 0) return 1;
+    if (buttonCount_ == 0) AddPointerButton();
+    AddButton(entry->toolClassName, "",
+              static_cast<HBITMAP>(CopyImage(entry->upImage, IMAGE_BITMAP, 0, 0, 0)),
+              static_cast<HBITMAP>(CopyImage(entry->downImage, IMAGE_BITMAP, 0, 0, 0)));
     return 1;
 }
 

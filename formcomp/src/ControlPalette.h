@@ -2,6 +2,7 @@
 // with the pointer button and one button per control class the engine announces.
 #pragma once
 #include <windows.h>
+#include "InsertControlDialog.h"
 #include "ToolPalette.h"
 #include "kv.h"
 
@@ -22,16 +23,21 @@ public:
     void Move(int16_t x, int16_t y, int16_t width, int16_t height);
     void MoveTo(int16_t x, int16_t y);
     int AddClass(const TRClass* cls);
+    // Runs the Insert-OLE-control dialog and adds a button for the chosen class (once per
+    // class): 1 when the dialog was confirmed, 0 otherwise.
+    int AddCustomControl();
     // 1 when the class had a button, 0 otherwise.
     int RemoveClass(const TRClass* cls);
     int ButtonCount() const { return buttonCount_; }
 
 private:
     void AddButton(const char* className, const char* moduleName, HBITMAP up, HBITMAP down);
+    void AddPointerButton();
     void Relayout();
 
     HWND window_ = nullptr;
     int buttonCount_ = 0;
+    InsertControlDialog insertDialog_;
     // The texts the buttons name their classes by (the table keeps pointers to them).
     struct Names {
         char className[64];

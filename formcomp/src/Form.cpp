@@ -1,6 +1,7 @@
 // The Form component's life and its visual protocol: construction, destruction, open,
 // close, show in a host window, hide, render, sizes, members and the description.
 #include "FormImpl.h"
+#include "FormContainerObject.h"
 #include <iterator>
 #include "kv/Collection.h"
 #include "kv/HelpObject.h"
@@ -55,6 +56,12 @@ FormImpl::~FormImpl() {
         Save(FormSaveSource);
     if (description_) description_->Release();
     description_ = nullptr;
+    // Objects that still hold the container object find no form from now on.
+    if (containerObject_) {
+        containerObject_->Detach();
+        containerObject_->Release();
+        containerObject_ = nullptr;
+    }
     // The engine must not find a Form that is going away while it tears its form down.
     if (engineForm_ && !engineFormDeleted_) TRFormAttrSet(engineInstance_, engineForm_, 39, 0);
     DropAllControlComponents();

@@ -174,11 +174,14 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
     case 54: if (!form) return 1; break;
     case 87: return IsFrameOfInstance(instance, reinterpret_cast<HWND>(p1)) ? 1 : 0;
     case 19: ShowEngineError(UINT(p1), reinterpret_cast<const char*>(p2)); return 0;
-    case 78:
-        // The form's OLE container object is not part of this system: the engine is told
-        // there is none.
-        if (p1) *reinterpret_cast<void**>(p1) = nullptr;
+    case 78: {
+        // The form's OLE container object, with a reference the engine form keeps.
+        auto* out = reinterpret_cast<IUnknown**>(p1);
+        if (!out) return 0;
+        *out = nullptr;
+        if (form) form->GetContainerObject(out);
         return 0;
+    }
     case 9: case 22: case 23: case 32: case 33: case 40: case 47: case 49: case 50: case 52: case 82: case 89: case 91:
     case 95: case 96:
         if (id == 32 || id == 33)

@@ -2,6 +2,7 @@
 // engine events it fires by name, the component events it fires to its sinks, and its
 // side of the engine's notifications.
 #include "FormImpl.h"
+#include "FormContainerObject.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ KvStatus FormImpl::OnEngineFormClosing() {
     FireEvent(EventComponentClosing, &params);
     SetWorkbenchButton(6, 0);
     engineFormDeleted_ = 1;
+    if (containerObject_) containerObject_->ForbidShow();
     DropAllControlComponents();
     Release();
     return KvOk;

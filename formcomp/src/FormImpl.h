@@ -14,6 +14,7 @@ class Method;
 namespace formcomp {
 
 class Control;
+class FormContainerObject;
 struct ScriptModule;
 
 class FormImpl : public Form, public DropReceiver {
@@ -126,6 +127,15 @@ public:
     LPARAM BindScriptName(const char* name, void** object, UINT_PTR* classWord);
     void GetScriptClass(UINT_PTR* out);
 
+    // The form as OLE container (FormContainer.cpp): its container object, made on the
+    // first request and handed out with a reference, and its OLE container controls in
+    // control order.
+    KvStatus GetContainerObject(IUnknown** out);
+    HCTL FindFirstOleControl();
+    HCTL FindNextOleControl(HCTL after);
+    static bool IsOleControl(HCTL control);
+    HCTL FindControlByName(const char* name);
+
     // Fields other parts of the library read.
     CompDesc* Description() const { return description_; }
     FormManager* Manager() const { return formManager_; }
@@ -185,7 +195,6 @@ private:
     KvStatus InvokeGetProperty(KvPtrList* params, void* result);
     KvStatus InvokeSetProperty(KvPtrList* params);
     KvStatus InvokeFormProperty(int16_t member, int16_t kind, KvPtrList* params, void* result);
-    HCTL FindControlByName(const char* name);
     int NamedProperty(KvPtrList* names, int count, HCTL* found, int32_t* type);
     struct NamedTarget;
     bool FindNamedTarget(const char* controlName, const char* property, NamedTarget* target);
@@ -243,6 +252,7 @@ private:
     KvString lastEventName_;
     int16_t askBeforeScriptEdit_ = 1;
     int16_t helpConnected_ = 0;
+    FormContainerObject* containerObject_ = nullptr;   // one reference, the form's
     FormDropTarget* surfaceDropTarget_ = nullptr;
     HWND dropSurface_ = nullptr;
 };

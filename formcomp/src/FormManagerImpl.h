@@ -36,7 +36,7 @@ public:
     KvStatus SetToolWindow(int32_t, KvComponent*) override { return KvFail; }
     KvStatus ToolWindowClosed(int32_t kind) override;
     KvStatus ToolWindowOpening(int32_t kind) override;
-    KvStatus AddCustomControl(intptr_t) override { return KvOk; }
+    KvStatus AddCustomControl(intptr_t) override;
     KvStatus RunForm(Form* form) override;
     KvStatus RunEditorForm(KvComponent* editor) override;
     KvStatus DebugForm(Form* form) override;

@@ -89,6 +89,11 @@ KvStatus FormManagerImpl::MovePaletteTo(int16_t x, int16_t y) {
     return KvOk;
 }
 
+KvStatus FormManagerImpl::AddCustomControl(intptr_t) {
+    if (palette_) palette_->AddCustomControl();
+    return KvOk;
+}
+
 KvStatus FormManagerImpl::GetPaletteWindow(HWND* out) {
     *out = palette_ ? palette_->Window() : nullptr;
     return palette_ ? KvOk : KvFail;

@@ -1,6 +1,7 @@
 // The Form's run states: finding its FormManager, running, debugging and stopping the
 // engine form, compiling its script, showing and hiding it, and showing it modally.
 #include "FormImpl.h"
+#include "FormContainerObject.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/ProjectCache.h"
@@ -193,6 +194,7 @@ KvStatus FormImpl::StopRun(int16_t) {
     if (runState_ == RunStateDesign) return KvOk;
     AddRef();   // the switch may release the last outside reference to this form
     KvStatus result = SwitchBackToDesign();
+    if (result == KvOk && containerObject_) containerObject_->LeaveRun();
     Release();
     return result;
 }
@@ -306,6 +308,12 @@ KvStatus FormImpl::ActivateDesignTools(int16_t flag) {
 
 KvStatus FormImpl::SetShowState(int16_t show) {
     if (!show) EndModalDialog(0);
+    // The in-place frame of an object of this form hides and shows with the form, in
+    // whatever state the form is (a viewer runs its forms from the design state).
+    if (containerObject_) {
+        if (show) containerObject_->ShowWithForm(hostWasVisible_);
+        else containerObject_->HideWithForm(&hostWasVisible_);
+    }
     TRFormAttrSet(engineInstance_, engineForm_, 1, show ? 0 : 1);
     if (frame_) {
         int command = show ? SW_SHOW : SW_HIDE;

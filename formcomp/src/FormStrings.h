@@ -48,8 +48,17 @@
 #define MsgScriptProcNotFound 1002
 #define MsgTooFewArguments 1003
 
-// The library's icon.
+// The library's icon, and the in-place frame's status bar class icon.
 #define IdiFormIcon 122
+#define IdiInPlaceStatusIcon 132
+
+// The Insert-OLE-control dialog "KVCUSTOM": the class list, the preview and the two
+// check boxes that choose what the list shows.
+#define IdcBrowse 3
+#define IdcClassList 1055
+#define IdcPreview 1056
+#define IdcControlsCheck 1057
+#define IdcInsertableCheck 1058
 
 // The Grid Settings dialog and its refusal of a spacing the designer cannot use.
 #define IdsGridSpacingRange 161

@@ -1,6 +1,7 @@
 // Form attributes: how a host drives a form by attribute id (TRFormAttrSet) and reads its
 // state (TRFormAttrGet). Each side knows its own ids.
 #include <cstring>
+#include <vector>
 #include "Engine.h"
 #include "Pictures.h"
 #include "../designer/Designer.h"
@@ -77,17 +78,56 @@ int ZOrderSelection(TRForm* form, LPARAM value) {
     return TRE_OK;
 }
 
+// The OLE class (its CLSID text) a palette tool "KvOLECT:" + CLSID armed together with the
+// OLE container class, per engine instance; it counts only while that class is armed, so
+// every disarming drops it. New containers drawn meanwhile hold an object of that class.
+struct ArmedOleClass {
+    UINT instance;
+    char clsid[40];
+};
+std::vector<ArmedOleClass> g_armedOleClasses;
+
+ArmedOleClass& ArmedOleClassOf(UINT instance) {
+    for (ArmedOleClass& entry : g_armedOleClasses)
+        if (entry.instance == instance) return entry;
+    g_armedOleClasses.push_back({instance, ""});
+    return g_armedOleClasses.back();
+}
+
+const char* ArmedOleClassText(TRForm* form) {
+    UINT index = TRIndexFromClass(form->instance, "KVOleCT");
+    if (!index || form->pointerMode != 1000 + index) return "";
+    return ArmedOleClassOf(form->instance).clsid;
+}
+
+// The CLSID text of a palette tool "KvOLECT:" + CLSID: a braced class identifier.
+bool OleToolClass(const char* text, char (&clsid)[40]) {
+    wchar_t wide[40] = L"";
+    CLSID parsed;
+    if (strlen(text) != 38 || !MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 40) || FAILED(CLSIDFromString(wide, &parsed)))
+        return false;
+    lstrcpynA(clsid, text, sizeof clsid);
+    return true;
+}
+
 int ArmClass(TRForm* form, LPARAM value) {
     const char* name = reinterpret_cast<const char*>(value);
     if (!name || !name[0]) {
         TRArmNewObjects(form->instanceRecord, 0);
         return TRE_OK;
     }
+    // A palette tool "KvOLECT:" + CLSID arms the OLE container class with that OLE class.
+    char oleClass[40] = "";
+    if (strnlen(name, 8) == 8 && _strnicmp(name, "KvOLECT:", 8) == 0) {
+        if (!OleToolClass(name + 8, oleClass)) return TRE_BADVALUE;
+        name = "KVOleCT";
+    }
     UINT index = TRIndexFromClass(form->instance, name);
     if (lstrcmpiA(name, "TRMenuBar") == 0) index = kClassMenuBar;
     if (lstrcmpiA(name, "TRMenuItem") == 0) index = kClassMenuItem;
     if (!index) return TRE_BADVALUE;
     TRArmNewObjects(form->instanceRecord, index);
+    lstrcpynA(ArmedOleClassOf(form->instance).clsid, oleClass, sizeof oleClass);
     return TRE_OK;
 }
 
@@ -289,6 +329,7 @@ int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     case 51: case 52: *value = LPARAM(form->keptStorage[id - 51]); break;
     case 53: *value = HostInterface(form); break;
     case 58: *value = form->errorCount; break;
+    case 60: *value = LPARAM(ArmedOleClassText(form)); break;
     default: return TRE_BADATTRIBUTE;
     }
     return TRE_OK;

@@ -40,14 +40,8 @@ inline std::string Text(HCTL control, UINT index) {
 
 class OleContainerTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() {
-        OleInitialize(nullptr);
-        ASSERT_TRUE(RegisterTestServers());
-    }
-    static void TearDownTestSuite() {
-        RevokeTestServers();
-        OleUninitialize();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(StartTestServers()); }
+    static void TearDownTestSuite() { StopTestServers(); }
 
     void SetUp() override {
         EngineTest::SetUp();

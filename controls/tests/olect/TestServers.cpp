@@ -56,7 +56,7 @@ private:
 
 class TestObject : public IOleObject, public IPersistStorage, public IViewObject2, public IOleCache, public IDispatch,
                    public IConnectionPointContainer, public IProvideClassInfo, public IOleControl, public IDataObject,
-                   public IOleInPlaceObject {
+                   public IOleInPlaceObject, public IOleInPlaceActiveObject {
 public:
     explicit TestObject(bool control) : control_(control), point_(this) { ++g_state.liveObjects; }
     virtual ~TestObject() {
@@ -79,6 +79,7 @@ public:
         else if (iid == IID_IProvideClassInfo && control_) *out = static_cast<IProvideClassInfo*>(this);
         else if (iid == IID_IOleControl && control_) *out = static_cast<IOleControl*>(this);
         else if (iid == IID_IOleInPlaceObject && !control_) *out = static_cast<IOleInPlaceObject*>(this);
+        else if (iid == IID_IOleInPlaceActiveObject && !control_) *out = static_cast<IOleInPlaceActiveObject*>(this);
         if (!*out) return E_NOINTERFACE;
         AddRef();
         return S_OK;
@@ -168,7 +169,10 @@ public:
 
     // IOleInPlaceObject of the document: it has no window of its own; it follows what
     // the site allows and tells.
-    STDMETHODIMP GetWindow(HWND* out) override { return (*out = nullptr), E_FAIL; }
+    STDMETHODIMP GetWindow(HWND* out) override {
+        *out = g_state.objectWindow;
+        return *out ? S_OK : E_FAIL;
+    }
     STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP InPlaceDeactivate() override {
         if (!g_state.inPlaceActive) return S_OK;
@@ -181,9 +185,21 @@ public:
     STDMETHODIMP UIDeactivate() override {
         if (!g_state.uiActive) return S_OK;
         g_state.uiActive = false;
+        if (frame_) frame_->SetActiveObject(nullptr, nullptr);
         if (inPlaceSite_) inPlaceSite_->OnUIDeactivate(FALSE);
+        LeaveFrame();
         return S_OK;
     }
+
+    // IOleInPlaceActiveObject of the document.
+    STDMETHODIMP TranslateAccelerator(LPMSG) override { return S_FALSE; }
+    STDMETHODIMP OnFrameWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP OnDocWindowActivate(BOOL) override { return S_OK; }
+    STDMETHODIMP ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override {
+        ++g_state.resizeBorderCalls;
+        return S_OK;
+    }
+    STDMETHODIMP EnableModeless(BOOL) override { return S_OK; }
     STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT) override { return (g_state.placedAt = *position), S_OK; }
     STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
 
@@ -377,16 +393,59 @@ private:
             OLEINPLACEFRAMEINFO info = {sizeof info};
             inPlaceSite_->GetWindowContext(&frame, &document, &g_state.placedAt, &clip, &info);
             g_state.hadFrame = frame != nullptr;
-            if (frame) frame->Release();
+            if (frame && g_state.frameProtocol) frame_ = frame;
+            else if (frame) frame->Release();
             if (document) document->Release();
         }
         if (uiActivate && !g_state.uiActive) {
             g_state.uiActive = true;
             inPlaceSite_->OnUIActivate();
+            if (frame_) EnterFrame();
         }
         return S_OK;
     }
+
+    // The frame side of UI activation, as an in-place server does it.
+    void EnterFrame() {
+        HWND parent = nullptr;
+        inPlaceSite_->GetWindow(&parent);
+        const RECT& r = g_state.placedAt;
+        g_state.objectWindow = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                                               r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+        frame_->GetWindow(&g_state.frameWindow);
+        frame_->SetActiveObject(this, L"Test Document");
+        sharedMenu_ = CreateMenu();
+        frame_->InsertMenus(sharedMenu_, &g_state.groupWidths);
+        HMENU edit = CreatePopupMenu();
+        AppendMenuA(edit, MF_STRING, 1, "&Colour");
+        AppendMenuA(sharedMenu_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+        g_state.groupWidths.width[1] = 1;
+        g_state.mergedMenu = MenuTexts(sharedMenu_);
+        menuDescriptor_ = OleCreateMenuDescriptor(sharedMenu_, &g_state.groupWidths);
+        g_state.setMenuResult = frame_->SetMenu(sharedMenu_, menuDescriptor_, g_state.objectWindow);
+        BORDERWIDTHS none = {};
+        frame_->RequestBorderSpace(&none);
+        frame_->SetBorderSpace(&none);
+        frame_->GetBorder(&g_state.border);
+        frame_->SetStatusText(L"Test document ready");
+    }
+    void LeaveFrame() {
+        if (!frame_) return;
+        if (sharedMenu_) {
+            frame_->RemoveMenus(sharedMenu_);
+            g_state.menuAfterRemove = MenuTexts(sharedMenu_);
+            DestroyMenu(sharedMenu_);
+            sharedMenu_ = nullptr;
+        }
+        if (menuDescriptor_) OleDestroyMenuDescriptor(menuDescriptor_);
+        menuDescriptor_ = nullptr;
+        if (g_state.objectWindow) DestroyWindow(g_state.objectWindow);
+        g_state.objectWindow = nullptr;
+    }
     void ReleaseInPlaceSite() {
+        LeaveFrame();
+        if (frame_) frame_->Release();
+        frame_ = nullptr;
         if (inPlaceSite_) inPlaceSite_->Release();
         inPlaceSite_ = nullptr;
     }
@@ -396,6 +455,9 @@ private:
     EventPoint point_;
     IOleClientSite* site_ = nullptr;
     IOleInPlaceSite* inPlaceSite_ = nullptr;  // while active in place
+    IOleInPlaceFrame* frame_ = nullptr;       // while active in place, with the frame protocol
+    HMENU sharedMenu_ = nullptr;
+    HOLEMENU menuDescriptor_ = nullptr;
     IAdviseSink* advise_ = nullptr;
     IAdviseSink* viewAdvise_ = nullptr;
     SIZEL extent_ = {2646, 1323};
@@ -442,6 +504,16 @@ std::string ClassText(const CLSID& clsid) {
 }
 
 // Under the machine's classes, which the classes root shows.
+std::vector<std::string> MenuTexts(HMENU menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; menu && i < GetMenuItemCount(menu); ++i) {
+        char text[64] = "";
+        GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 bool SetClassesKey(const std::string& key, const char* value) {
     HKEY handle = nullptr;
     if (RegCreateKeyA(HKEY_LOCAL_MACHINE, ("Software\\Classes\\" + key).c_str(), &handle) != ERROR_SUCCESS) return false;
@@ -473,6 +545,16 @@ bool RegisterTestServers() {
     ok = ok && SUCCEEDED(CoRegisterClassObject(kDocumentClass, &g_documentFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[0]));
     ok = ok && SUCCEEDED(CoRegisterClassObject(kControlClass, &g_controlFactory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &g_cookies[1]));
     return ok && TestControlTypes().coclass != nullptr;
+}
+
+bool StartTestServers() {
+    OleInitialize(nullptr);
+    return RegisterTestServers();
+}
+
+void StopTestServers() {
+    RevokeTestServers();
+    OleUninitialize();
 }
 
 void RevokeTestServers() {

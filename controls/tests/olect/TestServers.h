@@ -61,15 +61,35 @@ struct ServerState {
     RECT placedAt = {};                        // the position the site gave for in-place activation
     bool hadFrame = false;                     // the site gave a frame
     std::vector<DISPID> ambientChanges;        // what the control was told of its ambient properties
+    // With `frameProtocol` a document that is UI active also works with the frame it was
+    // given: it has a window of its own in the site's window, names itself the active
+    // object, merges its "&Edit" menu after the container's File group, asks for border
+    // space and shows a status text; on UI deactivation it undoes all of that. What the
+    // frame answered is kept here.
+    bool frameProtocol = false;
+    HWND frameWindow = nullptr;                // the frame's window (IOleWindow::GetWindow)
+    HWND objectWindow = nullptr;               // the document's own window while UI active
+    std::vector<std::string> mergedMenu;       // the shared menu's items after the merge
+    std::vector<std::string> menuAfterRemove;  // and after the container removed its own
+    OLEMENUGROUPWIDTHS groupWidths = {};       // as the container set them
+    RECT border = {};                          // the frame's border rectangle
+    HRESULT setMenuResult = E_FAIL;
+    int resizeBorderCalls = 0;
 };
 ServerState& Servers();
 
 // Registers both classes (registry keys under the classes root and class factories).
 bool RegisterTestServers();
+// For a test suite: OLE started on the calling thread with both classes registered, and
+// their end again.
+bool StartTestServers();
+void StopTestServers();
 // A key below the classes root (made with its parents; its default value set when given),
 // and the removal of a key with everything below it.
 bool SetClassesKey(const std::string& key, const char* value);
 void DeleteClassesKey(const std::string& key);
+// The texts of a menu's items, in order.
+std::vector<std::string> MenuTexts(HMENU menu);
 // A class identifier in registry form, with its braces.
 std::string ClassText(const CLSID& clsid);
 void RevokeTestServers();
