@@ -75,6 +75,28 @@ std::string WindowText(HWND window) {
     return text;
 }
 
+// The edit window nearest the top of `parent` (the form's first field).
+HWND TopmostEdit(HWND parent) {
+    struct Search {
+        HWND found;
+        LONG top;
+    } search = {nullptr, LONG_MAX};
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            char name[64] = "";
+            GetClassNameA(child, name, sizeof name);
+            CharLowerA(name);
+            RECT place;
+            GetWindowRect(child, &place);
+            if (strstr(name, "edit") && place.top < s->top) *s = {child, place.top};
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The container control painted by the engine into a bitmap: the object's picture as
 // the container draws it.
 void Picture(HCTL control, PixelImage& image) {
@@ -145,7 +167,19 @@ TEST_F(ProjectControlInForm, InsertedRunSavedAndLoadedBackWithItsForm) {
     HWND hosted = WaitForDescendant(formWindow, "KvOleWndClass", nullptr);
     ASSERT_NE(hosted, nullptr) << "the control window is on the form";
     EXPECT_NE(WaitForDescendant(hosted, nullptr, "&Add"), nullptr) << "the sample's form runs inside it";
-    EXPECT_NE(Descendant(hosted, nullptr, "No entries yet"), nullptr) << "with what its Load procedure shows";
+    HWND count = Descendant(hosted, nullptr, "No entries yet");
+    ASSERT_NE(count, nullptr);
+    // The form's Load procedure is posted to its frame when the form is shown; a user's
+    // click comes after the messages already posted, so the queue is drained first. Load
+    // opens the Contacts table for the form's procedures: Add's Click procedure keeps a
+    // row in it and counts it in the label.
+    Pump();
+    HWND name = TopmostEdit(hosted);
+    ASSERT_NE(name, nullptr);
+    Type(name, "Ada");
+    Click(Descendant(hosted, nullptr, "&Add"));
+    PumpUntil([&] { return WindowText(count) == " 1 entries" || !boxes.Texts().empty(); });
+    EXPECT_EQ(WindowText(count), " 1 entries") << "the Click procedure changed the label";
 
     SetMode(form, kDesign);
     std::string path = Path("kv_olect_project_control.frm");
