@@ -4,6 +4,7 @@
 // the form file and loaded back with the form.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include "DialogDriver.h"
@@ -39,27 +40,31 @@ DWORD RunToEnd(std::string command) {
     return code;
 }
 
-HWND Descendant(HWND parent, const char* className, const char* text) {
+// The first descendant of `parent` the test accepts, or null.
+HWND FirstDescendant(HWND parent, const std::function<bool(HWND)>& accepts) {
     struct Search {
-        const char* className;
-        const char* text;
+        const std::function<bool(HWND)>* accepts;
         HWND found;
-    } search = {className, text, nullptr};
+    } search = {&accepts, nullptr};
     EnumChildWindows(
         parent,
         [](HWND child, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
-            char name[64] = "", caption[256] = "";
-            GetClassNameA(child, name, sizeof name);
-            GetWindowTextA(child, caption, sizeof caption);
-            if ((!s->className || lstrcmpiA(name, s->className) == 0) && (!s->text || lstrcmpA(caption, s->text) == 0)) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
+            if (!(*s->accepts)(child)) return TRUE;
+            s->found = child;
+            return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND Descendant(HWND parent, const char* className, const char* text) {
+    return FirstDescendant(parent, [&](HWND child) {
+        char name[64] = "", caption[256] = "";
+        GetClassNameA(child, name, sizeof name);
+        GetWindowTextA(child, caption, sizeof caption);
+        return (!className || lstrcmpiA(name, className) == 0) && (!text || lstrcmpA(caption, text) == 0);
+    });
 }
 
 // The descendant once it exists; null when it does not come.
@@ -77,24 +82,18 @@ std::string WindowText(HWND window) {
 
 // The edit window nearest the top of `parent` (the form's first field).
 HWND TopmostEdit(HWND parent) {
-    struct Search {
-        HWND found;
-        LONG top;
-    } search = {nullptr, LONG_MAX};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char name[64] = "";
-            GetClassNameA(child, name, sizeof name);
-            CharLowerA(name);
-            RECT place;
-            GetWindowRect(child, &place);
-            if (strstr(name, "edit") && place.top < s->top) *s = {child, place.top};
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    LONG top = LONG_MAX;
+    FirstDescendant(parent, [&](HWND child) {
+        char name[64] = "";
+        GetClassNameA(child, name, sizeof name);
+        CharLowerA(name);
+        RECT place;
+        GetWindowRect(child, &place);
+        if (strstr(name, "edit") && place.top < top) found = child, top = place.top;
+        return false;
+    });
+    return found;
 }
 
 // The container control painted by the engine into a bitmap: the object's picture as
