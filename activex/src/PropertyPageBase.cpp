@@ -1,4 +1,5 @@
 #include "PropertyPageBase.h"
+#include <prsht.h>
 #include <string>
 #include "ObjectTable.h"
 #include "Registration.h"
@@ -44,6 +45,18 @@ HWND ParkingWindow() {
     parking = CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, ModuleHandle(), nullptr);
     return parking;
 }
+
+// The window properties of a heard sheet page: its page object and its own procedure.
+const char PageProperty[] = "KvOlePropertyPage";
+const char ProcedureProperty[] = "KvOleSheetPageProcedure";
+
+// A property sheet page: a dialog whose parent is a dialog with the sheet's tab control.
+bool IsPropertySheetPage(HWND window) {
+    HWND sheet = window ? GetParent(window) : nullptr;
+    char name[16] = "";
+    return sheet && GetClassNameA(window, name, sizeof name) && lstrcmpA(name, "#32770") == 0 &&
+           FindWindowExA(sheet, nullptr, "SysTabControl32", nullptr) != nullptr;
+}
 }
 
 PropertyPageBase::PropertyPageBase(IUnknown* outer, int32_t row) : ComObjectBase(outer, &page_), row_(row) {}
@@ -54,6 +67,7 @@ PropertyPageBase::~PropertyPageBase() {
         DestroyWindow(dialog_);
         dialog_ = nullptr;
     }
+    UnhookSheetPage();
     ReleaseObjects();
     if (pageSite_) pageSite_->Release();
 }
@@ -115,6 +129,7 @@ HRESULT PropertyPageBase::Activate(HWND parent, LPCRECT rect, BOOL) {
     if (!(flags_ & ParentedFlag)) {
         SetParent(dialog_, parent);
         flags_ |= ParentedFlag;
+        HookSheetPage(parent);
     }
     if (rect) Move(rect);
     ShowWindow(dialog_, SW_SHOW);
@@ -122,6 +137,7 @@ HRESULT PropertyPageBase::Activate(HWND parent, LPCRECT rect, BOOL) {
 }
 
 HRESULT PropertyPageBase::Deactivate() {
+    UnhookSheetPage();
     if (dialog_) {
         HWND going = dialog_;
         SetWindowLongPtrA(going, GWLP_USERDATA, PageLetGo);
@@ -241,6 +257,39 @@ void PropertyPageBase::ReleaseObjects() {
     for (IUnknown* object : objects_)
         if (object) object->Release();
     objects_.clear();
+}
+
+void PropertyPageBase::HookSheetPage(HWND parent) {
+    if (sheetPage_ || !IsPropertySheetPage(parent) || GetPropA(parent, PageProperty)) return;
+    auto previous = SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SheetPageProcedure));
+    if (!previous) return;
+    SetPropA(parent, ProcedureProperty, reinterpret_cast<HANDLE>(previous));
+    SetPropA(parent, PageProperty, this);
+    sheetPage_ = parent;
+}
+
+// The page's own procedure comes back when it is still the one in place; otherwise the
+// hook stays in the chain and only forwards from now on.
+void PropertyPageBase::UnhookSheetPage() {
+    if (!sheetPage_) return;
+    HWND page = sheetPage_;
+    sheetPage_ = nullptr;
+    if (!IsWindow(page)) return;
+    RemovePropA(page, PageProperty);
+    if (GetWindowLongPtrA(page, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(SheetPageProcedure)) return;
+    SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RemovePropA(page, ProcedureProperty)));
+}
+
+// A failed apply keeps the sheet open on the page; a frame that applies the page itself
+// then finds it clean.
+LRESULT CALLBACK PropertyPageBase::SheetPageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* page = static_cast<PropertyPageBase*>(GetPropA(window, PageProperty));
+    auto previous = reinterpret_cast<WNDPROC>(GetPropA(window, ProcedureProperty));
+    if (message == WM_NOTIFY && page && lParam && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(PSN_APPLY) &&
+        page->IsDirty() && FAILED(page->Apply()))
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    if (message == WM_NCDESTROY && page) page->UnhookSheetPage();
+    return previous ? CallWindowProcA(previous, window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
 }
 
 }

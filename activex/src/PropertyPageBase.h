@@ -54,6 +54,12 @@ protected:
 private:
     static constexpr uint32_t ParentedFlag = 0x1, DirtyFlag = 0x2;
     static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // A frame whose property sheet page forwards no PSN_APPLY to its IPropertyPage (Wine's
+    // OleCreatePropertyFrame) would drop what the user typed on OK: the page hears the
+    // sheet's PSN_APPLY on the window the frame gives it and applies itself.
+    static LRESULT CALLBACK SheetPageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void HookSheetPage(HWND parent);
+    void UnhookSheetPage();
     HRESULT CreatePageDialog();
     HRESULT SendToPage(UINT message, WPARAM wParam, HRESULT start);
     void ReleaseObjects();
@@ -85,6 +91,7 @@ private:
     Page page_{this};
     IPropertyPageSite* pageSite_ = nullptr;
     HWND dialog_ = nullptr;
+    HWND sheetPage_ = nullptr;   // the property sheet page window heard for PSN_APPLY
     std::vector<IUnknown*> objects_;
     uint32_t flags_ = 0;
     int32_t row_;

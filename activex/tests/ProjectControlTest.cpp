@@ -114,29 +114,47 @@ struct ProjectControl : ControlTest {
     DWORD cookie = 0;
 };
 
-TEST_F(ProjectControl, TheFormOfAProjectImageRunsInTheControlWindowAndItsClickChangesALabel) {
+// The hosted form shown in place (its Load procedure, posted when it is shown, has run
+// and opened the project's Contacts table): a name and a phone typed, Add clicked; its
+// Basic Click procedure adds a row to the table and counts it in the label, and the
+// button's click reaches the container as a control event without arguments.
+void ExpectAddRunsItsClickProcedure(ProjectControl& test) {
     BoxAnswerer boxes;
-    ASSERT_EQ(LoadImage(), S_OK);
-    ListenToEvents();
-    ShowInPlace(control);
-    HWND window = ControlWindow();
+    test.ListenToEvents();
+    test.ShowInPlace(test.control);
+    HWND window = test.ControlWindow();
     ASSERT_NE(window, nullptr);
     HWND add = ChildWithText(window, "&Add");
     HWND count = ChildWithText(window, "No entries yet");
     ASSERT_NE(add, nullptr) << "the form's button is a child of the control window";
-    ASSERT_NE(count, nullptr) << "the Load procedure ran";
-    std::vector<HWND> edits = Edits(window);
+    ASSERT_NE(count, nullptr);
+    std::vector<HWND> edits = test.Edits(window);
     ASSERT_GE(edits.size(), 2u);
     Type(edits[0], "Ada");
     Type(edits[1], "555");
-    sink.received.clear();
+    test.sink.received.clear();
     Click(add);
-    PumpUntil([&] { return TextOf(count) == " 1 entries"; });
+    PumpUntil([&] { return TextOf(count) == " 1 entries" || !boxes.Texts().empty(); });
     EXPECT_EQ(TextOf(count), " 1 entries") << "the Click procedure changed the label";
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
-    // A control event without arguments reaches the container with one empty element.
-    EXPECT_NE(std::find(sink.received.begin(), sink.received.end(), "AddButton Click [0] 1:"), sink.received.end())
-        << ::testing::PrintToString(sink.received);
+    EXPECT_NE(std::find(test.sink.received.begin(), test.sink.received.end(), "AddButton Click [0] 1:"),
+              test.sink.received.end())
+        << ::testing::PrintToString(test.sink.received);
+}
+
+TEST_F(ProjectControl, TheFormOfAProjectImageRunsInTheControlWindowAndItsClickChangesALabel) {
+    ASSERT_EQ(LoadImage(), S_OK);
+    ExpectAddRunsItsClickProcedure(*this);
+}
+
+TEST_F(ProjectControl, TheFormOfALinkedProjectFileRunsInTheControlWindowAndItsClickChangesALabel) {
+    const std::string path = "{" + SampleProject::Get().Path() + "}AddressBook|Main";
+    const std::string record = std::string("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00\x01\x00", 18) +
+                               char(path.size()) + '\0' + path;
+    IStream* stream = StreamOf(record);
+    ASSERT_EQ(LoadFrom(control, stream), S_OK);
+    stream->Release();
+    ExpectAddRunsItsClickProcedure(*this);
 }
 
 TEST_F(ProjectControl, EventsWithArgumentsReachEverySinkInOrderAsVariants) {

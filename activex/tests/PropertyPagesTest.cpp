@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <prsht.h>
 #include <vector>
+#include "BoxAnswerer.h"
 #include "DispatchHelpers.h"
 
 namespace {
@@ -293,15 +294,19 @@ TEST_F(PropertyPages, TheGeneralPageShowsAndChangesTheLink) {
 // The platform's property frame, made for the object with the three pages of the
 // registered library, is driven by a second thread as a user would drive it: it finds
 // the frame of the test's thread, turns to the Attributes page, reads it, types a value
-// and cancels. (Waits are for windows the frame shows, never for a time.)
+// and presses OK or Cancel at once. (Waits are for windows the frame shows, never for a
+// time.)
 struct PropertyFrame : PropertyPages {
     void SetUp() override {
         ProcessResult registered = Regsvr32();
         ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+        // The frame creates the pages through COM on this thread.
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
         PropertyPages::SetUp();
     }
     void TearDown() override {
         PropertyPages::TearDown();
+        OleUninitialize();
         Regsvr32(true);
     }
 };
@@ -357,43 +362,54 @@ bool WaitFor(Condition condition) {
     return false;
 }
 
-TEST_F(PropertyFrame, TheFrameShowsThePagesForTheObjectAndCancelAppliesNothing) {
-    const DWORD uiThread = GetCurrentThreadId();
-    std::atomic<bool> edited{false};
-    std::string problem, component;
-    std::vector<std::string> names;
-    std::thread watcher([&] {
-        HWND frame = nullptr;
-        if (!WaitFor([&] { return (frame = FrameOf(uiThread)) != nullptr; })) {
-            problem = "no frame";
-            return;
-        }
-        HWND page = nullptr;
-        SendMessageA(frame, PSM_SETCURSEL, 1, 0);
-        if (!WaitFor([&] { return (page = PageWith(frame, 1003, "Edit")) != nullptr; })) {
-            problem = "no Attributes page";
-            SendMessageA(frame, WM_COMMAND, IDCANCEL, 0);
-            return;
-        }
-        names = ListLines(GetDlgItem(page, 1000));
-        component = TextOf(GetDlgItem(page, 1001));
-        Choose(page, 1000, "Count");
-        SetDlgItemTextA(page, 1003, "77");
-        edited = true;
-        SendMessageA(frame, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    });
-    IUnknown* objects[] = {object};
-    CLSID pageClasses[] = {kvole::CLSID_GeneralPage, kvole::CLSID_AttributesPage, kvole::CLSID_MethodsPage};
-    HRESULT shown = OleCreatePropertyFrame(host, 0, 0, L"Probe", 1, objects, 3, pageClasses, LOCALE_USER_DEFAULT, 0,
-                                           nullptr);
-    watcher.join();
-    ASSERT_EQ(problem, "");
-    EXPECT_EQ(shown, S_OK);
-    EXPECT_TRUE(edited);
-    EXPECT_EQ(component, "OleProbe");
-    const std::vector<std::string> listed = {"Count", "Title", "Serial", "Ratio", "Small", "Letter", "Real"};
-    EXPECT_EQ(names, listed);
-    EXPECT_EQ(Get(L"Count"), "3:0") << "a cancelled frame applies nothing";
+// A value typed into the Attributes page and the frame closed at once with `button`.
+TEST_F(PropertyFrame, TheFrameShowsThePagesForTheObjectOKAppliesTheTypedValueAndCancelNothing) {
+    const struct {
+        int button;
+        const char* count;
+    } cases[] = {{PSBTN_OK, "3:77"}, {PSBTN_CANCEL, "3:0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == PSBTN_OK ? "OK" : "Cancel");
+        BoxAnswerer boxes(L"Probe");
+        Put(L"Count", Variant(0));
+        const DWORD uiThread = GetCurrentThreadId();
+        std::atomic<bool> edited{false};
+        std::string problem, component;
+        std::vector<std::string> names;
+        std::thread watcher([&] {
+            HWND frame = nullptr;
+            if (!WaitFor([&] { return (frame = FrameOf(uiThread)) != nullptr; })) {
+                problem = "no frame";
+                return;
+            }
+            HWND page = nullptr;
+            SendMessageA(frame, PSM_SETCURSEL, 1, 0);
+            if (!WaitFor([&] { return (page = PageWith(frame, 1003, "Edit")) != nullptr; })) {
+                problem = "no Attributes page";
+                SendMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            names = ListLines(GetDlgItem(page, 1000));
+            component = TextOf(GetDlgItem(page, 1001));
+            Choose(page, 1000, "Count");
+            SetDlgItemTextA(page, 1003, "77");
+            edited = true;
+            SendMessageA(frame, PSM_PRESSBUTTON, c.button, 0);
+        });
+        IUnknown* objects[] = {object};
+        CLSID pageClasses[] = {kvole::CLSID_GeneralPage, kvole::CLSID_AttributesPage, kvole::CLSID_MethodsPage};
+        HRESULT shown = OleCreatePropertyFrame(host, 0, 0, L"Probe", 1, objects, 3, pageClasses, LOCALE_USER_DEFAULT,
+                                               0, nullptr);
+        watcher.join();
+        ASSERT_EQ(problem, "");
+        EXPECT_EQ(shown, S_OK);
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(component, "OleProbe");
+        const std::vector<std::string> listed = {"Count", "Title", "Serial", "Ratio", "Small", "Letter", "Real"};
+        EXPECT_EQ(names, listed);
+        EXPECT_EQ(Get(L"Count"), c.count);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    }
 }
 
 }

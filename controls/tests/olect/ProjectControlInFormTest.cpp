@@ -4,6 +4,7 @@
 // the form file and loaded back with the form.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include "DialogDriver.h"
@@ -39,27 +40,31 @@ DWORD RunToEnd(std::string command) {
     return code;
 }
 
-HWND Descendant(HWND parent, const char* className, const char* text) {
+// The first descendant of `parent` the test accepts, or null.
+HWND FirstDescendant(HWND parent, const std::function<bool(HWND)>& accepts) {
     struct Search {
-        const char* className;
-        const char* text;
+        const std::function<bool(HWND)>* accepts;
         HWND found;
-    } search = {className, text, nullptr};
+    } search = {&accepts, nullptr};
     EnumChildWindows(
         parent,
         [](HWND child, LPARAM data) -> BOOL {
             auto* s = reinterpret_cast<Search*>(data);
-            char name[64] = "", caption[256] = "";
-            GetClassNameA(child, name, sizeof name);
-            GetWindowTextA(child, caption, sizeof caption);
-            if ((!s->className || lstrcmpiA(name, s->className) == 0) && (!s->text || lstrcmpA(caption, s->text) == 0)) {
-                s->found = child;
-                return FALSE;
-            }
-            return TRUE;
+            if (!(*s->accepts)(child)) return TRUE;
+            s->found = child;
+            return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND Descendant(HWND parent, const char* className, const char* text) {
+    return FirstDescendant(parent, [&](HWND child) {
+        char name[64] = "", caption[256] = "";
+        GetClassNameA(child, name, sizeof name);
+        GetWindowTextA(child, caption, sizeof caption);
+        return (!className || lstrcmpiA(name, className) == 0) && (!text || lstrcmpA(caption, text) == 0);
+    });
 }
 
 // The descendant once it exists; null when it does not come.
@@ -73,6 +78,22 @@ std::string WindowText(HWND window) {
     char text[256] = "";
     GetWindowTextA(window, text, sizeof text);
     return text;
+}
+
+// The edit window nearest the top of `parent` (the form's first field).
+HWND TopmostEdit(HWND parent) {
+    HWND found = nullptr;
+    LONG top = LONG_MAX;
+    FirstDescendant(parent, [&](HWND child) {
+        char name[64] = "";
+        GetClassNameA(child, name, sizeof name);
+        CharLowerA(name);
+        RECT place;
+        GetWindowRect(child, &place);
+        if (strstr(name, "edit") && place.top < top) found = child, top = place.top;
+        return false;
+    });
+    return found;
 }
 
 // The container control painted by the engine into a bitmap: the object's picture as
@@ -145,7 +166,19 @@ TEST_F(ProjectControlInForm, InsertedRunSavedAndLoadedBackWithItsForm) {
     HWND hosted = WaitForDescendant(formWindow, "KvOleWndClass", nullptr);
     ASSERT_NE(hosted, nullptr) << "the control window is on the form";
     EXPECT_NE(WaitForDescendant(hosted, nullptr, "&Add"), nullptr) << "the sample's form runs inside it";
-    EXPECT_NE(Descendant(hosted, nullptr, "No entries yet"), nullptr) << "with what its Load procedure shows";
+    HWND count = Descendant(hosted, nullptr, "No entries yet");
+    ASSERT_NE(count, nullptr);
+    // The form's Load procedure is posted to its frame when the form is shown; a user's
+    // click comes after the messages already posted, so the queue is drained first. Load
+    // opens the Contacts table for the form's procedures: Add's Click procedure keeps a
+    // row in it and counts it in the label.
+    Pump();
+    HWND name = TopmostEdit(hosted);
+    ASSERT_NE(name, nullptr);
+    Type(name, "Ada");
+    Click(Descendant(hosted, nullptr, "&Add"));
+    PumpUntil([&] { return WindowText(count) == " 1 entries" || !boxes.Texts().empty(); });
+    EXPECT_EQ(WindowText(count), " 1 entries") << "the Click procedure changed the label";
 
     SetMode(form, kDesign);
     std::string path = Path("kv_olect_project_control.frm");

@@ -1,6 +1,7 @@
 // The server's exports, its entry point and its class factory.
 #include <new>
 #include "Application.h"
+#include "ClassFactoryBase.h"
 #include "ServerModule.h"
 
 using namespace kvapplic;
@@ -8,24 +9,10 @@ using namespace kvapplic;
 namespace {
 // One new factory per DllGetClassObject call; each creation obtains the process's
 // Application object.
-class ApplicationFactory final : public IClassFactory {
+class ApplicationFactory final : public kvole::ClassFactoryBase {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        if (!out) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&count_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&count_);
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
+    ApplicationFactory() : ClassFactoryBase(CountLock) {}
+
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
         if (!out) return E_POINTER;
         *out = nullptr;
@@ -37,13 +24,6 @@ public:
         application->ControllingUnknown()->Release();
         return answer;
     }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-        CountLock(lock ? 1 : -1);
-        return S_OK;
-    }
-
-private:
-    LONG count_ = 1;
 };
 }
 
