@@ -5,8 +5,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 #include "FormTestSupport.h"
-#include "kv/ErrorList.h"
-#include "kv/KvValue.h"
+#include "LastErrorText.h"
 
 namespace {
 
@@ -58,22 +57,11 @@ struct ProjectTransfer : FormEnvironmentTest {
             if (std::string(IOBJGetName(object)) == "OkButton") return IOBJGetText(object) ? IOBJGetText(object) : "";
         return "<no button>";
     }
+    // The last error's text; the list is emptied for the next refusal.
     std::string LastError() {
-        KvObject* errors = nullptr;
-        if (environment.cache->GetSharedObject(ServiceErrorInfo, &errors) != 0) return "<none>";
-        int32_t code = 0;
-        KvStringBase* message = nullptr;
-        KvStringBase* source = nullptr;
-        std::string line = "<none>";
-        if (static_cast<ErrorList*>(errors)->GetLastError(&code, &message, &source) == 0) {
-            char* text = nullptr;
-            line = message && message->GetText(&text) == 0 && text ? text : "";
-        }
-        if (message) message->Release();
-        if (source) source->Release();
-        static_cast<ErrorList*>(errors)->Clear();
-        errors->Release();
-        return line;
+        std::string text = LastErrorText(environment.cache, false);
+        ClearErrors(environment.cache);
+        return text;
     }
 
     bool oleStarted = false;
