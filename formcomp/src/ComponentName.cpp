@@ -7,7 +7,7 @@ struct Reserved {
     int16_t code;
 };
 constexpr Reserved kReserved[] = {{' ', 101}, {'|', 102}, {'.', 103}, {'{', 104}, {'}', 105}};
-constexpr int kMaxLength = 31;
+constexpr int kMaxLength = int(kMaxComponentName);
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsNameCharacter(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
@@ -24,6 +24,12 @@ int16_t ValidateComponentName(const char* name, Loader* loader) {
     char value[256];
     if (loader && loader->ReadProfileString("builtins", name, value, sizeof value) == KvOk) return -1;
     return 0;
+}
+
+std::string NameOf(KvComponent* component) {
+    const char* name = nullptr;
+    if (component) component->GetName(&name, 0);
+    return name ? name : "";
 }
 
 }  // namespace formcomp

@@ -3,6 +3,7 @@
 // new ones come), and a description written before format 0x0132 also takes the class's
 // children, methods and texts and is marked to carry its source and be compiled again.
 #include "FormImpl.h"
+#include "ComponentName.h"
 #include "HostFiles.h"
 #include "kv/Attribute.h"
 #include "kv/KvFactory.h"
@@ -15,12 +16,6 @@ constexpr uint32_t FlagHasSource = 0x8000;
 constexpr uint32_t FlagCompiledMatches = 0x10000;
 constexpr uint32_t FlagUpgraded = 0x20000;
 constexpr uint32_t kFirstCurrentFormat = 0x0132;
-
-std::string NameOf(KvComponent* member) {
-    const char* name = nullptr;
-    member->GetName(&name, 0);
-    return name ? name : "";
-}
 
 // A copy of a class member for the description: the class description's own members stay
 // its own, so values a form stores never change what the next form is made from.

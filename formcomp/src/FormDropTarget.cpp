@@ -5,25 +5,6 @@
 
 namespace formcomp {
 
-STDMETHODIMP FormDropTarget::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IDropTarget) {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) FormDropTarget::AddRef() { return ULONG(InterlockedIncrement(&refCount_)); }
-
-STDMETHODIMP_(ULONG) FormDropTarget::Release() {
-    LONG count = InterlockedDecrement(&refCount_);
-    if (count == 0) delete this;
-    return ULONG(count);
-}
-
 // Control alone copies (not the form's own component), Control and Shift link; without
 // Control the data is copied, or moved when the source allows nothing else.
 DWORD FormDropTarget::DecideEffect(DWORD keys, DWORD allowed) {

@@ -2,9 +2,8 @@
 // formats the dragged data offers, the keys held and the effects the source allows; an
 // accepted drop becomes an OLE container control on the form.
 #pragma once
-#include <windows.h>
-#include <ole2.h>
 #include <cstdint>
+#include "DropTargetBase.h"
 
 namespace formcomp {
 
@@ -22,15 +21,10 @@ protected:
     ~DropReceiver() = default;
 };
 
-class FormDropTarget : public IDropTarget {
+class FormDropTarget : public DropTargetBase {
 public:
     explicit FormDropTarget(DropReceiver* receiver) : receiver_(receiver) {}
-    FormDropTarget(const FormDropTarget&) = delete;
-    FormDropTarget& operator=(const FormDropTarget&) = delete;
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
     STDMETHODIMP DragOver(DWORD keys, POINTL point, DWORD* effect) override;
     STDMETHODIMP DragLeave() override;
@@ -40,10 +34,9 @@ public:
     void Detach() { receiver_ = nullptr; }
 
 private:
-    virtual ~FormDropTarget() = default;
+    ~FormDropTarget() override = default;
     DWORD DecideEffect(DWORD keys, DWORD allowed);
 
-    LONG refCount_ = 1;
     DropReceiver* receiver_;
     int16_t isLink_ = 0;
     bool dropAllowed_ = false, canLink_ = false, canEmbed_ = false, notSelf_ = false;

@@ -59,6 +59,10 @@ public:
     KvStatus GetRunKind(int32_t* out) override;
     KvStatus ResolveRelation(CompDesc* description, CompDesc** out) override;
     KvStatus CreateFormEditor(Form* form, intptr_t a, intptr_t b) override;
+    KvStatus CopyComponent(CompDesc* description, int16_t cut) override;
+    KvStatus PasteComponent(KvComponent* project, const char* group, CompDesc** out) override;
+    KvStatus DragComponent(CompDesc* description, uint32_t allowed, uint32_t* effect) override;
+    KvStatus GetProjectDropTarget(KvComponent* project, const char* group, IDropTarget** out) override;
 
     // Reached from the engine callback and the frame windows.
     KvStatus RegisterControlModule(const char* fileName);

@@ -47,6 +47,12 @@
 // Messages of the factory's error reports (KvFactory::ReportError).
 #define MsgScriptProcNotFound 1002
 #define MsgTooFewArguments 1003
+// ... and of the project window's component clipboard and drag and drop.
+#define MsgNoDataObject 1004
+#define MsgCannotCopyComponent 1005
+#define MsgNoSuchGroup 1006
+#define MsgCannotAddComponent 1007
+#define MsgNoClipboard 1008
 
 // The library's icon, and the in-place frame's status bar class icon.
 #define IdiFormIcon 122

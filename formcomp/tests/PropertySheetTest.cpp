@@ -3,9 +3,12 @@
 // form file saved afterwards; and the sheet's place kept in kv.ini from one run of the
 // component to the next.
 #include <atomic>
+#include <functional>
 #include <thread>
 #include "FormTestSupport.h"
 #include "PictureFixtures.h"
+#include "help/FakeHelpViewer.h"
+#include "kv/HelpObject.h"
 #include "kv/Loader.h"
 #include "kv/PropertySheet.h"
 
@@ -106,31 +109,57 @@ struct PropertySheetTest : FormEnvironmentTest {
     }
 };
 
-// Waits for the picture dialog, types the file's path and presses OK.
-std::thread AnswerPictureDialog(std::string path, std::atomic<bool>* answered) {
-    return std::thread([path, answered] {
+// Waits for a dialog of this process that has controls `first` and `second`, acts on it
+// as a person would and presses OK.
+std::thread AnswerDialog(int first, int second, std::function<void(HWND)> act, std::atomic<bool>* answered) {
+    return std::thread([=] {
+        struct Wanted {
+            int first, second;
+            HWND found;
+        } wanted = {first, second, nullptr};
         for (DWORD started = GetTickCount(); GetTickCount() - started < 60000;) {
-            HWND found = nullptr;
             EnumWindows(
                 [](HWND window, LPARAM out) -> BOOL {
+                    auto* seek = reinterpret_cast<Wanted*>(out);
                     DWORD owner = 0;
                     GetWindowThreadProcessId(window, &owner);
-                    if (owner != GetCurrentProcessId() || !IsWindowVisible(window) || !GetDlgItem(window, 1152) ||
-                        !GetDlgItem(window, 140))
+                    if (owner != GetCurrentProcessId() || !IsWindowVisible(window) ||
+                        !GetDlgItem(window, seek->first) || !GetDlgItem(window, seek->second))
                         return TRUE;
-                    *reinterpret_cast<HWND*>(out) = window;
+                    seek->found = window;
                     return FALSE;
                 },
-                reinterpret_cast<LPARAM>(&found));
-            if (found) {
-                SetDlgItemTextA(found, 1152, path.c_str());
-                PostMessageA(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(found, IDOK)));
+                reinterpret_cast<LPARAM>(&wanted));
+            if (wanted.found) {
+                act(wanted.found);
+                PostMessageA(wanted.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(wanted.found, IDOK)));
                 *answered = true;
                 return;
             }
             Sleep(20);
         }
     });
+}
+
+// The picture dialog: the file's path typed.
+std::thread AnswerPictureDialog(std::string path, std::atomic<bool>* answered) {
+    return AnswerDialog(1152, 140, [path](HWND dialog) { SetDlgItemTextA(dialog, 1152, path.c_str()); }, answered);
+}
+
+// The font dialog: underlined, and the size `points` taken; *face is the face it shows.
+std::thread AnswerFontDialog(const char* points, std::string* face, std::atomic<bool>* answered) {
+    return AnswerDialog(1136, 1041, [points, face](HWND dialog) {
+        HWND underline = GetDlgItem(dialog, 1041), size = GetDlgItem(dialog, 1138);
+        SendMessageA(underline, BM_SETCHECK, BST_CHECKED, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1041, BN_CLICKED), reinterpret_cast<LPARAM>(underline));
+        SendMessageA(size, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(points));
+        SetWindowTextA(size, points);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1138, CBN_SELCHANGE), reinterpret_cast<LPARAM>(size));
+        char shown[LF_FACESIZE] = "";
+        GetDlgItemTextA(dialog, 1136, shown, sizeof shown);
+        *face = shown;
+    }, answered);
 }
 
 }  // namespace
@@ -192,6 +221,19 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
     EXPECT_TRUE(answered);
     EXPECT_NE(Value(button, "Picture"), 0);
 
+    // A font through the font dialog the font row's button opens.
+    std::atomic<bool> fontAnswered{false};
+    std::string dialogFace;
+    std::thread fontUser = AnswerFontDialog("20", &dialogFace, &fontAnswered);
+    ClickRow("FontName");
+    ClickRow("FontName", 0, true);
+    fontUser.join();
+    EXPECT_TRUE(fontAnswered);
+    EXPECT_NE(Value(button, "FontUnderLine"), 0);
+    EXPECT_EQ(Shown(button, "FontSize"), "20");
+    ASSERT_FALSE(dialogFace.empty());
+    EXPECT_EQ(Shown(button, "FontName"), dialogFace) << "the dialog's face";
+
     // A bad value shows its message and never reaches the control.
     Enter("Height", "6o0");
     HWND message = FindWindowA("PropertyValueMessage", nullptr);
@@ -223,7 +265,9 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
     EXPECT_STREQ(IOBJGetText(loaded), "Press me");
     EXPECT_EQ(Value(loaded, "Height"), 600);
     EXPECT_EQ(Value(loaded, "BackColor"), 0x0000FF00);
-    EXPECT_EQ(Shown(loaded, "FontName"), face);
+    EXPECT_EQ(Shown(loaded, "FontName"), dialogFace);
+    EXPECT_NE(Value(loaded, "FontUnderLine"), 0);
+    EXPECT_EQ(Shown(loaded, "FontSize"), "20");
     EXPECT_EQ(Value(loaded, "Alignment"), alignment);
     EXPECT_NE(Value(loaded, "Picture"), 0);
     EXPECT_STREQ(IOBJGetText(Find("Label1")), "Twins");
@@ -281,4 +325,37 @@ TEST_F(PropertySheetTest, AStoredPlaceOffTheScreenGivesTheFirstPlace) {
     EXPECT_EQ(r.right - r.left, cx / 3);
     EXPECT_EQ(r.bottom - r.top, cy * 3 / 5);
     ASSERT_EQ(sheet->SetShowState(0), 0);
+}
+
+// F1 with the focus in the property window reaches the host as a help request, which
+// opens the reference's page on the property window (a stand-in viewer records it).
+TEST_F(PropertySheetTest, HelpAskedInThePropertyWindowOpensItsPageOfTheReference) {
+    FakeHelpViewer viewer;
+    ASSERT_TRUE(viewer.Ready());
+    ASSERT_NE(Add("KVPushButton", "Command1"), nullptr);
+    PropertySheet* sheet = ManagersSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->Update(1, form, "command1"), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(TRGetHWND(engine, 1, &frame), 0);
+    ASSERT_EQ(TRGetHWND(engine, 2, &list), 0);
+    SetFocus(list);
+    ASSERT_EQ(TRGetActiveSystem(engine), 2) << "the property window is the active tool window";
+    KvObject* help = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceHelp, &help), 0);
+    Hold(help);
+    static_cast<HelpService*>(help)->ShowHelp(0);   // the host's F1 command
+    std::vector<HelpRequest> onWindow;
+    for (const HelpRequest& request : viewer.requests)
+        if (request.owner == frame) onWindow.push_back(request);
+    ASSERT_EQ(onWindow.size(), 1u);
+    EXPECT_EQ(onWindow[0].command, HELP_CONTEXT);
+    EXPECT_EQ(onWindow[0].context, 900200);
+    EXPECT_EQ(onWindow[0].file, "kvref.hlp");
+
+    // With the focus elsewhere the property window asks for nothing.
+    viewer.requests.clear();
+    SetFocus(nullptr);
+    static_cast<HelpService*>(help)->ShowHelp(0);
+    for (const HelpRequest& request : viewer.requests) EXPECT_NE(request.owner, frame);
 }

@@ -113,7 +113,7 @@ void ListMouseDown(INFOWINDOW* window, HWND hwnd, UINT message, WPARAM wParam, L
             window->buttonPressed = true;
             RedrawButton(window);
         }
-        if (window->dropDown != kDropFileDialog) INFOToggleDropDown(window, 3);
+        if (window->dropDown != kDropFileDialog && !INFOIsFontDialogRow(window)) INFOToggleDropDown(window, 3);
     } else if (inButton) {
         window->buttonPressed = true;
         RedrawButton(window);
@@ -185,7 +185,9 @@ void ListMouseUp(INFOWINDOW* window, HWND hwnd, UINT message, WPARAM wParam, LPA
     POINT p;
     Point(lParam, &p);
     RECT button = ButtonRect(window);
-    if (window->row >= 0 && PtInRect(&button, p) && window->dropDown == kDropFileDialog) INFOToggleDropDown(window, 3);
+    if (window->row < 0 || !PtInRect(&button, p)) return;
+    if (window->dropDown == kDropFileDialog) INFOToggleDropDown(window, 3);
+    else if (INFOIsFontDialogRow(window)) INFOChooseFont(window);
 }
 
 void StepDropItem(INFOWINDOW* window) {
@@ -416,6 +418,8 @@ void INFOSelectProperty(INFOWINDOW* window, int row) {
         }
         window->editAllowed = Flag(property, kPropTypeWithDrop) || IsType(property, TRDATA_PICTURE);
     }
+    // The font row's list of faces opens with the keys; its button opens the font dialog.
+    if (INFOIsFontDialogRow(window)) window->glyph = kGlyphEllipsis;
     if (Flag(property, kPropReadOnlyHere)) window->editAllowed = false;
     window->selecting = false;
     ShowWindow(window->edit, SW_HIDE);

@@ -110,6 +110,9 @@ KV_API const PROPINFO* INFOGetCurrentPropExport(INFOWINDOW* window, int row, int
 
 // PropertyEdit.cpp
 void INFOSelectProperty(INFOWINDOW* window, int row);
+// PropertyFontDialog.cpp: the font row opens the platform's font dialog from its button.
+bool INFOIsFontDialogRow(INFOWINDOW* window);
+void INFOChooseFont(INFOWINDOW* window);
 int16_t INFOCommitEdit(INFOWINDOW* window, bool apply, bool force);
 void INFOShowValueError(INFOWINDOW* window, int stringId);
 void INFOArrangeEIPWindows(INFOWINDOW* window, int row);

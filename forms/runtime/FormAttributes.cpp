@@ -4,6 +4,7 @@
 #include <vector>
 #include "Engine.h"
 #include "Pictures.h"
+#include "ToolWindows.h"
 #include "../designer/Designer.h"
 
 extern "C" KV_API void IOBJPrintForm(HCTL formObject, HDC given);
@@ -11,6 +12,9 @@ extern "C" KV_API void IOBJPrintForm(HCTL formObject, HDC given);
 namespace {
 
 bool IsDesign(TRForm* form) { return form->mode != kModeRun; }
+
+// The reference's page on the property window.
+constexpr ULONG_PTR kPropertyWindowHelp = 900200;
 
 int GridAttribute(TRForm* form, UINT id, LPARAM value) {
     if (!IsDesign(form)) return TRE_WRONGMODE;
@@ -55,8 +59,14 @@ int Activate(TRForm* form, LPARAM value) {
 }
 
 // Keys from the host: the first selected object (else the form object) at design time,
-// the form object at run time.
+// the form object at run time. F1 while the property window is the active tool window
+// opens the reference's page on that window and goes no further.
 int Key(TRForm* form, UINT message, LPARAM value) {
+    if (message == WM_KEYDOWN && IsDesign(form) && LOWORD(value) == VK_F1 && form->instanceRecord->activeKind == 2) {
+        auto* info = static_cast<INFOWINDOW*>(form->instanceRecord->propertyWindow);
+        WinHelpA(info ? INFOFrame(info) : nullptr, "kvref.hlp", HELP_CONTEXT, kPropertyWindowHelp);
+        return TRE_OK;
+    }
     HCTL target = FormObject(form);
     if (IsDesign(form))
         for (int i = 1; i < form->objectCount; ++i)

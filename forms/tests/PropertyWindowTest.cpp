@@ -231,3 +231,60 @@ TEST_F(PropertyWindow, ASelectionOfTwoClassesSharesItsCommonProperties) {
     ClickRow("Caption", MK_SHIFT);
     EXPECT_STREQ(IOBJGetText(button), "Both");
 }
+
+// The drop list opens below its row, or above it where the screen ends below; a right
+// press on a row asks the one selected control for that property's popup (0x1202), and a
+// selection of two asks nobody.
+TEST_F(PropertyWindow, TheDropListOpensAboveItsRowAtTheScreensFootAndARightPressAsksTheControl) {
+    const int screen = GetSystemMetrics(SM_CYSCREEN);
+    HWND popup = nullptr;
+    ASSERT_EQ(TRGetHWND(instance, 5, &popup), 0);
+    struct Case {
+        int top;
+        bool above;
+    } cases[] = {{20, false}, {screen - 50, true}};   // the row ends up a few pixels above the screen's foot
+    for (const Case& c : cases) {
+        ASSERT_EQ(TRMove(instance, TR_PROPERTYWINDOW, 30, c.top, 250, 160), 0);
+        ClickRow("On");
+        SetFocus(list);
+        Press(VK_RETURN);
+        ASSERT_TRUE(IsWindowVisible(popup)) << c.top;
+        RECT row, shown;
+        SendMessageA(list, LB_GETITEMRECT, SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("On")), LPARAM(&row));
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&row), 2);
+        GetWindowRect(popup, &shown);
+        if (c.above) EXPECT_LE(shown.bottom, row.top + 1) << "above the row";
+        else EXPECT_GE(shown.top, row.bottom) << "below the row";
+        EXPECT_LE(shown.bottom, screen);
+        Press(VK_ESCAPE);
+        EXPECT_FALSE(IsWindowVisible(popup));
+    }
+
+    HMODULE module = GetModuleHandleA("TESTCTL.KVX");
+    auto clear = reinterpret_cast<void (*)()>(GetProcAddress(module, "TestControlsClearMessages"));
+    auto messages = reinterpret_cast<int (*)(UINT*, int)>(GetProcAddress(module, "TestControlsMessages"));
+    ASSERT_TRUE(clear && messages);
+    auto asked = [&] {
+        UINT seen[256];
+        int count = messages(seen, 256);
+        return std::count(seen, seen + std::min(count, 256), 0x1202u);
+    };
+    ASSERT_EQ(TRMove(instance, TR_PROPERTYWINDOW, 30, 20, 250, 300), 0);
+    LRESULT index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Count"));
+    ASSERT_NE(index, LB_ERR);
+    SendMessageA(list, LB_SETTOPINDEX, WPARAM(index), 0);
+    RECT r;
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+    clear();
+    SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+    EXPECT_EQ(asked(), 1);
+    HCTL second = Placed("KVProbe", 100, 10, 60, 30);
+    ASSERT_EQ(TRSelectControl(second, TRUE), 0);
+    index = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Count"));
+    ASSERT_NE(index, LB_ERR);
+    SendMessageA(list, LB_SETTOPINDEX, WPARAM(index), 0);
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&r));
+    clear();
+    SendMessageA(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+    EXPECT_EQ(asked(), 0);
+}

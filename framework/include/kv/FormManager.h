@@ -3,6 +3,7 @@
 // through one; in the development host one is shared by all forms as service 3.
 #pragma once
 #include "kv/KvComponent.h"
+#include <oleidl.h>
 
 class CompDesc;
 class Form;
@@ -48,4 +49,17 @@ public:
     virtual KvStatus GetRunKind(int32_t* out) = 0;                                       // 63
     virtual KvStatus ResolveRelation(CompDesc* description, CompDesc** out) = 0;         // 64
     virtual KvStatus CreateFormEditor(Form* form, intptr_t a, intptr_t b) = 0;           // 65
+    // The project window's commands on whole components (forms, modules, tables) of the
+    // projects: through the OLE clipboard and drag and drop, as "OleDataObject" data.
+    // Copy (cut 0) or cut (cut 1: taken out of its project once the clipboard holds it).
+    virtual KvStatus CopyComponent(CompDesc* description, int16_t cut) = 0;             // 66
+    // The clipboard's component added to the project's group, under its own name or, when
+    // the project has that name already, the name followed by the smallest free number;
+    // the new description with one reference. Nothing is added when the data is refused.
+    virtual KvStatus PasteComponent(KvComponent* project, const char* group, CompDesc** out) = 0; // 67
+    // Drags the component (DoDragDrop) with the effects allowed; a move takes it out of
+    // its project. *effect: what the drop did.
+    virtual KvStatus DragComponent(CompDesc* description, uint32_t allowed, uint32_t* effect) = 0; // 68
+    // A drop target for the project's window: a dropped component lands in the group.
+    virtual KvStatus GetProjectDropTarget(KvComponent* project, const char* group, IDropTarget** out) = 0; // 69
 };

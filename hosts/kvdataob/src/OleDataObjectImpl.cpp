@@ -64,10 +64,12 @@ KvStatus OleDataObjectImpl::QueryData(int32_t kind, IDataObject* foreign, int16_
         *yes = kind != DataLink && offer->component ? 1 : 0;
         return KvOk;
     }
+    // A link is asked for by its "Link Source" directly: the platform's link query is not
+    // one every OLE implementation answers.
     HRESULT answer = S_FALSE;
-    if (kind == DataEmbedding) answer = OleQueryCreateFromData(foreign);
-    else if (kind == DataLink) answer = OleQueryLinkFromData(foreign);
-    else {
+    if (kind == DataEmbedding) {
+        answer = OleQueryCreateFromData(foreign);
+    } else {
         FORMATETC first = offer->row->formats.front();
         answer = foreign->QueryGetData(&first);
     }

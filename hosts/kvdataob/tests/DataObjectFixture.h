@@ -7,6 +7,7 @@
 #include <ole2.h>
 #include <string>
 #include "HostStart.h"
+#include "LastErrorText.h"
 #include "ProgramFolder.h"
 #include "kv/CompDesc.h"
 #include "kv/ErrorList.h"
@@ -39,29 +40,8 @@ public:
         return static_cast<OleDataObject*>(made);
     }
     // "code message" of the thread's last recorded error, "<none>" without one.
-    std::string LastError() {
-        KvObject* errors = nullptr;
-        if (!cache_ || cache_->GetSharedObject(ServiceErrorInfo, &errors) != 0) return "<none>";
-        int32_t code = 0;
-        KvStringBase* message = nullptr;
-        KvStringBase* source = nullptr;
-        std::string line = "<none>";
-        if (static_cast<ErrorList*>(errors)->GetLastError(&code, &message, &source) == 0) {
-            char* text = nullptr;
-            line = std::to_string(code) + " " + (message && message->GetText(&text) == 0 && text ? text : "");
-        }
-        if (message) message->Release();
-        if (source) source->Release();
-        errors->Release();
-        return line;
-    }
-    void ClearErrors() {
-        KvObject* errors = nullptr;
-        if (cache_ && cache_->GetSharedObject(ServiceErrorInfo, &errors) == 0) {
-            static_cast<ErrorList*>(errors)->Clear();
-            errors->Release();
-        }
-    }
+    std::string LastError() { return LastErrorText(cache_, true); }
+    void ClearErrors() { ::ClearErrors(cache_); }
 
 private:
     Environment() {
