@@ -95,7 +95,8 @@ KvStatus FormImpl::SwitchEngineMode(uint32_t kind) {
 // engine refuses by itself to run a form that has scripts.
 KvStatus FormImpl::Compile(int32_t flags) {
     int16_t matches = 0;
-    description_->TestFlag(FlagCompiledMatches, &matches);
+    if (openMode_ == HostWorkbench) description_->TestFlag(FlagCompiledMatches, &matches);
+    else matches = compiledFor_ != 0 && compiledFor_ == engineForm_;
     if (openMode_ == HostWorkbench && !matches) {
         while (description_->RemoveRelationAt(0) == KvOk) {}
         formManager_->SetCompDesc(description_);
@@ -105,7 +106,7 @@ KvStatus FormImpl::Compile(int32_t flags) {
     if (openMode_ == HostWorkbench) formManager_->SetCompDesc(nullptr);
     if (errors == TRE_BADATTRIBUTE) return KvOk;
     if (errors != 0) {
-        description_->SetFlag(FlagCompiledMatches, 0);
+        ForgetCompiledModule();
         if (openMode_ == HostActiveX && GetFactory()) {
             const char* name = nullptr;
             description_->GetName(&name, 0);
@@ -114,7 +115,13 @@ KvStatus FormImpl::Compile(int32_t flags) {
         return KvFail;
     }
     if (openMode_ == HostWorkbench) description_->SetFlag(FlagCompiledMatches, 1);
+    else compiledFor_ = engineForm_;
     return KvOk;
+}
+
+void FormImpl::ForgetCompiledModule() {
+    compiledFor_ = 0;
+    if (description_) description_->SetFlag(FlagCompiledMatches, 0);
 }
 
 KvStatus FormImpl::RecompileAndRun() {
