@@ -94,9 +94,11 @@ KvStatus FormImpl::SwitchEngineMode(uint32_t kind) {
 // compiler does not know the attribute: there is nothing to compile then, and the
 // engine refuses by itself to run a form that has scripts.
 KvStatus FormImpl::Compile(int32_t flags) {
+    // The stored module matches the scripts (the description's flag), or outside the
+    // workbench this engine form's module was compiled since the form last changed.
     int16_t matches = 0;
-    if (openMode_ == HostWorkbench) description_->TestFlag(FlagCompiledMatches, &matches);
-    else matches = compiledFor_ != 0 && compiledFor_ == engineForm_;
+    description_->TestFlag(FlagCompiledMatches, &matches);
+    if (openMode_ != HostWorkbench && compiledFor_ != 0 && compiledFor_ == engineForm_) matches = 1;
     if (openMode_ == HostWorkbench && !matches) {
         while (description_->RemoveRelationAt(0) == KvOk) {}
         formManager_->SetCompDesc(description_);
