@@ -336,6 +336,10 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // Else: a compare that mostly holds instead of a dispatch.
 #define NEXT_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_LEAVE) { \
         at = pc; pc += 2; op = FUSED_STATEMENT_LEAVE; goto op_FUSED_STATEMENT_LEAVE; } NEXT; } while (0)
+// The next instruction, going straight to the element of a local array that mostly
+// follows a computed value (`a(i) = expression`) when the run for it starts there.
+#define NEXT_OR_INDEX do { if (Get<uint16_t>(pc) == FUSED_INDEX_LOC_BY_LOC4) { \
+        at = pc; pc += 2; op = FUSED_INDEX_LOC_BY_LOC4; goto op_FUSED_INDEX_LOC_BY_LOC4; } NEXT; } while (0)
 // On to the plain handler of the instruction `length` bytes after `at`.
 #define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
@@ -1240,21 +1244,27 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
         FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)
         FUSED(FUSED_STATEMENT_FOR_NEXT_L) STATEMENT_THEN(FOR_NEXT_L)
-        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) STATEMENT_THEN(PUSH_LOC4_W)
-        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) STATEMENT_THEN(PUSH_LOC8_W)
+        // The Long local's push may start a run of its own: that run's handler then.
+        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+            QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
+            if (op == FUSED_LOC4_MUL_LOC2_AS_L || op == FUSED_LOC4_ADD_LOC2_AS_L) goto op_FUSED_LOC4_MUL_LOC2_AS_L;
+            op = OPC_PUSH_LOC4_W; goto op_PUSH_LOC4_W; }
+        // A Double accumulator's push, mostly followed by an element to add.
+        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+            QUIET_STATEMENT(); { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(AT_W(6), 8))); } pc = at + 8; NEXT_OR_INDEX; }
         FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT(); THEN_PARAM4(4); }
         FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
-            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
         FUSED(FUSED_SUB_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_sub_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
-            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
         FUSED(FUSED_MUL_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_mul_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
-            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
         FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r = 0;
-            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); Put<int32_t>(sp - 4, r); pc = at + 8; NEXT; }
+            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
         FUSED(FUSED_UNLESS_LT_CONST_L) UNLESS_CONST_L(<)
         FUSED(FUSED_UNLESS_GT_CONST_L) UNLESS_CONST_L(>)
         FUSED(FUSED_UNLESS_LE_CONST_L) UNLESS_CONST_L(<=)
@@ -1265,6 +1275,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_MUL_LOC2_AS_L) WITH_L(__builtin_mul_overflow, Get<int16_t>(LOC(AT_W(2), 2)), 8)
         FUSED(FUSED_ADD_LOC4_L) WITH_L(__builtin_add_overflow, Get<int32_t>(LOC(AT_W(2), 4)), 6)
         FUSED(FUSED_MUL_LOC4_L) WITH_L(__builtin_mul_overflow, Get<int32_t>(LOC(AT_W(2), 4)), 6)
+        // PUSH_LOC4_W; PUSH_LOC2_W; CVT_I_L; ADD_L or MUL_L: a Long local with an Integer local.
+        FUSED(FUSED_LOC4_ADD_LOC2_AS_L) FUSED(FUSED_LOC4_MUL_LOC2_AS_L) { UNCHECKED_STACK; int32_t r;
+            int32_t a = Get<int32_t>(LOC(AT_W(2), 4)), b = Get<int16_t>(LOC(AT_W(6), 2));
+            if (op == FUSED_LOC4_ADD_LOC2_AS_L ? __builtin_add_overflow(a, b, &r) : __builtin_mul_overflow(a, b, &r))
+                RAISE(kErrOverflow);
+            PUSH32(r); pc = at + 12; NEXT_OR_INDEX; }
         FUSED(FUSED_PARAM4_ADD_CONST_L) FUSED(FUSED_PARAM4_SUB_CONST_L) { UNCHECKED_STACK; int32_t r;
             if (op == FUSED_PARAM4_ADD_CONST_L ? __builtin_add_overflow(PARAM4(AT_W(2)), AT_L(6), &r)
                                                : __builtin_sub_overflow(PARAM4(AT_W(2)), AT_L(6), &r)) RAISE(kErrOverflow);
@@ -1319,7 +1335,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 pc = at + 12;
                 uint16_t next = Get<uint16_t>(pc);
                 if (next == OPC_STORE4 && placeSize == 4) { HAVE(4); Put<int32_t>(place, Get<int32_t>(sp - 4)); sp -= 4; }
-                else if (next == OPC_DEREF4 && placeSize == 4) PUSH32(Get<int32_t>(place));
+                else if (next == OPC_DEREF4 && placeSize == 4) {
+                    PUSH32(Get<int32_t>(place));
+                    // Mostly added to a Double accumulator (`sum = sum + a(i)`).
+                    if (Get<uint16_t>(pc + 2) == FUSED_ADD_L_TO_D_STORE_LOC8) {
+                        at = pc + 2; pc = at + 2; op = FUSED_ADD_L_TO_D_STORE_LOC8; goto op_FUSED_ADD_L_TO_D_STORE_LOC8;
+                    }
+                }
                 else if (next == OPC_STORE8 && placeSize == 8) { HAVE(8); Put<int64_t>(place, Get<int64_t>(sp - 8)); sp -= 8; }
                 else if (next == OPC_DEREF8 && placeSize == 8) PUSH64(Get<int64_t>(place));
                 else { PUSH32(AddrOf(place)); break; }

@@ -11,8 +11,6 @@
 namespace formcomp {
 namespace {
 
-constexpr uint32_t FlagCompiledMatches = 0x10000;
-
 FormManagerImpl* ManagerOf(UINT instance) {
     LPARAM value = 0;
     if (!instance || TRAttrGet(instance, 112, &value) != 0) return nullptr;
@@ -89,7 +87,7 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
     case 42: form->AddControlComponent(reinterpret_cast<HCTL>(p2)); return 0;
     case 30: form->OnEngineFormClosing(); return 0;
     case 53:
-        if (form->SetModified(1) == KvOk && form->Description()) form->Description()->SetFlag(FlagCompiledMatches, 0);
+        if (form->SetModified(1) == KvOk) form->ForgetCompiledModule();
         return 0;
     case 54: return form->MessageBox(reinterpret_cast<const char*>(p1), reinterpret_cast<const char*>(p2), UINT(p3));
     case 66: return 0;

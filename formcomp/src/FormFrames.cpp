@@ -97,6 +97,7 @@ KvStatus FormImpl::CreateEngineForm(DWORD style, HWND frameWindow) {
         !form)
         return KvFail;
     engineForm_ = form;
+    compiledFor_ = 0;
     if (TRFormAttrSet(engineInstance_, engineForm_, 1, 0) != 0 ||
         TRFormAttrSet(engineInstance_, engineForm_, 39, reinterpret_cast<LPARAM>(this)) != 0)
         return KvFail;

@@ -113,6 +113,8 @@ public:
     KvStatus OnControlRenamed(HCTL object, const char* name);
     KvStatus SetFrameText(const char* text);
     KvStatus SetModified(int16_t flag);
+    // The form's scripts or declarations changed: the next run compiles them again.
+    void ForgetCompiledModule();
     KvStatus RequestUnload();
     KvStatus OnEngineFormClosing();
     KvStatus StartFromDesign();
@@ -227,6 +229,10 @@ private:
     int16_t isNewForm_ = 0;
     int16_t hostWasVisible_ = 0;
     UINT engineForm_ = 0;
+    // Outside the workbench, the engine form whose module the last compile built and that
+    // nothing changed since (0: none): showing the form after its open loads that module
+    // instead of compiling the same scripts again.
+    UINT compiledFor_ = 0;
     HCTL formControl_ = nullptr;
     KvComponent* projectDesc_ = nullptr;
     KvComponent* hostWindowService_ = nullptr;

@@ -95,8 +95,11 @@ KvStatus FormImpl::SwitchEngineMode(uint32_t kind) {
 // compiler does not know the attribute: there is nothing to compile then, and the
 // engine refuses by itself to run a form that has scripts.
 KvStatus FormImpl::Compile(int32_t flags) {
+    // The stored module matches the scripts (the description's flag), or outside the
+    // workbench this engine form's module was compiled since the form last changed.
     int16_t matches = 0;
     description_->TestFlag(FlagCompiledMatches, &matches);
+    if (openMode_ != HostWorkbench && compiledFor_ != 0 && compiledFor_ == engineForm_) matches = 1;
     if (openMode_ == HostWorkbench && !matches) {
         while (description_->RemoveRelationAt(0) == KvOk) {}
         formManager_->SetCompDesc(description_);
@@ -106,7 +109,7 @@ KvStatus FormImpl::Compile(int32_t flags) {
     if (openMode_ == HostWorkbench) formManager_->SetCompDesc(nullptr);
     if (errors == TRE_BADATTRIBUTE) return KvOk;
     if (errors != 0) {
-        description_->SetFlag(FlagCompiledMatches, 0);
+        ForgetCompiledModule();
         if (openMode_ == HostActiveX && GetFactory()) {
             const char* name = nullptr;
             description_->GetName(&name, 0);
@@ -115,7 +118,13 @@ KvStatus FormImpl::Compile(int32_t flags) {
         return KvFail;
     }
     if (openMode_ == HostWorkbench) description_->SetFlag(FlagCompiledMatches, 1);
+    else compiledFor_ = engineForm_;
     return KvOk;
+}
+
+void FormImpl::ForgetCompiledModule() {
+    compiledFor_ = 0;
+    if (description_) description_->SetFlag(FlagCompiledMatches, 0);
 }
 
 KvStatus FormImpl::RecompileAndRun() {

@@ -313,7 +313,7 @@ KvStatus FormImpl::OnPropertyChanged(const char* name, LPARAM value) {
         KvPtrList params;
         params.Add(this);
         FireEvent(EventNameChanging, &params);
-        description_->SetFlag(FlagCompiledMatches, 0);
+        ForgetCompiledModule();
         return KvOk;
     }
     if (Is(name, Word::ComponentDescription))
@@ -332,7 +332,7 @@ void FormImpl::UpgradeOldDescription() {
     description_->TestFlag(FlagCompiledMatches, &matches);
     if (!matches || description_->GetFormatWord(&format) != KvOk) return;
     if ((format >> 16) <= 0x200 && (format & 0xFFFF) < 18) {
-        description_->SetFlag(FlagCompiledMatches, 0);
+        ForgetCompiledModule();
         Compile(1);
     }
 }

@@ -306,6 +306,25 @@ struct ScriptBridge : FormEnvironmentTest {
 
 }  // namespace
 
+// A viewer opens the form (tried and back in design) and then shows it running: its
+// scripts are compiled once for both, and a stop and a new run with nothing changed load
+// the same module again. Form attribute 57 read counts the compiles.
+TEST_F(ScriptBridge, OpeningAndShowingTheFormCompilesItsScriptsOnce) {
+    LPARAM compiles = 0;
+    ASSERT_EQ(TRFormAttrGet(engine, handle, 57, &compiles), 0);
+    EXPECT_EQ(compiles, 1);
+
+    Form* running = FormOf(instance);
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(running->StopRun(0), 0);
+    ASSERT_EQ(running->Run(1, host), 0);
+    ASSERT_EQ(TRFormAttrGet(engine, handle, 57, &compiles), 0);
+    EXPECT_EQ(compiles, 1);
+    int16_t n = 4, twice = 0;
+    EXPECT_EQ(Call("Twice", {&n}, &twice), 0);
+    EXPECT_EQ(twice, 8);
+}
+
 // Entering the run published the script's procedures behind the seven built-in methods,
 // with their parameters and result types.
 TEST_F(ScriptBridge, TheRunPublishesTheScriptsProceduresAsMethods) {

@@ -6,6 +6,7 @@
 #include "Pictures.h"
 #include "ToolWindows.h"
 #include "../designer/Designer.h"
+#include "../script/ScriptBridge.h"
 
 extern "C" KV_API void IOBJPrintForm(HCTL formObject, HDC given);
 
@@ -338,6 +339,7 @@ int TRFormAttrGet(UINT handle, UINT formHandle, UINT id, LPARAM* value) {
     case 47: case 48: case 49: case 50: *value = (form->formFlags & kFormFlagOfAttribute[id - 47]) ? 1 : 0; break;
     case 51: case 52: *value = LPARAM(form->keptStorage[id - 51]); break;
     case 53: *value = HostInterface(form); break;
+    case 57: *value = form->scriptModule ? static_cast<TRMacro*>(form->scriptModule)->compiles : 0; break;
     case 58: *value = form->errorCount; break;
     case 60: *value = LPARAM(ArmedOleClassText(form)); break;
     default: return TRE_BADATTRIBUTE;

@@ -195,6 +195,7 @@ int IDSGNCompileCode(void* formArgument) {
     if (!form->compileNeeded || !macro) return 0;
     HCURSOR saved = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     APIMarkForCompile(macro);
+    ++macro->compiles;
     TRRaiseMessage(form->instance, form, 98, LPARAM(&form->scriptClass), 0, 0);
     int errors = APICompile(macro, form->objectFile, form->scriptClass);
     SetCursor(saved);

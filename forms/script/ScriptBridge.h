@@ -48,6 +48,7 @@ struct TRMacro {
     UINT lineCounter;      // carriage returns written to the source so far
     char compileFlags[31];
     UINT generating;       // set while the host adds declarations and init code
+    UINT compiles;         // compiles of the form's scripts run so far (form attribute 57 read)
 };
 
 // One entry of the member-name table.
