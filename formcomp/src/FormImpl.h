@@ -86,6 +86,9 @@ public:
     bool CanTakeData(IDataObject* data, int kind) override;
     bool IsDraggingOwnComponent() override;
     bool AddOleControl(IDataObject* data, int16_t link, int x, int y) override;
+    // Moves a control dropped at a screen point into the objects there that take it; true
+    // when one did.
+    bool DropIntoContainer(HCTL control, int x, int y);
 
     // Called by the frame window.
     KvStatus CreateEngineForm(DWORD style, HWND frameWindow);

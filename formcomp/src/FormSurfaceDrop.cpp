@@ -59,17 +59,58 @@ bool FormImpl::IsDraggingOwnComponent() {
     return own;
 }
 
-// The control takes its own default size at the drop point (screen coordinates).
+namespace {
+// The control at its own default size with its top-left corner at the screen point, in
+// the client area of `within` (its container or the form object).
+void PlaceAtDefaultSize(HCTL control, HCTL within, POINT point) {
+    LRESULT size = TRSendControlMsg(control, kDefaultSizeMessage, 0, 0);
+    const int width = size ? LOWORD(size) : kFallbackWidth, height = size ? HIWORD(size) : kFallbackHeight;
+    TRScreenToClient(within, &point);
+    RECT place = {point.x, point.y, point.x + width, point.y + height};
+    TRMoveControl(control, &place, TRUE);
+}
+
+POINT ScreenPoint(int x, int y) { return {int16_t(x), int16_t(y)}; }
+
+// Wine's OleCreateFromData asks the data for the object formats ("Embedded Object",
+// "Embed Source") by identifiers that Wine's OLE clipboard registers when it is first
+// used; before that it asks for format 0, finds no object and the control reports a
+// failed insert. Asking for the clipboard once makes the formats known (a no-op where
+// they are known from the start).
+void KnowOleDataFormats() {
+    IDataObject* clipboard = nullptr;
+    if (SUCCEEDED(OleGetClipboard(&clipboard)) && clipboard) clipboard->Release();
+}
+}  // namespace
+
+// The walk goes through the form's table, where an object inside another comes after it,
+// so the innermost object that takes the control keeps it. An object that refuses (no
+// container, or the control itself among its containers) leaves the control's container
+// as it was, which is how a refusal is seen.
+bool FormImpl::DropIntoContainer(HCTL control, int x, int y) {
+    const POINT point = ScreenPoint(x, y);
+    bool moved = false;
+    for (HCTL object = TRGetControl(formControl_, 4098); object; object = TRGetControl(object, 4099)) {
+        if (object == control) continue;
+        RECT area;
+        TRGetControlRect(object, &area);
+        if (point.x < area.left || point.x > area.right || point.y < area.top || point.y > area.bottom) continue;
+        TRChangeParent(control, object);
+        if (TRGetControl(control, 4096) != object) continue;
+        PlaceAtDefaultSize(control, object, point);
+        moved = true;
+    }
+    return moved;
+}
+
+// The control takes its own default size at the drop point (screen coordinates), inside
+// a container there when one takes it.
 bool FormImpl::AddOleControl(IDataObject* data, int16_t link, int x, int y) {
     HCTL object = nullptr;
+    KnowOleDataFormats();
     if (!engineForm_ || TRFormAddKVOCX(engineInstance_, engineForm_, LPARAM(data), link, nullptr, &object) != 0 || !object)
         return false;
-    LRESULT size = TRSendControlMsg(object, kDefaultSizeMessage, 0, 0);
-    const int width = size ? LOWORD(size) : kFallbackWidth, height = size ? HIWORD(size) : kFallbackHeight;
-    POINT point = {int16_t(x), int16_t(y)};
-    TRScreenToClient(formControl_, &point);
-    RECT place = {point.x, point.y, point.x + width, point.y + height};
-    TRMoveControl(object, &place, TRUE);
+    if (!DropIntoContainer(object, x, y)) PlaceAtDefaultSize(object, formControl_, ScreenPoint(x, y));
     return true;
 }
 

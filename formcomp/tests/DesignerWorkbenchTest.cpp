@@ -8,6 +8,7 @@
 #include <memory>
 #include "DialogWatcher.h"
 #include "FormTestSupport.h"
+#include "TestServers.h"
 #include "Workbench.h"
 #include "kv/FormEditor.h"
 
@@ -37,12 +38,21 @@ public:
 };
 
 // Data another program hands over by drag and drop as an embedded object's storage
-// ("Embed Source"), but whose storage holds no object.
+// ("Embed Source"): a document of the test server's class in `colour`, or, without a
+// class, a storage that holds no object.
 class DraggedStorage : public IDataObject, public IEnumFORMATETC {
 public:
-    DraggedStorage() {
+    explicit DraggedStorage(const CLSID* documentClass = nullptr, COLORREF colour = 0) {
         CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes_);
         StgCreateDocfileOnILockBytes(bytes_, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage_);
+        IStream* stream = nullptr;
+        if (!documentClass || FAILED(WriteClassStg(storage_, *documentClass)) ||
+            FAILED(storage_->CreateStream(L"TestData", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)))
+            return;
+        ULONG written = 0;
+        stream->Write(&colour, sizeof colour, &written);
+        stream->Release();
+        storage_->Commit(STGC_DEFAULT);
     }
     ~DraggedStorage() {
         if (storage_) storage_->Release();
@@ -121,6 +131,8 @@ struct DesignerWorkbench : FormEnvironmentTest {
     void SetUp() override {
         FormEnvironmentTest::SetUp();
         oleStarted = SUCCEEDED(OleInitialize(nullptr));
+        ASSERT_TRUE(RegisterTestServers());
+        Servers() = ServerState();
         workbench = new TestWorkbench;
         workbench->AddRef();
         environment.cache->SetSharedObject(ServiceHostWindow, workbench);
@@ -129,6 +141,7 @@ struct DesignerWorkbench : FormEnvironmentTest {
         FormEnvironmentTest::TearDown();
         environment.cache->SetSharedObject(ServiceHostWindow, nullptr);
         workbench->Release();
+        RevokeTestServers();
         if (oleStarted) OleUninitialize();
     }
 
@@ -186,7 +199,11 @@ struct DesignerWorkbench : FormEnvironmentTest {
             if (name == IOBJGetName(object)) return object;
         return nullptr;
     }
-    static bool Same(RECT a, RECT b) { return EqualRect(&a, &b) != 0; }
+    static ::testing::AssertionResult Same(RECT a, RECT b) {
+        if (EqualRect(&a, &b)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom
+                                             << ") is not (" << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")";
+    }
     static RECT Rect(HCTL object) {
         RECT r = {};
         if (object) IOBJGetPosition(object, &r);
@@ -267,11 +284,15 @@ TEST_F(DesignerWorkbench, AFormDesignedWithTheMouseTheClipboardAndTheGridSavesRe
     ASSERT_EQ(FormValue(21), 2);
     ASSERT_EQ(editor->ExecuteCommand(EditorAlignLefts), 0);
     EXPECT_EQ(Rect(button).left, Rect(text).left);
-    const LONG aligned = Rect(button).left;
+    const RECT buttonAligned = Rect(button), textAligned = Rect(text);
     ASSERT_EQ(editor->SetSnapToGrid(0), 0);   // a pixel at a time
     SendMessageA(surface, WM_KEYDOWN, VK_RIGHT, 0);
     SendMessageA(surface, WM_KEYUP, VK_RIGHT, 0);
-    EXPECT_EQ(Rect(button).left, aligned + 1);
+    for (auto [object, aligned] : {std::pair{button, buttonAligned}, std::pair{text, textAligned}}) {
+        RECT moved = aligned;
+        OffsetRect(&moved, 1, 0);
+        EXPECT_TRUE(Same(Rect(object), moved)) << IOBJGetName(object) << " moves with the selection";
+    }
     const RECT buttonPlace = Rect(button), textPlace = Rect(text);
 
     // Copied and pasted: two new objects with new names; cut and undone: back in place.
@@ -310,6 +331,29 @@ TEST_F(DesignerWorkbench, AFormDesignedWithTheMouseTheClipboardAndTheGridSavesRe
     EXPECT_EQ(FormValue(5), 8);
     EXPECT_EQ(FormValue(6), 6);
 
+    // A group box drawn from the palette (snapping is off: the rectangle as drawn). The text
+    // box goes into it by a Control-drag and comes out onto the form the same way; a
+    // Control-drag onto the surface it already sits on is refused.
+    ASSERT_NE(PaletteButton(palette, "KVGroupBox"), nullptr);
+    Drag({240, 150}, {380, 250});
+    HCTL group = Objects().back();
+    ASSERT_STREQ(IOBJGetClassName(group), "KVGroupBox");
+    ASSERT_TRUE(Same(Rect(group), RECT{240, 150, 380, 250}));
+    // (The corners are checked: the restored text box's height is one pixel off after
+    // the undo already, which is not what these moves are about.)
+    auto corner = [](HCTL object) { return std::pair{Rect(object).left, Rect(object).top}; };
+    const POINT grip = {textPlace.left + 5, textPlace.top + 5}, inGroup = {260, 175};
+    Drag(grip, inGroup, MK_CONTROL);
+    EXPECT_EQ(TRGetControl(restored, 4096), group) << "into the group box";
+    EXPECT_EQ(corner(restored), std::pair(textPlace.left + inGroup.x - grip.x - 240, textPlace.top + inGroup.y - grip.y - 150))
+        << "dropped where the rectangle was let go, in the box's terms";
+    Drag(inGroup, grip, MK_CONTROL);
+    EXPECT_EQ(TRGetControl(restored, 4096), nullptr) << "out onto the form";
+    EXPECT_EQ(corner(restored), std::pair(textPlace.left, textPlace.top));
+    Drag(grip, {grip.x, grip.y + 40}, MK_CONTROL);
+    EXPECT_EQ(TRGetControl(restored, 4096), nullptr);
+    EXPECT_EQ(corner(restored), std::pair(textPlace.left, textPlace.top)) << "a move onto its own container is refused";
+
     // Another program's object storage dragged over the surface is offered as a copy; with
     // Control and Shift (a link) it is refused, and that drop changes nothing.
     auto* target = static_cast<IDropTarget*>(GetPropA(surface, "OleDropTargetInterface"));
@@ -328,8 +372,30 @@ TEST_F(DesignerWorkbench, AFormDesignedWithTheMouseTheClipboardAndTheGridSavesRe
     effect = DROPEFFECT_COPY | DROPEFFECT_LINK;
     ASSERT_EQ(target->Drop(&dragged, linkKeys, POINTL{at.x, at.y}, &effect), S_OK);
     EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
-    EXPECT_EQ(Objects().size(), 2u) << "the form is unchanged";
+    EXPECT_EQ(Objects().size(), 3u) << "the form is unchanged";
     EXPECT_EQ(dragged.references, 1) << "the form keeps no reference to the dragged data";
+
+    // A document of the test server dropped as a copy onto the group box becomes an OLE
+    // container control inside the box, holding the document, at the drop point.
+    const COLORREF dropped = RGB(200, 0, 0);
+    DraggedStorage document(&kDocumentClass, dropped);
+    at = {270, 200};
+    ClientToScreen(surface, &at);
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    ASSERT_EQ(target->DragEnter(&document, 0, POINTL{at.x, at.y}, &effect), S_OK);
+    ASSERT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    ASSERT_EQ(target->Drop(&document, 0, POINTL{at.x, at.y}, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    ASSERT_EQ(Objects().size(), 4u);
+    HCTL oleObject = Objects().back();
+    EXPECT_STREQ(IOBJGetClassName(oleObject), "KVOleCT");
+    EXPECT_EQ(TRGetControl(oleObject, 4096), group);
+    EXPECT_EQ(Rect(oleObject).left, 270 - 240);
+    EXPECT_EQ(Rect(oleObject).top, 200 - 150);
+    EXPECT_EQ(Servers().documentColour, dropped) << "the object was loaded from the dropped storage";
+    EXPECT_EQ(Servers().liveObjects, 1);
+    const std::string oleName = IOBJGetName(oleObject);
 
     // Saved, closed and opened again: the same objects at the same places, names and tab
     // order, and the same picture.
@@ -340,29 +406,44 @@ TEST_F(DesignerWorkbench, AFormDesignedWithTheMouseTheClipboardAndTheGridSavesRe
     editor->GetForm(&form);
     Hold(form);
     const std::vector<COLORREF> before = Rendered(form);
-    std::vector<std::pair<std::string, RECT>> layout;
-    std::vector<int> tabs;
-    for (HCTL object : Objects()) {
-        layout.push_back({IOBJGetName(object), Rect(object)});
-        tabs.push_back(IOBJGetTabIndex(object));
-    }
+    // The place, tab index and container of each object by name (the file keeps the
+    // objects in z order, which moving into containers changed).
+    struct Placed {
+        RECT rect;
+        int tab;
+        std::string container;
+    };
+    auto layoutOf = [this] {
+        std::map<std::string, Placed> layout;
+        for (HCTL object : Objects()) {
+            HCTL container = TRGetControl(object, 4096);
+            layout[IOBJGetName(object)] = {Rect(object), IOBJGetTabIndex(object), container ? IOBJGetName(container) : ""};
+        }
+        return layout;
+    };
+    const std::map<std::string, Placed> layout = layoutOf();
+    ASSERT_EQ(layout.size(), 4u);
+    EXPECT_EQ(layout.at(oleName).container, IOBJGetName(group));
     ASSERT_EQ(editor->Save(FormSaveSource), 0);
     held.erase(std::find(held.begin(), held.end(), static_cast<KvObject*>(form)));
     form->Release();
     held.erase(std::find(held.begin(), held.end(), static_cast<KvObject*>(editor)));
     editor->Release();
+    Servers().documentColour = RGB(0, 0, 0);
 
     FormEditor* reopened = OpenEditor();
     ASSERT_NE(reopened, nullptr);
-    std::vector<HCTL> loaded = Objects();
+    const std::map<std::string, Placed> loaded = layoutOf();
     ASSERT_EQ(loaded.size(), layout.size());
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        EXPECT_EQ(IOBJGetName(loaded[i]), layout[i].first);
-        EXPECT_TRUE(Same(layout[i].second, Rect(loaded[i]))) << layout[i].first;
-        EXPECT_EQ(IOBJGetTabIndex(loaded[i]), tabs[i]) << layout[i].first;
+    for (const auto& [name, placed] : layout) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(loaded.count(name), 1u);
+        EXPECT_TRUE(Same(loaded.at(name).rect, placed.rect));
+        EXPECT_EQ(loaded.at(name).tab, placed.tab);
+        EXPECT_EQ(loaded.at(name).container, placed.container);
     }
-    EXPECT_EQ(std::vector<std::string>({layout[0].first, layout[1].first}),
-              (std::vector<std::string>{buttonName, textName}));
+    for (const std::string& name : {buttonName, textName, oleName}) EXPECT_EQ(loaded.count(name), 1u) << name;
+    EXPECT_EQ(Servers().documentColour, dropped) << "the dropped document is loaded with the form";
     Form* again = nullptr;
     reopened->GetForm(&again);
     Hold(again);

@@ -336,6 +336,9 @@ BOOL IsGraphicalClass(const TRClass* cls);
 UINT ObjectClassIndex(HCTL object);
 char* EngineText(const char* text);
 HWND ObjectContainerWindow(HCTL object);
+// Where an object's window sits for its stored rectangle `place`: 2 pixels inside for an
+// indented border the engine draws, a fixed 28 by 28 for a class invisible at run time.
+RECT IOBJWindowPlace(HCTL object, const RECT& place);
 // The edit and list children of combo-box controls (ComboChildren.cpp).
 extern "C" int IOBJSubclassComboChildren(HCTL object, HWND window);
 extern "C" LRESULT CALLBACK IOBJComboEditProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam);

@@ -13,6 +13,13 @@ HWND ContainerWindow(HCTL object) {
 
 }  // namespace
 
+RECT IOBJWindowPlace(HCTL object, const RECT& place) {
+    RECT window = place;
+    if (object->borderStyle == 2) InflateRect(&window, -2, -2);
+    if (object->cls->model.flags & MODEL_INVISIBLE) GUISetRectSize(&window, place.left, place.top, 28, 28);
+    return window;
+}
+
 int IOBJGetObjectSubSetOf(HCTL object, IObject** table, int count, IObject*** out) {
     *out = static_cast<IObject**>(MEMAlloc(0, UINT((object->childCount + 1) * sizeof(IObject*))));
     if (!*out) return 0;
@@ -51,9 +58,7 @@ void TRGetControlRect(HCTL object, RECT* rectangle) {
 void IOBJSetPosition(HCTL object, const RECT* rectangle) {
     if (!object) return;
     IOBJInvalidate(object);
-    RECT window = *rectangle;
-    if (object->borderStyle == 2) InflateRect(&window, -2, -2);
-    if (object->cls->model.flags & MODEL_INVISIBLE) GUISetRectSize(&window, rectangle->left, rectangle->top, 28, 28);
+    RECT window = IOBJWindowPlace(object, *rectangle);
     if (object->window && !IsFormObject(object))
         MoveWindow(object->window, window.left, window.top, window.right - window.left, window.bottom - window.top,
                    TRUE);

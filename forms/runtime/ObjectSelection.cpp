@@ -115,7 +115,8 @@ void IOBJMoveObjects(void* formArgument, int dx, int dy) {
         IObject* object = form->objects[i];
         if (!(object->flags & OBJ_SELECTED) || !object->window) continue;
         OffsetRect(&object->rect, dx, dy);
-        batch = DeferWindowPos(batch, object->window, nullptr, object->rect.left, object->rect.top, 0, 0,
+        const RECT window = IOBJWindowPlace(object, object->rect);
+        batch = DeferWindowPos(batch, object->window, nullptr, window.left, window.top, 0, 0,
                                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (batch) EndDeferWindowPos(batch);
