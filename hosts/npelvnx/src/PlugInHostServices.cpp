@@ -138,15 +138,32 @@ void PlugInHostServices::EnsureEngineWindow(HWND pluginWindow) {
     if (made) engineWindows_.push_back(made);
 }
 
-void PlugInHostServices::ReleaseInstance(Instance* instance) {
-    if (!loader_) return;
+bool PlugInHostServices::ReleaseInstance(Instance* instance, Project* project) {
+    if (!loader_) return false;
+    auto waiting = std::find_if(deferred_.begin(), deferred_.end(),
+                                [instance](const DeferredRelease& entry) { return entry.instance == instance; });
     if (ReleaseWhenNoCallWaits(loader_, instance)) {
-        deferred_.erase(std::remove(deferred_.begin(), deferred_.end(), instance), deferred_.end());
-        return;
+        if (waiting != deferred_.end()) {
+            if (!project) project = waiting->project;
+            deferred_.erase(waiting);
+        }
+        LetGoOfProject(project, nullptr);
+        return true;
     }
-    if (!instance) return;
-    if (std::find(deferred_.begin(), deferred_.end(), instance) == deferred_.end()) deferred_.push_back(instance);
+    if (!instance) return false;
+    if (waiting == deferred_.end()) deferred_.push_back({instance, project});
     if (HWND window = RetryWindow()) SetTimer(window, kRetryTimer, kRetryPeriod, nullptr);
+    return false;
+}
+
+void PlugInHostServices::LetGoOfProject(Project* project, NPP except) {
+    if (!project) return;
+    KvComponent* cache = nullptr;
+    if (!ProjectHeldByOther(project, except) && loader_ && loader_->GetProjectCache(&cache) == KvOk && cache) {
+        static_cast<ProjectCache*>(cache)->RemoveProject(project);
+        cache->Release();
+    }
+    project->Release();
 }
 
 bool PlugInHostServices::ReleaseBlocked() { return !deferred_.empty() || CallWaiting(loader_); }
@@ -178,10 +195,10 @@ void PlugInHostServices::OnEngineWindowDestroyed(HWND window) {
 
 void PlugInHostServices::OnRetry(HWND window, Instance* instance) {
     if (instance) {
-        ReleaseInstance(instance);
+        ReleaseInstance(instance, nullptr);
     } else {
-        const std::vector<Instance*> waiting = deferred_;
-        for (Instance* each : waiting) ReleaseInstance(each);
+        const std::vector<DeferredRelease> waiting = deferred_;
+        for (const DeferredRelease& each : waiting) ReleaseInstance(each.instance, nullptr);
     }
     if (window == parkingWindow_) {
         if (!ReleaseBlocked()) DestroyWindow(window);

@@ -35,10 +35,13 @@ public:
     void RemoveInstance(NPP instance);
     void EnsureEngineWindow(HWND pluginWindow);
     // The viewer's close protocol: released now, or, while a call waits in a nested
-    // message loop, asked again from an engine window.
-    void ReleaseInstance(Instance* instance);
-    // Whether another live instance than `except` holds the project.
-    bool ProjectHeldByOther(Project* project, NPP except) const;
+    // message loop, asked again from an engine window (false then). The project the
+    // instance shows (a reference, or null) is let go of after the instance: a deferred
+    // release keeps it until then.
+    bool ReleaseInstance(Instance* instance, Project* project);
+    // Takes the project out of the cache unless another live instance than `except`
+    // holds it, and releases the reference.
+    void LetGoOfProject(Project* project, NPP except);
 
     // Destroys and frees a record (with the browser's memory functions).
     void FreeRecord(InstanceRecord* record);
@@ -49,6 +52,7 @@ public:
 
 private:
     NPP FindIdleShowing(KvComponent* requester) const;
+    bool ProjectHeldByOther(Project* project, NPP except) const;
     // Whether unloading now would pull code from under a waiting call or a release still
     // to be retried.
     bool ReleaseBlocked();
@@ -63,7 +67,11 @@ private:
     KvFactory* loaderFactory_ = nullptr;
     Loader* loader_ = nullptr;
     std::vector<HWND> engineWindows_;
-    std::vector<Instance*> deferred_;
+    struct DeferredRelease {
+        Instance* instance;
+        Project* project;
+    };
+    std::vector<DeferredRelease> deferred_;
     HWND parkingWindow_ = nullptr;
 };
 

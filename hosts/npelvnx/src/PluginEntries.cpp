@@ -14,6 +14,13 @@ RECT ClientArea(const InstanceRecord* record) {
     if (HWND window = record->PluginWindow()) GetClientRect(window, &area);
     return area;
 }
+void DetachChildren(HWND window) {
+    if (!window) return;
+    while (HWND child = GetWindow(window, GW_CHILD)) {
+        ShowWindow(child, SW_HIDE);
+        if (!SetParent(child, nullptr)) break;
+    }
+}
 }  // namespace
 
 HMODULE PluginModule() { return module; }
@@ -45,18 +52,19 @@ NPError NP_CALLBACK Destroy(NPP instance, NPSavedData** save) {
     if (save) *save = nullptr;
     if (!record) return NPERR_NO_ERROR;
     PlugInHostServices& services = TheHostServices();
+    Project* project = record->project;
+    record->project = nullptr;
     if (Instance* shown = record->instance) {
         record->instance = nullptr;
         shown->Hide();
-        services.ReleaseInstance(shown);
+        // The project goes after the instance. A form whose release waits for a call
+        // outlives the instance's window, which the browser destroys next: its windows
+        // leave it now.
+        if (!services.ReleaseInstance(shown, project)) DetachChildren(record->PluginWindow());
+        project = nullptr;
     }
-    if (record->project) {
-        // Another instance of the page may still show a form of the same project.
-        if (record->cache && !services.ProjectHeldByOther(record->project, instance))
-            record->cache->RemoveProject(record->project);
-        record->project->Release();
-        record->project = nullptr;
-    }
+    // Another instance of the page may still show a form of the same project.
+    services.LetGoOfProject(project, instance);
     delete record->componentPath;
     record->componentPath = nullptr;
     services.RemoveInstance(instance);
