@@ -3,7 +3,7 @@
 // which the environment is not registered. Each gets its error, and the browser goes on.
 #include "ModalWatcher.h"
 #include "PluginFixture.h"
-#include "kv/Remote.h"
+#include "WaitingCall.h"
 
 namespace npelvnxtest {
 namespace {
@@ -54,17 +54,6 @@ TEST_F(HostilePages, OversizedAttributesAreRefusedByTheInstance) {
     }
     EXPECT_NE(ShownFrame(EmbedSample(page, SampleUrl())), nullptr);
 }
-
-// A call waiting in a nested message loop: it stands in the register, asked to abort it
-// goes on waiting.
-class WaitingCall : public RemoteWaitMarker {
-public:
-    KvStatus Abort() override {
-        ++aborts;
-        return KvFail;
-    }
-    int aborts = 0;
-};
 
 TEST_F(HostilePages, TheEnvironmentStaysWhileACallWaitsAndGoesOnceItReturns) {
     TestBrowser::Page* page = browser->OpenPage(500, 400);
