@@ -2,13 +2,12 @@
 #include <shellapi.h>
 #include "MainFrame.h"
 #include "ProgramFolder.h"
+#include "ReleaseProtocol.h"
 #include "Snapshot.h"
 #include "ViewerDocument.h"
 #include "ViewerResources.h"
 #include "ViewerStrings.h"
 #include "kv/KvFactory.h"
-#include "kv/ProjectCache.h"
-#include "kv/Remote.h"
 
 namespace viewer {
 namespace {
@@ -128,23 +127,7 @@ HWND ViewerApp::MainWindow() const { return frame_ ? frame_->Window() : nullptr;
 // released under it. The waiting call is asked to end and the close is posted again;
 // the nested loop dispatches the retry until nothing is registered any more.
 int ViewerApp::CloseViewerProject(Instance* instance) {
-    KvComponent* component = nullptr;
-    if (!loader_ || loader_->GetProjectCache(&component) != KvOk || !component) return 1;
-    auto* cache = static_cast<ProjectCache*>(component);
-    int16_t count = 0;
-    KvComponent* last = nullptr;
-    if (cache->GetLastRegistered(&count, &last) != KvOk || !last || count <= 0) {
-        if (last) last->Release();
-        if (instance) {
-            instance->Deactivate();
-            instance->Release();
-        }
-        cache->Release();
-        return 1;
-    }
-    if (static_cast<RemoteWaitMarker*>(last)->Abort() == KvOk) cache->RegisterObject(0, last);
-    last->Release();
-    cache->Release();
+    if (ReleaseWhenNoCallWaits(loader_, instance)) return 1;
     HWND main = MainWindow();
     if (instance) PostMessageA(main, WM_USER + 1, 0, reinterpret_cast<LPARAM>(instance));
     else PostMessageA(main, WM_CLOSE, 0, 0);

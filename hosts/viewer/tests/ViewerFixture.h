@@ -18,6 +18,7 @@
 #include "ViewerApp.h"
 #include "ViewerDocument.h"
 #include "kv/Form.h"
+#include "WaitingCall.h"
 #include "kv/Remote.h"
 
 namespace viewertest {
@@ -137,18 +138,6 @@ private:
     mutable std::mutex lock_;
     std::string text_, texts_;
     std::vector<HWND> met_;
-};
-
-// A call that waits in a nested message loop stands in the project cache's register
-// for as long as it waits; asked to abort, it goes on waiting (as a remote call whose
-// reply has not come yet), and counts the requests.
-class WaitingCall : public RemoteWaitMarker {
-public:
-    KvStatus Abort() override {
-        ++aborts;
-        return KvFail;
-    }
-    int aborts = 0;
 };
 
 struct ViewerTest : ::testing::Test {
