@@ -104,6 +104,24 @@ TEST_F(EmbeddedSample, ShowsTheStartFormAsTheViewerDrawsItAndRunsItsBasicProcedu
         said = box.text;
     }
     EXPECT_EQ(said, "Choose an entry to remove first.");
+
+    // A name typed and Add pressed: the Click procedure keeps a row in the project's
+    // Contacts table and counts it in the label.
+    std::vector<HWND> edits = FindDescendants(embed->window, [](HWND window) {
+        char kind[32] = "";
+        GetClassNameA(window, kind, sizeof kind);
+        return lstrcmpiA(kind, "Edit") == 0 || strstr(kind, "Edit") != nullptr;
+    });
+    ASSERT_FALSE(edits.empty());
+    Type(edits.front(), "Ada");
+    {
+        AnyMessageBox box;
+        Click(FindByText(embed->window, "&Add"));
+        PumpUntil([&] { return TextOf(count) == " 1 entries" || box.Answered(); });
+        box.Stop();
+        EXPECT_EQ(box.text, "") << "a message box instead of the new entry";
+    }
+    EXPECT_EQ(TextOf(count), " 1 entries");
 }
 
 TEST_F(EmbeddedSample, InstancesShareTheProjectAndOneEngineWindowPerBrowserWindow) {
