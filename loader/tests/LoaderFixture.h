@@ -14,9 +14,11 @@ public:
     explicit LoaderFolder(const std::vector<std::string>& libraries = {}) {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        folder_ = std::string(temp) + "elvane-loader-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(counter_++);
-        CreateDirectoryA(folder_.c_str(), nullptr);
+        // A folder a process of the same id left behind (process ids are reused) is never
+        // taken over: its kv.ini and libraries would not be this test's.
+        const std::string base = std::string(temp) + "elvane-loader-" + std::to_string(GetCurrentProcessId()) + "-";
+        do folder_ = base + std::to_string(counter_++);
+        while (!CreateDirectoryA(folder_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
         Copy("KVLOADER.dll");
         for (const auto& library : libraries) Copy(library);
     }
