@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc)
 # Optimised with debug information; `make test BUILD_TYPE=Debug` for an unoptimised build.
 BUILD_TYPE ?= RelWithDebInfo
 PACKAGES := g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine cmake ninja-build googletest lhasa python3 python3-olefile gdb bison lua5.4 libz-mingw-w64-dev \
-            unixodbc odbcinst libsqliteodbc sqlite3
+            unixodbc odbcinst libsqliteodbc sqlite3 xvfb xdotool x11-apps xclip
 export WINEPREFIX := $(PREFIX)
 export WINEDLLOVERRIDES := mscoree,mshtml=
 
@@ -31,6 +31,7 @@ build: configure
 
 prefix: setup
 	@sh cmake/wine-prefix.sh $(PREFIX)
+	@sh cmake/wine-prefix.sh $(PREFIX)-x11 x11
 
 test: build prefix
 	@sh cmake/wine-session.sh start $(PREFIX); status=0; \

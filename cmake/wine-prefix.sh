@@ -1,15 +1,17 @@
 #!/bin/sh
 # Creates the build's private Wine prefix once: no Mono or Gecko installers, and the
-# null graphics driver so windows, dialogs and GDI work without a display.
+# null graphics driver so windows, dialogs and GDI work without a display. A second
+# argument names another driver (x11 for the prefix of the test that drives the viewer
+# on an X server).
 set -e
-prefix="$1"
-[ -n "$prefix" ] || { echo "usage: wine-prefix.sh PREFIX" >&2; exit 2; }
+prefix="$1" driver="${2:-null}"
+[ -n "$prefix" ] || { echo "usage: wine-prefix.sh PREFIX [GRAPHICS_DRIVER]" >&2; exit 2; }
 if [ -f "$prefix/.elvane-ready" ]; then exit 0; fi
 mkdir -p "$prefix"
 wine64="$(cd "$(dirname "$0")" && pwd)/wine64.sh"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 sh "$wine64" wineboot -i >/dev/null 2>&1
-sh "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+sh "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f >/dev/null 2>&1
 # A crashing test must end at once, not wait in the crash debugger.
 sh "$wine64" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
 wineserver -w

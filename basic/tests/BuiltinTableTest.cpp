@@ -109,9 +109,9 @@ TEST_F(BuiltinRegistration, EveryNameHasOneSymbolWithItsRecordsNewestFirst) {
         ids.push_back(BuiltinIdOf(r));
     }
     EXPECT_EQ(ids, (std::vector<uint16_t>{4, 3, 2, 1, 0}));
-    // 174 built-in names, and the 8 SQL and 6 DDE procedures and the Clipboard variable
+    // 174 built-in names, and the 9 SQL and 6 DDE procedures and the Clipboard variable
     // every instance registers.
-    EXPECT_EQ(Core()->ExistingDictionary(kPermanentSymbols)->Count(), 174 + 8 + 6 + 1);
+    EXPECT_EQ(Core()->ExistingDictionary(kPermanentSymbols)->Count(), 174 + 9 + 6 + 1);
 }
 
 TEST_F(BuiltinRegistration, RecordsCarryTypesResultAndParameterNames) {

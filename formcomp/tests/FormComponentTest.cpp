@@ -571,3 +571,72 @@ TEST_F(FormComponent, AltAndALetterOpenTheHostedBarsPopupsAndArrowsMoveBetweenTh
     form->Disconnect(EventControlEvent, &sink, EventControlEvent);
     instance->Deactivate();
 }
+
+// A form with a fixed dialog border runs in a dialog frame: its system menu loses Size,
+// and Minimize, Maximize and Restore unless the form's buttons allow them; each time the
+// menu opens, the entries follow the frame's state (minimised, maximised or normal).
+TEST_F(FormComponent, ADialogFramesSystemMenuOffersWhatTheButtonsAllowAndFollowsItsState) {
+    constexpr UINT kAbsent = UINT(-1);
+    const struct Case {
+        int16_t minButton, maxButton;
+        bool minimize, maximize, restore;
+    } cases[] = {
+        {1, 0, true, false, true},
+        {0, 1, false, true, true},
+        {0, 0, false, false, false},
+        {1, 1, true, true, true},
+    };
+    Instance* instance = NewInstance(Member(project, "Second"));
+    ASSERT_NE(instance, nullptr);
+    Form* dialog = FormOf(instance);
+    ASSERT_EQ(dialog->Load(nullptr, HostWorkbench), 0);
+    HCTL formObject = TRGetFormControl(EngineOf(dialog), EngineFormOf(dialog));
+    ASSERT_NE(formObject, nullptr);
+    // As the property window sets a property in design: through the class's host callback.
+    auto Change = [&](const char* property, LPARAM value) {
+        int index = -1;
+        EXPECT_NE(IOBJFindPropertyByName(formObject, property, &index), nullptr) << property;
+        return TRGetControlModel32(formObject)->propertyCallback(formObject, 0, WPARAM(index), value);
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.minButton) + std::to_string(c.maxButton);
+        ASSERT_EQ(Change("BorderStyle", 3), 0);
+        ASSERT_EQ(Change("MinButton", c.minButton), 0);
+        ASSERT_EQ(Change("MaxButton", c.maxButton), 0);
+        ASSERT_EQ(dialog->Run(1, nullptr), 0) << label;
+        HWND frame = nullptr;
+        dialog->GetFrameWindow(&frame);
+        ASSERT_NE(frame, nullptr);
+        char className[32] = "";
+        GetClassNameA(frame, className, sizeof className);
+        EXPECT_STREQ(className, "KvFormDialogFrame");
+        HMENU menu = GetSystemMenu(frame, FALSE);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(GetMenuState(menu, SC_SIZE, MF_BYCOMMAND), kAbsent) << label;
+        EXPECT_EQ(GetMenuState(menu, SC_MINIMIZE, MF_BYCOMMAND) != kAbsent, c.minimize) << label;
+        EXPECT_EQ(GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND) != kAbsent, c.maximize) << label;
+        EXPECT_EQ(GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND) != kAbsent, c.restore) << label;
+        EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), kAbsent) << label;
+
+        if (c.minimize && c.maximize) {
+            auto grayed = [&](UINT command) {
+                SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+                return (GetMenuState(menu, command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+            };
+            const struct { int show; bool minimize, maximize, restore; } states[] = {
+                {SW_SHOWNOACTIVATE, false, false, true},
+                {SW_SHOWMINNOACTIVE, true, false, false},
+                {SW_SHOWMAXIMIZED, false, true, false},
+                {SW_RESTORE, false, false, true},
+            };
+            for (const auto& s : states) {
+                ShowWindow(frame, s.show);
+                EXPECT_EQ(grayed(SC_MINIMIZE), s.minimize) << s.show;
+                EXPECT_EQ(grayed(SC_MAXIMIZE), s.maximize) << s.show;
+                EXPECT_EQ(grayed(SC_RESTORE), s.restore) << s.show;
+            }
+        }
+        ASSERT_EQ(dialog->StopRun(0), 0) << label;
+    }
+    instance->Deactivate();
+}

@@ -21,7 +21,8 @@ bool Resolve(HMODULE library, OdbcFunctions* f) {
            Find(library, "SQLGetData", &f->GetData) && Find(library, "SQLExtendedFetch", &f->ExtendedFetch) &&
            Find(library, "SQLFetch", &f->Fetch) && Find(library, "SQLDataSources", &f->DataSources) &&
            Find(library, "SQLTables", &f->Tables) && Find(library, "SQLColumns", &f->Columns) &&
-           Find(library, "SQLGetInfo", &f->GetInfo);
+           Find(library, "SQLGetInfo", &f->GetInfo) && Find(library, "SQLPrepare", &f->Prepare) &&
+           Find(library, "SQLBindParameter", &f->BindParameter) && Find(library, "SQLExecute", &f->Execute);
 }
 
 }  // namespace

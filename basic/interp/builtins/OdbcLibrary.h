@@ -29,6 +29,9 @@ struct OdbcFunctions {
     decltype(&::SQLTables) Tables;
     decltype(&::SQLColumns) Columns;
     decltype(&::SQLGetInfo) GetInfo;
+    decltype(&::SQLPrepare) Prepare;
+    decltype(&::SQLBindParameter) BindParameter;
+    decltype(&::SQLExecute) Execute;
 };
 
 // The driver manager's functions, or null when it is not installed (not tried again).

@@ -1,4 +1,4 @@
-// SQLOpen, SQLClose, SQLExecQuery, SQLRetrieve, SQLRetrieveToFile, SQLGetSchema,
+// SQLOpen, SQLClose, SQLBind, SQLExecQuery, SQLRetrieve, SQLRetrieveToFile, SQLGetSchema,
 // SQLError and SQLRequest. Every procedure asks the host's security callback (code 11),
 // then holds the process-wide SQL lock for its whole run; ODBC failures come back as the
 // driver manager's return codes and their details through SQLError, never as Basic errors.
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include "BasicStrings.h"
@@ -32,7 +33,8 @@ constexpr uint16_t kErrNoOdbc = 912;
 constexpr uint16_t kMsgNoConnection = 264;
 constexpr uint16_t kMsgErrorArrayShape = 265;
 constexpr int32_t kFailed = -1;
-constexpr SQLSMALLINT kNameRoom = 129;    // column, table and type names
+constexpr SQLSMALLINT kNameRoom = 129;
+constexpr int16_t kMostParameters = 255;   // ? markers one statement may bind    // column, table and type names
 constexpr const char* kTableTypes = "'TABLE','VIEW','ALIAS','SYSTEM TABLE','SYNONYM'";
 
 // Process-wide: the SQL lock, the one environment and the instances that have a table.
@@ -264,12 +266,50 @@ SQLRETURN CloseSlot(const OdbcFunctions* odbc, SqlConnectionTable* table, int sl
     table->connections[slot] = SQL_NULL_HDBC;
     table->statements[slot] = SQL_NULL_HSTMT;
     table->fetchedRows[slot] = 0;
+    table->parameters[slot].clear();
     return r;
 }
 
 int32_t Close(const SqlCall& call, int32_t connection) {
     int slot = call.Use(connection);
     return slot < 0 ? kFailed : CloseSlot(call.odbc(), call.table(), slot);
+}
+
+// A statement with ? markers, prepared and run with the bound values as its parameters:
+// the values reach the driver as data and never become part of the statement's text.
+SQLRETURN ExecuteBound(const OdbcFunctions* odbc, SQLHSTMT statement, std::string* text,
+                       std::vector<std::optional<std::string>>& parameters) {
+    SQLRETURN r = odbc->Prepare(statement, reinterpret_cast<SQLCHAR*>(text->data()), SQL_NTS);
+    if (!Succeeded(r)) return r;
+    std::vector<SQLLEN> lengths(parameters.size());
+    for (size_t i = 0; i < parameters.size() && Succeeded(r); ++i) {
+        std::optional<std::string>& value = parameters[i];
+        lengths[i] = value ? SQLLEN(value->size()) : SQL_NULL_DATA;
+        SQLULEN size = value && !value->empty() ? value->size() : 1;
+        r = odbc->BindParameter(statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, size, 0,
+                                value ? value->data() : nullptr, SQLLEN(size), &lengths[i]);
+    }
+    if (Succeeded(r)) r = odbc->Execute(statement);
+    odbc->FreeStmt(statement, SQL_RESET_PARAMS);
+    return r;
+}
+
+// Marker `index` (from 1) of the connection's next statement takes the value: Null as
+// NULL, anything else as its text. Markers left out between bound ones are NULL.
+int32_t Bind(const SqlCall& call, int32_t connection, int16_t index, const ZEL_VARIANT* value) {
+    int slot = call.Use(connection);
+    if (slot < 0 || index < 1 || index > kMostParameters || !value) return kFailed;
+    std::optional<std::string> bound;
+    if ((value->type & ~kVtByRef) != kVtNull) {
+        ZEL_VARIANT text{};
+        if (ZelVariantChangeType(&text, value, 0, kVtString) != 0) return kFailed;
+        bound = text.value.bstr ? std::string(BstrText(text.value.bstr)) : std::string();
+        ClearVariant(SinkOf(call.context()), &text);
+    }
+    auto& parameters = call.table()->parameters[slot];
+    if (parameters.size() < size_t(index)) parameters.resize(size_t(index));
+    parameters[size_t(index - 1)] = std::move(bound);
+    return 0;
 }
 
 int32_t ExecQuery(const SqlCall& call, int32_t connection, const ZEL_STRING_DESCR* query) {
@@ -279,7 +319,11 @@ int32_t ExecQuery(const SqlCall& call, int32_t connection, const ZEL_STRING_DESC
     SQLHSTMT statement = call.table()->statements[slot];
     call.CloseCursor(slot);
     std::string text = DescriptorText(query);
-    SQLRETURN r = odbc->ExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    std::vector<std::optional<std::string>> parameters = std::move(call.table()->parameters[slot]);
+    call.table()->parameters[slot].clear();
+    SQLRETURN r = parameters.empty()
+                      ? odbc->ExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS)
+                      : ExecuteBound(odbc, statement, &text, parameters);
     if (!Succeeded(r)) return r;
     SQLSMALLINT columns = 0;
     odbc->NumResultCols(statement, &columns);
@@ -543,6 +587,7 @@ int16_t RegisterSqlLibrary(zelInstance* instance) {
          {kVariant, kString, kString, kOptString, kOptInt, kOptInt, kArray, kContext}, 399},
         {"SQLError\ndestination", {kDtVoid, kArray, kContext}, 400},
         {"SQLExecQuery\nconnection\nquery", {kVariant, kLongByValue, kString, kContext}, 401},
+        {"SQLBind\nconnection\nindex\nvalue", {kVariant, kLongByValue, kIntByValue, kDtVariant, kContext}, 402},
     };
     for (const Procedure& p : procedures)
         if (int16_t status = ZelRegisterDLLProc(reinterpret_cast<ZEL_INSTANCE>(instance), p.name,
@@ -652,6 +697,13 @@ ZEL_VARIANT* BasicSqlExecQuery(ZEL_VARIANT* result, int32_t connection, const ZE
                                zelContext* context) {
     SqlCall call(context, result);
     if (call.Ready()) LongResult(result, ExecQuery(call, connection, query));
+    return result;
+}
+
+ZEL_VARIANT* BasicSqlBind(ZEL_VARIANT* result, int32_t connection, int16_t index, const ZEL_VARIANT* value,
+                          zelContext* context) {
+    SqlCall call(context, result);
+    if (call.Ready()) LongResult(result, Bind(call, connection, index, value));
     return result;
 }
 

@@ -2,6 +2,9 @@
 // slot + 1: handles are pointer-sized and never pass through a Basic Long.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 #include "OdbcLibrary.h"
 
 struct SqlConnectionTable {
@@ -10,6 +13,9 @@ struct SqlConnectionTable {
     SQLHDBC connections[kSlots] = {};
     SQLHSTMT statements[kSlots] = {};
     int32_t fetchedRows[kSlots] = {};
+    // The values SQLBind gave the ? markers of the connection's next statement, marker 1
+    // first; an empty one is NULL. The statement takes them and leaves none behind.
+    std::vector<std::optional<std::string>> parameters[kSlots];
 
     // The slot of a connection number, or -1 when the number names no open connection.
     int SlotOf(int32_t number) const {

@@ -189,6 +189,33 @@ TEST_F(SqlPrograms, SchemaListsDataSourcesAndTheFactsOfTheConnection) {
     EXPECT_EQ(printed, (std::vector<std::string>{Numbers({-1, -1, -1}), " 9 SQLite" + Numbers({-1, -1})}));
 }
 
+// Values bound to ? markers are data, never statement text: a name holding quotes and
+// "; DROP TABLE" is stored and found as typed and the table stays. Null binds NULL; the
+// values serve the next statement only; a marker outside 1..255 or an unknown connection
+// is refused.
+TEST_F(SqlPrograms, BoundValuesAreStoredAsTypedAndServeOneStatement) {
+    const std::string hostile = "O'Brien'); DROP TABLE people; --\"";
+    ASSERT_EQ(Run(Program(R"b(    Dim a(0 To 2, 0 To 3) As Variant, n As String
+    n = )b" + Literal(hostile) + R"b(
+    Print SQLBind(c, 1, 9); SQLBind(c, 2, n); SQLBind(c, 3, Null)
+    Print SQLExecQuery(c, "INSERT INTO people (id, name, city) VALUES (?, ?, ?)")
+    Print SQLBind(c, 1, n)
+    Print SQLExecQuery(c, "SELECT id, name, city IS NULL FROM people WHERE name = ?")
+    Print SQLRetrieve(c, a)
+    PrintRows a, 1, 3
+    Print SQLExecQuery(c, "SELECT count(*) FROM people")
+    Print SQLRetrieve(c, a); a(0, 0)
+    Print SQLExecQuery(c, "SELECT name FROM people WHERE name = ?") <= 0 Or SQLRetrieve(c, a) = 0
+    Print SQLBind(c, 0, 1); SQLBind(c, 256, 1); SQLBind(c + 7, 1, 1))b",
+                          kPrintRows)),
+              0);
+    const long rows = long(Expected("all_rows").size());
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({0, 0, 0}), Numbers({1}), Numbers({0}), Numbers({3}), Numbers({1}),
+                                                 "9\t" + hostile + "\t1", Numbers({1}),
+                                                 Numbers({1}) + std::to_string(rows + 1), Numbers({-1}),
+                                                 Numbers({-1, -1, -1})}));
+}
+
 TEST_F(SqlPrograms, FailuresComeBackAsCodesWithTheirDetailsInSqlError) {
     ASSERT_EQ(Run(Program(R"(    Dim e(0 To 4, 0 To 2) As Variant, flat(0 To 2) As Variant
     Print SQLExecQuery(c, "SELECT * FROM nowhere")

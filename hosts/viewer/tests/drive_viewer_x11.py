@@ -1,0 +1,311 @@
+#!/usr/bin/env python3
+"""The viewer on the sample project, used as a person uses it: on an X server of its own
+(Xvfb) through Wine's X11 driver, with real key presses and mouse clicks (xdotool). It
+types an entry, adds it, copies it (the X clipboard must hold its text), opens About (its
+summary must count the entry), removes the entry, opens About again (the summary must
+have changed), leaves through the form's File > Exit (the view must be blank, not a
+frozen image) and opens the project again through File > Open.
+
+Every state is read from screenshots of the viewer's window (xwd): text is found as dark
+pixels in a control's area, and a state reached again (the empty list, the first count)
+must show exactly the pixels it showed the first time. Waits poll for a window or a state
+with a bound, never sleep for a fixed time.
+
+Usage: drive_viewer_x11.py BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when no X server can
+be started here.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+BOUND = 20.0  # seconds any one wait may take
+
+# The sample's Main form layout (examples/addressbook/AddressBookForms.cpp): x, y, w, h.
+NAME_EDIT = (80, 12, 200, 22)
+PHONE_EDIT = (80, 42, 200, 22)
+ADD_BUTTON = (296, 12, 90, 26)
+REMOVE_BUTTON = (296, 44, 90, 26)
+LIST = (12, 80, 274, 150)
+COPY_BUTTON = (296, 80, 90, 26)
+ABOUT_BUTTON = (296, 204, 90, 26)
+COUNT_LABEL = (12, 240, 274, 20)
+# The About form's summary label and OK button.
+ABOUT_INFO = (16, 44, 300, 20)
+ABOUT_OK = (226, 80, 90, 26)
+
+NAME, PHONE = "Ada Lovelace", "555 0101"
+
+
+class Failure(Exception):
+    pass
+
+
+def run(args, env, **kw):
+    return subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **kw)
+
+
+def wait_for(what, probe):
+    """Polls PROBE until it answers something true; fails naming WHAT after the bound."""
+    end = time.monotonic() + BOUND
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Shot:
+    """A window's pixels from xwd's dump format, read by explicit code."""
+
+    def __init__(self, data):
+        header = struct.unpack(">25I", data[:100])
+        header_size, depth, self.width, self.height = header[0], header[3], header[4], header[5]
+        byte_order, bits_per_pixel, self.stride, colours = header[7], header[11], header[12], header[19]
+        if bits_per_pixel != 32 or depth < 24:
+            raise Failure("unexpected screenshot format: %d bits per pixel, depth %d" % (bits_per_pixel, depth))
+        self.msb = byte_order == 1
+        self.pixels = data[header_size + colours * 12:]
+        if len(self.pixels) < self.stride * self.height:
+            raise Failure("screenshot is truncated")
+
+    def rgb(self, x, y):
+        at = y * self.stride + x * 4
+        p = self.pixels[at:at + 4]
+        return (p[1], p[2], p[3]) if self.msb else (p[2], p[1], p[0])
+
+    def region(self, box):
+        x, y, w, h = box
+        return [self.rgb(i, j) for j in range(max(y, 0), min(y + h, self.height))
+                for i in range(max(x, 0), min(x + w, self.width))]
+
+
+def dark_pixels(pixels):
+    return sum(1 for r, g, b in pixels if r + g + b < 3 * 110)
+
+
+def highlight_pixels(pixels):
+    return sum(1 for r, g, b in pixels if b > r + 60)
+
+
+class Desktop:
+    def __init__(self, display, env):
+        self.display, self.env = display, env
+
+    def xdotool(self, *args):
+        return run(["xdotool"] + list(args), self.env)
+
+    def windows(self, title, visible=True):
+        args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", title]
+        return [w for w in self.xdotool(*args).stdout.split()]
+
+    def window(self, title):
+        found = wait_for("window " + title, lambda: self.windows(title))
+        return found[0]
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window).stdout.strip()
+
+    def shot(self, window):
+        dump = subprocess.run(["xwd", "-silent", "-id", window], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+        return Shot(dump.stdout) if dump.returncode == 0 and len(dump.stdout) > 100 else None
+
+    def click(self, window, x, y):
+        self.xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "30", *names)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def clipboard(self):
+        got = run(["xclip", "-o", "-selection", "clipboard"], self.env, timeout=5)
+        return got.stdout if got.returncode == 0 else None
+
+
+def start_x_server(env):
+    """Xvfb on a display number it picks itself as free; None when none can start."""
+    if not all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "xwd", "xclip")):
+        return None, None
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as reader:
+        number = reader.readline().strip()  # empty when the server ends without a display
+    if not number:
+        server.wait()
+        return None, None
+    return server, ":" + number.decode()
+
+
+def ensure_x11_prefix(source, prefix, env):
+    """The X11 twin of the tests' Wine prefix (`make prefix` makes it; made here when
+    missing): the tests' own prefix runs the null driver, and a prefix's driver is read
+    when its desktop starts, so this test runs its own Wine session."""
+    made = run(["sh", os.path.join(source, "cmake", "wine-prefix.sh"), prefix, "x11"], env)
+    if made.returncode != 0:
+        raise Failure("cannot make the X11 Wine prefix: " + made.stderr)
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def drive(desktop, viewer_title_prefix, sample_file):
+    main = desktop.window("^AddressBook.kvd - Elvane Viewer$")
+    first = wait_for("the viewer's first paint", lambda: desktop.shot(main))
+
+    # Where the form's client area starts in the viewer's window: the Name box is the
+    # first white run about as wide as the box (the menu bars run the window's width).
+    def find_origin(shot):
+        for y in range(shot.height):
+            run_start = None
+            for x in range(shot.width + 1):
+                white = x < shot.width and shot.rgb(x, y) == (255, 255, 255)
+                if white and run_start is None:
+                    run_start = x
+                elif not white and run_start is not None:
+                    if NAME_EDIT[2] - 24 <= x - run_start <= NAME_EDIT[2]:
+                        return run_start - NAME_EDIT[0] - 2, y - NAME_EDIT[1] - 2
+                    run_start = None
+        return None
+
+    origin = wait_for("the form in the view", lambda: find_origin(desktop.shot(main) or first))
+    first = desktop.shot(main)
+
+    def at(box):
+        return (origin[0] + box[0], origin[1] + box[1], box[2], box[3])
+
+    def inside(box):  # a control's area without its border
+        x, y, w, h = at(box)
+        return (x + 3, y + 3, w - 6, h - 6)
+
+    def centre(box):
+        x, y, w, h = at(box)
+        return x + w // 2, y + h // 2
+
+    def area(box):
+        return lambda: (desktop.shot(main) or first).region(inside(box))
+
+    empty_list, first_count = first.region(inside(LIST)), first.region(inside(COUNT_LABEL))
+    if dark_pixels(empty_list) or not dark_pixels(first_count):
+        raise Failure("the sample does not open with an empty list and its count line")
+
+    # Type an entry and add it: the list shows it, the boxes empty, the count changes.
+    desktop.click(main, *centre(NAME_EDIT))
+    desktop.type(NAME)
+    wait_for("the typed name", lambda: dark_pixels(area(NAME_EDIT)()) > 20)
+    desktop.click(main, *centre(PHONE_EDIT))
+    desktop.type(PHONE)
+    desktop.click(main, *centre(ADD_BUTTON))
+    wait_for("the added entry in the list", lambda: dark_pixels(area(LIST)()) > 20)
+    wait_for("the count after adding", lambda: area(COUNT_LABEL)() != first_count)
+    wait_for("the emptied name box", lambda: dark_pixels(area(NAME_EDIT)()) == 0)
+
+    # Choose it and copy it: the clipboard holds the entry's text.
+    lx, ly, _, _ = inside(LIST)
+    desktop.click(main, lx + 30, ly + 6)
+    wait_for("the chosen entry", lambda: highlight_pixels(area(LIST)()) > 100)
+    desktop.click(main, *centre(COPY_BUTTON))
+    copied = wait_for("the copied text", lambda: desktop.clipboard())
+    if copied != NAME + "  " + PHONE:
+        raise Failure("the clipboard holds %r" % copied)
+
+    # About counts the entry; OK closes it.
+    def about_summary():
+        desktop.click(main, *centre(ABOUT_BUTTON))
+        about = desktop.window("^About$")
+        text = wait_for("the About summary",
+                        lambda: (lambda s: s and dark_pixels(s.region(ABOUT_INFO)) > 20 and s.region(ABOUT_INFO))(
+                            desktop.shot(about)))
+        desktop.click(about, ABOUT_OK[0] + ABOUT_OK[2] // 2, ABOUT_OK[1] + ABOUT_OK[3] // 2)
+        wait_for("About to close", lambda: not desktop.windows("^About$"))
+        return text
+
+    with_entry = about_summary()
+
+    # Remove it: the list and the count show what they showed at the start.
+    desktop.click(main, lx + 30, ly + 6)
+    desktop.click(main, *centre(REMOVE_BUTTON))
+    wait_for("the emptied list", lambda: area(LIST)() == empty_list)
+    wait_for("the first count again", lambda: area(COUNT_LABEL)() == first_count)
+    if about_summary() == with_entry:
+        raise Failure("About still shows the count from before the removal")
+
+    # The form's own File > Exit (Alt+F reaches the form's menu while it has the focus):
+    # the viewer closes the project and its view is blank.
+    desktop.click(main, *centre(NAME_EDIT))
+    desktop.keys("alt+f", "x")
+    wait_for("the project to close", lambda: desktop.title(main) == "Component - Elvane Viewer")
+    blank = wait_for("the blank view",
+                     lambda: (lambda s: s and len(set(s.region(at((0, 0, 390, 260))))) == 1)(desktop.shot(main)))
+    if not blank:
+        raise Failure("the view still shows the closed form")
+
+    # Open it again as a person does, through File > Open and the file dialog.
+    desktop.keys("ctrl+o")
+    desktop.window("^Open$")
+    desktop.type(windows_path(sample_file))
+    desktop.keys("Return")
+    wait_for("the project to open again", lambda: desktop.title(main) == "AddressBook.kvd - Elvane Viewer")
+    wait_for("the reopened form's list", lambda: area(LIST)() == empty_list)
+    wait_for("the reopened form's count", lambda: area(COUNT_LABEL)() == first_count)
+
+    # The viewer's own File > Exit ends it.
+    desktop.click(main, 12, 8)
+    desktop.keys("x")
+    return main
+
+
+def main():
+    build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    bin_folder = os.path.join(build, "bin")
+    env = dict(os.environ)
+    server, display = start_x_server(env)
+    if not server:
+        print("SKIPPED: no X server could be started here (Xvfb, xdotool, xwd and xclip are needed)")
+        return SKIPPED
+    prefix = os.path.join(build, "wineprefix-x11")
+    env.update(DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    wine = os.path.join(source, "cmake", "wine64.sh")
+    folder = tempfile.mkdtemp(prefix="viewer-x11-", dir=build)
+    viewer = None
+    try:
+        ensure_x11_prefix(source, prefix, env)
+        made = run(["sh", wine, "make-addressbook.exe", windows_path(folder)], env, cwd=bin_folder)
+        if made.returncode != 0:
+            raise Failure("the sample could not be made: " + made.stdout + made.stderr)
+        sample = os.path.join(folder, "AddressBook.kvd")
+        viewer = subprocess.Popen(["sh", wine, "KVVIEWER.exe", windows_path(sample)], cwd=bin_folder, env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        drive(Desktop(display, env), "Elvane Viewer", sample)
+        status = viewer.wait(timeout=BOUND)
+        viewer = None
+        if status != 0:
+            raise Failure("the viewer exited with status %d" % status)
+        print("the viewer did what its user expects")
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if viewer:
+            viewer.kill()
+        run(["wineserver", "-k"], env)
+        server.terminate()
+        server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
