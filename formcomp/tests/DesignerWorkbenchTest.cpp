@@ -314,8 +314,7 @@ TEST_F(DesignerWorkbench, AFormDesignedWithTheMouseTheClipboardAndTheGridSavesRe
     ASSERT_EQ(editor->Undo(), 0);
     HCTL restored = Named(textName);
     ASSERT_NE(restored, nullptr) << "the cut is undone";
-    EXPECT_EQ(Rect(restored).left, textPlace.left);
-    EXPECT_EQ(Rect(restored).top, textPlace.top);
+    EXPECT_TRUE(Same(textPlace, Rect(restored))) << "back in place at its own size";
     EXPECT_TRUE(Same(buttonPlace, Rect(button)));
 
     // The grid changes through the dialog the editor's command opens, owned by the workbench.
@@ -339,20 +338,18 @@ TEST_F(DesignerWorkbench, AFormDesignedWithTheMouseTheClipboardAndTheGridSavesRe
     HCTL group = Objects().back();
     ASSERT_STREQ(IOBJGetClassName(group), "KVGroupBox");
     ASSERT_TRUE(Same(Rect(group), RECT{240, 150, 380, 250}));
-    // (The corners are checked: the restored text box's height is one pixel off after
-    // the undo already, which is not what these moves are about.)
-    auto corner = [](HCTL object) { return std::pair{Rect(object).left, Rect(object).top}; };
     const POINT grip = {textPlace.left + 5, textPlace.top + 5}, inGroup = {260, 175};
     Drag(grip, inGroup, MK_CONTROL);
     EXPECT_EQ(TRGetControl(restored, 4096), group) << "into the group box";
-    EXPECT_EQ(corner(restored), std::pair(textPlace.left + inGroup.x - grip.x - 240, textPlace.top + inGroup.y - grip.y - 150))
-        << "dropped where the rectangle was let go, in the box's terms";
+    RECT inBox = textPlace;
+    OffsetRect(&inBox, inGroup.x - grip.x - 240, inGroup.y - grip.y - 150);
+    EXPECT_TRUE(Same(Rect(restored), inBox)) << "dropped where the rectangle was let go, in the box's terms";
     Drag(inGroup, grip, MK_CONTROL);
     EXPECT_EQ(TRGetControl(restored, 4096), nullptr) << "out onto the form";
-    EXPECT_EQ(corner(restored), std::pair(textPlace.left, textPlace.top));
+    EXPECT_TRUE(Same(Rect(restored), textPlace));
     Drag(grip, {grip.x, grip.y + 40}, MK_CONTROL);
     EXPECT_EQ(TRGetControl(restored, 4096), nullptr);
-    EXPECT_EQ(corner(restored), std::pair(textPlace.left, textPlace.top)) << "a move onto its own container is refused";
+    EXPECT_TRUE(Same(Rect(restored), textPlace)) << "a move onto its own container is refused";
 
     // Another program's object storage dragged over the surface is offered as a copy; with
     // Control and Shift (a link) it is refused, and that drop changes nothing.

@@ -253,9 +253,6 @@ KV_API int TRFormLoadFile(UINT instance, UINT formHandle, const char* path) {
 }  // extern "C"
 
 void FinishReadObject(IObject* object) {
-    char fontName[kTextSize];
-    MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
-    IOBJSetFontName(object, fontName);
     IOBJDesignerMode(object, object->form->mode == kModeDesign ? 1 : 0);
     TRVBX_CreatedObject(object);
     // Placing an object may adjust its rectangle (invisible controls take a fixed size);

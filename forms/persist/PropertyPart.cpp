@@ -366,6 +366,12 @@ bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state) {
         return false;
     if (!ReadList(file, object, version) || (split && !ReadMarks(file, object))) return false;
     if (state.paste) IOBJSetNewTabIndex(object->form, object);
+    // The font the record names is made before the window is placed: an edit keeps its
+    // window tall enough for its font, and measured with the system font it would grow
+    // past its place and hand the taller size to the next move of its window.
+    char fontName[kTextSize];
+    MEMCopyStringN(fontName, IOBJGetFontName(object), sizeof fontName);
+    IOBJSetFontName(object, fontName);
     // Records without base blocks keep the place their object was created with.
     if (!split && !combined) return true;
     if (isForm) {
