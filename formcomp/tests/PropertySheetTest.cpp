@@ -166,11 +166,11 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
     }
     ASSERT_GE(faces.size(), 2u) << "the instance's font faces";
     LRESULT current = SendMessageA(dropList, LB_GETCURSEL, 0, 0);
-    ChooseDown("FontName", 1);
+    Choose("FontName", 1);
     const std::string face = faces[current < 0 ? 0 : std::min<size_t>(current + 1, faces.size() - 1)];
     EXPECT_EQ(Shown(button, "FontName"), face);
     const LPARAM before = Value(button, "Alignment");
-    ChooseDown("Alignment", 1);
+    Choose("Alignment", 1);
     const LPARAM alignment = Value(button, "Alignment");
     EXPECT_EQ(alignment, before + 1);
 

@@ -44,12 +44,13 @@ struct PropertyWindowDriver {
         Press(VK_RETURN, '\r');
     }
 
-    // Opens a row's drop list with Enter and takes the row `steps` further down.
-    void ChooseDown(const char* row, int steps) {
+    // Opens a row's drop list with Enter and takes the row `steps` further down (up when
+    // negative).
+    void Choose(const char* row, int steps) {
         ClickRow(row);
         SetFocus(list);
         Press(VK_RETURN);
-        for (int i = 0; i < steps; ++i) Press(VK_DOWN);
+        for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) Press(steps < 0 ? VK_UP : VK_DOWN);
         Press(VK_RETURN);
     }
 
