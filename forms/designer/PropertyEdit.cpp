@@ -324,7 +324,10 @@ void INFOShowValueError(INFOWINDOW* window, int stringId) {
     RECT field;
     GetWindowRect(window->edit, &field);
     int rectangle[4] = {int(field.left), int(field.bottom), 0, 0};
-    HWND popup = DisplayMessage(window->instance, window->edit, id, rectangle, nullptr, window->edit);
+    // Closing the message gives the focus back to the field the value came from: the
+    // edit field, or the list when the value was chosen without it.
+    HWND back = IsWindowVisible(window->edit) ? window->edit : window->list;
+    HWND popup = DisplayMessage(window->instance, window->edit, id, rectangle, nullptr, back);
     if (popup && rectangle[1] + rectangle[3] > GetSystemMetrics(SM_CYSCREEN))
         SetWindowPos(popup, nullptr, rectangle[0], int(field.top) - rectangle[3], 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

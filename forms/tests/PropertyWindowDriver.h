@@ -61,14 +61,15 @@ struct PropertyWindowDriver {
     }
 
     // The text of the shown message popup, "" without one. The popup is closed with a key,
-    // as a person closes it, and the focus is back in the edit field.
-    std::string TakeMessage() {
+    // as a person closes it, and the focus is back in the edit field, or in the list for a
+    // value chosen without the edit field.
+    std::string TakeMessage(bool backInList = false) {
         HWND popup = FindWindowA("MessagePopup", nullptr);
         if (!popup || !IsWindowVisible(popup)) return "";
         std::string text = WindowText(popup);
         SendMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 1);
         EXPECT_FALSE(IsWindow(popup)) << "a key closes the message";
-        EXPECT_EQ(GetFocus(), edit) << "and gives the focus back to the edit field";
+        EXPECT_EQ(GetFocus(), backInList ? list : edit) << "and gives the focus back";
         return text;
     }
 };

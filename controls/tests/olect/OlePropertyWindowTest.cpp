@@ -120,4 +120,10 @@ TEST_F(OlePropertyWindow, RefusedValuesShowTheirMessageAndKeepTheText) {
         EXPECT_EQ(Read(control, L"Count"), "5");
         EXPECT_EQ(Read(control, L"Locked"), "7");
     }
+    // A value chosen from the drop list that the control refuses: the focus goes back to
+    // the list, not to the hidden edit field.
+    Servers().styleRefused = true;
+    Choose("Style", -1);
+    EXPECT_EQ(TakeMessage(true), "Error in value");
+    EXPECT_EQ(Read(control, L"Style"), "4");
 }

@@ -318,7 +318,7 @@ public:
         VariantInit(&value);
         if (put) {
             if (!parameters || parameters->cArgs != 1) return DISP_E_BADPARAMCOUNT;
-            if (member == kLockedId) return DISP_E_EXCEPTION;
+            if (member == kLockedId || (member == kStyleId && g_state.styleRefused)) return DISP_E_EXCEPTION;
             VARTYPE wanted = member == kCaptionId ? VT_BSTR : member == kEnabledId ? VT_BOOL : VT_I4;
             if (FAILED(VariantChangeType(&value, &parameters->rgvarg[0], 0, wanted))) return DISP_E_TYPEMISMATCH;
         }

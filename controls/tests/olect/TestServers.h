@@ -45,6 +45,7 @@ struct ServerState {
     std::wstring caption;                      // the control's properties
     LONG count = 0;
     LONG style = 0;                            // a TestStyle constant: 0, 1 or 4
+    bool styleRefused = false;                 // the control refuses a new Style
     VARIANT_BOOL enabled = VARIANT_TRUE;
     std::wstring hostObjectName;               // as the container named the last object
     LONG lastVerb = 0x7FFF;
