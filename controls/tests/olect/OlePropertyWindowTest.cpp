@@ -127,3 +127,27 @@ TEST_F(OlePropertyWindow, RefusedValuesShowTheirMessageAndKeepTheText) {
     EXPECT_EQ(TakeMessage(true), "Error in value");
     EXPECT_EQ(Read(control, L"Style"), "4");
 }
+
+// The "(Custom)" row's button shows the control's own editor: the property window hands
+// the control's editor window the show, and the control runs its primary verb. Another
+// row ends that window.
+TEST_F(OlePropertyWindow, TheCustomRowsButtonRunsTheControlsPrimaryVerb) {
+    auto editors = [] {
+        int count = 0;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM out) -> BOOL {
+            char name[32] = "";
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpiA(name, "KVOLEDUMMY") == 0) ++*reinterpret_cast<int*>(out);
+            return TRUE;
+        }, LPARAM(&count));
+        return count;
+    };
+    const int before = editors();
+    ClickRow("(Custom)");
+    ClickRow("(Custom)", 0, true);
+    Pump();
+    EXPECT_EQ(Servers().lastVerb, OLEIVERB_PRIMARY);
+    EXPECT_EQ(editors(), before + 1);
+    ClickRow("Count");
+    EXPECT_EQ(editors(), before) << "the editor window ends with its row";
+}
