@@ -157,6 +157,14 @@ void FreeRecord(PROPINFO* record) {
     free(record);
 }
 
+// The engine checks an enumerated value against the largest one; the values are the
+// control's constants, which need not be their positions.
+uint8_t LargestValue(const std::vector<int32_t>& values) {
+    int32_t largest = 0;
+    for (int32_t value : values) largest = value > largest ? value : largest;
+    return uint8_t(largest < 255 ? largest : 255);
+}
+
 bool IsOwnPosition(UINT position) { return position >= 1 && position <= 14; }
 
 HRESULT GetValue(IDispatch* dispatch, DISPID member, VARIANT* value) {
@@ -214,7 +222,7 @@ struct Appender {
     }
 
     void Append(const char* name, DISPID member, const EngineType& type) {
-        PROPINFO* record = NewRecord(name, type.type | kDynamicFlags, type.texts, uint8_t(type.values.size()));
+        PROPINFO* record = NewRecord(name, type.type | kDynamicFlags, type.texts, LargestValue(type.values));
         auto* entry = static_cast<DynamicProperty*>(calloc(1, sizeof(DynamicProperty)));
         if (!record || !entry) {
             FreeRecord(record);

@@ -7,6 +7,7 @@
 #include <thread>
 #include "FormTestSupport.h"
 #include "PictureFixtures.h"
+#include "PropertyWindowDriver.h"
 #include "help/FakeHelpViewer.h"
 #include "kv/HelpObject.h"
 #include "kv/Loader.h"
@@ -24,12 +25,11 @@ std::vector<std::string> SheetLibraries() {
     return libraries;
 }
 
-struct PropertySheetTest : FormEnvironmentTest {
+struct PropertySheetTest : FormEnvironmentTest, PropertyWindowDriver {
     PropertySheetTest() : FormEnvironmentTest(SheetLibraries()) {}
     Form* form = nullptr;
     CompDesc* description = nullptr;
     UINT engine = 0, engineForm = 0;
-    HWND list = nullptr, edit = nullptr;
 
     void SetUp() override {
         FormEnvironmentTest::SetUp();
@@ -70,42 +70,6 @@ struct PropertySheetTest : FormEnvironmentTest {
         LPARAM value = 0;
         if (IOBJFindPropertyByName(object, property, &index)) TRGetControlProperty(object, UINT(index), &value);
         return value;
-    }
-
-    void ClickRow(const char* name, UINT keys = 0, bool onButton = false) {
-        LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
-        ASSERT_NE(row, LB_ERR) << name;
-        SendMessageA(list, LB_SETTOPINDEX, WPARAM(row), 0);
-        RECT r;
-        SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
-        LPARAM at = MAKELPARAM(onButton ? r.right - 3 : r.left + 5, (r.top + r.bottom) / 2);
-        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
-        SendMessageA(list, WM_LBUTTONUP, keys, at);
-    }
-
-    static void Press(UINT key, char typed = 0) {
-        SendMessageA(GetFocus(), WM_KEYDOWN, key, 1);
-        if (typed) SendMessageA(GetFocus(), WM_CHAR, WPARAM(uint8_t(typed)), 1);
-        SendMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
-    }
-
-    void Enter(const char* row, const std::string& text) {
-        ClickRow(row);
-        SetFocus(list);
-        Press(VK_TAB);
-        ASSERT_EQ(GetFocus(), edit) << row;
-        for (int n = GetWindowTextLengthA(edit); n > 0; --n) Press(VK_BACK, '\b');
-        for (char c : text) Press(VkKeyScanA(c) & 0xFF, c);
-        Press(VK_RETURN, '\r');
-    }
-
-    // Opens a row's drop list with Enter and takes the row `steps` further down.
-    void ChooseDown(const char* row, int steps) {
-        ClickRow(row);
-        SetFocus(list);
-        Press(VK_RETURN);
-        for (int i = 0; i < steps; ++i) Press(VK_DOWN);
-        Press(VK_RETURN);
     }
 };
 
@@ -202,11 +166,11 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
     }
     ASSERT_GE(faces.size(), 2u) << "the instance's font faces";
     LRESULT current = SendMessageA(dropList, LB_GETCURSEL, 0, 0);
-    ChooseDown("FontName", 1);
+    Choose("FontName", 1);
     const std::string face = faces[current < 0 ? 0 : std::min<size_t>(current + 1, faces.size() - 1)];
     EXPECT_EQ(Shown(button, "FontName"), face);
     const LPARAM before = Value(button, "Alignment");
-    ChooseDown("Alignment", 1);
+    Choose("Alignment", 1);
     const LPARAM alignment = Value(button, "Alignment");
     EXPECT_EQ(alignment, before + 1);
 
@@ -236,14 +200,9 @@ TEST_F(PropertySheetTest, ValuesTypedAndChosenInThePropertyWindowAreInTheSavedFo
 
     // A bad value shows its message and never reaches the control.
     Enter("Height", "6o0");
-    HWND message = FindWindowA("PropertyValueMessage", nullptr);
-    ASSERT_TRUE(message && IsWindowVisible(message));
-    char text[64] = "";
-    GetWindowTextA(message, text, sizeof text);
-    EXPECT_STREQ(text, "Invalid character (s)");
+    EXPECT_EQ(TakeMessage(), "Invalid character (s)");
     EXPECT_EQ(Value(button, "Height"), 600);
-    GetWindowTextA(edit, text, sizeof text);
-    EXPECT_STREQ(text, "6o0");
+    EXPECT_EQ(WindowText(edit), "6o0");
 
     // Two labels selected: a caption typed once goes to both.
     TRSelectControl(button, FALSE);

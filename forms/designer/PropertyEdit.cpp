@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kValueMessageClass[] = "PropertyValueMessage";
+constexpr int kErrorInValue = 5111;
 
 bool IsType(const PROPINFO* property, int type) { return property && int(property->flags & 0xFF) == type; }
 bool IsGraphic(const PROPINFO* property) { return IsType(property, TRDATA_PICTURE) || IsType(property, TRDATA_CURSOR); }
@@ -306,68 +306,32 @@ LRESULT EditKeyUp(INFOWINDOW* window, HWND hwnd, UINT message, WPARAM wParam, LP
     return INFOCallEdit(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK ValueMessageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
-        char text[256];
-        GetWindowTextA(hwnd, text, sizeof text);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-        HGDIOBJ kept = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        InflateRect(&r, -4, -2);
-        DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-        SelectObject(dc, kept);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN: DestroyWindow(hwnd); return 0;
-    default: return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-}
-
 }  // namespace
 
-// A small bordered popup with the text, its top left at `anchor` (screen), owned by
-// `owner`; the caller destroys it (or a click on it does).
-HWND ShowValueMessage(HWND owner, POINT anchor, const char* text) {
-    static ATOM registered = 0;
-    if (!registered) {
-        WNDCLASSA cls = {};
-        cls.lpfnWndProc = ValueMessageProc;
-        cls.hInstance = GUIGetInstance();
-        cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        cls.lpszClassName = kValueMessageClass;
-        registered = RegisterClassA(&cls);
-        if (!registered) registered = 1;   // another instance of the library registered it
-    }
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ kept = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE size = {};
-    GetTextExtentPoint32A(dc, text, int(strlen(text)), &size);
-    SelectObject(dc, kept);
-    ReleaseDC(nullptr, dc);
-    HWND popup = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kValueMessageClass, text, WS_POPUP | WS_BORDER, anchor.x,
-                                 anchor.y, size.cx + 10, size.cy + 6, owner, nullptr, GUIGetInstance(), nullptr);
-    if (popup) ShowWindow(popup, SW_SHOWNOACTIVATE);
-    return popup;
-}
-
+// The shared message popup below the edit field, or above it where the screen ends below;
+// the text stays selected and unmodified, so that moving on discards it.
 void INFOShowValueError(INFOWINDOW* window, int stringId) {
     GUIBeep();
-    char text[128] = "";
-    LoadEngineString(UINT(stringId), text, sizeof text);
-    if (!text[0]) return;
+    window->errorShown = true;
     if (window->errorPopup && IsWindow(window->errorPopup)) DestroyWindow(window->errorPopup);
-    RECT r;
-    GetWindowRect(window->edit, &r);
-    window->errorPopup = ShowValueMessage(window->edit, POINT{r.left, r.bottom}, text);
+    window->errorPopup = nullptr;
     SendMessageA(window->edit, EM_SETSEL, 0, -1);
     SendMessageA(window->edit, EM_SETMODIFY, FALSE, 0);
+    // A refusal the engine has no text for (a control's own error number) still tells
+    // the user that the value was not taken.
+    char text[8] = "";
+    WORD id = TRErrorString(UINT(stringId), text, sizeof text) ? WORD(stringId) : WORD(kErrorInValue);
+    RECT field;
+    GetWindowRect(window->edit, &field);
+    int rectangle[4] = {int(field.left), int(field.bottom), 0, 0};
+    // Closing the message gives the focus back to the field the value came from: the
+    // edit field, or the list when the value was chosen without it.
+    HWND back = IsWindowVisible(window->edit) ? window->edit : window->list;
+    HWND popup = DisplayMessage(window->instance, window->edit, id, rectangle, nullptr, back);
+    if (popup && rectangle[1] + rectangle[3] > GetSystemMetrics(SM_CYSCREEN))
+        SetWindowPos(popup, nullptr, rectangle[0], int(field.top) - rectangle[3], 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window->errorPopup = popup;
 }
 
 void INFOSelectProperty(INFOWINDOW* window, int row) {
@@ -438,10 +402,7 @@ int16_t INFOCommitEdit(INFOWINDOW* window, bool apply, bool force) {
         bool typed = SendMessageA(window->edit, EM_GETMODIFY, 0, 0);
         result = typed ? INFOValidate(window, text) : 0;
         if (!result && apply) result = INFOPropertyChange(window, force);
-        if (result) {
-            INFOShowValueError(window, result);
-            window->errorShown = true;
-        }
+        if (result) INFOShowValueError(window, result);
     }
     window->committing = false;
     return result;

@@ -24,10 +24,20 @@ bool IsIntegerType(int type) {
     }
 }
 
-// The n-th text of a "\0"-separated list ended by an empty text, or null.
-const char* EnumText(const char* texts, int n) {
+// The value a text of an enumeration stands for: the number it begins with ("4 - Sunken"),
+// or its position in the list when it carries none ("False", "True"). Controls whose
+// constants are not their positions (an OLE control's enumerations) number their texts
+// with the constants.
+int EnumTextValue(const char* text, int position) {
+    char* end = nullptr;
+    long number = strtol(text, &end, 10);
+    return end != text && strncmp(end, " - ", 3) == 0 ? int(number) : position;
+}
+
+// The text of a "\0"-separated list ended by an empty text that stands for `value`, or null.
+const char* EnumText(const char* texts, int value) {
     for (int i = 0; texts && *texts; ++i, texts += strlen(texts) + 1)
-        if (i == n) return texts;
+        if (EnumTextValue(texts, i) == value) return texts;
     return nullptr;
 }
 
@@ -249,11 +259,13 @@ int16_t INFOPropertyChange(INFOWINDOW* window, BOOL force) {
     SendMessageA(window->edit, EM_SETMODIFY, FALSE, 0);
     int type = DataType(property);
     bool fromList = reinterpret_cast<HWND>(window->dropDown) == window->dropList && type != TRDATA_COLOR;
+    int chosen = window->dropItem;   // the value of the row the user chose
     if (fromList && !modified && window->dropItem >= 0) {
         char text[256] = "";
         if (SendMessageA(window->dropList, LB_GETTEXTLEN, WPARAM(window->dropItem), 0) < LRESULT(sizeof text))
             SendMessageA(window->dropList, LB_GETTEXT, WPARAM(window->dropItem), reinterpret_cast<LPARAM>(text));
         SetWindowTextA(window->edit, text);
+        chosen = EnumTextValue(text, window->dropItem);
     }
     if (!modified && !force) {
         if (!IsWindowVisible(window->edit)) InvalidateRect(window->list, nullptr, FALSE);
@@ -278,12 +290,12 @@ int16_t INFOPropertyChange(INFOWINDOW* window, BOOL force) {
     }
     case TRDATA_BOOL: case TRDATA_ENUM: {
         // A typed number is the value; the list's row only when the user chose from it.
-        int32_t number = window->dropItem;
+        int32_t number = chosen;
         if (modified) {
             result = ParseIntegerValue(text, INT_MIN, INT_MAX, &number);
             set = result == 0;
         } else {
-            set = number >= 0;
+            set = window->dropItem >= 0;
         }
         value = LPARAM(number);
         break;

@@ -412,7 +412,8 @@ void INFOSetFocusTo(INFOWINDOW* window, int which) {
         break;
     }
     if (!target) return;
-    if (which == kWinEdit) {
+    // After a refused value its text stays selected, so that typing replaces it.
+    if (which == kWinEdit && !window->errorShown) {
         int length = GetWindowTextLengthA(window->edit);
         SendMessageA(window->edit, EM_SETSEL, WPARAM(length), LPARAM(length));
     }

@@ -127,6 +127,3 @@ KV_API void INFOHelp(INFOWINDOW* window);
 
 // The graphic file dialog (forms/graphics): 0 when a file was chosen.
 extern "C" KV_API int IOBJGetGraphicFileName(UINT instance, char* buffer, UINT size, int kind);
-
-// The message popup that shows a value error below the edit field.
-HWND ShowValueMessage(HWND owner, POINT anchor, const char* text);

@@ -3,22 +3,15 @@
 // OLE control a container holds, as the form's procedures declare them.
 #include <cstring>
 #include <map>
+#include "DataObjectStub.h"
 #include "EngineFixture.h"
 
 namespace {
 
 // A data object that describes an object of the given HIMETRIC size, or nothing.
-class DescribingData : public IDataObject {
+class DescribingData : public DataObjectStub {
 public:
     DescribingData(bool describes, SIZEL size) : describes_(describes), size_(size) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (iid != IID_IUnknown && iid != IID_IDataObject) return *out = nullptr, E_NOINTERFACE;
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
-    STDMETHODIMP_(ULONG) Release() override { return --references_; }
     STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!describes_ || format->cfFormat != RegisterClipboardFormatA("Object Descriptor")) return DV_E_FORMATETC;
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(OBJECTDESCRIPTOR));
@@ -31,15 +24,6 @@ public:
         medium->pUnkForRelease = nullptr;
         return S_OK;
     }
-    STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP DUnadvise(DWORD) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-    ULONG references_ = 1;
 
 private:
     bool describes_;
@@ -131,7 +115,7 @@ TEST_F(OleContainerTest, AControlMadeFromADataObjectTakesItsDescribedSize) {
     EXPECT_EQ(r.right - r.left, perInchX);
     EXPECT_EQ(r.bottom - r.top, perInchY / 2);
     EXPECT_TRUE(GetWindowLongA(object->window, GWL_STYLE) & WS_VISIBLE);   // shown at design time
-    EXPECT_EQ(described.references_, 1u);   // the engine keeps no reference
+    EXPECT_EQ(described.references, 1u);   // the engine keeps no reference
 
     DescribingData silent(false, SIZEL{});
     HCTL plain = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "DesignSurfaceFixture.h"
+#include "PropertyWindowDriver.h"
 #include "ToolWindows.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // Property indexes of the probe control of the test module.
 enum { kCount = 2, kTotal = 3, kOn = 4, kMode = 5, kCaption = 13, kBackColor = 14 };
 
-class PropertyWindow : public DesignSurface {
+class PropertyWindow : public DesignSurface, public PropertyWindowDriver {
 protected:
     void SetUp() override {
         DesignSurface::SetUp();
@@ -23,63 +24,13 @@ protected:
         ASSERT_EQ(TRGetHWND(instance, 4, &edit), 0);
     }
 
-    void ClickRow(const char* name, UINT keys = 0) {
-        LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
-        ASSERT_NE(row, LB_ERR) << name;
-        SendMessageA(list, LB_SETTOPINDEX, WPARAM(row), 0);
-        RECT r;
-        SendMessageA(list, LB_GETITEMRECT, WPARAM(row), LPARAM(&r));
-        LPARAM at = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
-        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
-        SendMessageA(list, WM_LBUTTONUP, keys, at);
-    }
-
-    // A key pressed and released where the focus is, with the character it types.
-    static void Press(UINT key, char typed = 0) {
-        SendMessageA(GetFocus(), WM_KEYDOWN, key, 1);
-        if (typed) SendMessageA(GetFocus(), WM_CHAR, WPARAM(uint8_t(typed)), 1);
-        SendMessageA(GetFocus(), WM_KEYUP, key, 0xC0000001);
-    }
-
-    // Tab into the edit field, erase its text and type the new one.
-    void Type(const std::string& text) {
-        SetFocus(list);
-        Press(VK_TAB);
-        ASSERT_EQ(GetFocus(), edit);
-        for (int n = GetWindowTextLengthA(edit); n > 0; --n) Press(VK_BACK, '\b');
-        for (char c : text) Press(VkKeyScanA(c) & 0xFF, c);
-    }
-
-    // The row is chosen, the text typed and Enter pressed.
-    void Enter(const char* row, const std::string& text) {
-        ClickRow(row);
-        Type(text);
-        Press(VK_RETURN, '\r');
-    }
-
     static LPARAM Value(HCTL object, UINT index) {
         LPARAM value = 0;
         TRGetControlProperty(object, index, &value);
         return value;
     }
 
-    static std::string Text(HWND window) {
-        char text[256] = "";
-        GetWindowTextA(window, text, sizeof text);
-        return text;
-    }
-
-    // The text of the shown message popup, "" without one; the popup is closed.
-    static std::string TakeMessage() {
-        HWND popup = FindWindowA("PropertyValueMessage", nullptr);
-        if (!popup || !IsWindowVisible(popup)) return "";
-        std::string text = Text(popup);
-        DestroyWindow(popup);
-        return text;
-    }
-
     HCTL probe = nullptr;
-    HWND list = nullptr, edit = nullptr;
 };
 
 }  // namespace
@@ -147,7 +98,7 @@ TEST_F(PropertyWindow, TypedValuesAreCheckedAndSetAsTyped) {
         EXPECT_EQ(message, c.message) << c.row << " '" << c.typed << "'";
         if (*c.message) {
             EXPECT_EQ(Value(probe, c.index), 1) << "a bad value never reaches the control: " << c.typed;
-            EXPECT_EQ(Text(edit), c.typed) << "the text stays for correction";
+            EXPECT_EQ(WindowText(edit), c.typed) << "the text stays for correction";
             DWORD start = 0, end = 0;
             SendMessageA(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
             EXPECT_EQ(end - start, strlen(c.typed)) << "and is selected";
@@ -214,7 +165,7 @@ TEST_F(PropertyWindow, ThePaletteChoosesByKeysAndStopsAtItsEdges) {
     Press(VK_RETURN);
     EXPECT_EQ(Value(probe, kBackColor), 0x404040) << "second row, second cell";
     EXPECT_FALSE(IsWindowVisible(popup));
-    EXPECT_EQ(Text(edit), "&H00404040&");
+    EXPECT_EQ(WindowText(edit), "&H00404040&");
 }
 
 // Several selected objects of two classes show the properties both have, by name and
@@ -230,6 +181,30 @@ TEST_F(PropertyWindow, ASelectionOfTwoClassesSharesItsCommonProperties) {
     IOBJSetText(button, "apart");
     ClickRow("Caption", MK_SHIFT);
     EXPECT_STREQ(IOBJGetText(button), "Both");
+}
+
+// A refused value's message shows below the edit field, or above it where the screen ends
+// below, and names the refusal.
+TEST_F(PropertyWindow, AValueMessageShowsBelowTheEditFieldOrAboveItAtTheScreensFoot) {
+    const int screen = GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        int top;
+        bool above;
+    } cases[] = {{20, false}, {screen - 60, true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(TRMove(instance, TR_PROPERTYWINDOW, 30, c.top, 250, 160), 0);
+        Enter("Total", "x");
+        HWND popup = FindWindowA("MessagePopup", nullptr);
+        ASSERT_TRUE(popup && IsWindowVisible(popup)) << c.top;
+        RECT field, shown;
+        GetWindowRect(edit, &field);
+        GetWindowRect(popup, &shown);
+        if (c.above) EXPECT_LE(shown.bottom, field.top) << "above the field";
+        else EXPECT_GE(shown.top, field.bottom) << "below the field";
+        EXPECT_EQ(shown.left, field.left);
+        EXPECT_LE(shown.bottom, screen);
+        EXPECT_EQ(TakeMessage(), "Invalid character (s)");
+    }
 }
 
 // The drop list opens below its row, or above it where the screen ends below; a right

@@ -5,9 +5,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
-#include "EngineFixture.h"
 #include "ModalWatcher.h"
 #include "PictureFixtures.h"
+#include "ScriptFormFixture.h"
 #include "UserGestures.h"
 #include "../designer/Designer.h"
 #include "../designer/ScriptEditor.h"
@@ -21,25 +21,15 @@ KV_API int IDSGNSaveToFile(void* form, const char* path, UINT flags);
 
 namespace {
 
-class ScriptEditorTest : public EngineTest {
+class ScriptEditorTest : public ScriptFormFixture {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        LoadControls();
-        host.answer = [this](const HostMessage& m) -> LPARAM {
-            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
-            return 0;
-        };
-        form = ShownForm(320, 240);
-        button = Add(form, "KVTestButton");
-        Place(button, 200, 150, 80, 30);
+        ScriptFormFixture::SetUp();
         ASSERT_EQ(TRFormAttrSet(instance, form, 13, 17), 0);   // the current form
     }
     void TearDown() override {
         TRAttrSet(instance, 100, 1);
-        TRFormAttrSet(instance, form, 3, 2);
-        TRDeleteForm(instance, form);
-        EngineTest::TearDown();
+        ScriptFormFixture::TearDown();
     }
 
     SCRIPTWINDOW* Editor() { return static_cast<SCRIPTWINDOW*>(TRSystemFromHandle(instance)->scriptEditor); }
@@ -99,9 +89,6 @@ protected:
         return marks;
     }
 
-    UINT form = 0;
-    HCTL button = nullptr;
-    std::vector<std::string> shown;
 };
 
 using Marks = std::vector<std::string>;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include "EngineFixture.h"
 #include "FileLayer.h"
 #include "PictureFixtures.h"
+#include "ScriptFormFixture.h"
 #include <oleauto.h>
 #include "kvvb.h"
 
@@ -76,25 +76,8 @@ struct CountedObject : IDispatch {
     }
 };
 
-class ScriptedForm : public EngineTest {
+class ScriptedForm : public ScriptFormFixture {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        LoadControls();
-        host.answer = [this](const HostMessage& m) -> LPARAM {
-            if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
-            return 0;
-        };
-        form = ShownForm(320, 240);
-        button = Add(form, "KVTestButton");
-        Place(button, 200, 150, 80, 30);
-    }
-    void TearDown() override {
-        TRFormAttrSet(instance, form, 3, 2);
-        TRDeleteForm(instance, form);
-        EngineTest::TearDown();
-    }
-
     void Script(HCTL object, const char* event, const char* text) {
         ASSERT_EQ(IOBJSetScript(object, event, text, FALSE), 0) << event;
     }
@@ -150,9 +133,6 @@ protected:
         return keys;
     }
 
-    UINT form = 0;
-    HCTL button = nullptr;
-    std::vector<std::string> shown;
 };
 
 }  // namespace

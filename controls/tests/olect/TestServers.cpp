@@ -228,6 +228,8 @@ public:
             if (!caption.empty()) stream->Read(caption.data(), ULONG(caption.size() * sizeof(wchar_t)), &read);
             g_state.count = count;
             g_state.caption = caption;
+            LONG style = 0;
+            if (SUCCEEDED(stream->Read(&style, sizeof style, &read)) && read == sizeof style) g_state.style = style;
         }
         stream->Release();
         if (!control_) g_state.documentColour = colour_;
@@ -248,6 +250,7 @@ public:
             stream->Write(&g_state.count, sizeof g_state.count, &written);
             stream->Write(&length, sizeof length, &written);
             stream->Write(g_state.caption.data(), ULONG(length * sizeof(wchar_t)), &written);
+            stream->Write(&g_state.style, sizeof g_state.style, &written);
         }
         stream->Release();
         return S_OK;
@@ -315,7 +318,7 @@ public:
         VariantInit(&value);
         if (put) {
             if (!parameters || parameters->cArgs != 1) return DISP_E_BADPARAMCOUNT;
-            if (member == kLockedId) return DISP_E_EXCEPTION;
+            if (member == kLockedId || (member == kStyleId && g_state.styleRefused)) return DISP_E_EXCEPTION;
             VARTYPE wanted = member == kCaptionId ? VT_BSTR : member == kEnabledId ? VT_BOOL : VT_I4;
             if (FAILED(VariantChangeType(&value, &parameters->rgvarg[0], 0, wanted))) return DISP_E_TYPEMISMATCH;
         }
@@ -331,6 +334,10 @@ public:
         case kEnabledId:
             if (put) g_state.enabled = V_BOOL(&value);
             else if (result) V_VT(result) = VT_BOOL, V_BOOL(result) = g_state.enabled;
+            break;
+        case kStyleId:
+            if (put) g_state.style = V_I4(&value);
+            else if (result) V_VT(result) = VT_I4, V_I4(result) = g_state.style;
             break;
         case kSecretId: case kLockedId:
             if (result) V_VT(result) = VT_I4, V_I4(result) = 7;

@@ -1,6 +1,7 @@
 // In-process OLE servers of the tests, registered for this process only: an embeddable
 // document that draws one colour and keeps it in its storage, and an OLE control with a
-// type library built at run time, properties, a refused property and one event.
+// type library built at run time, properties (one of an enumeration whose constants are
+// not its positions), a refused property and one event.
 #pragma once
 #include <windows.h>
 #include <ole2.h>
@@ -43,6 +44,8 @@ struct ServerState {
     COLORREF controlColour = RGB(0, 0, 200);
     std::wstring caption;                      // the control's properties
     LONG count = 0;
+    LONG style = 0;                            // a TestStyle constant: 0, 1 or 4
+    bool styleRefused = false;                 // the control refuses a new Style
     VARIANT_BOOL enabled = VARIANT_TRUE;
     std::wstring hostObjectName;               // as the container named the last object
     LONG lastVerb = 0x7FFF;

@@ -11,11 +11,13 @@ const GUID kInterface = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x
 
 ControlTypes g_types;
 
-void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, VARTYPE type, WORD flags) {
+void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, VARTYPE type, WORD flags,
+                 HREFTYPE userType = 0) {
     VARDESC variable = {};
     variable.memid = id;
     variable.varkind = VAR_DISPATCH;
     variable.elemdescVar.tdesc.vt = type;
+    if (type == VT_USERDEFINED) variable.elemdescVar.tdesc.hreftype = userType;
     variable.wVarFlags = flags;
     info->AddVarDesc(index, &variable);
     info->SetVarName(index, const_cast<LPOLESTR>(name));
@@ -32,6 +34,33 @@ bool Build() {
     library->SetName(const_cast<LPOLESTR>(L"ElvaneTestLibrary"));
     library->SetLcid(0);
 
+    // TestStyle: constants that are not their positions, and one member without a help
+    // string, which a property list leaves out.
+    ICreateTypeInfo* style = nullptr;
+    library->CreateTypeInfo(const_cast<LPOLESTR>(L"TestStyle"), TKIND_ENUM, &style);
+    const struct {
+        const wchar_t* name;
+        LONG value;
+        const wchar_t* help;
+    } members[] = {{L"StyleFlat", 0, L"Flat"}, {L"StyleRaised", 1, L"Raised"}, {L"StyleHidden", 2, nullptr},
+                   {L"StyleSunken", 4, L"Sunken"}};
+    for (UINT i = 0; i < 4; ++i) {
+        VARIANT constant;
+        V_VT(&constant) = VT_I4;
+        V_I4(&constant) = members[i].value;
+        VARDESC member = {};
+        member.memid = MEMBERID(0x100 + i);
+        member.varkind = VAR_CONST;
+        member.lpvarValue = &constant;
+        member.elemdescVar.tdesc.vt = VT_I4;
+        style->AddVarDesc(i, &member);
+        style->SetVarName(i, const_cast<LPOLESTR>(members[i].name));
+        if (members[i].help) style->SetVarDocString(i, const_cast<LPOLESTR>(members[i].help));
+    }
+    style->LayOut();
+    ITypeInfo* styleInfo = nullptr;
+    style->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&styleInfo));
+
     ICreateTypeInfo* dispatch = nullptr;
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"ITestControl"), TKIND_DISPATCH, &dispatch);
     dispatch->SetGuid(kInterface);
@@ -41,6 +70,11 @@ bool Build() {
     AddProperty(dispatch, 3, kSecretId, L"Secret", VT_I4, VARFLAG_FHIDDEN);
     AddProperty(dispatch, 4, kWhenId, L"When", VT_DATE, 0);
     AddProperty(dispatch, 5, kLockedId, L"Locked", VT_I4, 0);
+    HREFTYPE styleReference = 0;
+    dispatch->AddRefTypeInfo(styleInfo, &styleReference);
+    AddProperty(dispatch, 6, kStyleId, L"Style", VT_USERDEFINED, 0, styleReference);
+    styleInfo->Release();
+    style->Release();
 
     ICreateTypeInfo* events = nullptr;
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"_TestControlEvents"), TKIND_DISPATCH, &events);

@@ -3,7 +3,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
-enum : MEMBERID { kCaptionId = 1, kCountId = 2, kEnabledId = 3, kSecretId = 4, kWhenId = 5, kLockedId = 6, kClickedId = 1 };
+enum : MEMBERID { kCaptionId = 1, kCountId = 2, kEnabledId = 3, kSecretId = 4, kWhenId = 5, kLockedId = 6, kStyleId = 7,
+                  kClickedId = 1 };
 
 // {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0012}
 inline const IID kEventInterface = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x12}};

@@ -1,0 +1,153 @@
+// An OLE control's own properties in the engine's property window: listed by name with
+// the values its dispatch interface gives, typed and chosen with real keys, refused values
+// shown with their message, and the values the control's object keeps through a save and
+// a reopen of the form.
+#include <algorithm>
+#include "OleContainerFixture.h"
+#include "PropertyWindowDriver.h"
+
+namespace {
+
+class OlePropertyWindow : public OleContainerTest, public PropertyWindowDriver {
+protected:
+    void SetUp() override {
+        OleContainerTest::SetUp();
+        control = Insert(kCreateControl, kControlName);
+        ASSERT_TRUE(control);
+        Servers().caption = L"Before";
+        Servers().count = 5;
+        Servers().style = 4;
+        Servers().enabled = VARIANT_TRUE;
+        ASSERT_EQ(TRFormAttrSet(instance, form, 13, 17), 0);  // the current form shows its handles
+        ASSERT_EQ(TRSelectControl(control, TRUE), 0);
+        ASSERT_EQ(TRAttrSet(instance, 103, 0), TRE_OK);
+        ASSERT_EQ(TRGetHWND(instance, 2, &list), 0);
+        ASSERT_EQ(TRGetHWND(instance, 4, &edit), 0);
+        ASSERT_EQ(TRGetHWND(instance, 6, &dropList), 0);
+    }
+
+    // A property of the control's object as its own dispatch interface reads it, as text.
+    static std::string Read(HCTL of, const wchar_t* name) {
+        auto* object = reinterpret_cast<IDispatch*>(Get(of, 1));
+        if (!object) return "(no object)";
+        DISPID member = 0;
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        VARIANT value;
+        VariantInit(&value);
+        DISPPARAMS none = {};
+        std::string text = "(unread)";
+        if (SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &member)) &&
+            SUCCEEDED(object->Invoke(member, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr)) &&
+            SUCCEEDED(VariantChangeType(&value, &value, VARIANT_ALPHABOOL, VT_BSTR))) {
+            char narrow[256] = "";
+            WideCharToMultiByte(CP_ACP, 0, V_BSTR(&value), -1, narrow, sizeof narrow, nullptr, nullptr);
+            text = narrow;
+        }
+        VariantClear(&value);
+        object->Release();
+        return text;
+    }
+
+    // The text a row shows when it is selected.
+    std::string Shown(const char* row) {
+        ClickRow(row);
+        return WindowText(edit);
+    }
+
+    HCTL control = nullptr;
+    HWND dropList = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OlePropertyWindow, TheControlsPropertiesAreListedEditedAndKeptByItsObject) {
+    std::vector<std::string> rows = ListBoxLines(list);
+    for (const char* name : {"Caption", "Count", "Enabled", "Locked", "Style", "(About)", "(Custom)"})
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1) << name;
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Secret"), 0) << "hidden";
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "When"), 0) << "a date has no engine type";
+    EXPECT_EQ(Shown("Caption"), "Before");
+    EXPECT_EQ(Shown("Count"), "5");
+    EXPECT_EQ(Shown("Enabled"), "True");
+    EXPECT_EQ(Shown("Style"), "4 - Sunken") << "by its constant, not its position";
+    EXPECT_EQ(ListBoxLines(dropList), (std::vector<std::string>{"0 - Flat", "1 - Raised", "4 - Sunken"}));
+
+    Enter("Count", "42");
+    EXPECT_EQ(Read(control, L"Count"), "42");
+    Enter("Caption", "Typed here");
+    EXPECT_EQ(Read(control, L"Caption"), "Typed here");
+    Choose("Enabled", -1);
+    EXPECT_EQ(Read(control, L"Enabled"), "False");
+    // From "4 - Sunken" one row up is the constant 1, and down again 4.
+    Choose("Style", -1);
+    EXPECT_EQ(Read(control, L"Style"), "1");
+    EXPECT_EQ(Shown("Style"), "1 - Raised");
+    Choose("Style", 1);
+    EXPECT_EQ(Read(control, L"Style"), "4");
+
+    // Saved and opened again after the server forgot what its objects held.
+    std::string path = Path("kv_olect_property_window.frm");
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), path.c_str()), 0);
+    Servers().caption.clear();
+    Servers().count = 0;
+    Servers().style = 0;
+    UINT loaded = NewForm();
+    ASSERT_EQ(TRFormLoadFile(instance, loaded, path.c_str()), TRE_OK);
+    HCTL copy = IDSGNFindObjectByName(Record(loaded), IOBJGetName(control));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Read(copy, L"Count"), "42");
+    EXPECT_EQ(Read(copy, L"Caption"), "Typed here");
+    EXPECT_EQ(Read(copy, L"Style"), "4");
+    TRDeleteForm(instance, loaded);
+}
+
+// A value the window's checks refuse, or the control itself, never reaches the control:
+// its message shows and the text stays for correction.
+TEST_F(OlePropertyWindow, RefusedValuesShowTheirMessageAndKeepTheText) {
+    const struct {
+        const char* row;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"Count", "12a", "Invalid character (s)"},
+        {"Count", "99999999999", "Value too large!"},
+        {"Locked", "5", "Error in value"},
+    };
+    for (const auto& c : cases) {
+        Enter(c.row, c.typed);
+        EXPECT_EQ(TakeMessage(), c.message) << c.row << " '" << c.typed << "'";
+        EXPECT_EQ(WindowText(edit), c.typed);
+        EXPECT_EQ(Read(control, L"Count"), "5");
+        EXPECT_EQ(Read(control, L"Locked"), "7");
+    }
+    // A value chosen from the drop list that the control refuses: the focus goes back to
+    // the list, not to the hidden edit field.
+    Servers().styleRefused = true;
+    Choose("Style", -1);
+    EXPECT_EQ(TakeMessage(true), "Error in value");
+    EXPECT_EQ(Read(control, L"Style"), "4");
+}
+
+// The "(Custom)" row's button shows the control's own editor: the property window hands
+// the control's editor window the show, and the control runs its primary verb. Another
+// row ends that window.
+TEST_F(OlePropertyWindow, TheCustomRowsButtonRunsTheControlsPrimaryVerb) {
+    auto editors = [] {
+        int count = 0;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM out) -> BOOL {
+            char name[32] = "";
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpiA(name, "KVOLEDUMMY") == 0) ++*reinterpret_cast<int*>(out);
+            return TRUE;
+        }, LPARAM(&count));
+        return count;
+    };
+    const int before = editors();
+    ClickRow("(Custom)");
+    ClickRow("(Custom)", 0, true);
+    Pump();
+    EXPECT_EQ(Servers().lastVerb, OLEIVERB_PRIMARY);
+    EXPECT_EQ(editors(), before + 1);
+    ClickRow("Count");
+    EXPECT_EQ(editors(), before) << "the editor window ends with its row";
+}
