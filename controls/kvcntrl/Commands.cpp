@@ -24,8 +24,8 @@ void SizeDropDown(HCTL control, HWND window) {
     MoveWindow(window, place.left, place.top, place.right - place.left, height, TRUE);
 }
 
-// The argument record of a standard method: a 32-bit count (the arguments plus one) and
-// pointer-wide argument slots from byte 8.
+// The argument record of AddItem: a 32-bit count (the arguments plus one) and
+// pointer-wide argument slots from byte 8 (its text is a pointer).
 struct MethodArguments {
     int32_t count = 0;
     intptr_t slots[2] = {0, 0};
@@ -39,6 +39,14 @@ MethodArguments ReadArguments(LPARAM record) {
     int used = arguments.count - 1 < 2 ? arguments.count - 1 : 2;
     for (int i = 0; i < used; ++i) memcpy(&arguments.slots[i], bytes + 8 + i * sizeof(intptr_t), sizeof(intptr_t));
     return arguments;
+}
+
+// The first integer argument of a standard method's record: the 32-bit word after the
+// count; 0 without one.
+int32_t IntegerArgument(LPARAM record) {
+    int32_t words[2] = {0, 0};
+    if (record) memcpy(words, reinterpret_cast<const void*>(record), sizeof words);
+    return words[0] >= 2 ? words[1] : 0;
 }
 
 // A control's picture as a clipboard format turns into it; the clipboard's own data stays.
@@ -161,7 +169,9 @@ LRESULT StandardMethod(HCTL control, WPARAM method, LPARAM record) {
         return 0;
     }
     case 2: {  // RemoveItem(index)
-        int16_t index = int16_t(arguments.slots[0]);
+        // The engine sends an integer argument as the 32-bit word after the count (only
+        // AddItem's text pointer sits pointer-aligned at byte 8).
+        int16_t index = int16_t(IntegerArgument(record));
         if (index < 0 || index >= count) return kInvalidIndex;
         return SendMessageA(window, list ? LB_DELETESTRING : CB_DELETESTRING, WPARAM(index), 0) < 0 ? kInvalidIndex : 0;
     }

@@ -112,9 +112,14 @@ TEST_F(OneOfEach, ListMethodsAddRemoveAndClearItems) {
         EXPECT_EQ(method(control, 1, {intptr_t(fig), 1}), 381);  // index equal to the count
         EXPECT_EQ(method(control, 1, {intptr_t(fig), 0}), 0);
         EXPECT_EQ(SendMessageA(control->window, count, 0, 0), 2);
-        EXPECT_EQ(method(control, 2, {2}), 381);
+        // RemoveItem as a script calls it: through the engine's method export, which
+        // sends the index as a 32-bit word; the item at that index goes, not the first.
+        EXPECT_EQ(BASEMethodRemoveItem(control, 2), 381);
         EXPECT_EQ(SendMessageA(control->window, count, 0, 0), 2);
-        EXPECT_EQ(method(control, 2, {0}), 0);
+        char kept[16] = "";
+        EXPECT_EQ(BASEMethodRemoveItem(control, 1), 0);
+        SendMessageA(control->window, control == list ? LB_GETTEXT : CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(kept));
+        EXPECT_STREQ(kept, "fig");
         EXPECT_EQ(SendMessageA(control->window, count, 0, 0), 1);
         EXPECT_EQ(method(control, 10, {}), 0);
         EXPECT_EQ(SendMessageA(control->window, count, 0, 0), 0);

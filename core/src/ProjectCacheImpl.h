@@ -4,6 +4,7 @@
 #include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
+#include <string>
 
 class Loader;
 
@@ -52,6 +53,9 @@ private:
     KvPtrList* FindSection(const char* section);
     void LoadSection(const char* section);
     bool RequesterIsTrusted(KvComponent* requester);
+    std::string AnswersKeyOf(KvComponent* requester);
+    bool Unattended();
+    void RememberAnswer(const std::string& project, const char* section, const char* key, bool allowed);
     void FreePreferences();
     KvStatus MakeByFactory(const char* className, KvObject** out);
     KvStatus LoadProjectFile(const char* path, KvObject** storage, CompDesc** root);

@@ -1,6 +1,9 @@
 // The security preferences of every host kind, read from kv.ini, and the permission
 // check that components ask before sensitive actions.
 #include "ProjectCacheImpl.h"
+#include "PermissionAnswers.h"
+#include "kv/ProjectFile.h"
+#include "kv/SecurityPreferences.h"
 #include "kv/CommonUI.h"
 #include "kv/CompDesc.h"
 #include "kv/KvValue.h"
@@ -152,18 +155,52 @@ bool ProjectCacheImpl::RequesterIsTrusted(KvComponent* requester) {
     return marked != 0;
 }
 
+// The answers given for the requester's project live in one preference entry per project
+// file, for the session; a requester outside any project file has none.
+std::string ProjectCacheImpl::AnswersKeyOf(KvComponent* requester) {
+    std::string file = kv::ProjectFileOfDescription(requester);
+    if (file.empty()) return file;
+    char full[MAX_PATH * 4] = {0};
+    DWORD length = GetFullPathNameA(file.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full) : file;
+}
+
+bool ProjectCacheImpl::Unattended() {
+    PreferenceEntry* entry = FindPreference(kv::kSessionSection, kv::kUnattendedKey);
+    return entry && entry->value == "1";
+}
+
+void ProjectCacheImpl::RememberAnswer(const std::string& project, const char* section, const char* key, bool allowed) {
+    PreferenceEntry* entry = FindPreference(kv::kProjectAnswersSection, project.c_str());
+    std::string answers = entry ? std::string(entry->value.GetBuffer()) : std::string();
+    AddPreference(kv::kProjectAnswersSection, project.c_str(),
+                  permission::WithAnswer(answers, section, key, allowed).c_str(), 0);
+}
+
+// A refused action is allowed where the user allowed it for the requester's project
+// this session. Otherwise the user is asked (when the preferences allow asking) and the
+// answer is kept for that project, or told of the refusal; with nobody to answer
+// (unattended) the refusal is silent.
 KvStatus ProjectCacheImpl::CheckPermission(const char* section, const char* key, const char* message,
                                            KvComponent* requester) {
     if (RequesterIsTrusted(requester)) return KvOk;
     PreferenceEntry* entry = FindPreference(section, key);
     if (!entry) return KvFail;
     if (entry->value.GetLength() == 0 || entry->value.GetBuffer()[0] != '0') return KvOk;
-    if (!commonUI_) return KvFail;
+    const std::string project = AnswersKeyOf(requester);
+    if (!project.empty()) {
+        if (PreferenceEntry* answers = FindPreference(kv::kProjectAnswersSection, project.c_str()))
+            if (std::optional<bool> allowed = permission::RememberedAnswer(answers->value.GetBuffer(), section, key))
+                return *allowed ? KvOk : KvFail;
+    }
+    if (!commonUI_ || Unattended()) return KvFail;
     auto* dialogs = static_cast<CommonUI*>(commonUI_);
     KvString text(message ? message : "");
     if (entry->flag && promptForOverride_) {
         text += "  Do you want to allow this operation?";
-        return dialogs->ValidateAction(text, "Client Security Violation");
+        KvStatus answer = dialogs->ValidateAction(text, "Client Security Violation");
+        if (!project.empty()) RememberAnswer(project, section, key, answer == KvOk);
+        return answer;
     }
     dialogs->MessageBoxFlags(text, "Client Security Violation", 0);
     return KvFail;

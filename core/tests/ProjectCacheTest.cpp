@@ -249,5 +249,13 @@ TEST_F(ProjectCacheTest, PreferencesAndPermissionChecks) {
         "Client Security Violation: Read?",
         "ask Client Security Violation: Read?  Do you want to allow this operation?",
         "Client Security Violation: Flag 0?"}));
+
+    // Unattended nobody answers: a refusal is silent, a question is not asked.
+    dialogs->shown.clear();
+    ASSERT_EQ(cache->AddPreference("Session", "Unattended", "1", 0), 0);
+    EXPECT_EQ(cache->CheckPermission("sec-Web Browser", "Access Files", "Read?", nullptr), -1);
+    EXPECT_EQ(cache->CheckPermission("sec-OLE", "Access Files", "Flag 0?", nullptr), -1);
+    EXPECT_EQ(cache->CheckPermission("sec-Workbench", "Access Files", "Open?", nullptr), 0);
+    EXPECT_TRUE(dialogs->shown.empty());
     object->Release();
 }

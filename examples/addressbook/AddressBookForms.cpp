@@ -19,12 +19,19 @@ const ControlLayout kMainControls[] = {
     {"KVLabel", "CountLabel", "No entries yet", 12, 240, 274, 20},
 };
 
-// The entries live in the Contacts table; the list shows them, one line per row.
+// The entries live in AddressBook.db beside the project (a SQLite database reached
+// through ODBC); while the form runs the Contacts table holds them too, and the list
+// shows them, one line per row. Names and numbers reach the database as bound values,
+// never as statement text. Where there is no database (a project from no folder of its
+// own, or SQL refused by the host) the book lives only while the form runs.
 const EventScript kMainScripts[] = {
     {"", "Common",
      "Dim entryCount As Integer\r\n"
      "' The table stays open while the form holds it: every use of Contacts is this one.\r\n"
      "Dim book As Object\r\n"
+     "' The database's connection, and whether the entries are kept there.\r\n"
+     "Dim db As Variant\r\n"
+     "Dim stored As Integer\r\n"
      "\r\n"
      "Sub ShowCount ()\r\n"
      "    If entryCount = 0 Then\r\n"
@@ -47,10 +54,52 @@ const EventScript kMainScripts[] = {
      "Sub ShowAbout ()\r\n"
      "    About.Show 0\r\n"
      "    About.ShowSummary\r\n"
-     "End Sub\r\n"},
+     "End Sub\r\n"
+     "\r\n"
+     "' Opens AddressBook.db beside the project, made with its table when missing; true\r\n"
+     "' when the entries are kept there. A refused or failing SQL call leaves it false.\r\n"
+     "Function OpenBook () As Integer\r\n"
+     "    Dim folder As String\r\n"
+     "    OpenBook = 0\r\n"
+     "    folder = ProjectFolder()\r\n"
+     "    If Len(folder) = 0 Then Exit Function\r\n"
+     "    On Error GoTo NoBook\r\n"
+     "    db = SQLOpen(\"DRIVER=SQLite3;Database=\" + folder + \"\\AddressBook.db\", prompt:=4)\r\n"
+     "    If db <= 0 Then Exit Function\r\n"
+     "    If SQLExecQuery(db, \"CREATE TABLE IF NOT EXISTS Contacts (Name TEXT NOT NULL, Phone TEXT NOT NULL)\") < 0 Then Exit Function\r\n"
+     "    OpenBook = -1\r\n"
+     "    Exit Function\r\n"
+     "NoBook:\r\n"
+     "    Exit Function\r\n"
+     "End Function\r\n"
+     "\r\n"
+     "' The stored entries, in the order they were added, into the Contacts table.\r\n"
+     "Sub ReadBook ()\r\n"
+     "    Dim rows(0 To 1, 0 To 49) As Variant, n As Integer, i As Integer\r\n"
+     "    If SQLExecQuery(db, \"SELECT Name, Phone FROM Contacts ORDER BY rowid\") < 0 Then Exit Sub\r\n"
+     "    Do\r\n"
+     "        n = SQLRetrieve(db, rows)\r\n"
+     "        For i = 0 To n - 1\r\n"
+     "            Contacts.AddNew\r\n"
+     "            Contacts.Name = \"\" & rows(0, i)\r\n"
+     "            Contacts.Phone = \"\" & rows(1, i)\r\n"
+     "            Contacts.Update\r\n"
+     "        Next i\r\n"
+     "    Loop While n = 50\r\n"
+     "End Sub\r\n"
+     "\r\n"
+     "' One statement of the book with its two values bound to its markers; true when it\r\n"
+     "' changed a row.\r\n"
+     "Function WriteBook (statement As String, who As String, number As String) As Integer\r\n"
+     "    WriteBook = 0\r\n"
+     "    If SQLBind(db, 1, who) <> 0 Or SQLBind(db, 2, number) <> 0 Then Exit Function\r\n"
+     "    WriteBook = SQLExecQuery(db, statement) = 1\r\n"
+     "End Function\r\n"},
     {"Main", "Load",
      "\r\n"
      "    Set book = Contacts\r\n"
+     "    stored = OpenBook()\r\n"
+     "    If stored Then ReadBook\r\n"
      "    If Contacts.RowCount > 0 Then Contacts.MoveFirst\r\n"
      "    Do While Not Contacts.EOF\r\n"
      "        Entries.AddItem Contacts.Name + \"  \" + Contacts.Phone\r\n"
@@ -58,14 +107,29 @@ const EventScript kMainScripts[] = {
      "        Contacts.MoveNext\r\n"
      "    Loop\r\n"
      "    ShowCount\r\n"},
+    {"Main", "Unload",
+     "\r\n"
+     "    If stored Then\r\n"
+     "        db = SQLClose(db)\r\n"
+     "        stored = 0\r\n"
+     "    End If\r\n"},
     {"AddButton", "Click",
      "\r\n"
-     "    If Len(NameText.Text) = 0 Then Exit Sub\r\n"
+     "    Dim who As String, number As String\r\n"
+     "    who = NameText.Text\r\n"
+     "    number = PhoneText.Text\r\n"
+     "    If Len(who) = 0 Then Exit Sub\r\n"
+     "    If stored Then\r\n"
+     "        If Not WriteBook(\"INSERT INTO Contacts (Name, Phone) VALUES (?, ?)\", who, number) Then\r\n"
+     "            MsgBox \"The entry could not be kept in AddressBook.db.\"\r\n"
+     "            Exit Sub\r\n"
+     "        End If\r\n"
+     "    End If\r\n"
      "    Contacts.AddNew\r\n"
-     "    Contacts.Name = NameText.Text\r\n"
-     "    Contacts.Phone = PhoneText.Text\r\n"
+     "    Contacts.Name = who\r\n"
+     "    Contacts.Phone = number\r\n"
      "    Contacts.Update\r\n"
-     "    Entries.AddItem NameText.Text + \"  \" + PhoneText.Text\r\n"
+     "    Entries.AddItem who + \"  \" + number\r\n"
      "    entryCount = entryCount + 1\r\n"
      "    NameText.Text = \"\"\r\n"
      "    PhoneText.Text = \"\"\r\n"
@@ -76,7 +140,17 @@ const EventScript kMainScripts[] = {
      "        MsgBox \"Choose an entry to remove first.\"\r\n"
      "        Exit Sub\r\n"
      "    End If\r\n"
+     "    Dim who As String, number As String\r\n"
      "    Contacts.AbsolutePosition = Entries.CurSel\r\n"
+     "    who = Contacts.Name\r\n"
+     "    number = Contacts.Phone\r\n"
+     "    ' Rows alike are one entry to the user: the first of them goes.\r\n"
+     "    If stored Then\r\n"
+     "        If Not WriteBook(\"DELETE FROM Contacts WHERE rowid = (SELECT rowid FROM Contacts WHERE Name = ? AND Phone = ? ORDER BY rowid LIMIT 1)\", who, number) Then\r\n"
+     "            MsgBox \"The entry could not be removed from AddressBook.db.\"\r\n"
+     "            Exit Sub\r\n"
+     "        End If\r\n"
+     "    End If\r\n"
      "    Contacts.Delete\r\n"
      "    Entries.RemoveItem Entries.CurSel\r\n"
      "    entryCount = entryCount - 1\r\n"
@@ -84,18 +158,24 @@ const EventScript kMainScripts[] = {
     {"CopyButton", "Click",
      "\r\n"
      "    If Entries.CurSel >= 0 Then Clipboard.SetText Entries.Text\r\n"},
-    // The entries written to a text file beside the program, one name and phone a line
-    // (writing files is up to the host's security settings).
+    // The entries written to AddressBook.txt beside the project (in the program's folder
+    // for a project from none), one name and phone a line; writing files is up to the
+    // host's security settings.
     {"ExportButton", "Click",
      "\r\n"
+     "    Dim target As String\r\n"
+     "    target = ProjectFolder()\r\n"
+     "    If Len(target) > 0 Then target = target + \"\\\"\r\n"
+     "    target = target + \"AddressBook.txt\"\r\n"
      "    On Error GoTo Refused\r\n"
-     "    Open \"AddressBook.txt\" For Output As #1\r\n"
+     "    Open target For Output As #1\r\n"
      "    If Contacts.RowCount > 0 Then Contacts.MoveFirst\r\n"
      "    Do While Not Contacts.EOF\r\n"
      "        Print #1, Contacts.Name; Chr$(9); Contacts.Phone\r\n"
      "        Contacts.MoveNext\r\n"
      "    Loop\r\n"
      "    Close #1\r\n"
+     "    CountLabel.Caption = \"Exported to \" + target\r\n"
      "    Exit Sub\r\n"
      "Refused:\r\n"
      "    CountLabel.Caption = \"Not exported: \" + Error$\r\n"

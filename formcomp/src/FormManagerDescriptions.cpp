@@ -6,7 +6,7 @@
 #include "kv/Language.h"
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
-#include "kv/ProjectStorage.h"
+#include "kv/ProjectFile.h"
 #include "FormLibrary.h"
 #include "FormStrings.h"
 #include "Workbench.h"
@@ -33,18 +33,12 @@ bool IsRelationReference(CompDesc* description) {
 // project came from a file, else its name alone.
 KvString ProjectPathOf(KvComponent* project) {
     KvString path;
-    CompDesc* root = nullptr;
-    KvObject* storage = nullptr;
-    if (static_cast<Project*>(project)->GetDescriptionAndStorage(&root, &storage) == KvOk && storage) {
-        char* file = nullptr;
-        if (static_cast<ProjectStorage*>(storage)->GetFileName(&file) == KvOk && file && *file) {
-            path = "{";
-            path += file;
-            path += "}";
-        }
+    const std::string file = kv::ProjectFileOf(project);
+    if (!file.empty()) {
+        path = "{";
+        path += file.c_str();
+        path += "}";
     }
-    if (storage) storage->Release();
-    if (root) root->Release();
     path += NameOf(project);
     return path;
 }

@@ -21,6 +21,7 @@
 #include "kv/Parameter.h"
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
+#include "kv/ProjectFile.h"
 
 namespace kvlang {
 namespace {
@@ -285,6 +286,35 @@ void CreateParameterObject(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_D
     description->Release();
 }
 
+// The folder of the file the running component's project was opened from, where a
+// script keeps what belongs beside the project (a Windows path, without a final
+// backslash). A project with an origin (read for a page, opened by another project) and
+// one from no file have none: the script gets "".
+std::string ProjectFolderOf(LanguageImpl* self, ZEL_CONTEXT context) {
+    KvComponent* running = self->GetThreadObject(context);
+    KvComponent* description = nullptr;
+    KvComponent* project = nullptr;
+    std::string folder;
+    if (running && static_cast<Instance*>(running)->GetAttached(&description, 0) == KvOk && description &&
+        static_cast<CompDesc*>(description)->GetProjectDesc(&project) == KvOk && project) {
+        const char* origin = nullptr;
+        bool fromElsewhere = static_cast<Project*>(project)->GetPath(&origin) == KvOk && origin && *origin;
+        std::string file = fromElsewhere ? std::string() : kv::ProjectFileOf(project);
+        size_t slash = file.find_last_of("\\/");
+        if (slash != std::string::npos) folder = file.substr(0, slash);
+    }
+    for (KvComponent* held : {project, description, running})
+        if (held) held->Release();
+    return folder;
+}
+
+void ProjectFolder(LanguageImpl* self, ZEL_VARIANT* result, ZEL_CONTEXT context) {
+    ZelVariantInit(result);
+    std::string folder = ProjectFolderOf(self, context);
+    result->type = 8;
+    if (!folder.empty()) result->value.bstr = ZelPointerToEngineAddress(ZelAllocString(folder.c_str()));
+}
+
 // Forms are loaded by being named; LoadForm only keeps scripts that call it working.
 void LoadForm(LanguageImpl*, ScriptObjectInterface*) {}
 
@@ -333,6 +363,7 @@ constexpr ZEL_DT kString = 0x104, kStringRef = 4, kVariant = 7, kContext = 9, kO
 constexpr ZEL_DT kInteger = 128, kLong = 129, kNone = 5;
 
 const ZEL_PARAM_DESC kNoParams[1] = {};
+const ZEL_PARAM_DESC kContextOnly[] = {{"context", kContext, {}}};
 const ZEL_PARAM_DESC kPathContext[] = {{"path", kString, {}}, {"context", kContext, {}}};
 const ZEL_PARAM_DESC kKeyValue[] = {{"key", kStringRef, {}}, {"value", kVariant, {}}};
 const ZEL_PARAM_DESC kNameContext[] = {{"name", kStringRef, {}}, {"context", kContext, {}}};
@@ -362,6 +393,7 @@ const ZEL_METHOD_DESC kApplication[] = {
     Member("Password", Entry(&Password), kInteger, kText, 1),
     Member("Bind", Entry(&Bind), kVariant, kNameContext, 2),
     Member("GetPlatform", Entry(&GetPlatform), kInteger, kNoParams, 0),
+    Member("ProjectFolder", Entry(&ProjectFolder), kVariant, kContextOnly, 1),
     Member("ClearAllValues", Entry(&ClearValues), kNone, kNoParams, 0),
     Member("CreateConnectObject", Entry(&CreateConnectObject), kVariant, kNameContext, 2),
     Member("CreateRefConnectObject", Entry(&CreateRefConnectObject), kVariant, kNameContext, 2),

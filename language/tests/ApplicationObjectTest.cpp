@@ -26,12 +26,13 @@ struct ApplicationObject : LanguageFixture {
 
 }  // namespace
 
-TEST_F(ApplicationObject, AnswersHostKindAndPlatform) {
+// A program that runs for no component of a project file has no project folder.
+TEST_F(ApplicationObject, AnswersHostKindPlatformAndProjectFolder) {
     ScriptRun run = Run("Sub Start(app As Application)\r\n"
-                        "    Print app.WhereAmI; app.GetPlatform()\r\n"
+                        "    Print app.WhereAmI; app.GetPlatform(); VarType(app.ProjectFolder()); Len(app.ProjectFolder())\r\n"
                         "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
-    EXPECT_EQ(run.printed, std::vector<std::string>{" 0  2 "});
+    EXPECT_EQ(run.printed, std::vector<std::string>{" 0  2  8  0 "});
 }
 
 TEST_F(ApplicationObject, ValuesOutliveTheProgramAndNothingRemovesThem) {

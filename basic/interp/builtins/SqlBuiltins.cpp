@@ -15,6 +15,7 @@
 #include <vector>
 #include "BasicStrings.h"
 #include "BuiltinSupport.h"
+#include "DriverPaths.h"
 #include "EngineAddress.h"
 #include "Instance.h"
 #include "OdbcLibrary.h"
@@ -227,7 +228,7 @@ void SetOutputText(zelContext* context, ZEL_STRING_DESCR* d, std::string_view te
 int32_t Open(const SqlCall& call, const ZEL_STRING_DESCR* connectionStr, ZEL_STRING_DESCR* outputStr, int16_t prompt) {
     const OdbcFunctions* odbc = call.odbc();
     SqlConnectionTable* table = call.table();
-    std::string text = DescriptorText(connectionStr);
+    std::string text = sql::WithDriverPaths(DescriptorText(connectionStr));
     if (environment == SQL_NULL_HENV && !Succeeded(odbc->AllocEnv(&environment))) {
         environment = SQL_NULL_HENV;
         return kFailed;

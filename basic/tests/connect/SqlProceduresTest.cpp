@@ -216,6 +216,29 @@ TEST_F(SqlPrograms, BoundValuesAreStoredAsTypedAndServeOneStatement) {
                                                  Numbers({-1, -1, -1})}));
 }
 
+// A script names files by their Windows paths; the driver runs natively and opens the
+// database all the same, plain or in braces, and a new file is made where the path says.
+TEST_F(SqlPrograms, ADatabaseNamedByItsWindowsPathOpensAndAnswers) {
+    std::string windowsFolder = "Z:" + folder;
+    for (char& c : windowsFolder)
+        if (c == '/') c = '\\';
+    const std::string made = folder + "/made by windows path.db";
+    DeleteFileA(made.c_str());
+    ASSERT_EQ(Run(R"(Sub Main
+    Dim c As Variant, d As Variant, a(0 To 0, 0 To 0) As Variant
+    c = SQLOpen()" + Literal("DRIVER=SQLite3;Database=" + windowsFolder + "\\people.db") + R"(, prompt:=4)
+    Print SQLExecQuery(c, "SELECT count(*) FROM people"); SQLRetrieve(c, a); a(0, 0)
+    d = SQLOpen()" + Literal("DRIVER=SQLite3;Database={" + windowsFolder + "\\made by windows path.db}") + R"(, prompt:=4)
+    Print d > 0; SQLExecQuery(d, "CREATE TABLE t (x TEXT) "); SQLClose(d)
+End Sub
+)"),
+              0);
+    const long rows = long(Expected("all_rows").size());
+    EXPECT_EQ(printed, (std::vector<std::string>{Numbers({1, 1}) + std::to_string(rows), Numbers({-1, 0, 0})}));
+    EXPECT_NE(GetFileAttributesA(made.c_str()), INVALID_FILE_ATTRIBUTES) << "the new database is where its path said";
+    DeleteFileA(made.c_str());
+}
+
 TEST_F(SqlPrograms, FailuresComeBackAsCodesWithTheirDetailsInSqlError) {
     ASSERT_EQ(Run(Program(R"(    Dim e(0 To 4, 0 To 2) As Variant, flat(0 To 2) As Variant
     Print SQLExecQuery(c, "SELECT * FROM nowhere")

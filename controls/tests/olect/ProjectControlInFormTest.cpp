@@ -113,12 +113,16 @@ protected:
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         sampleFolder = std::string(temp) + "kvolect-sample-" + std::to_string(GetCurrentProcessId());
+        // The sample's form keeps its entries in a database beside the project: an earlier
+        // process of the same id must not lend it any.
+        DeleteFileA((sampleFolder + "\\AddressBook.db").c_str());
         ASSERT_EQ(RunToEnd("\"" + ProgramFolder() + "\\make-addressbook.exe\" \"" + sampleFolder + "\""), 0u);
     }
     void TearDown() override {
         OleContainerTest::TearDown();
         RunToEnd("regsvr32.exe /s /u \"" + server + "\"");
-        for (const char* file : {"AddressBook.kvd", "AddressBook.kvp"}) DeleteFileA((sampleFolder + "\\" + file).c_str());
+        for (const char* file : {"AddressBook.kvd", "AddressBook.kvp", "AddressBook.db"})
+            DeleteFileA((sampleFolder + "\\" + file).c_str());
         RemoveDirectoryA(sampleFolder.c_str());
     }
     // The wizard the control shows when the container makes it: the sample project's

@@ -5,6 +5,7 @@
 #include "kv/KvFactory.h"
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
+#include "kv/ProjectFile.h"
 #include "kv/ProjectStorage.h"
 #include "kv/Resource.h"
 #include "kv/Workbench.h"
@@ -122,16 +123,7 @@ KvStatus WriteLink(IStorage* storage, const std::string& path) {
 std::string ProjectFileOf(Project* project) {
     const char* path = nullptr;
     if (project->GetPath(&path) == KvOk && path && *path) return path;
-    CompDesc* root = nullptr;
-    KvObject* storage = nullptr;
-    std::string file;
-    char* name = nullptr;
-    if (project->GetDescriptionAndStorage(&root, &storage) == KvOk && storage &&
-        static_cast<ProjectStorage*>(storage)->GetFileName(&name) == KvOk && name)
-        file = name;
-    if (root) root->Release();
-    if (storage) storage->Release();
-    return file;
+    return kv::ProjectFileOf(project);
 }
 
 // The owner chain runs project, project description, group, component, children; the

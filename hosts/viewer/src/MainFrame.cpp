@@ -1,4 +1,5 @@
 #include "MainFrame.h"
+#include "ViewerPermissions.h"
 #include <commdlg.h>
 #include <cstdio>
 #include "Snapshot.h"
@@ -152,6 +153,7 @@ void MainFrame::OnCommand(UINT id) {
         if (document->ShowsInstance()) document->OnCloseDocument();
         UpdateTitle();
         break;
+    case ID_FILE_REVOKE_PERMISSIONS: RevokePermissions(document->Cache(), document->PathName()); break;
     case ID_APP_EXIT: PostMessageA(frame_, WM_CLOSE, 0, 0); break;
     case ID_APP_ABOUT:
         DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUTBOX), frame_, AboutProc, 0);
@@ -174,6 +176,7 @@ void MainFrame::OnInitMenuPopup(HMENU menu) {
     ViewerDocument* document = app_.Document();
     EnableMenuItem(menu, ID_FILE_SAVE_AS, MF_BYCOMMAND | (document->HoldsProject() ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, ID_FILE_CLOSE, MF_BYCOMMAND | (document->ShowsInstance() ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, ID_FILE_REVOKE_PERMISSIONS, MF_BYCOMMAND | (document->HoldsProject() ? MF_ENABLED : MF_GRAYED));
 }
 
 void MainFrame::LayoutView() {

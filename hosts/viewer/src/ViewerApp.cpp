@@ -5,6 +5,7 @@
 #include "ReleaseProtocol.h"
 #include "Snapshot.h"
 #include "ViewerDocument.h"
+#include "ViewerPermissions.h"
 #include "ViewerResources.h"
 #include "ViewerStrings.h"
 #include "kv/KvFactory.h"
@@ -32,7 +33,10 @@ ViewerCommandLine ParseCommandLine(const wchar_t* commandLine) {
     if (!arguments) return parsed;
     for (int i = 1; i < count; ++i) {
         std::string argument = Narrow(arguments[i]);
-        if (lstrcmpiA(argument.c_str(), "/render") == 0 && i + 1 < count) parsed.renderPath = Narrow(arguments[++i]);
+        if (lstrcmpiA(argument.c_str(), "/render") == 0 && i + 1 < count) {
+            parsed.renderPath = Narrow(arguments[++i]);
+            parsed.unattended = true;
+        }
         else if (parsed.projectPath.empty() && argument.size() && argument[0] != '/') parsed.projectPath = argument;
         else parsed.valid = false;
     }
@@ -81,6 +85,7 @@ bool ViewerApp::InitInstance(const ViewerCommandLine& commandLine) {
         return false;
     }
     if (!commandLine.valid) return false;
+    StartSecuritySession(loader_, commandLine.unattended || !commandLine.renderPath.empty());
     document_ = std::make_unique<ViewerDocument>(*this);
     frame_ = std::make_unique<MainFrame>(*this);
     if (!frame_->Create()) return false;

@@ -16,10 +16,12 @@ class MainFrame;
 class ViewerDocument;
 
 // What the command line asks for: a project to open, and, for a run without a screen,
-// a PNG file to render the shown component into before the viewer closes.
+// a PNG file to render the shown component into before the viewer closes. Unattended
+// (always so when rendering) nobody answers a box: refused actions are refused silently.
 struct ViewerCommandLine {
     std::string projectPath;
     std::string renderPath;
+    bool unattended = false;
     bool valid = true;
 };
 ViewerCommandLine ParseCommandLine(const wchar_t* commandLine);

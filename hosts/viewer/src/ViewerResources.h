@@ -21,6 +21,8 @@
 #define ID_FILE_SAVE 57603
 #define ID_FILE_SAVE_AS 57604
 #define ID_APP_ABOUT 57664
+// Forgets the answers the user gave to the shown project's refused actions.
+#define ID_FILE_REVOKE_PERMISSIONS 32771
 #define ID_APP_EXIT 57665
 #define ID_HELP 57670
 #define ID_NEXT_PANE 57680

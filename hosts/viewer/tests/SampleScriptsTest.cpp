@@ -8,6 +8,8 @@
 #include "kv/CompDesc.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
+#include "kv/SecurityPreferences.h"
+#include "ViewerResources.h"
 
 namespace viewertest {
 namespace {
@@ -56,24 +58,15 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// The export writes into the program's working folder. The test works in its own sample
-// folder, not the build's program folder: the same cases run in other processes at the
-// same time, and one's refused export must not find another's file.
-std::string ExportPath() {
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(sizeof folder, folder);
-    return std::string(folder) + "\\AddressBook.txt";
-}
-
 struct SampleScripts : ViewerTest {
     HWND name = nullptr, phone = nullptr, add = nullptr, entries = nullptr, count = nullptr, exporter = nullptr;
 
-    char previousFolder[MAX_PATH] = "";
+    // The export writes beside the project: each process has its own sample folder, so
+    // one's refused export never finds another's file.
+    static std::string ExportPath() { return sampleFolder + "\\AddressBook.txt"; }
 
     void SetUp() override {
         ViewerTest::SetUp();
-        GetCurrentDirectoryA(sizeof previousFolder, previousFolder);
-        ASSERT_TRUE(SetCurrentDirectoryA(sampleFolder.c_str()));
         DeleteFileA(ExportPath().c_str());
         ASSERT_TRUE(Start(Sample()));
         name = ControlWindow("NameText");
@@ -87,7 +80,6 @@ struct SampleScripts : ViewerTest {
     void TearDown() override {
         DeleteFileA(ExportPath().c_str());
         ViewerTest::TearDown();
-        if (*previousFolder) SetCurrentDirectoryA(previousFolder);
     }
 
     void AddEntry(const char* who, const char* number) {
@@ -119,12 +111,14 @@ struct SampleScripts : ViewerTest {
         return result;
     }
 
-    // The security preferences of file use in the viewer's section: each asked of the user.
+    // The security preferences of file use in the viewer's section: each asked of the
+    // user, who is now there to answer.
     void AskBeforeUsingFiles() {
         ProjectCache* cache = Document()->Cache();
         for (const char* action : {"Access Files", "Modify Files"})
             ASSERT_EQ(cache->SetPreference("sec-Web Browser", action, "0", 1), KvOk);
         ASSERT_EQ(cache->SetPromptForOverride(1), KvOk);
+        ASSERT_EQ(cache->SetPreference(kv::kSessionSection, kv::kUnattendedKey, "0", 0), KvOk);
     }
 
     // Clicks Export, answers every security prompt with the button given and pumps until
@@ -348,6 +342,118 @@ TEST_F(SampleScripts, RemovingWithNoEntryChosenSaysSoInAMessageBox) {
     EXPECT_NE(box.Texts().find("Choose an entry to remove first."), std::string::npos) << box.Texts();
     EXPECT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(WindowText(count), " 1 entries");
+    ASSERT_TRUE(CloseFrame());
+}
+
+// The sample keeps its entries in AddressBook.db beside the project once its user lets
+// the project use ODBC: the viewer asks when the form first opens the database, and the
+// answer holds for that project (and no other) until the user revokes it.
+namespace {
+
+constexpr const char* kOdbcQuestion =
+    "An Elvane form has attempted to Access ODBC Data Sources.  Do you want to allow this operation?\n";
+
+struct SampleBook : ViewerTest {
+    std::string otherFolder;
+
+    void SetUp() override {
+        ViewerTest::SetUp();
+        DeleteFileA(Database(sampleFolder).c_str());
+    }
+    void TearDown() override {
+        ViewerTest::TearDown();
+        DeleteFileA(Database(sampleFolder).c_str());
+        if (!otherFolder.empty()) RemoveSampleProject(otherFolder);
+    }
+    static std::string Database(const std::string& folder) { return folder + "\\AddressBook.db"; }
+
+    // Opens the project (in a new, attended viewer the first time) while every security
+    // question is answered with the button; once `asked` questions were met, the Load
+    // procedure that asked them has run (a question only shows inside it).
+    std::string OpenAnswering(const std::string& project, int button, size_t asked, const std::function<bool()>& loaded) {
+        Watcher prompt("#32770", [button](HWND box) {
+            PostMessageA(box, WM_COMMAND, button, 0);
+            return false;
+        });
+        bool opened = Document() ? app->Frame()->OpenDocumentFile(project.c_str()) : Start(project, false);
+        EXPECT_TRUE(opened) << project;
+        auto questions = [&] {
+            const std::string texts = prompt.Texts();
+            return size_t(std::count(texts.begin(), texts.end(), '\n'));
+        };
+        EXPECT_TRUE(PumpUntil([&] { return questions() >= asked && (!loaded || loaded()); })) << prompt.Texts();
+        prompt.Stop();
+        return prompt.Texts();
+    }
+    std::string OpenAnswering(const std::string& project, int button, size_t asked) {
+        return OpenAnswering(project, button, asked, nullptr);
+    }
+
+    void CloseProject() {
+        SendMessageA(Frame(), WM_COMMAND, ID_FILE_CLOSE, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !Document()->HoldsProject(); }));
+    }
+
+    void AddEntry(const char* who, const char* number) {
+        Type(ControlWindow("NameText"), who);
+        Type(ControlWindow("PhoneText"), number);
+        Click(ControlWindow("AddButton"));
+        Pump(20);
+    }
+
+    std::vector<std::string> ListedEntries() {
+        HWND entries = ControlWindow("Entries");
+        std::vector<std::string> lines;
+        for (LRESULT i = 0; entries && i < SendMessageA(entries, LB_GETCOUNT, 0, 0); ++i) lines.push_back(ListLine(entries, int(i)));
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleBook, EntriesAreKeptBesideTheProjectAndComeBackAsTypedWhenItOpensAgain) {
+    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
+    const std::string hostile = "Robert'); DROP TABLE Contacts; --\"";
+    AddEntry("Ada Lovelace", "555-0100");
+    AddEntry(hostile.c_str(), "0");
+    AddEntry("Grace Hopper", "555-0199");
+    ASSERT_EQ(SendMessageA(ControlWindow("Entries"), LB_SETCURSEL, 2, 0), 2);
+    Click(ControlWindow("RemoveButton"));
+    Pump(20);
+    const std::vector<std::string> kept = {"Ada Lovelace  555-0100", hostile + "  0"};
+    ASSERT_EQ(ListedEntries(), kept);
+    EXPECT_NE(GetFileAttributesA(Database(sampleFolder).c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Closed and opened again: the Load procedure reads the rows back, unasked.
+    CloseProject();
+    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return WindowText(ControlWindow("CountLabel")) == " 2 entries"; }), "");
+    EXPECT_EQ(ListedEntries(), kept);
+    ASSERT_TRUE(CloseFrame());
+}
+
+TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
+    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
+    AddEntry("Ada Lovelace", "555-0100");
+    CloseProject();
+
+    // Another project (the same sample in another folder) is asked for itself; refused,
+    // it runs with an empty book and makes no database.
+    otherFolder = MakeSampleProject("other");
+    ASSERT_FALSE(otherFolder.empty());
+    EXPECT_EQ(OpenAnswering(otherFolder + "\\AddressBook.kvd", IDNO, 1), kOdbcQuestion);
+    EXPECT_TRUE(ListedEntries().empty());
+    AddEntry("Alan Turing", "555-0199");
+    EXPECT_EQ(ListedEntries(), std::vector<std::string>{"Alan Turing  555-0199"});
+    EXPECT_EQ(GetFileAttributesA(Database(otherFolder).c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseProject();
+
+    // The first project's answer is still there: it opens unasked; File > Revoke
+    // Permissions forgets it, and the next open asks again (refused: the book stays shut).
+    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return WindowText(ControlWindow("CountLabel")) == " 1 entries"; }), "");
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_REVOKE_PERMISSIONS, 0);
+    CloseProject();
+    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 1), kOdbcQuestion);
+    EXPECT_TRUE(ListedEntries().empty());
     ASSERT_TRUE(CloseFrame());
 }
 

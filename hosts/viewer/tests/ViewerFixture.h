@@ -69,7 +69,8 @@ inline std::string MakeSampleProject(const char* kind = "running") {
 }
 
 inline void RemoveSampleProject(const std::string& folder) {
-    for (const char* file : {"AddressBook.kvd", "AddressBook.kvp", "Copy.kvd"}) DeleteFileA((folder + "\\" + file).c_str());
+    for (const char* file : {"AddressBook.kvd", "AddressBook.kvp", "Copy.kvd", "AddressBook.db", "AddressBook.txt"})
+        DeleteFileA((folder + "\\" + file).c_str());
     RemoveDirectoryA(folder.c_str());
 }
 
@@ -159,9 +160,12 @@ struct ViewerTest : ::testing::Test {
 
     static std::string Sample(const char* extension = ".kvd") { return sampleFolder + "\\AddressBook" + extension; }
 
-    bool Start(const std::string& project) {
+    // Unattended unless asked: nobody answers a security question in a test that does
+    // not watch for it, so a refused action is refused without a box.
+    bool Start(const std::string& project, bool unattended = true) {
         viewer::ViewerCommandLine line;
         line.projectPath = project;
+        line.unattended = unattended;
         if (!app->InitInstance(line)) return false;
         Pump(50);
         return true;

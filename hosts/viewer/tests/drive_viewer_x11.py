@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The viewer on the sample project, used as a person uses it: on an X server of its own
 (Xvfb) through Wine's X11 driver, with real key presses and mouse clicks (xdotool). It
-types an entry, adds it, copies it (the X clipboard must hold its text), opens About (its
-summary must count the entry), removes the entry, opens About again (the summary must
-have changed), leaves through the form's File > Exit (the view must be blank, not a
-frozen image) and opens the project again through File > Open.
+lets the project use its database when the viewer asks, types an entry, adds it, copies
+it (the X clipboard must hold its text), opens About (its summary must count the entry),
+removes the entry, opens About again (the summary must have changed), adds the entry
+again, leaves through the form's File > Exit (the view must be blank, not a frozen image)
+and opens the project again through File > Open: unasked, it shows the kept entry.
 
 Every state is read from screenshots of the viewer's window (xwd): text is found as dark
 pixels in a control's area, and a state reached again (the empty list, the first count)
@@ -161,8 +162,17 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def allow_the_database(desktop):
+    """The sample's Load opens its database: the viewer asks once whether it may; Yes."""
+    prompt = desktop.window("^Client Security Violation$")
+    desktop.xdotool("windowactivate", "--sync", prompt)
+    desktop.keys("Return")
+    wait_for("the question to close", lambda: not desktop.windows("^Client Security Violation$"))
+
+
 def drive(desktop, viewer_title_prefix, sample_file):
     main = desktop.window("^AddressBook.kvd - Elvane Viewer$")
+    allow_the_database(desktop)
     first = wait_for("the viewer's first paint", lambda: desktop.shot(main))
 
     # Where the form's client area starts in the viewer's window: the Name box is the
@@ -242,6 +252,16 @@ def drive(desktop, viewer_title_prefix, sample_file):
     if about_summary() == with_entry:
         raise Failure("About still shows the count from before the removal")
 
+    # Added again, the entry is kept in the sample's database for the reopening below.
+    desktop.click(main, *centre(NAME_EDIT))
+    desktop.type(NAME)
+    desktop.click(main, *centre(PHONE_EDIT))
+    desktop.type(PHONE)
+    desktop.click(main, *centre(ADD_BUTTON))
+    wait_for("the entry added again", lambda: dark_pixels(area(LIST)()) > 20)
+    wait_for("the emptied name box again", lambda: dark_pixels(area(NAME_EDIT)()) == 0)
+    kept_list, kept_count = area(LIST)(), area(COUNT_LABEL)()
+
     # The form's own File > Exit (Alt+F reaches the form's menu while it has the focus):
     # the viewer closes the project and its view is blank.
     desktop.click(main, *centre(NAME_EDIT))
@@ -258,8 +278,12 @@ def drive(desktop, viewer_title_prefix, sample_file):
     desktop.type(windows_path(sample_file))
     desktop.keys("Return")
     wait_for("the project to open again", lambda: desktop.title(main) == "AddressBook.kvd - Elvane Viewer")
-    wait_for("the reopened form's list", lambda: area(LIST)() == empty_list)
-    wait_for("the reopened form's count", lambda: area(COUNT_LABEL)() == first_count)
+    # The answer given at the start holds for this project: no question, and the Load
+    # procedure shows the kept entry as it was shown before the exit.
+    wait_for("the reopened form's list", lambda: area(LIST)() == kept_list)
+    wait_for("the reopened form's count", lambda: area(COUNT_LABEL)() == kept_count)
+    if desktop.windows("^Client Security Violation$"):
+        raise Failure("the viewer asked again for a project it was answered for")
 
     # The viewer's own File > Exit ends it.
     desktop.click(main, 12, 8)
