@@ -125,6 +125,9 @@ endfunction()
 # program's start-up. Every DLL and program that ships calls this where it is defined;
 # tests, benchmarks and their helpers keep their debug information.
 function(elvane_separate_debug_info target)
+  # Sections start on whole pages in the file as well as in memory, so Wine maps the image
+  # from the file instead of reading every section into fresh memory at each start.
+  target_link_options(${target} PRIVATE LINKER:--file-alignment=0x1000)
   set(debug_folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/.debug)
   set(debug_file ${debug_folder}/$<TARGET_FILE_NAME:${target}>.debug)
   add_custom_command(TARGET ${target} POST_BUILD
@@ -138,13 +141,16 @@ function(elvane_separate_debug_info target)
   endif()
 endfunction()
 
-# A test that every shipped binary the build makes has its debug information beside it,
-# where gdb finds it (a source line of the Basic engine's ZelCompile).
+# Tests that every shipped binary the build makes has its debug information beside it,
+# where gdb finds it (a source line of the Basic engine's ZelCompile), and its sections on
+# whole pages of the file.
 function(elvane_debug_links_test)
   get_property(binaries GLOBAL PROPERTY ELVANE_SHIPPED_BINARIES)
   add_test(NAME shipped_debug_links
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_debug_links.py --objcopy ${CMAKE_OBJCOPY}
             --objdump ${CMAKE_OBJDUMP} --function ZelCompile $<TARGET_FILE:kvvb> ${binaries})
+  add_test(NAME shipped_page_layout
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_page_layout.py --objdump ${CMAKE_OBJDUMP} ${binaries})
 endfunction()
 
 # A type library compiled from IDL by widl at build time and the resource script that

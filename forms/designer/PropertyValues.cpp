@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Cursors.h"
+#include "PaintInfo.h"
 #include "Pictures.h"
 #include "PropertyWindow.h"
 
@@ -232,6 +233,7 @@ LRESULT INFOHandleDefaultPropPopup(HCTL object, UINT index, HWND list) {
     int standard = IOBJGetStdPropNumber(object, index);
     if (standard == kStdFontName) {
         TRInstance* instance = object->form->instanceRecord;
+        if (instance) GUIListPrinterFamilies(&instance->paint);
         for (int i = 0; instance && i < instance->paint.fontCount; ++i) AddText(list, instance->paint.fontList[i].face);
         return reinterpret_cast<LRESULT>(list);
     }

@@ -68,8 +68,11 @@ HFONT IFONTCreateFont(TRFontCache* cache, const char* name, int size, UINT style
     logfont.lfUnderline = BYTE((style & kUnderline) != 0);
     logfont.lfStrikeOut = BYTE((style & kStrikeOut) != 0);
     logfont.lfCharSet = DEFAULT_CHARSET;
+    // A screen font takes what the screen's family says; a family only the printer has
+    // is left to the screen's font mapper, the same before and after the printer's
+    // families were listed.
     for (int i = 0; i < cache->listCount; ++i)
-        if (lstrcmpiA(cache->list[i].face, name) == 0) {
+        if (cache->list[i].device == 0 && lstrcmpiA(cache->list[i].face, name) == 0) {
             logfont.lfCharSet = BYTE(cache->list[i].charSet);
             logfont.lfPitchAndFamily = BYTE(cache->list[i].pitchAndFamily);
             break;

@@ -7,8 +7,8 @@ struct TRFontCache;
 extern "C" {
 KV_API TRFontCache* IFONTCreateCache(void);
 KV_API void IFONTDestroyCache(TRFontCache* cache);
-// Fonts made through the cache take character set and pitch from this list of
-// installed families (a name not listed gets 0 for both).
+// Fonts made through the cache take character set and pitch from the screen's families
+// in this list of installed families (a name the screen does not list gets 0 for both).
 KV_API void IFONTUseFontList(TRFontCache* cache, const struct TRFontListEntry* list, int count);
 // The font height for a size in points on the screen: -(pixels per inch x size / 72,
 // rounded); sizes that round below 1 pixel give -8.

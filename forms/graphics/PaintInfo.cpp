@@ -125,18 +125,31 @@ void GUISortFontList(TRFontListEntry* list, int count) {
             }
 }
 
+// The screen's families only: reaching the default printer loads the spooler and the
+// printer driver, which cost a form's first showing more than anything else it does.
+// The printer's families join the list when it is first wanted in full (the designer's
+// choice of font names); the fonts the engine makes take only the screen's families.
 int GUICreateFontList(TRPaintInfo* paint) {
     paint->fontList = static_cast<TRFontListEntry*>(MEMAlloc(0, UINT(kMaxFontList * sizeof(TRFontListEntry))));
     paint->fontCount = 0;
+    paint->printerFamiliesListed = false;
     if (!paint->fontList) return 0;
     HDC screen = GetDC(nullptr);
     EnumerateFamilies(paint, screen, 0);
     ReleaseDC(nullptr, screen);
+    GUISortFontList(paint->fontList, paint->fontCount);
+    return paint->fontCount;
+}
+
+int GUIListPrinterFamilies(TRPaintInfo* paint) {
+    if (!paint || !paint->fontList || paint->printerFamiliesListed) return paint ? paint->fontCount : 0;
+    paint->printerFamiliesListed = true;
     if (HDC printer = IOBJGetPrinterDC()) {
         EnumerateFamilies(paint, printer, 1);
         DeleteDC(printer);
     }
     GUISortFontList(paint->fontList, paint->fontCount);
+    IFONTUseFontList(paint->fontCache, paint->fontList, paint->fontCount);
     return paint->fontCount;
 }
 

@@ -10,7 +10,10 @@ KV_API void IWNDPAINTTerm(UINT instance, TRPaintInfo* paint);
 // Styles: 1 outline, 2 raised, 3 sunken, 6 and 7 deep sunken; others draw nothing.
 KV_API void IWNDPAINTBorder(TRPaintInfo* paint, const RECT* rect, int style);
 KV_API HFONT IWNDSetFont(HWND window, HFONT font);
+// The screen's installed families, sorted by name; the printer's are added on demand.
 KV_API int GUICreateFontList(TRPaintInfo* paint);
+// Adds the default printer's families to the list once; the list's new count.
+KV_API int GUIListPrinterFamilies(TRPaintInfo* paint);
 KV_API void GUISortFontList(TRFontListEntry* list, int count);
 KV_API TRPaintInfo* TRInstancePaintInfo(UINT instance);
 }

@@ -36,6 +36,7 @@ struct TRPaintInfo {
     HFONT boldFont, normalFont;
     TRFontListEntry* fontList;
     int fontCount;
+    bool printerFamiliesListed;  // the default printer's families are in fontList
     TRFontCache* fontCache;
     COLORREF colours[kPaintColours];
     int colourCount;

@@ -167,6 +167,30 @@ TEST(Tally, CountsCreatedAndDeletedObjects) {
 
 namespace {
 
+// A screen font takes character set and pitch from the screen's family of its name; a
+// family only the printer has leaves them to the screen's font mapper.
+TEST(Fonts, FontsTakeWhatTheScreensFamilySays) {
+    const TRFontListEntry list[] = {{TRUETYPE_FONTTYPE, 0, SYMBOL_CHARSET, FIXED_PITCH | FF_MODERN, "Screen Face"},
+                                    {DEVICE_FONTTYPE, 1, SYMBOL_CHARSET, FIXED_PITCH | FF_MODERN, "Printer Face"}};
+    TRFontCache* cache = IFONTCreateCache();
+    IFONTUseFontList(cache, list, 2);
+    const struct {
+        const char* name;
+        BYTE charSet, pitchAndFamily;
+    } cases[] = {
+        {"screen face", SYMBOL_CHARSET, FIXED_PITCH | FF_MODERN},
+        {"Printer Face", DEFAULT_CHARSET, 0},
+        {"Nowhere Face", DEFAULT_CHARSET, 0},
+    };
+    for (const auto& c : cases) {
+        LOGFONTA logfont;
+        ASSERT_TRUE(GetObjectA(IFONTCreateFont(cache, c.name, 8, 0), sizeof logfont, &logfont)) << c.name;
+        EXPECT_EQ(logfont.lfCharSet, c.charSet) << c.name;
+        EXPECT_EQ(logfont.lfPitchAndFamily, c.pitchAndFamily) << c.name;
+    }
+    IFONTDestroyCache(cache);
+}
+
 TEST(Fonts, CachedFontsAreSharedAndDeletedWithTheirLastUse) {
     HDC screen = GetDC(nullptr);
     int perInch = GetDeviceCaps(screen, LOGPIXELSY);

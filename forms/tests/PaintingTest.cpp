@@ -100,6 +100,22 @@ TEST_F(PaintInfoTest, ResourcesFollowTheSystemColoursAndTheSettings) {
     DeleteFileA(ini.c_str());
 }
 
+// The instance starts with the screen's families: the default printer is not reached
+// until the full list is wanted.
+TEST_F(PaintInfoTest, ThePrintersFamiliesJoinTheListOnlyWhenItIsWantedInFull) {
+    TRPaintInfo* paint = Paint();
+    ASSERT_TRUE(paint && paint->normalFont);
+    EXPECT_FALSE(paint->printerFamiliesListed);
+    int screenFamilies = paint->fontCount;
+    int all = GUIListPrinterFamilies(paint);
+    EXPECT_TRUE(paint->printerFamiliesListed);
+    EXPECT_GE(all, screenFamilies);
+    EXPECT_EQ(all, paint->fontCount);
+    for (int i = 1; i < paint->fontCount; ++i)
+        EXPECT_LE(lstrcmpiA(paint->fontList[i - 1].face, paint->fontList[i].face), 0) << i;
+    EXPECT_EQ(GUIListPrinterFamilies(paint), all) << "listed once";
+}
+
 TEST_F(PaintInfoTest, BordersDrawTheirEdgesInTheirPens) {
     TRPaintInfo* paint = Paint();
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT),

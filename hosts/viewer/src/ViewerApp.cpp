@@ -1,5 +1,4 @@
 #include "ViewerApp.h"
-#include <shellapi.h>
 #include "MainFrame.h"
 #include "ProgramFolder.h"
 #include "ReleaseProtocol.h"
@@ -26,21 +25,63 @@ std::string Narrow(const wchar_t* text) {
 }
 }  // namespace
 
+// Split here rather than by the shell library, whose loading costs every start of the
+// viewer more than its own window does.
+std::vector<std::wstring> SplitCommandLine(const wchar_t* line) {
+    std::vector<std::wstring> words;
+    if (!line) return words;
+    auto space = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    const wchar_t* p = line;
+    std::wstring program;
+    if (*p == L'"') {
+        for (++p; *p && *p != L'"'; ++p) program += *p;
+        if (*p) ++p;
+    } else {
+        for (; *p && !space(*p); ++p) program += *p;
+    }
+    words.push_back(program);
+    for (;;) {
+        while (space(*p)) ++p;
+        if (!*p) return words;
+        std::wstring word;
+        bool quoted = false;
+        while (*p && (quoted || !space(*p))) {
+            size_t slashes = 0;
+            while (p[slashes] == L'\\') ++slashes;
+            if (slashes > 0 && p[slashes] != L'"') {
+                word.append(slashes, L'\\');
+                p += slashes;
+            } else if (slashes > 0) {
+                word.append(slashes / 2, L'\\');
+                p += slashes;
+                if (slashes % 2) word += *p++;   // an escaped quote
+            } else if (*p == L'"') {
+                if (quoted && p[1] == L'"') {
+                    word += L'"';
+                    p += 2;
+                } else {
+                    quoted = !quoted;
+                    ++p;
+                }
+            } else {
+                word += *p++;
+            }
+        }
+        words.push_back(word);
+    }
+}
+
 ViewerCommandLine ParseCommandLine(const wchar_t* commandLine) {
     ViewerCommandLine parsed;
-    int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(commandLine, &count);
-    if (!arguments) return parsed;
-    for (int i = 1; i < count; ++i) {
-        std::string argument = Narrow(arguments[i]);
-        if (lstrcmpiA(argument.c_str(), "/render") == 0 && i + 1 < count) {
-            parsed.renderPath = Narrow(arguments[++i]);
+    std::vector<std::wstring> words = SplitCommandLine(commandLine);
+    for (size_t i = 1; i < words.size(); ++i) {
+        std::string argument = Narrow(words[i].c_str());
+        if (lstrcmpiA(argument.c_str(), "/render") == 0 && i + 1 < words.size()) {
+            parsed.renderPath = Narrow(words[++i].c_str());
             parsed.unattended = true;
-        }
-        else if (parsed.projectPath.empty() && argument.size() && argument[0] != '/') parsed.projectPath = argument;
+        } else if (parsed.projectPath.empty() && argument.size() && argument[0] != '/') parsed.projectPath = argument;
         else parsed.valid = false;
     }
-    LocalFree(arguments);
     return parsed;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "kv/HelpObject.h"
 #include "kv/Instance.h"
 #include "kv/Loader.h"
@@ -25,6 +26,11 @@ struct ViewerCommandLine {
     bool valid = true;
 };
 ViewerCommandLine ParseCommandLine(const wchar_t* commandLine);
+// The command line's words by the system's rules: the program's name runs to the next
+// space, or between quotes without escapes; in the other words 2n backslashes before a
+// quote stand for n and the quote opens or closes a quoted part, 2n+1 stand for n and a
+// quote, other backslashes stand for themselves, and "" inside a quoted part is a quote.
+std::vector<std::wstring> SplitCommandLine(const wchar_t* line);
 
 class ViewerApp {
 public:
