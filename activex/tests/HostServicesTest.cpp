@@ -2,77 +2,14 @@
 // a URL fetched into a file from a small HTTP server on the loopback interface that the
 // test runs, and a URL shown through the container's hyperlink frame, a recording stand-in
 // for the browser. Also the safety answers a web page's container asks for.
-#include <winsock2.h>
-#include <ws2tcpip.h>
 #include <objsafe.h>
 #include "ControlFixture.h"
+#include "LoopbackServer.h"
 #include "kv/HostServices.h"
 #include "kv/Project.h"
 
 namespace {
 using namespace kvoletest;
-
-// Answers every request with the same text until stopped; keeps the paths asked for.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::string body) : body_(std::move(body)) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 4);
-        int length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer() {
-        closesocket(listener_);
-        thread_.join();
-        WSACleanup();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    std::vector<std::string> Paths() {
-        std::lock_guard<std::mutex> hold(lock_);
-        return paths_;
-    }
-
-private:
-    void Serve() {
-        for (;;) {
-            SOCKET client = accept(listener_, nullptr, nullptr);
-            if (client == INVALID_SOCKET) return;
-            std::string request;
-            char buffer[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                int got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, got);
-            }
-            size_t start = request.find(' ') + 1, end = request.find(' ', start);
-            {
-                std::lock_guard<std::mutex> hold(lock_);
-                paths_.push_back(request.substr(start, end - start));
-            }
-            std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                 std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-            send(client, answer.data(), static_cast<int>(answer.size()), 0);
-            shutdown(client, SD_SEND);
-            while (recv(client, buffer, sizeof buffer, 0) > 0) {}
-            closesocket(client);
-        }
-    }
-    std::string body_;
-    SOCKET listener_ = INVALID_SOCKET;
-    int port_ = 0;
-    std::mutex lock_;
-    std::vector<std::string> paths_;
-    std::thread thread_;
-};
 
 struct HostServicesTest : ControlTest {
     void SetUp() override {
@@ -117,17 +54,17 @@ struct HostServicesTest : ControlTest {
 
 TEST_F(HostServicesTest, FetchURLStoresTheDataOfALoopbackServerInTheLocalFile) {
     const std::string body = "Forty-two lines of nothing.\r\n" + std::string(5000, 'x') + "\r\nend";
-    LoopbackServer server(body);
-    ASSERT_EQ(hostServices->FetchURL(shownForm, server.Url("/data.txt").c_str(), localFile.c_str()), 0);
+    LoopbackServer server(LoopbackServer::Always(body));
+    ASSERT_EQ(hostServices->FetchURL(shownForm, server.Url("data.txt").c_str(), localFile.c_str()), 0);
     EXPECT_EQ(ReadFileBytes(localFile), body);
-    EXPECT_EQ(server.Paths(), std::vector<std::string>{"/data.txt"});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"GET /data.txt"});
 
     // A form this host does not show, and a file that cannot be made, are refused.
-    EXPECT_EQ(hostServices->FetchURL(reinterpret_cast<KvComponent*>(environment), server.Url("/x").c_str(),
+    EXPECT_EQ(hostServices->FetchURL(reinterpret_cast<KvComponent*>(environment), server.Url("x").c_str(),
                                      localFile.c_str()),
               -1);
     const std::string nowhere = localFile + ".missing\\inside.txt";
-    EXPECT_EQ(hostServices->FetchURL(shownForm, server.Url("/data.txt").c_str(), nowhere.c_str()), -1);
+    EXPECT_EQ(hostServices->FetchURL(shownForm, server.Url("data.txt").c_str(), nowhere.c_str()), -1);
     EXPECT_EQ(GetFileAttributesA(nowhere.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

@@ -25,10 +25,12 @@ int ControlHeight(HCTL control) {
     IOBJGetPosition(control, &r);
     return r.bottom - r.top;
 }
+// The object takes the rectangle and the engine places its window in it (2 pixels inside
+// on every side with the indented border the engine draws).
 void SetControlRect(HCTL control, int left, int top, int width, int height) {
     RECT r;
     GUISetRectSize(&r, left, top, width, height);
-    TRMoveControl(control, &r, TRUE);
+    IOBJSetPosition(control, &r);
 }
 
 namespace {

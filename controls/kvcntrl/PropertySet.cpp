@@ -224,15 +224,16 @@ LRESULT SetComboBox(HCTL control, HWND window, UINT position, LPARAM value) {
     return kNotHandled;
 }
 
-// After a font change the edit must still fit its text.
+// After a font change the edit's window must still fit its text. With the indented border
+// the engine draws, the window sits 2 pixels inside the rectangle on every side, so the
+// rectangle is 4 pixels taller than the window.
 LRESULT EditFontChanged(HCTL control, HWND window, UINT position, LPARAM value) {
     LRESULT answer = Default(control, window, kMsgSetProperty, position, value);
     RECT r;
     IOBJGetPosition(control, &r);
-    int height = r.bottom - r.top;
-    if (ControlData(control).Byte(Field::kEditBorder) == 2) height -= 2;
+    int inset = ControlData(control).Byte(Field::kEditBorder) == 2 ? 4 : 0;
     int minimum = EditMinimumHeight(control);
-    if (height < minimum) SetControlRect(control, r.left, r.top, r.right - r.left, minimum);
+    if (r.bottom - r.top - inset < minimum) SetControlRect(control, r.left, r.top, r.right - r.left, minimum + inset);
     return answer;
 }
 

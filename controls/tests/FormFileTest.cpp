@@ -203,4 +203,42 @@ TEST_F(BaseForm, AFormWithOnlyAPictureControlSavesAndLoads) {
     DeleteFileA(path.c_str());
 }
 
+// A text box drawn shorter than its font needs keeps a window tall enough for the font, but
+// its rectangle stays as drawn through changes of z order, a move and a save and load.
+TEST_F(BaseForm, AnEditDrawnShorterThanItsFontKeepsItsRectangle) {
+    HCTL edit = AddAt("KVEdit", 10, 10, 200, 8);
+    ASSERT_TRUE(edit);
+    RECT window;
+    GetWindowRect(edit->window, &window);
+    ASSERT_GT(window.bottom - window.top, 8) << "the window keeps room for the font";
+    auto height = [](HCTL object) {
+        RECT r;
+        IOBJGetPosition(object, &r);
+        return r.bottom - r.top;
+    };
+    TRZOrder(edit, 1);
+    TRZOrder(edit, 0);
+    EXPECT_EQ(height(edit), 8) << "after changes of z order";
+    RECT drawn, moved;
+    IOBJGetPosition(edit, &drawn);
+    POINT corner = {window.left, window.top};
+    ScreenToClient(GetParent(edit->window), &corner);
+    SetWindowPos(edit->window, nullptr, corner.x + 20, corner.y + 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    IOBJGetPosition(edit, &moved);
+    OffsetRect(&drawn, 20, 30);
+    EXPECT_TRUE(EqualRect(&moved, &drawn)) << "a move alone keeps the size";
+
+    std::string path = TempPath("kv_short_edit.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 1), 0);
+    UINT loaded = NewForm();
+    ASSERT_EQ(TRFormLoadFile(instance, loaded, path.c_str()), 0);
+    DeleteFileA(path.c_str());
+    HCTL copy = IDSGNFindObjectByName(Record(loaded), IOBJGetName(edit));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(height(copy), 8) << "after a load";
+    TRZOrder(copy, 1);
+    EXPECT_EQ(height(copy), 8) << "after a load and a change of z order";
+    TRDeleteForm(instance, loaded);
+}
+
 }  // namespace

@@ -57,6 +57,34 @@ TEST_F(OneOfEach, ASimpleComboIsAHundredHighAndLosesItsBorder) {
     EXPECT_EQ(combo->borderStyle, 0);
 }
 
+// A new font makes an edit that is too short for it tall enough; with the indented border
+// the engine draws, the window sits 2 pixels inside the rectangle on every side.
+TEST_F(OneOfEach, AnEditGrowsToItsNewFontWithItsBorderAroundIt) {
+    auto height = [](HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        return int(r.bottom - r.top);
+    };
+    const struct { int border, inset; } cases[] = {{0, 0}, {1, 0}, {2, 4}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(TRSetControlProperty(edit, 27, c.border), 0);
+        // The window is never made shorter than its font needs: placed 1 high, it shows
+        // the least height of the large font.
+        ASSERT_EQ(TRSetControlProperty(edit, 19, 24), 0);
+        Place(edit, 10, 110, 200, 1);
+        const int needed = height(edit->window);
+        // Placed with a small font, the window is 2 pixels short of the large font's need.
+        ASSERT_EQ(TRSetControlProperty(edit, 19, 8), 0);
+        Place(edit, 10, 110, 200, needed + c.inset - 2);
+        ASSERT_EQ(height(edit->window), needed - 2) << "border " << c.border;
+        ASSERT_EQ(TRSetControlProperty(edit, 19, 24), 0);
+        RECT place;
+        IOBJGetPosition(edit, &place);
+        EXPECT_EQ(height(edit->window), needed) << "border " << c.border;
+        EXPECT_EQ(place.bottom - place.top - c.inset, needed) << "border " << c.border;
+    }
+}
+
 TEST_F(OneOfEach, LabelsSizeThemselvesToTheirCaption) {
     SetWindowTextA(label->window, "A rather long caption");
     Set(label, 29, -1);  // AutoSize

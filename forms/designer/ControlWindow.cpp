@@ -67,11 +67,21 @@ LRESULT Paint(IObject* object, HWND window, WPARAM wParam, LPARAM lParam, bool d
     return answer;
 }
 
-void StoreRectangle(IObject* object, HWND window) {
+// The window's new place becomes the object's rectangle, as far as it changed: a change of
+// z order alone keeps the rectangle, and a move alone keeps its size. A window may be taller
+// than its object (an edit keeps room for its font's height), which must not grow the
+// rectangle the form stores.
+void StoreRectangle(IObject* object, HWND window, const WINDOWPOS& change) {
+    bool moved = !(change.flags & SWP_NOMOVE), sized = !(change.flags & SWP_NOSIZE);
+    if (!moved && !sized) return;
     RECT place;
     GetWindowRect(window, &place);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
     if (object->borderStyle == 2) InflateRect(&place, 2, 2);
+    if (!sized) {
+        OffsetRect(&object->rect, place.left - object->rect.left, place.top - object->rect.top);
+        return;
+    }
     object->rect = place;
 }
 
@@ -126,7 +136,7 @@ LRESULT Dispatch(IObject* object, HWND window, UINT message, WPARAM wParam, LPAR
             InvalidateRect(GetParent(window), &area, TRUE);
         }
         break;
-    case WM_WINDOWPOSCHANGED: StoreRectangle(object, window); break;
+    case WM_WINDOWPOSCHANGED: StoreRectangle(object, window, *reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_NCMOUSEMOVE: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONUP: case WM_NCLBUTTONDBLCLK:
         if (design) return NonClientMouse(object, message, wParam, lParam);

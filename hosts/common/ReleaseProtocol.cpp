@@ -1,4 +1,5 @@
 #include "ReleaseProtocol.h"
+#include <algorithm>
 #include "kv/ProjectCache.h"
 #include "kv/Remote.h"
 
@@ -45,4 +46,25 @@ bool ReleaseWhenNoCallWaits(Loader* loader, Instance* instance) {
     last->Release();
     cache->Release();
     return false;
+}
+
+bool DeferredReleases::Release(Loader* loader, Instance* instance, Project* project, Project** letGo) {
+    *letGo = nullptr;
+    auto kept = std::find_if(waiting_.begin(), waiting_.end(), [instance](const Entry& entry) { return entry.instance == instance; });
+    if (ReleaseWhenNoCallWaits(loader, instance)) {
+        if (kept != waiting_.end()) {
+            if (!project) project = kept->project;
+            waiting_.erase(kept);
+        }
+        *letGo = project;
+        return true;
+    }
+    if (instance && kept == waiting_.end()) waiting_.push_back({instance, project});
+    return false;
+}
+
+std::vector<Instance*> DeferredReleases::Instances() const {
+    std::vector<Instance*> instances;
+    for (const Entry& entry : waiting_) instances.push_back(entry.instance);
+    return instances;
 }

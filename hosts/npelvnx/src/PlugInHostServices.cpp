@@ -140,18 +140,12 @@ void PlugInHostServices::EnsureEngineWindow(HWND pluginWindow) {
 
 bool PlugInHostServices::ReleaseInstance(Instance* instance, Project* project) {
     if (!loader_) return false;
-    auto waiting = std::find_if(deferred_.begin(), deferred_.end(),
-                                [instance](const DeferredRelease& entry) { return entry.instance == instance; });
-    if (ReleaseWhenNoCallWaits(loader_, instance)) {
-        if (waiting != deferred_.end()) {
-            if (!project) project = waiting->project;
-            deferred_.erase(waiting);
-        }
-        LetGoOfProject(project, nullptr);
+    Project* letGo = nullptr;
+    if (deferred_.Release(loader_, instance, project, &letGo)) {
+        LetGoOfProject(letGo, nullptr);
         return true;
     }
     if (!instance) return false;
-    if (waiting == deferred_.end()) deferred_.push_back({instance, project});
     if (HWND window = RetryWindow()) SetTimer(window, kRetryTimer, kRetryPeriod, nullptr);
     return false;
 }
@@ -166,7 +160,7 @@ void PlugInHostServices::LetGoOfProject(Project* project, NPP except) {
     project->Release();
 }
 
-bool PlugInHostServices::ReleaseBlocked() { return !deferred_.empty() || CallWaiting(loader_); }
+bool PlugInHostServices::ReleaseBlocked() { return !deferred_.Empty() || CallWaiting(loader_); }
 
 // The first engine window; without one, a hidden top-level window of the engine class
 // that keeps the environment until nothing waits any more.
@@ -197,12 +191,11 @@ void PlugInHostServices::OnRetry(HWND window, Instance* instance) {
     if (instance) {
         ReleaseInstance(instance, nullptr);
     } else {
-        const std::vector<DeferredRelease> waiting = deferred_;
-        for (const DeferredRelease& each : waiting) ReleaseInstance(each.instance, nullptr);
+        for (Instance* each : deferred_.Instances()) ReleaseInstance(each, nullptr);
     }
     if (window == parkingWindow_) {
         if (!ReleaseBlocked()) DestroyWindow(window);
-    } else if (deferred_.empty()) {
+    } else if (deferred_.Empty()) {
         KillTimer(window, kRetryTimer);
     }
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <vector>
 #include "InstanceRecord.h"
+#include "ReleaseProtocol.h"
 #include "kv/HostServices.h"
 #include "kv/KvFactory.h"
 #include "kv/Loader.h"
@@ -67,11 +68,7 @@ private:
     KvFactory* loaderFactory_ = nullptr;
     Loader* loader_ = nullptr;
     std::vector<HWND> engineWindows_;
-    struct DeferredRelease {
-        Instance* instance;
-        Project* project;
-    };
-    std::vector<DeferredRelease> deferred_;
+    DeferredReleases deferred_;
     HWND parkingWindow_ = nullptr;
 };
 

@@ -30,7 +30,7 @@ TEST_F(HostilePages, ADamagedOrMissingProjectShowsNothingAndThePageGoesOn) {
 }
 
 TEST_F(HostilePages, AProjectOfALoadedNameFromElsewhereIsNotShownInItsStead) {
-    LoopbackServer server(sampleFolder);
+    LoopbackServer server(LoopbackServer::FilesOf(sampleFolder));
     TestBrowser::Page* site = browser->OpenPage(500, 400);
     TestBrowser::Embed* fromSite = EmbedSample(site, server.Url("AddressBook.kvd"));
     ASSERT_NE(ShownFrame(fromSite), nullptr);

@@ -170,7 +170,7 @@ TEST_F(EmbeddedSample, InstancesShareTheProjectAndOneEngineWindowPerBrowserWindo
 }
 
 TEST_F(PluginTest, AFullPageFromAnHttpServerShowsTheDefaultFormAndRecordsTheHost) {
-    LoopbackServer server(sampleFolder);
+    LoopbackServer server(LoopbackServer::FilesOf(sampleFolder));
     TestBrowser::Page* page = browser->OpenPage(640, 480);
     TestBrowser::Embed* full = browser->OpenFullPage(page, server.Url("AddressBook.kvd"));
     ASSERT_EQ(full->created, NPERR_NO_ERROR);

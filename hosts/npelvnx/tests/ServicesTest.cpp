@@ -51,7 +51,7 @@ struct HostServicesOfPage : PluginTest {
 };
 
 TEST_F(HostServicesOfPage, AFetchFromTheLoopbackServerLandsInTheFileInChunks) {
-    LoopbackServer server(sampleFolder);
+    LoopbackServer server(LoopbackServer::FilesOf(sampleFolder));
     browser->chunkSize = 3000;   // many writes, each within what the plug-in is ready for
     bool dialogShown = false;
     browser->beforeDelivery = [&](const TestBrowser::Request&) { dialogShown = FetchDialogOpen(); };
@@ -66,7 +66,7 @@ TEST_F(HostServicesOfPage, AFetchFromTheLoopbackServerLandsInTheFileInChunks) {
 }
 
 TEST_F(HostServicesOfPage, AFailedFetchAnswersFailureAndLeavesNoHalfFile) {
-    LoopbackServer server(sampleFolder);
+    LoopbackServer server(LoopbackServer::FilesOf(sampleFolder));
     // Into a folder that does not exist: the dialog closes, nothing is written.
     const std::string nowhere = TempPath("missing-folder") + "\\inside.txt";
     EXPECT_EQ(services->FetchURL(form, server.Url(dataName).c_str(), nowhere.c_str()), -1);
@@ -100,7 +100,7 @@ TEST_F(HostServicesOfPage, NavigationGoesToTheBrowserOnlyForWebAddressesOfAnIdle
     EXPECT_EQ(browser->requests.size(), 3u);
 
     // While the instance fetches, it asks for no navigation.
-    LoopbackServer server(sampleFolder);
+    LoopbackServer server(LoopbackServer::FilesOf(sampleFolder));
     int16_t duringFetch = 0;
     browser->beforeDelivery = [&](const TestBrowser::Request&) {
         duringFetch = services->NavigateURL(form, "http://127.0.0.1/elsewhere.html", nullptr);
@@ -112,7 +112,7 @@ TEST_F(HostServicesOfPage, NavigationGoesToTheBrowserOnlyForWebAddressesOfAnIdle
 // The browser's other services, as a plug-in calls them through its table: a post whose
 // answer comes back to the instance, and a stream the plug-in sends the browser.
 TEST_F(HostServicesOfPage, TheBrowserServesPostsAndStreamsAPluginSends) {
-    LoopbackServer server(sampleFolder);
+    LoopbackServer server(LoopbackServer::FilesOf(sampleFolder));
     NPNetscapeFuncs& table = browser->BrowserTable();
     const char body[] = "name=Ada";
     ASSERT_EQ(table.posturl(&embed->npp, server.Url(dataName).c_str(), nullptr, sizeof body - 1, body, 0), NPERR_NO_ERROR);

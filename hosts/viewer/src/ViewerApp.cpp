@@ -172,8 +172,19 @@ HWND ViewerApp::MainWindow() const { return frame_ ? frame_->Window() : nullptr;
 // While an object is registered a call waits in a nested message loop: nothing may be
 // released under it. The waiting call is asked to end and the close is posted again;
 // the nested loop dispatches the retry until nothing is registered any more.
-int ViewerApp::CloseViewerProject(Instance* instance) {
-    if (ReleaseWhenNoCallWaits(loader_, instance)) return 1;
+int ViewerApp::CloseViewerProject(Instance* instance, Project* project) {
+    Project* letGo = nullptr;
+    if (deferred_.Release(loader_, instance, project, &letGo)) {
+        if (letGo) {
+            KvComponent* cache = nullptr;
+            if (loader_ && loader_->GetProjectCache(&cache) == KvOk && cache) {
+                static_cast<ProjectCache*>(cache)->RemoveProject(letGo);
+                cache->Release();
+            }
+            letGo->Release();
+        }
+        return 1;
+    }
     HWND main = MainWindow();
     if (instance) PostMessageA(main, WM_USER + 1, 0, reinterpret_cast<LPARAM>(instance));
     else PostMessageA(main, WM_CLOSE, 0, 0);

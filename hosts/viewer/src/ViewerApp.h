@@ -10,6 +10,8 @@
 #include "kv/HelpObject.h"
 #include "kv/Instance.h"
 #include "kv/Loader.h"
+#include "kv/Project.h"
+#include "ReleaseProtocol.h"
 
 namespace viewer {
 
@@ -48,7 +50,9 @@ public:
 
     // 1 when the caller may go on, 0 when the close was deferred because a call waits
     // in a nested message loop (the given instance, if any, then passes to the retry).
-    int CloseViewerProject(Instance* instance);
+    // The project the instance shows (a reference, or null) leaves the project cache and
+    // is released after the instance: a deferred close keeps it until then.
+    int CloseViewerProject(Instance* instance, Project* project = nullptr);
 
     void ShowHelp();
     void PointHelpAtViewer();
@@ -65,6 +69,7 @@ private:
 
     HMODULE loaderLibrary_ = nullptr;
     Loader* loader_ = nullptr;
+    DeferredReleases deferred_;
     HelpService* help_ = nullptr;
     std::unique_ptr<ViewerDocument> document_;
     std::unique_ptr<MainFrame> frame_;

@@ -137,7 +137,11 @@ void ViewerDocument::DeleteContents() {
         placed_ = false;
         seenInView_ = false;
         shown->Hide();
-        app_.CloseViewerProject(shown);
+        // The project goes with the instance: when its release waits for a call, the form
+        // that lives on still uses it.
+        Project* project = project_;
+        project_ = nullptr;
+        app_.CloseViewerProject(shown, project);
         if (HWND main = app_.MainWindow()) RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
     if (project_) {

@@ -272,12 +272,22 @@ TEST_F(ViewerTest, FileCloseWhileACallWaitsReleasesTheFormOnlyAfterTheCall) {
     WaitingCall call;
     call.AddRef();
     ASSERT_EQ(cache->RegisterObject(1, &call), 0);
+    int16_t projects = 0;
+    ASSERT_EQ(cache->GetProjectCount(&projects), 0);
+    ASSERT_GT(projects, 0);
+    auto projectCount = [cache] {
+        int16_t count = -1;
+        cache->GetProjectCount(&count);
+        return count;
+    };
     SendMessageA(Frame(), WM_COMMAND, ID_FILE_CLOSE, 0);
     Pump(200);
     EXPECT_FALSE(Document()->ShowsInstance());   // the document lets go at once ...
     EXPECT_TRUE(IsWindow(formFrame));            // ... but the form lives on under the call
+    EXPECT_EQ(projectCount(), projects) << "the project stays while its form does";
     ASSERT_EQ(cache->RegisterObject(0, &call), 0);
     EXPECT_TRUE(PumpUntil([formFrame] { return !IsWindow(formFrame); }));
+    EXPECT_TRUE(PumpUntil([&] { return projectCount() == projects - 1; })) << "and goes after it";
     EXPECT_TRUE(CloseFrame());
 }
 

@@ -1,10 +1,11 @@
-// An HTTP/1.0 server on the loopback interface for the test browser's requests: it
-// serves the files of one folder by their names (404 for anything else) and keeps the
-// requests it got ("GET /name", "POST /name" with the body).
+// An HTTP/1.0 server on the loopback interface for the tests' requests: it answers each
+// path with the document its source gives (404 when there is none) and keeps the requests it
+// got ("GET /name", "POST /name" with the body).
 #pragma once
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -13,7 +14,25 @@
 
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::string folder) : folder_(std::move(folder)) {
+    // Gives the document for a request's path ("/name"); false when there is none.
+    using Documents = std::function<bool(const std::string& path, std::string* content)>;
+
+    // The files of one folder by their names.
+    static Documents FilesOf(std::string folder) {
+        return [folder](const std::string& path, std::string* content) {
+            return path.size() > 1 && path.find_first_of("\\:") == std::string::npos &&
+                   path.find("..") == std::string::npos && ReadFile(folder + "\\" + path.substr(1), content);
+        };
+    }
+    // The same text for every path.
+    static Documents Always(std::string body) {
+        return [body](const std::string&, std::string* content) {
+            *content = body;
+            return true;
+        };
+    }
+
+    explicit LoopbackServer(Documents documents) : documents_(std::move(documents)) {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -74,8 +93,7 @@ private:
             requests_.push_back(method + " " + path + (body.empty() ? "" : " " + body));
         }
         std::string content;
-        bool found = path.size() > 1 && path.find_first_of("\\:") == std::string::npos &&
-                     path.find("..") == std::string::npos && ReadFile(folder_ + "\\" + path.substr(1), &content);
+        bool found = documents_(path, &content);
         std::string answer = found ? "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n"
                                    : "HTTP/1.0 404 Not Found\r\n";
         if (!found) content = "no such document";
@@ -93,7 +111,7 @@ private:
         return true;
     }
 
-    std::string folder_;
+    Documents documents_;
     SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;
     std::mutex lock_;
