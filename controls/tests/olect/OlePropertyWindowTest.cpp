@@ -8,6 +8,64 @@
 
 namespace {
 
+// The DestroyWindow calls a loaded module makes, watched through its import table. A call
+// on a handle that is no longer a window is a fault even when nothing visibly breaks: the
+// platform hands such handles out again, and the call then ends an unrelated window.
+class DestroyWindowWatch {
+public:
+    explicit DestroyWindowWatch(const char* module) : slot_(ImportSlot(GetModuleHandleA(module), "DestroyWindow")) {
+        stale_ = 0;
+        if (slot_) {
+            original_ = *slot_;
+            Write(ULONG_PTR(&Watch));
+        }
+    }
+    ~DestroyWindowWatch() {
+        if (slot_) Write(original_);
+    }
+    bool watching() const { return slot_ != nullptr; }
+    static int staleCalls() { return stale_; }
+
+private:
+    static BOOL WINAPI Watch(HWND window) {
+        if (!IsWindow(window)) ++stale_;
+        return DestroyWindow(window);
+    }
+
+    // The import address entry of a user32 function in a module, found by its name.
+    static ULONG_PTR* ImportSlot(HMODULE module, const char* function) {
+        if (!module) return nullptr;
+        auto* base = reinterpret_cast<BYTE*>(module);
+        auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (!directory.VirtualAddress) return nullptr;
+        for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name; ++entry) {
+            if (lstrcmpiA(reinterpret_cast<char*>(base + entry->Name), "user32.dll") != 0 || !entry->OriginalFirstThunk)
+                continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (lstrcmpA(reinterpret_cast<char*>(byName->Name), function) == 0)
+                    return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+
+    void Write(ULONG_PTR value) {
+        DWORD protection = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    }
+
+    ULONG_PTR* slot_;
+    ULONG_PTR original_ = 0;
+    static inline int stale_ = 0;
+};
+
 class OlePropertyWindow : public OleContainerTest, public PropertyWindowDriver {
 protected:
     void SetUp() override {
@@ -52,6 +110,18 @@ protected:
     std::string Shown(const char* row) {
         ClickRow(row);
         return WindowText(edit);
+    }
+
+    // The control editor windows alive on this thread.
+    static int EditorWindows() {
+        int count = 0;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM out) -> BOOL {
+            char name[32] = "";
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpiA(name, "KVOLEDUMMY") == 0) ++*reinterpret_cast<int*>(out);
+            return TRUE;
+        }, LPARAM(&count));
+        return count;
     }
 
     HCTL control = nullptr;
@@ -132,22 +202,31 @@ TEST_F(OlePropertyWindow, RefusedValuesShowTheirMessageAndKeepTheText) {
 // the control's editor window the show, and the control runs its primary verb. Another
 // row ends that window.
 TEST_F(OlePropertyWindow, TheCustomRowsButtonRunsTheControlsPrimaryVerb) {
-    auto editors = [] {
-        int count = 0;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM out) -> BOOL {
-            char name[32] = "";
-            GetClassNameA(window, name, sizeof name);
-            if (lstrcmpiA(name, "KVOLEDUMMY") == 0) ++*reinterpret_cast<int*>(out);
-            return TRUE;
-        }, LPARAM(&count));
-        return count;
-    };
-    const int before = editors();
+    const int before = EditorWindows();
     ClickRow("(Custom)");
     ClickRow("(Custom)", 0, true);
     Pump();
     EXPECT_EQ(Servers().lastVerb, OLEIVERB_PRIMARY);
-    EXPECT_EQ(editors(), before + 1);
+    EXPECT_EQ(EditorWindows(), before + 1);
     ClickRow("Count");
-    EXPECT_EQ(editors(), before) << "the editor window ends with its row";
+    EXPECT_EQ(EditorWindows(), before) << "the editor window ends with its row";
+}
+
+// The property window ends the control's editor window when its row goes; the control
+// must then forget that handle, so that neither the next editor window nor the control's
+// deletion ends whatever window holds the handle by then.
+TEST_F(OlePropertyWindow, AClosedEditorWindowIsNeverEndedAgainByTheControl) {
+    DestroyWindowWatch watch("KVOLECT.KVX");
+    ASSERT_TRUE(watch.watching());
+    const int before = EditorWindows();
+    ClickRow("(Custom)");
+    ClickRow("Count");
+    ClickRow("(Custom)");
+    EXPECT_EQ(EditorWindows(), before + 1);
+    EXPECT_EQ(watch.staleCalls(), 0) << "the next editor window";
+    ClickRow("Count");
+    ASSERT_EQ(TRFormDeleteControl(control), 0);
+    control = nullptr;
+    Pump();
+    EXPECT_EQ(watch.staleCalls(), 0) << "the control's deletion";
 }
