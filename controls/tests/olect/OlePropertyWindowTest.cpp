@@ -3,6 +3,8 @@
 // shown with their message, and the values the control's object keeps through a save and
 // a reopen of the form.
 #include <algorithm>
+#include <thread>
+#include "BoxAnswerer.h"
 #include "OleContainerFixture.h"
 #include "PropertyWindowDriver.h"
 
@@ -64,6 +66,52 @@ private:
     ULONG_PTR* slot_;
     ULONG_PTR original_ = 0;
     static inline int stale_ = 0;
+};
+
+// A person in the font dialog, from a thread of their own: reads the face and size it
+// opened on, checks Underline and presses OK.
+class FontDialogUser {
+public:
+    FontDialogUser() : thread_([this] { Run(); }) {}
+    ~FontDialogUser() { Finish(); }
+    // Once the dialog has ended (or never came).
+    void Finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string face, size;
+    bool answered = false;
+
+private:
+    static BOOL CALLBACK IsFontDialog(HWND window, LPARAM found) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !GetDlgItem(window, kFace) ||
+            !GetDlgItem(window, kUnderline))
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    void Run() {
+        while (!stop_) {
+            Sleep(10);
+            HWND dialog = nullptr;
+            EnumWindows(IsFontDialog, LPARAM(&dialog));
+            if (!dialog) continue;
+            face = PropertyWindowDriver::WindowText(GetDlgItem(dialog, kFace));
+            size = PropertyWindowDriver::WindowText(GetDlgItem(dialog, kSize));
+            HWND underline = GetDlgItem(dialog, kUnderline);
+            SendMessageA(underline, BM_SETCHECK, BST_CHECKED, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kUnderline, BN_CLICKED), LPARAM(underline));
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+            answered = true;
+            return;
+        }
+    }
+
+    enum : int { kFace = 1136, kSize = 1138, kUnderline = 1041 };
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 class OlePropertyWindow : public OleContainerTest, public PropertyWindowDriver {
@@ -229,4 +277,51 @@ TEST_F(OlePropertyWindow, AClosedEditorWindowIsNeverEndedAgainByTheControl) {
     control = nullptr;
     Pump();
     EXPECT_EQ(watch.staleCalls(), 0) << "the control's deletion";
+}
+
+// The "(About)" row's button shows the control's about box over windows the user cannot
+// reach while it shows, and gives them back once it is closed.
+TEST_F(OlePropertyWindow, TheAboutRowsButtonShowsTheControlsAboutBox) {
+    HWND frame = GetAncestor(list, GA_ROOT);
+    bool frameEnabledDuringBox = true;
+    Servers().duringAboutBox = [&] { frameEnabledDuringBox = IsWindowEnabled(frame) != FALSE; };
+    std::vector<std::string> boxes;
+    {
+        BoxAnswerer user;
+        ClickRow("(About)");
+        ClickRow("(About)", 0, true);
+        Pump();
+        boxes = user.Texts();
+    }
+    Servers().duringAboutBox = nullptr;
+    char about[64] = "";
+    WideCharToMultiByte(CP_ACP, 0, kAboutText, -1, about, sizeof about, nullptr, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{about});
+    EXPECT_EQ(Servers().aboutBoxes, 1);
+    EXPECT_FALSE(frameEnabledDuringBox) << "the property window waits for the box";
+    EXPECT_TRUE(IsWindowEnabled(frame)) << "and is usable again after it";
+}
+
+// The Font row shows the face of the control's font; its button opens the font dialog on
+// that font, and the control gets what the user changed there and keeps what they left.
+TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheChoice) {
+    // The face the platform gives the control's font object.
+    const std::string face = Read(control, L"Font");
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(Shown("Font"), face);
+    FontDialogUser user;
+    ClickRow("Font", 0, true);
+    Pump();
+    user.Finish();
+    ASSERT_TRUE(user.answered);
+    EXPECT_EQ(user.face, face);
+    // 12 points, as near as the platform's font measures go: its dialog derives the size
+    // it shows from the realised font (Wine's shows 11), and its font objects round a
+    // size to whole pixels. Without the font's height the dialog opened on no size at all.
+    EXPECT_NEAR(atoi(user.size.c_str()), 12, 1) << "the dialog opens on the control's size";
+    EXPECT_NEAR(double(Servers().fontSize), 120000.0, 10000.0) << "the size the user left alone";
+    EXPECT_TRUE(Servers().fontUnderline);
+    EXPECT_EQ(Read(control, L"Font"), face);
+    EXPECT_EQ(Shown("Count"), "5");
+    EXPECT_EQ(Shown("Font"), face);
 }
