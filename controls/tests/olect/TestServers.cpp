@@ -350,7 +350,7 @@ public:
             if (result) return GetFont(result);
             break;
         case DISPID_ABOUTBOX:
-            if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
+            if (put || !(flags & DISPATCH_METHOD)) return VariantClear(&value), DISP_E_MEMBERNOTFOUND;
             ++g_state.aboutBoxes;
             if (g_state.duringAboutBox) g_state.duringAboutBox();
             MessageBoxW(nullptr, kAboutText, L"About", MB_OK);
