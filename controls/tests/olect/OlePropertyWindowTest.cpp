@@ -1,7 +1,8 @@
 // An OLE control's own properties in the engine's property window: listed by name with
 // the values its dispatch interface gives, typed and chosen with real keys, refused values
 // shown with their message, and the values the control's object keeps through a save and
-// a reopen of the form.
+// a reopen of the form; the editors its rows open (its primary verb, its about box, the
+// font dialog) and the editor windows the control hands the property window for them.
 #include <algorithm>
 #include <thread>
 #include "BoxAnswerer.h"
@@ -317,7 +318,7 @@ TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheCh
     EXPECT_EQ(user.face, face);
     // 12 points, as near as the platform's font measures go: its dialog derives the size
     // it shows from the realised font (Wine's shows 11), and its font objects round a
-    // size to whole pixels. Without the font's height the dialog opened on no size at all.
+    // size to whole pixels.
     EXPECT_NEAR(atoi(user.size.c_str()), 12, 1) << "the dialog opens on the control's size";
     EXPECT_NEAR(double(Servers().fontSize), 120000.0, 10000.0) << "the size the user left alone";
     EXPECT_TRUE(Servers().fontUnderline);
