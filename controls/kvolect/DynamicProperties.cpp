@@ -268,7 +268,14 @@ void ReadFont(IDispatch* dispatch, DynamicProperty* entry) {
         SysFreeString(name);
     }
     CY size = {};
-    if (SUCCEEDED(font->get_Size(&size))) entry->fontDialog->iPointSize = INT(size.int64 / 1000);
+    if (SUCCEEDED(font->get_Size(&size))) {
+        entry->fontDialog->iPointSize = INT(size.int64 / 1000);
+        // The dialog opens on the LOGFONT's height, not on iPointSize: without it the size
+        // shows empty and OK hands the control a size the user never chose.
+        HDC screen = GetDC(nullptr);
+        entry->font->lfHeight = -MulDiv(entry->fontDialog->iPointSize, GetDeviceCaps(screen, LOGPIXELSY), 720);
+        ReleaseDC(nullptr, screen);
+    }
     SHORT weight = 0, charset = 0;
     BOOL italic = FALSE, underline = FALSE, strike = FALSE;
     if (SUCCEEDED(font->get_Weight(&weight))) entry->font->lfWeight = weight;

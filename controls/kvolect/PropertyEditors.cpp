@@ -16,6 +16,12 @@ LRESULT CALLBACK EditorProxyProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     }
     if (message == kRunEditor && tenant) tenant->RunPropertyEditor(UINT(GetWindowLongPtrA(window, sizeof(LONG_PTR))));
+    // Whoever ends the window (the property window when its row goes, or the tenant), the
+    // tenant must not keep the handle: the platform hands it out again to other windows.
+    if (message == WM_NCDESTROY && tenant) {
+        SetWindowLongPtrA(window, 0, 0);
+        tenant->ForgetPropertyEditorWindow(window);
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -30,6 +36,10 @@ LRESULT Tenant::GetPropertyEditorWindow(UINT position) {
     if (editorWindow_) DestroyWindow(editorWindow_);
     editorWindow_ = window;
     return reinterpret_cast<LRESULT>(window);
+}
+
+void Tenant::ForgetPropertyEditorWindow(HWND window) {
+    if (editorWindow_ == window) editorWindow_ = nullptr;
 }
 
 void Tenant::RunPropertyEditor(UINT position) {

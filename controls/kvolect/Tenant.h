@@ -77,6 +77,8 @@ public:
     int GetDynamicProperty(UINT position, LPARAM* value);
     int SetDynamicProperty(UINT position, LPARAM value);
     LRESULT GetPropertyEditorWindow(UINT position);
+    // Told by the editor window as it ends, by whatever hand.
+    void ForgetPropertyEditorWindow(HWND window);
     void RunPropertyEditor(UINT position);
     int GetControlTypeRecord(void* record);
     int GetEventRecord(UINT index, void* record, bool withParameters);

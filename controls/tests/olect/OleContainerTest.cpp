@@ -66,7 +66,7 @@ TEST_F(OleContainerTest, ControlPropertiesAreReadAndWrittenByName) {
     EXPECT_EQ(PropertyIndex(control, "When"), -1) << "a date has no engine type";
     int about = PropertyIndex(control, "(About)");
     EXPECT_EQ(PropertyIndex(control, "(Custom)"), about + 1);
-    EXPECT_EQ(about, 27 + 5) << "Caption, Count, Enabled, Locked, Style, then the editors";
+    EXPECT_EQ(about, 27 + 6) << "Caption, Count, Enabled, Locked, Style, Font, then the editors";
 
     HLSTR hello = TRCreateHlstr("Hello", 5);
     EXPECT_EQ(TRSetControlProperty(control, UINT(caption), LPARAM(hello)), 0);

@@ -1,12 +1,119 @@
 // An OLE control's own properties in the engine's property window: listed by name with
 // the values its dispatch interface gives, typed and chosen with real keys, refused values
 // shown with their message, and the values the control's object keeps through a save and
-// a reopen of the form.
+// a reopen of the form; the editors its rows open (its primary verb, its about box, the
+// font dialog) and the editor windows the control hands the property window for them.
 #include <algorithm>
+#include <thread>
+#include "BoxAnswerer.h"
 #include "OleContainerFixture.h"
 #include "PropertyWindowDriver.h"
 
 namespace {
+
+// The DestroyWindow calls a loaded module makes, watched through its import table. A call
+// on a handle that is no longer a window is a fault even when nothing visibly breaks: the
+// platform hands such handles out again, and the call then ends an unrelated window.
+class DestroyWindowWatch {
+public:
+    explicit DestroyWindowWatch(const char* module) : slot_(ImportSlot(GetModuleHandleA(module), "DestroyWindow")) {
+        stale_ = 0;
+        if (slot_) {
+            original_ = *slot_;
+            Write(ULONG_PTR(&Watch));
+        }
+    }
+    ~DestroyWindowWatch() {
+        if (slot_) Write(original_);
+    }
+    bool watching() const { return slot_ != nullptr; }
+    static int staleCalls() { return stale_; }
+
+private:
+    static BOOL WINAPI Watch(HWND window) {
+        if (!IsWindow(window)) ++stale_;
+        return DestroyWindow(window);
+    }
+
+    // The import address entry of a user32 function in a module, found by its name.
+    static ULONG_PTR* ImportSlot(HMODULE module, const char* function) {
+        if (!module) return nullptr;
+        auto* base = reinterpret_cast<BYTE*>(module);
+        auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        if (!directory.VirtualAddress) return nullptr;
+        for (auto* entry = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); entry->Name; ++entry) {
+            if (lstrcmpiA(reinterpret_cast<char*>(base + entry->Name), "user32.dll") != 0 || !entry->OriginalFirstThunk)
+                continue;
+            auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->OriginalFirstThunk);
+            auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+            for (; names->u1.AddressOfData; ++names, ++slots) {
+                if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+                auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+                if (lstrcmpA(reinterpret_cast<char*>(byName->Name), function) == 0)
+                    return reinterpret_cast<ULONG_PTR*>(&slots->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+
+    void Write(ULONG_PTR value) {
+        DWORD protection = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &protection);
+        *slot_ = value;
+        VirtualProtect(slot_, sizeof *slot_, protection, &protection);
+    }
+
+    ULONG_PTR* slot_;
+    ULONG_PTR original_ = 0;
+    static inline int stale_ = 0;
+};
+
+// A person in the font dialog, from a thread of their own: reads the face and size it
+// opened on, checks Underline and presses OK.
+class FontDialogUser {
+public:
+    FontDialogUser() : thread_([this] { Run(); }) {}
+    ~FontDialogUser() { Finish(); }
+    // Once the dialog has ended (or never came).
+    void Finish() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string face, size;
+    bool answered = false;
+
+private:
+    static BOOL CALLBACK IsFontDialog(HWND window, LPARAM found) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window) || !GetDlgItem(window, kFace) ||
+            !GetDlgItem(window, kUnderline))
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    void Run() {
+        while (!stop_) {
+            Sleep(10);
+            HWND dialog = nullptr;
+            EnumWindows(IsFontDialog, LPARAM(&dialog));
+            if (!dialog) continue;
+            face = PropertyWindowDriver::WindowText(GetDlgItem(dialog, kFace));
+            size = PropertyWindowDriver::WindowText(GetDlgItem(dialog, kSize));
+            HWND underline = GetDlgItem(dialog, kUnderline);
+            SendMessageA(underline, BM_SETCHECK, BST_CHECKED, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kUnderline, BN_CLICKED), LPARAM(underline));
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+            answered = true;
+            return;
+        }
+    }
+
+    enum : int { kFace = 1136, kSize = 1138, kUnderline = 1041 };
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class OlePropertyWindow : public OleContainerTest, public PropertyWindowDriver {
 protected:
@@ -52,6 +159,18 @@ protected:
     std::string Shown(const char* row) {
         ClickRow(row);
         return WindowText(edit);
+    }
+
+    // The control editor windows alive on this thread.
+    static int EditorWindows() {
+        int count = 0;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM out) -> BOOL {
+            char name[32] = "";
+            GetClassNameA(window, name, sizeof name);
+            if (lstrcmpiA(name, "KVOLEDUMMY") == 0) ++*reinterpret_cast<int*>(out);
+            return TRUE;
+        }, LPARAM(&count));
+        return count;
     }
 
     HCTL control = nullptr;
@@ -132,22 +251,78 @@ TEST_F(OlePropertyWindow, RefusedValuesShowTheirMessageAndKeepTheText) {
 // the control's editor window the show, and the control runs its primary verb. Another
 // row ends that window.
 TEST_F(OlePropertyWindow, TheCustomRowsButtonRunsTheControlsPrimaryVerb) {
-    auto editors = [] {
-        int count = 0;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM out) -> BOOL {
-            char name[32] = "";
-            GetClassNameA(window, name, sizeof name);
-            if (lstrcmpiA(name, "KVOLEDUMMY") == 0) ++*reinterpret_cast<int*>(out);
-            return TRUE;
-        }, LPARAM(&count));
-        return count;
-    };
-    const int before = editors();
+    const int before = EditorWindows();
     ClickRow("(Custom)");
     ClickRow("(Custom)", 0, true);
     Pump();
     EXPECT_EQ(Servers().lastVerb, OLEIVERB_PRIMARY);
-    EXPECT_EQ(editors(), before + 1);
+    EXPECT_EQ(EditorWindows(), before + 1);
     ClickRow("Count");
-    EXPECT_EQ(editors(), before) << "the editor window ends with its row";
+    EXPECT_EQ(EditorWindows(), before) << "the editor window ends with its row";
+}
+
+// The property window ends the control's editor window when its row goes; the control
+// must then forget that handle, so that neither the next editor window nor the control's
+// deletion ends whatever window holds the handle by then.
+TEST_F(OlePropertyWindow, AClosedEditorWindowIsNeverEndedAgainByTheControl) {
+    DestroyWindowWatch watch("KVOLECT.KVX");
+    ASSERT_TRUE(watch.watching());
+    const int before = EditorWindows();
+    ClickRow("(Custom)");
+    ClickRow("Count");
+    ClickRow("(Custom)");
+    EXPECT_EQ(EditorWindows(), before + 1);
+    EXPECT_EQ(watch.staleCalls(), 0) << "the next editor window";
+    ClickRow("Count");
+    ASSERT_EQ(TRFormDeleteControl(control), 0);
+    control = nullptr;
+    Pump();
+    EXPECT_EQ(watch.staleCalls(), 0) << "the control's deletion";
+}
+
+// The "(About)" row's button shows the control's about box over windows the user cannot
+// reach while it shows, and gives them back once it is closed.
+TEST_F(OlePropertyWindow, TheAboutRowsButtonShowsTheControlsAboutBox) {
+    HWND frame = GetAncestor(list, GA_ROOT);
+    bool frameEnabledDuringBox = true;
+    Servers().duringAboutBox = [&] { frameEnabledDuringBox = IsWindowEnabled(frame) != FALSE; };
+    std::vector<std::string> boxes;
+    {
+        BoxAnswerer user;
+        ClickRow("(About)");
+        ClickRow("(About)", 0, true);
+        Pump();
+        boxes = user.Texts();
+    }
+    Servers().duringAboutBox = nullptr;
+    char about[64] = "";
+    WideCharToMultiByte(CP_ACP, 0, kAboutText, -1, about, sizeof about, nullptr, nullptr);
+    EXPECT_EQ(boxes, std::vector<std::string>{about});
+    EXPECT_EQ(Servers().aboutBoxes, 1);
+    EXPECT_FALSE(frameEnabledDuringBox) << "the property window waits for the box";
+    EXPECT_TRUE(IsWindowEnabled(frame)) << "and is usable again after it";
+}
+
+// The Font row shows the face of the control's font; its button opens the font dialog on
+// that font, and the control gets what the user changed there and keeps what they left.
+TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheChoice) {
+    // The face the platform gives the control's font object.
+    const std::string face = Read(control, L"Font");
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(Shown("Font"), face);
+    FontDialogUser user;
+    ClickRow("Font", 0, true);
+    Pump();
+    user.Finish();
+    ASSERT_TRUE(user.answered);
+    EXPECT_EQ(user.face, face);
+    // 12 points, as near as the platform's font measures go: its dialog derives the size
+    // it shows from the realised font (Wine's shows 11), and its font objects round a
+    // size to whole pixels.
+    EXPECT_NEAR(atoi(user.size.c_str()), 12, 1) << "the dialog opens on the control's size";
+    EXPECT_NEAR(double(Servers().fontSize), 120000.0, 10000.0) << "the size the user left alone";
+    EXPECT_TRUE(Servers().fontUnderline);
+    EXPECT_EQ(Read(control, L"Font"), face);
+    EXPECT_EQ(Shown("Count"), "5");
+    EXPECT_EQ(Shown("Font"), face);
 }

@@ -319,6 +319,7 @@ public:
         if (put) {
             if (!parameters || parameters->cArgs != 1) return DISP_E_BADPARAMCOUNT;
             if (member == kLockedId || (member == kStyleId && g_state.styleRefused)) return DISP_E_EXCEPTION;
+            if (member == kFontId) return PutFont(parameters->rgvarg[0]);
             VARTYPE wanted = member == kCaptionId ? VT_BSTR : member == kEnabledId ? VT_BOOL : VT_I4;
             if (FAILED(VariantChangeType(&value, &parameters->rgvarg[0], 0, wanted))) return DISP_E_TYPEMISMATCH;
         }
@@ -344,6 +345,15 @@ public:
             break;
         case kWhenId:
             if (result) V_VT(result) = VT_DATE, V_DATE(result) = 40000.0;
+            break;
+        case kFontId:
+            if (result) return GetFont(result);
+            break;
+        case DISPID_ABOUTBOX:
+            if (put || !(flags & DISPATCH_METHOD)) return VariantClear(&value), DISP_E_MEMBERNOTFOUND;
+            ++g_state.aboutBoxes;
+            if (g_state.duringAboutBox) g_state.duringAboutBox();
+            MessageBoxW(nullptr, kAboutText, L"About", MB_OK);
             break;
         default: VariantClear(&value); return DISP_E_MEMBERNOTFOUND;
         }
@@ -384,6 +394,38 @@ public:
 
 private:
     const CLSID& Class() const { return control_ ? kControlClass : kDocumentClass; }
+
+    // The Font property: a new font object of the kept description on each read; a font
+    // object put is read into that description.
+    static HRESULT GetFont(VARIANT* result) {
+        FONTDESC description = {};
+        description.cbSizeofstruct = sizeof(FONTDESC);
+        description.lpstrName = const_cast<LPOLESTR>(g_state.fontName.c_str());
+        description.cySize.int64 = g_state.fontSize;
+        description.sWeight = FW_NORMAL;
+        description.fUnderline = g_state.fontUnderline;
+        IDispatch* font = nullptr;
+        HRESULT made = OleCreateFontIndirect(&description, IID_IFontDisp, reinterpret_cast<void**>(&font));
+        if (FAILED(made)) return made;
+        V_VT(result) = VT_DISPATCH;
+        V_DISPATCH(result) = font;
+        return S_OK;
+    }
+    static HRESULT PutFont(const VARIANT& value) {
+        IFont* font = nullptr;
+        if (V_VT(&value) != VT_DISPATCH || !V_DISPATCH(&value) ||
+            FAILED(V_DISPATCH(&value)->QueryInterface(IID_IFont, reinterpret_cast<void**>(&font))))
+            return DISP_E_TYPEMISMATCH;
+        BSTR name = nullptr;
+        CY size = {};
+        BOOL underline = FALSE;
+        if (SUCCEEDED(font->get_Name(&name))) g_state.fontName = name ? name : L"";
+        if (SUCCEEDED(font->get_Size(&size))) g_state.fontSize = size.int64;
+        if (SUCCEEDED(font->get_Underline(&underline))) g_state.fontUnderline = underline != 0;
+        SysFreeString(name);
+        font->Release();
+        return S_OK;
+    }
 
     HRESULT ActivateInPlace(bool uiActivate) {
         if (!g_state.inPlaceActive) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ inline const char kDocumentName[] = "Elvane Test Document";
 inline const char kControlName[] = "Elvane Test Control";
 inline const char kDocumentProgId[] = "ElvaneTest.Document";
 inline const char kControlProgId[] = "ElvaneTest.Control";
+// The text of the control's about box.
+inline const wchar_t kAboutText[] = L"Elvane Test Control 1.0";
 // The document class's DefaultIcon: an icon of a library every prefix has.
 inline const char kDocumentIconFile[] = "C:\\windows\\system32\\shell32.dll";
 inline const int kDocumentIconIndex = 3;
@@ -47,6 +50,12 @@ struct ServerState {
     LONG style = 0;                            // a TestStyle constant: 0, 1 or 4
     bool styleRefused = false;                 // the control refuses a new Style
     VARIANT_BOOL enabled = VARIANT_TRUE;
+    // The control's Font, as the font object last put held it (a new object on each read).
+    std::wstring fontName = L"Tahoma";
+    LONGLONG fontSize = 120000;                // points x 10000, as CURRENCY
+    bool fontUnderline = false;
+    int aboutBoxes = 0;                        // the control's about box was shown
+    std::function<void()> duringAboutBox;      // called while the about box shows
     std::wstring hostObjectName;               // as the container named the last object
     LONG lastVerb = 0x7FFF;
     int liveObjects = 0;

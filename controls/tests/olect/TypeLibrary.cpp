@@ -23,6 +23,36 @@ void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* 
     info->SetVarName(index, const_cast<LPOLESTR>(name));
 }
 
+// A property holding a font object, declared as controls declare it: a pointer to the type
+// named IFontDisp. A type library built in memory does not resolve a reference into the
+// standard OLE library (it answers that library's first type), so the library names an
+// alias of its own, which is all the property list goes by.
+void AddFontProperty(ICreateTypeLib2* library, ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name) {
+    ICreateTypeInfo* alias = nullptr;
+    if (FAILED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IFontDisp"), TKIND_ALIAS, &alias))) return;
+    TYPEDESC dispatch = {};
+    dispatch.vt = VT_DISPATCH;
+    alias->SetTypeDescAlias(&dispatch);
+    alias->LayOut();
+    ITypeInfo* font = nullptr;
+    HREFTYPE fontReference = 0;
+    if (SUCCEEDED(alias->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&font))) &&
+        SUCCEEDED(info->AddRefTypeInfo(font, &fontReference))) {
+        TYPEDESC pointee = {};
+        pointee.vt = VT_USERDEFINED;
+        pointee.hreftype = fontReference;
+        VARDESC variable = {};
+        variable.memid = id;
+        variable.varkind = VAR_DISPATCH;
+        variable.elemdescVar.tdesc.vt = VT_PTR;
+        variable.elemdescVar.tdesc.lptdesc = &pointee;
+        info->AddVarDesc(index, &variable);
+        info->SetVarName(index, const_cast<LPOLESTR>(name));
+    }
+    if (font) font->Release();
+    alias->Release();
+}
+
 bool Build() {
     ICreateTypeLib2* library = nullptr;
     // Never saved, but named per process all the same: the test programs run side by side.
@@ -75,6 +105,7 @@ bool Build() {
     AddProperty(dispatch, 6, kStyleId, L"Style", VT_USERDEFINED, 0, styleReference);
     styleInfo->Release();
     style->Release();
+    AddFontProperty(library, dispatch, 7, kFontId, L"Font");
 
     ICreateTypeInfo* events = nullptr;
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"_TestControlEvents"), TKIND_DISPATCH, &events);

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-enum : MEMBERID { kCaptionId = 1, kCountId = 2, kEnabledId = 3, kSecretId = 4, kWhenId = 5, kLockedId = 6, kStyleId = 7,
+enum : MEMBERID { kCaptionId = 1, kCountId = 2, kEnabledId = 3, kSecretId = 4, kWhenId = 5, kLockedId = 6, kStyleId = 7, kFontId = 8,
                   kClickedId = 1 };
 
 // {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0012}
