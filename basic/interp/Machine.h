@@ -104,8 +104,9 @@ void GrowFrameSeals(zelThread* t);
 // the end of the seals, not by counting them: every call and return asks, and the count
 // of 40-byte seals is a division.
 [[gnu::always_inline]] inline zelThread::FrameSeal* SealAt(zelThread* t, uint16_t depth) {
-    zelThread::FrameSeal* seal = t->frameSeals.data() + depth - 1;
-    return depth != 0 && seal < std::to_address(t->frameSeals.end()) ? seal : nullptr;
+    if (depth == 0) return nullptr;
+    zelThread::FrameSeal* seal = t->frameSeals.data() + (depth - 1);
+    return seal < std::to_address(t->frameSeals.end()) ? seal : nullptr;
 }
 [[gnu::always_inline]] inline const zelThread::FrameSeal* SealAt(const zelThread* t, uint16_t depth) {
     return SealAt(const_cast<zelThread*>(t), depth);
@@ -140,10 +141,6 @@ void GrowFrameSeals(zelThread* t);
                        (Get<uint64_t>(fp + frame::kEvalBase + 8) ^ seal->header[1]) |
                        (Get<uint64_t>(fp + frame::kEvalBase + 16) ^ seal->header[2]);
     return differs == 0;
-}
-// The same test without putting anything back, for the frame `depth` deep.
-[[gnu::always_inline]] inline bool FrameSealMatches(const zelThread* t, const uint8_t* fp, uint16_t depth) {
-    return FrameMatchesSeal(fp, SealAt(t, depth));
 }
 // True when the record and header of the frame at `fp`, `depth` deep, are as the machine
 // built them; otherwise they are put back and false is answered (the run then fails with
