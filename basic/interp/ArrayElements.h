@@ -65,6 +65,22 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
 [[gnu::always_inline, gnu::flatten]] inline uint8_t* OneDimensionElement(zelThread* t, const ZEL_ARRAY_DESCR& d, int32_t index, uint16_t* elementSize) {
     constexpr uint32_t kHead = kArrayHeader + 4;   // the header and one pair of bounds
     uint8_t* block = PtrOf(d.block);
+    // The heap array last found clear: while no heap block or chunk has been laid out anew
+    // since, its header and its elements are where they were found, in the heap chunk and
+    // clear of the heap's records, so no region is checked again. What code could have
+    // written since is read and checked as always: the header's shape and bounds and the
+    // descriptor's count.
+    const zelThread::ClearElements& clear = t->clearElements;
+    if (clear.block == reinterpret_cast<uintptr_t>(block) && block && clear.layout == engine::HeapLayoutChanges()) {
+        auto* header = reinterpret_cast<ArrayBlock*>(block);
+        const int16_t* bounds = BoundsOf(header);
+        uint32_t element = uint32_t(index - bounds[0]);
+        if (header->dimensions == 1 && header->elementSize == clear.size && index <= bounds[1] && element < d.count &&
+            d.count <= clear.count) {
+            *elementSize = clear.size;
+            return block + kHead + size_t(element) * clear.size;
+        }
+    }
     uintptr_t end;
     bool inHeap = false;
     if (block >= t->stackBase && block + kHead <= t->stackLimit) end = reinterpret_cast<uintptr_t>(t->stackLimit);
@@ -80,7 +96,6 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     // A descriptor the code forged may count elements past its block: the array's elements
     // are checked once while the heap's blocks stay as they are, else each element.
     if (inHeap) {
-        const zelThread::ClearElements& clear = t->clearElements;
         bool known = clear.block == reinterpret_cast<uintptr_t>(block) && d.count <= clear.count &&
                      size == clear.size && clear.layout == engine::HeapLayoutChanges();
         if (!known && !CheckArrayElementsClear(t, block, d.count, size, end) &&

@@ -161,10 +161,10 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
 void GrowFrameSeals(zelThread* t) { t->frameSeals.resize(t->depth + 64u); }
 
 bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth) {
-    if (FrameSealMatches(t, fp, depth)) return true;
-    const zelThread::FrameSeal& seal = t->frameSeals[depth - 1];
-    memcpy(fp + frame::kCallRecord, seal.record, sizeof seal.record);
-    memcpy(fp + frame::kEvalBase, seal.header, sizeof seal.header);
+    const zelThread::FrameSeal* seal = SealAt(t, depth);
+    if (FrameMatchesSeal(fp, seal)) return true;
+    memcpy(fp + frame::kCallRecord, seal->record, sizeof seal->record);
+    memcpy(fp + frame::kEvalBase, seal->header, sizeof seal->header);
     return false;
 }
 

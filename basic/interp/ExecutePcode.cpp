@@ -28,7 +28,9 @@ constexpr int16_t kErrTypeMismatch = 13;
 constexpr int16_t kErrIllegalCall = 5;
 constexpr int16_t kErrIllegalNull = 94;
 
-bool Finite(double v) { return std::isfinite(v); }
+// Magnitude against the largest finite value: false for infinities and NaN alike, in two
+// instructions where isfinite took a classification.
+bool Finite(double v) { return std::fabs(v) <= std::numeric_limits<double>::max(); }
 
 // Result of a floating-point operation whose operands were finite: an infinity or a NaN
 // is the Overflow the processor would have trapped.

@@ -6,22 +6,31 @@
 // to those routines. The thread's sp, fp and pc are written back on success.
 #pragma once
 #include <bit>
+#include <memory>
 #include "FrameStatements.h"
 #include "Machine.h"
+
+// The frame shape of procedure `proc` of module `m`, or null. Found by comparing with the
+// end of the shapes rather than by counting them (a division by the record's size), as
+// every call and return asks.
+[[gnu::always_inline]] inline const LoadedModule::FrameShape* ShapeAt(const LoadedModule* m, uint16_t proc) {
+    const LoadedModule::FrameShape* shape = m->frameShapes.data() + proc;
+    return shape < std::to_address(m->frameShapes.end()) ? shape : nullptr;
+}
 
 // The frame shape of the procedure the thread runs, or null. The dispatch loop keeps it
 // beside sp, fp and pc: the two below change it with the frame.
 inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
-    const LoadedModule* m = t->moduleRecord;
-    return m && t->procedure < m->frameShapes.size() ? &m->frameShapes[t->procedure] : nullptr;
+    return t->moduleRecord ? ShapeAt(t->moduleRecord, t->procedure) : nullptr;
 }
 
 // CALL_B / CALL_W of procedure `proc`; pc is past the call's operand.
 [[gnu::always_inline]] inline bool EnterLeanFrame(zelThread* t, uint16_t proc, const LoadedModule::FrameShape*& shape,
                                                   uint8_t*& sp, uint8_t*& fp, const uint8_t*& pc) {
     LoadedModule* m = t->moduleRecord;
-    if (proc >= m->frameShapes.size()) return false;
-    const LoadedModule::FrameShape& e = m->frameShapes[proc];
+    const LoadedModule::FrameShape* found = ShapeAt(m, proc);
+    if (!found) return false;
+    const LoadedModule::FrameShape& e = *found;
     if (!(e.checked & kCodeLeanFrame) || t->pendingLockTable) return false;
     const uint8_t* code = e.code;
     uint8_t* record = sp;
@@ -75,23 +84,25 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
                                                   const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
                                                   const uint8_t*& pc) {
     if (t->depth < 2 || !shape || !(shape->checked & kCodeLeanFrame)) return false;
-    // A record or header that code wrote to goes the full way, which puts it back.
-    if (!FrameSealMatches(t, fp, t->depth)) return false;
+    // A record or header that code wrote to goes the full way, which puts it back. The
+    // caller's seal lies just below this frame's.
+    const zelThread::FrameSeal* seal = SealAt(t, t->depth);
+    if (!FrameMatchesSeal(fp, seal)) return false;
     LoadedModule* m = t->moduleRecord;
-    const std::vector<LoadedModule::FrameShape>& shapes = m->frameShapes;
     if (Get<uint32_t>(fp + frame::kLockTable) || Get<uint16_t>(fp + frame::kDescrSlots) || !t->savedCommands.empty())
         return false;
     if (temporaries && Get<uint32_t>(temporaries) != 0) return false;
     uint16_t callerProc = Get<uint16_t>(fp + frame::kCallerProc);
     uint16_t returnOffset = Get<uint16_t>(fp + frame::kReturnOffset);
     // A caller of the same module and object: the record's first word holds both.
-    if (Get<uint64_t>(fp + frame::kCallerObject) != (t->objectData | uint64_t(m->handle) << 32) ||
-        callerProc >= shapes.size() || !shapes[callerProc].checked || returnOffset > shapes[callerProc].codeSize)
+    const LoadedModule::FrameShape* callerShape = ShapeAt(m, callerProc);
+    if (Get<uint64_t>(fp + frame::kCallerObject) != (t->objectData | uint64_t(m->handle) << 32) || !callerShape ||
+        !callerShape->checked || returnOffset > callerShape->codeSize)
         return false;
     // Code can write its own frame record: the caller's frame must lie below this one.
     uint8_t* caller = PtrOf(Get<uint32_t>(fp + frame::kPrevFrame));
     if (caller < t->stackBase + frame::kHeader + frame::kRecord || caller >= fp) return false;
-    if (!FrameSealMatches(t, caller, t->depth - 1)) return false;
+    if (!FrameMatchesSeal(caller, seal ? seal - 1 : SealAt(t, t->depth - 1))) return false;
     EndFrameStatements(t);
     if (m->busy) m->busy--;
     t->line = Get<uint16_t>(fp + frame::kCallerLine);
@@ -100,7 +111,7 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
     t->fp = fp = caller;
     t->statementOffset = Get<uint16_t>(caller + frame::kStatement);
     t->procedure = callerProc;
-    shape = &shapes[callerProc];
+    shape = callerShape;
     t->codeBase = shape->code;
     t->codeSize = shape->codeSize;
     t->pc = pc = t->codeBase + returnOffset;

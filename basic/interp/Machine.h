@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include "BasicThread.h"
 #include "EngineHeap.h"
 #include "ModuleTable.h"
@@ -99,15 +100,29 @@ int16_t EnterFrameAt(zelThread* t);
 // The machine's copy of the call record and header of the frame at the thread's current
 // depth, in the frame's whole words (two of the record, three of the header).
 void GrowFrameSeals(zelThread* t);
+// The seal of the frame `depth` deep, or null when there is none. Found by comparing with
+// the end of the seals, not by counting them: every call and return asks, and the count
+// of 40-byte seals is a division.
+[[gnu::always_inline]] inline zelThread::FrameSeal* SealAt(zelThread* t, uint16_t depth) {
+    if (depth == 0) return nullptr;
+    zelThread::FrameSeal* seal = t->frameSeals.data() + (depth - 1);
+    return seal < std::to_address(t->frameSeals.end()) ? seal : nullptr;
+}
+[[gnu::always_inline]] inline const zelThread::FrameSeal* SealAt(const zelThread* t, uint16_t depth) {
+    return SealAt(const_cast<zelThread*>(t), depth);
+}
 [[gnu::always_inline]] inline void SealFrameWords(zelThread* t, uint64_t record0, uint64_t record1, uint64_t header0,
                                                   uint64_t header1, uint64_t header2) {
-    if (t->depth > t->frameSeals.size()) [[unlikely]] GrowFrameSeals(t);
-    zelThread::FrameSeal& seal = t->frameSeals[t->depth - 1];
-    seal.record[0] = record0;
-    seal.record[1] = record1;
-    seal.header[0] = header0;
-    seal.header[1] = header1;
-    seal.header[2] = header2;
+    zelThread::FrameSeal* seal = SealAt(t, t->depth);
+    if (!seal) [[unlikely]] {
+        GrowFrameSeals(t);
+        seal = SealAt(t, t->depth);
+    }
+    seal->record[0] = record0;
+    seal->record[1] = record1;
+    seal->header[0] = header0;
+    seal->header[1] = header1;
+    seal->header[2] = header2;
 }
 // Records the call record and header of the frame at fp (the thread's current depth)
 // as the machine built them.
@@ -116,16 +131,15 @@ void GrowFrameSeals(zelThread* t);
                    Get<uint64_t>(fp + frame::kEvalBase), Get<uint64_t>(fp + frame::kEvalBase + 8),
                    Get<uint64_t>(fp + frame::kEvalBase + 16));
 }
-// The same test without putting anything back: the five words are compared together,
-// with one branch, since every return asks it of its frame and its caller's.
-[[gnu::always_inline]] inline bool FrameSealMatches(const zelThread* t, const uint8_t* fp, uint16_t depth) {
-    if (depth == 0 || depth > t->frameSeals.size()) return true;
-    const zelThread::FrameSeal& seal = t->frameSeals[depth - 1];
-    uint64_t differs = (Get<uint64_t>(fp + frame::kCallRecord) ^ seal.record[0]) |
-                       (Get<uint64_t>(fp + frame::kCallRecord + 8) ^ seal.record[1]) |
-                       (Get<uint64_t>(fp + frame::kEvalBase) ^ seal.header[0]) |
-                       (Get<uint64_t>(fp + frame::kEvalBase + 8) ^ seal.header[1]) |
-                       (Get<uint64_t>(fp + frame::kEvalBase + 16) ^ seal.header[2]);
+// The frame at fp against a seal (none: nothing to compare): the five words are compared
+// together, with one branch, since every return asks it of its frame and its caller's.
+[[gnu::always_inline]] inline bool FrameMatchesSeal(const uint8_t* fp, const zelThread::FrameSeal* seal) {
+    if (!seal) return true;
+    uint64_t differs = (Get<uint64_t>(fp + frame::kCallRecord) ^ seal->record[0]) |
+                       (Get<uint64_t>(fp + frame::kCallRecord + 8) ^ seal->record[1]) |
+                       (Get<uint64_t>(fp + frame::kEvalBase) ^ seal->header[0]) |
+                       (Get<uint64_t>(fp + frame::kEvalBase + 8) ^ seal->header[1]) |
+                       (Get<uint64_t>(fp + frame::kEvalBase + 16) ^ seal->header[2]);
     return differs == 0;
 }
 // True when the record and header of the frame at `fp`, `depth` deep, are as the machine
@@ -134,8 +148,8 @@ void GrowFrameSeals(zelThread* t);
 bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth);
 // The end of the current frame's data, from the machine's own record of it.
 inline uint8_t* SealedEvalBase(const zelThread* t) {
-    if (t->depth == 0 || t->depth > t->frameSeals.size()) return t->stackBase;
-    return PtrOf(static_cast<uint32_t>(t->frameSeals[t->depth - 1].header[0]));
+    const zelThread::FrameSeal* seal = SealAt(t, t->depth);
+    return seal ? PtrOf(static_cast<uint32_t>(seal->header[0])) : t->stackBase;
 }
 // Leaves the current frame; *last is set when it was the run's outermost frame.
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last);

@@ -247,6 +247,7 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     for (ZelAddr cur = h->firstChunk; cur && cur != owner.chunk; cur = ChunkAt(cur)->next) prev = cur;
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
     engine::g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
+    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
     if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
     else engine::FreeRegion(c);
 }
@@ -322,6 +323,7 @@ void DestroyHeap(ZelAddr heap) {
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
     engine::g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
+    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
     while (chunk) {
         ZelAddr next = ChunkAt(chunk)->next;
         engine::FreeRegion(ChunkAt(chunk));

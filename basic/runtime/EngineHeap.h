@@ -71,8 +71,9 @@ bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range);
 // every checked heap address of the machine asks for it.
 extern std::atomic<uint32_t> g_chunkReleases;
 inline uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
-// How many times any heap's blocks were laid out anew (a block allocated, split or freed);
-// a range found clear of the heap's own records stays clear while this stays the same.
+// How many times any heap's blocks were laid out anew (a block allocated, split or freed,
+// a chunk released); a range found clear of the heap's own records stays clear, and in
+// memory of a chunk still held, while this stays the same.
 extern std::atomic<uint32_t> g_heapLayoutChanges;
 inline uint32_t HeapLayoutChanges() { return g_heapLayoutChanges.load(std::memory_order_acquire); }
 inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t size) {
