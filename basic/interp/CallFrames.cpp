@@ -190,6 +190,9 @@ void ReleaseTemporaries(zelThread* t) {
 }
 
 int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
+    // The list is found through the header, and the entry is written where it points: code
+    // that wrote there has it put back, and the statement fails before anything is written.
+    if (!FrameSealHolds(t, t->fp, t->depth)) return kErrBadAddress;   // the caller still owns the value
     uint16_t bytes = Get<uint16_t>(t->fp + frame::kTempBytes);
     uint8_t* list = TemporariesList(t->fp);
     uint32_t count = list ? Get<uint32_t>(list) : 0;

@@ -20,10 +20,17 @@ uint16_t FirstLine(zelThread* t) {
 }
 
 // The frame whose handler takes a trappable error, walking from the current frame
-// towards the first; null when none will.
-uint8_t* FindErrorHandlerFrame(zelThread* t) {
+// towards the first; null when none will, with *written set when a frame on the way
+// had been written by the code (it is put back).
+uint8_t* FindErrorHandlerFrame(zelThread* t, bool* written) {
+    // Each link is followed only from a frame whose record and header are as the machine
+    // built them: a frame the code wrote is put back and ends the search.
     uint8_t* fp = t->fp;
-    for (uint16_t i = 0; i < t->depth && fp; ++i) {
+    for (uint16_t depth = t->depth; depth > 0 && fp; --depth) {
+        if (!FrameSealHolds(t, fp, depth)) {
+            *written = true;
+            return nullptr;
+        }
         uint16_t handler = Get<uint16_t>(fp + frame::kHandler);
         if (handler == frame::kResumeNext) return fp;
         if (handler != frame::kNoHandler && Get<uint16_t>(fp + frame::kHandlerActive) == 0) return fp;
@@ -129,7 +136,10 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     t->raised = 0;
     uint8_t* handlerFrame = nullptr;
     if (t->trappable && e > 0) {
-        handlerFrame = FindErrorHandlerFrame(t);
+        bool written = false;
+        handlerFrame = FindErrorHandlerFrame(t, &written);
+        // No handler takes the error of a run whose frames the code wrote: it ends with 51.
+        if (written) e = kErrBadAddress;
         while (handlerFrame && t->fp != handlerFrame) {
             bool last = false;
             if (LeaveCallFrame(t, true, &last) != 0 || last) return kErrCannotReloadCode;

@@ -449,6 +449,57 @@ TEST_F(InterpreterTest, AFrameRecordTheCodeOverwroteEndsTheRunWithItsError) {
     }
 }
 
+TEST_F(InterpreterTest, AFrameHeaderWrittenInTheStatementIsNotUsedByTheMachine) {
+    // The code points its frame's end of data at the module's data and, in the same
+    // statement, makes a String copy the frame's temporaries list must hold; or it points
+    // its link to the caller at itself and raises an error the caller would handle. The
+    // machine neither writes the entry where the code chose nor follows the link: the run
+    // ends with error 51 and the module's data stays as it was.
+    image::ModuleImage m;
+    m.moduleStorageSize = 16;
+    m.constantData = {3, 0, 'a', 'b', 'c'};
+    auto writeOwnFrame = [](Code& c, int8_t offset) {   // stores the value on the stack at fp + offset
+        c.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(offset).Op(OPC_ADD_L).Op(OPC_STORE4);
+    };
+    Code temporary;   // the list (12 bytes under the end of data) lands on the module data
+    temporary.Enter(0, 24, 0, 12).Statement(0).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHI4).L(12).Op(OPC_ADD_L);
+    writeOwnFrame(temporary, -24);
+    temporary.Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_PUSHI4).L(8 | 0x4000).Op(OPC_CVT_BYREF_V).W(0);
+    temporary.Op(OPC_POP_V).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Temporary", temporary);
+    Code peek;        // r = the module data's three first Longs, or-ed
+    peek.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_MD4_B).B(0).Op(OPC_PUSH_MD4_B).B(4).Op(OPC_OR_L);
+    peek.Op(OPC_PUSH_MD4_B).B(8).Op(OPC_OR_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Peek", peek, {kLong});
+    Code handles;     // On Error GoTo h: Raises: Exit; h: r = 5: Resume Next
+    handles.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("h", 0).Statement(1).Op(OPC_CALL_B).B(3);
+    handles.Statement(2).Leave();
+    handles.Label("h").Statement(3).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52).Op(OPC_RESUME_NEXT);
+    pasm::AddProcedure(&m, "Handles", handles, {kInt});
+    Code raises;      // its link to the caller points at itself, then Error 5
+    raises.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHA_LOC_B).SB(0);
+    writeOwnFrame(raises, -16);
+    raises.Op(OPC_PUSHI_5).Op(OPC_ERROR).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Raises", raises);
+    uint32_t module = Load("written.zex", m);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 51) << "the temporary";
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    int32_t data = -1;
+    uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, peekArgs), 0);
+    EXPECT_EQ(data, 0) << "no list entry reached the module data";
+
+    int16_t r = 0;
+    uintptr_t handlerArgs[] = {reinterpret_cast<uintptr_t>(&r)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 2, handlerArgs), -1003);
+    EXPECT_EQ(ErrorInfo().code, 51) << "the handler search";
+    EXPECT_EQ(r, 0) << "no handler takes the error";
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ThreadInfo().depth, 0);
+}
+
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
 // returns the library's Twice(21), checked against `crc`.
 image::ModuleImage TwiceLibrary() {
