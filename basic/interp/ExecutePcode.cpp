@@ -1289,8 +1289,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_MUL_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_mul_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
             sp -= 4; LONG_RESULT(r, 8); }
-        FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r = 0;
-            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); sp -= 4; LONG_RESULT(r, 8); }
+        FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t k = AT_L(2);
+            if (k == 0) RAISE(kErrDivisionByZero);
+            int32_t r = t->modReciprocals.Modulo(Get<int32_t>(sp - 4), k); sp -= 4; LONG_RESULT(r, 8); }
         FUSED(FUSED_UNLESS_LT_CONST_L) UNLESS_CONST_L(<)
         FUSED(FUSED_UNLESS_GT_CONST_L) UNLESS_CONST_L(>)
         FUSED(FUSED_UNLESS_LE_CONST_L) UNLESS_CONST_L(<=)
@@ -1362,7 +1363,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                 if (next == FUSED_MOD_CONST_L) {
                     int32_t k = Get<int32_t>(pc + 2);
                     if (k == 0) break;
-                    longValue = k == -1 ? 0 : longValue % k;
+                    longValue = t->modReciprocals.Modulo(longValue, k);
                 } else if (next == FUSED_MUL_CONST_L) {
                     if (__builtin_mul_overflow(longValue, Get<int32_t>(pc + 2), &r)) break;
                     longValue = r;
