@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 #include <cstdint>
-#include "ConstantDivisors.h"
 #include "Context.h"
 #include "EngineHeap.h"
 #include "EngineObjects.h"
@@ -197,7 +196,6 @@ public:
         uint16_t size = 0;
         uint32_t layout = 0;
     } clearElements;
-    LongModuloReciprocals modReciprocals;   // the Long Mod of a constant divisor
 
     ThreadErrorRecord error;
     BuiltinThreadState* builtinState = nullptr;   // what Err, Erl, Rnd and Print keep per thread

@@ -1289,9 +1289,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_MUL_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_mul_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
             sp -= 4; LONG_RESULT(r, 8); }
-        FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t k = AT_L(2);
-            if (k == 0) RAISE(kErrDivisionByZero);
-            int32_t r = t->modReciprocals.Modulo(Get<int32_t>(sp - 4), k); sp -= 4; LONG_RESULT(r, 8); }
+        FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r = 0;
+            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); sp -= 4; LONG_RESULT(r, 8); }
         FUSED(FUSED_UNLESS_LT_CONST_L) UNLESS_CONST_L(<)
         FUSED(FUSED_UNLESS_GT_CONST_L) UNLESS_CONST_L(>)
         FUSED(FUSED_UNLESS_LE_CONST_L) UNLESS_CONST_L(<=)
@@ -1359,11 +1358,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             UNCHECKED_STACK;
             for (;;) {
                 uint16_t next = Get<uint16_t>(pc);
+                if (uint16_t(next - FUSED_ADD_CONST_L) > FUSED_INDEX_LOC_BY_LOC4 - FUSED_ADD_CONST_L) {
+                    PUSH32(longValue);
+                    NEXT;
+                }
                 int32_t r;
                 if (next == FUSED_MOD_CONST_L) {
-                    int32_t k = Get<int32_t>(pc + 2);
-                    if (k == 0) break;
-                    longValue = t->modReciprocals.Modulo(longValue, k);
+                    if (IntModulo(longValue, Get<int32_t>(pc + 2), &r)) break;
+                    longValue = r;
                 } else if (next == FUSED_MUL_CONST_L) {
                     if (__builtin_mul_overflow(longValue, Get<int32_t>(pc + 2), &r)) break;
                     longValue = r;
