@@ -345,12 +345,35 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // The Long result `value` of the run at `at`, `length` bytes, not pushed: it stays in a
 // register for the runs that mostly follow (long_result).
 #define LONG_RESULT(value, length) do { longValue = (value); pc = at + (length); goto long_result; } while (0)
+// The 4-byte element that the index run at `run` (FUSED_INDEX_LOC_BY_LOC4: the Long
+// local's offset at +2, the array's at +8) names by the quick way, or null: a subscript that
+// does not fit an Integer, another element size, and whatever OneDimensionElement leaves to
+// the general way. The index run's own handler then answers, checks and raises as always.
+#define QUICK_ELEMENT4(run) ({ const uint8_t* r_ = (run); int32_t v_ = Get<int32_t>(fp + Get<int16_t>(r_ + 2)); \
+        uint16_t s_ = 0; uint8_t* e_ = v_ >= INT16_MIN && v_ <= INT16_MAX \
+            ? OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(r_ + 8)), v_, &s_) : nullptr; \
+        s_ == 4 ? e_ : nullptr; })
+// The words after an accumulator's push at `at` (4 bytes): the index run, the element's
+// load (DEREF4) and `run`, the add-and-store into the accumulator.
+#define ACCUMULATES(run) (Get<uint16_t>(at + 4) == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(at + 16) == OPC_DEREF4 && \
+        Get<uint16_t>(at + 18) == (run))
 // On to the plain handler of the instruction `length` bytes after `at`.
 #define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
 // A For loop's counter, by the address its slot holds: mostly a local or an argument in
 // the stack, recognised inline; anything else through the general check (a call).
 #define COUNTER(a, n) ({ uint32_t a_ = (a); uint8_t* c_ = PtrOf(a_); \
         if (c_ < floor || c_ + (n) > limit) { c_ = PTR(a_, (n)); } c_; })
+// FOR_NEXT_I or FOR_NEXT_L: the counter of type T stepped, then on to the loop's start
+// or past it.
+#define FOR_STEP(T) { UNCHECKED_STACK; uint32_t counter = Get<uint32_t>(LOC(OPSW(0), 4)); \
+        if (counter == 0) { pc += 10; NEXT; } \
+        T step = Get<T>(LOC(OPSW(4), sizeof(T))), lim = Get<T>(LOC(OPSW(2), sizeof(T))); \
+        uint8_t* c = COUNTER(counter, sizeof(T)); \
+        T value; \
+        if (__builtin_add_overflow(Get<T>(c), step, &value)) { pc += 10; RAISE(kErrOverflow); } \
+        Put<T>(c, value); \
+        pc += 10 + (LoopContinues(value, lim, step) ? OPSW(8) : 0); \
+        NEXT; }
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
 #define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
         t->line = Get<uint16_t>(at + 2); if (t->error.fromCallback) t->error.fromCallback = 0; } while (0)
@@ -1144,30 +1167,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         }
         // The Integer and Long steps, the loops most code runs, each in a handler of its own
         // with the counter found in the stack inline (COUNTER).
-        FAST(FOR_NEXT_L) {
-            UNCHECKED_STACK;
-            uint32_t counter = Get<uint32_t>(LOC(OPSW(0), 4));
-            if (counter == 0) { pc += 10; NEXT; }
-            int32_t step = Get<int32_t>(LOC(OPSW(4), 4)), lim = Get<int32_t>(LOC(OPSW(2), 4));
-            uint8_t* c = COUNTER(counter, 4);
-            int32_t value;
-            if (__builtin_add_overflow(Get<int32_t>(c), step, &value)) { pc += 10; RAISE(kErrOverflow); }
-            Put<int32_t>(c, value);
-            pc += 10 + (LoopContinues(value, lim, step) ? OPSW(8) : 0);
-            NEXT;
-        }
-        FAST(FOR_NEXT_I) {
-            UNCHECKED_STACK;
-            uint32_t counter = Get<uint32_t>(LOC(OPSW(0), 4));
-            if (counter == 0) { pc += 10; NEXT; }
-            int16_t step = Get<int16_t>(LOC(OPSW(4), 2)), lim = Get<int16_t>(LOC(OPSW(2), 2));
-            uint8_t* c = COUNTER(counter, 2);
-            int16_t value;
-            if (__builtin_add_overflow(Get<int16_t>(c), step, &value)) { pc += 10; RAISE(kErrOverflow); }
-            Put<int16_t>(c, value);
-            pc += 10 + (LoopContinues(value, lim, step) ? OPSW(8) : 0);
-            NEXT;
-        }
+        FAST(FOR_NEXT_L) FOR_STEP(int32_t)
+        FAST(FOR_NEXT_I) FOR_STEP(int16_t)
         FAST(FOR_NEXT_D) FAST(FOR_NEXT_F) {
             UNCHECKED_STACK;
             int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
@@ -1377,13 +1378,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
                     longValue = r;
                 } else {
                     // The index run is 12 bytes and never ends the code: the word after it is code.
-                    if (next == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(pc + 12) == OPC_STORE4) {
-                        int32_t v = Get<int32_t>(fp + Get<int16_t>(pc + 2));
-                        uint16_t size = 0;
-                        uint8_t* place = v >= INT16_MIN && v <= INT16_MAX
-                            ? OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(pc + 8)), v, &size) : nullptr;
-                        if (place && size == 4) { Put<int32_t>(place, longValue); pc += 14; NEXT; }
-                    }
+                    if (next == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(pc + 12) == OPC_STORE4)
+                        if (uint8_t* element = QUICK_ELEMENT4(pc)) { Put<int32_t>(element, longValue); pc += 14; NEXT; }
                     break;
                 }
                 pc += 8;   // the constant runs' length
@@ -1401,40 +1397,28 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         // as always.
         FUSED(FUSED_LOC8_ACCUMULATE_ELEMENT_D) {
             UNCHECKED_STACK;
-            const uint8_t* index = at + 4;
-            if (Get<uint16_t>(index) == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(index + 12) == OPC_DEREF4 &&
-                Get<uint16_t>(index + 14) == FUSED_ADD_L_TO_D_STORE_LOC8) {
-                int32_t v = Get<int32_t>(fp + Get<int16_t>(index + 2));
-                uint16_t size = 0;
-                uint8_t* place = v >= INT16_MIN && v <= INT16_MAX
-                    ? OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(index + 8)), v, &size) : nullptr;
-                if (place && size == 4) {
-                    double r = Get<double>(fp + AT_W(2)) + Get<int32_t>(place);
+            if (ACCUMULATES(FUSED_ADD_L_TO_D_STORE_LOC8))
+                if (uint8_t* element = QUICK_ELEMENT4(at + 4)) {
+                    double r = Get<double>(fp + AT_W(2)) + Get<int32_t>(element);
                     // As STORE8 checks the address PUSHA_LOC_W made.
-                    uint8_t* q = fp + Get<int16_t>(index + 20);
-                    if (Finite(r) && q >= floor && q + 8 <= limit) { Put<double>(q, r); pc = index + 24; NEXT; }
+                    uint8_t* q = fp + AT_W(24);
+                    if (Finite(r) && q >= floor && q + 8 <= limit) { Put<double>(q, r); pc = at + 28; NEXT; }
                 }
-            }
             PUSH64(Get<int64_t>(fp + AT_W(2)));
             pc = at + 4;
             NEXT_OR_INDEX;
         }
         FUSED(FUSED_LOC4_ACCUMULATE_ELEMENT_L) {
             UNCHECKED_STACK;
-            const uint8_t* index = at + 4;
-            if (Get<uint16_t>(index) == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(index + 12) == OPC_DEREF4 &&
-                Get<uint16_t>(index + 14) == FUSED_ADD_STORE_LOC4_L) {
-                int32_t v = Get<int32_t>(fp + Get<int16_t>(index + 2));
-                uint16_t size = 0;
-                uint8_t* place = v >= INT16_MIN && v <= INT16_MAX
-                    ? OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(index + 8)), v, &size) : nullptr;
-                int32_t r;
-                if (place && size == 4 && !__builtin_add_overflow(Get<int32_t>(fp + AT_W(2)), Get<int32_t>(place), &r)) {
-                    Put<int32_t>(fp + Get<int16_t>(index + 18), r);
-                    pc = index + 20;
-                    NEXT_OR_LEAVE;
+            if (ACCUMULATES(FUSED_ADD_STORE_LOC4_L))
+                if (uint8_t* element = QUICK_ELEMENT4(at + 4)) {
+                    int32_t r;
+                    if (!__builtin_add_overflow(Get<int32_t>(fp + AT_W(2)), Get<int32_t>(element), &r)) {
+                        Put<int32_t>(fp + AT_W(22), r);
+                        pc = at + 24;
+                        NEXT_OR_LEAVE;
+                    }
                 }
-            }
             PUSH32(Get<int32_t>(fp + AT_W(2)));
             pc = at + 4;
             NEXT_OR_INDEX;

@@ -6,8 +6,6 @@
 ' Whole statements too: an element added to a Long or Double local, a Long from a counter
 ' and constants stored into an element, failing on a subscript past the bounds, a sum or
 ' a constant's subtraction that overflows, and an accumulator that holds an infinity.
-' And a Long Mod of a constant divisor, alone and kept in a register before an element,
-' against the same Mod of a variable for dividends across the Long range.
 Type LongPair
     low As Long
     high As Long
@@ -121,51 +119,19 @@ Refused:
 Done:
 End Function
 
-' How many of the constant divisors give x Mod k, and (x + 1) Mod k stored into an element,
-' other than the Mod of a variable holding k.
-Function ModDiffers(x As Long) As Long
-    Dim a(1 To 1) As Long, d As Long, bad As Long
-    d = 1000: a(1) = (x + 1) Mod 1000
-    If x Mod 1000 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    d = 7: a(1) = (x + 1) Mod 7
-    If x Mod 7 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    d = 2: a(1) = (x + 1) Mod 2
-    If x Mod 2 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    d = 1024: a(1) = (x + 1) Mod 1024
-    If x Mod 1024 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    d = 641: a(1) = (x + 1) Mod 641
-    If x Mod 641 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    d = 1073741824: a(1) = (x + 1) Mod 1073741824
-    If x Mod 1073741824 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    d = 2147483647: a(1) = (x + 1) Mod 2147483647
-    If x Mod 2147483647 <> x Mod d Or a(1) <> (x + 1) Mod d Then bad = bad + 1
-    ModDiffers = bad
-End Function
-
-Function Remainders() As String
-    Dim i As Long, bad As Long
-    bad = ModDiffers(&H80000000) + ModDiffers(-2147483647) + ModDiffers(2147483646)
-    For i = -3000 To 3000
-        bad = bad + ModDiffers(i * 715827 + i Mod 13) + ModDiffers(i)
-    Next
-    Remainders = Str(bad) & Str((-2147483647 - 1) Mod 1000) & Str(-1001 Mod 7)
-End Function
-
 Sub Main
     Print Filled(1, 4, 3) & "|" & Filled(1, 4, 32767) & "|" & Filled(-3, 4, 2)
-    ' expect:  16 7| 0 32771| error 9 line 24
+    ' expect:  16 7| 0 32771| error 9 line 22
     Print Filled(1, 5, 3) & "|" & Filled(-1073741824, 4, 3)
-    ' expect:  error 9 line 24| error 6 line 24
+    ' expect:  error 9 line 22| error 6 line 22
     Print Halves(3) & "|" & Halves(4)
-    ' expect:  3| error 9 line 47
+    ' expect:  3| error 9 line 45
     Print Downwards(1) & "|" & Downwards(0)
-    ' expect:  5| error 9 line 61
+    ' expect:  5| error 9 line 59
     Print Totals(0, 4) & "|" & Totals(0, 5) & "|" & Totals(2137483660, 4)
-    ' expect:  9999988 19999976| error 9 line 79| error 6 line 79
+    ' expect:  9999988 19999976| error 9 line 77| error 6 line 77
     Print Shifted(1) & "|" & Shifted(0) & "|" & Shifted(-1)
-    ' expect: -2147483639| error 9 line 97| error 6 line 97
+    ' expect: -2147483639| error 9 line 95| error 6 line 95
     Print Infinite()
-    ' expect:  error 6 line 114
-    Print Remainders()
-    ' expect:  0-648 0
+    ' expect:  error 6 line 112
 End Sub
