@@ -1165,8 +1165,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (exits) pc += jump;
             NEXT;
         }
-        // The Integer and Long steps, the loops most code runs, each in a handler of its own
-        // with the counter found in the stack inline (COUNTER).
+        // The typed steps find their counter in the stack inline (COUNTER); the Integer and
+        // Long ones, the loops most code runs, have a handler each.
         FAST(FOR_NEXT_L) FOR_STEP(int32_t)
         FAST(FOR_NEXT_I) FOR_STEP(int16_t)
         FAST(FOR_NEXT_D) FAST(FOR_NEXT_F) {
@@ -1178,14 +1178,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             bool again;
             if (op == OPC_FOR_NEXT_D) {
                 double step = Get<double>(LOC(stepOfs, 8)), lim = Get<double>(LOC(limitOfs, 8));
-                uint8_t* c = PTR(counter, 8);
+                uint8_t* c = COUNTER(counter, 8);
                 double value = Get<double>(c) + step;
                 CHECK(CheckFloat(value));
                 Put<double>(c, value);
                 again = LoopContinues(value, lim, step);
             } else {
                 float step = Get<float>(LOC(stepOfs, 4)), lim = Get<float>(LOC(limitOfs, 4));
-                uint8_t* c = PTR(counter, 4);
+                uint8_t* c = COUNTER(counter, 4);
                 float value = Get<float>(c) + step;
                 CHECK(CheckFloat(value));
                 Put<float>(c, value);
