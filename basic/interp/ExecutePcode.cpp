@@ -342,8 +342,38 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // follows a computed value (`a(i) = expression`) when the run for it starts there.
 #define NEXT_OR_INDEX do { if (Get<uint16_t>(pc) == FUSED_INDEX_LOC_BY_LOC4) { \
         at = pc; pc += 2; op = FUSED_INDEX_LOC_BY_LOC4; goto op_FUSED_INDEX_LOC_BY_LOC4; } NEXT; } while (0)
+// The Long result `value` of the run at `at`, `length` bytes, not pushed: it stays in a
+// register for the runs that mostly follow (long_result).
+#define LONG_RESULT(value, length) do { longValue = (value); pc = at + (length); goto long_result; } while (0)
+// The 4-byte element that the index run at `run` (FUSED_INDEX_LOC_BY_LOC4: the Long
+// local's offset at +2, the array's at +8) names by the quick way, or null: a subscript that
+// does not fit an Integer, another element size, and whatever OneDimensionElement leaves to
+// the general way. The index run's own handler then answers, checks and raises as always.
+#define QUICK_ELEMENT4(run) ({ const uint8_t* r_ = (run); int32_t v_ = Get<int32_t>(fp + Get<int16_t>(r_ + 2)); \
+        uint16_t s_ = 0; uint8_t* e_ = v_ >= INT16_MIN && v_ <= INT16_MAX \
+            ? OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(r_ + 8)), v_, &s_) : nullptr; \
+        s_ == 4 ? e_ : nullptr; })
+// The words after an accumulator's push at `at` (4 bytes): the index run, the element's
+// load (DEREF4) and `run`, the add-and-store into the accumulator.
+#define ACCUMULATES(run) (Get<uint16_t>(at + 4) == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(at + 16) == OPC_DEREF4 && \
+        Get<uint16_t>(at + 18) == (run))
 // On to the plain handler of the instruction `length` bytes after `at`.
 #define THEN_PLAIN(length, ident) do { at += (length); pc = at + 2; op = OPC_##ident; goto op_##ident; } while (0)
+// A For loop's counter, by the address its slot holds: mostly a local or an argument in
+// the stack, recognised inline; anything else through the general check (a call).
+#define COUNTER(a, n) ({ uint32_t a_ = (a); uint8_t* c_ = PtrOf(a_); \
+        if (c_ < floor || c_ + (n) > limit) { c_ = PTR(a_, (n)); } c_; })
+// FOR_NEXT_I or FOR_NEXT_L: the counter of type T stepped, then on to the loop's start
+// or past it.
+#define FOR_STEP(T) { UNCHECKED_STACK; uint32_t counter = Get<uint32_t>(LOC(OPSW(0), 4)); \
+        if (counter == 0) { pc += 10; NEXT; } \
+        T step = Get<T>(LOC(OPSW(4), sizeof(T))), lim = Get<T>(LOC(OPSW(2), sizeof(T))); \
+        uint8_t* c = COUNTER(counter, sizeof(T)); \
+        T value; \
+        if (__builtin_add_overflow(Get<T>(c), step, &value)) { pc += 10; RAISE(kErrOverflow); } \
+        Put<T>(c, value); \
+        pc += 10 + (LoopContinues(value, lim, step) ? OPSW(8) : 0); \
+        NEXT; }
 // A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
 #define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
         t->line = Get<uint16_t>(at + 2); if (t->error.fromCallback) t->error.fromCallback = 0; } while (0)
@@ -386,6 +416,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
     // The opcode being run, a whole register word: as a 16-bit variable the compiler came to
     // keep it in memory, stored at every dispatch.
     uint32_t op = 0;
+    int32_t longValue = 0;   // a Long result held for the runs after it (long_result)
     const uint8_t* at = nullptr;
     LOAD();
     if (sp < floor || sp > limit) return kErrBadAddress;
@@ -1134,37 +1165,27 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (exits) pc += jump;
             NEXT;
         }
-        FAST(FOR_NEXT_I) FAST(FOR_NEXT_L) FAST(FOR_NEXT_D) FAST(FOR_NEXT_F) {
+        // The typed steps find their counter in the stack inline (COUNTER); the Integer and
+        // Long ones, the loops most code runs, have a handler each.
+        FAST(FOR_NEXT_L) FOR_STEP(int32_t)
+        FAST(FOR_NEXT_I) FOR_STEP(int16_t)
+        FAST(FOR_NEXT_D) FAST(FOR_NEXT_F) {
             UNCHECKED_STACK;
             int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
             pc += 10;
             uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
             if (counter == 0) NEXT;
             bool again;
-            if (op == OPC_FOR_NEXT_I) {
-                int16_t step = Get<int16_t>(LOC(stepOfs, 2)), lim = Get<int16_t>(LOC(limitOfs, 2));
-                uint8_t* c = PTR(counter, 2);
-                int16_t value;
-                if (__builtin_add_overflow(Get<int16_t>(c), step, &value)) RAISE(kErrOverflow);
-                Put<int16_t>(c, value);
-                again = LoopContinues(value, lim, step);
-            } else if (op == OPC_FOR_NEXT_L) {
-                int32_t step = Get<int32_t>(LOC(stepOfs, 4)), lim = Get<int32_t>(LOC(limitOfs, 4));
-                uint8_t* c = PTR(counter, 4);
-                int32_t value;
-                if (__builtin_add_overflow(Get<int32_t>(c), step, &value)) RAISE(kErrOverflow);
-                Put<int32_t>(c, value);
-                again = LoopContinues(value, lim, step);
-            } else if (op == OPC_FOR_NEXT_D) {
+            if (op == OPC_FOR_NEXT_D) {
                 double step = Get<double>(LOC(stepOfs, 8)), lim = Get<double>(LOC(limitOfs, 8));
-                uint8_t* c = PTR(counter, 8);
+                uint8_t* c = COUNTER(counter, 8);
                 double value = Get<double>(c) + step;
                 CHECK(CheckFloat(value));
                 Put<double>(c, value);
                 again = LoopContinues(value, lim, step);
             } else {
                 float step = Get<float>(LOC(stepOfs, 4)), lim = Get<float>(LOC(limitOfs, 4));
-                uint8_t* c = PTR(counter, 4);
+                uint8_t* c = COUNTER(counter, 4);
                 float value = Get<float>(c) + step;
                 CHECK(CheckFloat(value));
                 Put<float>(c, value);
@@ -1250,23 +1271,27 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_STATEMENT_PUSH_LOC4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
             if (op == FUSED_LOC4_MUL_LOC2_AS_L || op == FUSED_LOC4_ADD_LOC2_AS_L) goto op_FUSED_LOC4_MUL_LOC2_AS_L;
+            if (op == FUSED_LOC4_ACCUMULATE_ELEMENT_L) goto op_FUSED_LOC4_ACCUMULATE_ELEMENT_L;
             op = OPC_PUSH_LOC4_W; goto op_PUSH_LOC4_W; }
         // A Double accumulator's push, mostly followed by an element to add.
         FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
-            QUIET_STATEMENT(); { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(AT_W(6), 8))); } pc = at + 8; NEXT_OR_INDEX; }
+            QUIET_STATEMENT();
+            if (Get<uint16_t>(at + 4) == FUSED_LOC8_ACCUMULATE_ELEMENT_D) {
+                at += 4; pc = at + 2; op = FUSED_LOC8_ACCUMULATE_ELEMENT_D; goto op_FUSED_LOC8_ACCUMULATE_ELEMENT_D; }
+            { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(AT_W(6), 8))); } pc = at + 8; NEXT_OR_INDEX; }
         FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT(); THEN_PARAM4(4); }
         FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
-            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
+            sp -= 4; LONG_RESULT(r, 8); }
         FUSED(FUSED_SUB_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_sub_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
-            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
+            sp -= 4; LONG_RESULT(r, 8); }
         FUSED(FUSED_MUL_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_mul_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
-            Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
+            sp -= 4; LONG_RESULT(r, 8); }
         FUSED(FUSED_MOD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r = 0;
-            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); Put<int32_t>(sp - 4, r); pc = at + 8; NEXT_OR_INDEX; }
+            CHECK(IntModulo(Get<int32_t>(sp - 4), AT_L(2), &r)); sp -= 4; LONG_RESULT(r, 8); }
         FUSED(FUSED_UNLESS_LT_CONST_L) UNLESS_CONST_L(<)
         FUSED(FUSED_UNLESS_GT_CONST_L) UNLESS_CONST_L(>)
         FUSED(FUSED_UNLESS_LE_CONST_L) UNLESS_CONST_L(<=)
@@ -1282,7 +1307,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             int32_t a = Get<int32_t>(LOC(AT_W(2), 4)), b = Get<int16_t>(LOC(AT_W(6), 2));
             if (op == FUSED_LOC4_ADD_LOC2_AS_L ? __builtin_add_overflow(a, b, &r) : __builtin_mul_overflow(a, b, &r))
                 RAISE(kErrOverflow);
-            PUSH32(r); pc = at + 12; NEXT_OR_INDEX; }
+            LONG_RESULT(r, 12); }
         FUSED(FUSED_PARAM4_ADD_CONST_L) FUSED(FUSED_PARAM4_SUB_CONST_L) { UNCHECKED_STACK; int32_t r;
             if (op == FUSED_PARAM4_ADD_CONST_L ? __builtin_add_overflow(PARAM4(AT_W(2)), AT_L(6), &r)
                                                : __builtin_sub_overflow(PARAM4(AT_W(2)), AT_L(6), &r)) RAISE(kErrOverflow);
@@ -1323,6 +1348,81 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             pc = at + 8;
             CALL_IN_MODULE(Get<uint16_t>(at + 6));
             break; }
+        // A Long result held in longValue instead of on top of the stack, pc past the run that
+        // made it: the arithmetic with a constant that mostly follows, and the store into an
+        // element of a local array by a Long local (`a(i) = (i * n) Mod k`), run here on the
+        // register. Anything else, and every case that fails or goes the general way (an
+        // overflow, a division by zero, a subscript out of range, another array), gets the
+        // value pushed as the plain instructions leave it, and the run there is dispatched:
+        // its own handler raises or answers as always.
+        long_result: {
+            UNCHECKED_STACK;
+            for (;;) {
+                uint16_t next = Get<uint16_t>(pc);
+                if (uint16_t(next - FUSED_ADD_CONST_L) > FUSED_INDEX_LOC_BY_LOC4 - FUSED_ADD_CONST_L) {
+                    PUSH32(longValue);
+                    NEXT;
+                }
+                int32_t r;
+                if (next == FUSED_MOD_CONST_L) {
+                    if (IntModulo(longValue, Get<int32_t>(pc + 2), &r)) break;
+                    longValue = r;
+                } else if (next == FUSED_MUL_CONST_L) {
+                    if (__builtin_mul_overflow(longValue, Get<int32_t>(pc + 2), &r)) break;
+                    longValue = r;
+                } else if (next == FUSED_ADD_CONST_L) {
+                    if (__builtin_add_overflow(longValue, Get<int32_t>(pc + 2), &r)) break;
+                    longValue = r;
+                } else if (next == FUSED_SUB_CONST_L) {
+                    if (__builtin_sub_overflow(longValue, Get<int32_t>(pc + 2), &r)) break;
+                    longValue = r;
+                } else {
+                    // The index run is 12 bytes and never ends the code: the word after it is code.
+                    if (next == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(pc + 12) == OPC_STORE4)
+                        if (uint8_t* element = QUICK_ELEMENT4(pc)) { Put<int32_t>(element, longValue); pc += 14; NEXT; }
+                    break;
+                }
+                pc += 8;   // the constant runs' length
+            }
+            PUSH32(longValue);
+            NEXT_OR_INDEX;
+        }
+        // A statement that adds an element of a local array by a Long local to a local (`sum =
+        // sum + a(i)`): PUSH_LOC8_W s, then the index run, DEREF4 and the Double accumulate
+        // with its store, or PUSH_LOC4_W s, the index run, DEREF4 and ADD_L; STORE_LOC4. The
+        // runs after the push keep their own words (a jump into them runs them as always); when
+        // they follow, the sum and the element stay in registers. A shape that differs, and
+        // every case the quick way does not answer (the general way to the element, a sum that
+        // overflows), gets the push alone and goes on through those runs, which check and raise
+        // as always.
+        FUSED(FUSED_LOC8_ACCUMULATE_ELEMENT_D) {
+            UNCHECKED_STACK;
+            if (ACCUMULATES(FUSED_ADD_L_TO_D_STORE_LOC8))
+                if (uint8_t* element = QUICK_ELEMENT4(at + 4)) {
+                    double r = Get<double>(fp + AT_W(2)) + Get<int32_t>(element);
+                    // As STORE8 checks the address PUSHA_LOC_W made.
+                    uint8_t* q = fp + AT_W(24);
+                    if (Finite(r) && q >= floor && q + 8 <= limit) { Put<double>(q, r); pc = at + 28; NEXT; }
+                }
+            PUSH64(Get<int64_t>(fp + AT_W(2)));
+            pc = at + 4;
+            NEXT_OR_INDEX;
+        }
+        FUSED(FUSED_LOC4_ACCUMULATE_ELEMENT_L) {
+            UNCHECKED_STACK;
+            if (ACCUMULATES(FUSED_ADD_STORE_LOC4_L))
+                if (uint8_t* element = QUICK_ELEMENT4(at + 4)) {
+                    int32_t r;
+                    if (!__builtin_add_overflow(Get<int32_t>(fp + AT_W(2)), Get<int32_t>(element), &r)) {
+                        Put<int32_t>(fp + AT_W(22), r);
+                        pc = at + 24;
+                        NEXT_OR_LEAVE;
+                    }
+                }
+            PUSH32(Get<int32_t>(fp + AT_W(2)));
+            pc = at + 4;
+            NEXT_OR_INDEX;
+        }
         // An element of a local array by a Long local's value: the index's own checks (the
         // subscript fits an Integer, lies in the bounds) and the element access after it.
         FUSED(FUSED_INDEX_LOC_BY_LOC4) {

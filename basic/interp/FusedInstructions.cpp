@@ -15,6 +15,11 @@ struct Run {
 // Longer runs first: a run is taken at the first instruction where it matches.
 constexpr Run kRuns[] = {
     {FUSED_INDEX_LOC_BY_LOC4, {OPC_PUSH_LOC4_W, OPC_CVT_L_I, OPC_PUSHA_LOC_W, OPC_ARRAY_INDEX}},
+    // A local's push before an element of a local array by a Long local: the handler runs
+    // the whole accumulate statement when the runs after it are that statement's, so the
+    // index run and those after it keep their own words.
+    {FUSED_LOC8_ACCUMULATE_ELEMENT_D, {OPC_PUSH_LOC8_W, OPC_PUSH_LOC4_W, OPC_CVT_L_I, OPC_PUSHA_LOC_W}, true},
+    {FUSED_LOC4_ACCUMULATE_ELEMENT_L, {OPC_PUSH_LOC4_W, OPC_PUSH_LOC4_W, OPC_CVT_L_I, OPC_PUSHA_LOC_W}, true},
     {FUSED_ADD_L_TO_D_STORE_LOC8, {OPC_CVT_L_D, OPC_ADD_D, OPC_PUSHA_LOC_W, OPC_STORE8}},
     {FUSED_UNLESS_PARAM4_LT_CONST_L, {OPC_PUSH_PARAM4_W, OPC_PUSHI4, OPC_LT_L, OPC_JUMPIF_FALSE_W}},
     {FUSED_UNLESS_PARAM4_GT_CONST_L, {OPC_PUSH_PARAM4_W, OPC_PUSHI4, OPC_GT_L, OPC_JUMPIF_FALSE_W}},

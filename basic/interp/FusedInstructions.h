@@ -11,7 +11,9 @@
 #include "pcode/OpcodeTables.h"
 
 // Every fused opcode, in number order from kOpcodeCount on; the runs they stand for are
-// listed with them in FusedInstructions.cpp. A statement marker's runs (FUSED_STATEMENT_*)
+// listed with them in FusedInstructions.cpp. The Long runs with a constant and the
+// element's index come first, in one range: the runs a Long result kept in a register
+// goes on to. A statement marker's runs (FUSED_STATEMENT_*)
 // replace only the marker's word: a quiet marker goes straight on to the next
 // instruction's own handler, and a breakpoint set there gives it the breakpoint form.
 #define ZEL_FUSED_OPCODE_LIST(X) \
@@ -19,6 +21,7 @@
     X(FUSED_SUB_CONST_L) \
     X(FUSED_MUL_CONST_L) \
     X(FUSED_MOD_CONST_L) \
+    X(FUSED_INDEX_LOC_BY_LOC4) \
     X(FUSED_UNLESS_LT_CONST_L) \
     X(FUSED_UNLESS_GT_CONST_L) \
     X(FUSED_UNLESS_LE_CONST_L) \
@@ -42,7 +45,8 @@
     X(FUSED_UNLESS_PARAM4_EQ_CONST_L) \
     X(FUSED_UNLESS_PARAM4_NE_CONST_L) \
     X(FUSED_PUSH_LOC4_AS_I) \
-    X(FUSED_INDEX_LOC_BY_LOC4) \
+    X(FUSED_LOC8_ACCUMULATE_ELEMENT_D) \
+    X(FUSED_LOC4_ACCUMULATE_ELEMENT_L) \
     X(FUSED_ADD_L_TO_D_STORE_LOC8) \
     X(FUSED_ADD_L_TO_D) \
     X(FUSED_STORE_LOC8) \
