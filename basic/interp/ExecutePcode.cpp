@@ -1197,9 +1197,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (last) return status;
             LOAD();
             if (status != 0) RAISE(status);
-            if (releaseResult != 0 && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0) {
-                if (releaseResult == 1) AddTemporary(t, Get<uint32_t>(sp - 4), 0, 4);
-                else if (releaseResult & 0x8000) AddTemporary(t, Get<uint32_t>(sp - 4), resultClass, 0);
+            if ((releaseResult == 1 || (releaseResult & 0x8000)) && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0) {
+                uint32_t result = Get<uint32_t>(sp - 4);
+                uint16_t kind = releaseResult == 1 ? 4 : 0;   // a Variant's address, or an object
+                if (int16_t s = AddTemporary(t, result, resultClass, kind)) {
+                    ReleaseTemporary(t, result, resultClass, kind);
+                    RAISE(s);
+                }
             }
             break;
         }

@@ -158,9 +158,15 @@ int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_
 int16_t CallExternal(zelThread* t, uint16_t reference);
 // CALLXM: the method of a class module; the object becomes the callee's Me.
 int16_t CallExternalMethod(zelThread* t, uint16_t reference, uint16_t classOperand, uint32_t object);
-void ReleaseTemporaries(zelThread* t);
-// Adds an entry to the frame's temporaries list (released at the next statement).
-int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
+// Releases the frame's temporaries; 51 when the frame's record or header had been written
+// by the code (they are put back first, and the entries are still released).
+[[nodiscard]] int16_t ReleaseTemporaries(zelThread* t);
+// Adds an entry to the frame's temporaries list (released at the next statement); on an
+// error the caller still owns the value, and releases it with ReleaseTemporary.
+[[nodiscard]] int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
+// Releases one value as its temporaries-list entry would be (kind 0 an object reference
+// of class `aux`, 1 an abstract data value, 4 a Variant's address, 16 a String).
+void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
 
 // The frame's descriptor slots, right below the end of its data.
 inline uint8_t* DescriptorSlots(uint8_t* fp) {

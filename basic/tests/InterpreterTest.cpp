@@ -500,6 +500,86 @@ TEST_F(InterpreterTest, AFrameHeaderWrittenInTheStatementIsNotUsedByTheMachine) 
     EXPECT_EQ(ThreadInfo().depth, 0);
 }
 
+TEST_F(InterpreterTest, AFrameWrittenAfterItsStatementMadeATemporaryFailsAtTheNextStatement) {
+    // The callee makes a String copy its temporaries list holds, then writes a word of its
+    // own call record or header: the next statement releases the copy through the header,
+    // puts the words back and ends the run with error 51 in the callee, the module's data
+    // as it was.
+    struct Case { const char* what; int8_t offset; bool moduleData; int32_t value; };
+    const Case cases[] = {
+        {"the return offset, into an operand", -38, false, 0x0003},
+        {"the caller's frame", -16, false, 0x00100000},
+        {"the end of the frame data, at the module's data", -24, true, 12},
+    };
+    for (const Case& c : cases) {
+        image::ModuleImage m;
+        m.moduleStorageSize = 16;
+        m.constantData = {3, 0, 'a', 'b', 'c'};
+        Code caller;
+        caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Caller", caller);
+        Code callee;
+        callee.Enter(0, 24, 0, 12).Statement(0).Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_PUSHI4).L(8 | 0x4000);
+        callee.Op(OPC_CVT_BYREF_V).W(0).Op(OPC_POP_V);
+        if (c.moduleData) callee.Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHI4).L(c.value).Op(OPC_ADD_L);
+        else callee.Op(OPC_PUSHI4).L(c.value);
+        callee.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(c.offset).Op(OPC_ADD_L).Op(OPC_STORE4);
+        callee.Statement(1).Leave();
+        pasm::AddProcedure(&m, "Callee", callee);
+        Code peek;   // r = the module data's three first Longs, or-ed
+        peek.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_MD4_B).B(0).Op(OPC_PUSH_MD4_B).B(4).Op(OPC_OR_L);
+        peek.Op(OPC_PUSH_MD4_B).B(8).Op(OPC_OR_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+        pasm::AddProcedure(&m, "Peek", peek, {kLong});
+        uint32_t module = Load("released" + std::to_string(-c.offset) + ".zex", m);
+
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003) << c.what;
+        ZEL_ERROR_INFO info = ErrorInfo();
+        EXPECT_EQ(info.code, 51) << c.what;
+        EXPECT_EQ(info.procedure, 1) << c.what << ": raised at the callee's next statement";
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().depth, 0) << c.what;
+        int32_t data = -1;
+        uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
+        EXPECT_EQ(ZelCallProc(thread_, module, 2, peekArgs), 0) << c.what << ": the thread runs sound code afterwards";
+        EXPECT_EQ(data, 0) << c.what << ": nothing reached the module data";
+        ZelUnload(instance_, module);
+    }
+}
+
+TEST_F(InterpreterTest, AVariantResultTheCallersFullListCannotHoldFailsTheReturn) {
+    // The caller writes its temporaries list's count through an address it computed, then
+    // calls a Variant function: the return cannot enter the result in the list, so the run
+    // ends with error 51 in the caller, whose next statement does not run.
+    struct Case { const char* what; int32_t count; };
+    const Case cases[] = {
+        {"a list that is full", 1},
+        {"a count whose next entry's place lies past 4 GB", 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        image::ModuleImage m;
+        Code caller;   // data: a Variant at 0, the list (room for one entry) at 16
+        caller.Enter(0, 28, 0, 12).Statement(0).Op(OPC_PUSHI4).L(c.count).Op(OPC_PUSHA_LOC_B).SB(0);
+        caller.Op(OPC_PUSHI4).L(16).Op(OPC_ADD_L).Op(OPC_STORE4).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_CALL_B).B(1);
+        caller.Op(OPC_POP).Statement(1).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52).Leave();
+        pasm::AddProcedure(&m, "Caller", caller, {kInt});
+        Code variant;   // a Variant function that leaves its result Empty
+        variant.Enter(0, 0, 0, 0).Statement(0).Op(OPC_LEAVE).W(1);
+        pasm::AddProcedure(&m, "Variant", variant, {7});
+        uint32_t module = Load("fulllist" + std::to_string(c.count) + ".zex", m);
+
+        int16_t r = 0;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003) << c.what;
+        ZEL_ERROR_INFO info = ErrorInfo();
+        EXPECT_EQ(info.code, 51) << c.what;
+        EXPECT_EQ(info.procedure, 0) << c.what << ": raised in the caller the return went back to";
+        EXPECT_EQ(r, 0) << c.what << ": the caller's next statement did not run";
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().depth, 0) << c.what;
+        ZelUnload(instance_, module);
+    }
+}
+
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
 // returns the library's Twice(21), checked against `crc`.
 image::ModuleImage TwiceLibrary() {
