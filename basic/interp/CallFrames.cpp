@@ -85,7 +85,7 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
         }
         EnterOperands e = EnterOperandsAt(code);
         uint8_t checked = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
-        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.length, checked};
+        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.descrSlots, e.length, checked};
     }
     t->moduleRecord = module;
     t->module = module->handle;

@@ -580,6 +580,53 @@ TEST_F(InterpreterTest, AVariantResultTheCallersFullListCannotHoldFailsTheReturn
     }
 }
 
+TEST_F(InterpreterTest, ACallersFrameItsCalleeWroteFailsTheRunInTheCaller) {
+    // The callee follows its link to the caller's frame and writes a word of that frame's
+    // header, then returns with its own frame intact. The caller goes on to a statement
+    // that makes a String copy for its temporaries list and leaves: the run ends with
+    // error 51 in the caller, and nothing reached the module's data.
+    struct Case { const char* what; int8_t offset; bool moduleData; int32_t value; };
+    const Case cases[] = {
+        {"the caller's end of data, at the module's data", -24, true, 12},
+        {"the caller's link to its own caller", -16, false, 0x00100000},
+        {"the caller's lock table", -12, true, 0},
+        {"the caller's temporaries size", -4, false, 0x7FFF},
+    };
+    for (const Case& c : cases) {
+        image::ModuleImage m;
+        m.moduleStorageSize = 16;
+        m.constantData = {3, 0, 'a', 'b', 'c'};
+        Code caller;
+        caller.Enter(0, 24, 0, 12).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Op(OPC_CONST_STRING_B).SB(0).B(0);
+        caller.Op(OPC_PUSHI4).L(8 | 0x4000).Op(OPC_CVT_BYREF_V).W(0).Op(OPC_POP_V).Statement(2).Leave();
+        pasm::AddProcedure(&m, "Caller", caller);
+        Code callee;   // the value, then the caller's frame (its own link) plus the offset
+        callee.Enter(0, 0, 0, 0).Statement(0);
+        if (c.moduleData) callee.Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHI4).L(c.value).Op(OPC_ADD_L);
+        else callee.Op(OPC_PUSHI4).L(c.value);
+        callee.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(-16).Op(OPC_ADD_L).Op(OPC_DEREF4);
+        callee.Op(OPC_PUSHI4).L(c.offset).Op(OPC_ADD_L).Op(OPC_STORE4).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Callee", callee);
+        Code peek;   // r = the module data's three first Longs, or-ed
+        peek.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_MD4_B).B(0).Op(OPC_PUSH_MD4_B).B(4).Op(OPC_OR_L);
+        peek.Op(OPC_PUSH_MD4_B).B(8).Op(OPC_OR_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+        pasm::AddProcedure(&m, "Peek", peek, {kLong});
+        uint32_t module = Load("callerwritten" + std::to_string(-c.offset) + ".zex", m);
+
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003) << c.what;
+        ZEL_ERROR_INFO info = ErrorInfo();
+        EXPECT_EQ(info.code, 51) << c.what;
+        EXPECT_EQ(info.procedure, 0) << c.what << ": raised in the caller";
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().depth, 0) << c.what;
+        int32_t data = -1;
+        uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
+        EXPECT_EQ(ZelCallProc(thread_, module, 2, peekArgs), 0) << c.what << ": the thread runs sound code afterwards";
+        EXPECT_EQ(data, 0) << c.what << ": nothing reached the module data";
+        ZelUnload(instance_, module);
+    }
+}
+
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
 // returns the library's Twice(21), checked against `crc`.
 image::ModuleImage TwiceLibrary() {
