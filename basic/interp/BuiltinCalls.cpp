@@ -223,7 +223,12 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         *target = value;
         break;
     }
-    case kDtVariant: AddTemporary(t, engine::AddressOf(variantResult), 0, 4); break;
+    case kDtVariant:
+        if (int16_t status = AddTemporary(t, engine::AddressOf(variantResult), 0, 4)) {
+            ClearVariant(t, variantResult);
+            return status;
+        }
+        break;
     default: break;
     }
     *spp = top;

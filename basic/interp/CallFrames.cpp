@@ -12,12 +12,6 @@
 #include "Variant.h"
 #include "pcode/OpcodeTables.h"
 
-namespace {
-
-uint16_t U16At(uint8_t* fp, int offset) { return Get<uint16_t>(fp + offset); }
-uint32_t U32At(uint8_t* fp, int offset) { return Get<uint32_t>(fp + offset); }
-
-
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     switch (kind) {
     case 0: ClassDecRef(t, pointer, aux); break;
@@ -28,6 +22,11 @@ void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kin
     default: break;
     }
 }
+
+namespace {
+
+uint16_t U16At(uint8_t* fp, int offset) { return Get<uint16_t>(fp + offset); }
+uint32_t U32At(uint8_t* fp, int offset) { return Get<uint32_t>(fp + offset); }
 
 void FreeDescriptorSlots(uint8_t* fp) {
     uint16_t slots = U16At(fp, frame::kDescrSlots);
@@ -86,7 +85,7 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
         }
         EnterOperands e = EnterOperandsAt(code);
         uint8_t checked = kCodeVerified | (HasLeanFrame(p, code) ? kCodeLeanFrame : 0);
-        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.length, checked};
+        module->frameShapes[proc] = {code, size, e.dataBytes, e.argBytes, e.tempBytes, e.descrSlots, e.length, checked};
     }
     t->moduleRecord = module;
     t->module = module->handle;
@@ -174,11 +173,12 @@ int16_t EnterFrameAt(zelThread* t) {
     return EnterFrame(t, e.descrSlots, e.dataBytes, e.argBytes, e.tempBytes);
 }
 
-void ReleaseTemporaries(zelThread* t) {
-    // The list is found through the header: code that wrote there has it put back.
-    FrameSealHolds(t, t->fp, t->depth);
+int16_t ReleaseTemporaries(zelThread* t) {
+    // The list is found through the header: code that wrote there has it put back, the
+    // entries are still released, and the statement fails.
+    int16_t status = FrameSealHolds(t, t->fp, t->depth) ? 0 : kErrBadAddress;
     uint8_t* list = TemporariesList(t->fp);
-    if (!list) return;
+    if (!list) return status;
     // The count is frame data: no more entries than the list has room for are read.
     uint32_t room = (Get<uint16_t>(t->fp + frame::kTempBytes) - 4u) / 8u;
     uint32_t count = std::min(Get<uint32_t>(list), room);
@@ -187,6 +187,7 @@ void ReleaseTemporaries(zelThread* t) {
         uint8_t* entry = list + 4 + i * 8;
         ReleaseTemporary(t, Get<uint32_t>(entry), Get<uint16_t>(entry + 4), Get<uint16_t>(entry + 6));
     }
+    return status;
 }
 
 int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
@@ -195,8 +196,16 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
     if (!FrameSealHolds(t, t->fp, t->depth)) return kErrBadAddress;   // the caller still owns the value
     uint16_t bytes = Get<uint16_t>(t->fp + frame::kTempBytes);
     uint8_t* list = TemporariesList(t->fp);
-    uint32_t count = list ? Get<uint32_t>(list) : 0;
-    if (!list || 4 + (count + 1) * 8u > bytes) return kErrBadAddress;   // the caller still owns the value
+    if (!list) return kErrBadAddress;   // the caller still owns the value
+    // The count is frame data: compared with the room, so no count the code wrote makes
+    // the entry's place wrap.
+    uint32_t count = Get<uint32_t>(list), room = (bytes - 4u) / 8u;
+    // A Variant's place entered again (a built-in run again when its suspended thread
+    // resumes fills the same place) is cleared once: it keeps its one entry.
+    if (kind == 4)
+        for (uint32_t i = 0; i < std::min(count, room); ++i)
+            if (Get<uint32_t>(list + 4 + i * 8) == pointer && Get<uint16_t>(list + 4 + i * 8 + 6) == kind) return 0;
+    if (count >= room) return kErrBadAddress;   // the caller still owns the value
     uint8_t* entry = list + 4 + count * 8;
     Put<uint32_t>(entry, pointer);
     Put<uint16_t>(entry + 4, aux);
@@ -212,7 +221,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     // back, and the run fails once the frame is left.
     bool sealed = FrameSealHolds(t, fp, t->depth);
     EndFrameStatements(t);
-    ReleaseTemporaries(t);
+    if (ReleaseTemporaries(t) != 0) sealed = false;
     LoadedModule* module = t->moduleRecord;
     int16_t status = 0;
     if (module) {

@@ -286,7 +286,11 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     if (bstrResult && !wantsResult) SysFreeString(reinterpret_cast<BSTR>(r.integer));
     if (wantsResult) {
         if (int16_t status = StoreResult(t, resultType, r, resultPlace, oleStrings)) return status;
-        if (variantResult) AddTemporary(t, engine::AddressOf(variantResult), 0, 4);
+        if (variantResult)
+            if (int16_t status = AddTemporary(t, engine::AddressOf(variantResult), 0, 4)) {
+                ClearVariant(t, variantResult);
+                return status;
+            }
     }
     *spp = resultPlace;
     return 0;

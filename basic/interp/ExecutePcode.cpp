@@ -204,10 +204,14 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         constants = static_cast<const uint8_t*>(t->moduleRecord->constants); \
         constSize = static_cast<uint32_t>(t->moduleRecord->image.constantData.size()); \
         FRAME_AREAS(); } while (0)
-// The descriptor slots and temporaries list of the frame at fp.
-#define FRAME_AREAS() do { if (t->depth) { descrSize = Get<uint16_t>(fp + frame::kDescrSlots) * 8u; \
-            descr = DescriptorSlots(fp); temporaries = TemporariesList(fp); } \
-        else { descrSize = 0; descr = nullptr; temporaries = nullptr; } } while (0)
+// The descriptor slots and temporaries list of the frame at fp, from the machine's record
+// of its header: a header the code wrote is found by the next seal check, and until then
+// moves nothing the instructions address.
+#define FRAME_AREAS() do { FrameAreas a_ = SealedFrameAreas(SealAt(t, t->depth)); \
+        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; } while (0)
+// The same after a lean call or return, from the running procedure's frame shape.
+#define SHAPE_FRAME_AREAS() do { FrameAreas a_ = ShapeFrameAreas(*shape, fp); \
+        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 // The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
 #define ENTER_FRAME() do { int16_t s_ = EnterFrameAt(t); \
@@ -290,7 +294,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
 // A CALL of procedure n of the running module, pc past its operand.
-#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; FRAME_AREAS(); NEXT; } \
+#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; SHAPE_FRAME_AREAS(); NEXT; } \
         SYNC(); CHECK(CallProcedure(t, t->moduleRecord, (n), t->objectData)); \
         /* The callee's code starts with ENTER (the verifier saw to it): its frame is built */ \
         /* here, as the ENTER handler would. */ \
@@ -1207,7 +1211,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (Get<uint16_t>(fp + frame::kHandlerActive)) RAISE(kErrNoResume);
             if (releaseResult == 0 && LeaveLeanFrame(t, shape, temporaries, sp, fp, pc)) {
                 base = t->codeBase;
-                FRAME_AREAS();
+                SHAPE_FRAME_AREAS();
                 NEXT;
             }
             SYNC();
@@ -1218,9 +1222,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
             if (last) return status;
             LOAD();
             if (status != 0) RAISE(status);
-            if (releaseResult != 0 && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0) {
-                if (releaseResult == 1) AddTemporary(t, Get<uint32_t>(sp - 4), 0, 4);
-                else if (releaseResult & 0x8000) AddTemporary(t, Get<uint32_t>(sp - 4), resultClass, 0);
+            if ((releaseResult == 1 || (releaseResult & 0x8000)) && sp - 4 >= floor && Get<uint32_t>(sp - 4) != 0) {
+                uint32_t result = Get<uint32_t>(sp - 4);
+                uint16_t kind = releaseResult == 1 ? 4 : 0;   // a Variant's address, or an object
+                if (int16_t s = AddTemporary(t, result, resultClass, kind)) {
+                    ReleaseTemporary(t, result, resultClass, kind);
+                    RAISE(s);
+                }
             }
             break;
         }

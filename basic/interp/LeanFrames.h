@@ -84,30 +84,37 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
                                                   const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
                                                   const uint8_t*& pc) {
     if (t->depth < 2 || !shape || !(shape->checked & kCodeLeanFrame)) return false;
-    // A record or header that code wrote to goes the full way, which puts it back. The
-    // caller's seal lies just below this frame's.
+    // A record or header that code wrote to goes the full way, which puts it back. Once
+    // they match the seal, every field below is read from the five words just compared.
     const zelThread::FrameSeal* seal = SealAt(t, t->depth);
-    if (!FrameMatchesSeal(fp, seal)) return false;
-    LoadedModule* m = t->moduleRecord;
-    if (Get<uint32_t>(fp + frame::kLockTable) || Get<uint16_t>(fp + frame::kDescrSlots) || !t->savedCommands.empty())
+    if (!seal) return false;
+    uint64_t record0 = Get<uint64_t>(fp + frame::kCallRecord), record1 = Get<uint64_t>(fp + frame::kCallRecord + 8);
+    uint64_t header0 = Get<uint64_t>(fp + frame::kEvalBase), header1 = Get<uint64_t>(fp + frame::kEvalBase + 8);
+    uint64_t header2 = Get<uint64_t>(fp + frame::kEvalBase + 16);
+    if (((record0 ^ seal->record[0]) | (record1 ^ seal->record[1]) | (header0 ^ seal->header[0]) |
+         (header1 ^ seal->header[1]) | (header2 ^ seal->header[2])) != 0)
         return false;
+    // No lock table (the high half of the previous frame's word) and no descriptor slots.
+    if ((header1 >> 32) != 0 || static_cast<uint16_t>(header2 >> 16) != 0 || !t->savedCommands.empty()) return false;
     if (temporaries && Get<uint32_t>(temporaries) != 0) return false;
-    uint16_t callerProc = Get<uint16_t>(fp + frame::kCallerProc);
-    uint16_t returnOffset = Get<uint16_t>(fp + frame::kReturnOffset);
+    LoadedModule* m = t->moduleRecord;
+    uint16_t callerProc = static_cast<uint16_t>(record1), returnOffset = static_cast<uint16_t>(record1 >> 16);
     // A caller of the same module and object: the record's first word holds both.
     const LoadedModule::FrameShape* callerShape = ShapeAt(m, callerProc);
-    if (Get<uint64_t>(fp + frame::kCallerObject) != (t->objectData | uint64_t(m->handle) << 32) || !callerShape ||
-        !callerShape->checked || returnOffset > callerShape->codeSize)
+    if (record0 != (t->objectData | uint64_t(m->handle) << 32) || !callerShape || !callerShape->checked ||
+        returnOffset > callerShape->codeSize)
         return false;
-    // Code can write its own frame record: the caller's frame must lie below this one.
-    uint8_t* caller = PtrOf(Get<uint32_t>(fp + frame::kPrevFrame));
+    // The caller's frame lies below this one (the machine wrote the link). Its own record
+    // and header are not compared here: nothing the dispatch loop does next reads them
+    // (its areas come from its seal), and they are compared when it is left, when it
+    // looks for an error handler and when its temporaries are added or released.
+    uint8_t* caller = PtrOf(static_cast<uint32_t>(header1));
     if (caller < t->stackBase + frame::kHeader + frame::kRecord || caller >= fp) return false;
-    if (!FrameMatchesSeal(caller, seal ? seal - 1 : SealAt(t, t->depth - 1))) return false;
     EndFrameStatements(t);
     if (m->busy) m->busy--;
-    t->line = Get<uint16_t>(fp + frame::kCallerLine);
+    t->line = static_cast<uint16_t>(record1 >> 32);
     t->depth--;
-    t->sp = sp = fp + frame::kCallRecord - Get<uint16_t>(fp + frame::kArgBytes);
+    t->sp = sp = fp + frame::kCallRecord - static_cast<uint16_t>(header2);
     t->fp = fp = caller;
     t->statementOffset = Get<uint16_t>(caller + frame::kStatement);
     t->procedure = callerProc;

@@ -34,7 +34,8 @@ int16_t LockOfSelector(zelThread* t, uint8_t selector, Sema4** out) {
         return *out ? 0 : kErrBadAddress;
     }
     if (selector >= kTableEntries || !t->fp) return kErrBadAddress;
-    uint32_t* table = TableAt(Get<uint32_t>(t->fp + frame::kLockTable));
+    // The machine's record of the frame's table: code may have written the frame's word.
+    uint32_t* table = TableAt(SealedLockTable(t));
     // An empty entry: the argument was not shared, there is nothing to take.
     if (table) *out = static_cast<Sema4*>(engine::PointerAt(table[selector]));
     return 0;

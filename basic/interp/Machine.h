@@ -146,6 +146,33 @@ void GrowFrameSeals(zelThread* t);
 // built them; otherwise they are put back and false is answered (the run then fails with
 // error 51).
 bool FrameSealHolds(zelThread* t, uint8_t* fp, uint16_t depth);
+// The descriptor slots (and their bytes) and the temporaries list (null for none) of a
+// frame, from the machine's own record of its header (no seal: no frame), so that code
+// which wrote the frame's header moves none of them.
+struct FrameAreas {
+    uint8_t* descr;
+    uint32_t descrSize;
+    uint8_t* temporaries;
+};
+[[gnu::always_inline]] inline FrameAreas SealedFrameAreas(const zelThread::FrameSeal* seal) {
+    if (!seal) return {nullptr, 0, nullptr};
+    uint32_t descrSize = static_cast<uint16_t>(seal->header[2] >> 16) * 8u;   // the descriptor slot count
+    uint8_t* descr = PtrOf(static_cast<uint32_t>(seal->header[0])) - descrSize;
+    uint16_t tempBytes = static_cast<uint16_t>(seal->header[2] >> 32);
+    return {descr, descrSize, tempBytes >= 4 ? descr - tempBytes : nullptr};
+}
+// The same areas of a frame the machine built from a procedure's shape (the operands of
+// the ENTER it ran), without a load: as the lean call and return find them.
+[[gnu::always_inline]] inline FrameAreas ShapeFrameAreas(const LoadedModule::FrameShape& shape, uint8_t* fp) {
+    uint32_t descrSize = shape.descrSlots * 8u;
+    uint8_t* descr = fp + shape.dataBytes - descrSize;
+    return {descr, descrSize, shape.tempBytes >= 4 ? descr - shape.tempBytes : nullptr};
+}
+// The address of the current frame's lock table (0 for none), from the machine's record.
+inline uint32_t SealedLockTable(const zelThread* t) {
+    const zelThread::FrameSeal* seal = SealAt(t, t->depth);
+    return seal ? static_cast<uint32_t>(seal->header[1] >> 32) : 0;
+}
 // The end of the current frame's data, from the machine's own record of it.
 inline uint8_t* SealedEvalBase(const zelThread* t) {
     const zelThread::FrameSeal* seal = SealAt(t, t->depth);
@@ -158,9 +185,15 @@ int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_
 int16_t CallExternal(zelThread* t, uint16_t reference);
 // CALLXM: the method of a class module; the object becomes the callee's Me.
 int16_t CallExternalMethod(zelThread* t, uint16_t reference, uint16_t classOperand, uint32_t object);
-void ReleaseTemporaries(zelThread* t);
-// Adds an entry to the frame's temporaries list (released at the next statement).
-int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
+// Releases the frame's temporaries; 51 when the frame's record or header had been written
+// by the code (they are put back first, and the entries are still released).
+[[nodiscard]] int16_t ReleaseTemporaries(zelThread* t);
+// Adds an entry to the frame's temporaries list (released at the next statement); on an
+// error the caller still owns the value, and releases it with ReleaseTemporary.
+[[nodiscard]] int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
+// Releases one value as its temporaries-list entry would be (kind 0 an object reference
+// of class `aux`, 1 an abstract data value, 4 a Variant's address, 16 a String).
+void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
 
 // The frame's descriptor slots, right below the end of its data.
 inline uint8_t* DescriptorSlots(uint8_t* fp) {

@@ -159,7 +159,7 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     }
     t->error.statementOffset = t->statementOffset;
     t->error.fromCallback = fromCallback;
-    t->sp = PtrOf(Get<uint32_t>(t->fp + frame::kEvalBase));
+    t->sp = SealedEvalBase(t);
     t->pc = t->codeBase + t->statementOffset;
     if (!handlerFrame) return OfferToHost(t, e, status, kept);
     t->runState = kRunRunning;

@@ -34,7 +34,7 @@ int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool break
     t->statementOffset = offset;
     t->line = line;
     t->error.fromCallback = 0;
-    ReleaseTemporaries(t);
+    if (int16_t written = ReleaseTemporaries(t)) return written;
     t->GiveLock();
     t->TakeLock();
     if (int16_t pending = PendingContextError(t)) {

@@ -41,7 +41,7 @@ struct LoadedModule {
     struct FrameShape {
         const uint8_t* code = nullptr;
         uint32_t codeSize = 0;
-        uint16_t dataBytes = 0, argBytes = 0, tempBytes = 0;
+        uint16_t dataBytes = 0, argBytes = 0, tempBytes = 0, descrSlots = 0;
         uint8_t enterLength = 0;
         uint8_t checked = 0;
     };

@@ -354,6 +354,26 @@ TEST_F(LibraryRoutines, AFaultingRoutineStopsTheThreadWithAnErrorTheHostCanRead)
 
 namespace {
 
+// A routine that writes a word of its caller's frame header and returns; a Variant result
+// of the next call cannot be entered in the frame's temporaries list then: the run stops
+// with error 51 before the next statement, and the thread runs on afterwards.
+TEST_F(LibraryRoutines, AVariantResultAfterARoutineWroteTheFrameHeaderStopsTheRun) {
+    ASSERT_EQ(Compile("Declare Sub PokeLong Lib \"elvane_declare_test\" (place As Any, ByVal offset As Long, "
+                      "ByVal value As Long)\r\n"
+                      "Declare Function MakeVariant Lib \"elvane_declare_test\" Alias \"MakeVariantLong\" "
+                      "(ByVal value As Long) As Variant\r\n" +
+                      Main("Dim a As Long, v As Variant\r\nPokeLong a, -12, &H41414141\r\nv = MakeVariant(3)\r\n"
+                           "Print \"not reached\"")),
+              0)
+        << MessagesText();
+    int code = 0;
+    EXPECT_EQ(RunModule(output, &code), -1003);
+    EXPECT_EQ(code, 51);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(Run(Main("Print \"still running\"")), 0);
+    EXPECT_EQ(printed, std::vector<std::string>{"still running"});
+}
+
 // A routine that overwrites the caller's frame past its argument and then faults: the run
 // stops with error 51, and halting the thread releases the frame's Strings, Variants and
 // arrays as far as they are sound, never following what the routine wrote there.

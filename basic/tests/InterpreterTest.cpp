@@ -46,10 +46,49 @@ protected:
         EXPECT_EQ(ZelGetThreadInfo(thread_, &info, sizeof info), 0);
         return info;
     }
+    // A run of procedure 0 of a module whose frame the code wrote: it ends with error 51
+    // raised in `raisedIn`, no frame is left, and procedure `peek` (AddDataPeek) then
+    // runs and finds the module's data untouched.
+    void ExpectWrittenFrameFails(uint32_t module, uint16_t raisedIn, uint16_t peek, const char* what) {
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003) << what;
+        ZEL_ERROR_INFO info = ErrorInfo();
+        EXPECT_EQ(info.code, 51) << what;
+        EXPECT_EQ(info.procedure, raisedIn) << what;
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().depth, 0) << what;
+        int32_t data = -1;
+        uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
+        EXPECT_EQ(ZelCallProc(thread_, module, peek, peekArgs), 0) << what << ": the thread runs sound code afterwards";
+        EXPECT_EQ(data, 0) << what << ": nothing reached the module data";
+    }
     pasm::ModuleFolder folder_;
     ZEL_INSTANCE instance_ = nullptr;
     void* thread_ = nullptr;
 };
+
+// Adds Peek: r = the module data's three first Longs, or-ed.
+uint16_t AddDataPeek(image::ModuleImage* m) {
+    Code peek;
+    peek.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_MD4_B).B(0).Op(OPC_PUSH_MD4_B).B(4).Op(OPC_OR_L);
+    peek.Op(OPC_PUSH_MD4_B).B(8).Op(OPC_OR_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    return pasm::AddProcedure(m, "Peek", peek, {kLong});
+}
+
+// A word of a frame's record or header the code writes (its offset from the frame), and
+// what it writes there: the value, or the module data's address plus the value.
+struct FrameWrite { const char* what; int8_t offset; bool atModuleData; int32_t value; };
+void PushWrittenValue(Code& c, const FrameWrite& w) {
+    if (w.atModuleData) c.Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHI4).L(w.value).Op(OPC_ADD_L);
+    else c.Op(OPC_PUSHI4).L(w.value);
+}
+// A module for such writes: 16 bytes of data (AddDataPeek reads them) and a String
+// constant "abc" at 0 for the copies the temporaries lists hold.
+image::ModuleImage FrameWriteModule() {
+    image::ModuleImage m;
+    m.moduleStorageSize = 16;
+    m.constantData = {3, 0, 'a', 'b', 'c'};
+    return m;
+}
 
 // AddInts(ByVal a%, ByVal b%) As Integer.
 Code AddInts() {
@@ -498,6 +537,126 @@ TEST_F(InterpreterTest, AFrameHeaderWrittenInTheStatementIsNotUsedByTheMachine) 
     EXPECT_EQ(r, 0) << "no handler takes the error";
     EXPECT_EQ(ZelThreadHalt(thread_), 0);
     EXPECT_EQ(ThreadInfo().depth, 0);
+}
+
+TEST_F(InterpreterTest, AFrameWrittenAfterItsStatementMadeATemporaryFailsAtTheNextStatement) {
+    // The callee makes a String copy its temporaries list holds, then writes a word of its
+    // own call record or header: the next statement releases the copy through the header,
+    // puts the words back and ends the run with error 51 in the callee, the module's data
+    // as it was.
+    const FrameWrite cases[] = {
+        {"the return offset, into an operand", -38, false, 0x0003},
+        {"the caller's frame", -16, false, 0x00100000},
+        {"the end of the frame data, at the module's data", -24, true, 12},
+    };
+    for (const FrameWrite& c : cases) {
+        image::ModuleImage m = FrameWriteModule();
+        Code caller;
+        caller.Enter(0, 0, 0, 0).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Caller", caller);
+        Code callee;
+        callee.Enter(0, 24, 0, 12).Statement(0).Op(OPC_CONST_STRING_B).SB(0).B(0).Op(OPC_PUSHI4).L(8 | 0x4000);
+        callee.Op(OPC_CVT_BYREF_V).W(0).Op(OPC_POP_V);
+        PushWrittenValue(callee, c);
+        callee.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(c.offset).Op(OPC_ADD_L).Op(OPC_STORE4);
+        callee.Statement(1).Leave();
+        pasm::AddProcedure(&m, "Callee", callee);
+        uint16_t peek = AddDataPeek(&m);
+        uint32_t module = Load("released" + std::to_string(-c.offset) + ".zex", m);
+        ExpectWrittenFrameFails(module, 1, peek, c.what);   // at the callee's next statement
+        ZelUnload(instance_, module);
+    }
+}
+
+TEST_F(InterpreterTest, AVariantResultTheCallersFullListCannotHoldFailsTheReturn) {
+    // The caller writes its temporaries list's count through an address it computed, then
+    // calls a Variant function: the return cannot enter the result in the list, so the run
+    // ends with error 51 in the caller, whose next statement does not run.
+    struct Case { const char* what; int32_t count; };
+    const Case cases[] = {
+        {"a list that is full", 1},
+        {"a count whose next entry's place lies past 4 GB", 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        image::ModuleImage m;
+        Code caller;   // data: a Variant at 0, the list (room for one entry) at 16
+        caller.Enter(0, 28, 0, 12).Statement(0).Op(OPC_PUSHI4).L(c.count).Op(OPC_PUSHA_LOC_B).SB(0);
+        caller.Op(OPC_PUSHI4).L(16).Op(OPC_ADD_L).Op(OPC_STORE4).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_CALL_B).B(1);
+        caller.Op(OPC_POP).Statement(1).Op(OPC_PUSHI_5).Op(OPC_STORE_LOC2).SW(-52).Leave();
+        pasm::AddProcedure(&m, "Caller", caller, {kInt});
+        Code variant;   // a Variant function that leaves its result Empty
+        variant.Enter(0, 0, 0, 0).Statement(0).Op(OPC_LEAVE).W(1);
+        pasm::AddProcedure(&m, "Variant", variant, {7});
+        uint32_t module = Load("fulllist" + std::to_string(c.count) + ".zex", m);
+
+        int16_t r = 0;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&r)};
+        EXPECT_EQ(ZelCallProc(thread_, module, 0, args), -1003) << c.what;
+        ZEL_ERROR_INFO info = ErrorInfo();
+        EXPECT_EQ(info.code, 51) << c.what;
+        EXPECT_EQ(info.procedure, 0) << c.what << ": raised in the caller the return went back to";
+        EXPECT_EQ(r, 0) << c.what << ": the caller's next statement did not run";
+        EXPECT_EQ(ZelThreadHalt(thread_), 0);
+        EXPECT_EQ(ThreadInfo().depth, 0) << c.what;
+        ZelUnload(instance_, module);
+    }
+}
+
+TEST_F(InterpreterTest, ACallersFrameItsCalleeWroteFailsTheRunInTheCaller) {
+    // The callee follows its link to the caller's frame and writes a word of that frame's
+    // header, then returns with its own frame intact. The caller goes on to a statement
+    // that makes a String copy for its temporaries list and leaves: the run ends with
+    // error 51 in the caller, and nothing reached the module's data.
+    const FrameWrite cases[] = {
+        {"the caller's end of data, at the module's data", -24, true, 12},
+        {"the caller's link to its own caller", -16, false, 0x00100000},
+        {"the caller's lock table", -12, true, 0},
+        {"the caller's temporaries size", -4, false, 0x7FFF},
+    };
+    for (const FrameWrite& c : cases) {
+        image::ModuleImage m = FrameWriteModule();
+        Code caller;
+        caller.Enter(0, 24, 0, 12).Statement(0).Op(OPC_CALL_B).B(1).Statement(1).Op(OPC_CONST_STRING_B).SB(0).B(0);
+        caller.Op(OPC_PUSHI4).L(8 | 0x4000).Op(OPC_CVT_BYREF_V).W(0).Op(OPC_POP_V).Statement(2).Leave();
+        pasm::AddProcedure(&m, "Caller", caller);
+        Code callee;   // the value, then the caller's frame (its own link) plus the offset
+        callee.Enter(0, 0, 0, 0).Statement(0);
+        PushWrittenValue(callee, c);
+        callee.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(-16).Op(OPC_ADD_L).Op(OPC_DEREF4);
+        callee.Op(OPC_PUSHI4).L(c.offset).Op(OPC_ADD_L).Op(OPC_STORE4).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Callee", callee);
+        uint16_t peek = AddDataPeek(&m);
+        uint32_t module = Load("callerwritten" + std::to_string(-c.offset) + ".zex", m);
+        ExpectWrittenFrameFails(module, 0, peek, c.what);   // in the caller
+        ZelUnload(instance_, module);
+    }
+}
+
+TEST_F(InterpreterTest, ALockTableTheCodeWroteIntoItsFrameIsNotFollowed) {
+    // The code makes the module's data look like a lock table whose first entry is a lock
+    // record at its byte 16, points its frame's lock table word at it and takes the
+    // lock of parameter 0: the machine goes by its own record (no table), so nothing is
+    // taken or written there, and the frame's word ends the run with error 51.
+    image::ModuleImage m;
+    m.moduleStorageSize = 96;   // room for a lock record from byte 16
+    Code forged;
+    forged.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHA_MD_B).B(16).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STORE4);
+    forged.Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(-12).Op(OPC_ADD_L).Op(OPC_STORE4);
+    forged.Op(OPC_LOCK_PARAM).W(0).Op(OPC_UNLOCK).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Forged", forged);
+    Code peek;   // r = the module data's bytes 16 to 31, or-ed
+    peek.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_MD4_B).B(16).Op(OPC_PUSH_MD4_B).B(20).Op(OPC_OR_L);
+    peek.Op(OPC_PUSH_MD4_B).B(24).Op(OPC_OR_L).Op(OPC_PUSH_MD4_B).B(28).Op(OPC_OR_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Peek", peek, {kLong});
+    uint32_t module = Load("forgedlocks.zex", m);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 51);
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    int32_t data = -1;
+    uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, peekArgs), 0);
+    EXPECT_EQ(data, 0) << "no lock was taken in the module's data";
 }
 
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run

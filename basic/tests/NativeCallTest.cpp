@@ -90,6 +90,12 @@ ZEL_STRING_DESCR Doubled(ZEL_CONTEXT context, ZEL_STRING_DESCR* s) {
                                 text.c_str(), uint16_t(text.size()));
 }
 
+ZEL_VARIANT* LongVariant(ZEL_VARIANT* result, ZEL_CONTEXT) {
+    result->type = 3;
+    result->value.i4 = 42;
+    return result;
+}
+
 bool TestTable(uint16_t id, BuiltinCall* out) {
     static const uint8_t addArgs[] = {4, 4, 4}, scaleArgs[] = {4, 2, 0x87, 0x88, 4, 0x87}, halfArgs[] = {4, 0x88},
                          contextOnly[] = {4}, stringArgs[] = {4, 4};
@@ -101,6 +107,7 @@ bool TestTable(uint16_t id, BuiltinCall* out) {
     case 3: *out = {reinterpret_cast<const void*>(Half), 0x82, 8, halfArgs, 2, byValue, 1, 0}; return true;
     case 4: *out = {reinterpret_cast<const void*>(Fails), 0x81, 4, contextOnly, 1, nullptr, 0, 0}; return true;
     case 5: *out = {reinterpret_cast<const void*>(Doubled), 4, 8, stringArgs, 2, byReference, 1, 0}; return true;
+    case 6: *out = {reinterpret_cast<const void*>(LongVariant), 7, 4, contextOnly, 1, nullptr, 0, 0}; return true;
     default: return false;
     }
 }
@@ -219,6 +226,36 @@ TEST_F(BuiltinCallTest, AHostileCallReachesNeitherItsFrameNorAContextOfItsChoosi
         EXPECT_EQ(info.code, c.code) << c.what;
         EXPECT_EQ(ZelThreadHalt(thread_), 0);
     }
+}
+
+TEST_F(BuiltinCallTest, AVariantResultIsNotEnteredThroughAFrameHeaderTheCodeWrote) {
+    // The code points its frame's end of data at the module's data, then calls a built-in
+    // with a Variant result: the result is not entered in a list found there, the run ends
+    // with error 51 and the module's data stays as it was.
+    image::ModuleImage m;
+    m.moduleStorageSize = 16;
+    pasm::Code written;   // a Variant at 0, the temporaries list at 16
+    written.Enter(0, 28, 0, 12).Statement(0).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_PUSHI4).L(12).Op(OPC_ADD_L);
+    written.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSHI4).L(-24).Op(OPC_ADD_L).Op(OPC_STORE4);
+    written.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_PUSH_CONTEXT).Op(OPC_BUILTIN_B).B(6).Op(OPC_POP).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Written", written);
+    pasm::Code peek;   // r = the module data's three first Longs, or-ed
+    peek.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSH_MD4_B).B(0).Op(OPC_PUSH_MD4_B).B(4).Op(OPC_OR_L);
+    peek.Op(OPC_PUSH_MD4_B).B(8).Op(OPC_OR_L).Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Peek", peek, {0x81});
+    std::string path = folder_.Save("written_builtin.zex", m);
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance_, path.c_str(), &module), 0);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003);
+    ZEL_ERROR_INFO info{};
+    EXPECT_EQ(ZelGetErrorInfo(thread_, &info, sizeof info), 0);
+    EXPECT_EQ(info.code, 51);
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    int32_t data = -1;
+    uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
+    EXPECT_EQ(ZelCallProc(thread_, module, 1, peekArgs), 0);
+    EXPECT_EQ(data, 0) << "no list entry reached the module data";
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ EXPORT void MakeVariantLong(ZEL_VARIANT* result, int32_t value) {
     result->type = 3;
     result->value.i4 = value;
 }
+// Writes a Long `offset` bytes from `place`: a broken routine that reaches past the
+// variable it was given.
+EXPORT void PokeLong(void* place, int32_t offset, int32_t value) {
+    memcpy(static_cast<char*>(place) + offset, &value, sizeof value);
+}
 EXPORT int32_t CountCalls() {
     static int32_t calls = 0;
     return ++calls;
