@@ -30,10 +30,27 @@ uint16_t TakePositionRequest(zelThread* t) {
     return t->statementOffset;
 }
 
-int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
+bool MarkerHasWork(zelThread* t) {
+    uint8_t* temporaries = t->depth ? TemporariesList(t->fp) : nullptr;
+    return t->resuming || t->watchStatements || (t->threadFlags & kThreadEnding) || t->context.code ||
+           t->error.fromCallback || t->countRestart.load(std::memory_order_relaxed) ||
+           (temporaries && Get<uint32_t>(temporaries) != 0);
+}
+
+void OpenMarkerGate(zelThread* t) {
+    // Opened first, the reasons read after: a close from another OS thread either comes
+    // after this store or wrote its reason before its own close, which the read sees.
+    t->markerGate.store(zelThread::kMarkerGateOpen, std::memory_order_seq_cst);
+    if (MarkerHasWork(t)) t->CloseMarkerGate();
+}
+
+namespace {
+
+int16_t ServeStatement(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
     t->statementOffset = offset;
     t->line = line;
     t->error.fromCallback = 0;
+    if (t->countRestart.exchange(0, std::memory_order_relaxed)) t->countdown = 1;
     ReleaseTemporaries(t);
     t->GiveLock();
     t->TakeLock();
@@ -43,7 +60,6 @@ int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool break
     }
     bool resuming = t->resuming != 0;
     t->resuming = 0;
-    t->RecountAttention();
     zelInstance* instance = t->Inst();
     if ((instance->state & 1) || (t->threadFlags & kThreadEnding)) return kErrHalted;
     if (breakpoint) {
@@ -73,5 +89,13 @@ int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool break
     }
     }
     if (answer != 0) t->error.fromCallback = 1;
+    return answer;
+}
+
+}  // namespace
+
+int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
+    int16_t answer = ServeStatement(t, offset, line, breakpoint);
+    OpenMarkerGate(t);
     return answer;
 }
