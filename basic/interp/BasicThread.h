@@ -170,7 +170,6 @@ public:
     uint32_t codeSize = 0;
     uint32_t module = 0;                  // module handle of the current procedure
     uint16_t procedure = 0;
-    uint16_t line = 0;                    // relative to the procedure's first line
     uint16_t depth = 0;
     // Per frame (index depth - 1), the call record and header words only the machine
     // writes, as it wrote them: code can reach its own frame through addresses, so what
@@ -181,7 +180,16 @@ public:
     uint8_t* moduleData = nullptr;
     uint8_t* moduleDescriptors = nullptr;   // the module's String slots (the object's, for a class module)
     uint32_t objectData = 0;
-    uint16_t statementOffset = 0;
+    // Where the thread is: the current statement's offset in the code and its line
+    // (relative to the procedure's first line), side by side so that a quiet statement
+    // marker records both with one store of the whole place.
+    union {
+        struct {
+            uint16_t statementOffset;
+            uint16_t line;
+        };
+        uint32_t statementPlace = 0;
+    };
     int32_t countdown = 0;               // statements until the count's turn (the statement callback or a reload)
     uint8_t resuming = 0;
     uint8_t watchStatements = 0;         // nonzero: every statement marker is served in full

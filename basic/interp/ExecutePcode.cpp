@@ -349,8 +349,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // A quiet statement marker at `at` (STATEMENT_W), counted by QuietMarker: it only records
 // where the thread is. (A statement callback's error sets error.fromCallback, which keeps
 // the gate closed: the full way clears it.)
-#define QUIET_STATEMENT() do { t->statementOffset = static_cast<uint16_t>(at - base); \
-        t->line = Get<uint16_t>(at + 2); } while (0)
+static_assert(std::endian::native == std::endian::little, "the place's offset is its low half");
+#define QUIET_STATEMENT() do { \
+        t->statementPlace = uint32_t(static_cast<uint16_t>(at - base)) | uint32_t(Get<uint16_t>(at + 2)) << 16; } while (0)
 
     constexpr bool stackChecks = true;
     // The dispatch table, generated from the instruction list: the handler label of each
