@@ -204,10 +204,13 @@ public:
     std::atomic<int32_t> markerGate{kMarkerGateClosed};
     // Closing from the thread's own OS thread: a plain store, ordered with the opening.
     void CloseMarkerGate() { markerGate.store(kMarkerGateClosed, std::memory_order_relaxed); }
-    // Closing from any OS thread after the reason was written: the opening reads the
-    // reasons again after it opened, so either it sees this reason or this close comes
-    // after the opening (OpenMarkerGate).
-    void CloseMarkerGateFromAnyThread() { markerGate.store(kMarkerGateClosed, std::memory_order_seq_cst); }
+    // Closing from any OS thread after the reason was written. The fence pairs with the
+    // opening's (OpenMarkerGate), which reads the reasons after it opened: either it sees
+    // this reason or this close comes after the opening.
+    void CloseMarkerGateFromAnyThread() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        markerGate.store(kMarkerGateClosed, std::memory_order_relaxed);
+    }
     // The host set a new statement count (ZelSetCallBack): it holds from the next
     // statement on, which the full way starts with a countdown of 1.
     std::atomic<uint8_t> countRestart{0};

@@ -38,9 +38,11 @@ bool MarkerHasWork(zelThread* t) {
 }
 
 void OpenMarkerGate(zelThread* t) {
-    // Opened first, the reasons read after: a close from another OS thread either comes
-    // after this store or wrote its reason before its own close, which the read sees.
-    t->markerGate.store(zelThread::kMarkerGateOpen, std::memory_order_seq_cst);
+    // Opened first, the reasons read after the fence: a close from another OS thread
+    // either comes after this store or wrote its reason before its own fence, which the
+    // read then sees.
+    t->markerGate.store(zelThread::kMarkerGateOpen, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (MarkerHasWork(t)) t->CloseMarkerGate();
 }
 
