@@ -204,13 +204,10 @@ public:
     std::atomic<int32_t> markerGate{kMarkerGateClosed};
     // Closing from the thread's own OS thread: a plain store, ordered with the opening.
     void CloseMarkerGate() { markerGate.store(kMarkerGateClosed, std::memory_order_relaxed); }
-    // Closing from any OS thread after the reason was written. The fence pairs with the
-    // opening's (OpenMarkerGate), which reads the reasons after it opened: either it sees
-    // this reason or this close comes after the opening.
-    void CloseMarkerGateFromAnyThread() {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        markerGate.store(kMarkerGateClosed, std::memory_order_relaxed);
-    }
+    // Closing from any OS thread after the reason was written, as an exchange that pairs
+    // with the opening's (OpenMarkerGate): the opening either comes first, and the gate
+    // ends closed, or reads this close and with it the reason.
+    void CloseMarkerGateFromAnyThread() { markerGate.exchange(kMarkerGateClosed, std::memory_order_acq_rel); }
     // The host set a new statement count (ZelSetCallBack): it holds from the next
     // statement on, which the full way starts with a countdown of 1.
     std::atomic<uint8_t> countRestart{0};

@@ -38,11 +38,10 @@ bool MarkerHasWork(zelThread* t) {
 }
 
 void OpenMarkerGate(zelThread* t) {
-    // Opened first, the reasons read after the fence: a close from another OS thread
-    // either comes after this store or wrote its reason before its own fence, which the
-    // read then sees.
-    t->markerGate.store(zelThread::kMarkerGateOpen, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Opened first, the reasons read after: a close from another OS thread is an exchange
+    // too, so it either comes after this one or this one reads it, and with it the reason
+    // written before it.
+    t->markerGate.exchange(zelThread::kMarkerGateOpen, std::memory_order_acq_rel);
     if (MarkerHasWork(t)) t->CloseMarkerGate();
 }
 
@@ -52,7 +51,10 @@ int16_t ServeStatement(zelThread* t, uint16_t offset, uint16_t line, bool breakp
     t->statementOffset = offset;
     t->line = line;
     t->error.fromCallback = 0;
-    if (t->countRestart.exchange(0, std::memory_order_relaxed)) t->countdown = 1;
+    if (t->countRestart.load(std::memory_order_relaxed)) {   // a restart asked meanwhile is the same restart
+        t->countRestart.store(0, std::memory_order_relaxed);
+        t->countdown = 1;
+    }
     ReleaseTemporaries(t);
     t->GiveLock();
     t->TakeLock();
