@@ -53,6 +53,8 @@ int16_t zelThreadContext::GetCurrentClassData(uint32_t* out) {
     return 0;
 }
 
+void zelThreadContext::CodeStored() { thread_->CloseMarkerGateFromAnyThread(); }
+
 void zelThreadContext::ErrorStored() { thread_->NotifyState(code == uint16_t(kErrHalted) ? 3 : 1); }
 
 zelThread::zelThread(zelInstance* instance) : zelThreadCore(instance) {
@@ -214,8 +216,7 @@ int16_t EndThreadRuns(zelInstance* instance) {
         for (zelThreadCore* core = instance->threads; core; core = core->nextThread) {
             zelThread* t = zelThread::FromHandle(core);
             if (!t || t->runState != kRunRunning) continue;
-            t->threadFlags |= kThreadEnding;
-            t->RecountAttention();
+            t->TellToEnd();
         }
         Sema4Give(&instance->threadListLock);
         return kErrActiveThread;

@@ -2,6 +2,7 @@
 // run state and suspension state. It runs on the OS thread that calls into it and is
 // suspended cooperatively by returning to the host.
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 #include <cstdint>
@@ -78,6 +79,7 @@ public:
     int16_t GetCurrentClassData(uint32_t* out) override;
     void RaisePendingError() override {}
     void ErrorStored() override;
+    void CodeStored() override;
 private:
     zelThread* thread_;
 };
@@ -168,7 +170,6 @@ public:
     uint32_t codeSize = 0;
     uint32_t module = 0;                  // module handle of the current procedure
     uint16_t procedure = 0;
-    uint16_t line = 0;                    // relative to the procedure's first line
     uint16_t depth = 0;
     // Per frame (index depth - 1), the call record and header words only the machine
     // writes, as it wrote them: code can reach its own frame through addresses, so what
@@ -179,14 +180,40 @@ public:
     uint8_t* moduleData = nullptr;
     uint8_t* moduleDescriptors = nullptr;   // the module's String slots (the object's, for a class module)
     uint32_t objectData = 0;
-    uint16_t statementOffset = 0;
-    int32_t countdown = 0;
+    // Where the thread is: the current statement's offset in the code and its line
+    // (relative to the procedure's first line), side by side so that a quiet statement
+    // marker records both with one store of the whole place.
+    union {
+        struct {
+            uint16_t statementOffset;
+            uint16_t line;
+        };
+        uint32_t statementPlace = 0;
+    };
+    int32_t countdown = 0;               // statements until the count's turn (the statement callback or a reload)
     uint8_t resuming = 0;
     uint8_t watchStatements = 0;         // nonzero: every statement marker is served in full
-    // Nonzero while resuming, watching statements or ending: the one word a quiet
-    // statement marker tests for them. Whatever changes one of those calls RecountAttention.
-    uint32_t attention = 0;
-    void RecountAttention() { attention = resuming | watchStatements | (threadFlags & kThreadEnding); }
+    // The quiet statement markers' gate. A quiet marker takes one statement off the
+    // countdown and passes while what is left stays above the gate: open (0), only the
+    // countdown decides; closed, the next marker is served in full. Whatever that marker
+    // must serve closes it - a temporary registered, an error stored in the thread's
+    // context, resuming, ending, a restarted count - from this OS thread or another. Only
+    // the full way opens it again (OpenMarkerGate), after it has served all of that.
+    static constexpr int32_t kMarkerGateOpen = 0;
+    static constexpr int32_t kMarkerGateClosed = INT32_MAX;
+    std::atomic<int32_t> markerGate{kMarkerGateClosed};
+    // Closing from the thread's own OS thread: a plain store, ordered with the opening.
+    void CloseMarkerGate() { markerGate.store(kMarkerGateClosed, std::memory_order_relaxed); }
+    // Closing from any OS thread after the reason was written, as an exchange that pairs
+    // with the opening's (OpenMarkerGate): the opening either comes first, and the gate
+    // ends closed, or reads this close and with it the reason.
+    void CloseMarkerGateFromAnyThread() { markerGate.exchange(kMarkerGateClosed, std::memory_order_acq_rel); }
+    // The host set a new statement count (ZelSetCallBack): it holds from the next
+    // statement on, which the full way starts with a countdown of 1.
+    std::atomic<uint8_t> countRestart{0};
+    void RestartCount() { countRestart.store(1, std::memory_order_relaxed); CloseMarkerGateFromAnyThread(); }
+    // The thread is told to stop at its next statement (its run may be on another OS thread).
+    void TellToEnd() { threadFlags |= kThreadEnding; CloseMarkerGateFromAnyThread(); }
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
     // The elements of the heap array last found clear of the heap's own records, as long as
     // no block of any heap has been laid out anew since: its elements need no check of their own.

@@ -211,6 +211,7 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
     Put<uint16_t>(entry + 4, aux);
     Put<uint16_t>(entry + 6, kind);
     Put<uint32_t>(list, count + 1);
+    t->CloseMarkerGate();   // released at the next statement marker
     return 0;
 }
 

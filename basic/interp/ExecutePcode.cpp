@@ -186,7 +186,7 @@ uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v) {
 
 int16_t ExecutePcode(zelThread* t, bool resuming) {
     t->resuming = resuming ? 1 : 0;
-    t->RecountAttention();
+    OpenMarkerGate(t);
     uint8_t* sp; uint8_t* fp; const uint8_t* pc; const uint8_t* base;
     uint8_t* const floor = t->stackBase;
     uint8_t* const limit = t->stackLimit;
@@ -207,11 +207,15 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // The descriptor slots and temporaries list of the frame at fp, from the machine's record
 // of its header: a header the code wrote is found by the next seal check, and until then
 // moves nothing the instructions address.
+// A frame returned to with temporaries of its statement still listed has them released
+// at its next marker: the marker gate is closed for it.
 #define FRAME_AREAS() do { FrameAreas a_ = SealedFrameAreas(SealAt(t, t->depth)); \
-        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; } while (0)
+        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; \
+        if (temporaries && Get<uint32_t>(temporaries) != 0) t->CloseMarkerGate(); } while (0)
 // The same after a lean call or return, from the running procedure's frame shape.
 #define SHAPE_FRAME_AREAS() do { FrameAreas a_ = ShapeFrameAreas(*shape, fp); \
-        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; } while (0)
+        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; \
+        if (temporaries && Get<uint32_t>(temporaries) != 0) t->CloseMarkerGate(); } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 // The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
 #define ENTER_FRAME() do { int16_t s_ = EnterFrameAt(t); \
@@ -320,7 +324,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define UNLESS_CONST_L(rel) { UNCHECKED_STACK; int32_t a = POP32(); pc = at + 12 + ((a rel AT_L(2)) ? 0 : AT_W(10)); NEXT; }
 // STATEMENT_W; <ident>: a quiet marker as STATEMENT_W runs it, then straight to the next
 // instruction's handler; any other marker the full way, and the next one is dispatched.
-#define STATEMENT_THEN(ident) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; } \
+#define STATEMENT_THEN(ident) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; } \
         QUIET_STATEMENT(); THEN_PLAIN(4, ident); }
 // A Long operand taken by `fn` (an overflow-checked builtin) with the Long on top; the run
 // is `length` bytes.
@@ -378,9 +382,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         Put<T>(c, value); \
         pc += 10 + (LoopContinues(value, lim, step) ? OPSW(8) : 0); \
         NEXT; }
-// A quiet statement marker at `at` (STATEMENT_W): it only records where the thread is.
-#define QUIET_STATEMENT() do { --t->countdown; t->statementOffset = static_cast<uint16_t>(at - base); \
-        t->line = Get<uint16_t>(at + 2); if (t->error.fromCallback) t->error.fromCallback = 0; } while (0)
+// A quiet statement marker at `at` (STATEMENT_W), counted by QuietMarker: it only records
+// where the thread is. (A statement callback's error sets error.fromCallback, which keeps
+// the gate closed: the full way clears it.)
+static_assert(std::endian::native == std::endian::little, "the place's offset is its low half");
+#define QUIET_STATEMENT() do { \
+        t->statementPlace = uint32_t(static_cast<uint16_t>(at - base)) | uint32_t(Get<uint16_t>(at + 2)) << 16; } while (0)
 
     constexpr bool stackChecks = true;
     // The dispatch table, generated from the instruction list: the handler label of each
@@ -441,7 +448,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         // A quiet statement leaves the stack alone; the others go through the check after
         // the switch.
         FAST(STATEMENT_W)
-            if (StatementIsQuiet(t, temporaries)) {
+            if (QuietMarker(t)) {
                 QUIET_STATEMENT();
                 pc += 2;
                 NEXT;
@@ -1267,7 +1274,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 
         // ---- fused runs ----
         FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PARAM4(2); }
-        FUSED(FUSED_STATEMENT_PUSHZ4) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+        FUSED(FUSED_STATEMENT_PUSHZ4) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT(); at += 4; pc = at + 2;
             if (Get<uint16_t>(at) == FUSED_PUSHZ4_PUSH_PARAM4_W) { op = FUSED_PUSHZ4_PUSH_PARAM4_W; goto op_FUSED_PUSHZ4_PUSH_PARAM4_W; }
             op = OPC_PUSHZ4; goto op_PUSHZ4; }
@@ -1276,18 +1283,18 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)
         FUSED(FUSED_STATEMENT_FOR_NEXT_L) STATEMENT_THEN(FOR_NEXT_L)
         // The Long local's push may start a run of its own: that run's handler then.
-        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
             if (op == FUSED_LOC4_MUL_LOC2_AS_L || op == FUSED_LOC4_ADD_LOC2_AS_L) goto op_FUSED_LOC4_MUL_LOC2_AS_L;
             if (op == FUSED_LOC4_ACCUMULATE_ELEMENT_L) goto op_FUSED_LOC4_ACCUMULATE_ELEMENT_L;
             op = OPC_PUSH_LOC4_W; goto op_PUSH_LOC4_W; }
         // A Double accumulator's push, mostly followed by an element to add.
-        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT();
             if (Get<uint16_t>(at + 4) == FUSED_LOC8_ACCUMULATE_ELEMENT_D) {
                 at += 4; pc = at + 2; op = FUSED_LOC8_ACCUMULATE_ELEMENT_D; goto op_FUSED_LOC8_ACCUMULATE_ELEMENT_D; }
             { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(AT_W(6), 8))); } pc = at + 8; NEXT_OR_INDEX; }
-        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { if (!StatementIsQuiet(t, temporaries)) { op = OPC_STATEMENT_W; goto statement_marker; }
+        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
             QUIET_STATEMENT(); THEN_PARAM4(4); }
         FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);

@@ -207,18 +207,24 @@ inline uint8_t* TemporariesList(uint8_t* fp) {
     if (bytes < 4) return nullptr;
     return DescriptorSlots(fp) - bytes;
 }
-// The one check of a statement marker: true when the statement has nothing to serve (no
-// temporaries to release, no stored error, no resumption, no watcher, the thread not
-// ending, the statement count not at the callback), so the marker only records where
-// the thread is. Anything that must see every statement (a debugger's breakpoints or
-// stepping) sets `watchStatements`, which sends every marker through StatementMarker;
-// resumption, watching and ending are folded into the thread's `attention` word. (The
-// instance's halt bit is set by nothing while threads run; the full marker and the
-// statement callback still look at it. A halt asked for through the thread's context is
-// a stored error, which this check sees.)
-[[gnu::always_inline]] inline bool StatementIsQuiet(zelThread* t, const uint8_t* temporaries) {
-    return t->countdown > 1 && !t->attention && !t->context.code && (!temporaries || Get<uint32_t>(temporaries) == 0);
+// The one check of a statement marker: true when the statement has nothing to serve, so
+// the marker only counts it and records where the thread is. Everything a marker serves
+// (temporaries to release, a stored error, resumption, a watcher, the thread ending, a
+// restarted count, the countdown at the statement callback) either closes the thread's
+// marker gate or is the countdown itself, so this is one compare of the countdown left
+// with the gate. (The instance's halt bit is set by nothing while threads run; the full
+// marker and the statement callback still look at it. A halt asked for through the
+// thread's context is a stored error, which closes the gate.)
+[[gnu::always_inline]] inline bool QuietMarker(zelThread* t) {
+    int32_t left = t->countdown - 1;
+    if (left <= t->markerGate.load(std::memory_order_relaxed)) return false;
+    t->countdown = left;
+    return true;
 }
+// Whether the next marker must be served in full, from what the gate stands for.
+bool MarkerHasWork(zelThread* t);
+// Opens the gate unless the next marker has work; on the thread's own OS thread only.
+void OpenMarkerGate(zelThread* t);
 int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint);
 int16_t CallStatementCallback(zelThread* t, int16_t code);
 // Whether offset starts a statement marker of the running procedure's code.

@@ -123,6 +123,7 @@ int16_t RunProcedure(zelThread* t, uint32_t module, uint16_t proc, int16_t mode)
         t->depth = 0;
         t->line = 0;
         t->countdown = t->Inst()->counterReload;
+        t->countRestart.store(0, std::memory_order_relaxed);
     }
     if (mode == kResumeNextStatement && !t->error.fromCallback) {
         status = SkipToNextStatement(t);

@@ -205,7 +205,7 @@ int16_t Resume(zelThread* t, uint16_t operand, uint16_t nextOffset) {
     t->errorText[0] = 0;
     Put<uint16_t>(t->fp + frame::kHandlerActive, 0);
     t->resuming = operand == 0xFFFF && active == frame::kHandlerRunsForCallback;
-    t->RecountAttention();
+    if (t->resuming) t->CloseMarkerGate();
     return 0;
 }
 

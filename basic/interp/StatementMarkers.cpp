@@ -30,10 +30,32 @@ uint16_t TakePositionRequest(zelThread* t) {
     return t->statementOffset;
 }
 
-int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
+bool MarkerHasWork(zelThread* t) {
+    // Found through the machine's record of the frame, not its header, which code can write.
+    uint8_t* temporaries = t->depth ? SealedFrameAreas(SealAt(t, t->depth)).temporaries : nullptr;
+    return t->resuming || t->watchStatements || (t->threadFlags & kThreadEnding) || t->context.code ||
+           t->error.fromCallback || t->countRestart.load(std::memory_order_relaxed) ||
+           (temporaries && Get<uint32_t>(temporaries) != 0);
+}
+
+void OpenMarkerGate(zelThread* t) {
+    // Opened first, the reasons read after: a close from another OS thread is an exchange
+    // too, so it either comes after this one or this one reads it, and with it the reason
+    // written before it.
+    t->markerGate.exchange(zelThread::kMarkerGateOpen, std::memory_order_acq_rel);
+    if (MarkerHasWork(t)) t->CloseMarkerGate();
+}
+
+namespace {
+
+int16_t ServeStatement(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
     t->statementOffset = offset;
     t->line = line;
     t->error.fromCallback = 0;
+    if (t->countRestart.load(std::memory_order_relaxed)) {   // a restart asked meanwhile is the same restart
+        t->countRestart.store(0, std::memory_order_relaxed);
+        t->countdown = 1;
+    }
     if (int16_t written = ReleaseTemporaries(t)) return written;
     t->GiveLock();
     t->TakeLock();
@@ -43,7 +65,6 @@ int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool break
     }
     bool resuming = t->resuming != 0;
     t->resuming = 0;
-    t->RecountAttention();
     zelInstance* instance = t->Inst();
     if ((instance->state & 1) || (t->threadFlags & kThreadEnding)) return kErrHalted;
     if (breakpoint) {
@@ -73,5 +94,13 @@ int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool break
     }
     }
     if (answer != 0) t->error.fromCallback = 1;
+    return answer;
+}
+
+}  // namespace
+
+int16_t StatementMarker(zelThread* t, uint16_t offset, uint16_t line, bool breakpoint) {
+    int16_t answer = ServeStatement(t, offset, line, breakpoint);
+    OpenMarkerGate(t);
     return answer;
 }

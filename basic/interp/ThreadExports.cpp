@@ -33,8 +33,7 @@ ZEL_STATUS ZelKillThread(void* handle) {
     // A thread whose run is still on the native stack (killed from a routine its own
     // run called) is not freed under that run: it is told to stop instead.
     if (t->runState == kRunRunning) {
-        t->threadFlags |= kThreadEnding;
-        t->RecountAttention();
+        t->TellToEnd();
         return kErrThreadBusy;
     }
     zelInstance* instance = t->Inst();

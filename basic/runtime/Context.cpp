@@ -14,6 +14,7 @@ int16_t zelContext::StoreCode(uint16_t newCode, bool clearText) {
         priority = 0;
     }
     Unlock();
+    if (status == 0) CodeStored();
     return status;
 }
 
@@ -44,7 +45,10 @@ int16_t zelContext::StoreRecord(const ZEL_CONTEXT_ERROR& record) {
         text[kInstanceErrorTextMax] = 0;
     }
     Unlock();
-    if (status == 0) ErrorStored();
+    if (status == 0) {
+        CodeStored();
+        ErrorStored();
+    }
     return status;
 }
 

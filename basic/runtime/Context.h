@@ -27,6 +27,9 @@ public:
     // Raises the stored error in the object's Basic code (an instance records it).
     virtual void RaisePendingError();
     virtual void ErrorStored() {}
+    // An error code was stored (by any OS thread): a thread's context has its next
+    // statement raise it.
+    virtual void CodeStored() {}
 
     int16_t StoreCode(uint16_t code, bool clearText);
     int16_t StoreText(const char* text);

@@ -221,7 +221,7 @@ ZEL_STATUS ZelSetCallBackEx(ZEL_INSTANCE h, ZEL_STATEMENT_CALLBACK fn, int16_t c
     // The new count holds from the next statement on: a debugger that turns to stepping
     // at a breakpoint must not wait out the countdown of the old count first.
     Sema4Take(&instance->threadListLock, GetCurrentThreadId());
-    for (zelThreadCore* t = instance->threads; t; t = t->nextThread) static_cast<zelThread*>(t)->countdown = 1;
+    for (zelThreadCore* t = instance->threads; t; t = t->nextThread) static_cast<zelThread*>(t)->RestartCount();
     Sema4Give(&instance->threadListLock);
     return 0;
 }
