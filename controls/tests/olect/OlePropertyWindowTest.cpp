@@ -119,6 +119,7 @@ class OlePropertyWindow : public OleContainerTest, public PropertyWindowDriver {
 protected:
     void SetUp() override {
         OleContainerTest::SetUp();
+        Servers().types = types;
         control = Insert(kCreateControl, kControlName);
         ASSERT_TRUE(control);
         Servers().caption = L"Before";
@@ -173,8 +174,26 @@ protected:
         return count;
     }
 
+    ControlTypeKind types = ControlTypeKind::OwnFontAlias;
     HCTL control = nullptr;
     HWND dropList = nullptr;
+};
+
+// The control's type library types its Font and Picture with the standard OLE library's
+// own dispinterfaces, "Font" and "Picture", as libraries made by other tools do.
+class StandardTypedProperties : public OlePropertyWindow {
+protected:
+    StandardTypedProperties() { types = ControlTypeKind::StandardTypes; }
+
+    // The engine type of a row of the control's property list (-1 when it has none).
+    int RowType(const char* name) const {
+        TRClass* cls = TRGetControlModel32(control);
+        for (UINT i = 0; cls && i < 200; ++i) {
+            const PROPINFO* record = TRGetProperty(cls, i);
+            if (record && record->name && lstrcmpA(record->name, name) == 0) return int(record->flags & 0xF);
+        }
+        return -1;
+    }
 };
 
 }  // namespace
@@ -325,4 +344,21 @@ TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheCh
     EXPECT_EQ(Read(control, L"Font"), face);
     EXPECT_EQ(Shown("Count"), "5");
     EXPECT_EQ(Shown("Font"), face);
+}
+
+// Known by their interface identifiers, the standard types get their rows whatever the
+// library calls them: the font row with its dialog, the picture row as a picture.
+TEST_F(StandardTypedProperties, TheFontAndPictureRowsComeFromTheTypesIdentifiers) {
+    std::vector<std::string> rows = ListBoxLines(list);
+    for (const char* name : {"Font", "Picture"}) EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1) << name;
+    EXPECT_EQ(RowType("Picture"), int(TRDATA_PICTURE));
+    const std::string face = Read(control, L"Font");
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(Shown("Font"), face);
+    FontDialogUser user;
+    ClickRow("Font", 0, true);
+    Pump();
+    user.Finish();
+    EXPECT_TRUE(user.answered) << "the font row's button opens the font dialog";
+    EXPECT_TRUE(Servers().fontUnderline);
 }
