@@ -431,6 +431,26 @@ TEST_F(SampleBook, EntriesAreKeptBesideTheProjectAndComeBackAsTypedWhenItOpensAg
     ASSERT_TRUE(CloseFrame());
 }
 
+// Closing the project runs the form's Unload procedure, which closes the connection: the
+// database is let go at the close, not when the viewer ends, so it opens for nobody else
+// while the project is open and for anyone once it is closed.
+TEST_F(SampleBook, ClosingTheProjectLetsTheDatabaseGo) {
+    auto heldByNobody = [&] {
+        HANDLE file = CreateFileA(Database(sampleFolder).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        CloseHandle(file);
+        return true;
+    };
+    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
+    AddEntry("Ada Lovelace", "555-0100");
+    ASSERT_NE(GetFileAttributesA(Database(sampleFolder).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(heldByNobody()) << "the open book holds its database";
+    CloseProject();
+    EXPECT_TRUE(heldByNobody());
+    ASSERT_TRUE(CloseFrame());
+}
+
 TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
     ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
     AddEntry("Ada Lovelace", "555-0100");
