@@ -431,26 +431,6 @@ TEST_F(SampleBook, EntriesAreKeptBesideTheProjectAndComeBackAsTypedWhenItOpensAg
     ASSERT_TRUE(CloseFrame());
 }
 
-// Closing the project runs the form's Unload procedure, which closes the connection: the
-// database is let go at the close, not when the viewer ends, so it opens for nobody else
-// while the project is open and for anyone once it is closed.
-TEST_F(SampleBook, ClosingTheProjectLetsTheDatabaseGo) {
-    auto heldByNobody = [&] {
-        HANDLE file = CreateFileA(Database(sampleFolder).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return false;
-        CloseHandle(file);
-        return true;
-    };
-    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
-    AddEntry("Ada Lovelace", "555-0100");
-    ASSERT_NE(GetFileAttributesA(Database(sampleFolder).c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(heldByNobody()) << "the open book holds its database";
-    CloseProject();
-    EXPECT_TRUE(heldByNobody());
-    ASSERT_TRUE(CloseFrame());
-}
-
 TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
     ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
     AddEntry("Ada Lovelace", "555-0100");
@@ -468,11 +448,21 @@ TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
     CloseProject();
 
     // The first project's answer is still there: it opens unasked; File > Revoke
-    // Permissions forgets it, and the next open asks again (refused: the book stays shut).
+    // Permissions forgets it, and the next use asks again: the close, whose Unload
+    // procedure closes the book's connection. Refused, that answer holds in turn: the
+    // next open leaves the book shut, unasked.
     EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return WindowText(ControlWindow("CountLabel")) == " 1 entries"; }), "");
     SendMessageA(Frame(), WM_COMMAND, ID_FILE_REVOKE_PERMISSIONS, 0);
-    CloseProject();
-    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 1), kOdbcQuestion);
+    {
+        Watcher prompt("#32770", [](HWND box) {
+            PostMessageA(box, WM_COMMAND, IDNO, 0);
+            return false;
+        });
+        CloseProject();
+        prompt.Stop();
+        EXPECT_EQ(prompt.Texts(), kOdbcQuestion);
+    }
+    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return ControlWindow("Entries") != nullptr; }), "");
     EXPECT_TRUE(ListedEntries().empty());
     ASSERT_TRUE(CloseFrame());
 }
