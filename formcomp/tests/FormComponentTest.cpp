@@ -73,6 +73,12 @@ struct FormComponent : FormEnvironmentTest {
         form->GetFormHandleRef(&handle);
         return handle ? *handle : 0;
     }
+    // Show called on the form as its scripts call it; a modal Show returns when its loop ends.
+    static KvStatus ShowForm(Form* form, int16_t modal) {
+        KvPtrList show;
+        show.Add(&modal);
+        return form->Invoke(FormShow, 0, &show, nullptr);
+    }
     static void Pump() {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
@@ -226,10 +232,7 @@ TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
     g_look = &look;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, LookInsideTheModalLoop);
     ASSERT_NE(timer, 0u);
-    int16_t modal = 1;
-    KvPtrList show;
-    show.Add(&modal);
-    EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+    EXPECT_EQ(ShowForm(form, 1), 0);
     g_look = nullptr;
     KillTimer(nullptr, timer);
     EXPECT_GE(look.ticks, 1);
@@ -243,7 +246,7 @@ TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
     EnableWindow(frame, FALSE);
     {
         ModalWatcher box("KV Message", IDOK);
-        EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+        EXPECT_EQ(ShowForm(form, 1), 0);
         EXPECT_TRUE(box.Seen());
         EXPECT_EQ(box.Text(), "The form you have referenced cannot be made modal: Main");
     }
@@ -462,10 +465,7 @@ TEST_F(FormComponent, AFormHearsUnloadOnlyOnceWhicheverCloseComesFirst) {
     g_closeInsideLoop = parent;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseInsideTheModalLoop);
     ASSERT_NE(timer, 0u);
-    int16_t modal = 1;
-    KvPtrList show;
-    show.Add(&modal);
-    EXPECT_EQ(main->Invoke(FormShow, 0, &show, nullptr), 0);
+    EXPECT_EQ(ShowForm(main, 1), 0);
     g_closeInsideLoop = nullptr;
     KillTimer(nullptr, timer);
     EXPECT_EQ(heard, (std::vector<std::string>{"Second.Unload", "Second closed", "Main.Unload", "Main closed"}));

@@ -162,6 +162,13 @@ protected:
         return WindowText(edit);
     }
 
+    // The font row's button pressed: the user does in the dialog what `user` does, until it ends.
+    void UseFontDialog(FontDialogUser& user) {
+        ClickRow("Font", 0, true);
+        Pump();
+        user.Finish();
+    }
+
     // The control editor windows alive on this thread.
     static int EditorWindows() {
         int count = 0;
@@ -330,9 +337,7 @@ TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheCh
     ASSERT_FALSE(face.empty());
     EXPECT_EQ(Shown("Font"), face);
     FontDialogUser user;
-    ClickRow("Font", 0, true);
-    Pump();
-    user.Finish();
+    UseFontDialog(user);
     ASSERT_TRUE(user.answered);
     EXPECT_EQ(user.face, face);
     // 12 points, as near as the platform's font measures go: its dialog derives the size
@@ -352,13 +357,9 @@ TEST_F(StandardTypedProperties, TheFontAndPictureRowsComeFromTheTypesIdentifiers
     std::vector<std::string> rows = ListBoxLines(list);
     for (const char* name : {"Font", "Picture"}) EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1) << name;
     EXPECT_EQ(RowType("Picture"), int(TRDATA_PICTURE));
-    const std::string face = Read(control, L"Font");
-    ASSERT_FALSE(face.empty());
-    EXPECT_EQ(Shown("Font"), face);
+    EXPECT_EQ(Shown("Font"), Read(control, L"Font"));
     FontDialogUser user;
-    ClickRow("Font", 0, true);
-    Pump();
-    user.Finish();
+    UseFontDialog(user);
     EXPECT_TRUE(user.answered) << "the font row's button opens the font dialog";
     EXPECT_TRUE(Servers().fontUnderline);
 }

@@ -24,10 +24,26 @@ void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* 
     info->SetVarName(index, const_cast<LPOLESTR>(name));
 }
 
+// A property typed as a pointer to the given type.
+void AddPointerProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, ITypeInfo* type) {
+    HREFTYPE reference = 0;
+    if (!type || FAILED(info->AddRefTypeInfo(type, &reference))) return;
+    TYPEDESC pointee = {};
+    pointee.vt = VT_USERDEFINED;
+    pointee.hreftype = reference;
+    VARDESC variable = {};
+    variable.memid = id;
+    variable.varkind = VAR_DISPATCH;
+    variable.elemdescVar.tdesc.vt = VT_PTR;
+    variable.elemdescVar.tdesc.lptdesc = &pointee;
+    info->AddVarDesc(index, &variable);
+    info->SetVarName(index, const_cast<LPOLESTR>(name));
+}
+
 // A property holding a font object, declared as controls declare it: a pointer to the type
-// named IFontDisp. A type library built in memory does not resolve a reference into the
-// standard OLE library (it answers that library's first type), so the library names an
-// alias of its own, which is all the property list goes by.
+// named IFontDisp. A type library built in memory does not resolve a reference to the
+// standard OLE library's alias of that name (it answers that library's first type), so the
+// library names an alias of its own, which only its name makes a font.
 void AddFontProperty(ICreateTypeLib2* library, ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name) {
     ICreateTypeInfo* alias = nullptr;
     if (FAILED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IFontDisp"), TKIND_ALIAS, &alias))) return;
@@ -36,43 +52,21 @@ void AddFontProperty(ICreateTypeLib2* library, ICreateTypeInfo* info, UINT index
     alias->SetTypeDescAlias(&dispatch);
     alias->LayOut();
     ITypeInfo* font = nullptr;
-    HREFTYPE fontReference = 0;
-    if (SUCCEEDED(alias->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&font))) &&
-        SUCCEEDED(info->AddRefTypeInfo(font, &fontReference))) {
-        TYPEDESC pointee = {};
-        pointee.vt = VT_USERDEFINED;
-        pointee.hreftype = fontReference;
-        VARDESC variable = {};
-        variable.memid = id;
-        variable.varkind = VAR_DISPATCH;
-        variable.elemdescVar.tdesc.vt = VT_PTR;
-        variable.elemdescVar.tdesc.lptdesc = &pointee;
-        info->AddVarDesc(index, &variable);
-        info->SetVarName(index, const_cast<LPOLESTR>(name));
+    if (SUCCEEDED(alias->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&font)))) {
+        AddPointerProperty(info, index, id, name, font);
+        font->Release();
     }
-    if (font) font->Release();
     alias->Release();
 }
 
-// A property typed as a pointer to one of the standard OLE library's dispinterfaces, found
-// by its interface identifier.
+// A property typed as a pointer to one of the standard OLE library's own dispinterfaces
+// ("Font", "Picture"), found by its interface identifier.
 void AddStandardProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, REFIID type) {
     ITypeLib* standard = nullptr;
     ITypeInfo* typeInfo = nullptr;
-    HREFTYPE reference = 0;
     if (SUCCEEDED(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, &standard)) &&
-        SUCCEEDED(standard->GetTypeInfoOfGuid(type, &typeInfo)) && SUCCEEDED(info->AddRefTypeInfo(typeInfo, &reference))) {
-        TYPEDESC pointee = {};
-        pointee.vt = VT_USERDEFINED;
-        pointee.hreftype = reference;
-        VARDESC variable = {};
-        variable.memid = id;
-        variable.varkind = VAR_DISPATCH;
-        variable.elemdescVar.tdesc.vt = VT_PTR;
-        variable.elemdescVar.tdesc.lptdesc = &pointee;
-        info->AddVarDesc(index, &variable);
-        info->SetVarName(index, const_cast<LPOLESTR>(name));
-    }
+        SUCCEEDED(standard->GetTypeInfoOfGuid(type, &typeInfo)))
+        AddPointerProperty(info, index, id, name, typeInfo);
     if (typeInfo) typeInfo->Release();
     if (standard) standard->Release();
 }
