@@ -91,6 +91,46 @@ bool FromUserDefined(ITypeInfo* owner, HREFTYPE reference, EngineType* out) {
     return ok;
 }
 
+enum class StandardType { None, Font, Picture };
+
+StandardType StandardTypeOfGuid(const GUID& guid) {
+    if (IsEqualGUID(guid, IID_IFontDisp) || IsEqualGUID(guid, IID_IFont)) return StandardType::Font;
+    if (IsEqualGUID(guid, IID_IPictureDisp) || IsEqualGUID(guid, IID_IPicture)) return StandardType::Picture;
+    return StandardType::None;
+}
+
+// The standard font and picture types are known by their interface identifiers, whatever
+// a type library calls them (the standard library's own dispinterfaces are "Font" and
+// "Picture"); an alias is followed to the type it names. The names IFontDisp and
+// IPictureDisp still count where no identifier is reached: the platform resolves a
+// reference to the standard library's alias of that name into the wrong type when the
+// referring library was built in memory, so a library may name an alias of its own.
+StandardType StandardTypeOf(ITypeInfo* info) {
+    const std::string name = TypeName(info);
+    info->AddRef();
+    StandardType found = StandardType::None;
+    // The depth only ends a chain of aliases that leads back to itself.
+    for (int depth = 0; info && depth < 8 && found == StandardType::None; ++depth) {
+        TYPEATTR* attributes = nullptr;
+        ITypeInfo* named = nullptr;
+        if (SUCCEEDED(info->GetTypeAttr(&attributes))) {
+            found = StandardTypeOfGuid(attributes->guid);
+            if (found == StandardType::None && attributes->typekind == TKIND_ALIAS &&
+                attributes->tdescAlias.vt == VT_USERDEFINED &&
+                FAILED(info->GetRefTypeInfo(attributes->tdescAlias.hreftype, &named)))
+                named = nullptr;
+            info->ReleaseTypeAttr(attributes);
+        }
+        info->Release();
+        info = named;
+    }
+    if (info) info->Release();
+    if (found != StandardType::None) return found;
+    if (name == "IFontDisp") return StandardType::Font;
+    if (name == "IPictureDisp") return StandardType::Picture;
+    return StandardType::None;
+}
+
 bool Translate(ITypeInfo* owner, const TYPEDESC& description, EngineType* out) {
     out->kind = kPlainValue;
     if (FromBaseType(description.vt, out)) return true;
@@ -98,18 +138,16 @@ bool Translate(ITypeInfo* owner, const TYPEDESC& description, EngineType* out) {
     if (description.vt != VT_PTR || !description.lptdesc || description.lptdesc->vt != VT_USERDEFINED) return false;
     ITypeInfo* info = nullptr;
     if (FAILED(owner->GetRefTypeInfo(description.lptdesc->hreftype, &info))) return false;
-    std::string name = TypeName(info);
+    StandardType standard = StandardTypeOf(info);
     info->Release();
-    if (name == "IPictureDisp") {
-        out->type = TRDATA_PICTURE;
-        return true;
-    }
-    if (name == "IFontDisp") {
+    switch (standard) {
+    case StandardType::Picture: out->type = TRDATA_PICTURE; return true;
+    case StandardType::Font:
         out->type = TRDATA_HLSTR;
         out->kind = kFont;
         return true;
+    default: return false;
     }
-    return false;
 }
 
 char* CopyText(const char* text, size_t length) {

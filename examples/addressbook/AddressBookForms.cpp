@@ -107,12 +107,17 @@ const EventScript kMainScripts[] = {
      "        Contacts.MoveNext\r\n"
      "    Loop\r\n"
      "    ShowCount\r\n"},
+    // A close the user refuses (the permission revoked meanwhile) leaves the connection
+    // to the engine's end.
     {"Main", "Unload",
      "\r\n"
-     "    If stored Then\r\n"
-     "        db = SQLClose(db)\r\n"
-     "        stored = 0\r\n"
-     "    End If\r\n"},
+     "    If Not stored Then Exit Sub\r\n"
+     "    stored = 0\r\n"
+     "    On Error GoTo Refused\r\n"
+     "    db = SQLClose(db)\r\n"
+     "    Exit Sub\r\n"
+     "Refused:\r\n"
+     "    Exit Sub\r\n"},
     {"AddButton", "Click",
      "\r\n"
      "    Dim who As String, number As String\r\n"

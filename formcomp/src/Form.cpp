@@ -3,6 +3,7 @@
 #include "FormImpl.h"
 #include "FormContainerObject.h"
 #include <iterator>
+#include <vector>
 #include "kv/Collection.h"
 #include "kv/HelpObject.h"
 #include "kv/KvFactory.h"
@@ -118,13 +119,16 @@ KvStatus FormImpl::Open(int32_t mode, intptr_t parentForm) {
 }
 
 // Only the run's root form ends the run: a form a script opened from another form
-// closes alone, and the forms of the run go on.
+// closes alone, and the forms of the run go on. Ending the run unloads the forms'
+// modules, so the run's forms hear their Unload before it, the root first.
 KvStatus FormImpl::Close() {
     if (switchingToDesign_) {
         closeAfterSwitch_ = 1;
         return KvOk;
     }
+    AddRef();   // an Unload procedure may let go of the last reference to this form
     if (!embedded_ && !openedByParent_ && openMode_ != HostWorkbench && openMode_ != HostAutomation && formManager_) {
+        UnloadRunForms();
         formManager_->EndRun();
         KvComponent* language = nullptr;
         if (formManager_->GetLanguage(&language) == KvOk && language) {
@@ -133,7 +137,26 @@ KvStatus FormImpl::Close() {
         }
     }
     CloseEngineForm(1);
+    Release();
     return KvOk;
+}
+
+// The root's Unload (a modal root ends its dialog, which fires it), then that of every
+// other form of the run that still runs. A procedure may close forms as it runs: the
+// forms are held while the walk goes on.
+void FormImpl::UnloadRunForms() {
+    if (modal_) EndModalDialog(1);
+    else FireUnload();
+    std::vector<FormImpl*> others;
+    for (UINT handle = TRGetFirstForm(engineInstance_); handle; handle = TRGetNextForm(engineInstance_, handle))
+        if (FormImpl* other = FormOfEngineForm(engineInstance_, handle); other && other != this) {
+            other->AddRef();
+            others.push_back(other);
+        }
+    for (FormImpl* other : others) {
+        other->FireUnload();
+        other->Release();
+    }
 }
 
 KvStatus FormImpl::ShowIn(HWND window) {

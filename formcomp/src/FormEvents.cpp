@@ -113,6 +113,11 @@ KvStatus FormImpl::FireFormEvent(const char* eventName) {
     return KvOk;
 }
 
+void FormImpl::FireUnload() {
+    if (unloadFired_ || !engineForm_) return;
+    if (FireFormEvent(Vocabulary(Word::Unload)) == KvOk) unloadFired_ = 1;
+}
+
 KvStatus FormImpl::FireLoadAndPostActivate() {
     KvStatus status = FireFormEvent(Vocabulary(Word::Load));
     if (status == KvOk && frame_)

@@ -263,39 +263,50 @@ void FormImpl::DeleteEngineFormAndFrame() {
 }
 
 int FormImpl::CloseEngineForm(int16_t force) {
-    if (!engineForm_) return 0;
+    if (!engineForm_) {
+        unloadFired_ = 0;
+        return 0;
+    }
+    AddRef();   // an Unload procedure or a closing sink may let go of the last reference
+    int result = CloseEngineFormSteps(force);
+    unloadFired_ = 0;
+    Release();
+    return result;
+}
+
+int FormImpl::CloseEngineFormSteps(int16_t force) {
     bool wasModal = modal_ != 0;
     if (wasModal) EndModalDialog(1);
     if (!::GetFocus() && hostWindowService_)
         if (HWND window = WorkbenchWindow(hostWindowService_)) SetFocus(window);
     if (openMode_ != HostWorkbench) {
+        bool ownsRun = embedded_ || openMode_ == HostAutomation;
+        // A run's root form of another host closes only by force (the host's close); it
+        // hears its Unload as any form does, while it still runs.
+        if (!ownsRun && !force) return 2;
+        if (!wasModal) FireUnload();
         bool stopped = true;
-        if (embedded_ || openMode_ == HostAutomation) {
-            if (!wasModal) FireFormEvent(Vocabulary(Word::Unload));
+        if (ownsRun) {
             SetShowState(0);
             stopped = StopRun(0) == KvOk;
         }
-        if ((!embedded_ && openMode_ != HostAutomation && !force) || !stopped) return embedded_ ? 1 : 2;
+        if (!stopped) return embedded_ ? 1 : 2;
         if (!frame_) return 1;
-        AddRef();
         DeleteEngineFormAndFrame();
-        Release();
         return 0;
     }
     if (runState_ == RunStateDesign) {
         if (wasModal) return 1;
         Save(FormSaveSource);
         modified_ = 0;
-        AddRef();
         DeleteEngineFormAndFrame();
-        Release();
         return 0;
     }
     if (runState_ == RunStateDebug || runState_ == RunStateRunning) {
         KvPtrList params;
         params.Add(this);
         params.Add(reinterpret_cast<void*>(intptr_t(1)));
-        if (!wasModal) FireFormEvent(Vocabulary(Word::Unload));
+        if (!wasModal) FireUnload();
         if (FireEvent(EventFormHidden, &params) != 0) return 1;
         SetShowState(0);
         StopRun(0);

@@ -97,6 +97,8 @@ public:
     KvStatus RememberFrameRect();
     int CloseEngineForm(int16_t force);
     KvStatus FireFormEvent(const char* eventName);
+    // Fires the form's Unload while it runs, once for each close (see unloadFired_).
+    void FireUnload();
     KvStatus FireLoadAndPostActivate();
     KvStatus NotifyMinimized();
     KvStatus ActivateDesignTools(int16_t flag);
@@ -193,6 +195,8 @@ private:
     KvStatus Resume(LPARAM command);
     KvStatus EndModal(int16_t fireUnload);
     KvStatus EndModalDialog(int16_t fireUnload);
+    int CloseEngineFormSteps(int16_t force);
+    void UnloadRunForms();
     void SetWorkbenchButtons(uint32_t state);
     void SetWorkbenchButton(int32_t button, int32_t state);
     void RestoreDesignFrameAfterFailure();
@@ -258,6 +262,11 @@ private:
     // module's objects may close this very form: the close waits for the switch to end.
     int16_t switchingToDesign_ = 0;
     int16_t closeAfterSwitch_ = 0;
+    // Unload has fired for the close under way: a close that fires it before it ends the
+    // run (which unloads the module) does not fire it again on its way out. Cleared when
+    // CloseEngineForm returns and when a run starts, so a close that was refused fires it
+    // again next time.
+    int16_t unloadFired_ = 0;
     KvString lastEventName_;
     int16_t askBeforeScriptEdit_ = 1;
     int16_t helpConnected_ = 0;

@@ -88,6 +88,7 @@ KvStatus FormImpl::SwitchEngineMode(uint32_t kind) {
     if (TRFormAttrGet(engineInstance_, engineForm_, 3, &current) != 0 || current == 2) return KvFail;
     // The form's procedures are its methods while it runs.
     EnumerateScriptProcs();
+    unloadFired_ = 0;
     return KvOk;
 }
 
@@ -406,7 +407,10 @@ KvStatus FormImpl::EndModal(int16_t fireUnload) {
     savedFrame_ = nullptr;
     SetParentWindow(savedFrameWindow_);
     modal_ = 0;
-    if (fireUnload && FireFormEvent(Vocabulary(Word::Unload)) == KvOk) StopRun(0);
+    if (fireUnload && (runState_ == RunStateRunning || runState_ == RunStateDebug)) {
+        FireUnload();
+        StopRun(0);
+    }
     return KvOk;
 }
 

@@ -73,6 +73,12 @@ struct FormComponent : FormEnvironmentTest {
         form->GetFormHandleRef(&handle);
         return handle ? *handle : 0;
     }
+    // Show called on the form as its scripts call it; a modal Show returns when its loop ends.
+    static KvStatus ShowForm(Form* form, int16_t modal) {
+        KvPtrList show;
+        show.Add(&modal);
+        return form->Invoke(FormShow, 0, &show, nullptr);
+    }
     static void Pump() {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
@@ -226,10 +232,7 @@ TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
     g_look = &look;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, LookInsideTheModalLoop);
     ASSERT_NE(timer, 0u);
-    int16_t modal = 1;
-    KvPtrList show;
-    show.Add(&modal);
-    EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+    EXPECT_EQ(ShowForm(form, 1), 0);
     g_look = nullptr;
     KillTimer(nullptr, timer);
     EXPECT_GE(look.ticks, 1);
@@ -243,7 +246,7 @@ TEST_F(FormComponent, ModalShowDisablesTheOwnerUntilTheFormIsHidden) {
     EnableWindow(frame, FALSE);
     {
         ModalWatcher box("KV Message", IDOK);
-        EXPECT_EQ(form->Invoke(FormShow, 0, &show, nullptr), 0);
+        EXPECT_EQ(ShowForm(form, 1), 0);
         EXPECT_TRUE(box.Seen());
         EXPECT_EQ(box.Text(), "The form you have referenced cannot be made modal: Main");
     }
@@ -378,6 +381,95 @@ TEST_F(FormComponent, FramesCloseBoxDoesNotCloseAViewerForm) {
     SendMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(frame));
     EXPECT_NE(EngineFormOf(form), 0u);
+}
+
+namespace {
+// A form's Unload event and its closing, written as heard into a list that the listeners
+// of several forms share, each under its form's name.
+class UnloadListener : public KvComponent {
+public:
+    UnloadListener(Form* form, const char* name, std::vector<std::string>* heard) : form_(form), name_(name), heard_(heard) {
+        AddRef();
+        form_->Connect(EventControlEvent, this, EventControlEvent);
+        form_->Connect(EventComponentClosing, this, EventComponentClosing);
+    }
+    ~UnloadListener() override {
+        form_->Disconnect(EventControlEvent, this, EventControlEvent);
+        form_->Disconnect(EventComponentClosing, this, EventComponentClosing);
+    }
+    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
+        if (member == EventComponentClosing) heard_->push_back(name_ + " closed");
+        if (member == EventControlEvent && params && params->GetCount() >= 2) {
+            auto* event = static_cast<const char*>(params->GetAt(1));
+            if (event && std::string(event) == "Unload") heard_->push_back(name_ + ".Unload");
+        }
+        return 0;
+    }
+
+private:
+    Form* form_;
+    std::string name_;
+    std::vector<std::string>* heard_;
+};
+
+// Closes the instance from a timer that runs inside the modal loop of its form.
+Instance* g_closeInsideLoop = nullptr;
+void CALLBACK CloseInsideTheModalLoop(HWND, UINT, UINT_PTR timer, DWORD) {
+    Instance* instance = g_closeInsideLoop;
+    g_closeInsideLoop = nullptr;
+    KillTimer(nullptr, timer);
+    if (instance) instance->Deactivate();
+}
+}  // namespace
+
+// The host's close of a run's root form (the viewer closing its project) unloads every
+// form of the run while it still runs: the root first, then a form opened inside it, each
+// once and before it closes.
+TEST_F(FormComponent, TheHostsCloseFiresUnloadOnceForEachFormOfTheRunRootFirst) {
+    Instance* parent = NewInstance(Member(project, "Main"));
+    Instance* child = NewInstance(Member(project, "Second"));
+    ASSERT_TRUE(parent && child);
+    Form* main = RunInHost(parent);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(child->Activate(HostFormInForm, reinterpret_cast<intptr_t>(main)), 0);
+    ASSERT_EQ(child->SetParentWindow(host), 0);
+    Pump();
+    std::vector<std::string> heard;
+    UnloadListener mainListener(main, "Main", &heard), secondListener(FormOf(child), "Second", &heard);
+    ASSERT_EQ(parent->Deactivate(), 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Main.Unload", "Second.Unload", "Second closed", "Main closed"}));
+    EXPECT_EQ(child->Deactivate(), 0);
+    EXPECT_EQ(heard.size(), 4u) << "closed already, the inner form hears nothing more";
+}
+
+// A form that has closed through its own frame (and heard its Unload then) is not
+// unloaded again when the run ends; nor is a root form that the host closes while it is
+// shown modally, inside its modal loop.
+TEST_F(FormComponent, AFormHearsUnloadOnlyOnceWhicheverCloseComesFirst) {
+    Instance* parent = NewInstance(Member(project, "Main"));
+    Instance* child = NewInstance(Member(project, "Second"));
+    ASSERT_TRUE(parent && child);
+    ShowWindow(host, SW_SHOW);
+    Form* main = RunInHost(parent);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(child->Activate(HostFormInForm, reinterpret_cast<intptr_t>(main)), 0);
+    ASSERT_EQ(child->SetParentWindow(host), 0);
+    Pump();
+    Form* second = FormOf(child);
+    std::vector<std::string> heard;
+    UnloadListener mainListener(main, "Main", &heard), secondListener(second, "Second", &heard);
+    SendMessageA(FrameOf(second), WM_CLOSE, 0, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Second.Unload", "Second closed"}));
+
+    // The root shown modally; the host closes it from inside the loop, and Show returns.
+    g_closeInsideLoop = parent;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseInsideTheModalLoop);
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(ShowForm(main, 1), 0);
+    g_closeInsideLoop = nullptr;
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Second.Unload", "Second closed", "Main.Unload", "Main closed"}));
+    EXPECT_TRUE(IsWindowEnabled(host));
 }
 
 // The frame's own paths while the form runs: minimising the frame is reported to the

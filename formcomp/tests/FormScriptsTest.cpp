@@ -1,4 +1,6 @@
 // The script classes of the components a form's relations name.
+#include <fstream>
+#include <sstream>
 #include "FormTestSupport.h"
 #include "PictureFixtures.h"
 #include "kv/KvValue.h"
@@ -18,6 +20,22 @@ std::vector<std::string> ScriptLibraries() {
 struct FormScripts : FormEnvironmentTest {
     FormScripts() : FormEnvironmentTest(ScriptLibraries()) {}
 };
+
+// A script error shows its message box from the message loop: while the timer answered
+// runs, such a box is closed and reported, so a fault fails the test instead of waiting
+// for a user.
+UINT_PTR FailOnMessageBoxes() {
+    return SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = FindWindowA("#32770", nullptr);
+        DWORD process = 0;
+        if (box) GetWindowThreadProcessId(box, &process);
+        if (!box || process != GetCurrentProcessId()) return;
+        char text[256] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        ADD_FAILURE() << "a message box: " << text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+}
 
 }  // namespace
 
@@ -104,18 +122,7 @@ struct PictureScripts : FormEnvironmentTest {
         if (!instance || !host || instance->Activate(HostViewer, 0) != 0 || instance->SetParentWindow(host) != 0)
             return nullptr;
         Form* form = FormOf(instance);
-        // A script error shows its message box from the message loop: it is closed and
-        // reported, so a fault fails the test instead of waiting for a user.
-        UINT_PTR watch = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-            HWND box = FindWindowA("#32770", nullptr);
-            DWORD process = 0;
-            if (box) GetWindowThreadProcessId(box, &process);
-            if (!box || process != GetCurrentProcessId()) return;
-            char text[256] = "";
-            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-            ADD_FAILURE() << "a message box: " << text;
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
-        });
+        UINT_PTR watch = FailOnMessageBoxes();
         // The limit only ends a Load procedure that never finishes.
         for (DWORD started = GetTickCount();
              GetTickCount() - started < 60000 && NoteText(form).find("done") == std::string::npos;) {
@@ -286,4 +293,72 @@ TEST_F(ScriptedProjects, AProjectAScriptOpensCarriesItsOpenersOrigin) {
     }
     DeleteFileA(path.c_str());
     EXPECT_EQ(others, std::vector<std::string>{"C:\\origin\\Shop.kvd"});
+}
+
+namespace {
+
+// A form whose Load and Unload procedures leave their trace in a file, run as the viewer
+// runs it, in a host window.
+struct UnloadScripts : FormScripts {
+    void SetUp() override {
+        FormScripts::SetUp();
+        // The viewer's forms may write files here: the trace is written unasked.
+        for (const char* action : {"Access Files", "Modify Files"})
+            ASSERT_EQ(environment.cache->SetPreference("sec-Web Browser", action, "1", 1), 0);
+        watch = FailOnMessageBoxes();
+    }
+    void TearDown() override {
+        KillTimer(nullptr, watch);
+        FormScripts::TearDown();
+        if (host) DestroyWindow(host);
+        DeleteFileA(trace.c_str());
+    }
+
+    // Builds Main from the plan and runs it until its Load procedure has left its line.
+    Instance* RunMain(const FormPlan& plan) {
+        BuildForm(Member(project, "Main"), plan);
+        if (HasFatalFailure()) return nullptr;
+        Instance* instance = NewInstance(Member(project, "Main"));
+        host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
+                               nullptr);
+        if (!instance || !host || instance->Activate(HostViewer, 0) != 0 || instance->SetParentWindow(host) != 0)
+            return nullptr;
+        // The limit only ends a Load procedure that never runs.
+        for (DWORD started = GetTickCount(); GetTickCount() - started < 60000 && Trace().empty();) {
+            for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+            Sleep(10);
+        }
+        return instance;
+    }
+
+    // A procedure body that appends a line to the trace file.
+    std::string Append(const std::string& line) const {
+        return "\r\n    Open \"" + trace + "\" For Append As #1\r\n    Print #1, " + line + "\r\n    Close #1\r\n";
+    }
+
+    std::string Trace() const {
+        std::ifstream file(trace, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::string trace = TempPath("kv_unload_trace.txt");
+    HWND host = nullptr;
+    UINT_PTR watch = 0;
+};
+
+}  // namespace
+
+// The viewer's close of the project runs the root form's Unload procedure once, while the
+// form's module still holds what its Load procedure left there.
+TEST_F(UnloadScripts, TheHostsCloseRunsTheUnloadProcedureOnceWithTheModuleStillLoaded) {
+    const std::string load = "    opened = \"book\"\r\n" + Append("\"load\"");
+    const std::string unload = Append("\"unload \" + opened");
+    Instance* instance = RunMain({{}, {}, {{"", "Common", "Dim opened As String\r\n"}, {"", "Load", load.c_str()},
+                                           {"", "Unload", unload.c_str()}}});
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(Trace(), "load\r\n");
+    ASSERT_EQ(instance->Deactivate(), 0);
+    EXPECT_EQ(Trace(), "load\r\nunload book\r\n");
 }

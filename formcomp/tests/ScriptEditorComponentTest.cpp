@@ -3,6 +3,7 @@
 // drives them (show a form's scripts, find and replace across events, a breakpoint, the
 // window's place kept in kv.ini), and the designer's Edit commands reaching its text.
 #include "FormTestSupport.h"
+#include "FindReplacePopup.h"
 #include "ModalWatcher.h"
 #include "UserGestures.h"
 #include "kv/FormEditor.h"
@@ -96,12 +97,8 @@ TEST_F(ScriptEditorComponentTest, FindsReplacesAndMarksThroughTheComponent) {
     Choose(18, "CountButton");
     Choose(19, "Click");
     ASSERT_EQ(editor->ShowReplace(), 0);
-    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    HWND popup = FillReplaceWholeWordsEverywhere("total", "sum");
     ASSERT_TRUE(popup);
-    SetWindowTextA(GetDlgItem(popup, 8), "total");
-    SetWindowTextA(GetDlgItem(popup, 9), "sum");
-    SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_CHECKED, 0);   // whole word
-    SendMessageA(GetDlgItem(popup, 5), BM_SETCHECK, BST_CHECKED, 0);   // all scripts
     {
         ModalWatcher box("Find and Replace", IDOK, "#32770");
         SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "FindReplacePopup.h"
 #include "ModalWatcher.h"
 #include "PictureFixtures.h"
 #include "ScriptFormFixture.h"
@@ -435,12 +436,8 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     editor = Open(button, "Click");
     ASSERT_TRUE(editor);
     ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
-    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    HWND popup = FillReplaceWholeWordsEverywhere("total", "sum");
     ASSERT_TRUE(popup);
-    SetWindowTextA(GetDlgItem(popup, 8), "total");
-    SetWindowTextA(GetDlgItem(popup, 9), "sum");
-    SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_CHECKED, 0);   // whole word
-    SendMessageA(GetDlgItem(popup, 5), BM_SETCHECK, BST_CHECKED, 0);   // all scripts
     Caret(editor->edit, 3);
     {
         ModalWatcher box("Find and Replace", IDOK, kMessageBox);

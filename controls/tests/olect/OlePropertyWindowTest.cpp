@@ -119,6 +119,7 @@ class OlePropertyWindow : public OleContainerTest, public PropertyWindowDriver {
 protected:
     void SetUp() override {
         OleContainerTest::SetUp();
+        Servers().types = types;
         control = Insert(kCreateControl, kControlName);
         ASSERT_TRUE(control);
         Servers().caption = L"Before";
@@ -161,6 +162,13 @@ protected:
         return WindowText(edit);
     }
 
+    // The font row's button pressed: the user does in the dialog what `user` does, until it ends.
+    void UseFontDialog(FontDialogUser& user) {
+        ClickRow("Font", 0, true);
+        Pump();
+        user.Finish();
+    }
+
     // The control editor windows alive on this thread.
     static int EditorWindows() {
         int count = 0;
@@ -173,8 +181,26 @@ protected:
         return count;
     }
 
+    ControlTypeKind types = ControlTypeKind::OwnFontAlias;
     HCTL control = nullptr;
     HWND dropList = nullptr;
+};
+
+// The control's type library types its Font and Picture with the standard OLE library's
+// own dispinterfaces, "Font" and "Picture", as libraries made by other tools do.
+class StandardTypedProperties : public OlePropertyWindow {
+protected:
+    StandardTypedProperties() { types = ControlTypeKind::StandardTypes; }
+
+    // The engine type of a row of the control's property list (-1 when it has none).
+    int RowType(const char* name) const {
+        TRClass* cls = TRGetControlModel32(control);
+        for (UINT i = 0; cls && i < 200; ++i) {
+            const PROPINFO* record = TRGetProperty(cls, i);
+            if (record && record->name && lstrcmpA(record->name, name) == 0) return int(record->flags & 0xF);
+        }
+        return -1;
+    }
 };
 
 }  // namespace
@@ -311,9 +337,7 @@ TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheCh
     ASSERT_FALSE(face.empty());
     EXPECT_EQ(Shown("Font"), face);
     FontDialogUser user;
-    ClickRow("Font", 0, true);
-    Pump();
-    user.Finish();
+    UseFontDialog(user);
     ASSERT_TRUE(user.answered);
     EXPECT_EQ(user.face, face);
     // 12 points, as near as the platform's font measures go: its dialog derives the size
@@ -325,4 +349,17 @@ TEST_F(OlePropertyWindow, TheFontRowsDialogOpensOnTheControlsFontAndGivesItTheCh
     EXPECT_EQ(Read(control, L"Font"), face);
     EXPECT_EQ(Shown("Count"), "5");
     EXPECT_EQ(Shown("Font"), face);
+}
+
+// Known by their interface identifiers, the standard types get their rows whatever the
+// library calls them: the font row with its dialog, the picture row as a picture.
+TEST_F(StandardTypedProperties, TheFontAndPictureRowsComeFromTheTypesIdentifiers) {
+    std::vector<std::string> rows = ListBoxLines(list);
+    for (const char* name : {"Font", "Picture"}) EXPECT_EQ(std::count(rows.begin(), rows.end(), name), 1) << name;
+    EXPECT_EQ(RowType("Picture"), int(TRDATA_PICTURE));
+    EXPECT_EQ(Shown("Font"), Read(control, L"Font"));
+    FontDialogUser user;
+    UseFontDialog(user);
+    EXPECT_TRUE(user.answered) << "the font row's button opens the font dialog";
+    EXPECT_TRUE(Servers().fontUnderline);
 }

@@ -304,12 +304,12 @@ public:
     // IDispatch of the control.
     STDMETHODIMP GetTypeInfoCount(UINT* count) override { return (*count = 1), S_OK; }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** out) override {
-        *out = TestControlTypes().dispatch;
+        *out = TestControlTypes(g_state.types).dispatch;
         (*out)->AddRef();
         return S_OK;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-        return TestControlTypes().dispatch->GetIDsOfNames(names, count, ids);
+        return TestControlTypes(g_state.types).dispatch->GetIDsOfNames(names, count, ids);
     }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
                         UINT*) override {
@@ -349,6 +349,10 @@ public:
         case kFontId:
             if (result) return GetFont(result);
             break;
+        case kPictureId:   // listed only by the library of standard types; it holds no picture
+            if (put || g_state.types != ControlTypeKind::StandardTypes) return DISP_E_MEMBERNOTFOUND;
+            if (result) V_VT(result) = VT_DISPATCH, V_DISPATCH(result) = nullptr;
+            break;
         case DISPID_ABOUTBOX:
             if (put || !(flags & DISPATCH_METHOD)) return VariantClear(&value), DISP_E_MEMBERNOTFOUND;
             ++g_state.aboutBoxes;
@@ -373,7 +377,7 @@ public:
 
     // IProvideClassInfo.
     STDMETHODIMP GetClassInfo(ITypeInfo** out) override {
-        *out = TestControlTypes().coclass;
+        *out = TestControlTypes(g_state.types).coclass;
         (*out)->AddRef();
         return S_OK;
     }

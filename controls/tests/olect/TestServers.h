@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "TypeLibrary.h"
 
 // {8C5B1E10-5A3D-4C1B-9E0B-2F1D7A6C0001}
 inline const CLSID kDocumentClass = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x01}};
@@ -50,6 +51,7 @@ struct ServerState {
     LONG style = 0;                            // a TestStyle constant: 0, 1 or 4
     bool styleRefused = false;                 // the control refuses a new Style
     VARIANT_BOOL enabled = VARIANT_TRUE;
+    ControlTypeKind types = ControlTypeKind::OwnFontAlias;  // the type library the next control shows
     // The control's Font, as the font object last put held it (a new object on each read).
     std::wstring fontName = L"Tahoma";
     LONGLONG fontSize = 120000;                // points x 10000, as CURRENCY

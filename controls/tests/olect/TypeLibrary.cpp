@@ -1,5 +1,6 @@
 // The test control's type library, built in memory: a dispatch interface with its
 // properties, an event interface and the class that names both.
+#include <olectl.h>
 #include <string>
 #include "TypeLibrary.h"
 
@@ -9,7 +10,7 @@ namespace {
 const GUID kLibrary = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x10}};
 const GUID kInterface = {0x8C5B1E10, 0x5A3D, 0x4C1B, {0x9E, 0x0B, 0x2F, 0x1D, 0x7A, 0x6C, 0x00, 0x11}};
 
-ControlTypes g_types;
+ControlTypes g_types[2];
 
 void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, VARTYPE type, WORD flags,
                  HREFTYPE userType = 0) {
@@ -23,10 +24,26 @@ void AddProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* 
     info->SetVarName(index, const_cast<LPOLESTR>(name));
 }
 
+// A property typed as a pointer to the given type.
+void AddPointerProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, ITypeInfo* type) {
+    HREFTYPE reference = 0;
+    if (!type || FAILED(info->AddRefTypeInfo(type, &reference))) return;
+    TYPEDESC pointee = {};
+    pointee.vt = VT_USERDEFINED;
+    pointee.hreftype = reference;
+    VARDESC variable = {};
+    variable.memid = id;
+    variable.varkind = VAR_DISPATCH;
+    variable.elemdescVar.tdesc.vt = VT_PTR;
+    variable.elemdescVar.tdesc.lptdesc = &pointee;
+    info->AddVarDesc(index, &variable);
+    info->SetVarName(index, const_cast<LPOLESTR>(name));
+}
+
 // A property holding a font object, declared as controls declare it: a pointer to the type
-// named IFontDisp. A type library built in memory does not resolve a reference into the
-// standard OLE library (it answers that library's first type), so the library names an
-// alias of its own, which is all the property list goes by.
+// named IFontDisp. A type library built in memory does not resolve a reference to the
+// standard OLE library's alias of that name (it answers that library's first type), so the
+// library names an alias of its own, which only its name makes a font.
 void AddFontProperty(ICreateTypeLib2* library, ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name) {
     ICreateTypeInfo* alias = nullptr;
     if (FAILED(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IFontDisp"), TKIND_ALIAS, &alias))) return;
@@ -35,30 +52,32 @@ void AddFontProperty(ICreateTypeLib2* library, ICreateTypeInfo* info, UINT index
     alias->SetTypeDescAlias(&dispatch);
     alias->LayOut();
     ITypeInfo* font = nullptr;
-    HREFTYPE fontReference = 0;
-    if (SUCCEEDED(alias->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&font))) &&
-        SUCCEEDED(info->AddRefTypeInfo(font, &fontReference))) {
-        TYPEDESC pointee = {};
-        pointee.vt = VT_USERDEFINED;
-        pointee.hreftype = fontReference;
-        VARDESC variable = {};
-        variable.memid = id;
-        variable.varkind = VAR_DISPATCH;
-        variable.elemdescVar.tdesc.vt = VT_PTR;
-        variable.elemdescVar.tdesc.lptdesc = &pointee;
-        info->AddVarDesc(index, &variable);
-        info->SetVarName(index, const_cast<LPOLESTR>(name));
+    if (SUCCEEDED(alias->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&font)))) {
+        AddPointerProperty(info, index, id, name, font);
+        font->Release();
     }
-    if (font) font->Release();
     alias->Release();
 }
 
-bool Build() {
+// A property typed as a pointer to one of the standard OLE library's own dispinterfaces
+// ("Font", "Picture"), found by its interface identifier.
+void AddStandardProperty(ICreateTypeInfo* info, UINT index, MEMBERID id, const wchar_t* name, REFIID type) {
+    ITypeLib* standard = nullptr;
+    ITypeInfo* typeInfo = nullptr;
+    if (SUCCEEDED(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, &standard)) &&
+        SUCCEEDED(standard->GetTypeInfoOfGuid(type, &typeInfo)))
+        AddPointerProperty(info, index, id, name, typeInfo);
+    if (typeInfo) typeInfo->Release();
+    if (standard) standard->Release();
+}
+
+bool Build(ControlTypeKind kind, ControlTypes* types) {
     ICreateTypeLib2* library = nullptr;
     // Never saved, but named per process all the same: the test programs run side by side.
     wchar_t path[MAX_PATH];
     GetTempPathW(MAX_PATH, path);
-    lstrcatW(path, (L"elvane_test_control_" + std::to_wstring(GetCurrentProcessId()) + L".tlb").c_str());
+    lstrcatW(path, (L"elvane_test_control_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                    std::to_wstring(int(kind)) + L".tlb").c_str());
     if (FAILED(CreateTypeLib2(SYS_WIN64, path, &library))) return false;
     library->SetGuid(kLibrary);
     library->SetName(const_cast<LPOLESTR>(L"ElvaneTestLibrary"));
@@ -105,7 +124,12 @@ bool Build() {
     AddProperty(dispatch, 6, kStyleId, L"Style", VT_USERDEFINED, 0, styleReference);
     styleInfo->Release();
     style->Release();
-    AddFontProperty(library, dispatch, 7, kFontId, L"Font");
+    if (kind == ControlTypeKind::StandardTypes) {
+        AddStandardProperty(dispatch, 7, kFontId, L"Font", IID_IFontDisp);
+        AddStandardProperty(dispatch, 8, kPictureId, L"Picture", IID_IPictureDisp);
+    } else {
+        AddFontProperty(library, dispatch, 7, kFontId, L"Font");
+    }
 
     ICreateTypeInfo* events = nullptr;
     library->CreateTypeInfo(const_cast<LPOLESTR>(L"_TestControlEvents"), TKIND_DISPATCH, &events);
@@ -144,7 +168,7 @@ bool Build() {
     coclass->LayOut();
     ITypeInfo* classInfo = nullptr;
     coclass->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(&classInfo));
-    g_types = {classInfo, dispatchInfo, eventInfo};
+    *types = {classInfo, dispatchInfo, eventInfo};
     dispatch->Release();
     events->Release();
     coclass->Release();
@@ -154,7 +178,8 @@ bool Build() {
 
 }  // namespace
 
-const ControlTypes& TestControlTypes() {
-    if (!g_types.coclass) Build();
-    return g_types;
+const ControlTypes& TestControlTypes(ControlTypeKind kind) {
+    ControlTypes& types = g_types[kind == ControlTypeKind::StandardTypes ? 1 : 0];
+    if (!types.coclass) Build(kind, &types);
+    return types;
 }

@@ -136,12 +136,12 @@ void ViewerDocument::DeleteContents() {
         instance_ = nullptr;
         placed_ = false;
         seenInView_ = false;
-        shown->Hide();
         // The project goes with the instance: when its release waits for a call, the form
-        // that lives on still uses it.
+        // that lives on still uses it. The form hears its Unload while it still shows, as
+        // when a window is closed; a form whose release waits leaves the view meanwhile.
         Project* project = project_;
         project_ = nullptr;
-        app_.CloseViewerProject(shown, project);
+        if (!app_.CloseViewerProject(shown, project)) shown->Hide();
         if (HWND main = app_.MainWindow()) RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
     if (project_) {

@@ -448,11 +448,21 @@ TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
     CloseProject();
 
     // The first project's answer is still there: it opens unasked; File > Revoke
-    // Permissions forgets it, and the next open asks again (refused: the book stays shut).
+    // Permissions forgets it, and the next use asks again: the close, whose Unload
+    // procedure closes the book's connection. Refused, that answer holds in turn: the
+    // next open leaves the book shut, unasked.
     EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return WindowText(ControlWindow("CountLabel")) == " 1 entries"; }), "");
     SendMessageA(Frame(), WM_COMMAND, ID_FILE_REVOKE_PERMISSIONS, 0);
-    CloseProject();
-    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 1), kOdbcQuestion);
+    {
+        Watcher prompt("#32770", [](HWND box) {
+            PostMessageA(box, WM_COMMAND, IDNO, 0);
+            return false;
+        });
+        CloseProject();
+        prompt.Stop();
+        EXPECT_EQ(prompt.Texts(), kOdbcQuestion);
+    }
+    EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return ControlWindow("Entries") != nullptr; }), "");
     EXPECT_TRUE(ListedEntries().empty());
     ASSERT_TRUE(CloseFrame());
 }

@@ -263,6 +263,50 @@ TEST_F(ViewerTest, CloseWhileACallWaitsInANestedLoopIsDeferredUntilItReturns) {
     EXPECT_FALSE(IsWindow(formFrame));
 }
 
+namespace {
+// Whether the form's frame still showed in the view each time the form heard its Unload.
+class UnloadWatch : public KvComponent {
+public:
+    void Watch(HWND frame, HWND view) {
+        frame_ = frame;
+        view_ = view;
+        shownAtUnload.clear();
+    }
+    KvStatus Invoke(int16_t member, int16_t, KvPtrList* params, void*) override {
+        if (member != EventControlEvent || !params || params->GetCount() < 2) return 0;
+        auto* event = static_cast<const char*>(params->GetAt(1));
+        if (event && std::string(event) == "Unload") shownAtUnload.push_back(IsWindowVisible(frame_) && GetParent(frame_) == view_);
+        return 0;
+    }
+    std::vector<bool> shownAtUnload;
+
+private:
+    HWND frame_ = nullptr, view_ = nullptr;
+};
+}  // namespace
+
+// File > Close unloads the shown form once, while it still shows in the view (as closing
+// a window does), and then it is gone.
+TEST_F(ViewerTest, FileCloseUnloadsTheFormWhileItStillShows) {
+    ASSERT_TRUE(Start(Sample()));
+    Form* form = ShownForm();
+    ASSERT_NE(form, nullptr);
+    HWND formFrame = nullptr;
+    ASSERT_EQ(form->GetFrameWindow(&formFrame), 0);
+    ASSERT_TRUE(IsWindowVisible(formFrame));
+    // The form goes with the project while the watch is connected: the watch lives on past
+    // the case, so nothing the form fires on its way out meets a dead one.
+    static UnloadWatch watch;
+    watch.AddRef();
+    watch.Watch(formFrame, app->Frame()->View());
+    ASSERT_EQ(form->Connect(EventControlEvent, &watch, EventControlEvent), 0);
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_CLOSE, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !Document()->HoldsProject(); }));
+    EXPECT_EQ(watch.shownAtUnload, std::vector<bool>{true});
+    EXPECT_FALSE(IsWindow(formFrame));
+    EXPECT_TRUE(CloseFrame());
+}
+
 TEST_F(ViewerTest, FileCloseWhileACallWaitsReleasesTheFormOnlyAfterTheCall) {
     ASSERT_TRUE(Start(Sample()));
     Form* form = ShownForm();
