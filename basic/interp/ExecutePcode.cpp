@@ -324,8 +324,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define UNLESS_CONST_L(rel) { UNCHECKED_STACK; int32_t a = POP32(); pc = at + 12 + ((a rel AT_L(2)) ? 0 : AT_W(10)); NEXT; }
 // STATEMENT_W; <ident>: a quiet marker as STATEMENT_W runs it, then straight to the next
 // instruction's handler; any other marker the full way, and the next one is dispatched.
-#define STATEMENT_THEN(ident) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; } \
-        QUIET_STATEMENT(); THEN_PLAIN(4, ident); }
+// The label quiet_<ident> is where a loop's back edge that served this marker's check
+// goes on (LOOP_MARKER).
+#define STATEMENT_THEN(ident) { FULL_UNLESS_QUIET(); \
+        quiet_##ident: QUIET_STATEMENT(); THEN_PLAIN(4, ident); }
+// The marker at `at` the full way unless its check finds it quiet.
+#define FULL_UNLESS_QUIET() do { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; } } while (0)
 // A Long operand taken by `fn` (an overflow-checked builtin) with the Long on top; the run
 // is `length` bytes.
 #define WITH_L(fn, operand, length) { UNCHECKED_STACK; HAVE(4); int32_t r; \
@@ -372,16 +376,34 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define COUNTER(a, n) ({ uint32_t a_ = (a); uint8_t* c_ = PtrOf(a_); \
         if (c_ < floor || c_ + (n) > limit) { c_ = PTR(a_, (n)); } c_; })
 // FOR_NEXT_I or FOR_NEXT_L: the counter of type T stepped, then on to the loop's start
-// or past it.
-#define FOR_STEP(T) { UNCHECKED_STACK; uint32_t counter = Get<uint32_t>(LOC(OPSW(0), 4)); \
+// (after `again`, which may go on itself) or past it.
+#define FOR_STEP(T, again) { UNCHECKED_STACK; uint32_t counter = Get<uint32_t>(LOC(OPSW(0), 4)); \
         if (counter == 0) { pc += 10; NEXT; } \
         T step = Get<T>(LOC(OPSW(4), sizeof(T))), lim = Get<T>(LOC(OPSW(2), sizeof(T))); \
         uint8_t* c = COUNTER(counter, sizeof(T)); \
         T value; \
         if (__builtin_add_overflow(Get<T>(c), step, &value)) { pc += 10; RAISE(kErrOverflow); } \
         Put<T>(c, value); \
-        pc += 10 + (LoopContinues(value, lim, step) ? OPSW(8) : 0); \
+        bool back_ = LoopContinues(value, lim, step); \
+        pc += 10 + (back_ ? OPSW(8) : 0); \
+        if (back_) { again; } \
         NEXT; }
+// A loop's `Next` marker at `at` (STATEMENT_W) with its Integer or Long step: one check
+// counts it and the statement marker the back edge mostly lands on, the body's first.
+// When the countdown or the gate wants either served in full, the marker runs as any
+// fused marker does and the body's marker has its own check. The `Next` marker's place
+// is recorded before the step, so an Overflow there reports the `Next` line.
+#define LOOP_STATEMENTS(T, ident) { \
+        if (t->countdown - 2 <= t->markerGate.load(std::memory_order_relaxed)) STATEMENT_THEN(ident) \
+        int32_t left = t->countdown - 2; t->countdown = left + 1; QUIET_STATEMENT(); at += 4; pc = at + 2; \
+        FOR_STEP(T, LOOP_MARKER(left)) }
+// After a step back, pc at the loop's start: a quiet marker there (plain or fused, not a
+// breakpoint) is counted with the `Next` (countdown `left`) and goes on past its check.
+// Anything else is dispatched as always.
+#define LOOP_MARKER(left) do { uint16_t w_ = Get<uint16_t>(pc); \
+        if (uint32_t k_ = uint32_t(w_) - kFirstFusedMarker; k_ < kQuietMarkers.size()) { \
+            t->countdown = (left); at = pc; pc = at + 2; goto *kQuietMarkers[k_]; } \
+        if (w_ == OPC_STATEMENT_W) { t->countdown = (left); at = pc; pc = at + 2; goto quiet_STATEMENT_W; } } while (0)
 // A quiet statement marker at `at` (STATEMENT_W), counted by QuietMarker: it only records
 // where the thread is. (A statement callback's error sets error.fromCallback, which keeps
 // the gate closed: the full way clears it.)
@@ -424,6 +446,17 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
 #undef HANDLER_STACK_FIXED
 #undef FAST_HANDLER
 #undef HANDLER_STACK_FAST
+    // Where each fused marker goes on once its check found it quiet, by its opcode less the
+    // first fused marker's (LOOP_MARKER).
+    constexpr uint16_t kFirstFusedMarker = FUSED_STATEMENT_JUMP_W;
+    static_assert(FUSED_STATEMENT_PUSHZ4 + 1 == kFusedOpcodeEnd, "the fused markers end the fused opcodes");
+    static const std::array<const void*, kFusedOpcodeEnd - kFirstFusedMarker> kQuietMarkers = {
+        &&quiet_JUMP_W, &&quiet_LEAVE, &&quiet_FOR_NEXT_I, &&quiet_FOR_NEXT_L,
+        &&quiet_PUSH_LOC4_W, &&quiet_PUSH_LOC8_W, &&quiet_PUSH_PARAM4_W, &&quiet_PUSHZ4};
+    static_assert(FUSED_STATEMENT_LEAVE == kFirstFusedMarker + 1 && FUSED_STATEMENT_FOR_NEXT_I == kFirstFusedMarker + 2 &&
+                  FUSED_STATEMENT_FOR_NEXT_L == kFirstFusedMarker + 3 && FUSED_STATEMENT_PUSH_LOC4_W == kFirstFusedMarker + 4 &&
+                  FUSED_STATEMENT_PUSH_LOC8_W == kFirstFusedMarker + 5 && FUSED_STATEMENT_PUSH_PARAM4_W == kFirstFusedMarker + 6,
+                  "kQuietMarkers is in the fused markers' order");
     // The opcode being run, a whole register word: as a 16-bit variable the compiler came to
     // keep it in memory, stored at every dispatch.
     uint32_t op = 0;
@@ -449,6 +482,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         // the switch.
         FAST(STATEMENT_W)
             if (QuietMarker(t)) {
+            quiet_STATEMENT_W:
                 QUIET_STATEMENT();
                 pc += 2;
                 NEXT;
@@ -1178,8 +1212,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         }
         // The typed steps find their counter in the stack inline (COUNTER); the Integer and
         // Long ones, the loops most code runs, have a handler each.
-        FAST(FOR_NEXT_L) FOR_STEP(int32_t)
-        FAST(FOR_NEXT_I) FOR_STEP(int16_t)
+        FAST(FOR_NEXT_L) FOR_STEP(int32_t, )
+        FAST(FOR_NEXT_I) FOR_STEP(int16_t, )
         FAST(FOR_NEXT_D) FAST(FOR_NEXT_F) {
             UNCHECKED_STACK;
             int16_t slotOfs = OPSW(0), limitOfs = OPSW(2), stepOfs = OPSW(4), jump = OPSW(8);
@@ -1274,28 +1308,28 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
 
         // ---- fused runs ----
         FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PARAM4(2); }
-        FUSED(FUSED_STATEMENT_PUSHZ4) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
-            QUIET_STATEMENT(); at += 4; pc = at + 2;
+        FUSED(FUSED_STATEMENT_PUSHZ4) { FULL_UNLESS_QUIET();
+        quiet_PUSHZ4: QUIET_STATEMENT(); at += 4; pc = at + 2;
             if (Get<uint16_t>(at) == FUSED_PUSHZ4_PUSH_PARAM4_W) { op = FUSED_PUSHZ4_PUSH_PARAM4_W; goto op_FUSED_PUSHZ4_PUSH_PARAM4_W; }
             op = OPC_PUSHZ4; goto op_PUSHZ4; }
         FUSED(FUSED_STATEMENT_JUMP_W) STATEMENT_THEN(JUMP_W)
         FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
-        FUSED(FUSED_STATEMENT_FOR_NEXT_I) STATEMENT_THEN(FOR_NEXT_I)
-        FUSED(FUSED_STATEMENT_FOR_NEXT_L) STATEMENT_THEN(FOR_NEXT_L)
+        FUSED(FUSED_STATEMENT_FOR_NEXT_I) LOOP_STATEMENTS(int16_t, FOR_NEXT_I)
+        FUSED(FUSED_STATEMENT_FOR_NEXT_L) LOOP_STATEMENTS(int32_t, FOR_NEXT_L)
         // The Long local's push may start a run of its own: that run's handler then.
-        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
-            QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
+        FUSED(FUSED_STATEMENT_PUSH_LOC4_W) { FULL_UNLESS_QUIET();
+        quiet_PUSH_LOC4_W: QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
             if (op == FUSED_LOC4_MUL_LOC2_AS_L || op == FUSED_LOC4_ADD_LOC2_AS_L) goto op_FUSED_LOC4_MUL_LOC2_AS_L;
             if (op == FUSED_LOC4_ACCUMULATE_ELEMENT_L) goto op_FUSED_LOC4_ACCUMULATE_ELEMENT_L;
             op = OPC_PUSH_LOC4_W; goto op_PUSH_LOC4_W; }
         // A Double accumulator's push, mostly followed by an element to add.
-        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
-            QUIET_STATEMENT();
+        FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { FULL_UNLESS_QUIET();
+        quiet_PUSH_LOC8_W: QUIET_STATEMENT();
             if (Get<uint16_t>(at + 4) == FUSED_LOC8_ACCUMULATE_ELEMENT_D) {
                 at += 4; pc = at + 2; op = FUSED_LOC8_ACCUMULATE_ELEMENT_D; goto op_FUSED_LOC8_ACCUMULATE_ELEMENT_D; }
             { UNCHECKED_STACK; PUSH64(Get<int64_t>(LOC(AT_W(6), 8))); } pc = at + 8; NEXT_OR_INDEX; }
-        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { if (!QuietMarker(t)) { op = OPC_STATEMENT_W; goto statement_marker; }
-            QUIET_STATEMENT(); THEN_PARAM4(4); }
+        FUSED(FUSED_STATEMENT_PUSH_PARAM4_W) { FULL_UNLESS_QUIET();
+        quiet_PUSH_PARAM4_W: QUIET_STATEMENT(); THEN_PARAM4(4); }
         FUSED(FUSED_ADD_CONST_L) { UNCHECKED_STACK; HAVE(4); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 4), AT_L(2), &r)) RAISE(kErrOverflow);
             sp -= 4; LONG_RESULT(r, 8); }

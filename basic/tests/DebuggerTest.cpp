@@ -465,6 +465,27 @@ TEST_F(FusedMarkersTest, BreakpointsStopAtMarkersBeforeAndAfterTheCodeFirstRan) 
     EXPECT_EQ(printed, (std::vector<std::string>{" 6 ", " 3 "}));
 }
 
+// Once the code ran, a loop's Next and its body's first statement are counted with one
+// check: a breakpoint on either, or on both, still stops there on every turn.
+TEST_F(FusedMarkersTest, BreakpointsInALoopStopOnEveryTurn) {
+    uint16_t body = LineIn(kLoopProgram, "    s = s + i"), next = LineIn(kLoopProgram, "  Next");
+    SetBreak(0, body);
+    ASSERT_EQ(ZelCallProc(thread, module, main, nullptr), -1083);
+    for (int turn = 2; turn <= 3; ++turn) ASSERT_EQ(Continue(), -1083) << "Total(3), turn " << turn;
+    ClearBreak(0);
+    SetBreak(1, next);
+    ASSERT_EQ(Continue(), -1083) << "the third turn's Next";
+    ASSERT_EQ(Continue(), -1083) << "Total(2), the first turn's Next";
+    SetBreak(0, body);
+    ASSERT_EQ(Continue(), -1083) << "the second turn's body";
+    ASSERT_EQ(Continue(), -1083) << "and its Next";
+    ClearBreak(0);
+    ClearBreak(1);
+    EXPECT_EQ(Continue(), 0);
+    EXPECT_EQ(host.stops, (std::vector<uint16_t>{body, body, body, next, next, body, next}));
+    EXPECT_EQ(printed, (std::vector<std::string>{" 6 ", " 3 "}));
+}
+
 // Recursion whose statements start with a parameter's compare or a function's result
 // place: breakpoints on those markers stop every call that passes them.
 const std::vector<std::string> kRecursiveProgram = {

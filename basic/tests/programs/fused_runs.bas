@@ -8,7 +8,7 @@
 ' (Integer or Long) added or multiplied, overflowing too; a by-reference parameter with a
 ' constant added, subtracted or compared, at the ends of the Long range; recursion whose
 ' statements start with a function's result place; and elements of Integer, Double,
-' String and two-dimensional arrays.
+' String and two-dimensional arrays; an Integer and a Long counter stepped past their range.
 Dim deepest As Long
 
 Function Element(k As Long) As String
@@ -141,6 +141,26 @@ Refused:
 Done:
 End Function
 
+' A counter stepped past its type's range fails at its Next, each turn before it counted.
+Function Stepped(wide As Integer) As String
+    Dim i As Integer, l As Long, turns As Long
+    On Error GoTo Refused
+    If wide Then
+        For l = 2147483645 To 2147483647
+            turns = turns + 1
+        Next
+    Else
+        For i = -32766 To -32768 Step -1
+            turns = turns + 1
+        Next
+    End If
+    Exit Function
+Refused:
+    Stepped = Str(turns) & " error" & Str(Err) & " line" & Str(Erl)
+    Resume Done
+Done:
+End Function
+
 Sub Main
     Dim k As Long, row As String, x As Long
     For k = -3 To 3
@@ -188,9 +208,11 @@ Afterwards:
     ' expect: -3 0 1 55
     Print Widths(1) & "|" & Widths(2) & "|" & Widths(3)
     ' expect:  2 .25 A 0| 4 .5 B 12| error 9 line 136
+    Print Stepped(0) & "|" & Stepped(1)
+    ' expect:  3 error 6 line 155| 3 error 6 line 151
     Dim last(1 To 3) As Long
     For k = 1 To 4
         last(k) = k
     Next
 End Sub
-' error: 9 line 193
+' error: 9 line 215
