@@ -92,14 +92,18 @@ TEST_F(StatementCallback, HearsWhyItIsCalledAndMayLetAFailedStatementPass) {
         ASSERT_EQ(ZelSetCallBack(instance, Record, c.count), 0);
         EXPECT_EQ(CallMain(module), c.status) << c.count << " " << c.answerToErrors;
         EXPECT_EQ(printed, c.printed);
-        if (c.status != 0) EXPECT_EQ(ErrorCode(), c.code);
+        if (c.status != 0) {
+            EXPECT_EQ(ErrorCode(), c.code);
+        }
         std::vector<int16_t> reasons;
         for (int16_t code : g_log.codes)
             if (code != 0) reasons.push_back(code);
         std::vector<int16_t> expected = c.answerToErrors ? std::vector<int16_t>{-1100, -1083, 11}
                                                          : std::vector<int16_t>{-1100, -1083, 11, 11};
         EXPECT_EQ(reasons, expected) << "breakpoint, STOP, then each untrapped error";
-        if (c.count == 0) EXPECT_EQ(reasons.size(), g_log.codes.size()) << "no statement checks";
+        if (c.count == 0) {
+            EXPECT_EQ(reasons.size(), g_log.codes.size()) << "no statement checks";
+        }
         ZelSetBreakPoint(instance, 0, nullptr, 0, 1);
         ZelThreadHalt(thread);
         ZelUnload(instance, module);
