@@ -394,7 +394,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // fused marker does and the body's marker has its own check. The `Next` marker's place
 // is recorded before the step, so an Overflow there reports the `Next` line.
 #define LOOP_STATEMENTS(T, ident) { \
-        if (t->countdown - 2 <= t->markerGate.load(std::memory_order_relaxed)) STATEMENT_THEN(ident) \
+        if (!MarkersQuiet(t, 2)) STATEMENT_THEN(ident) \
         int32_t left = t->countdown - 2; t->countdown = left + 1; QUIET_STATEMENT(); at += 4; pc = at + 2; \
         FOR_STEP(T, LOOP_MARKER(left)) }
 // After a step back, pc at the loop's start: a quiet marker there (plain or fused, not a

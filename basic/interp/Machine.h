@@ -215,10 +215,13 @@ inline uint8_t* TemporariesList(uint8_t* fp) {
 // with the gate. (The instance's halt bit is set by nothing while threads run; the full
 // marker and the statement callback still look at it. A halt asked for through the
 // thread's context is a stored error, which closes the gate.)
+// Whether the next `statements` markers would all be quiet, counting none of them.
+[[gnu::always_inline]] inline bool MarkersQuiet(const zelThread* t, int32_t statements) {
+    return t->countdown - statements > t->markerGate.load(std::memory_order_relaxed);
+}
 [[gnu::always_inline]] inline bool QuietMarker(zelThread* t) {
-    int32_t left = t->countdown - 1;
-    if (left <= t->markerGate.load(std::memory_order_relaxed)) return false;
-    t->countdown = left;
+    if (!MarkersQuiet(t, 1)) return false;
+    --t->countdown;
     return true;
 }
 // Whether the next marker must be served in full, from what the gate stands for.
