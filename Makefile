@@ -7,6 +7,8 @@ JOBS    ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 # Product code's debug information: line tables (lines, -g1) or everything (full, -g).
 DEBUG_INFO ?= lines
+# Compiles go through ccache where the machine has it (a developer's speed-up; CI has none).
+COMPILER_LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 PACKAGES := g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine cmake ninja-build googletest lhasa python3 python3-olefile gdb bison lua5.4 libz-mingw-w64-dev \
             unixodbc odbcinst libsqliteodbc sqlite3 xvfb xdotool x11-apps xclip
 export WINEPREFIX := $(PREFIX)
@@ -27,7 +29,7 @@ configure: setup
 	@[ -f $(BUILD)/build.ninja ] && grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD)/CMakeCache.txt && \
 	  grep -qx 'ELVANE_DEBUG_INFO:STRING=$(DEBUG_INFO)' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -G Ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DELVANE_DEBUG_INFO=$(DEBUG_INFO)
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DELVANE_DEBUG_INFO=$(DEBUG_INFO) $(COMPILER_LAUNCHER)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
