@@ -235,6 +235,7 @@ void Compiler::FinishModule() {
     module_.moduleStorageSize = static_cast<uint16_t>(moduleDataSize_ + 8 * moduleDescriptors_);
     module_.descriptorSlots = static_cast<uint16_t>(moduleDescriptors_);
     module_.classIndex = args_.classKind == kOrdinaryModule ? 0 : static_cast<uint16_t>(args_.classKind >> 16);
+    module_.textCompare = compareMode == 1;
     std::vector<uint8_t> bytes;
     int16_t status = image::WriteModuleImage(module_, &bytes);
     if (status) {

@@ -214,6 +214,14 @@ public:
     void ReportUnreportedStatementError(int32_t code) {
         if (errorCount_ == statementStartErrors_ && !(errorCount_ && lastErrorLine_ == Line())) Report(code);
     }
+    // A reserved word no statement takes (GoSub, Return): the scanner's message, after
+    // which the parser's error for the statement still comes.
+    void ReportUnusableKeyword(const std::string& text) {
+        Report(-2350, text);
+        statementStartErrors_ = errorCount_;
+        lastErrorLine_ = 0;
+        failed = 0;
+    }
     uint32_t ErrorCount() const { return errorCount_; }
     // The peephole pass of -O over the statement just ended (Peephole.cpp).
     void OptimizeStatement();
@@ -339,6 +347,7 @@ public:
     Symbol* DeclareImplicitVariable(const std::string& name, uint32_t suffixType);
     void DeclareConstant(const std::string& name, uint32_t asType, uint32_t suffixType, Operand* value);
     Symbol* EvaluateIntoHiddenLocal(Operand* value);
+    Symbol* HiddenVariable(uint32_t type);
     // LSet, RSet and Mid on a member of an object: the member's value goes into a hidden
     // Variant, which change() works on in place, and is stored back through the member.
     void ChangeThroughMember(Operand* target, const std::function<void(Operand* place)>& change);
@@ -498,7 +507,8 @@ public:
     void EmitDeclaredCall(Operand* result, Symbol* procedure, std::vector<Argument>* args, bool statement);
     // Named arguments (NamedArguments.cpp): the list in parameter order, gaps omitted;
     // false (reported) when a name does not fit. A list without names is left alone.
-    bool BindNamedArguments(const Procedure& p, std::vector<Argument>& list);
+    bool BindNamedArguments(const Procedure& p, std::vector<Argument>& list, bool report = true);
+    bool BindBuiltinArguments(const ZelProcRecord* records, std::vector<Argument>& list);
     // Reports -2517 when a list that only positions can take holds a named argument.
     bool RejectNamedArguments(const std::vector<Argument>* list);
     // Appends missing optional arguments; false (reported) when the count does not fit.

@@ -207,10 +207,10 @@ void Compiler::DeclareConstant(const std::string& name, uint32_t asType, uint32_
 
 // The SELECT value in a hidden local of its type (a constant stays a constant).
 Symbol* Compiler::EvaluateIntoHiddenLocal(Operand* value) {
-    auto symbol = std::make_unique<Symbol>();
-    Symbol* s = symbol.get();
-    hiddenSymbols_.push_back(std::move(symbol));
     if (value->flags & kOperandConstant) {
+        auto symbol = std::make_unique<Symbol>();
+        Symbol* s = symbol.get();
+        hiddenSymbols_.push_back(std::move(symbol));
         s->kind = SymbolKind::Constant;
         s->value = value->constant;
         s->type = value->constant.type == kVtString ? kDtString : VariantTypeEntry(value->constant.type).dataType;
@@ -218,12 +218,21 @@ Symbol* Compiler::EvaluateIntoHiddenLocal(Operand* value) {
         return s;
     }
     Materialize(value);
-    s->name = "_";
-    s->type = value->type == kDtCondition ? kDtInteger : value->type;
-    s->storage = inProcedure ? kStorageLocal : kStorageModule;
-    AllocateVariable(s, false);
+    Symbol* s = HiddenVariable(value->type == kDtCondition ? kDtInteger : value->type);
     EmitPushAddress(*s);
     EmitStore(s->type);
+    return s;
+}
+
+// A variable of the type that no name can reach: a value read first and stored after.
+Symbol* Compiler::HiddenVariable(uint32_t type) {
+    auto symbol = std::make_unique<Symbol>();
+    Symbol* s = symbol.get();
+    hiddenSymbols_.push_back(std::move(symbol));
+    s->name = "_";
+    s->type = type;
+    s->storage = inProcedure ? kStorageLocal : kStorageModule;
+    AllocateVariable(s, false);
     return s;
 }
 

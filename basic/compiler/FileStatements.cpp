@@ -220,15 +220,16 @@ void UserInputStart(Compiler* c, Operand* prompt) {
     CallBuiltin(c, "_USERINPUTINIT", SaveArguments(c, {prompt}));
 }
 
-void InputItem(Compiler* c, Operand* target, bool line) {
-    Symbol* s = TargetVariable(c, target);
-    if (!s) return;
-    const char* routine = InputRoutine(s->type, line);
+namespace {
+
+// Reads one item into a plain variable of a type Input reads.
+void ReadInputItem(Compiler* c, Operand* target, uint32_t type, bool line) {
+    const char* routine = InputRoutine(type, line);
     if (!routine) {
         c->Report(-2381);
         return;
     }
-    if ((s->type & 0xFFFF) == kDtCurrency && !line) {
+    if ((type & 0xFFFF) == kDtCurrency && !line) {
         // The Currency record's formal list names the context alone, while its routine also
         // takes the variable's address (its machine list): the address goes first, as for the
         // other types, and the call itself has no Basic argument.
@@ -238,6 +239,53 @@ void InputItem(Compiler* c, Operand* target, bool line) {
         return;
     }
     CallBuiltin(c, routine, SaveArguments(c, {target}));
+}
+
+// The type an array element, a record field, a fixed-length String or a late-bound
+// member is read as; 0 for a target Input stores into directly.
+uint32_t IndirectInputType(const Operand& op) {
+    if (!(op.flags & kOperandReference)) return 0;
+    if (op.flags & kOperandMemberChain) return kDtVariant;
+    uint32_t type = 0;
+    if (op.member) {
+        type = static_cast<const MemberPath*>(op.member)->type;
+    } else {
+        const Symbol* s = op.symbol;
+        auto* args = static_cast<const std::vector<Argument>*>(op.arguments);
+        if (!s || s->kind == SymbolKind::Procedure || s->kind == SymbolKind::Constant) return 0;
+        if (s->type & kDtArray) type = args && !args->empty() ? s->type & ~(kDtArray | kDtDynamicArray) : 0;
+        else type = (s->type & 0xFFFF) == kDtFixedString ? s->type : 0;
+    }
+    return (type & 0xFFFF) == kDtFixedString ? kDtString : type;
+}
+
+}  // namespace
+
+// An element, a field, a fixed-length String or a member takes the item through a hidden
+// variable of its type, then an ordinary assignment; a plain variable reads it directly.
+void InputItem(Compiler* c, Operand* target, bool line) {
+    if (uint32_t type = IndirectInputType(*target)) {
+        if (!InputRoutine(type, line)) {
+            c->Report(-2381);
+            return;
+        }
+        Operand value = VariableOperand(c->HiddenVariable(type));
+        ReadInputItem(c, &value, type, line);
+        value = VariableOperand(value.symbol);
+        c->CompileAssignment(target, &value);
+        return;
+    }
+    Symbol* s = TargetVariable(c, target);
+    if (s) ReadInputItem(c, target, s->type, line);
+}
+
+// The first item of Input without a literal prompt: a named constant is the prompt,
+// anything else the first variable. Answers whether it was the prompt.
+bool UserInputFirstItem(Compiler* c, Operand* item) {
+    bool prompt = c->IsNamedConstant(*item);
+    UserInputStart(c, prompt ? item : nullptr);
+    if (!prompt) InputItem(c, item, false);
+    return prompt;
 }
 
 void InputEnd(Compiler* c) { CallBuiltin(c, "_INPUTTERM", {}); }

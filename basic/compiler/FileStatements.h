@@ -49,6 +49,7 @@ void CheckInputWord(Compiler* c, const ParseValue& keyword);
 void FileInputStart(Compiler* c, Operand* number);
 void UserInputStart(Compiler* c, Operand* prompt);
 void InputItem(Compiler* c, Operand* target, bool line);
+bool UserInputFirstItem(Compiler* c, Operand* item);
 void InputEnd(Compiler* c);
 // The end of Line Input: its one variable (number 1) is read; more is -2389.
 void LineInputEnd(Compiler* c, ParseValue* variables);

@@ -543,7 +543,9 @@ file_statement
         { LineInputEnd(c, &$7); }
     | K_INPUT STRING_LITERAL prompt_separator { CheckInputWord(c, $1); UserInputStart(c, &$2.op); } input_variables
         { InputEnd(c); }
-    | K_INPUT { CheckInputWord(c, $1); UserInputStart(c, nullptr); } input_variables { InputEnd(c); }
+    /* A named constant first is the prompt; any other first item the first variable. */
+    | K_INPUT { CheckInputWord(c, $1); } variable { $$.number = UserInputFirstItem(c, &$3.op); } user_input_rest
+        { if ($4.number && !$5.number) c->Report(-2389); else if (!$4.number && $5.number == 2) c->Report(-2393); InputEnd(c); }
     | K_LINE K_INPUT STRING_LITERAL prompt_separator { CheckInputWord(c, $2); UserInputStart(c, &$3.op); }
       line_input_variables { LineInputEnd(c, &$6); }
     | K_LINE K_INPUT { CheckInputWord(c, $2); UserInputStart(c, nullptr); } line_input_variables { LineInputEnd(c, &$4); }
@@ -576,6 +578,8 @@ line_input_variables
     | line_input_variables ',' variable { $$ = $1; $$.number = $1.number + 1; }
     ;
 input_variables: variable { InputItem(c, &$1.op, false); } | input_variables ',' variable { InputItem(c, &$3.op, false); } ;
+/* What follows the first item of Input: nothing (0), a comma (1) or a semicolon (2), then variables. */
+user_input_rest: %empty { $$.number = 0; } | ',' input_variables { $$.number = 1; } | ';' input_variables { $$.number = 2; } ;
 prompt_separator: ';' | ',' ;
 print_separator: ',' { $$.number = 1; } | ';' { $$.number = 2; } ;
 
@@ -593,7 +597,8 @@ dialog_head
 dialog_lines: dialog_lines dialog_line | %empty ;
 dialog_line
     : marker dialog_control end_of_statement
-    | IDENT end_of_statement { c->Report(-2255); }
+    /* Reported before the line ends, so that the next line's own error still comes. */
+    | IDENT { c->Report(-2255); } end_of_statement
     | REM end_of_statement
     | end_of_statement
     ;

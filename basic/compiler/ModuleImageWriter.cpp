@@ -255,7 +255,8 @@ void PutHeader(std::vector<uint8_t>& out, const ModuleImage& m, HeaderFields& h)
     std::vector<uint8_t> header;
     ByteWriter w(header);
     w.U8(kFormatMark);
-    for (int i = 0; i < 7; ++i) w.U8(0);
+    w.U8(m.textCompare ? kOptionTextCompare : 0);
+    for (int i = 0; i < 6; ++i) w.U8(0);
     w.U32(h.sharedAt); w.U32(h.debugAt); w.U32(h.classUseAt); w.U32(h.prototypesAt);
     w.U16(kMagic); w.U16(kVersion);
     h.Set(34, m.moduleStorageSize);

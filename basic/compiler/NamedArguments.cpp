@@ -31,41 +31,30 @@ bool Compiler::RejectNamedArguments(const std::vector<Argument>* list) {
     return false;
 }
 
-bool Compiler::BindNamedArguments(const Procedure& p, std::vector<Argument>& list) {
+bool Compiler::BindNamedArguments(const Procedure& p, std::vector<Argument>& list, bool report) {
     if (!HasNames(list)) return true;
+    auto refuse = [this, report](int32_t code, const std::string& name = std::string()) {
+        if (report) ReportFirst(code, name);
+        return false;
+    };
     size_t positional = 0;
     while (list[positional].name.empty()) ++positional;
-    for (size_t i = positional; i < list.size(); ++i) {
-        if (list[i].name.empty()) {
-            ReportFirst(-2513);
-            return false;
-        }
-    }
-    if (p.paramNames.empty()) {
-        ReportFirst(-2517);
-        return false;
-    }
-    if (list.size() > kMaxArguments || positional > p.paramTypes.size()) {
-        ReportFirst(-2507);
-        return false;
-    }
+    for (size_t i = positional; i < list.size(); ++i)
+        if (list[i].name.empty()) return refuse(-2513);
+    if (p.paramNames.empty()) return refuse(-2517);
+    if (list.size() > kMaxArguments || positional > p.paramTypes.size()) return refuse(-2507);
+    // The list stays as written until every name is placed: a refused form leaves it for the next.
     std::vector<Argument> slots(p.paramTypes.size());
     std::vector<bool> given(p.paramTypes.size(), false);
     for (size_t i = 0; i < positional; ++i) {
-        slots[i] = std::move(list[i]);
+        slots[i] = list[i];
         given[i] = true;
     }
     for (size_t i = positional; i < list.size(); ++i) {
         int at = FindParameter(p, list[i].name);
-        if (at < 0) {
-            ReportFirst(-2514, list[i].name);
-            return false;
-        }
-        if (given[at]) {
-            ReportFirst(-2515, list[i].name);
-            return false;
-        }
-        slots[at] = std::move(list[i]);
+        if (at < 0) return refuse(-2514, list[i].name);
+        if (given[at]) return refuse(-2515, list[i].name);
+        slots[at] = list[i];
         slots[at].name.clear();
         given[at] = true;
     }
@@ -75,10 +64,7 @@ bool Compiler::BindNamedArguments(const Procedure& p, std::vector<Argument>& lis
             used = i + 1;
             continue;
         }
-        if (!(p.paramTypes[i] & kDtOptional)) {
-            ReportFirst(-2518, i < p.paramNames.size() ? p.paramNames[i] : std::string());
-            return false;
-        }
+        if (!(p.paramTypes[i] & kDtOptional)) return refuse(-2518, i < p.paramNames.size() ? p.paramNames[i] : std::string());
         slots[i].omitted = true;
     }
     slots.resize(used);

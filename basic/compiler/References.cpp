@@ -47,8 +47,10 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
             return;
         }
     }
+    // An object variable written with arguments calls its default member: a registered
+    // class's, or an As Object variable's at run time.
     bool objectVariable = s && (s->kind == SymbolKind::Variable || s->kind == SymbolKind::Parameter) &&
-                          IsObjectGroup(s->type) && !(s->type & kDtArray);
+                          (IsObjectGroup(s->type) || s->declaredObject) && !(s->type & kDtArray);
     if (objectVariable && args && !args->empty()) {
         Operand object = *out;
         object.arguments = nullptr;
@@ -72,7 +74,8 @@ void Compiler::ResolveName(Operand* out, const std::string& name, uint32_t suffi
         if (!fits)
             ReportFirst(s->kind == SymbolKind::Procedure ? -2336 : s->kind == SymbolKind::Result ? -2127 : -2109, name);
     }
-    if (!s || s->kind != SymbolKind::Procedure) RejectNamedArguments(args);   // elements and built-ins: by position
+    // Elements take their subscripts by position; built-ins match names to their forms.
+    if (s ? s->kind != SymbolKind::Procedure : unknown) RejectNamedArguments(args);
     out->symbol = s;
     out->type = s ? s->type : suffixType;
     // A built-in's call has its result's type before its code is made, so that operators

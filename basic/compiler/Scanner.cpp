@@ -375,8 +375,9 @@ int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
     }
     if (keyword) {
         value->suffixType = suffixChar == '$' ? kDtString : 0;
-        if ((suffixChar && suffixChar != '$') ||
-            (suffixChar == '$' && !(keyword->groups & kGroupDollar)))
+        if (keyword->token == K_GOSUB)
+            compiler_.ReportUnusableKeyword(text);
+        else if ((suffixChar && suffixChar != '$') || (suffixChar == '$' && !(keyword->groups & kGroupDollar)))
             compiler_.Report(-2350, text);
         snprintf(value->name, sizeof value->name, "%s", keyword->name);
         return keyword->token;

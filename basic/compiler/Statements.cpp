@@ -1,6 +1,7 @@
 // Statement code that needs more than one grammar action: FOR and NEXT, block checks,
 // exits, ON GOTO, error handling and the calls of built-in routines (PRINT).
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
+#include <algorithm>
 #include <cstring>
 #include "BuiltinTable.h"
 #include "Compiler.h"
@@ -236,6 +237,15 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
     return chosen;
 }
 
+bool TakesMoreArguments(const ZelProcRecord* records, size_t given) {
+    for (const ZelProcRecord* r = records; r; r = r->next) {
+        uint16_t count = 0;
+        CallerFormals(r, &count);
+        if (count > given) return true;
+    }
+    return false;
+}
+
 // Len and Abs of a Variant call their Variant forms, which give Null for Null and keep the
 // value's own type.
 const char* VariantFormOf(const char* name, const std::vector<Argument>* args) {
@@ -246,6 +256,30 @@ const char* VariantFormOf(const char* name, const std::vector<Argument>* args) {
 }
 
 }  // namespace
+
+// A built-in's forms differ in their parameters (Mid with and without its length): the
+// first form whose names take every named argument places them; when none does, the
+// first named form's refusal is reported. A built-in without names takes none.
+bool Compiler::BindBuiltinArguments(const ZelProcRecord* records, std::vector<Argument>& list) {
+    if (std::all_of(list.begin(), list.end(), [](const Argument& a) { return a.name.empty(); })) return true;
+    const Procedure* first = nullptr;
+    std::vector<Procedure> forms;
+    for (const ZelProcRecord* r = records; r; r = r->next) {
+        if (!r->paramNames || !*r->paramNames) continue;
+        Procedure form;
+        uint16_t count = 0;
+        const uint32_t* formals = CallerFormals(r, &count);
+        form.paramTypes.assign(formals, formals + count);
+        for (const char* n = r->paramNames; *n; n += strlen(n) + 1) form.paramNames.emplace_back(n);
+        forms.push_back(std::move(form));
+    }
+    for (const Procedure& form : forms) {
+        if (!first) first = &form;
+        if (BindNamedArguments(form, list, false)) return true;
+    }
+    if (!first) return RejectNamedArguments(&list);
+    return BindNamedArguments(*first, list, true);
+}
 
 uint32_t Compiler::BuiltinResultType(const char* name, std::vector<Argument>* args, uint32_t suffixType) {
     if (const ZelProcRecord* overload = ChooseRegisteredOverload(name, args, suffixType))
@@ -280,10 +314,17 @@ bool Compiler::CompileBuiltinCall(Operand* result, const char* name, std::vector
     if (!symbol || symbol->kind != kSymbolProcedure || !symbol->records) return false;
     std::vector<Argument> none;
     std::vector<Argument>& list = args ? *args : none;
+    if (!BindBuiltinArguments(symbol->records, list)) {
+        ClearOperand(result);
+        return true;
+    }
     if (_stricmp(name, "InStr") == 0 || _stricmp(name, "StrComp") == 0) AddCompareMode(list, _stricmp(name, "InStr") == 0);
     const ZelProcRecord* record = ChooseBuiltinRecord(symbol->records, list, suffixType, statement);
     if (!record) {
-        Report(-2330, "function", name);
+        // Too few when some form wants more than were given, else too many; the operand
+        // is spent, so that its message comes once.
+        Report(TakesMoreArguments(symbol->records, list.size()) ? -2331 : -2330, "function", name);
+        ClearOperand(result);
         return true;
     }
     if (record->convention != kConventionBuiltin) return CompileRegisteredRecordCall(result, name, record, args, statement);

@@ -1052,7 +1052,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             ZEL_VARIANT a, b;
             POPVAR(&b);
             POPVAR(&a);
-            int16_t status = ApplyBinaryVariantOp(t, OperatorRowForOpcode(op), result, &a, &b);
+            int16_t status = ApplyBinaryVariantOp(t, ModuleRowForOpcode(op, t->moduleRecord->image.textCompare), result, &a, &b);
             if (status == -2430 || status == -2431) status = kErrTypeMismatch;
             CHECK(status);
             CHECK_RAISED();

@@ -19,6 +19,13 @@ const OperatorDescriptor& OperatorRowForOpcode(uint16_t opcode) {
     return OperatorRow(row >= 0 ? OperatorId(row) : kOpAdd);
 }
 
+const OperatorDescriptor& ModuleRowForOpcode(uint16_t opcode, bool textCompare) {
+    const OperatorDescriptor& row = OperatorRowForOpcode(opcode);
+    for (int id = kOpNe; id <= kOpGe; ++id)
+        if (&row == &OperatorRow(OperatorId(id))) return FixedComparisonRow(OperatorId(id), textCompare);
+    return row;
+}
+
 bool IsVariantOperatorOpcode(uint16_t opcode) {
     OperatorRowForOpcode(opcode);
     for (int id = 0; id < kOperatorCount; ++id) {

@@ -4,4 +4,7 @@
 #include "OperatorTable.h"
 
 const OperatorDescriptor& OperatorRowForOpcode(uint16_t opcode);
+// The row a running module applies: its comparisons of Strings binary, or text for a
+// module compiled with Option Compare Text.
+const OperatorDescriptor& ModuleRowForOpcode(uint16_t opcode, bool textCompare);
 bool IsVariantOperatorOpcode(uint16_t opcode);

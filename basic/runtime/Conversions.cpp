@@ -81,34 +81,6 @@ int16_t StoreText(void* r, const char* text) {
     return 0;
 }
 
-// Basic writes exponents without leading zeros: 1E+20, 1E-05.
-void TidyExponent(char* text) {
-    char* e = strchr(text, 'E');
-    if (!e || !(e[1] == '+' || e[1] == '-')) return;
-    char* digits = e + 2;
-    char* first = digits;
-    while (first[0] == '0' && first[1] && first[2]) ++first;   // keep two digits at least
-    memmove(digits, first, strlen(first) + 1);
-}
-
-int16_t RealText(void* r, double v, int digits) {
-    char text[40];
-    snprintf(text, sizeof text, "%.*G", digits, v);
-    TidyExponent(text);
-    return StoreText(r, text);
-}
-
-int16_t CurrencyText(void* r, int64_t scaled) {
-    char text[40];
-    uint64_t magnitude = scaled < 0 ? 0 - uint64_t(scaled) : uint64_t(scaled);
-    int length = snprintf(text, sizeof text, "%s%llu.%04llu", scaled < 0 ? "-" : "",
-                          static_cast<unsigned long long>(magnitude / 10000),
-                          static_cast<unsigned long long>(magnitude % 10000));
-    while (length > 0 && text[length - 1] == '0') text[--length] = 0;
-    if (length > 0 && text[length - 1] == '.') text[--length] = 0;
-    return StoreText(r, text);
-}
-
 // A date as Print and Format without a pattern write it.
 int16_t DateText(void* r, double date) { return StoreText(r, DateTextWithoutFormat(date).c_str()); }
 
@@ -117,10 +89,10 @@ template <typename From> int16_t ToText(void* r, const void* a) {
     if constexpr (std::is_same_v<From, int16_t> || std::is_same_v<From, int32_t>) {
         snprintf(text, sizeof text, "%ld", static_cast<long>(Load<From>(a)));
         return StoreText(r, text);
-    } else if constexpr (std::is_same_v<From, float>) return RealText(r, Load<float>(a), 7);
-    else if constexpr (std::is_same_v<From, double>) return RealText(r, Load<double>(a), 15);
+    } else if constexpr (std::is_same_v<From, float>) return StoreText(r, NumberToText(Load<float>(a), 7).c_str());
+    else if constexpr (std::is_same_v<From, double>) return StoreText(r, NumberToText(Load<double>(a), 15).c_str());
     else if constexpr (std::is_same_v<From, DateValue>) return DateText(r, Load<double>(a));
-    else return CurrencyText(r, Load<int64_t>(a));
+    else return StoreText(r, CurrencyToText(Load<int64_t>(a)).c_str());
 }
 
 // Text reaches numbers and dates through the built-ins' readers, so that a conversion

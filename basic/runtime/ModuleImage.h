@@ -11,6 +11,8 @@ namespace image {
 constexpr uint16_t kMagic = 0xFEED;
 constexpr uint16_t kVersion = 0x0413;
 constexpr uint8_t kFormatMark = 3;
+// The header's byte after the format mark: the module's options (older images hold 0).
+constexpr uint8_t kOptionTextCompare = 1;   // Option Compare Text: Variants compare text without case
 constexpr uint32_t kHeaderSize = 68;
 constexpr uint32_t kRunTimeArea = 172;          // inserted by the loader before the load part
 constexpr uint32_t kMaxLoadPartEnd = 0xFF53;    // 65535 - 172
@@ -137,6 +139,7 @@ struct ModuleImage {
     uint16_t moduleStorageSize = 0;   // header +34
     uint16_t descriptorSlots = 0;     // header +36
     uint16_t classIndex = 0;          // header +64
+    bool textCompare = false;         // header +1, kOptionTextCompare
     std::vector<uint8_t> constantData;
     std::vector<Procedure> procedures;
     NameList procedureNames;          // parallel to procedures

@@ -77,6 +77,7 @@ void ImageParser::ReadHeaderFields(ModuleImage* m) {
     m->moduleStorageSize = WordAt(34);
     m->descriptorSlots = WordAt(36);
     m->classIndex = WordAt(64);
+    m->textCompare = (WordAt(0) >> 8) & kOptionTextCompare;
     uint16_t constantAt = WordAt(30), constantSize = WordAt(32);
     if (constantSize == 0) return;
     if (constantSize > kMaxConstantData) { Check(Broken()); return; }

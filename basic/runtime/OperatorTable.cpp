@@ -137,6 +137,26 @@ const OperatorRoutine kTextCompare[kStringComparisons] = {
 
 const OperatorDescriptor& OperatorRow(OperatorId id) { return g_rows[id]; }
 
+const OperatorDescriptor& FixedComparisonRow(OperatorId id, bool text) {
+    struct FixedRows {
+        OperatorEntry entries[2][kStringComparisons][kOperationTypes];
+        OperatorDescriptor rows[2][kStringComparisons];
+        FixedRows() {
+            for (int mode = 0; mode < 2; ++mode) {
+                for (int i = 0; i < kStringComparisons; ++i) {
+                    for (uint16_t k = 0; k < kOperationTypes; ++k) entries[mode][i][k] = g_entries[kOpNe + i][k];
+                    entries[mode][i][kStringEntry].routine = mode ? kTextCompare[i] : kBinaryCompare[i];
+                    rows[mode][i] = g_rows[kOpNe + i];
+                    rows[mode][i].entries = entries[mode][i];
+                }
+            }
+        }
+    };
+    static const FixedRows fixed;
+    int i = id >= kOpNe && id <= kOpGe ? id - kOpNe : kOpEq - kOpNe;
+    return fixed.rows[text ? 1 : 0][i];
+}
+
 const OperatorDescriptor* ConversionRowByType(uint16_t vt) { return vt < kVariantTypes ? g_conversionRows[vt] : nullptr; }
 
 const OperatorEntry* OperatorEntryFor(const OperatorDescriptor& row, uint16_t operationType) {

@@ -47,5 +47,8 @@ const OperatorDescriptor& OperatorRow(OperatorId id);
 const OperatorDescriptor* ConversionRowByType(uint16_t vt);
 // The entry of an operation type 1..12, or null.
 const OperatorEntry* OperatorEntryFor(const OperatorDescriptor& row, uint16_t operationType);
+// A comparison row (kOpNe .. kOpGe) whose String entry compares binary or text whatever
+// the compile last set: a running module's Variants compare as its Option Compare says.
+const OperatorDescriptor& FixedComparisonRow(OperatorId id, bool text);
 // Puts the binary (1) or text (2) routines and opcodes into the six string comparisons.
 void SetOperatorStringCompare(int16_t mode);

@@ -52,14 +52,19 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2427, 2, "Duplicate OPTION statement"}}},
         {"Option Base 1\r\nOption Base 0\r\n",
          {{-2361, 2, "Option Base must be before any array definition"}}},
+        // GoSub and Return: the reserved word's message, then the statement's.
         {"Sub T\r\nGoSub 10\r\nEnd Sub\r\n",
-         {{-2107, 2, "Illegal statement"}}},
+         {{-2350, 2, "Improper use of reserved word 'GoSub'"}, {-2107, 2, "Illegal statement"}}},
         {"GoSub\r\n",
-         {{-2100, 1, "Error in statement"}}},
+         {{-2350, 1, "Improper use of reserved word 'GoSub'"}, {-2100, 1, "Error in statement"}}},
         {"Sub T\r\nGet #1, , 5\r\nEnd Sub\r\n",
          {{-2107, 2, "Illegal statement"}}},
         {"Sub T\r\nReturn\r\nEnd Sub\r\n",
-         {{-2107, 2, "Illegal statement"}}},
+         {{-2350, 2, "Improper use of reserved word 'Return'"}, {-2107, 2, "Illegal statement"}}},
+        // An unknown line in a dialog block leaves the next line's error to be reported.
+        {"Sub T\r\nBegin Dialog D 100, 60\r\nFrobnicate\r\nText 1, 2\r\nOKButton 4, 40, 40, 14\r\nEnd Dialog\r\n"
+         "End Sub\r\n",
+         {{-2255, 3, "Unknown dialog control type"}, {-2262, 4, "Invalid Text control"}}},
         {"Sub T\r\nx =\r\nEnd Sub\r\n",
          {{-2393, 2, "Syntax error"}}},
         {"Sub T\r\nExit Do\r\nEnd Sub\r\n",
@@ -312,6 +317,10 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         // A type character on a built-in: only $ chooses a form.
         {"Sub T\r\nx = Sqr#(4)\r\nEnd Sub\r\n", {{-2418, 2, "Return type suffix prohibited for builtin Sqr"}}},
         {"Sub T\r\nx = Sqr%(4)\r\nEnd Sub\r\n", {{-2336, 2, "Invalid return type for function 'Sqr'"}}},
+        // A built-in's argument count: fewer than every form takes, or more.
+        {"Sub T\r\nx = Left(\"abc\")\r\nEnd Sub\r\n", {{-2331, 2, "Too few arguments to function 'Left'"}}},
+        {"Sub T\r\nx = Sqr(1, 2)\r\nEnd Sub\r\n", {{-2330, 2, "Too many arguments to function 'Sqr'"}}},
+        {"Sub T\r\nPrint Mid(\"abc\")\r\nEnd Sub\r\n", {{-2331, 2, "Too few arguments to function 'Mid'"}}},
         // A byte above 127 is part of a name only as a letter of the code page.
         {"Sub T\r\nx\xA7 = 1\r\nEnd Sub\r\n", {{-2091, 2, "Unknown character '\xA7'"}}},
     };

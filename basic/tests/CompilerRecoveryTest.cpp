@@ -25,9 +25,9 @@ TEST_F(CompilerRecovery, BadSourcesGiveTheirErrorsOnEveryCompile) {
         {"Sub T\r\nCall 5\r\nEnd Sub\r\n", {-2300}},
         {"Sub T\r\nLet 5\r\nEnd Sub\r\n", {-2299}},
         {"Sub T\r\nExit While\r\nEnd Sub\r\n", {-2293}},
-        {"Sub T\r\nGoSub 10\r\nEnd Sub\r\n", {-2107}},
-        {"Sub T\r\nReturn\r\nEnd Sub\r\n", {-2107}},
-        {"Return\r\nGoSub 10\r\n", {-2100, -2100}},
+        {"Sub T\r\nGoSub 10\r\nEnd Sub\r\n", {-2350, -2107}},
+        {"Sub T\r\nReturn\r\nEnd Sub\r\n", {-2350, -2107}},
+        {"Return\r\nGoSub 10\r\n", {-2350, -2100, -2350, -2100}},
     };
     for (const auto& c : cases) {
         for (int round = 0; round < 2; ++round) {

@@ -164,7 +164,10 @@ TEST_F(CompileFixture, NamedArgumentsThatDoNotFitTheParametersAreReported) {
         {"S 1, a:=2", -2515, "Parameter 'a' already has value"},
         {"S c:=2", -2518, "Parameter 'a' is not optional"},
         {"Dim x(3) As Integer\r\nx(i:=1) = 2", -2517, "This procedure has no named parameters"},
-        {"Print UCase(s:=\"x\")", -2517, "This procedure has no named parameters"},
+        {"Print UCase(s:=\"x\")", -2514, "Procedure does not have parameter 's'"},
+        {"Print DlgControlId(id:=1)", -2517, "This procedure has no named parameters"},
+        {"Print Mid(\"abc\", length:=1)", -2518, "Parameter 'start' is not optional"},
+        {"Print Left(string:=\"abc\", string:=\"d\")", -2515, "Parameter 'string' already has value"},
         {"S 1, string:=2", -2514, "Procedure does not have parameter 'string'"},
         {"S date:=1, time:=2", -2514, "Procedure does not have parameter 'date'"},
     };

@@ -20,4 +20,15 @@ Sub Main
     ' expect: -1 -1 
     Print Where("aBc"); " "; Where("b"); " "; Where("y")
     ' expect: abc a to c after x
+    ' Variants holding Strings compare the same way, in expressions and in Select Case;
+    ' numbers in Variants still compare as numbers.
+    Dim v As Variant, w As Variant
+    v = "ABC": w = "abd"
+    Print (v = "abc"); (v < w); (v <> "abc"); (v >= "ABC"); (v = w)
+    ' expect: -1 -1  0 -1  0 
+    Select Case v
+    Case "abc": Print "matched"
+    Case Else: Print "else"
+    End Select
+    ' expect: matched
 End Sub
