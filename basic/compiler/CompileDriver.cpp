@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include "ClassRegistry.h"
 #include "Compiler.h"
 #include "Context.h"
 #include "HostFiles.h"
@@ -283,6 +284,9 @@ int16_t Compiler::Compile(const CompileArguments& args) {
     int16_t result = 0;
     zelErrorSink* savedSink = instance_->compileSink;
     instance_->compileSink = this;
+    // Types unregistered while a program ran go first, with what refers to them, so the
+    // compile never binds a name to a retired type.
+    CleanPendingUnregistrations(instance_);
     instance_->state |= kStateCompiling;
     SetStringCompareMode(1);
     try {

@@ -229,7 +229,7 @@ Symbol* Compiler::HiddenVariable(uint32_t type) {
     auto symbol = std::make_unique<Symbol>();
     Symbol* s = symbol.get();
     hiddenSymbols_.push_back(std::move(symbol));
-    s->name = "_";
+    s->name.assign(1, '_');
     s->type = type;
     s->storage = inProcedure ? kStorageLocal : kStorageModule;
     AllocateVariable(s, false);

@@ -354,8 +354,9 @@ KVVB_API int16_t ZelRegisterAppDialogBox(ZEL_INSTANCE instance, const char* name
                                          const ZEL_APPDLG_FIELD* fields, uint16_t flags);
 
 // Record types declared like a Basic Type statement. A member: its name, its data type
-// (a simple type, a fixed-length String, a Variant, an object or an earlier registered
-// record type) and, with flag ZEL_TYPE_MEMBER_OPTIONS, its option word.
+// (a simple type, a fixed-length String, a Variant or an earlier registered record type;
+// objects, abstract data types and arrays are refused with -2286) and, with flag
+// ZEL_TYPE_MEMBER_OPTIONS, its option word.
 #pragma pack(push, 1)
 typedef struct ZEL_TYPE_MEMBER {
     char name[41];

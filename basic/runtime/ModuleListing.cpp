@@ -166,7 +166,7 @@ std::string ListModule(const image::ModuleImage& m, const std::string& text) {
     NameSection("DLL Functions", m.dllDeclaredNames, out);
     NameSection("DLL Functions w/o Ordinals", m.dllEntryNames, out);
     NameSection("Module Vars", m.moduleVariableNames, out);
-    NameSection("Resources", m.procedureNames, out);
+    NameSection("Procedures", m.procedureNames, out);   // the module has no resources of its own
     NameSection("Global Vars", m.globalNames, out);
     NameSection("External Modules", m.externalModuleNames, out);
     NameSection("External ZEL Functions", m.externalProcedureNames, out);

@@ -55,7 +55,7 @@ TEST(ModuleListing, ConstantDumpNameListsAndProceduresInLineOrder) {
         "10|  51" + std::string(45, ' ') + "   | Q\r\n"
         "\r\n"
         "--- DLLs ---\r\nUSER32.DLL\r\n\r\n"
-        "--- Resources ---\r\nB\r\nA\r\n\r\n"
+        "--- Procedures ---\r\nB\r\nA\r\n\r\n"
         "' one\r\nSub A\r\n" +
         kMargin + "0  STATEMENT_W (7) 0\r\n"
         "End Sub\r\nSub B\r\n" +
@@ -102,7 +102,7 @@ TEST_F(CompiledModuleListing, NamesBuiltinsAndListsTheProcedures) {
     std::ifstream in(base + ".ZEM", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_NE(text.str().find("--- Resources ---\r\nCode\r\nMain\r\n\r\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("--- Procedures ---\r\nCode\r\nMain\r\n\r\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("BUILTIN_B (101) [7 ] ASC\r\n"), std::string::npos) << text.str();
 }
 

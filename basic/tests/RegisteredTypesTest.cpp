@@ -96,6 +96,23 @@ TEST_F(RegisteredTypes, ARefusedRegistrationNamesTheFaultAndAddsNothing) {
     EXPECT_EQ(ZelRegisterType(instance, "Dlg", 1, good), ZEL_TYPE_FAILED(-2123));
 }
 
+int cleanedReferences = 0;
+void CountCleaned(ZEL_INSTANCE, int, const char*, const char*) { ++cleanedReferences; }
+
+// A type unregistered while a program runs stays pending; the next compile carries the
+// unregistration out first, so a variable of the type is gone for it.
+TEST_F(RegisteredTypes, ACompileCarriesOutPendingUnregistrationsFirst) {
+    const ZEL_TYPE_MEMBER good[] = {Member("A", kInteger)};
+    uint32_t gone = ZelRegisterType(instance, "Gone", 1, good);
+    ASSERT_EQ(gone & 0xFFFF, 0x2000u);
+    ASSERT_EQ(ZelRegisterVar(instance, "Kept", gone, 2), 0);
+    ASSERT_EQ(ZelUnregisterType(instance, "Gone"), 0);
+    EXPECT_NE(Compile("Sub Main\r\nKept.A = 1\r\nEnd Sub\r\n"), 0) << "the variable went with its type";
+    cleanedReferences = 0;
+    EXPECT_EQ(ZelUnregisterClean(instance, CountCleaned), 0);
+    EXPECT_EQ(cleanedReferences, 0) << "nothing was left pending";
+}
+
 TEST_F(RegisteredTypes, AnUnregisteredTypeIsGoneForLaterCompiles) {
     const ZEL_TYPE_MEMBER good[] = {Member("A", kInteger)};
     ASSERT_EQ(ZelRegisterType(instance, "Gone", 1, good) & 0xFFFF, 0x2000u);
