@@ -291,6 +291,18 @@ extern "C" __declspec(dllexport) int32_t KvvbTestDescribeExtras(int32_t first, i
            10000000 * static_cast<int32_t>(*e2 * 2);
 }
 
+// A library routine that allocates on the instance heap its context names and answers
+// 1 when the block belongs to that heap, the heap the instance itself names.
+ZEL_HEAP expectedInstanceHeap = nullptr;
+extern "C" __declspec(dllexport) int32_t KvvbTestHeapOfContext(ZEL_CONTEXT context) {
+    ZEL_HEAP heap = ZelGetInstanceHeap(context);
+    void* block = heap ? ZelAllocMem(heap, 24) : nullptr;
+    ZEL_HEAP owner = nullptr;
+    bool owned = block && ZelQueryHeap(block, &owner) && owner == heap && heap == expectedInstanceHeap;
+    if (block) ZelFreeMem(block);
+    return owned ? 1 : 0;
+}
+
 // A library routine that suspends its Basic thread the first time and answers 42 when
 // the thread resumes it; the test program exports it, so the engine loads it as a library.
 int suspendingCalls = 0;
@@ -309,6 +321,17 @@ extern "C" __declspec(dllexport) int32_t KvvbTestSuspendOnce(ZEL_CONTEXT context
 }
 
 namespace {
+
+TEST_F(LibraryRoutines, TheContextARoutineReceivesNamesTheInstanceHeap) {
+    const uint32_t types[] = {0x81, 9};
+    ASSERT_EQ(ZelRegisterDLLProcEx(instance, 0, "HeapOfContext", 1, types, "basic_tests.exe",
+                                   reinterpret_cast<uintptr_t>("KvvbTestHeapOfContext")),
+              0);
+    expectedInstanceHeap = ZelGetInstanceHeap(instance);
+    ASSERT_NE(expectedInstanceHeap, nullptr);
+    ASSERT_EQ(Run(Main("Print HeapOfContext()")), 0) << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{" 1 "}));
+}
 
 TEST_F(LibraryRoutines, ARoutineThatSuspendsTheThreadIsCalledAgainOnResumption) {
     const uint32_t types[] = {0x81, 9};

@@ -93,8 +93,11 @@ TEST_F(ConversionFixture, CurrencyScalesByTenThousandAndRoundsHalfToEven) {
 
 TEST_F(ConversionFixture, StringsConvertBothWays) {
     struct ToText { ZEL_VARIANT v; const char* text; } toText[] = {
-        {VInt(-42), "-42"}, {VLong(2147483647), "2147483647"}, {VSingle(3.5f), "3.5"}, {VDouble(0.1), "0.1"},
-        {VDouble(1e20), "1E+20"}, {VCurrency(12345), "1.2345"}, {VCurrency(-50000), "-5"}};
+        {VInt(-42), "-42"}, {VLong(2147483647), "2147483647"}, {VSingle(3.5f), "3.5"}, {VDouble(0.1), ".1"},
+        {VDouble(1e20), "1E+20"}, {VCurrency(12345), "1.2345"}, {VCurrency(-50000), "-5"},
+        // The digits Print writes: no zero before the point, the exponent as it is.
+        {VDouble(-0.25), "-.25"}, {VDouble(0.00001), ".00001"}, {VSingle(1e8f), "1E+8"}, {VCurrency(5000), ".5"},
+        {VDouble(1e-20), "1E-20"}};
     for (ToText& c : toText) {
         int16_t status;
         ZEL_VARIANT out = Convert(c.v, kVtString, &status);
