@@ -398,7 +398,7 @@ void Compiler::CompilePrintItem(Operand* item, int separator) {
     case kDtDouble: routine = "_PRINTDOUBLE"; break;
     case kDtCurrency: routine = "_PRINTCUR"; break;
     default:
-        Report(-2380);
+        ReportFirst(-2380);   // an item whose own error was reported is no second one
         return;
     }
     // The item's own separator stays 0: a separator that follows it is a _PRINTDELIM.
