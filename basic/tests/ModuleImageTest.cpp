@@ -203,7 +203,8 @@ TEST(ModuleImageReader, BitFlipsNeverCrashAndUnreadBytesChangeNothing) {
             int16_t status = image::ReadModuleImage(changed.data(), changed.size(), &m);
             bool magicOrVersion = at >= 24 && at < 28;
             if (magicOrVersion) EXPECT_EQ(status, -1013) << "flip at " << at << " bit " << bit;
-            bool unread = at < 8 || at == 52 || at == 53 || at == 66 || at == 67;
+            // Byte 1's bit 0 is the module's Option Compare Text; the rest of bytes 1 to 7 are unread.
+            bool unread = (at < 8 && !(at == 1 && bit == 0)) || at == 52 || at == 53 || at == 66 || at == 67;
             if (!unread) continue;
             ASSERT_EQ(status, 0) << "the reader ignores byte " << at;
             EXPECT_EQ(Written(m), bytes) << "byte " << at;

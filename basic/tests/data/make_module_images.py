@@ -292,7 +292,8 @@ def build(loose):
     for i, at in enumerate(code_at):
         image.bytes[entry + 28 * i:entry + 28 * i + 4] = u32(at)
 
-    header = bytearray(u8(7 if loose else 3) + (b"unused!" if loose else bytes(7)))
+    # Byte 1 holds the module's options: bit 0 (Option Compare Text) stays clear here.
+    header = bytearray(u8(7 if loose else 3) + (b"\x00" + b"unused" if loose else bytes(7)))
     header += u32(image.at["shared"]) + u32(image.at["debug"])
     header += u32(image.at["class use"]) + u32(image.at["bindings"])
     header += u16(0xFEED) + u16(0x0413)

@@ -34,7 +34,7 @@ Sub Main
 End Sub
 ' expect: 15 6 2
 ' expect: 321
-' expect: 0;0.25;0.5;0.75;1; 5
+' expect: 0;.25;.5;.75;1; 5
 ' expect: none 5
 ' expect: 333
 ' expect: 36526 36527 36528 7

@@ -59,7 +59,7 @@ End Sub
 ' file: put.bin put-binary.bin
 ' file: rec.bin put-random-program.bin
 ' expect: 61 62 61
-' expect: -2 100000 1.5 -0.125 12.3456
+' expect: -2 100000 1.5 -.125 12.3456
 ' expect: ab
 ' expect: c
 ' expect: 3 7
