@@ -119,9 +119,9 @@ function(elvane_delay_load target)
   endforeach()
 endfunction()
 
-# A shipped binary carries no debug information: after each link it moves to
-# bin/.debug/NAME.debug, and the binary keeps a .gnu_debuglink naming that file, where gdb
-# looks for it. Loading a DLL of tens of megabytes of debug sections was most of a Basic
+# A shipped binary carries no debug information and no COFF symbol table: after each link
+# both move to bin/.debug/NAME.debug, and the binary keeps a .gnu_debuglink naming that
+# file, where gdb looks for it. Loading a DLL of tens of megabytes of debug sections was most of a Basic
 # program's start-up. Every DLL and program that ships calls this where it is defined;
 # tests, benchmarks and their helpers keep their debug information.
 function(elvane_separate_debug_info target)
@@ -133,7 +133,7 @@ function(elvane_separate_debug_info target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${debug_folder}
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
     VERBATIM)
   get_target_property(optional ${target} EXCLUDE_FROM_ALL)
   if(NOT optional)

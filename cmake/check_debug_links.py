@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks shipped binaries: none holds debug sections; each names its debug file in a
+"""Checks shipped binaries: none holds debug sections or a COFF symbol table; each names its debug file in a
 .gnu_debuglink whose checksum matches that file in .debug beside it, which holds the debug
 information; and gdb finds a function's source line through the link.
 
@@ -17,6 +17,18 @@ import zlib
 def sections(objdump, path):
     out = subprocess.run([objdump, "-h", path], capture_output=True, text=True, check=True).stdout
     return {line.split()[1] for line in out.splitlines() if line.strip()[:1].isdigit() and len(line.split()) > 1}
+
+
+def coff_symbols(path):
+    """The number of symbols the image's COFF symbol table holds (0 when it has none)."""
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    at = int.from_bytes(head[0x3C:0x40], "little")
+    if head[:2] != b"MZ" or head[at:at + 4] != b"PE\0\0":
+        return 0
+    pointer = int.from_bytes(head[at + 12:at + 16], "little")
+    count = int.from_bytes(head[at + 16:at + 20], "little")
+    return count if pointer else 0
 
 
 def debug_link(objcopy, path):
@@ -48,6 +60,8 @@ def main():
     for binary in args.binaries:
         if ".debug_info" in sections(args.objdump, binary):
             faults.append(f"{binary} still holds debug information")
+        if coff_symbols(binary):
+            faults.append(f"{binary} still holds a symbol table of {coff_symbols(binary)} symbols")
         link = debug_link(args.objcopy, binary)
         expected = os.path.basename(binary) + ".debug"
         if not link or link[0] != expected:
@@ -71,7 +85,7 @@ def main():
     for fault in faults:
         print(fault)
     if not faults:
-        print(f"{len(args.binaries)} binaries: no debug information in them, their debug files beside them")
+        print(f"{len(args.binaries)} binaries: no debug information or symbol table in them, their debug files beside them")
     return 1 if faults else 0
 
 

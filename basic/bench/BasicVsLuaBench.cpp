@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* const kPrograms[] = {"intloop", "floatloop", "strings", "arrays", "fib"};
+const char* const kPrograms[] = {"intloop", "floatloop", "strings", "arrays", "fib", "parser", "recordsort", "textwork"};
 // As run_lua_program.lua samples the Lua version.
 constexpr int kSamples = 5;
 constexpr double kSampleSeconds = 0.3;

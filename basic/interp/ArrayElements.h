@@ -51,7 +51,7 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     uintptr_t first = reinterpret_cast<uintptr_t>(block) + kArrayHeader + 4;
     uint64_t bytes = uint64_t(count) * size;
     if (first + bytes > end || !engine::ClearOfHeapRecords(t->chunkSeen, first, static_cast<size_t>(bytes))) return false;
-    t->clearElements = {reinterpret_cast<uintptr_t>(block), count, size, layout};
+    t->clearElements = {reinterpret_cast<uintptr_t>(block), count, size, layout, 0};
     return true;
 }
 
@@ -94,13 +94,22 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     uint8_t* place = block + kHead + size_t(element) * size;
     if (reinterpret_cast<uintptr_t>(place) + size > end) return nullptr;
     // A descriptor the code forged may count elements past its block: the array's elements
-    // are checked once while the heap's blocks stay as they are, else each element.
+    // are checked once while the heap's blocks stay as they are, else each element. Once
+    // the heap changed, the array last proved has each element checked alone (a walk over
+    // its own few bytes), and is proved whole again only after as many element checks as
+    // it has elements: a program that allocates between element accesses (a String copied
+    // into a record) never walks the whole array per access.
     if (inHeap) {
-        bool known = clear.block == reinterpret_cast<uintptr_t>(block) && d.count <= clear.count &&
-                     size == clear.size && clear.layout == engine::HeapLayoutChanges();
-        if (!known && !CheckArrayElementsClear(t, block, d.count, size, end) &&
-            !engine::ClearOfHeapRecords(t->chunkSeen, reinterpret_cast<uintptr_t>(place), size))
-            return nullptr;
+        bool same = clear.block == reinterpret_cast<uintptr_t>(block) && d.count <= clear.count && size == clear.size;
+        bool known = same && clear.layout == engine::HeapLayoutChanges();
+        if (!known) {
+            bool alone = same && ++t->clearElements.checksSinceChange < clear.count;
+            uintptr_t at = reinterpret_cast<uintptr_t>(place);
+            if (alone ? !engine::ClearOfHeapRecords(t->chunkSeen, at, size)
+                      : !CheckArrayElementsClear(t, block, d.count, size, end) &&
+                            !engine::ClearOfHeapRecords(t->chunkSeen, at, size))
+                return nullptr;
+        }
     }
     *elementSize = size;
     return place;

@@ -216,12 +216,14 @@ public:
     void TellToEnd() { threadFlags |= kThreadEnding; CloseMarkerGateFromAnyThread(); }
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
     // The elements of the heap array last found clear of the heap's own records, as long as
-    // no block of any heap has been laid out anew since: its elements need no check of their own.
+    // no block of any heap has been laid out anew since: its elements need no check of their
+    // own. After a change, the elements checked one by one since.
     struct ClearElements {
         uintptr_t block = 0;
         uint16_t count = 0;
         uint16_t size = 0;
         uint32_t layout = 0;
+        uint32_t checksSinceChange = 0;
     } clearElements;
 
     ThreadErrorRecord error;

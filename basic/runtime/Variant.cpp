@@ -1,11 +1,11 @@
 #include "Variant.h"
-#include <cfenv>
 #include <cstring>
 #include "ArrayValues.h"
 #include "BasicStrings.h"
 #include "ClassRegistry.h"
 #include "Context.h"
 #include "EngineAddress.h"
+#include "FloatFaults.h"
 
 namespace {
 
@@ -73,20 +73,19 @@ const OperatorEntry* UsableEntry(const OperatorDescriptor& row, uint16_t t) {
     return entry && entry->resultType != kNoVariantType ? entry : nullptr;
 }
 
+// Integer, Long and String operations and integer-to-text raise no floating-point fault
+// and run unwatched.
+bool CanRaiseFloatFault(uint16_t type) {
+    return type == kVtSingle || type == kVtDouble || type == kVtCurrency || type == kVtDate;
+}
+
 }  // namespace
 
 int16_t RunGuarded(OperatorRoutine routine, zelErrorSink* context, void* result, const void* a, const void* b) {
-    fenv_t saved;
-    fegetenv(&saved);
-    // The faults are read from the status flags, so both the x87 and the SSE flags must
-    // start clear and be left clear: a flag left behind would fail a later operation.
-    feclearexcept(FE_ALL_EXCEPT);
+    floatfaults::Watch watch;
     int16_t status = routine(context, result, a, b);
-    int faults = fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);
-    feclearexcept(FE_ALL_EXCEPT);
-    fesetenv(&saved);
-    feclearexcept(FE_ALL_EXCEPT);
-    if (status == 0 && faults) status = (faults & FE_DIVBYZERO) ? kErrDivisionByZero : kErrOverflow;
+    unsigned faults = watch.Faults();
+    if (status == 0 && faults) status = (faults & floatfaults::kDivideByZero) ? kErrDivisionByZero : kErrOverflow;
     return status;
 }
 
@@ -171,7 +170,10 @@ int16_t ChangeVariantType(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VA
     }
     ZEL_VARIANT temp{};
     temp.type = vt;
-    int16_t status = RunGuarded(entry->routine, context, &temp.value, &data.value, nullptr);
+    // Text is read as a number, so a conversion from String is watched too.
+    bool watched = CanRaiseFloatFault(vt) || CanRaiseFloatFault(data.type) || data.type == kVtString;
+    int16_t status = watched ? RunGuarded(entry->routine, context, &temp.value, &data.value, nullptr)
+                             : entry->routine(context, &temp.value, &data.value, nullptr);
     ClearVariant(context, dest);
     *dest = temp;
     return status;
@@ -192,7 +194,9 @@ int16_t ApplyBinaryVariantOp(zelErrorSink* context, const OperatorDescriptor& ro
         int16_t status = PrepareOperand(context, left, t, &tempA, &pa);
         if (status == 0) status = PrepareOperand(context, right, t, &tempB, &pb);
         value.type = entry->resultType;
-        if (status == 0) status = RunGuarded(entry->routine, context, &value.value, pa, pb);
+        if (status == 0)
+            status = CanRaiseFloatFault(t) ? RunGuarded(entry->routine, context, &value.value, pa, pb)
+                                           : entry->routine(context, &value.value, pa, pb);
         ClearVariant(context, &tempA);
         ClearVariant(context, &tempB);
         if (status == kRoutineNull) { MakeNull(result); return 0; }
@@ -225,7 +229,9 @@ int16_t ApplyUnaryVariantOp(zelErrorSink* context, const OperatorDescriptor& row
         const void* pa = nullptr;
         int16_t status = PrepareOperand(context, operand, t, &temp, &pa);
         value.type = entry->resultType;
-        if (status == 0) status = RunGuarded(entry->routine, context, &value.value, pa, nullptr);
+        if (status == 0)
+            status = CanRaiseFloatFault(t) ? RunGuarded(entry->routine, context, &value.value, pa, nullptr)
+                                           : entry->routine(context, &value.value, pa, nullptr);
         ClearVariant(context, &temp);
         if (status == kRoutineNull) { MakeNull(result); return 0; }
         if (status == kErrOverflow && WidenedVariantType(t) != kNoVariantType) {

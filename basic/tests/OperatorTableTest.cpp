@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include "EngineFixture.h"
+#include "FloatFaults.h"
 #include "NameList.h"
 #include "OperatorTable.h"
 #include "TypeRules.h"
@@ -130,6 +131,38 @@ TEST_F(ConversionFixture, DatesGoThroughThePlatformsDateText) {
     ClearVariant(instance, &text);
     Convert(VString("no date"), kVtDate, &status);
     EXPECT_EQ(status, 13);
+}
+
+// The guard reads the faults of both units from their own registers: an SSE overflow, an
+// x87 division by zero and an SSE invalid operation are each seen, none outlives the watch
+// that saw it, and the rounding mode is left as it was.
+TEST(FloatFaults, SeeBothUnitsAndLeaveNoFlagBehind) {
+    volatile double big = 1e308, zero = 0;
+    volatile long double one = 1;
+    unsigned controlBefore = _mm_getcsr() & ~floatfaults::kStatusFlags;
+    struct Case {
+        const char* name;
+        void (*raise)(volatile double&, volatile double&, volatile long double&);
+        unsigned expected;
+    } cases[] = {
+        {"nothing", [](volatile double&, volatile double&, volatile long double&) {}, 0},
+        {"SSE overflow", [](volatile double& b, volatile double&, volatile long double&) { b = b * 10; },
+         floatfaults::kOverflow},
+        {"SSE invalid", [](volatile double&, volatile double& z, volatile long double&) { z = z / z; },
+         floatfaults::kInvalid},
+        {"x87 division by zero", [](volatile double&, volatile double& z, volatile long double& o) { o = o / z; },
+         floatfaults::kDivideByZero},
+    };
+    for (const Case& c : cases) {
+        big = 1e308, zero = 0, one = 1;
+        floatfaults::Watch watch;
+        c.raise(big, zero, one);
+        EXPECT_EQ(watch.Faults(), c.expected) << c.name;
+        uint16_t x87 = 0;
+        __asm__ volatile("fnstsw %0" : "=am"(x87));
+        EXPECT_EQ((_mm_getcsr() | x87) & floatfaults::kStatusFlags & ~0x20u, 0u) << c.name << ": a flag was left behind";
+    }
+    EXPECT_EQ(_mm_getcsr() & ~floatfaults::kStatusFlags, controlBefore);
 }
 
 TEST(TypeRules, PickTheOperationTypeOfEveryPair) {

@@ -24,6 +24,10 @@ public:
     KvStatus Remove(const char* name) override;
     KvStatus RemoveAt(int16_t index) override;
     KvStatus IndexOf(const char* name, int16_t* out) override;
+    void Reserve(int16_t count) {
+        KvLockGuard guard(lock_);
+        members_.Reserve(count);
+    }
 
 private:
     KvComponent* Member(int16_t i) const { return static_cast<KvComponent*>(members_.GetAt(i)); }
@@ -180,4 +184,11 @@ KvStatus CollectionImpl::Invoke(int16_t member, int16_t, KvPtrList* params, void
 
 KvSimpleFactory<CollectionImpl> collectionFactory("Collection");
 core::FactoryRegistration registration(&collectionFactory);
+}
+
+namespace core {
+void ReserveCollection(Collection* collection, int16_t count) {
+    // A collection another library's factory made has no such room to take.
+    if (auto* own = dynamic_cast<CollectionImpl*>(collection)) own->Reserve(count);
+}
 }

@@ -78,11 +78,15 @@ KvStatus CompDescImpl::LoadSection(Stream* stream, MemberKind kind, uint32_t fla
     for (const Section& candidate : sections)
         if (candidate.kind == kind) section = &candidate;
     members_[kind].Reset();
-    return LoadMembers(stream, GetFactory(), section->className, MemberFlags(*section, flags),
-                       [&](KvComponent* member) {
-                           if (flags & section->flag) Adopt(kind, member, false, 0);   // a clashing name drops it
-                           return KvOk;
-                       });
+    int16_t count = 0;
+    if (ReadMemberCount(stream, &count) != KvOk) return KvFail;
+    // A project's group of thousands of members fills its list in one growth, not one per step.
+    if ((flags & section->flag) && count > 0) members_[kind].Reserve(count);
+    return LoadCountedMembers(stream, GetFactory(), section->className, MemberFlags(*section, flags), count,
+                              [&](KvComponent* member) {
+                                  if (flags & section->flag) Adopt(kind, member, false, 0);   // a clashing name drops it
+                                  return KvOk;
+                              });
 }
 
 KvStatus CompDescImpl::LoadTag(Stream* stream, uint8_t tag, uint32_t flags) {

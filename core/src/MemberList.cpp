@@ -22,6 +22,12 @@ KvStatus MemberList::Renew() {
     return Ensure();
 }
 
+KvStatus MemberList::Reserve(int16_t count) {
+    if (Ensure() != KvOk) return KvFail;
+    ReserveCollection(items_, count);
+    return KvOk;
+}
+
 KvStatus MemberList::Get(int16_t index, KvComponent** out) {
     *out = nullptr;
     return items_ ? items_->GetItem(index, out) : KvFail;

@@ -5,6 +5,10 @@
 #include "kv/Stream.h"
 
 namespace core {
+// Room for `count` members in a collection of this library (Collection.cpp); any other
+// collection is left as it is.
+void ReserveCollection(Collection* collection, int16_t count);
+
 class MemberList {
 public:
     explicit MemberList(KvComponent* holder) : holder_(holder) {}
@@ -17,6 +21,8 @@ public:
     void Reset();
     // An empty collection in place of the current one.
     KvStatus Renew();
+    // Room for `count` members, the collection created when absent.
+    KvStatus Reserve(int16_t count);
 
     KvStatus Get(int16_t index, KvComponent** out);
     KvStatus GetByName(const char* name, KvComponent** out);

@@ -33,13 +33,12 @@ KvStatus CopyEmbeddedStream(Stream* source, Stream* copy);
 }
 
 namespace core {
-// Reads a member count and that many member records of a class, each loaded with the
-// given flags; keep(member) decides what happens to each (it must add its own
+// Reads `count` member records of a class (their count already read), each loaded with
+// the given flags; keep(member) decides what happens to each (it must add its own
 // reference to keep one). The first member that fails ends the section with -1.
 template <class Keep>
-KvStatus LoadMembers(Stream* stream, KvFactory* factory, const char* className, uint32_t memberFlags, Keep keep) {
-    int16_t count = 0;
-    if (ReadMemberCount(stream, &count) != KvOk) return KvFail;
+KvStatus LoadCountedMembers(Stream* stream, KvFactory* factory, const char* className, uint32_t memberFlags,
+                            int16_t count, Keep keep) {
     for (int16_t i = 0; i < count; ++i) {
         KvComponent* member = nullptr;
         if (!factory || factory->Create(className, &member) != KvOk || !member) return KvFail;
@@ -49,6 +48,14 @@ KvStatus LoadMembers(Stream* stream, KvFactory* factory, const char* className, 
         if (status != KvOk) return KvFail;
     }
     return KvOk;
+}
+
+// Reads a member count and that many member records, as LoadCountedMembers.
+template <class Keep>
+KvStatus LoadMembers(Stream* stream, KvFactory* factory, const char* className, uint32_t memberFlags, Keep keep) {
+    int16_t count = 0;
+    if (ReadMemberCount(stream, &count) != KvOk) return KvFail;
+    return LoadCountedMembers(stream, factory, className, memberFlags, count, keep);
 }
 }
 

@@ -1,4 +1,5 @@
 #include "kv/KvPtrList.h"
+#include <cstdint>
 #include <cstring>
 
 KvPtrList::KvPtrList(int16_t capacity)
@@ -11,12 +12,18 @@ KvPtrList::KvPtrList(const KvPtrList& other)
 
 KvPtrList::~KvPtrList() { delete[] items_; }
 
-void KvPtrList::Grow() {
-    void** grown = new void*[capacity_ + GrowthStep];
+void KvPtrList::Grow() { Reserve(static_cast<int16_t>(capacity_ + 1)); }
+
+void KvPtrList::Reserve(int16_t count) {
+    if (count <= capacity_) return;
+    int32_t steps = (int32_t(count) - capacity_ + GrowthStep - 1) / GrowthStep;
+    int32_t capacity = capacity_ + steps * GrowthStep;
+    if (capacity > INT16_MAX) capacity = INT16_MAX;
+    void** grown = new void*[capacity];
     std::memcpy(grown, items_, sizeof(void*) * GetCount());
     delete[] items_;
     items_ = grown;
-    capacity_ = static_cast<int16_t>(capacity_ + GrowthStep);
+    capacity_ = static_cast<int16_t>(capacity);
 }
 
 void KvPtrList::Add(void* p, int16_t n) {

@@ -18,6 +18,19 @@ TEST(KvPtrList, GrowsLinearlyByTenAndKeepsOrder) {
     EXPECT_EQ(list.GetCount(), 11);
 }
 
+TEST(KvPtrList, ReserveTakesWholeStepsAtOnce) {
+    KvPtrList list(10);
+    list.Add(&a);
+    list.Reserve(5);                            // room enough already
+    EXPECT_EQ(list.GetCapacity(), 10);
+    list.Reserve(12001);
+    EXPECT_EQ(list.GetCapacity(), 12010);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetAt(0), &a);
+    list.Reserve(32767);                        // the largest 16-bit capacity, not a step past it
+    EXPECT_EQ(list.GetCapacity(), 32767);
+}
+
 TEST(KvPtrList, InvalidIndicesAreSafe) {
     KvPtrList list(10);
     list.Add(&a);

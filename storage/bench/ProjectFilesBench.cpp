@@ -1,10 +1,11 @@
-// Project files with many members: builds projects of 100, 1,000, 3,000 and 6,000 members and
+// Project files with many members: builds projects of 100 to 12,000 members and
 // times, for .kvp (Storage) and .kvd (DepStorage): building the tree, saving it, opening
 // it, reading the first member and reading all members. The checksum covers what the
 // members read back hold; a wrong one fails the benchmark. The growth of a .kvd save from
 // 1,000 to 6,000 members is printed last (linear growth gives 6), from saves of the two
 // projects made in turn, the fastest of each; `project_files_bench.exe kvd` runs only
-// those saves (to profile them).
+// those saves (to profile them). Then the growth of .kvp and .kvd opens from 1,000 to
+// 12,000 members, likewise (`project_files_bench.exe open kvd` runs only those).
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -182,6 +183,46 @@ bool KvdSaveGrowth(FakeCache& cache, const std::string& folder, double& best1000
     return ok;
 }
 
+// Opens of saved projects of 1,000, 3,000, 6,000 and 12,000 members, one after another in
+// each round so that the machine's other work falls on all alike: the fastest of
+// kGrowthRounds each, printed with its time per member against 1,000 members' (linear
+// growth keeps it 1). False when a save or an open fails.
+bool OpenGrowth(FakeCache& cache, const std::string& folder, const char* format) {
+    const int sizes[] = {1000, 3000, 6000, 12000};
+    bool kvd = std::string(format) == "kvd";
+    const char* storageClass = kvd ? "DepStorage" : "Storage";
+    std::string paths[4];
+    double best[4] = {};
+    bool ok = true;
+    for (int k = 0; ok && k < 4; ++k) {
+        uint64_t sum = 0;
+        CompDesc* project = BuildProject(cache, sizes[k], sum);
+        paths[k] = folder + "project_files_bench_open" + std::to_string(sizes[k]) + "." + format;
+        auto* writer = Create<ProjectStorage>(cache, storageClass, nullptr);
+        ok = writer && writer->SaveAs(paths[k].c_str(), project) == KvOk;
+        if (writer) writer->Release();
+        project->Release();
+    }
+    for (int round = 0; ok && round < kGrowthRounds; ++round)
+        for (int k = 0; ok && k < 4; ++k) {
+            auto* reader = Create<ProjectStorage>(cache, storageClass, nullptr);
+            CompDesc* root = nullptr;
+            double start = Now();
+            ok = reader && reader->Load(paths[k].c_str(), &root) == KvOk && root;
+            double seconds = Now() - start;
+            if (root) root->Release();
+            if (reader) reader->Release();
+            if (round == 0 || seconds < best[k]) best[k] = seconds;
+        }
+    for (const std::string& path : paths) DeleteFileA(path.c_str());
+    if (!ok) return false;
+    std::printf(".%s open, best of %d in turn:", format, kGrowthRounds);
+    for (int k = 0; k < 4; ++k)
+        std::printf(" %d members %.3f s (%.2f per member of 1,000's)%s", sizes[k], best[k],
+                    best[k] / sizes[k] / (best[0] / sizes[0]), k < 3 ? "," : "\n");
+    return true;
+}
+
 void PrintGrowth(double best1000, double best6000) {
     std::printf(".kvd save, best of %d in turn: 1,000 members %.3f s, 6,000 members %.3f s: %.2f times (goal at most 6.5)\n",
                 kGrowthRounds, best1000, best6000, best6000 / best1000);
@@ -190,6 +231,8 @@ void PrintGrowth(double best1000, double best6000) {
 
 int main(int argc, char** argv) {
     bool growthOnly = argc > 1 && std::strcmp(argv[1], "kvd") == 0;
+    // "open kvd" or "open kvp": only the opens of growing projects (to profile them).
+    const char* openOnly = argc > 2 && std::strcmp(argv[1], "open") == 0 ? argv[2] : nullptr;
     CoInitialize(nullptr);
     FakeCache cache;
     cache.AddRef();
@@ -207,13 +250,14 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-6s %10s %10s %10s %12s %12s  %s\n", "members", "format", "build s", "save s", "open s",
                 "first ms", "all s", "checksum");
     double best1000 = 0, best6000 = 0;
+    if (openOnly) return OpenGrowth(cache, folder, openOnly) ? 0 : 1;
     if (growthOnly) {
         bool saved = KvdSaveGrowth(cache, folder, best1000, best6000);
         if (saved) PrintGrowth(best1000, best6000);
         return saved ? 0 : 1;
     }
     bool good = true;
-    for (int members : {100, 1000, 3000, 6000}) {
+    for (int members : {100, 1000, 3000, 6000, 12000}) {
         uint64_t expected = 14695981039346656037ull;
         double start = Now();
         CompDesc* project = BuildProject(cache, members, expected);
@@ -233,5 +277,6 @@ int main(int argc, char** argv) {
     }
     if (KvdSaveGrowth(cache, folder, best1000, best6000)) PrintGrowth(best1000, best6000);
     else good = false;
+    for (const char* format : {"kvp", "kvd"}) good = OpenGrowth(cache, folder, format) && good;
     return good ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // FormatValue: named formats, classification of the format, and the default formatting.
 // The three formatters live in FormatText.cpp, FormatNumber.cpp and FormatDate.cpp.
 #include "Format.h"
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -63,6 +64,9 @@ std::string NamedFormat(const std::string& name, const ZEL_VARIANT& v, bool* isD
     auto is = [&](const char* n) { return strcasecmp(name.c_str(), n) == 0; };
     *isDefault = false;
     *done = false;
+    // Every named format starts with a letter: a picture such as "0.00" is no name, and
+    // is not compared with each of them (a locale-aware comparison apiece).
+    if (name.empty() || !isalpha(static_cast<unsigned char>(name[0]))) return name;
     if (is("General Number")) { *isDefault = true; return ""; }
     if (is("Currency")) {
         std::string c(1, intl.sCurrency);

@@ -1,5 +1,6 @@
 // KvPtrList: a growable array of untyped pointers with 16-bit indices. It grows by a
-// fixed step of 10 slots and never owns what the slots point at.
+// fixed step of 10 slots and never owns what the slots point at; Reserve takes the steps
+// a known number of elements needs in one move.
 #pragma once
 #include "kv/KvTypes.h"
 
@@ -25,6 +26,9 @@ public:
     void InsertAt(int16_t i, void* p, int16_t n = 1);
     void RemoveAt(int16_t i);
     void Grow();
+    // Room for `count` elements, the capacity still a whole number of steps past where it
+    // was: a list filled from a known count is copied once instead of once per step.
+    void Reserve(int16_t count);
 
 private:
     void** items_;
