@@ -2,7 +2,7 @@
 // each case draws from its own fixed seed, so a failure names an input that can be made
 // again. `make fuzz` sets ELVANE_FUZZ_SEED, the run's seed, which every case's seed is
 // mixed with: each run explores new mutants, and the run's seed makes them again. It
-// also sets ELVANE_FUZZ_INPUT, a file each mutant is written to before it is used, so
+// also sets ELVANE_FUZZ_INPUT, a file each input is written to before it is used, so
 // the input in flight when a case crashes or fails is kept.
 // Mutations: flipped bits, bytes set to edge values, 16- and 32-bit fields set to
 // edge values, cut or duplicated ranges, and inserted or removed bytes.
@@ -34,9 +34,19 @@ public:
         std::vector<uint8_t> bytes = seed;
         int count = 1 + static_cast<int>(Below(4));
         for (int i = 0; i < count; ++i) MutateOnce(bytes);
-        ++made_;
-        KeepInFlight(bytes);
+        Keep(bytes);
         return bytes;
+    }
+
+    // Counts an input made otherwise (a generated program) and keeps it as the one in flight.
+    void Keep(const std::vector<uint8_t>& bytes) {
+        ++made_;
+        static const char* path = std::getenv("ELVANE_FUZZ_INPUT");
+        if (!path) return;
+        if (FILE* file = std::fopen(path, "wb")) {
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
     }
 
     // The run's seed from ELVANE_FUZZ_SEED, or 0 outside `make fuzz`.
@@ -56,15 +66,6 @@ private:
             seed = z ^ (z >> 31);
         }
         return seed ? seed : 0x9E3779B97F4A7C15ull;
-    }
-
-    static void KeepInFlight(const std::vector<uint8_t>& bytes) {
-        static const char* path = std::getenv("ELVANE_FUZZ_INPUT");
-        if (!path) return;
-        if (FILE* file = std::fopen(path, "wb")) {
-            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
     }
 
     void MutateOnce(std::vector<uint8_t>& bytes) {
