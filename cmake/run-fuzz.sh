@@ -69,7 +69,7 @@ run_native() {
     mkdir -p "$corpus" "$failures/$name"
     log=$failures/$name.log
     # New finds go into the first folder (kept in the build), the tree's seeds are read.
-    "$native/$target" -seed=$seed -max_total_time="$budget" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+    "$native/$target" -seed=$seed -max_total_time="$budget" -timeout=20 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$failures/$name/" "$corpus" "$source/fuzz/corpus/$name" >"$log" 2>&1
     code=$?
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -101,6 +101,7 @@ if [ -d "$native" ]; then
 fi
 
 for exe in "$bin"/*_tests.exe; do
+    [ -f "$exe" ] || continue
     name=$(basename "$exe")
     for case in $(list_cases "$name"); do
         echo "$name $case" | grep -Eq -- "$only" || continue
