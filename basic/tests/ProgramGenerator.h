@@ -4,7 +4,7 @@
 // loops, calls, Print, ReDim, record copies, string statements, error handlers with
 // Resume Next, Error), typed expressions with conversions, string functions and
 // operators, and files in a given folder. Most programs compile; loops are bounded by
-// counters the bodies never assign, so a run ends, a Basic error stops it, or the run's
+// counters (one per nesting level) the bodies never assign, so a run ends, a Basic error stops it, or the run's
 // statement limit does. The same random source makes the same program.
 #pragma once
 #include <string>
@@ -24,7 +24,7 @@ public:
         Line("    d As Double");
         Line("    fixed As String * 6");
         Line("End Type");
-        Line("Dim shared(0 To 9) As Long");
+        Line("Dim table(0 To 9) As Long");
         Line("Dim names() As String");
         Line("Dim kept As Pair");
         int count = 1 + static_cast<int>(random_.Below(4));
@@ -47,7 +47,7 @@ private:
     // those before it, and itself with depth + 1 up to a bound.
     void Procedure() {
         const std::string name = "P" + std::to_string(procedures_);
-        Line("Function " + name + "(ByVal a As Long, b As String, ByVal depth As Integer) As Variant");
+        Line("Function " + name + "(a As Long, b As String, depth As Integer) As Variant");
         Locals();
         bool handler = Chance(2);
         if (handler) Line("    On Error GoTo Failed" + name);
@@ -69,7 +69,7 @@ private:
 
     void Locals() {
         Line("    Dim n As Long, m As Integer, d As Double, s As String, t As String, v As Variant");
-        Line("    Dim k1 As Integer, k2 As Integer, k3 As Integer, w As Long, f As Integer");
+        Line("    Dim k1 As Integer, k2 As Integer, k3 As Integer, w1 As Long, w2 As Long, w3 As Long, f As Integer");
         Line("    Dim arr(0 To 7) As Long, r As Pair, q As Pair");
     }
 
@@ -79,16 +79,21 @@ private:
 
     void Statement(int depth) {
         const std::string pad(4 * depth, ' ');
-        const std::string counter = "k" + std::to_string(depth < 3 ? depth : 3);
+        const std::string level = std::to_string(depth < 3 ? depth : 3);
+        const std::string counter = "k" + level, whileCounter = "w" + level;
         switch (random_.Below(depth < 3 ? 22 : 15)) {
         case 0: Line(pad + "n = " + LongExpr(3)); break;
         case 1: Line(pad + "s = " + StrExpr(3)); break;
         case 2: Line(pad + "d = " + DoubleExpr(3)); break;
         case 3: Line(pad + "v = " + (Chance(2) ? LongExpr(2) : Chance(2) ? StrExpr(2) : "Null")); break;
         case 4: Line(pad + "arr(" + Index() + ") = " + LongExpr(2)); break;
-        case 5: Line(pad + "shared(" + Index() + ") = shared(" + Index() + ") + " + LongExpr(1)); break;
+        case 5: Line(pad + "table(" + Index() + ") = table(" + Index() + ") + " + LongExpr(1)); break;
         case 6: Line(pad + "Print " + (Chance(2) ? StrExpr(2) : Chance(2) ? LongExpr(2) : "v")); break;
-        case 7: Line(pad + "r." + Field() + " = " + FieldValue()); break;
+        case 7: {
+            std::string field = Field();
+            Line(pad + "r." + field + " = " + (field == "n" ? LongExpr(1) : field == "d" ? DoubleExpr(1) : StrExpr(1)));
+            break;
+        }
         case 8:
             Line(pad + (Chance(2) ? "q = r" : "kept = r"));
             break;
@@ -118,9 +123,9 @@ private:
             Line(pad + "Next");
             break;
         case 17:
-            Line(pad + "w = 0");
-            Line(pad + "Do While w < " + std::to_string(random_.Below(50)));
-            Line(pad + "    w = w + 1");
+            Line(pad + whileCounter + " = 0");
+            Line(pad + "Do While " + whileCounter + " < " + std::to_string(random_.Below(50)));
+            Line(pad + "    " + whileCounter + " = " + whileCounter + " + 1");
             Block(depth + 1, 1 + static_cast<int>(random_.Below(2)));
             Line(pad + "Loop");
             break;
@@ -185,13 +190,12 @@ private:
         static const char* const fields[] = {"n", "s", "d", "fixed"};
         return fields[random_.Below(4)];
     }
-    std::string FieldValue() { return Chance(2) ? LongExpr(1) : StrExpr(1); }
 
     std::string Condition() {
         static const char* const comparisons[] = {" < ", " > ", " = ", " <> ", " <= ", " >= "};
         std::string comparison = comparisons[random_.Below(6)];
         switch (random_.Below(4)) {
-        case 0: return StrExpr(1) + comparison + StrExpr(1);
+        case 0: return "(" + StrExpr(1) + ")" + comparison + "(" + StrExpr(1) + ")";
         case 1: return Condition1() + (Chance(2) ? " And " : " Or ") + Condition1();
         default: return LongExpr(2) + comparison + LongExpr(2);
         }
@@ -215,12 +219,12 @@ private:
         switch (random_.Below(8)) {
         case 0: return "n";
         case 1: return "arr(" + std::to_string(random_.Below(8)) + ")";
-        case 2: return "shared(" + std::to_string(random_.Below(10)) + ")";
+        case 2: return "table(" + std::to_string(random_.Below(10)) + ")";
         case 3: return "r.n";
         case 4: return Chance(2) ? "a" : "m";
         case 5: return std::to_string(Chance(4) ? 2147483647 - random_.Below(3) : random_.Below(100));
         case 6: return "UBound(arr)";
-        default: return "w";
+        default: return "w1";
         }
     }
     std::string IntExpr(int depth) { return Chance(3) ? "CInt(" + LongExpr(depth) + ")" : "(" + LongExpr(depth) + ") Mod 1000"; }
