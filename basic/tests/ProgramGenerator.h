@@ -3,9 +3,10 @@
 // bounded by an argument), nested statements (assignments, If, Select Case, For and Do
 // loops, calls, Print, ReDim, record copies, string statements, error handlers with
 // Resume Next, Error), typed expressions with conversions, string functions and
-// operators, and files in a given folder. Most programs compile; loops are bounded by
-// counters (one per nesting level) the bodies never assign, so a run ends, a Basic error stops it, or the run's
-// statement limit does. The same random source makes the same program.
+// operators, and files in a given folder. Most programs compile (a constant part may
+// overflow, which the compiler refuses). Loops are bounded by counters, one per nesting
+// level, that the bodies never assign, so a run ends, a Basic error stops it, or the
+// run's statement limit does. The same random source makes the same program.
 #pragma once
 #include <string>
 #include "Mutator.h"
@@ -231,9 +232,10 @@ private:
 
     std::string DoubleExpr(int depth) {
         if (depth <= 0) return Chance(2) ? "d" : std::to_string(random_.Below(1000)) + ".5";
-        static const char* const operators[] = {" + ", " - ", " * ", " / ", " ^ "};
-        switch (random_.Below(5)) {
-        case 0: case 1: return "(" + DoubleExpr(depth - 1) + operators[random_.Below(5)] + DoubleExpr(depth - 1) + ")";
+        static const char* const operators[] = {" + ", " - ", " * ", " / "};
+        switch (random_.Below(6)) {
+        case 0: case 1: return "(" + DoubleExpr(depth - 1) + operators[random_.Below(4)] + DoubleExpr(depth - 1) + ")";
+        case 5: return "(" + DoubleExpr(depth - 1) + " ^ " + std::to_string(random_.Below(4)) + ")";
         case 2: return "Sqr(Abs(" + DoubleExpr(depth - 1) + "))";
         case 3: return "CDbl(" + LongExpr(depth - 1) + ")";
         default: return "r.d";

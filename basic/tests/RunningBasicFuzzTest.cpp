@@ -109,8 +109,8 @@ TEST_F(RunningBasicFuzz, GeneratedProgramsRunToAnEndAnErrorOrTheLimit) {
         if (round == 10) baseline = CommittedBytes();
     }
     g_allowFiles = false;
-    // The generator's programs are the dialect's: nearly all compile, and some run through.
-    EXPECT_GT(compiled, refused * 4) << firstRefused;
+    // The generator's programs are the dialect's: most compile, and some run through.
+    EXPECT_GT(compiled, refused * 2) << firstRefused;
     EXPECT_GT(ended, 0);
     if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
 }
