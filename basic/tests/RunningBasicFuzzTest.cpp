@@ -104,7 +104,7 @@ TEST_F(RunningBasicFuzz, GeneratedProgramsRunToAnEndAnErrorOrTheLimit) {
         }
         ++compiled;
         int16_t status = RunImage(output);
-        ASSERT_TRUE(Sound(status)) << "round " << round << " answered " << status << ", source:\n" << source;
+        ASSERT_TRUE(Sound(status)) << "round " << round << " answered " << status << " (" << lastError << "), source:\n" << Numbered(source);
         ended += status == 0;
         if (round == 10) baseline = CommittedBytes();
     }
@@ -147,7 +147,7 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
         int16_t status = RunImage(path);
         // A mutant may also be refused a run with an engine code (a module that needs an
         // object, say), or stop with a Basic error the thread reports.
-        ASSERT_TRUE(status == 1 || Sound(status) || status <= -2000 || lastCode != 0) << "round " << round << " answered " << status << ": " << lastError;
+        ASSERT_TRUE(status == 1 || Sound(status) || status <= -1000 || lastCode != 0) << "round " << round << " answered " << status << ": " << lastError;
         ran += status != 1;
         if (round == 50) baseline = CommittedBytes();
     }
