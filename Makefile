@@ -14,16 +14,21 @@ PACKAGES := g++-mingw-w64-x86-64 mingw-w64-tools wine64 wine cmake ninja-build g
 export WINEPREFIX := $(PREFIX)
 export WINEDLLOVERRIDES := mscoree,mshtml=
 
-.PHONY: all setup configure build prefix test run bench fuzz clean
+.PHONY: all setup configure build prefix test run bench fuzz fuzz-native clean
 
 all: build
 
-setup:
-	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# Installs the packages named in $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	fi
+endef
+
+setup:
+	$(call install_missing,$(PACKAGES))
 
 configure: setup
 	@[ -f $(BUILD)/build.ninja ] && grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD)/CMakeCache.txt && \
@@ -52,11 +57,25 @@ bench: build prefix
 	sh cmake/run-benchmarks.sh $(BUILD)/bin || status=$$?; \
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
-# The fuzz cases' long runs: `make fuzz FUZZ_SCALE=200` for longer still.
-FUZZ_SCALE ?= 50
-fuzz: build prefix
+# The fuzz runs (docs/fuzzing.md): every in-process and native target for FUZZ_SECONDS,
+# from a seed taken from the clock unless FUZZ_SEED is given; FUZZ_ONLY picks targets by
+# a pattern, FUZZ_SCALE multiplies an in-process run's rounds. The native targets are
+# built with clang and the sanitizers in $(BUILD)/native-fuzz, apart from the MinGW build.
+FUZZ_PACKAGES := clang libclang-rt-dev
+FUZZ_SECONDS ?= 60
+FUZZ_SEED ?=
+FUZZ_ONLY ?=
+FUZZ_SCALE ?= 1
+fuzz-native:
+	$(call install_missing,$(FUZZ_PACKAGES))
+	@[ -f $(BUILD)/native-fuzz/build.ninja ] || \
+	  cmake -S fuzz -B $(BUILD)/native-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo $(COMPILER_LAUNCHER)
+	cmake --build $(BUILD)/native-fuzz -j $(JOBS)
+
+fuzz: build prefix fuzz-native
 	@sh cmake/wine-session.sh start $(PREFIX); status=0; \
-	ELVANE_FUZZ_SCALE=$(FUZZ_SCALE) sh cmake/run-fuzz.sh $(abspath $(BUILD))/bin || status=$$?; \
+	FUZZ_SEED=$(FUZZ_SEED) FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_ONLY='$(FUZZ_ONLY)' ELVANE_FUZZ_SCALE=$(FUZZ_SCALE) \
+	  sh cmake/run-fuzz.sh $(BUILD) || status=$$?; \
 	sh cmake/wine-session.sh stop $(PREFIX); exit $$status
 
 clean:

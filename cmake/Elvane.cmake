@@ -74,6 +74,20 @@ function(elvane_test_cases entry)
   endif()
 endfunction()
 
+# The inputs kept for a native fuzz target (fuzz/corpus/NAME), replayed under Wine by the
+# test program's `replay` source through the same target functions the native build
+# fuzzes (`targets`, from fuzz/targets). Only those sources see the corpus folder.
+function(elvane_fuzz_corpus_cases test replay)
+  set(sources "")
+  foreach(source IN LISTS ARGN)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/fuzz/targets/${source})
+  endforeach()
+  target_sources(${test} PRIVATE ${sources})
+  set_property(SOURCE ${replay} ${sources} TARGET_DIRECTORY ${test} APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/fuzz/targets)
+  set_property(SOURCE ${replay} TARGET_DIRECTORY ${test} APPEND PROPERTY COMPILE_DEFINITIONS
+               ELVANE_FUZZ_CORPUS="Z:${CMAKE_SOURCE_DIR}/fuzz/corpus")
+endfunction()
+
 function(_elvane_gtest_entry entry target)
   add_test(NAME ${entry}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/run-gtest.py

@@ -3,6 +3,7 @@
 // link and an embedded stream) and of single attribute and method records are loaded
 // into fresh objects. Each must load or fail cleanly, never crash or hang.
 #include "DescriptionFixture.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 #include "kv/TypeDesc.h"
 
@@ -76,7 +77,7 @@ TEST_F(DescriptionFuzzTest, MutatedRecordsLoadOrFailCleanly) {
     Sweep();
     Mutator mutator(0xDE5C);
     int loaded = 0, refused = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(4000); round < rounds; ++round) {
         const Seed& seed = seeds[mutator.Below(4)];
         KvStatus status = Load(seed.className, mutator.Mutate(seed.bytes), seed.flags);
         (status == KvOk ? loaded : refused)++;

@@ -13,7 +13,7 @@ TEST(StreamFuzz, MutatedImagesReadOrFailCleanly) {
     uint32_t length = 0;
     writer.GetLength(&length);
     std::vector<uint8_t> seed(writer.Data(), writer.Data() + length);
-    auto [succeeded, failed] = RunStreamFuzz(seed, 3000, 0x57EA, [] {
+    auto [succeeded, failed] = RunStreamFuzz(seed, FuzzRounds(3000), 0x57EA, [] {
         auto* stream = new Stream();
         stream->AddRef();
         return stream;

@@ -4,6 +4,7 @@
 // file behind.
 #include <string>
 #include "LoaderFixture.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 #include "kv/Collection.h"
 
@@ -16,7 +17,7 @@ TEST(IniFuzz, MutatedIniFilesReadOrFailCleanly) {
     LoaderFolder folder;
     Mutator mutator(0x1E1);
     int succeeded = 0, failed = 0;
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0, rounds = FuzzRounds(1500); round < rounds; ++round) {
         std::vector<uint8_t> mutant = mutator.Mutate(seed);
         folder.WriteIni(std::string(mutant.begin(), mutant.end()));
         Loader* loader = folder.NewLoader();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "Framing.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 #include "RemoteTestSupport.h"
 #include "SealedFrame.h"
@@ -62,7 +63,7 @@ TEST_F(FrameFuzz, MutatedFrameRunsReadOrFailCleanly) {
     Mutator mutator(0xF4A3);
     Tally tally;
     // Round 0 feeds the seed itself: every sealed frame in it must open.
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(3000); round < rounds; ++round) {
         winsock::Bytes input = round == 0 ? seed : mutator.Mutate(seed);
         winsock::FrameReader reader;
         size_t fed = 0, handedOut = 0;

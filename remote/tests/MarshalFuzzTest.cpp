@@ -3,6 +3,7 @@
 // own calls, each call used again and again. Each must be read or refused, never crash
 // or hang; a reply never reshapes the call it answers.
 #include "MarshalFixture.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 
 TEST_F(MarshalTest, MutatedRequestsReadOrFailCleanly) {
@@ -40,7 +41,7 @@ TEST_F(MarshalTest, MutatedRequestsReadOrFailCleanly) {
 
     Mutator mutator(0x3A25);
     int read = 0, refused = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(3000); round < rounds; ++round) {
         size_t before = owned.size();
         KvStatus status;
         status = server->UnmarshalInvoke(Invocation(8), StreamOf(mutator.Mutate(requests[mutator.Below(3)])));
@@ -123,7 +124,7 @@ TEST_F(MarshalTest, MutatedRepliesReadIntoReusedCallsOrFailCleanly) {
 
     Mutator mutator(0x5E71);
     int read = 0, refused = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(3000); round < rounds; ++round) {
         size_t k = mutator.Below(3);
         // Half the rounds send the request again first; the others read into the call
         // as the previous read, good or failed, left it. A reply may carry a status (an

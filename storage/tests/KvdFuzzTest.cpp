@@ -3,6 +3,7 @@
 // must open or be refused with an error entry, never crash or hang.
 #include <objbase.h>
 #include "DepStorageFixture.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 
 using KvdFuzzTest = DepStorageTest;
@@ -13,7 +14,7 @@ TEST_F(KvdFuzzTest, MutatedProjectsOpenOrFailCleanly) {
     const Bytes seed = ReadFileBytes(path);
     Mutator mutator(0x4B5D);
     int opened = 0, refused = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(3000); round < rounds; ++round) {
         Bytes input = mutator.Mutate(seed);
         ProjectStorage* storage = NewStorage();
         CompDesc* root = nullptr;

@@ -4,6 +4,7 @@
 // open or fail cleanly, never crash or hang. The compound file itself stays intact: its
 // parsing is the platform's.
 #include "KvpFixture.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(KvpTest, MutatedStreamsOpenOrFailCleanly) {
     ASSERT_GE(streams.size(), 20u);
     Mutator mutator(0x5B9);
     int opened = 0, refused = 0;
-    for (int round = 0; round < 2500; ++round) {
+    for (int round = 0, rounds = FuzzRounds(2500); round < rounds; ++round) {
         // A fresh copy of the file in memory, one stream of it mutated.
         ILockBytes* bytes = nullptr;
         ASSERT_HRESULT_SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes));

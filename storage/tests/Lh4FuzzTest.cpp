@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "GuardedBuffer.h"
 #include "Lh4Corpus.h"
+#include "FuzzRounds.h"
 #include "Mutator.h"
 #include "lh4/Lh4.h"
 
@@ -18,7 +19,7 @@ TEST(Lh4Fuzz, MutatedStreamsDecodeOrFailCleanly) {
     ASSERT_GE(seeds.size(), 3u);
     Mutator mutator(0x1A4);
     int decoded = 0, refused = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0, rounds = FuzzRounds(4000); round < rounds; ++round) {
         size_t pick = mutator.Below(seeds.size());
         std::vector<uint8_t> input = mutator.Mutate(seeds[pick]);
         // The size claimed beside the stream is mutated too, now and then.

@@ -14,7 +14,7 @@ TEST(StorageStreamFuzz, MutatedImagesReadOrFailCleanly) {
     uint32_t length = 0;
     writer.GetLength(&length);
     std::vector<uint8_t> seed(writer.Data(), writer.Data() + length);
-    auto [succeeded, failed] = RunStreamFuzz(seed, 3000, 0x5757, [] {
+    auto [succeeded, failed] = RunStreamFuzz(seed, FuzzRounds(3000), 0x5757, [] {
         auto* stream = new StorageStream();
         stream->AddRef();
         return static_cast<Stream*>(stream);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "FuzzRounds.h"
 #include "GuardedBuffer.h"
 #include "Mutator.h"
 #include "kv/Stream.h"

@@ -1,0 +1,159 @@
+// Fuzz runs of running Basic. Generated programs (ProgramGenerator) are compiled and run
+// with a statement limit; mutants of compiled images that the reader and the verifier
+// take are loaded and run with every guarded action refused. A run may end, stop with a
+// Basic error or be halted by the limit; the process never crashes or hangs, and its
+// memory stays bounded over the rounds.
+#include <windows.h>
+#include <psapi.h>
+#include <fstream>
+#include <iterator>
+#include "CodeVerifier.h"
+#include "FuzzRounds.h"
+#include "ProgramGenerator.h"
+#include "ProgramRunFixture.h"
+
+namespace {
+
+// Statements a run may take before the limit halts it, checked every kCheckEvery.
+constexpr int kCheckEvery = 1000;
+constexpr int kChecksAllowed = 300;
+int g_checks = 0;
+
+int16_t StatementLimit(int16_t code, ZEL_CONTEXT context) {
+    if (code != 0) return code;   // an error no handler took ends the run
+    if (++g_checks == kChecksAllowed) {
+        ZEL_CONTEXT_ERROR halt{uint16_t(-1005), nullptr, 1, 0};
+        ZelContext(context, 12, &halt);
+    }
+    return 0;
+}
+
+bool g_allowFiles = false;
+int16_t Security(ZEL_CONTEXT, int32_t code) { return g_allowFiles && code == 3 ? 1 : 0; }
+
+size_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PagefileUsage : 0;
+}
+
+// The source with its line numbers, as the compiler's messages count them.
+std::string Numbered(const std::string& source) {
+    std::string out;
+    int line = 1;
+    size_t start = 0;
+    for (size_t end; (end = source.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out += std::to_string(line++) + ": " + source.substr(start, end - start) + "\n";
+    return out;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct RunningBasicFuzz : ProgramRunFixture {
+    void SetUp() override {
+        ProgramRunFixture::SetUp();
+        ASSERT_EQ(ZelSetCallBack(instance, StatementLimit, int16_t(-kCheckEvery)), 0);
+        ASSERT_EQ(ZelSetSecurityCallBack(instance, Security), 0);
+    }
+    // Runs MAIN of the image at path, if it loads and has one: the run's status, or 1
+    // when it did not load.
+    int16_t RunImage(const std::string& path) {
+        g_checks = 0;
+        lastCode = 0;
+        uint32_t module = 0;
+        if (ZelLoad(instance, path.c_str(), &module) != 0) return 1;
+        uint16_t main = 0;
+        int16_t status = 1;
+        if (ZelFindProc(instance, module, "MAIN", &main) == 0) {
+            printed.clear();
+            status = ZelCallProc(thread, module, main, nullptr);
+            if (status != 0) {
+                ZEL_ERROR_INFO info{};
+                ZelGetErrorInfo(thread, &info, sizeof info);
+                lastCode = info.code;
+                lastError = std::to_string(info.code) + " " + (info.text ? info.text : "");
+                ZelThreadHalt(thread);
+            }
+        }
+        ZelUnload(instance, module);
+        return status;
+    }
+    int32_t lastCode = 0;    // the last run's error, 0 for none
+    std::string lastError;   // its code and text
+    // An ended run, a Basic error or the limit's halt.
+    static bool Sound(int16_t status) { return status == 0 || status == -1003 || status == -1005; }
+};
+
+TEST_F(RunningBasicFuzz, GeneratedProgramsRunToAnEndAnErrorOrTheLimit) {
+    Mutator random(0xB4511C);
+    ProgramGenerator generator(random, folder);
+    g_allowFiles = true;
+    int compiled = 0, refused = 0, ended = 0;
+    std::string firstRefused;
+    size_t baseline = 0;
+    for (int round = 0, rounds = FuzzRounds(40); round < rounds; ++round) {
+        const std::string source = generator.Program();
+        // The program in flight is what a crash leaves behind.
+        random.Keep(std::vector<uint8_t>(source.begin(), source.end()));
+        if (Compile(source) != 0) {
+            if (!refused++) firstRefused = MessagesText() + "in:\n" + Numbered(source);
+            continue;
+        }
+        ++compiled;
+        int16_t status = RunImage(output);
+        ASSERT_TRUE(Sound(status)) << "round " << round << " answered " << status << " (" << lastError << "), source:\n" << Numbered(source);
+        ended += status == 0;
+        if (round == 10) baseline = CommittedBytes();
+    }
+    g_allowFiles = false;
+    // The generator's programs are the dialect's: most compile, and some run through.
+    EXPECT_GT(compiled, refused * 2) << firstRefused;
+    EXPECT_GT(ended, 0);
+    if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
+}
+
+TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
+    // Seeds: generated programs without files, and the record and string test programs.
+    Mutator random(0x1A6F);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const char* name : {"calls.bas", "records.bas", "strings.bas"}) {
+        std::ifstream in(std::string(KVVB_TEST_PROGRAMS) + "/" + name, std::ios::binary);
+        ASSERT_EQ(Compile(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())), 0) << name;
+        seeds.push_back(ReadBytes(output));
+    }
+    ProgramGenerator generator(random, "");
+    for (int tries = 0; tries < 100 && seeds.size() < 8; ++tries) {
+        std::string source = generator.Program();
+        if (source.find("Open ") == std::string::npos && source.find("Kill ") == std::string::npos && Compile(source) == 0)
+            seeds.push_back(ReadBytes(output));
+    }
+    const std::string path = folder + "mutant.zex";
+    int ran = 0, refused = 0;
+    size_t baseline = 0;
+    for (int round = 0, rounds = FuzzRounds(300); round < rounds; ++round) {
+        std::vector<uint8_t> mutant = random.Mutate(seeds[random.Below(seeds.size())]);
+        image::ModuleImage m;
+        bool sound = image::ReadModuleImage(mutant.data(), mutant.size(), &m) == 0;
+        for (const image::Procedure& p : m.procedures)
+            sound = sound && (p.code.empty() || VerifyProcedureCode(p.code.data(), static_cast<uint32_t>(p.code.size())) == 0);
+        if (!sound) {
+            ++refused;
+            continue;
+        }
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mutant.data()), mutant.size());
+        int16_t status = RunImage(path);
+        // A mutant may also be refused a run with an engine code (a module that needs an
+        // object, say), or stop with a Basic error the thread reports.
+        ASSERT_TRUE(status == 1 || Sound(status) || status <= -1000 || lastCode != 0) << "round " << round << " answered " << status << ": " << lastError;
+        ran += status != 1;
+        if (round == 50) baseline = CommittedBytes();
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(refused, 0);
+    if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
+}
+
+}  // namespace

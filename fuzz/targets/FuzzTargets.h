@@ -1,0 +1,34 @@
+// The readers' fuzz targets, each a function of one input. The native build makes a
+// libFuzzer program of each (coverage-guided, with AddressSanitizer and
+// UndefinedBehaviorSanitizer); the test programs run every file of each target's
+// corpus through the same function under Wine, so an input that once failed stays a
+// regression case. A target answers 0 and reports a wrong result by FuzzCheck, which
+// aborts: a crash is what both the fuzzer and the test run catch.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#define FuzzCheck(condition)                                                              \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
+            std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                 \
+        }                                                                                 \
+    } while (0)
+
+namespace fuzz {
+// The -lh4- decoder: the first four bytes claim the unpacked size (below 64 KB), the
+// rest is the coded stream. Decodes or fails cleanly, never writes past the size.
+int Lh4Expand(const uint8_t* data, size_t size);
+// The -lh4- encoder: any input coded then decoded comes back unchanged.
+int Lh4RoundTrip(const uint8_t* data, size_t size);
+// The module image reader and the code verifier: an image read, its procedures
+// verified, and a read image written and read again.
+int ModuleImage(const uint8_t* data, size_t size);
+// The code verifier alone, on one procedure's code.
+int CodeVerifier(const uint8_t* data, size_t size);
+// The connection's frame reader, the bytes fed in chunks whose sizes the input picks.
+int Frames(const uint8_t* data, size_t size);
+}  // namespace fuzz
