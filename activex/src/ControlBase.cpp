@@ -23,11 +23,6 @@ void ReadScreenResolution() {
     if (screenDpiY <= 0) screenDpiY = 96;
 }
 
-template <class T>
-void ReleaseAndClear(T*& pointer) {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-}
 
 // The user-data word of a control window: 0 before its first message, the control while
 // both live, -1 once the control has let go of the window.
