@@ -1,9 +1,9 @@
 #include "AutoObject.h"
-#include <cstdio>
 #include <mutex>
 #include <map>
 #include "Identifiers.h"
 #include "ObjectTable.h"
+#include "RecordedError.h"
 #include "Registration.h"
 #include "TextConversion.h"
 #include "ThreadErrorInfo.h"
@@ -226,11 +226,10 @@ int AutoObject::FillExceptionInfo(int flag) {
 
 void AutoObject::RecordOwnFailure(UINT textId, const char* argument) {
     ClearException();
-    char format[256] = "", text[800] = "";
-    if (LoadStringA(GetResourceModule(), textId, format, sizeof format) <= 0) return;
-    std::snprintf(text, sizeof text, format, argument ? argument : "");
+    const std::string text = OwnText(textId, argument);
+    if (text.empty()) return;
     exception_.scode = E_FAIL;
-    exception_.bstrDescription = SysAllocString(WideText(text).get());
+    exception_.bstrDescription = SysAllocString(WideText(text.c_str()).get());
     exception_.bstrSource = SysAllocString(L"Elvane");
     exceptionPending_ = true;
 }

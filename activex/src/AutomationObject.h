@@ -12,8 +12,8 @@ struct IKvOle : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE AboutBox() = 0;
 };
 
-// The create function of the table's control and automation rows: the new object's inner
-// unknown with its one reference, or null.
-IUnknown* CreateAutomationObject(IUnknown* outer);
+// The create function of the table's control and automation rows: a new project control
+// (the "Autoobject" is one too), its inner unknown with its one reference, or null.
+IUnknown* CreateProjectControl(IUnknown* outer);
 
 }

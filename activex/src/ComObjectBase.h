@@ -8,6 +8,13 @@
 
 namespace kvole {
 
+// Releases the interface a field holds and clears the field.
+template <class T>
+void ReleaseAndClear(T*& pointer) {
+    if (pointer) pointer->Release();
+    pointer = nullptr;
+}
+
 // The links of one object to the component environment. Every class of an object's chain
 // derives from it virtually, so it exists once however deep the derivation.
 struct EngineContext {

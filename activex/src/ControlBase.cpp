@@ -2,6 +2,7 @@
 // window and window procedure, the hatched border, the container's ambient properties and
 // the HIMETRIC conversions.
 #include "ControlBase.h"
+#include "ObjectTable.h"
 #include "Registration.h"
 #include "kv/Instance.h"
 
@@ -11,6 +12,7 @@ namespace {
 // control here.
 ControlBase* controlBeingCreated = nullptr;
 HWND parkingWindow = nullptr;
+const char ParkingClass[] = "CtlFrameWork_Parking";
 int screenDpiX = 0, screenDpiY = 0;
 
 void ReadScreenResolution() {
@@ -23,11 +25,6 @@ void ReadScreenResolution() {
     if (screenDpiY <= 0) screenDpiY = 96;
 }
 
-template <class T>
-void ReleaseAndClear(T*& pointer) {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-}
 
 // The user-data word of a control window: 0 before its first message, the control while
 // both live, -1 once the control has let go of the window.
@@ -102,7 +99,7 @@ ControlBase* ControlBase::GetControlFromUnknown(IUnknown* unknown) {
 
 HWND ControlBase::GetParkingWindow() {
     if (parkingWindow) return parkingWindow;
-    static const char className[] = "CtlFrameWork_Parking";
+    const char* className = ParkingClass;
     WNDCLASSA existing;
     if (!::GetClassInfoA(ModuleHandle(), className, &existing)) {
         WNDCLASSA parking = {};
@@ -113,6 +110,20 @@ HWND ControlBase::GetParkingWindow() {
     }
     parkingWindow = CreateWindowExA(0, className, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, ModuleHandle(), nullptr);
     return parkingWindow;
+}
+
+void ControlBase::ReleaseWindowClasses() {
+    for (ObjectTableRow* row = ObjectTable; row->kind != KindEnd; ++row) {
+        if (row->kind != KindControl) continue;
+        auto* control = static_cast<ControlInfo*>(row->info);
+        if (!control->classRegistered) continue;
+        UnregisterClassA(control->windowClass, ModuleHandle());
+        control->classRegistered = 0;
+    }
+    if (!parkingWindow) return;
+    DestroyWindow(parkingWindow);
+    parkingWindow = nullptr;
+    UnregisterClassA(ParkingClass, ModuleHandle());
 }
 
 void ControlBase::HimetricToPixels(const SIZEL& in, SIZEL& out) {

@@ -76,6 +76,9 @@ public:
     // The window procedure the derived control names when it registers its window class.
     static LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static HWND GetParkingWindow();
+    // At unload: the control rows' window classes and the parking window with its class
+    // go, so no class is left naming code that is no longer there.
+    static void ReleaseWindowClasses();
     static void HimetricToPixels(const SIZEL& in, SIZEL& out);
     static void PixelsToHimetric(const SIZEL& in, SIZEL& out);
 

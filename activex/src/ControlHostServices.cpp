@@ -2,8 +2,8 @@
 #include <algorithm>
 #include "ConnectionPoint.h"
 #include "ProjectControl.h"
+#include "RecordedError.h"
 #include "TextConversion.h"
-#include "kv/ErrorList.h"
 #include "kv/Instance.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
@@ -14,21 +14,10 @@ namespace {
 const VARTYPE controlEventTypes[] = {VT_BSTR, VT_BSTR, VT_BYREF | VT_ARRAY | VT_VARIANT};
 const EventDescription controlEvent = {1, 3, controlEventTypes};
 
-// The error a failed fetch leaves for the calling thread, for the script to read.
+// The error a failed fetch leaves for the calling thread; the script's TransferURL takes it
+// and raises it.
 void RecordFetchFailure(ProjectCache* environment, const char* url) {
-    KvObject* errors = nullptr;
-    KvObject* message = nullptr;
-    KvObject* source = nullptr;
-    if (environment && environment->GetSharedObject(ServiceErrorInfo, &errors) == KvOk && errors &&
-        environment->CreateComponent("String", &message) == KvOk && message &&
-        environment->CreateComponent("String", &source) == KvOk && source) {
-        std::string text = std::string("The transfer of \"") + (url ? url : "") + "\" failed.";
-        static_cast<KvStringBase*>(message)->SetText(text.c_str());
-        static_cast<KvStringBase*>(source)->SetText("Elvane");
-        static_cast<ErrorList*>(errors)->AddError(1, static_cast<KvStringBase*>(message), static_cast<KvStringBase*>(source));
-    }
-    for (KvObject* object : {errors, message, source})
-        if (object) object->Release();
+    AddError(environment, OwnError(std::string("The transfer of \"") + (url ? url : "") + "\" failed.", 1));
 }
 }
 

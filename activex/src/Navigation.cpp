@@ -56,11 +56,6 @@ HRESULT CreateNavigationMoniker(IUnknown* unknown, LPCWSTR url, IMoniker** out) 
     return CreateURLMoniker(nullptr, url, out);
 }
 
-template <class T>
-void ReleaseAndClear(T*& pointer) {
-    if (pointer) pointer->Release();
-    pointer = nullptr;
-}
 }
 
 bool IsBrowsableUrl(const wchar_t* url) {

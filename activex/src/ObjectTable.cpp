@@ -11,7 +11,7 @@ const GUID* const pages[] = {&CLSID_GeneralPage, &CLSID_AttributesPage, &CLSID_M
 // Both control rows describe the one control class; the second carries the CLSID of the
 // type library's coclass.
 ControlInfo ControlRow(const GUID* clsid) {
-    return {{clsid, "Component", CreateAutomationObject, 1, &IID_IKvOle, "corvish.hlp", nullptr, 0},
+    return {{clsid, "Component", CreateProjectControl, 1, &IID_IKvOle, "corvish.hlp", nullptr, 0},
             &DIID_DKvOleEvents, 0x20191, 1, "KvOleWndClass", 0, 3, pages, 0, nullptr};
 }
 
@@ -20,7 +20,7 @@ ControlInfo kvOleRow = ControlRow(&CLSID_KvOle);
 PageInfo generalPage = {&CLSID_GeneralPage, "General Page", CreateGeneralPage, 2000, 2003, 2004, "kv.hlp", 0};
 PageInfo attributesPage = {&CLSID_AttributesPage, "Attributes Page", CreateAttributesPage, 2002, 2008, 2009, "kv.hlp", 0};
 PageInfo methodsPage = {&CLSID_MethodsPage, "Methods Page", CreateMethodsPage, 2001, 2006, 2007, "kv.hlp", 0};
-AutomationInfo autoobjectRow = {&CLSID_Autoobject, "Autoobject", CreateAutomationObject, 1, &IID_IKvOle,
+AutomationInfo autoobjectRow = {&CLSID_Autoobject, "Autoobject", CreateProjectControl, 1, &IID_IKvOle,
                                 "corvish.hlp", nullptr, 0};
 }
 

@@ -24,14 +24,6 @@ const OLEVERB standardVerbs[] = {
 const OLEVERB uiActivateVerb = {OLEIVERB_UIACTIVATE, nullptr, 0, 0};
 const OLEVERB propertiesVerb = {1, NameResource(VerbNameProperties), 0, OLEVERBATTRIB_ONCONTAINERMENU};
 
-// A wide copy of the text from the COM task allocator.
-LPOLESTR TaskText(const std::string& text) {
-    WideText wide(text.c_str());
-    size_t bytes = (wcslen(wide.get()) + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-    if (copy) memcpy(copy, wide.get(), bytes);
-    return copy;
-}
 }
 
 HRESULT ControlBase::SetClientSite(IOleClientSite* site) {

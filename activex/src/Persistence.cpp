@@ -103,13 +103,15 @@ HRESULT ControlBase::Save(IStorage* storage, BOOL sameAsLoad) {
     LPOLESTR userType = nullptr;
     HRESULT result = GetUserType(USERCLASSTYPE_FULL, &userType);
     if (FAILED(result)) return result;
-    CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("KvClipBoardComponentText"));
-    result = WriteFmtUserTypeStg(storage, format, userType);
-    CoTaskMemFree(userType);
+    // The control's own state first: a control with nothing to save leaves the storage
+    // untouched.
     if (!sameAsLoad || Has(StateDirty)) {
         StateMedium medium = {StateMedium::KindStorage, storage};
         result = SaveState(&medium);
     }
+    CLIPFORMAT format = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("KvClipBoardComponentText"));
+    if (SUCCEEDED(result)) result = WriteFmtUserTypeStg(storage, format, userType);
+    CoTaskMemFree(userType);
     if (result == S_OK) flags2_ |= SavedAwaitingCompletion;
     return result;
 }

@@ -66,10 +66,8 @@ KvStatus ProjectControl::ActivateHostedInstance() {
     if (!instance) return KvFail;
     auto* hosted = AsInstance(instance);
     static_cast<KvComponent*>(hosted)->Connect(EventControlEvent, eventSink_, EventControlEvent);
-    // A component without a picture of its own has nothing to open: it is hosted for its
-    // members alone.
-    hosted->Activate(HostActiveX, 0);
-    KvStatus status = BindComponent();
+    KvStatus status = hosted->Activate(HostActiveX, 0);
+    if (status == KvOk) status = BindComponent();
     if (status != KvOk) return status;
     if (Has(StateInPlaceActive) && window_) {
         hosted->SetParentWindow(window_);
@@ -83,11 +81,15 @@ KvStatus ProjectControl::ActivateHostedInstance() {
 void ProjectControl::ReplaceInstance(KvComponent* made) {
     KvObject* previous = instance;
     instance = made;
-    if (!previous) return;
-    AsInstance(previous)->Hide();
-    AsInstance(previous)->Deactivate();
-    static_cast<KvComponent*>(previous)->Disconnect(EventControlEvent, eventSink_, EventControlEvent);
-    previous->Release();
+    CloseInstance(previous);
+}
+
+void ProjectControl::CloseInstance(KvObject* shown) {
+    if (!shown) return;
+    AsInstance(shown)->Hide();
+    AsInstance(shown)->Deactivate();
+    static_cast<KvComponent*>(shown)->Disconnect(EventControlEvent, eventSink_, EventControlEvent);
+    shown->Release();
 }
 
 HRESULT ProjectControl::GetLink(BSTR* out) {
@@ -97,7 +99,8 @@ HRESULT ProjectControl::GetLink(BSTR* out) {
 }
 
 // The named component replaces the hosted one, which is closed. Its events, its dispatch
-// names and its place in the control window follow at once, as after loading.
+// names and its place in the control window follow at once, as after loading. A component
+// that cannot be opened changes nothing.
 HRESULT ProjectControl::PutLink(BSTR path) {
     std::string text = AnsiFromWide(path);
     if (linked_ && KvString(text.c_str()) == KvString(linkPath_.c_str())) return S_OK;
@@ -105,13 +108,20 @@ HRESULT ProjectControl::PutLink(BSTR path) {
     if (!environment ||
         static_cast<ProjectCache*>(environment)->CreateInstanceByName(text.c_str(), &made, nullptr) != KvOk || !made)
         return FailWithEnvironmentText(text.c_str());
-    ReplaceInstance(made);
+    KvObject* previous = instance;
+    instance = made;
+    if (ActivateHostedInstance() != KvOk) {
+        const HRESULT failed = FailWithEnvironmentText(text.c_str());
+        instance = previous;
+        CloseInstance(made);
+        return failed;
+    }
+    CloseInstance(previous);
     linkPath_ = text;
     linked_ = true;
-    const KvStatus activated = ActivateHostedInstance();
     InvalidateControl(nullptr);
     SetDirty();
-    return activated == KvOk ? S_OK : FailWithEnvironmentText(text.c_str());
+    return S_OK;
 }
 
 // The environment's text of the failure, or the library's own when it gave none.
@@ -228,7 +238,7 @@ HRESULT ProjectControl::MapPropertyToPage(DISPID dispid, CLSID* out) {
     return S_OK;
 }
 
-IUnknown* CreateAutomationObject(IUnknown* outer) {
+IUnknown* CreateProjectControl(IUnknown* outer) {
     auto* object = new (std::nothrow) ProjectControl(outer);
     if (!object) return nullptr;
     if (!object->Attach()) {

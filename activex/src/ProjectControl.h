@@ -6,6 +6,7 @@
 #include <string>
 #include "AutomationObject.h"
 #include "DownloadControlBase.h"
+#include "RecordedError.h"
 
 class KvComponent;
 
@@ -76,9 +77,15 @@ private:
     KvStatus ActivateHostedInstance();
     // Replaces the hosted instance (the old one is hidden, closed and released).
     void ReplaceInstance(KvComponent* made);
-    KvStatus LoadContainerProject(StateMedium* medium);
-    KvStatus LoadLinkRecord(StateMedium* medium);
+    // Hides, closes, disconnects and releases an instance this control showed.
+    void CloseInstance(KvObject* shown);
+    // Each reading of the saved state; `found` tells whether the state has its form, so
+    // that its failure is the one the user is shown.
+    KvStatus LoadContainerProject(StateMedium* medium, bool& imageFound);
+    KvStatus LoadLinkRecord(StateMedium* medium, bool& found);
     KvStatus LoadDescriptionTree(StateMedium* medium);
+    RecordedError ActivationError();
+    void DropHostedInstance();
     HRESULT SaveLinkRecord(StateMedium* medium);
     HRESULT SaveContainerProject(StateMedium* medium);
     HRESULT MetafilePicture(METAFILEPICT* picture);

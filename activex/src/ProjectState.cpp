@@ -4,6 +4,7 @@
 #include <vector>
 #include "ControlHostServices.h"
 #include "ProjectControl.h"
+#include "RecordedError.h"
 #include "kv/CommonUI.h"
 #include "kv/CompDesc.h"
 #include "kv/Instance.h"
@@ -16,7 +17,17 @@ namespace {
 // The stream of a container storage that holds the project image of a container project.
 const wchar_t ProjectImageStream[] = L"Elvane Project";
 // A stored link longer than this is refused before anything of it is read.
-constexpr uint16_t MaxLinkLength = 259;
+constexpr unsigned MaxLinkLength = 259;
+// This library's texts of a failed load (its string table).
+constexpr UINT LinkNotFollowedText = 101;
+constexpr UINT LinkTooLongText = 102;
+constexpr UINT LinkCutShortText = 103;
+constexpr UINT LinkEmptyText = 104;
+constexpr UINT CannotOpenBecauseText = 105;
+constexpr UINT CannotOpenText = 106;
+constexpr UINT NoSavedStateText = 107;
+
+Instance* AsInstance(KvObject* object) { return static_cast<Instance*>(object); }
 
 ProjectStorageSource SourceOf(StateMedium* medium) { return {medium->kind, medium->object}; }
 
@@ -93,31 +104,75 @@ bool WriteExactly(IStream* stream, const void* data, ULONG size) {
 
 uint16_t Word(const BYTE* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
-// A counted text of `length` bytes, refused when longer than a link may be.
-bool ReadCountedText(IStream* stream, uint16_t length, std::string& out) {
-    if (length > MaxLinkLength) return false;
-    out.assign(length, '\0');
-    return length == 0 || ReadExactly(stream, out.data(), length);
+// What reading a stored link gave: none there, one refused (too long, cut short, empty),
+// or its text.
+enum class LinkResult { Absent, TooLong, CutShort, Empty, Read };
+struct LinkText {
+    LinkResult result = LinkResult::Absent;
+    std::string text;
+    unsigned length = 0;   // the stored count, for a refused one
+};
+
+LinkText Refused(LinkResult why, unsigned length = 0) { return {why, std::string(), length}; }
+
+// A counted text of `length` bytes (or UTF-16 units of `width` 2, narrowed to their low
+// bytes), refused before anything of it is read when longer than a link may be.
+LinkText ReadCountedText(IStream* stream, unsigned length, unsigned width = 1) {
+    if (length > MaxLinkLength) return Refused(LinkResult::TooLong, length);
+    if (length == 0) return Refused(LinkResult::Empty);
+    std::vector<BYTE> bytes(length * width);
+    if (!ReadExactly(stream, bytes.data(), static_cast<ULONG>(bytes.size()))) return Refused(LinkResult::CutShort, length);
+    LinkText link{LinkResult::Read, std::string(), length};
+    for (unsigned i = 0; i < length; ++i) link.text += static_cast<char>(bytes[i * width]);
+    return link;
+}
+
+// The link record in the container's stream: marker 1 and a count. A count of 0 there is
+// no link: a project image starts with the same four bytes.
+LinkText ReadStreamLink(IStream* stream) {
+    BYTE head[4];
+    if (!ReadExactly(stream, head, sizeof head) || Word(head) != 1 || Word(head + 2) == 0) return {};
+    return ReadCountedText(stream, Word(head + 2));
+}
+
+// The "Elvane Link" stream of a container storage: a count and the text.
+LinkText ReadStorageLink(IStream* stream) {
+    BYTE head[2];
+    if (!ReadExactly(stream, head, sizeof head)) return Refused(LinkResult::CutShort);
+    return ReadCountedText(stream, Word(head));
 }
 
 // The "Contents" stream of another writer: form A, a marker 1 and a count of UTF-16
 // units narrowed to their low bytes; form B, a byte marker 1 at offset 16 and a count.
-bool ReadContentsLink(IStream* stream, std::string& out) {
+// A stream in neither form holds no link.
+LinkText ReadContentsLink(IStream* stream) {
     BYTE head[4];
-    if (!ReadExactly(stream, head, sizeof head)) return false;
-    if (Word(head) == 1) {
-        const uint16_t units = Word(head + 2);
-        if (units > MaxLinkLength) return false;
-        std::vector<BYTE> wide(units * 2u);
-        if (units && !ReadExactly(stream, wide.data(), static_cast<ULONG>(wide.size()))) return false;
-        out.clear();
-        for (uint16_t i = 0; i < units; ++i) out += static_cast<char>(wide[i * 2u]);
-        return true;
+    if (!ReadExactly(stream, head, sizeof head)) return {};
+    if (Word(head) == 1) return ReadCountedText(stream, Word(head + 2), 2);
+    BYTE skipped[12], marker;
+    if (!ReadExactly(stream, skipped, sizeof skipped) || !ReadExactly(stream, &marker, 1) || marker != 1) return {};
+    BYTE count;
+    if (!ReadExactly(stream, &count, 1)) return Refused(LinkResult::CutShort);
+    return ReadCountedText(stream, count);
+}
+
+// The text that says why a stored link was refused.
+std::string LinkFailureText(const LinkText& link) {
+    switch (link.result) {
+    case LinkResult::TooLong:
+        return OwnText(LinkTooLongText, std::to_string(link.length).c_str(), std::to_string(MaxLinkLength).c_str());
+    case LinkResult::Empty: return OwnText(LinkEmptyText);
+    default: return OwnText(LinkCutShortText);
     }
-    BYTE skipped[12], counted[2];
-    if (!ReadExactly(stream, skipped, sizeof skipped) || !ReadExactly(stream, counted, sizeof counted) || counted[0] != 1)
-        return false;
-    return ReadCountedText(stream, counted[1], out);
+}
+
+// Whether the stream holds a project image from where it stands: the header's version 1.
+bool StartsWithImageHeader(IStream* stream) {
+    const ULARGE_INTEGER start = StreamPosition(stream);
+    BYTE head[4];
+    const bool image = ReadExactly(stream, head, sizeof head) && Word(head) == 1 && Word(head + 2) == 0;
+    MoveTo(stream, start);
+    return image;
 }
 
 }
@@ -126,27 +181,75 @@ void ProjectControl::ShowLastError() {
     if (commonUI) static_cast<CommonUI*>(commonUI)->ShowLastError(0);
 }
 
+// The readings are tried in turn; when all fail, the box shows the failure of the one
+// whose form the saved state has (a link before a project image before anything else),
+// not the complaint of a reading that found nothing of its own.
 HRESULT ProjectControl::LoadState(StateMedium* medium) {
     if (!medium || !medium->object || !environment) return E_FAIL;
-    KvStatus status = LoadContainerProject(medium);
-    if (status != KvOk) status = LoadLinkRecord(medium);
-    if (status != KvOk) status = LoadDescriptionTree(medium);
+    auto* cache = static_cast<ProjectCache*>(environment);
+    TakeFirstError(cache);   // nothing recorded before belongs to this load
+    bool imageFound = false, linkFound = false;
+    RecordedError cause;
+    KvStatus status = LoadContainerProject(medium, imageFound);
+    if (status != KvOk) {
+        const RecordedError imageError = TakeFirstError(cache);
+        status = LoadLinkRecord(medium, linkFound);
+        const RecordedError linkError = TakeFirstError(cache);
+        if (status != KvOk) status = LoadDescriptionTree(medium);
+        const RecordedError treeError = TakeFirstError(cache);
+        if (linkFound) cause = linkError;
+        else if (imageFound) cause = imageError;
+        else cause = treeError.present ? treeError : OwnError(OwnText(NoSavedStateText));
+    }
     if (status == KvOk) status = ActivateHostedInstance();
     if (status == KvOk) return S_OK;
+    if (instance) cause = ActivationError();
+    DropHostedInstance();
+    PutError(cache, cause);
     ShowLastError();
     return E_FAIL;
 }
 
-KvStatus ProjectControl::LoadContainerProject(StateMedium* medium) {
+// Why the hosted component could not be opened, naming it.
+RecordedError ProjectControl::ActivationError() {
+    const RecordedError why = TakeFirstError(static_cast<ProjectCache*>(environment));
+    std::string name = "?";
+    KvComponent* description = nullptr;
+    if (AsInstance(instance)->GetAttached(&description, 0) == KvOk && description) {
+        const char* text = nullptr;
+        if (description->GetName(&text, 0) == KvOk && text) name = text;
+        description->Release();
+    }
+    if (why.present && !why.message.empty()) return OwnError(OwnText(CannotOpenBecauseText, name.c_str(), why.message.c_str()));
+    return OwnError(OwnText(CannotOpenText, name.c_str()));
+}
+
+// A failed load leaves the control as it was made: no component, no project of its own
+// in the environment.
+void ProjectControl::DropHostedInstance() {
+    ReplaceInstance(nullptr);
+    loaded_ = false;
+    if (!project_) return;
+    auto* cache = static_cast<ProjectCache*>(environment);
+    TheHostServices().Unregister(this, cache);
+    cache->RemoveProject(project_);
+    project_->Release();
+    project_ = nullptr;
+}
+
+KvStatus ProjectControl::LoadContainerProject(StateMedium* medium, bool& imageFound) {
     auto* cache = static_cast<ProjectCache*>(environment);
     // In a storage the image is the stream of its own name.
     IStream* stream = nullptr;
     if (medium->kind == StateMedium::KindStream) {
         stream = static_cast<IStream*>(medium->object);
         stream->AddRef();
+        imageFound = StartsWithImageHeader(stream);
     } else if (FAILED(static_cast<IStorage*>(medium->object)
                           ->OpenStream(ProjectImageStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
         return KvFail;
+    } else {
+        imageFound = true;
     }
     KvObject* storage = nullptr;
     if (cache->CreateComponent("DepStorage", &storage) != KvOk || !storage) {
@@ -201,37 +304,43 @@ KvStatus ProjectControl::LoadContainerProject(StateMedium* medium) {
     return KvOk;
 }
 
-KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium) {
-    std::string path;
-    bool read = false;
+KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium, bool& found) {
+    auto* cache = static_cast<ProjectCache*>(environment);
+    LinkText link;
     if (medium->kind == StateMedium::KindStream) {
         auto* stream = static_cast<IStream*>(medium->object);
         const ULARGE_INTEGER start = StreamPosition(stream);
-        BYTE head[2];
-        if (ReadExactly(stream, head, sizeof head) && Word(head) == 1 && ReadExactly(stream, head, sizeof head))
-            read = ReadCountedText(stream, Word(head), path);
-        if (!read) MoveTo(stream, start);
+        link = ReadStreamLink(stream);
+        if (link.result != LinkResult::Read) MoveTo(stream, start);
     } else {
         auto* storage = static_cast<IStorage*>(medium->object);
         IStream* stream = nullptr;
         if (SUCCEEDED(storage->OpenStream(L"Elvane Link", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
-            BYTE head[2];
-            read = ReadExactly(stream, head, sizeof head) && ReadCountedText(stream, Word(head), path);
+            link = ReadStorageLink(stream);
             stream->Release();
         } else if (SUCCEEDED(storage->OpenStream(L"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
-            read = ReadContentsLink(stream, path);
+            link = ReadContentsLink(stream);
             stream->Release();
         }
     }
-    // An empty text names nothing: it is no link.
-    if (!read || path.c_str()[0] == '\0') return KvFail;
-    linkPath_ = path.c_str();
+    found = link.result != LinkResult::Absent;
+    if (link.result != LinkResult::Read) {
+        if (found) PutError(cache, OwnError(LinkFailureText(link)));
+        return KvFail;
+    }
+    linkPath_ = link.text;
     linked_ = true;
     KvComponent* hosted = nullptr;
-    KvStatus status = static_cast<ProjectCache*>(environment)->CreateInstanceByName(linkPath_.c_str(), &hosted, nullptr);
-    if (status != KvOk || !hosted) return status != KvOk ? status : KvFail;
-    ReplaceInstance(hosted);
-    return KvOk;
+    KvStatus status = cache->CreateInstanceByName(linkPath_.c_str(), &hosted, nullptr);
+    if (status == KvOk && hosted) {
+        ReplaceInstance(hosted);
+        return KvOk;
+    }
+    const RecordedError why = TakeFirstError(cache);
+    PutError(cache, OwnError(why.present && !why.message.empty()
+                                 ? OwnText(LinkNotFollowedText, linkPath_.c_str(), why.message.c_str())
+                                 : OwnText(NotFoundText, linkPath_.c_str())));
+    return KvFail;
 }
 
 KvStatus ProjectControl::LoadDescriptionTree(StateMedium* medium) {

@@ -16,19 +16,10 @@ const PageInfo* RowOf(int32_t row) {
     return ObjectTable[row].kind == KindPropertyPage ? static_cast<const PageInfo*>(ObjectTable[row].info) : nullptr;
 }
 
-// A text in memory of the COM task allocator, or null.
-LPOLESTR TaskString(const std::string& text) {
-    WideText wide(text.c_str());
-    size_t bytes = (wcslen(wide.get()) + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-    if (copy) memcpy(copy, wide.get(), bytes);
-    return copy;
-}
-
 // A string of the library's table in memory of the COM task allocator, or null.
-LPOLESTR TaskString(UINT id) {
+LPOLESTR TableTaskText(UINT id) {
     char text[512] = "";
-    return LoadStringA(ModuleHandle(), id, text, sizeof text) > 0 ? TaskString(std::string(text)) : nullptr;
+    return LoadStringA(ModuleHandle(), id, text, sizeof text) > 0 ? TaskText(text) : nullptr;
 }
 
 // Page dialogs are made as hidden children of a window of this thread that is never
@@ -154,9 +145,9 @@ HRESULT PropertyPageBase::GetPageInfo(PROPPAGEINFO* info) {
     if (!row) return E_UNEXPECTED;
     CreatePageDialog();
     *info = {};
-    info->pszTitle = TaskString(row->title);
-    info->pszDocString = TaskString(row->docString);
-    info->pszHelpFile = TaskString(std::string(row->helpFile ? row->helpFile : ""));
+    info->pszTitle = TableTaskText(row->title);
+    info->pszDocString = TableTaskText(row->docString);
+    info->pszHelpFile = TaskText(row->helpFile ? row->helpFile : "");
     info->dwHelpContext = row->helpContext;
     if (!info->pszTitle || !info->pszDocString || !info->pszHelpFile) {
         CoTaskMemFree(info->pszTitle);

@@ -1,15 +1,18 @@
 // The library's COM exports and its entry point.
 #include "ComObjectBase.h"
+#include "ControlBase.h"
 #include "ObjectTable.h"
 #include "Registration.h"
 
 using namespace kvole;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         if (!GetProcessHeap()) return FALSE;
         SetModuleHandle(module);
     }
+    // Only on FreeLibrary: at process end the windows and classes go with the process.
+    if (reason == DLL_PROCESS_DETACH && !reserved) ControlBase::ReleaseWindowClasses();
     return TRUE;
 }
 

@@ -19,4 +19,13 @@ std::string AnsiFromWide(const wchar_t* text) {
     return result;
 }
 
+
+LPOLESTR TaskText(const std::string& text) {
+    WideText wide(text.c_str());
+    size_t bytes = (wcslen(wide.get()) + 1) * sizeof(wchar_t);
+    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+    if (copy) memcpy(copy, wide.get(), bytes);
+    return copy;
+}
+
 }

@@ -17,4 +17,7 @@ private:
 
 // The ANSI text of a wide text (a BSTR or any terminated text); "" for null.
 std::string AnsiFromWide(const wchar_t* text);
+
+// A wide copy of the text in memory of the COM task allocator, or null.
+LPOLESTR TaskText(const std::string& text);
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 #include <vector>
+#include "ControlFixture.h"
 #include "ServerFolder.h"
 #include "BasicProgram.h"
 
@@ -84,6 +85,33 @@ TEST_F(Clients, AVBScriptClientPassesVariablesByReferenceAndSeesTheErrorText) {
         "missing argument = 80020010",
     };
     EXPECT_EQ(RunScript("client.vbs"), expected);
+}
+
+// A cscript client makes its objects from the same KVOLE folder while this process, as a
+// container would, holds a project control running the sample project's form.
+TEST_F(Clients, AClientInAnotherProcessCreatesObjectsWhileAContainerHoldsAControl) {
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    ASSERT_FALSE(SampleProject::Get().Image().empty());
+    IOleObject* held = nullptr;
+    ASSERT_EQ(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&held)), S_OK);
+    IPersistStreamInit* persist = nullptr;
+    held->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
+    IStream* image = StreamOf(SampleProject::Get().Image());
+    EXPECT_EQ(persist->Load(image), S_OK);
+    image->Release();
+    persist->Release();
+    ServerFolder::Get().Write("both.vbs",
+                              "Set control = CreateObject(\"Elvane.Component\")\r\n"
+                              "WScript.Echo \"control = \" & control.Link\r\n"
+                              "Set probe = CreateObject(\"Elvane.Autoobject\")\r\n"
+                              "probe.Link = \"OleProbe\"\r\n"
+                              "WScript.Echo \"probe = \" & probe.Add(40, 2)\r\n");
+    ProcessResult run = RunProcess("cscript.exe //nologo \"" + ServerFolder::Get().Path("both.vbs") + "\"");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(SplitLines(run.output), (std::vector<std::string>{"control = Not Linked", "probe = 42"}));
+    held->Close(OLECLOSE_NOSAVE);
+    EXPECT_EQ(held->Release(), 0u);
+    OleUninitialize();
 }
 
 TEST_F(Clients, ABasicProgramMakesTheObjectWithCreateObject) {

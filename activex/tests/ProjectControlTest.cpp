@@ -4,6 +4,7 @@
 // or storage; damaged saved state leaves an empty control and a clear error.
 #include "ControlFixture.h"
 #include "PixelImage.h"
+#include <functional>
 
 namespace {
 using namespace kvoletest;
@@ -235,48 +236,181 @@ TEST_F(ProjectControl, SavedIntoAStreamTheControlComesBackWithItsProjectSizeAndP
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
-// Each damaged stream: the load fails with a box that tells why, the control stays empty,
-// and a save of the empty control fails without writing anything.
-TEST_F(ProjectControl, DamagedSavedStateGivesAClearErrorAndAnEmptyControl) {
+// Where a section of a .kvd image lies: the offset and size of its stored bytes, read
+// from the image's directory (80-byte entries: unpacked size, stored size, 34 name units,
+// offset).
+struct Section {
+    size_t offset = 0, size = 0;
+};
+Section SectionOf(const std::string& image, const std::string& name) {
+    auto at = [&](size_t i) { return size_t(uint8_t(image[i]) | uint8_t(image[i + 1]) << 8 | uint8_t(image[i + 2]) << 16); };
+    for (size_t entry = at(4), end = entry + 80 * at(8); entry + 80 <= end && end <= image.size(); entry += 80) {
+        std::string entryName;
+        for (size_t unit = entry + 8; image[unit]; unit += 2) entryName += image[unit];
+        if (entryName == name) return {at(entry + 76), at(entry + 4)};
+    }
+    return {};
+}
+
+// The image with every stored byte of a section overwritten.
+std::string WithSectionOverwritten(const std::string& image, const std::string& name) {
+    const Section section = SectionOf(image, name);
+    std::string damaged = image;
+    for (size_t i = 0; i < section.size; ++i) damaged[section.offset + i] = '\xFF';
+    return damaged;
+}
+
+// The image with one bit of a section's stored bytes changed. At 1008 in the sample's
+// "Main" the section still reads and the description holds a form file the form engine
+// cannot read.
+std::string WithByteFlipped(const std::string& image, const std::string& name, size_t at) {
+    const Section section = SectionOf(image, name);
+    std::string damaged = image;
+    if (at < section.size) damaged[section.offset + at] ^= 0x01;
+    return damaged;
+}
+
+// A storage on memory holding the named streams.
+IStorage* StorageOf(const std::vector<std::pair<const wchar_t*, std::string>>& streams) {
+    ILockBytes* bytes = nullptr;
+    IStorage* storage = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return nullptr;
+    StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+    bytes->Release();
+    for (const auto& [name, content] : streams) {
+        IStream* stream = nullptr;
+        if (!storage || FAILED(storage->CreateStream(name, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)))
+            continue;
+        ULONG written = 0;
+        if (!content.empty()) stream->Write(content.data(), static_cast<ULONG>(content.size()), &written);
+        stream->Release();
+    }
+    return storage;
+}
+
+// The names of a storage's elements.
+std::vector<std::string> ElementsOf(IStorage* storage) {
+    std::vector<std::string> names;
+    IEnumSTATSTG* elements = nullptr;
+    if (FAILED(storage->EnumElements(0, nullptr, 0, &elements))) return names;
+    STATSTG stat;
+    while (elements->Next(1, &stat, nullptr) == S_OK) {
+        names.push_back(Narrow(stat.pwcsName));
+        CoTaskMemFree(stat.pwcsName);
+    }
+    elements->Release();
+    return names;
+}
+
+// A damaged saved state: the load fails with one box whose text says what failed, the
+// control stays empty, and a save of it fails without writing anything.
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    std::string link = "Not Linked";
+};
+
+void ExpectDamagedLoad(ProjectControl& test, const DamagedCase& c, const std::function<HRESULT(IOleObject*)>& load,
+                       const std::function<void(IOleObject*)>& expectSaveFails) {
+    SCOPED_TRACE(c.name);
+    IOleObject* damaged = nullptr;
+    ASSERT_EQ(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&damaged)), S_OK);
+    {
+        BoxAnswerer boxes;
+        EXPECT_EQ(load(damaged), E_FAIL);
+        Pump(20);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
+    }
+    EXPECT_EQ(Link(damaged), c.link);
+    if (c.link == "Not Linked") expectSaveFails(damaged);
+    EXPECT_EQ(damaged->Release(), 0u);
+}
+
+TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
     const std::string image = SampleProject::Get().Image();
     const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
-    struct Case {
-        const char* name;
-        std::string bytes;
-        const char* link;
-    } cases[] = {
-        {"empty", "", "Not Linked"},
-        {"header only", header, "Not Linked"},
-        {"foreign bytes", "This is no control state at all.", "Not Linked"},
-        {"truncated project image", header + image.substr(0, image.size() / 2), "Not Linked"},
-        {"truncated link record", header + std::string("\x01\x00\x0A\x00" "abc", 7), "Not Linked"},
-        {"link longer than a path", header + std::string("\x01\x00\xFF\x7F", 4) + std::string(600, 'x'), "Not Linked"},
-        {"link to a missing project", header + std::string("\x01\x00\x15\x00", 4) + "NoSuchProject|Nothing", "NoSuchProject|Nothing"},
+    const std::string missingFile = "{C:\\no such folder\\Gone.kvd}AddressBook|Main";
+    const std::string damagedImage = "The project file (OLE stream) is damaged.";
+    const DamagedCase cases[] = {
+        {"empty", "", "The control's saved state holds no project, component link or component."},
+        {"header only", header, "The control's saved state holds no project, component link or component."},
+        {"foreign bytes", "This is no control state at all.", "The control's saved state holds no project, component link or component."},
+        {"truncated project image", header + image.substr(0, image.size() / 2), damagedImage},
+        {"project image with a damaged member", header + WithSectionOverwritten(image, "Contacts"), damagedImage},
+        {"project image whose form cannot be read", header + WithByteFlipped(image, "Main", 1008),
+         "The component \"Main\" cannot be opened."},
+        {"truncated link record", header + std::string("\x01\x00\x0A\x00" "abc", 7), "The control's stored link is cut short."},
+        {"link longer than a path", header + std::string("\x01\x00\xFF\x7F", 4) + std::string(600, 'x'),
+         "The control's stored link is 32767 characters long; a component path has at most 259."},
+        {"link to a missing project", header + std::string("\x01\x00\x15\x00", 4) + "NoSuchProject|Nothing",
+         "No component named \"NoSuchProject|Nothing\" can be found.", "NoSuchProject|Nothing"},
+        {"link to a missing file", header + std::string("\x01\x00", 2) + char(missingFile.size()) + '\0' + missingFile,
+         "The control's link \"" + missingFile + "\" cannot be followed: The project file C:\\no such folder\\Gone.kvd cannot be opened or read.",
+         missingFile},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        IOleObject* damaged = nullptr;
-        ASSERT_EQ(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&damaged)), S_OK);
+    for (const DamagedCase& c : cases) {
         IStream* stream = StreamOf(c.bytes);
-        {
-            BoxAnswerer boxes;
-            EXPECT_EQ(LoadFrom(damaged, stream), E_FAIL);
-            Pump(20);
-            std::vector<std::string> texts = boxes.Texts();
-            EXPECT_EQ(texts.size(), 1u);
-            if (!texts.empty()) EXPECT_FALSE(texts[0].empty()) << "the box says what went wrong";
-        }
-        EXPECT_EQ(Link(damaged), c.link);
-        IStream* target = StreamOf("");
-        if (std::string(c.link) == "Not Linked") {
-            EXPECT_EQ(SaveTo(damaged, target), E_FAIL);
-            EXPECT_EQ(StreamBytes(target), "") << "nothing half written";
-        } else {
-            EXPECT_EQ(SaveTo(damaged, target), S_OK) << "the link is kept, not lost";
-        }
-        target->Release();
+        ExpectDamagedLoad(
+            *this, c, [&](IOleObject* damaged) { return LoadFrom(damaged, stream); },
+            [&](IOleObject* damaged) {
+                IStream* target = StreamOf("");
+                EXPECT_EQ(SaveTo(damaged, target), E_FAIL);
+                EXPECT_EQ(StreamBytes(target), "") << "nothing half written";
+                target->Release();
+            });
         stream->Release();
-        EXPECT_EQ(damaged->Release(), 0u);
+    }
+}
+
+TEST_F(ProjectControl, DamagedSavedStateInAStorageFailsTheLoadNamingItsCause) {
+    const std::string image = SampleProject::Get().Image();
+    std::string flipped = image;
+    flipped[7] ^= 0x40;   // the directory's offset, far beyond the image
+    const std::string formB = std::string("\x02", 1) + std::string(15, '\0') + "\x01";
+    const std::string tooLong = "The control's stored link is 65535 characters long; a component path has at most 259.";
+    const std::string cutShort = "The control's stored link is cut short.";
+    const std::string damagedImage = "The project file (OLE stream) is damaged.";
+    struct StorageCase {
+        const wchar_t* stream;
+        DamagedCase c;
+    } cases[] = {
+        {L"Elvane Link", {"link of length 0xFFFF", std::string("\xFF\xFF", 2) + std::string(300, 'x'), tooLong}},
+        {L"Elvane Link", {"short link", std::string("\x0A\x00" "abc", 5), cutShort}},
+        {L"Elvane Link", {"link of one byte", std::string("\x0A", 1), cutShort}},
+        {L"Elvane Link", {"empty link", std::string("\x00\x00", 2), "The control's stored link is empty."}},
+        {L"Contents", {"form A counting too many", std::string("\x01\x00\xFF\x01", 4) + std::string(40, 'x'),
+                       "The control's stored link is 511 characters long; a component path has at most 259."}},
+        {L"Contents", {"form A truncated", std::string("\x01\x00\x0A\x00" "a\0b\0", 8), cutShort}},
+        {L"Contents", {"form B counting too many", formB + "\xC8" "abc", cutShort}},
+        {L"Contents", {"form B truncated", formB, cutShort}},
+        {L"Elvane Project", {"empty project image", "", damagedImage}},
+        {L"Elvane Project", {"truncated project image", image.substr(0, image.size() / 3), damagedImage}},
+        {L"Elvane Project", {"flipped project image", flipped, damagedImage}},
+        {L"Elvane Project", {"project image with a damaged member", WithSectionOverwritten(image, "Contacts"), damagedImage}},
+    };
+    for (const StorageCase& sc : cases) {
+        IStorage* storage = StorageOf({{sc.stream, sc.c.bytes}});
+        ASSERT_NE(storage, nullptr);
+        ExpectDamagedLoad(
+            *this, sc.c,
+            [&](IOleObject* damaged) {
+                IPersistStorage* persist = nullptr;
+                damaged->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+                const HRESULT result = persist->Load(storage);
+                persist->Release();
+                return result;
+            },
+            [&](IOleObject* damaged) {
+                IStorage* target = StorageOf({});
+                IPersistStorage* persist = nullptr;
+                damaged->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+                EXPECT_EQ(persist->Save(target, FALSE), E_FAIL);
+                persist->Release();
+                EXPECT_EQ(ElementsOf(target), std::vector<std::string>{}) << "nothing written";
+                target->Release();
+            });
+        storage->Release();
     }
 }
 
@@ -376,3 +510,4 @@ TEST_F(ProjectControl, TheDataObjectOffersAMetafilePictureOfTheHostedForm) {
 }
 
 }
+

@@ -14,9 +14,11 @@
 #include "ValueStore.h"
 #include "kv/CompDesc.h"
 #include "kv/ConnectInfo.h"
+#include "kv/ErrorList.h"
 #include "kv/FormManager.h"
 #include "kv/HostServices.h"
 #include "kv/Instance.h"
+#include "kv/KvValue.h"
 #include "kv/Method.h"
 #include "kv/Parameter.h"
 #include "kv/Project.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr uint16_t kErrSecurity = 70;
 constexpr uint16_t kErrNoSuchValue = 1100;
+constexpr uint16_t kErrTransferFailed = 440;
 constexpr int16_t kPermissionTransferFiles = 12;
 constexpr int16_t kPermissionRegisterControls = 13;
 
@@ -336,27 +339,53 @@ void* LoadPictureFile(LanguageImpl* self, ZEL_STRING_DESCR* file) {
 // Navigation and fetching go through the host's services, on behalf of the component
 // the Language's FormManager describes; without the services nothing happens.
 enum class UrlRequest { Show, Transfer };
-void ForwardUrl(LanguageImpl* self, UrlRequest request, const std::string& url, const std::string& second) {
+int16_t ForwardUrl(LanguageImpl* self, UrlRequest request, const std::string& url, const std::string& second) {
     KvObject* services = nullptr;
     ProjectCache* cache = self->Cache();
-    if (!cache || cache->GetSharedObject(ServiceHostServices, &services) != KvOk || !services) return;
+    if (!cache || cache->GetSharedObject(ServiceHostServices, &services) != KvOk || !services) return 0;
     FormManager* manager = nullptr;
     CompDesc* requester = nullptr;
     if (self->GetHost(&manager) == KvOk && manager) manager->GetCompDesc(&requester);
     auto* host = static_cast<HostServices*>(services);
-    if (request == UrlRequest::Show) host->NavigateURL(requester, url.c_str(), second.c_str());
-    else host->FetchURL(requester, url.c_str(), second.c_str());
+    const int16_t status = request == UrlRequest::Show ? host->NavigateURL(requester, url.c_str(), second.c_str())
+                                                       : host->FetchURL(requester, url.c_str(), second.c_str());
     if (requester) requester->Release();
     if (manager) manager->Release();
     services->Release();
+    return status;
+}
+
+// The last error the environment recorded for this thread (the host's, just added), ""
+// when there is none; the list is emptied, so no later box shows it again.
+std::string TakeRecordedError(ProjectCache* cache) {
+    KvObject* object = nullptr;
+    if (!cache || cache->GetSharedObject(ServiceErrorInfo, &object) != KvOk || !object) return "";
+    auto* errors = static_cast<ErrorList*>(object);
+    int32_t code = 0;
+    KvStringBase* message = nullptr;
+    KvStringBase* source = nullptr;
+    std::string text;
+    char* value = nullptr;
+    if (errors->GetLastError(&code, &message, &source) == KvOk && message && message->GetText(&value) == KvOk && value)
+        text = value;
+    if (message) message->Release();
+    if (source) source->Release();
+    errors->Clear();
+    errors->Release();
+    return text;
 }
 
 void ShowURL(LanguageImpl* self, ZEL_STRING_DESCR* url, ZEL_STRING_DESCR* target) {
     ForwardUrl(self, UrlRequest::Show, Text(url), Text(target));
 }
 
+// A transfer the host ran and that failed is the script's error, with the host's text; it
+// is taken out of the thread's error list, so no later box shows it again.
 void TransferURL(LanguageImpl* self, ZEL_STRING_DESCR* url, ZEL_STRING_DESCR* file, ZEL_CONTEXT context) {
-    if (Permitted(self, context, kPermissionTransferFiles)) ForwardUrl(self, UrlRequest::Transfer, Text(url), Text(file));
+    if (!Permitted(self, context, kPermissionTransferFiles)) return;
+    if (ForwardUrl(self, UrlRequest::Transfer, Text(url), Text(file)) == 0) return;
+    const std::string why = TakeRecordedError(self->Cache());
+    if (!why.empty()) RaiseError(context, kErrTransferFailed, why.c_str());
 }
 
 constexpr ZEL_DT kString = 0x104, kStringRef = 4, kVariant = 7, kContext = 9, kOptional = 0x8000;

@@ -3,7 +3,9 @@
 #include "FakeComponent.h"
 #include "ScriptTestSupport.h"
 #include "ValueStore.h"
+#include "kv/ErrorList.h"
 #include "kv/HostServices.h"
+#include "kv/KvValue.h"
 
 namespace {
 
@@ -136,9 +138,23 @@ public:
     }
     int16_t FetchURL(KvComponent* requester, const char* url, const char* localFile) override {
         asked.push_back(std::string("fetch ") + url + " into " + localFile + (requester ? " for a form" : ""));
-        return 0;
+        if (!failFetchWith || !cache) return 0;
+        // As a host does: the failure's text in the thread's error list, and -1.
+        KvObject* errors = nullptr;
+        KvObject* message = nullptr;
+        KvObject* source = nullptr;
+        cache->GetSharedObject(ServiceErrorInfo, &errors);
+        cache->CreateComponent("String", &message);
+        cache->CreateComponent("String", &source);
+        static_cast<KvStringBase*>(message)->SetText(failFetchWith);
+        static_cast<KvStringBase*>(source)->SetText("host");
+        static_cast<ErrorList*>(errors)->AddError(1, static_cast<KvStringBase*>(message), static_cast<KvStringBase*>(source));
+        for (KvObject* object : {errors, message, source}) object->Release();
+        return -1;
     }
     std::vector<std::string> asked;
+    const char* failFetchWith = nullptr;
+    ProjectCache* cache = nullptr;
 };
 }  // namespace
 
@@ -186,4 +202,29 @@ TEST_F(TransferAllowed, AnAllowedTransferReachesTheHostsServices) {
     environment_.cache->SetSharedObject(ServiceHostServices, nullptr);
     ASSERT_EQ(run.status, 0) << run.errorCode << " " << run.errorText;
     EXPECT_EQ(host.asked, std::vector<std::string>{"fetch http://example.org/book.kvd into C:\\book.kvd"});
+}
+
+// A transfer the host ran and that failed is the script's error, with the host's text,
+// and leaves nothing in the thread's error list for a later, unrelated box.
+TEST_F(TransferAllowed, AFailedTransferIsTheScriptsErrorAndLeavesNoneBehind) {
+    RecordingHostServices host;
+    host.AddRef();
+    host.cache = environment_.cache;
+    host.failFetchWith = "The transfer of \"http://example.org/gone.kvd\" failed.";
+    ASSERT_EQ(environment_.cache->SetSharedObject(ServiceHostServices, &host), 0);
+    ScriptRun run = Run("Sub Start(p As PlugIn)\r\n"
+                        "    p.TransferURL \"http://example.org/gone.kvd\", \"C:\\gone.kvd\"\r\n"
+                        "End Sub\r\n");
+    environment_.cache->SetSharedObject(ServiceHostServices, nullptr);
+    EXPECT_EQ(run.errorCode, 440);
+    EXPECT_EQ(run.errorText, host.failFetchWith);
+    KvObject* errors = nullptr;
+    ASSERT_EQ(environment_.cache->GetSharedObject(ServiceErrorInfo, &errors), KvOk);
+    int32_t code = 0;
+    KvStringBase* message = nullptr;
+    KvStringBase* source = nullptr;
+    EXPECT_NE(static_cast<ErrorList*>(errors)->GetFirstError(&code, &message, &source), KvOk) << "the list is empty";
+    if (message) message->Release();
+    if (source) source->Release();
+    errors->Release();
 }

@@ -109,6 +109,11 @@ KvStatus DepStorage::ReadProject(std::unique_ptr<Source> source, const char* ori
         root->SetFlag(FlagNewDescription, 0);
         status = ForEachMember(root, [](KvComponent* member) { return member->SetFlag(FlagLoaded, 0); });
     }
+    // An image (a container's copy of a project) is the only copy there is and lies in
+    // memory whole: every member is read now, so damage anywhere in it fails the open
+    // instead of a later save.
+    if (status == KvOk && source->reader.IsImage())
+        status = ForEachMember(root, [&](KvComponent* member) { return ReadMember(source->reader, member, origin); });
     if (status != KvOk) {
         if (root) root->Release();
         return KvFail;
@@ -125,7 +130,11 @@ KvStatus DepStorage::ReadProject(std::unique_ptr<Source> source, const char* ori
 KvStatus DepStorage::LoadComponent(KvComponent* component) {
     if (!component || !source_) return KvFail;
     const char* origin = source_->reader.IsImage() ? StreamOrigin : name_.GetBuffer();
-    if (ReadSection(source_->reader, SectionNameOf(component), origin) != KvOk) return KvFail;
+    return ReadMember(source_->reader, component, origin);
+}
+
+KvStatus DepStorage::ReadMember(KvdReader& reader, KvComponent* component, const char* origin) {
+    if (ReadSection(reader, SectionNameOf(component), origin) != KvOk) return KvFail;
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
     KvStatus status = component->Load(&plain_, flags);
     plain_.ResetForFill(0);

@@ -1,6 +1,6 @@
 // DepStorage: reads and writes .kvd project files. Opening a project reads the tree's
 // skeleton ("Contents") and the root's own section; each member is read from the file
-// on first use (LoadComponent). Saving writes every section anew through a temporary
+// on first use (LoadComponent), and at once from an image read out of an OLE stream. Saving writes every section anew through a temporary
 // file, so a failed save never damages the file in place. An open that fails leaves the
 // project opened before it (and its file or image) as it was.
 #pragma once
@@ -34,6 +34,8 @@ private:
     // only when the whole tree was read.
     KvStatus ReadProject(std::unique_ptr<Source> source, const char* origin, CompDesc** out);
     KvStatus ReadSection(KvdReader& reader, const char* section, const char* origin);
+    // One member (or the root's own data) from its section, marked loaded and unchanged.
+    KvStatus ReadMember(KvdReader& reader, KvComponent* component, const char* origin);
     KvStatus ReadSourceImage(IStream* stream, StorageStream& image);
 
     // Writing: everything a save needs in memory first, then the sections.

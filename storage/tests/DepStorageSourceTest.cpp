@@ -31,8 +31,9 @@ TEST_F(DepStorageTest, ImageWrittenToAStreamReadsBackFromItsPosition) {
     CompDesc* loaded = nullptr;
     ASSERT_EQ(storage->LoadFromSource(&source, &loaded), KvOk);
     Own(loaded);
-    for (const char* name : {"Form1", "Form2"}) ASSERT_EQ(storage->LoadComponent(Member(loaded, "Forms", name)), KvOk);
-    ASSERT_EQ(storage->LoadComponent(Member(loaded, "Modules", "Module1")), KvOk);
+    // An image from a stream is read whole at once: no member waits for first use.
+    for (const char* name : {"Form1", "Form2"}) EXPECT_TRUE(IsLoaded(Member(loaded, "Forms", name))) << name;
+    EXPECT_TRUE(IsLoaded(Member(loaded, "Modules", "Module1")));
     EXPECT_EQ(Canonical(loaded), Canonical(original));
     // An image read from a stream can be saved to a file like any project.
     std::string path = PathOf("from-stream.kvd");
@@ -132,4 +133,55 @@ TEST_F(DepStorageTest, RelationGetterReadsTheRelatedMemberThroughTheStorage) {
     const char* comment = nullptr;
     static_cast<CompDesc*>(related)->GetComment(&comment);
     EXPECT_STREQ(comment, "shared code");
+}
+
+namespace {
+// The directory entry of a section in a .kvd image: its stored bytes' offset and size.
+bool FindSection(const Bytes& image, const char* name, uint32_t* offset, uint32_t* stored) {
+    auto int32At = [&](size_t at) { return uint32_t(image[at] | image[at + 1] << 8 | image[at + 2] << 16 | image[at + 3] << 24); };
+    const uint32_t directory = int32At(4), count = int32At(8);
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = directory + size_t{80} * i;
+        std::string entryName;
+        for (size_t unit = entry + 8; image[unit]; unit += 2) entryName += char(image[unit]);
+        if (entryName != name) continue;
+        *stored = int32At(entry + 4);
+        *offset = int32At(entry + 76);
+        return true;
+    }
+    return false;
+}
+}
+
+// An image from an OLE stream is the container's only copy: damage in a member that
+// nothing asked for yet fails the open, as the file's own text says, and the storage
+// keeps the project it had.
+TEST_F(DepStorageTest, AnImageWithADamagedMemberFailsToOpen) {
+    IStream* stream = NewMemoryStream();
+    ASSERT_NE(stream, nullptr);
+    ProjectStorageSource source{ProjectStorageSource::KindStream, stream};
+    ASSERT_EQ(NewStorage()->SaveToSource(&source, BuildProject()), KvOk);
+    STATSTG stat = {};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    Bytes image(size_t(stat.cbSize.QuadPart));
+    ULONG moved = 0;
+    Rewind(stream, 0);
+    stream->Read(image.data(), ULONG(image.size()), &moved);
+    stream->Release();
+    uint32_t offset = 0, stored = 0;
+    ASSERT_TRUE(FindSection(image, "Module1", &offset, &stored));
+    ASSERT_GT(stored, 4u);
+
+    ProjectStorage* storage = NewStorage();
+    CompDesc* first = nullptr;
+    ASSERT_EQ(OpenImage(storage, image, &first), KvOk);
+    Own(first);
+    TakeErrors();
+    Bytes damaged = image;
+    for (uint32_t i = 0; i < stored; ++i) damaged[offset + i] = 0xFF;
+    CompDesc* root = nullptr;
+    EXPECT_EQ(OpenImage(storage, damaged, &root), KvFail);
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(TakeLastError(), "2: The project file (OLE stream) is damaged.");
+    EXPECT_EQ(storage->LoadComponent(Member(first, "Modules", "Module1")), KvOk) << "the earlier project reads on";
 }
