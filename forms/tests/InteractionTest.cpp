@@ -369,3 +369,18 @@ TEST_F(RunningForm, AFormBackFromRunningInPlaceReportsDesignToItsControls) {
     EXPECT_EQ(VBX_GetObjectMode(button), 2);
     TRFormAttrSet(instance, form, 3, 2);
 }
+
+// The run hides a control whose Visible is off; back in design it shows again, as design
+// mode shows every control, so the designer can still see and choose it.
+TEST_F(RunningForm, AControlHiddenByItsVisibleShowsAgainInDesignAfterARunInPlace) {
+    HCTL button = Control("KVTestButton", "B", 10, 10);
+    ASSERT_EQ(TRSetControlProperty(button, TR_STDPROPERTY(10), 0), 0);
+    EXPECT_TRUE(IsWindowVisible(button->window));
+    Run();
+    EXPECT_FALSE(IsWindowVisible(button->window));
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_TRUE(IsWindowVisible(button->window));
+    LPARAM visible = 1;
+    ASSERT_EQ(TRGetControlProperty(button, TR_STDPROPERTY(10), &visible), 0);
+    EXPECT_EQ(visible, 0);  // the property keeps what the form stores
+}
