@@ -135,7 +135,11 @@ TEST_F(RunningForm, AccessKeysEnterAndEscape) {
     Key(WM_SYSKEYDOWN, 'G');
     EXPECT_EQ(GetFocus(), go->window);
     EXPECT_TRUE(Received(0x100D));
-    Key(WM_SYSKEYDOWN, 's');
+    // A key is a virtual-key code: F4 has the code of the character 's' but types none,
+    // so Alt+F4 is no access key.
+    Key(WM_SYSKEYDOWN, VK_F4);
+    EXPECT_EQ(GetFocus(), go->window);
+    Key(WM_SYSKEYDOWN, 'S');
     EXPECT_EQ(GetFocus(), saved->window);  // the label passes the focus on in tab order
     clear();
     Key(WM_KEYDOWN, VK_RETURN);

@@ -82,8 +82,7 @@ bool BuildMenu(UINT instance, UINT form) {
 
 bool BuildForm(UINT instance, UINT form) {
     TRForm* record = TRFormFromHandle(TRSystemFromHandle(instance), form);
-    IOBJSetName(FormObject(record), "Main");
-    TRSetControlProperty(FormObject(record), TR_STDPROPERTY(12), LPARAM("Controls Session"));
+    IOBJSetName(TRGetFormControl(instance, form), "Main");
     for (const Control& c : kControls) {
         HCTL object = nullptr;
         if (TRFormAddControl(instance, form, c.className, nullptr, &object) != 0 || !object) return false;
@@ -135,6 +134,7 @@ int main(int argc, char** argv) {
     ShowWindow(record->container, SW_SHOW);
     SetForegroundWindow(record->container);
     if (TRFormAttrSet(instance, form, 3, 3) != 0 || record->mode != kModeRun) return 1;
+    SetWindowTextA(record->container, "Controls Session");
     UpdateWindow(record->container);
     LogPlace(record, "NextButton");
     LogPlace(record, "SayButton");
