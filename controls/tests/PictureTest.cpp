@@ -159,8 +159,7 @@ TEST_F(OneOfEach, ABitmapWithAPaletteMarksTheControlAndSizesListItems) {
     RECT update;
     UpdateWindow(list->window);
     ASSERT_FALSE(GetUpdateRect(list->window, &update, FALSE));
-    LRESULT realized = TRSendControlMsg(list, 0x101B, 1, 0);
-    printf("realized %ld\n", long(realized));
+    TRSendControlMsg(list, 0x101B, 1, 0);
     EXPECT_TRUE(GetUpdateRect(list->window, &update, FALSE));
     ASSERT_EQ(TRSetControlProperty(list, 24, BitmapPicture({kRed}, 8, 8)), 0);
     EXPECT_EQ(TRSetControlFlags(list, 0, 0) & 1, 1u);  // another picture leaves the mark

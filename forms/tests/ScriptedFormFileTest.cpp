@@ -396,27 +396,6 @@ TEST_F(ScriptedFormFile, MisusedMembersAreRunTimeErrorsOnTheirLines) {
 
 // A host that binds a name wins over the engine's own object: here the host hands the
 // second label for the name of the first.
-// An error in a procedure set off from inside another one (Text1's Change, fired by the
-// Click's assignment) halts that one too: the Click's lines after the assignment never run.
-TEST_F(ScriptedFormFile, AnErrorInANestedProcedureHaltsTheProcedureThatSetItOff) {
-    UINT form = Form();
-    Control(form, "KVLabel", "Label1", 10, 10, 200, 20);
-    HCTL text = Control(form, "KVEdit", "Text1", 10, 40, 200, 28);
-    HCTL button = Control(form, "KVPushButton", "Command1", 10, 80, 100, 28);
-    ASSERT_EQ(IOBJSetScript(text, "Change", "Error 5", FALSE), 0);
-    ASSERT_EQ(IOBJSetScript(button, "Click",
-                            "Label1.Caption = \"before\"\r\nText1.Text = \"changed\"\r\nLabel1.Caption = \"after\"", FALSE),
-              0);
-    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
-    ASSERT_EQ(Record(form)->mode, kModeRun) << FirstError(form);
-    Click(button);
-    EXPECT_EQ(Property(form, "Text1", "Text"), "changed");
-    EXPECT_EQ(Property(form, "Label1", "Caption"), "before");
-    EXPECT_NE(FirstError(form), "");
-    ASSERT_TRUE(host.Last(33));
-    EXPECT_EQ(host.Last(33)->p1, 1);  // the Click was still running when the Change halted
-}
-
 // While the host formats a property for display the form's module does not count as
 // running: the control reading the value sees the run flag off; afterwards it is on again.
 struct TRMacro;

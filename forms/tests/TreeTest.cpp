@@ -133,14 +133,18 @@ TEST_F(TreeTest, TheDesignatedObjectIsTheTopmostFlaggedOneAndGetsTheActivationNo
     clear();
     IOBJSendActivation(root, Record(form)->surface, FALSE);
     EXPECT_EQ(Record(form)->designatedObject, b);
-    UINT seen[8];
-    EXPECT_EQ(read(seen, 8), 3);  // one realize-palette notice per flagged object
+    UINT seen[16];
+    int count = read(seen, 16);
+    // One realize-palette notice per flagged object; the default handling of each asks the
+    // control for its palette (0x101C).
+    EXPECT_EQ(std::count(seen, seen + count, 0x101Bu), 3);
+    EXPECT_EQ(std::count(seen, seen + count, 0x101Cu), 3);
     EXPECT_EQ(seen[0], 0x101Bu);
 }
 
 // The action callback as a caller walks it: actions 1 and 4 write each object's record as
-// the flat form file holds it (the walk's order is the file's); action 2 adds the run copy
-// of a design object to a form running on a run copy, and nothing to a form in design.
+// the flat form file holds it (the walk's order is the file's); action 2 makes the run copy
+// of a design object while the form runs on one, and nothing for a form in design.
 extern "C" __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
 
 TEST_F(TreeTest, TheActionCallbackWritesFormFileRecordsAndMakesRunCopies) {
@@ -150,14 +154,14 @@ TEST_F(TreeTest, TheActionCallbackWritesFormFileRecordsAndMakesRunCopies) {
     EXPECT_EQ(Record(form)->objectCount, designCount);
     ASSERT_EQ(TRFormAttrSet(instance, form, 3, 3), 0);
     ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
-    int runCount = Record(form)->objectCount;
-    EXPECT_EQ(IOBJObjectAction(d, 2, LPARAM(Record(form)), 0), 1);
-    ASSERT_EQ(Record(form)->objectCount, runCount + 1);
-    HCTL copy = Record(form)->objects[runCount];
-    EXPECT_EQ(copy->designCounterpart, d);
-    EXPECT_STREQ(IOBJGetName(copy), "d");
-    EXPECT_TRUE(copy->window && GetParent(copy->window) == Record(form)->surface);
-    EXPECT_TRUE(EqualRect(&copy->rect, &d->rect));
+    // The run copy itself is made by the walk with action 2: every design object has its copy.
+    for (const char* name : {"a", "frame", "b", "c", "d"}) {
+        HCTL copy = IDSGNFindObjectByName(Record(form), name);
+        ASSERT_TRUE(copy) << name;
+        ASSERT_TRUE(copy->designCounterpart) << name;
+        EXPECT_STREQ(IOBJGetName(copy->designCounterpart), name);
+        EXPECT_TRUE(copy->window && copy->window != copy->designCounterpart->window);
+    }
     ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
     EXPECT_EQ(Record(form)->objectCount, designCount);
 
