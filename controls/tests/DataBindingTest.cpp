@@ -1,6 +1,7 @@
 // The base controls bound to the test data control (TRDATA.VBX, one record set with the
 // field "Name"): push buttons move its current record and set and go to bookmarks, and a
 // list box refills itself with the field of every record when the data control says so.
+#include <algorithm>
 #include "BaseForm.h"
 
 namespace {
@@ -104,6 +105,21 @@ TEST_F(DataBinding, PushButtonsMoveTheRecordAndKeepABookmark) {
     HWND window = TRGetControlHwnd(mark);
     TRSendControlMsg(mark, 0x2111, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), LPARAM(window));
     EXPECT_EQ(CurrentRecord(), 2);
+}
+
+// A person's click reaches the platform button with its capture, so the button's clicked
+// notice runs the data action: one record per click, after the Click procedure's event.
+TEST_F(DataBinding, AMouseClickOnABoundButtonMovesTheRecordOncePerClick) {
+    HCTL next = BoundButton(6);
+    Run();
+    Click(next);
+    EXPECT_EQ(CurrentRecord(), 1);
+    Click(next);
+    EXPECT_EQ(CurrentRecord(), 2);
+    EXPECT_EQ(Methods(), (std::vector<uint16_t>{0x41, 0x41}));
+    const std::vector<FiredEvent> fired = Fired(IOBJGetName(next));
+    EXPECT_EQ(std::count_if(fired.begin(), fired.end(), [](const FiredEvent& e) { return e.event == "Click"; }), 2);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(DataBinding, AButtonWithoutADataSourceClicksWithoutDataAction) {

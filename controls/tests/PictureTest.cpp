@@ -155,9 +155,19 @@ TEST_F(OneOfEach, ABitmapWithAPaletteMarksTheControlAndSizesListItems) {
     EXPECT_EQ(TRSetControlFlags(list, 0, 0) & 1, 1u);
     EXPECT_EQ(TRSendControlMsg(list, 0x101C, 0, 0), reinterpret_cast<LRESULT>(palette));
     EXPECT_EQ(SendMessageA(list->window, LB_GETITEMHEIGHT, 0, 0), 30);
+    // Realizing it (as the engine does when palettes change) draws the control again.
+    RECT update;
+    UpdateWindow(list->window);
+    ASSERT_FALSE(GetUpdateRect(list->window, &update, FALSE));
+    TRSendControlMsg(list, 0x101B, 1, 0);
+    EXPECT_TRUE(GetUpdateRect(list->window, &update, FALSE));
     ASSERT_EQ(TRSetControlProperty(list, 24, BitmapPicture({kRed}, 8, 8)), 0);
     EXPECT_EQ(TRSetControlFlags(list, 0, 0) & 1, 1u);  // another picture leaves the mark
     EXPECT_EQ(TRSendControlMsg(list, 0x101C, 0, 0), 0);
+    // Without a palette there is nothing to realize: no colours, nothing drawn again.
+    UpdateWindow(list->window);
+    EXPECT_EQ(TRSendControlMsg(list, 0x101B, 0, 0), 0);
+    EXPECT_FALSE(GetUpdateRect(list->window, &update, FALSE));
     ASSERT_EQ(TRSetControlProperty(list, 24, 0), 0);
     EXPECT_EQ(TRSetControlFlags(list, 0, 0) & 1, 0u);
 }

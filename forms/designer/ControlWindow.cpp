@@ -212,6 +212,13 @@ LRESULT ReflectItemMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return owner ? TRSendControlMsg(owner, 0x2000 + message, wParam, lParam) : 0;
 }
 
+// The superclassed window procedure of the control's class, or the default one.
+LRESULT PassOn(IObject* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!window || message >= 0x1000) return 0;
+    if (object->cls->parentProc) return CallWindowProcA(object->cls->parentProc, window, message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 extern "C" {
@@ -306,9 +313,14 @@ LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
     case WM_LBUTTONUP:
         if (DRAGDROPButtonUp(object)) return 0;
         if (g_buttonDown) {
+            // The control's own window sees the button-up first, while it still holds the
+            // capture: a push button that lost its capture before would not click, and
+            // a data-bound one would move no record.
+            LRESULT answer = PassOn(object, window, message, wParam, lParam);
             TRSendControlMsg(object, 0x1012, WPARAM(window), 0);
             g_buttonDown = false;
-            ReleaseCapture();
+            if (GetCapture() == window) ReleaseCapture();
+            return answer;
         }
         break;
     case WM_RBUTTONDOWN: case WM_RBUTTONUP: return 0;
@@ -322,9 +334,7 @@ LRESULT IDSGNControlProc(HCTL object, HWND window, UINT message, WPARAM wParam, 
     }
     default: break;
     }
-    if (!window || message >= 0x1000) return 0;
-    if (object->cls->parentProc) return CallWindowProcA(object->cls->parentProc, window, message, wParam, lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
+    return PassOn(object, window, message, wParam, lParam);
 }
 
 void IOBJDrawIndentedBorder(HDC context, const RECT* rectangle, BOOL combo) {

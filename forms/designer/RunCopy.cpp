@@ -7,7 +7,7 @@
 // of the class's own goes through the property path (read from the design object, set on
 // the run object), so no temporary file can fail and leave a run on the design objects.
 #include <cstring>
-#include "Engine.h"
+#include "ObjectActions.h"
 #include "Cursors.h"
 
 namespace {
@@ -119,11 +119,6 @@ HCTL DuplicateObject(TRForm* form, HCTL design) {
     return run;
 }
 
-int CALLBACK DuplicateAction(HCTL design, int, LPARAM formArgument, LPARAM) {
-    DuplicateObject(reinterpret_cast<TRForm*>(formArgument), design);
-    return 1;
-}
-
 void SetPositionFields(HCTL formObject, const RECT& kept) {
     formObject->left = kept.left;
     formObject->top = kept.top;
@@ -153,6 +148,12 @@ void DeleteRunObjects(TRForm* form) {
 
 }  // namespace
 
+// Only while the form runs on a run copy: a copy shares its design object's scripts, and
+// only the run copy's end lets go of them before deleting it.
+HCTL IDSGNDuplicateObject(TRForm* form, HCTL design) {
+    return form && design && form->savedSurface ? DuplicateObject(form, design) : nullptr;
+}
+
 int IDSGNCreateRunForm(TRForm* form) {
     IObject* designForm = FormObject(form);
     if (!designForm) return 1;
@@ -172,7 +173,7 @@ int IDSGNCreateRunForm(TRForm* form) {
     form->objects = nullptr;
     form->objectCount = form->objectCapacity = 0;
     HCTL runForm = DuplicateObject(form, designForm);
-    if (runForm) IOBJForEachObject(designForm, 6, DuplicateAction, TRUE, 0, LPARAM(form), 0);
+    if (runForm) IOBJForEachObject(designForm, 6, IOBJObjectAction, TRUE, 2, LPARAM(form), 0);
     for (int i = 1; i < form->objectCount; ++i)
         if (form->objects[i]->window)
             SetWindowPos(form->objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -113,6 +113,7 @@ LRESULT CALLBACK ScriptComboProc(HWND window, UINT message, WPARAM wParam, LPARA
 extern WNDPROC g_scriptEditPrevious, g_scriptComboPrevious;
 // The find window's teardown with its editor.
 void ScriptDestroyFindReplace(SCRIPTWINDOW* editor);
+HWND ScriptFindWindow(const SCRIPTWINDOW* editor);
 // The object a list row names, or the form's menu object.
 IObject* ScriptFindObject(TRForm* form, const char* name);
 // The designer's Edit commands aimed at the script editor (ScriptEditorEdit.cpp): the

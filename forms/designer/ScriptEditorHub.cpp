@@ -3,6 +3,7 @@
 // saves, errors, debugger stops), and the host functions over breakpoints and line marks.
 #include "ScriptEditor.h"
 #include "ScriptBridge.h"
+#include "ToolWindows.h"
 #include "VariableWindow.h"
 
 namespace {
@@ -179,6 +180,13 @@ HWND ScriptEditorWindow(TRInstance* instance, UINT which) {
     case 19: return editor->events;
     default: return nullptr;
     }
+}
+
+HWND ScriptFindPopup(TRInstance* instance) { return ScriptFindWindow(Editor(instance)); }
+
+void ScriptWindowsInvalidate(TRInstance* instance) {
+    if (SCRIPTWINDOW* editor = Editor(instance)) SCRIPTInvalidate(editor);
+    if (auto* variables = static_cast<VARWINDOW*>(instance->variableWindow)) VARWINInvalidate(variables);
 }
 
 void ScriptEditorMove(TRInstance* instance, int left, int top, int width, int height) {

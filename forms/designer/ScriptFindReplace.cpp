@@ -485,3 +485,6 @@ LRESULT CALLBACK ScriptFindReplaceProc(HWND window, UINT message, WPARAM wParam,
 }
 
 }  // extern "C"
+
+// The popup's window, for the host's message loop; null while the editor has none.
+HWND ScriptFindWindow(const SCRIPTWINDOW* editor) { return editor && editor->find ? editor->find->window : nullptr; }

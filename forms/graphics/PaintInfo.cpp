@@ -96,6 +96,35 @@ void EnumerateFamilies(TRPaintInfo* paint, HDC dc, UINT device) {
     if (dc) EnumFontFamiliesA(dc, nullptr, AddFamily, reinterpret_cast<LPARAM>(&e));
 }
 
+void MakeBrushesAndPens(TRPaintInfo* paint) {
+    for (int i = 0; i < kPaintBrushes; ++i)
+        paint->brushes[i] = kBrushRecipes[i].source == kStock ? HBRUSH(GetStockObject(kBrushRecipes[i].value))
+                                                              : GUICreateBrush(RecipeColour(kBrushRecipes[i]));
+    for (int i = 0; i < kPaintPens; ++i)
+        paint->pens[i] = kPenRecipes[i].source == kStock ? HPEN(GetStockObject(kPenRecipes[i].value))
+                                                         : GUICreatePen(PS_SOLID, 1, RecipeColour(kPenRecipes[i]));
+}
+
+void DeleteBrushesAndPens(TRPaintInfo* paint) {
+    for (int i = 0; i < kPaintBrushes; ++i)
+        if (kBrushRecipes[i].source != kStock) GUIDeleteBrush(paint->brushes[i]);
+    for (int i = 0; i < kPaintPens; ++i)
+        if (kPenRecipes[i].source != kStock) GUIDeletePen(paint->pens[i]);
+}
+
+// The normal fonts and the colour table as the settings file gives them now.
+void ApplySettings(const char* ini, TRPaintInfo* paint) {
+    char name[32];
+    GetPrivateProfileStringA("Trellimore", "NormalFontName", "MS Sans Serif", name, sizeof name, ini);
+    int size = GetPrivateProfileIntA("Trellimore", "NormalFontSize", 7, ini);
+    paint->normalFont = IFONTCreateFont(paint->fontCache, name, size, 0);
+    paint->boldFont = IFONTCreateFont(paint->fontCache, name, size, 0x01);
+    ReadCustomColours(ini);
+    memcpy(paint->colours, kFixed48, sizeof kFixed48);
+    memcpy(paint->colours + kFixedColours, g_customColours, sizeof g_customColours);
+    paint->colourCount = kPaintColours;
+}
+
 void Line(HDC dc, HPEN pen, int x1, int y1, int x2, int y2) {
     SelectObject(dc, pen);
     MoveToEx(dc, x1, y1, nullptr);
@@ -159,37 +188,40 @@ int IWNDPAINTInit(UINT instance, TRPaintInfo* paint, HDC dc) {
     *paint = TRPaintInfo();
     paint->dc = dc;
     paint->defaultFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    for (int i = 0; i < kPaintBrushes; ++i)
-        paint->brushes[i] = kBrushRecipes[i].source == kStock ? HBRUSH(GetStockObject(kBrushRecipes[i].value))
-                                                              : GUICreateBrush(RecipeColour(kBrushRecipes[i]));
-    for (int i = 0; i < kPaintPens; ++i)
-        paint->pens[i] = kPenRecipes[i].source == kStock ? HPEN(GetStockObject(kPenRecipes[i].value))
-                                                         : GUICreatePen(PS_SOLID, 1, RecipeColour(kPenRecipes[i]));
+    MakeBrushesAndPens(paint);
     GUICreateFontList(paint);
     paint->fontCache = IFONTCreateCache();
     IFONTUseFontList(paint->fontCache, paint->fontList, paint->fontCount);
-    char name[32];
-    GetPrivateProfileStringA("Trellimore", "NormalFontName", "MS Sans Serif", name, sizeof name, record->iniFile);
-    int size = GetPrivateProfileIntA("Trellimore", "NormalFontSize", 7, record->iniFile);
-    paint->normalFont = IFONTCreateFont(paint->fontCache, name, size, 0);
-    paint->boldFont = IFONTCreateFont(paint->fontCache, name, size, 0x01);
-    ReadCustomColours(record->iniFile);
-    memcpy(paint->colours, kFixed48, sizeof kFixed48);
-    memcpy(paint->colours + kFixedColours, g_customColours, sizeof g_customColours);
-    paint->colourCount = kPaintColours;
+    ApplySettings(record->iniFile, paint);
     return 0;
 }
 
 void IWNDPAINTTerm(UINT instance, TRPaintInfo* paint) {
     if (!paint) return;
     if (TRInstance* record = TRSystemFromHandle(instance)) WriteCustomColours(record->iniFile, paint->colours + kFixedColours);
-    for (int i = 0; i < kPaintBrushes; ++i)
-        if (kBrushRecipes[i].source != kStock) GUIDeleteBrush(paint->brushes[i]);
-    for (int i = 0; i < kPaintPens; ++i)
-        if (kPenRecipes[i].source != kStock) GUIDeletePen(paint->pens[i]);
+    DeleteBrushesAndPens(paint);
     IFONTDestroyCache(paint->fontCache);
     MEMFree(paint->fontList);
     *paint = TRPaintInfo();
+}
+
+// The font cache outlives the reset: the tool windows' fonts live in it. A normal font
+// the settings still name is the same cache entry, so windows showing it keep it.
+int IWNDPAINTReset(UINT instance, TRPaintInfo* paint) {
+    TRInstance* record = TRSystemFromHandle(instance);
+    if (!record || !paint || !paint->fontCache) return -1;
+    WriteCustomColours(record->iniFile, paint->colours + kFixedColours);
+    DeleteBrushesAndPens(paint);
+    MakeBrushesAndPens(paint);
+    TRFontListEntry* oldList = paint->fontList;
+    GUICreateFontList(paint);
+    IFONTUseFontList(paint->fontCache, paint->fontList, paint->fontCount);
+    MEMFree(oldList);
+    HFONT oldNormal = paint->normalFont, oldBold = paint->boldFont;
+    ApplySettings(record->iniFile, paint);
+    GUIDeleteFont(oldNormal, paint->fontCache);
+    GUIDeleteFont(oldBold, paint->fontCache);
+    return 0;
 }
 
 void IWNDPAINTBorder(TRPaintInfo* paint, const RECT* rect, int style) {

@@ -7,6 +7,9 @@ extern "C" {
 KV_API int IWNDPAINTInit(UINT instance, TRPaintInfo* paint, HDC dc);
 // Writes changed custom colours back and releases what Init made.
 KV_API void IWNDPAINTTerm(UINT instance, TRPaintInfo* paint);
+// Builds the brushes, pens, font list, normal fonts and colours again after the system's
+// colours or the settings changed; 0 or -1.
+KV_API int IWNDPAINTReset(UINT instance, TRPaintInfo* paint);
 // Styles: 1 outline, 2 raised, 3 sunken, 6 and 7 deep sunken; others draw nothing.
 KV_API void IWNDPAINTBorder(TRPaintInfo* paint, const RECT* rect, int style);
 KV_API HFONT IWNDSetFont(HWND window, HFONT font);

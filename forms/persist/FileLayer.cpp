@@ -35,6 +35,14 @@ void DropRecord(TRFile* file) {
     MEMFree(file);
 }
 
+// The stream behind a file argument: the argument itself when it is no record, or the
+// stream a record wraps; null for files and host files.
+IStream* StreamOf(void* argument) {
+    if (!argument) return nullptr;
+    if (!IsRecord(argument)) return static_cast<IStream*>(argument);
+    return static_cast<TRFile*>(argument)->stream;
+}
+
 LPARAM AskHost(const TRFile* file, UINT request, LPARAM a, LPARAM b, LPARAM c) {
     return file->hostCallback(file->instance, 0, request, a, b, c);
 }
@@ -94,6 +102,13 @@ TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle) {
     return file;
 }
 
+TRFile* TRFileWrapStream(IStream* stream) {
+    if (!stream) return nullptr;
+    TRFile* file = NewRecord();
+    if (file) file->stream = stream;
+    return file;
+}
+
 void TRFileUnwrap(TRFile* file) {
     if (IsRecord(file)) DropRecord(file);
 }
@@ -113,7 +128,9 @@ TRFile* TRFileOpen(UINT instance, UINT formHandle, const char* name) {
 int TRFileClose(TRFile* file) {
     if (!IsRecord(file)) return -1;
     int status = 0;
-    if (file->osHandle) {
+    if (file->stream) {
+        // a wrapped stream stays open: its storage closes it
+    } else if (file->osHandle) {
         status = CloseHandle(file->osHandle) ? 0 : -1;
     } else {
         status = int16_t(AskHost(file, kHostClose, file->hostHandle, 0, 0) & 0xFFFF);
@@ -124,16 +141,17 @@ int TRFileClose(TRFile* file) {
 
 int TRFileRead(TRFILEARG argument, void* buffer, int count) {
     if (count < 0) return -1;
-    if (!IsRecord(argument)) {
-        if (!argument) return -1;
+    IStream* stream = StreamOf(argument);
+    if (stream) {
         ULONG got = 0;
-        HRESULT status = static_cast<IStream*>(argument)->Read(buffer, ULONG(count), &got);
+        HRESULT status = stream->Read(buffer, ULONG(count), &got);
         if (FAILED(status) || int(got) != count) {
             DebugOutput(kTraceFile, "Ole Stream read failure: reason %8.8lx, wanted %d got %d\n", status, count, int(got));
             return -1;
         }
         return count;
     }
+    if (!argument) return -1;
     auto* file = static_cast<TRFile*>(argument);
     if (!file->osHandle) return int(AskHost(file, kHostRead, file->hostHandle, reinterpret_cast<LPARAM>(buffer), count));
     DWORD got = 0;
@@ -147,12 +165,12 @@ int TRFileRead(TRFILEARG argument, void* buffer, int count) {
 
 int TRFileWrite(TRFILEARG argument, const void* buffer, int count) {
     if (count < 0) return -1;
-    if (!IsRecord(argument)) {
-        if (!argument) return -1;
+    if (IStream* stream = StreamOf(argument)) {
         ULONG written = 0;
-        HRESULT status = static_cast<IStream*>(argument)->Write(buffer, ULONG(count), &written);
+        HRESULT status = stream->Write(buffer, ULONG(count), &written);
         return FAILED(status) ? -1 : int(written);
     }
+    if (!argument) return -1;
     auto* file = static_cast<TRFile*>(argument);
     if (!file->osHandle)
         return int(AskHost(file, kHostWrite, file->hostHandle, reinterpret_cast<LPARAM>(buffer), count));
@@ -167,14 +185,14 @@ int TRFileWrite(TRFILEARG argument, const void* buffer, int count) {
 
 int TRFileSeek(TRFILEARG argument, int offset, int origin) {
     if (origin < 0 || origin > 2) return -1;
-    if (!IsRecord(argument)) {
-        if (!argument) return -1;
+    if (IStream* stream = StreamOf(argument)) {
         LARGE_INTEGER move;
         move.QuadPart = offset;
         ULARGE_INTEGER position;
-        HRESULT status = static_cast<IStream*>(argument)->Seek(move, DWORD(origin), &position);
+        HRESULT status = stream->Seek(move, DWORD(origin), &position);
         return FAILED(status) ? -1 : int(position.LowPart);
     }
+    if (!argument) return -1;
     auto* file = static_cast<TRFile*>(argument);
     if (!file->osHandle) return int(AskHost(file, kHostSeek, file->hostHandle, offset, origin));
     DWORD position = SetFilePointer(file->osHandle, offset, nullptr, DWORD(origin));

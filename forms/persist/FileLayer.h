@@ -12,6 +12,7 @@ struct TRFile {
     TRHOSTCALLBACK hostCallback; // the instance's callback when the file was opened
     UINT instance;
     UINT fid;
+    IStream* stream;             // a stream of a compound file named by a fid, or null
 };
 
 // A file argument is either a TRFile registered in the table or an IStream.
@@ -47,6 +48,9 @@ KV_API int TRWriteString(TRFILEARG file, const char* text, int* result);
 // unwrapping leaves the host's file open. Null when the instance has no host callback.
 TRFile* TRFileWrapHost(UINT instance, LPARAM hostHandle);
 void TRFileUnwrap(TRFile* file);
+// A stream of a compound file registered for the time of one call, so that a control
+// can name it by fid; unwrapping leaves the stream open. Null when every fid is taken.
+TRFile* TRFileWrapStream(IStream* stream);
 
 // Little-endian numbers through the layer; each read answers false on a short read.
 bool FileWriteU8(TRFILEARG file, uint8_t value);

@@ -15,9 +15,7 @@ bool WriteObjects(TRFILEARG file, TRForm* form, bool scripts, FormIoState& state
     IObject** order = nullptr;
     int count = FormObjectsInFileOrder(form, &order);
     bool ok = count > 0;
-    for (int i = 0; ok && i < count; ++i)
-        ok = WriteRecordHeader(file, uint16_t(kRecordObject + (ObjectClassIndex(order[i]) & 0xFF))) == 0 &&
-             WriteObjectBody(file, order[i], scripts, state);
+    for (int i = 0; ok && i < count; ++i) ok = WriteObjectRecord(file, order[i], scripts, state);
     MEMFree(order);
     return ok;
 }

@@ -71,6 +71,8 @@ void FreeMenu(TRForm* form);
 
 // The object record body after its header; `scripts` includes the script lists.
 bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState& state);
+// The record header of the object's class, then its body.
+bool WriteObjectRecord(TRFILEARG file, IObject* object, bool scripts, FormIoState& state);
 // Reads one object record body and creates the object; null on a bad record.
 IObject* ReadObjectBody(TRFILEARG file, TRForm* form, FormIoState& state);
 

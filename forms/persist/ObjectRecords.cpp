@@ -3,6 +3,7 @@
 #include "../graphics/Graphics.h"
 #include "FormRecords.h"
 #include "MenuFile.h"
+#include "ObjectActions.h"
 
 namespace {
 
@@ -192,6 +193,18 @@ bool WriteObjectBody(TRFILEARG file, IObject* object, bool scripts, FormIoState&
     }
     if (scripts ? !WriteScriptList(file, object) : !FileWriteU16(file, 0)) return false;
     return WritePropertyPart(file, object);
+}
+
+bool WriteObjectRecord(TRFILEARG file, IObject* object, bool scripts, FormIoState& state) {
+    return WriteRecordHeader(file, uint16_t(kRecordObject + (ObjectClassIndex(object) & 0xFF))) == 0 &&
+           WriteObjectBody(file, object, scripts, state);
+}
+
+int IDSGNWriteRecord(void* file, TRForm* form, HCTL object) {
+    if (!file) return -1;
+    if (!object) return WriteRecordHeader(file, form ? kRecordForm : kRecordEnd) == 0 ? 0 : -1;
+    FormIoState state;
+    return WriteObjectRecord(file, object, true, state) ? 0 : -1;
 }
 
 bool ReadDfi(TRFILEARG file, TRForm* form) {

@@ -12,7 +12,24 @@ namespace {
 enum : uint8_t { kMarkWritten = 0xF0, kMarkNotHere = 1, kMarkDefault = 2, kMarkDefaultNoInitial = 4 };
 enum : UINT { kSaveProperty = 0x1006, kLoadProperty = 0x1007 };
 
-UINT FidOf(TRFILEARG file) { return TRFileHandleFromPointer(static_cast<TRFile*>(file)); }
+// A control that saves a property itself names the file by its fid; a stream of a
+// compound file gets one for the time of the message. No fid left: 0, traced, and the
+// record fails rather than lose the value.
+class ControlFile {
+public:
+    explicit ControlFile(TRFILEARG file) : fid_(TRFileHandleFromPointer(static_cast<TRFile*>(file))) {
+        if (!fid_ && file && (wrapped_ = TRFileWrapStream(static_cast<IStream*>(file)))) fid_ = wrapped_->fid;
+        if (!fid_) DebugOutput(kTraceFormat, "No file handle for a property the control saves itself");
+    }
+    ~ControlFile() { TRFileUnwrap(wrapped_); }
+    ControlFile(const ControlFile&) = delete;
+    ControlFile& operator=(const ControlFile&) = delete;
+    UINT Fid() const { return fid_; }
+
+private:
+    UINT fid_;
+    TRFile* wrapped_ = nullptr;
+};
 
 uint8_t MarkOf(IObject* object, UINT index) {
     TRLISTENTRY entry = object->cls->model.properties[index];
@@ -30,7 +47,9 @@ uint8_t MarkOf(IObject* object, UINT index) {
 bool WriteValue(TRFILEARG file, IObject* object, const PROPINFO* info, UINT index) {
     if (!FileWriteU16(file, uint16_t(index))) return false;
     if (info->flags & kPropSaveByMessage) {
-        TRSendControlMsg(object, kSaveProperty, index, FidOf(file));
+        ControlFile named(file);
+        if (!named.Fid()) return false;
+        TRSendControlMsg(object, kSaveProperty, index, named.Fid());
         return true;
     }
     PropertyValue value = PROPGet(object, index);
@@ -64,7 +83,9 @@ int ReadValue(TRFILEARG file, IObject* object, int version) {
         return -1;
     }
     if (info->flags & (kPropSaveByMessage | kPropLoadByMessage)) {
-        TRSendControlMsg(object, kLoadProperty, index, FidOf(file));
+        ControlFile named(file);
+        if (!named.Fid()) return -1;
+        TRSendControlMsg(object, kLoadProperty, index, named.Fid());
         return 0;
     }
     PropertyValue value;

@@ -143,11 +143,11 @@ KV_API int IDSGNSaveFormAsText(void* formArgument, const char* path, UINT option
     if (!form || !path) return 1;
     FILE* stream = fopen(path, "w");
     if (!stream) return 1;
-    UINT major = 0, minor = 0, reserved = 0, features = 0;
-    const char* date = nullptr;
-    TRVersionEx(&major, &minor, &reserved, &features, &date);
+    // The version as TRVersion reports it: major in the high word, minor in the low.
+    UINT version = 0;
+    TRVersion(&version);
     fputs("' Trellimore Generated Text File\t\t(FileVersion 1.60)\n", stream);
-    fprintf(stream, "' Trellimore Version %u.%u\n", major, minor);
+    fprintf(stream, "' Trellimore Version %u.%u\n", HIWORD(version), LOWORD(version));
     fprintf(stream, "' Using '%s'\n", APIGetLanguageName());
     fprintf(stream, "\nBegin Form %s\n", IOBJGetName(FormObject(form)));
     if (options & kOptionObjects) WriteObjects(stream, form, options);

@@ -94,6 +94,17 @@ LRESULT CALLBACK TROpenFormProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_QUERYDRAGICON: return LRESULT(OpenFormIcon(window));
+    // Keys that reach the frame and the commands of a run menu the host gave it go to
+    // the form as its host would hand them on: KeyDown, MenuSelect and MenuInit.
+    case WM_KEYDOWN:
+        if (form) TRFormAttrSet(instance, form, 23, LPARAM(wParam));
+        break;
+    case WM_COMMAND:
+        if (form && wParam < 0x10000) TRFormAttrSet(instance, form, 31, LPARAM(wParam));
+        break;
+    case WM_INITMENUPOPUP:
+        if (form) TRFormAttrSet(instance, form, 30, LPARAM(wParam));
+        break;
     default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -215,8 +215,23 @@ LRESULT StandardMethod(HCTL object, UINT method, const int32_t* block) {
     }
 }
 
+// The control's own palette realized in its window (as a background palette when asked),
+// the control drawn again; the number of colours realized, 0 without a palette.
+LRESULT RealizeControlPalette(HCTL object, HWND window, WPARAM background) {
+    auto palette = reinterpret_cast<HPALETTE>(TRSendControlMsg(object, 0x101C, 0, 0));
+    if (!palette || !window) return 0;
+    HDC dc = GetDC(window);
+    HPALETTE previous = SelectPalette(dc, palette, background != 0);
+    UINT realized = RealizePalette(dc);
+    SelectPalette(dc, previous, TRUE);
+    ReleaseDC(window, dc);
+    IOBJInvalidate(object);
+    return LRESULT(realized == GDI_ERROR ? 0 : realized);
+}
+
 LRESULT ControlMessage(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case 0x101B: return RealizeControlPalette(object, window ? window : object->window, wParam);
     case 0x1000:
         if (window && (!Runs(object) || (object->flags & OBJ_VISIBLE))) ShowWindow(window, SW_SHOWNA);
         return 0;

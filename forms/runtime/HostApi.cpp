@@ -4,6 +4,13 @@
 #include "Engine.h"
 #include "ToolWindows.h"
 
+// The run flag of a form's script module (forms/script).
+struct TRMacro;
+extern "C" {
+int APISetRunFlag(TRMacro* macro, UINT flag);
+UINT APIGetRunFlag(TRMacro* macro);
+}
+
 namespace {
 
 const SCRIPTENTRY* Entry(HCTL object, UINT event) {
@@ -38,9 +45,14 @@ int TRScriptSet(HCTL object, UINT event, const char* text) {
     return 0;
 }
 
-// The display text needs the property window's formatting; scripts must not run meanwhile.
+// The display text needs the property window's formatting; scripts must not run
+// meanwhile: the form's module counts as not running until the text is made.
 int TRFormatProperty(HCTL object, UINT index, char* buffer, UINT size) {
+    auto* macro = object && object->form ? static_cast<TRMacro*>(object->form->scriptModule) : nullptr;
+    UINT running = APIGetRunFlag(macro);
+    APISetRunFlag(macro, 0);
     IOBJFormatProperty(object, buffer, size, index);
+    APISetRunFlag(macro, running);
     return 0;
 }
 

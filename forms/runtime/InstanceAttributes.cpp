@@ -3,6 +3,8 @@
 // forms/designer); the host is asked first, as always.
 #include <cstdio>
 #include "Engine.h"
+#include "PaintInfo.h"
+#include "Tally.h"
 #include "ToolWindows.h"
 
 namespace {
@@ -17,8 +19,17 @@ int ShowToolWindow(TRInstance* instance, UINT hostMessage) {
 
 int ResourceReport(TRInstance* instance) {
     char text[512];
-    snprintf(text, sizeof text, "%s\n%s\n%s", VBXTally(), MEMTally(), "GDI objects: not counted");
+    snprintf(text, sizeof text, "%s\n%s\n%s", VBXTally(), MEMTally(), GUITally());
     return MessageBoxA(instance ? instance->hostWindow : nullptr, text, "resource usage", MB_OK | MB_TASKMODAL);
+}
+
+// After a change of the system's colours or settings: the paint resources are made again
+// and every window painted with them paints again.
+void ResetPaint(TRInstance* instance) {
+    IWNDPAINTReset(instance->handle, &instance->paint);
+    INFORepaint(static_cast<INFOWINDOW*>(instance->propertyWindow));
+    ScriptWindowsInvalidate(instance);
+    GUIRefreshBrushCache();
 }
 
 // The property window, for the current form in design mode unless the host shows its own.
@@ -77,10 +88,7 @@ int TRAttrSet(UINT handle, UINT id, LPARAM value) {
     case 111: instance->hostFileIO = UINT(value); return TRE_OK;
     case 112: instance->hostData = value; return TRE_OK;
     case 116: TRModalDisableForms(instance, nullptr, TRUE, TRUE); return TRE_OK;
-    case 117:
-        GUIRefreshBrushCache();
-        INFORepaint(static_cast<INFOWINDOW*>(instance->propertyWindow));
-        return TRE_OK;
+    case 117: ResetPaint(instance); return TRE_OK;
     default: return TRE_BADATTRIBUTE;
     }
 }

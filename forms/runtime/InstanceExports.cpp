@@ -1,6 +1,7 @@
 // The small instance-level exports and the class-record helpers hosts call.
 #include <cstring>
 #include "Engine.h"
+#include "ToolWindows.h"
 
 extern "C" KV_API const char* APIGetLanguageName(void);   // the script bridge
 
@@ -77,7 +78,13 @@ int TREnableVBXSupport(LPARAM, LPARAM, LPARAM) {
     return 0;
 }
 
-int TRTranslateMessage(UINT, MSG*) { return 0; }  // no script editor, so no find dialog
+// The script editor's find and replace popup is modeless: the host's message loop hands
+// its messages here so that Tab, Enter and Escape work in it.
+int TRTranslateMessage(UINT handle, MSG* message) {
+    TRInstance* instance = TRSystemFromHandle(handle);
+    HWND popup = instance && message ? ScriptFindPopup(instance) : nullptr;
+    return popup && IsWindow(popup) ? IsDialogMessageA(popup, message) : 0;
+}
 
 UINT TREnableTaskWindows(UINT handle, BOOL enable) {
     TRInstance* instance = TRSystemFromHandle(handle);

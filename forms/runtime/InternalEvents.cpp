@@ -87,6 +87,12 @@ void FormActivated(TRInstance* instance, TRForm* form) {
     TRRaiseMessage(instance->handle, form, 26, previous ? previous->handle : 0, 0, 0);
 }
 
+void UnloadHaltedModule(TRForm* form) {
+    const TRScriptBridge* bridge = ScriptBridge();
+    if (bridge && bridge->activeThreadCount && bridge->unloadScripts && bridge->activeThreadCount(form) > 0)
+        bridge->unloadScripts(form);
+}
+
 void PumpOne(TRInstance* instance, TRForm* form) {
     TRRaiseMessage(instance->handle, form, 1, 0, 0, 0);
     MSG message;
@@ -163,6 +169,9 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
     case 412: PumpOne(instance, form); break;
     case 413:
         instance->haltedForm = form;
+        // A procedure that halted while others of its module still run (it was fired
+        // from inside them) takes them down too: the unload halts the innermost one.
+        if (form) UnloadHaltedModule(form);
         TRRaiseMessage(handle, form, 33, argument, 0, 0);
         break;
     case 414:
@@ -178,7 +187,7 @@ extern "C" int TRInternalCallback(UINT handle, void* formArgument, UINT id, LPAR
         }
         if (form && argument) TRRaiseMessage(handle, form, 28, argument, 0, 0);
         break;
-    default: break;  // 101, 301 (tool window moved), 406, 418: tool windows this build does not have
+    default: break;  // 101, 301, 406: the script editor's and the variable window's (ScriptEditorEvent); 418: nothing
     }
     return 0;
 }

@@ -103,9 +103,13 @@ int IOBJHandleSpecialKey(HCTL object, WPARAM key) {
 
 int TRProcessAccessKeys(HCTL object, UINT message, WPARAM key) {
     TRForm* form = object->form;
+    // The key is a virtual-key code; only a key that types a character is an access key
+    // (F4 has the code of 's', and Alt+F4 must not click a button captioned "&Say").
+    WPARAM character = MapVirtualKeyA(UINT(key), MAPVK_VK_TO_CHAR) & 0x7FFFFFFF;
+    if (!character) return 0;
     for (int i = 1; i < form->objectCount; ++i) {
         HCTL candidate = form->objects[i];
-        if (!TRSendControlMsg(candidate, 0x1026, key, 0) || message != WM_SYSKEYDOWN) continue;
+        if (!TRSendControlMsg(candidate, 0x1026, character, 0) || message != WM_SYSKEYDOWN) continue;
         // A control that cannot take the focus (a label) passes it to the next in tab order.
         HCTL target = (candidate->cls->model.flags & MODEL_FOCUS)
                           ? candidate

@@ -2,7 +2,7 @@
 // objects, the designated object with its activation notices, and deleting all objects.
 #include <cstdio>
 #include <cstring>
-#include "Engine.h"
+#include "ObjectActions.h"
 
 namespace {
 
@@ -121,6 +121,8 @@ int IOBJForEachObject(HCTL root, int mode, TROBJECTFUNC function, BOOL recursive
 int CALLBACK IOBJObjectAction(HCTL object, int action, LPARAM first, LPARAM second) {
     switch (action) {
     case 0: IOBJDraw(object); break;
+    case 1: case 4: IDSGNWriteRecord(reinterpret_cast<void*>(second), reinterpret_cast<TRForm*>(first), object); break;
+    case 2: IDSGNDuplicateObject(reinterpret_cast<TRForm*>(first), object); break;
     case 3:
         if (object->controlFlags & 0x01) {
             WPARAM background = (object->form->designatedObject == object && second == 0) ? 0 : 1;
@@ -133,7 +135,7 @@ int CALLBACK IOBJObjectAction(HCTL object, int action, LPARAM first, LPARAM seco
         if (second == 34) IOBJZOrder(object, FALSE);
         if (second == 33) IOBJZOrder(object, TRUE);
         break;
-    default: break;  // 1, 2, 4: form files and run copies belong to the persistence layer
+    default: break;
     }
     return 1;
 }

@@ -26,3 +26,8 @@ HWND INFOChildWindow(INFOWINDOW* window, UINT which);
 TRForm* INFOShownForm(INFOWINDOW* window);
 // A property of `object` was set from outside the window: the window shows it afresh.
 void INFOPropertyWasSet(INFOWINDOW* window, HCTL object);
+
+// The script editor's windows (forms/designer/ScriptEditorHub.cpp): its find and replace
+// popup, or null; and a repaint of the script editor and the variable window.
+HWND ScriptFindPopup(TRInstance* instance);
+void ScriptWindowsInvalidate(TRInstance* instance);

@@ -11,6 +11,7 @@
 extern "C" {
 __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
 __declspec(dllimport) int TRFormLoadFile(UINT instance, UINT form, const char* path);
+__declspec(dllimport) int IDSGNSaveDocfile(void* form, const char* path);
 }
 
 namespace {
@@ -48,8 +49,21 @@ TEST_F(EngineTest, AControlSavesItsValueItselfThroughTheFormFile) {
     EXPECT_NE(TRFormLoadFile(instance, cut, path.c_str()), 0);
     TRDeleteForm(instance, cut);
     TRDeleteForm(instance, other);
+
+    // In a compound form file the control names its object's stream by a fid as well.
+    const std::string document = TempPath("kv_memo_docfile.frm");
+    ASSERT_EQ(IDSGNSaveDocfile(Record(form), document.c_str()), 0);
+    UINT fromDocument = NewForm();
+    ASSERT_EQ(TRFormLoadFile(instance, fromDocument, document.c_str()), 0);
+    loaded = IDSGNFindObjectByName(Record(fromDocument), IOBJGetName(memo));
+    ASSERT_NE(loaded, nullptr);
+    read = 0;
+    ASSERT_EQ(TRGetControlProperty(loaded, kMemo, &read), 0);
+    EXPECT_EQ(int32_t(read), 0x12345678);
+    TRDeleteForm(instance, fromDocument);
     TRDeleteForm(instance, form);
     DeleteFileA(path.c_str());
+    DeleteFileA(document.c_str());
 }
 
 TEST_F(EngineTest, FormFileCallsMoveExactCountsOrFail) {

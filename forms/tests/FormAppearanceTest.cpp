@@ -80,8 +80,10 @@ TEST_F(FormAppearance, ThePictureLiesOnTheSurfaceOnceOrTiled) {
         COLORREF colour;
     } cases[] = {
         {0, {1, 1}, RGB(255, 0, 0)}, {0, {6, 2}, RGB(0, 0, 255)}, {0, {10, 1}, background}, {0, {1, 6}, background},
-        // Tiles overlap by a pixel: they step by 7 and 3.
+        // Tiles lie side by side: they step by the bitmap's 8 and 4 (a step of 7 would
+        // make 11 blue and 14 red).
         {1, {9, 1}, RGB(255, 0, 0)}, {1, {12, 5}, RGB(0, 0, 255)}, {1, {113, 77}, RGB(255, 0, 0)},
+        {1, {11, 1}, RGB(255, 0, 0)}, {1, {14, 6}, RGB(0, 0, 255)},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(TRSetControlProperty(formObject, kFormTiled, c.tiled), 0);

@@ -1,4 +1,5 @@
 // Forms: creation, handles, enumeration, controls on forms and in containers, deletion.
+#include "BoxAnswerer.h"
 #include "EngineFixture.h"
 
 TEST_F(EngineTest, FormHandlesStartAtOneAndAreReused) {
@@ -305,4 +306,35 @@ TEST_F(EngineTest, FormAttributesSetAndReadTheirIds) {
     TRDeleteForm(instance, form);
     EXPECT_EQ(secondStorage.references, 0);
     EXPECT_EQ(hostInterface.references, 0);
+}
+
+// The two form methods left from older hosts: FORMEvent fires nothing and only brings the
+// surface up to date for a known object and event; FORMRun tells that running this way is
+// gone.
+TEST_F(EngineTest, TheOldFormMethodsRepaintOrSayTheyAreGone) {
+    LoadControls();
+    UINT form = ShownForm(200, 100, SW_SHOW);
+    HCTL formObject = TRGetFormControl(instance, form);
+    HCTL button = Add(form, "KVTestButton");
+    IOBJSetName(button, "Button1");
+    HWND surface = Record(form)->surface;
+    RECT update;
+    struct Case {
+        const char *object, *event;
+        bool repainted;
+    } cases[] = {{"Button1", "Click", true}, {"Button1", "NoSuchEvent", false}, {"Nobody", "Click", false},
+                 {nullptr, "Click", false},  {"Button1", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object ? c.object : "(none)") + "_" + (c.event ? c.event : "(none)"));
+        InvalidateRect(surface, nullptr, TRUE);
+        EXPECT_EQ(FORMEvent(formObject, c.object, c.event), 0);
+        EXPECT_EQ(GetUpdateRect(surface, &update, FALSE) == FALSE, c.repainted);
+    }
+    EXPECT_EQ(host.Count(95), 0);  // no event went to a script
+    {
+        BoxAnswerer answerer;
+        EXPECT_EQ(FORMRun(formObject, "Old host"), 0);
+        EXPECT_EQ(answerer.Texts(), std::vector<std::string>{"Run No longer implemented"});
+    }
+    TRDeleteForm(instance, form);
 }

@@ -1,5 +1,7 @@
 // Engine instances: the instance table, attributes, flags and the host callback.
+#include "BoxAnswerer.h"
 #include "EngineFixture.h"
+#include "Tally.h"
 
 TEST(Instances, ThirtyOneAtOnceThenNoSlotAndEveryHeapReturns) {
     auto start = LiveTally();
@@ -50,12 +52,92 @@ TEST_F(EngineTest, AttributesAnswerTheirIdsAndRefuseOthers) {
     EXPECT_EQ(TRAttrGet(instance, 111, &value), 0);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(TRAttrGet(instance, 100, &value), 0);
-    EXPECT_EQ(value, 1);  // no script editor exists
+    EXPECT_EQ(value, 1);  // hidden: no script editor is open
     EXPECT_EQ(TRAttrGet(instance, 114, &value), 0);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(TRAttrGet(instance, 108, &value), TRE_BADATTRIBUTE);
     EXPECT_EQ(TRAttrGet(30, 112, &value), TRE_BADINSTANCE);
     EXPECT_EQ(TRAttrSet(30, 112, 0), TRE_BADINSTANCE);
+}
+
+namespace {
+
+// GUITally's text: the live counts of brushes, pens, bitmaps and fonts, then the created
+// and the deleted counts.
+struct GdiCounts {
+    long live[4], created[4], deleted[4];
+};
+
+bool ReadGdiTally(const char* text, GdiCounts* counts) {
+    long* l = counts->live;
+    long* c = counts->created;
+    long* d = counts->deleted;
+    return sscanf(text, "Brush,Pen,Bitmap,Font (%ld) (%ld) (%ld) (%ld) %ld,%ld,%ld,%ld : %ld,%ld,%ld,%ld", &l[0], &l[1],
+                  &l[2], &l[3], &c[0], &c[1], &c[2], &c[3], &d[0], &d[1], &d[2], &d[3]) == 12;
+}
+
+}  // namespace
+
+// Attribute 117 makes the paint resources again, as after a change of the system's
+// colours: new brushes and pens, the old ones deleted, and the script editor paints again.
+TEST_F(EngineTest, ResettingPaintMakesThePaintResourcesAgainAndRepaintsTheScriptEditor) {
+    UINT form = NewForm();
+    TRFormAttrSet(instance, form, 13, 17);
+    ASSERT_EQ(TRAttrSet(instance, 100, 0), 0);
+    HWND editor = nullptr;
+    ASSERT_EQ(TRGetHWND(instance, 16, &editor), 0);
+    UpdateWindow(editor);
+    ValidateRect(editor, nullptr);
+    GdiCounts before = {}, after = {};
+    ASSERT_TRUE(ReadGdiTally(GUITally(), &before)) << GUITally();
+    ASSERT_EQ(TRAttrSet(instance, 117, 0), 0);
+    ASSERT_TRUE(ReadGdiTally(GUITally(), &after));
+    EXPECT_GT(after.created[0], before.created[0]);  // brushes
+    EXPECT_GT(after.created[1], before.created[1]);  // pens
+    for (int kind = 0; kind < 4; ++kind) EXPECT_EQ(after.live[kind], before.live[kind]) << kind;
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(editor, &update, FALSE));
+    TRAttrSet(instance, 100, 1);
+    TRDeleteForm(instance, form);
+}
+
+// The resource report counts the GDI objects on its third line.
+TEST_F(EngineTest, TheResourceReportShowsTheGdiTally) {
+    BoxAnswerer answerer;
+    EXPECT_EQ(TRAttrSet(instance, 0xFFFF, 0), IDOK);
+    std::vector<std::string> texts = answerer.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    size_t third = texts[0].find('\n', texts[0].find('\n') + 1);
+    ASSERT_NE(third, std::string::npos) << texts[0];
+    GdiCounts counts = {};
+    EXPECT_TRUE(ReadGdiTally(texts[0].c_str() + third + 1, &counts)) << texts[0];
+    EXPECT_GT(counts.created[0], 0);
+}
+
+// The host's message loop hands each message to the engine: those of the script editor's
+// find popup go to the dialog manager (Tab moves on in it); the rest stay the host's.
+TEST_F(EngineTest, TranslateMessageServesTheFindPopupAndLeavesOtherMessages) {
+    UINT form = NewForm();
+    TRFormAttrSet(instance, form, 13, 17);
+    ASSERT_EQ(TRAttrSet(instance, 100, 0), 0);
+    HWND editor = nullptr;
+    ASSERT_EQ(TRGetHWND(instance, 16, &editor), 0);
+    MSG elsewhere = {editor, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_EQ(TRTranslateMessage(instance, &elsewhere), 0);  // no popup yet
+    ASSERT_EQ(TRAttrSet(instance, 104, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    HWND field = GetFocus();
+    ASSERT_TRUE(field && IsChild(popup, field));
+    MSG tab = {field, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_NE(TRTranslateMessage(instance, &tab), 0);
+    EXPECT_NE(GetFocus(), field);
+    EXPECT_TRUE(IsChild(popup, GetFocus()));
+    EXPECT_EQ(TRTranslateMessage(instance, &elsewhere), 0);
+    EXPECT_EQ(TRTranslateMessage(instance, nullptr), 0);
+    EXPECT_EQ(TRTranslateMessage(instance + 1000, &tab), 0);
+    TRAttrSet(instance, 100, 1);
+    TRDeleteForm(instance, form);
 }
 
 TEST_F(EngineTest, ToolWindowsAskTheHostFirst) {

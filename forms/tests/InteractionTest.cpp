@@ -135,7 +135,11 @@ TEST_F(RunningForm, AccessKeysEnterAndEscape) {
     Key(WM_SYSKEYDOWN, 'G');
     EXPECT_EQ(GetFocus(), go->window);
     EXPECT_TRUE(Received(0x100D));
-    Key(WM_SYSKEYDOWN, 's');
+    // A key is a virtual-key code: F4 has the code of the character 's' but types none,
+    // so Alt+F4 is no access key.
+    Key(WM_SYSKEYDOWN, VK_F4);
+    EXPECT_EQ(GetFocus(), go->window);
+    Key(WM_SYSKEYDOWN, 'S');
     EXPECT_EQ(GetFocus(), saved->window);  // the label passes the focus on in tab order
     clear();
     Key(WM_KEYDOWN, VK_RETURN);
@@ -368,4 +372,19 @@ TEST_F(RunningForm, AFormBackFromRunningInPlaceReportsDesignToItsControls) {
     Run();   // and it runs in place again
     EXPECT_EQ(VBX_GetObjectMode(button), 2);
     TRFormAttrSet(instance, form, 3, 2);
+}
+
+// The run hides a control whose Visible is off; back in design it shows again, as design
+// mode shows every control, so the designer can still see and choose it.
+TEST_F(RunningForm, AControlHiddenByItsVisibleShowsAgainInDesignAfterARunInPlace) {
+    HCTL button = Control("KVTestButton", "B", 10, 10);
+    ASSERT_EQ(TRSetControlProperty(button, TR_STDPROPERTY(10), 0), 0);
+    EXPECT_TRUE(IsWindowVisible(button->window));
+    Run();
+    EXPECT_FALSE(IsWindowVisible(button->window));
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_TRUE(IsWindowVisible(button->window));
+    LPARAM visible = 1;
+    ASSERT_EQ(TRGetControlProperty(button, TR_STDPROPERTY(10), &visible), 0);
+    EXPECT_EQ(visible, 0);  // the property keeps what the form stores
 }

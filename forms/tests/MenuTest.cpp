@@ -604,6 +604,31 @@ TEST_F(RunMenuTest, MouseAltKeyAndAcceleratorsFireTheCommands) {
     EXPECT_EQ(Fired(), (std::vector<std::string>{"MenuSelect 21", "MenuSelect 8"}));
 }
 
+// A form opened from its file runs in a frame the host gives its run menu: the frame's
+// keys, chosen commands and opening popups reach the form's menu events.
+TEST_F(RunMenuTest, AnOpenedFormsFrameHandsKeysAndMenuCommandsToTheForm) {
+    ThreeLevels(menu);
+    ASSERT_EQ(SetProperty(menu, kAccelChar, 8, LPARAM("F5")), 0);
+    const std::string path = TempPath("kv_opened_menu.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), path.c_str(), 3), 0);
+    UINT opened = 0;
+    HWND frame = nullptr;
+    ASSERT_EQ(TROpenForm(instance, path.c_str(), &opened, &frame), 0);
+    ASSERT_EQ(TRFormAttrSet(instance, opened, 3, 43), 0);
+    LPARAM bar = 0;
+    ASSERT_EQ(TRFormAttrGet(instance, opened, 29, &bar), 0);
+    ASSERT_TRUE(IsMenu(HMENU(bar)));
+    Fired();
+    SendMessageA(frame, WM_KEYDOWN, VK_F5, 1);
+    SendMessageA(frame, WM_COMMAND, 2, 0);
+    SendMessageA(frame, WM_INITMENUPOPUP, WPARAM(GetSubMenu(HMENU(bar), 0)), 0);
+    // A notice from a control (its code in the high word) is no menu command.
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(2, 1), 0);
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"MenuSelect 8", "MenuSelect 2", "MenuInit 1"}));
+    DestroyWindow(frame);
+    DeleteFileA(path.c_str());
+}
+
 // The design-time bar and popups, driven by keys and the mouse as the designer is.
 class MenuDesignTest : public MenuTest {
 protected:

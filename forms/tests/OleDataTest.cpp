@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include "EngineFixture.h"
+#include "OleData.h"
 #include "PictureFixtures.h"
 
 extern "C" {
@@ -225,7 +226,7 @@ TEST_F(OleDataTest, FlatFileCarriesEachControlsStorageAndLoadsItBack) {
     for (size_t c : chunks) total += c;
     ASSERT_GE(chunks.size(), 2u);
     for (size_t i = 0; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i], 16384u);
-    EXPECT_LE(chunks.back(), 17408u);
+    EXPECT_LE(chunks.back(), 17408u);  // the split itself: OleDataChunks below
     EXPECT_EQ(total % 512, 0u);  // a whole compound file
     EXPECT_EQ(Bytes(bytes.begin() + long(position), bytes.end()), Bytes({6, 0, 0x00, 0x02, 0x03, 0x01, 0xCC, 0xCC}));
 }
@@ -358,3 +359,57 @@ TEST_F(OleDataTest, WritesTheFlatSampleForOutsideReaders) {
 #endif
 
 }  // namespace
+
+// The OLE data travels in chunks of 16384 bytes while more than 17408 remain, then the
+// rest: 17408 bytes are one chunk and one byte more splits them. Read back, the chunks
+// give the same bytes.
+TEST(OleDataChunks, SplitOnlyWhileMoreThanTheLastChunkLimitRemains) {
+    struct Case {
+        ULONG length;
+        std::vector<size_t> chunks;
+    } cases[] = {{1, {1}},
+                 {17408, {17408}},
+                 {17409, {16384, 1025}},
+                 {33792, {16384, 17408}},
+                 {33793, {16384, 16384, 1025}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        IStream* file = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &file), S_OK);
+        Bytes data(c.length);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + i / 256);
+        TROleBuffer buffer;
+        TROleBufferInit(&buffer, file);
+        ASSERT_EQ(TROleBufferOpen(&buffer, 1), S_OK);
+        ULONG written = 0;
+        ASSERT_EQ(TROleBufferLockBytes(&buffer)->WriteAt(ULARGE_INTEGER{}, data.data(), c.length, &written), S_OK);
+        ASSERT_EQ(TROleBufferFlush(&buffer), S_OK);
+        TROleBufferDelete(&buffer);
+
+        HGLOBAL memory = nullptr;
+        ASSERT_EQ(GetHGlobalFromStream(file, &memory), S_OK);
+        STATSTG stat = {};
+        file->Stat(&stat, STATFLAG_NONAME);
+        const auto* bytes = static_cast<const uint8_t*>(GlobalLock(memory));
+        std::vector<size_t> chunks;
+        for (size_t at = 0; at + 2 <= stat.cbSize.QuadPart;) {
+            size_t length = bytes[at] | bytes[at + 1] << 8;
+            at += 2 + length;
+            if (length) chunks.push_back(length);
+        }
+        GlobalUnlock(memory);
+        EXPECT_EQ(chunks, c.chunks);
+
+        LARGE_INTEGER start = {};
+        file->Seek(start, STREAM_SEEK_SET, nullptr);
+        TROleBufferInit(&buffer, file);
+        ASSERT_EQ(TROleBufferOpen(&buffer, 0), S_OK);
+        Bytes back(c.length);
+        ULONG read = 0;
+        EXPECT_EQ(TROleBufferLockBytes(&buffer)->ReadAt(ULARGE_INTEGER{}, back.data(), c.length, &read), S_OK);
+        EXPECT_EQ(read, c.length);
+        EXPECT_TRUE(back == data);
+        TROleBufferDelete(&buffer);
+        file->Release();
+    }
+}

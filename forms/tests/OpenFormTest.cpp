@@ -80,13 +80,23 @@ TEST_F(EngineTest, AFormFileThatCannotBeOpenedLeavesNoFormBehind) {
 TEST_F(EngineTest, AddingTheMenuBarClassStartsTheFormsMenuWithOneEntry) {
     UINT form = ShownForm(300, 200);
     HCTL menu = nullptr;
+    host.messages.clear();
     ASSERT_EQ(TRFormAddControl(instance, form, "TRMenuBar", nullptr, &menu), 0);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu, Record(form)->menuBar);
     EXPECT_EQ(IOBJIsSelected(menu), 1);
+    // One bar entry, and it is the current one.
+    EXPECT_EQ(IMENUGetItemCount(menu, 0), 1);
+    int first = 0;
+    char caption[64] = "";
+    ASSERT_EQ(TRBrowseMenuBarPopups(menu, &first, 0, caption, sizeof caption), 0);
     int id = 0;
     EXPECT_EQ(TRMenuGetCurrentItem(menu, &id), 0);
-    EXPECT_GT(id, 0);
+    EXPECT_EQ(id, first);
+    EXPECT_EQ(IMENUGetItemCount(menu, first), 0);
+    // The host hears that the menu object became the current object (internal event 414).
+    ASSERT_EQ(host.Count(29), 1);
+    EXPECT_EQ(host.Last(29)->p1, LPARAM(menu));
     // The form has one menu: a second bar is not made, and the output stays empty.
     HCTL again = reinterpret_cast<HCTL>(1);
     EXPECT_EQ(TRFormAddControl(instance, form, "TRMenuBar", nullptr, &again), 0);

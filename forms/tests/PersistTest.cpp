@@ -402,14 +402,10 @@ TEST_F(FormFileTest, TextExportListsObjectsAndScriptsInItsLayout) {
     IOBJSetName(button, "Button1");
     ASSERT_EQ(IOBJSetScript(button, "Click", "\r\n  x = 1\r\n", FALSE), 0);
     std::string path = TempPath("kv_form.txt");
-    UINT major = 0, minor = 0, reserved = 0, features = 0;
-    const char* date = nullptr;
-    TRVersionEx(&major, &minor, &reserved, &features, &date);
-    char version[64];
-    snprintf(version, sizeof version, "' Trellimore Version %u.%u\r\n", major, minor);
-    std::string head = std::string("' Trellimore Generated Text File\t\t(FileVersion 1.60)\r\n") + version +
-                       "' Using '" + APIGetLanguageName() + "'\r\n\r\nBegin Form " + IOBJGetName(Record(form)->objects[0]) +
-                       "\r\n";
+    std::string head = std::string("' Trellimore Generated Text File\t\t(FileVersion 1.60)\r\n"
+                                   "' Trellimore Version 2.5\r\n"
+                                   "' Using '") +
+                       APIGetLanguageName() + "'\r\n\r\nBegin Form " + IOBJGetName(Record(form)->objects[0]) + "\r\n";
 
     ASSERT_EQ(IDSGNSaveFormAsText(Record(form), path.c_str(), 0), 0);
     EXPECT_EQ(ReadText(path), head + "\r\n\r\nEnd  ' Form\r\n");

@@ -426,6 +426,25 @@ TEST_F(ScriptedForm, HaltingTheFormsCodeEndsTheRunningProcedureAndKeepsTheModule
     EXPECT_TRUE(Runs());
 }
 
+// A procedure that halted while another procedure of its module still runs (internal
+// event 413 with the running count, as event firing raises it after a nested procedure's
+// error) takes that one down too; the host hears how many ran.
+TEST_F(ScriptedForm, AHaltWhileAProcedureStillRunsEndsThatProcedure) {
+    host.answer = [this](const HostMessage& m) -> LPARAM {
+        if (m.id != 54) return 0;
+        shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (shown.back() == "nested halt") TRInternalCallback(instance, Record(form), 413, 1);
+        return 0;
+    };
+    Script(button, "Click", "Print \"nested halt\"\r\nPrint \"after\"");
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(Runs()) << (Errors().empty() ? "" : Errors()[0]);
+    Click(button);
+    EXPECT_EQ(shown, (std::vector<std::string>{"nested halt"}));
+    ASSERT_TRUE(host.Last(33));
+    EXPECT_EQ(host.Last(33)->p1, 1);
+}
+
 // A command chosen from the form's menu runs the menu object's procedure with its id.
 TEST_F(ScriptedForm, AChosenMenuCommandRunsTheMenuObjectsProcedureWithItsId) {
     HCTL menu = nullptr;

@@ -396,6 +396,40 @@ TEST_F(ScriptedFormFile, MisusedMembersAreRunTimeErrorsOnTheirLines) {
 
 // A host that binds a name wins over the engine's own object: here the host hands the
 // second label for the name of the first.
+// While the host formats a property for display the form's module does not count as
+// running: the control reading the value sees the run flag off; afterwards it is on again.
+struct TRMacro;
+extern "C" __declspec(dllimport) UINT APIGetRunFlag(TRMacro* macro);
+
+namespace {
+TRCTLPROC g_memoProcedure = nullptr;
+UINT g_runFlagSeen = 99;
+LRESULT CALLBACK NoteRunFlag(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 0x1003) g_runFlagSeen = APIGetRunFlag(static_cast<TRMacro*>(object->form->scriptModule));
+    return g_memoProcedure(object, window, message, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(ScriptedFormFile, FormattingAPropertyForTheHostTurnsTheModulesRunFlagOffMeanwhile) {
+    ASSERT_EQ(TRRegisterModelFile(instance, "TESTCTL.KVX"), 0);
+    UINT form = Form();
+    HCTL memo = Control(form, "KVTestMemo", "Memo1", 10, 10, 80, 24);
+    HCTL button = Control(form, "KVPushButton", "Command1", 10, 80, 100, 28);
+    ASSERT_EQ(IOBJSetScript(button, "Click", "x = 1", FALSE), 0);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 43), 0);
+    auto* module = static_cast<TRMacro*>(Record(form)->scriptModule);
+    ASSERT_EQ(APIGetRunFlag(module), 1u) << FirstError(form);
+    ASSERT_EQ(TRSetControlProperty(memo, 1, 42), 0);
+    g_memoProcedure = memo->cls->model.controlProc;
+    ASSERT_EQ(TRSubClassModel(memo->cls, NoteRunFlag), 0);
+    char text[32] = "";
+    EXPECT_EQ(TRFormatProperty(memo, 1, text, sizeof text), 0);
+    TRSubClassModel(memo->cls, nullptr);
+    EXPECT_STREQ(text, "42");
+    EXPECT_EQ(g_runFlagSeen, 0u);
+    EXPECT_EQ(APIGetRunFlag(module), 1u);
+}
+
 TEST_F(ScriptedFormFile, AHostBindingANameWins) {
     UINT form = Form();
     Control(form, "KVLabel", "Label1", 10, 10, 200, 20);

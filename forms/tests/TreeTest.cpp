@@ -1,6 +1,9 @@
 // The object tree: walks in every mode, early ends, z positions from the windows, parent
 // links and the designated object.
+#include <algorithm>
 #include "EngineFixture.h"
+#include "FileLayer.h"
+#include "PictureFixtures.h"
 
 namespace {
 
@@ -130,7 +133,56 @@ TEST_F(TreeTest, TheDesignatedObjectIsTheTopmostFlaggedOneAndGetsTheActivationNo
     clear();
     IOBJSendActivation(root, Record(form)->surface, FALSE);
     EXPECT_EQ(Record(form)->designatedObject, b);
-    UINT seen[8];
-    EXPECT_EQ(read(seen, 8), 3);  // one realize-palette notice per flagged object
+    UINT seen[16];
+    int count = read(seen, 16);
+    // One realize-palette notice per flagged object; the default handling of each asks the
+    // control for its palette (0x101C).
+    EXPECT_EQ(std::count(seen, seen + count, 0x101Bu), 3);
+    EXPECT_EQ(std::count(seen, seen + count, 0x101Cu), 3);
     EXPECT_EQ(seen[0], 0x101Bu);
+}
+
+// The action callback as a caller walks it: actions 1 and 4 write each object's record as
+// the flat form file holds it (the walk's order is the file's); action 2 makes the run copy
+// of a design object while the form runs on one, and nothing for a form in design.
+extern "C" __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
+
+TEST_F(TreeTest, TheActionCallbackWritesFormFileRecordsAndMakesRunCopies) {
+    HCTL d = IDSGNFindObjectByName(Record(form), "d");
+    int designCount = Record(form)->objectCount;
+    EXPECT_EQ(IOBJObjectAction(d, 2, LPARAM(Record(form)), 0), 1);
+    EXPECT_EQ(Record(form)->objectCount, designCount);
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 3), 0);
+    ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
+    // The run copy itself is made by the walk with action 2: every design object has its copy.
+    for (const char* name : {"a", "frame", "b", "c", "d"}) {
+        HCTL copy = IDSGNFindObjectByName(Record(form), name);
+        ASSERT_TRUE(copy) << name;
+        ASSERT_TRUE(copy->designCounterpart) << name;
+        EXPECT_STREQ(IOBJGetName(copy->designCounterpart), name);
+        EXPECT_TRUE(copy->window && copy->window != copy->designCounterpart->window);
+    }
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+    EXPECT_EQ(Record(form)->objectCount, designCount);
+
+    ASSERT_EQ(IOBJSetScript(c, "Click", "x = 1", FALSE), 0);
+    const std::string saved = TempPath("kv_actions.frm");
+    ASSERT_EQ(IDSGNSaveToFile(Record(form), saved.c_str(), 1), 0);
+    Bytes whole = ReadAll(saved.c_str());
+    Bytes first;
+    for (int action : {1, 4}) {
+        SCOPED_TRACE(action);
+        const std::string path = TempPath("kv_action_records.bin");
+        TRFile* file = TRFileCreate(0, 0, path.c_str());
+        ASSERT_FALSE(TRFileFailed(file));
+        IOBJForEachObject(root, 0, IOBJObjectAction, TRUE, action, LPARAM(Record(form)), LPARAM(file));
+        ASSERT_EQ(TRFileClose(file), 0);
+        Bytes records = ReadAll(path.c_str());
+        ASSERT_GT(records.size(), 5 * 40u);
+        EXPECT_NE(std::search(whole.begin(), whole.end(), records.begin(), records.end()), whole.end());
+        if (action == 1) first = records;
+        else EXPECT_EQ(records, first);
+        DeleteFileA(path.c_str());
+    }
+    DeleteFileA(saved.c_str());
 }
