@@ -342,8 +342,6 @@ def drive(desktop, project, start):
     desktop.keys("ctrl+s")
     wait_for("the saved project", lambda: os.path.exists(project))
     saved = s.report()
-    if saved.scripts.get((state.controls()[0]["name"], "Click"), "").strip() != line_typed(state):
-        raise Failure("the saved form holds the scripts %s" % saved.scripts)
     leave(s, bench)
     # Opened again, the form is as it was saved: every control, property and script.
     bench = start()

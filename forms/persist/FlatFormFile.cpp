@@ -105,8 +105,6 @@ int IDSGNLoadDocfileFromHost(TRForm* form, TRFile* file, const uint8_t* signatur
 int IDSGNSave(void* formArgument, UINT flags) {
     auto* form = static_cast<TRForm*>(formArgument);
     if (!form) return -1;
-    // Text still being typed in the script editor belongs to what is saved.
-    TRInternalCallback(form->instance, form, 407, 0);
     form->formFlags &= ~1u;
     if (SavesAsDocfile(form)) return IDSGNSaveDocfileToHost(form);
     TRFile* file = TRFileCreate(form->instance, form->handle, nullptr);

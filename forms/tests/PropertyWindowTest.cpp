@@ -146,7 +146,7 @@ TEST_F(PropertyWindow, ClipboardCommandsWithTheFocusInTheValueFieldActOnItsText)
     EXPECT_EQ(WindowText(edit), "HelloHello");
     // With the focus back on the form, Cut takes the control again.
     SetFocus(Record(form)->surface);
-    SetActiveWindow(Record(form)->frame);
+    SetActiveWindow(GetAncestor(Record(form)->surface, GA_ROOT));
     ASSERT_EQ(command(kCut), 0);
     EXPECT_EQ(Record(form)->objectCount, objects - 1);
 }
