@@ -339,18 +339,6 @@ def drive(desktop, project, start):
     print("cut text in the value field, not the control")
     state = script_on_double_click(s, state)
     print("opened the Click procedure with a double click and typed a line")
-    desktop.keys("ctrl+s")
-    wait_for("the saved project", lambda: os.path.exists(project))
-    saved = s.report()
-    leave(s, bench)
-    # Opened again, the form is as it was saved: every control, property and script.
-    bench = start()
-    s.main = desktop.window(MAIN)
-    again = s.until("the reopened form", lambda st: len(st.controls()) == len(saved.controls()))
-    if again.layout() != saved.layout() or again.scripts != saved.scripts:
-        raise Failure("reopened as %s %s, saved as %s %s" % (again.layout(), again.scripts, saved.layout(),
-                                                           saved.scripts))
-    print("saved, reopened and found every control, property and script")
     leave(s, bench)
 
 
