@@ -171,6 +171,12 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
     }
     case 54: if (!form) return 1; break;
     case 87: return IsFrameOfInstance(instance, reinterpret_cast<HWND>(p1)) ? 1 : 0;
+    case 34:
+        // The debugger stopped in the form: the property window and the script editor show
+        // it as it stands now.
+        TRInfoReset(instance, formHandle, nullptr);
+        TRScriptReset(instance, formHandle, nullptr, -1);
+        return 0;
     case 19: ShowEngineError(UINT(p1), reinterpret_cast<const char*>(p2)); return 0;
     case 78: {
         // The form's OLE container object, with a reference the engine form keeps.

@@ -19,6 +19,7 @@ namespace formcomp {
 namespace {
 constexpr UINT kEngineFlags = TRF_EVENTS | TRF_DESIGN | TRF_RUN;
 constexpr DWORD kFrameStyle = 0x94000000;   // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS
+constexpr DWORD kVariableWindowStyle = 0x80CE0000;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX
 const char* const kControlModules[] = {"KVCNTRL.KVX", "KVOLECT.KVX"};
 }  // namespace
 
@@ -57,6 +58,9 @@ KvStatus FormManagerImpl::Init(HWND parent, int32_t hostKind) {
             hostWindow_->Connect(EventDesignActivated, this, -100);
             NotifyHostWindow(5, 1);
         }
+        // The variable window a breakpoint opens belongs to the host's window, captioned
+        // as the development host shows it.
+        TRStyle(engine_, TR_VARIABLEWINDOW, "Variables", kVariableWindowStyle, parent, 23);
     }
     if (language) {
         language_ = static_cast<KvComponent*>(language);

@@ -2,10 +2,13 @@
 // level of undo. The objects travel as object records in a file of the engine instance;
 // the Windows clipboard holds only a marker under the private format
 // "Trellimore Object(s)", so another program can neither feed nor read the records.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include "Designer.h"
 #include "FileLayer.h"
 #include "PasteRecords.h"
+#include "PropertyWindow.h"
 #include "ScriptEditor.h"
 
 const char kObjectFormatName[] = "Trellimore Object(s)";
@@ -187,6 +190,26 @@ int DeleteObjects(TRForm* form) {
     return 1;
 }
 
+// Objects put back by Undo return to the tab indexes they had: each takes its stored
+// place and the others close up around them in their present order.
+void RestoreTabOrder(TRForm* form, const TRPasteContext& paste) {
+    std::vector<IObject*> restored, others;
+    for (int i = 0; i < paste.count; ++i)
+        if (IOBJAllowTab(paste.objects[i])) restored.push_back(paste.objects[i]);
+    for (int i = 0; i < form->objectCount; ++i)
+        if (IOBJAllowTab(form->objects[i]) &&
+            std::find(restored.begin(), restored.end(), form->objects[i]) == restored.end())
+            others.push_back(form->objects[i]);
+    auto byIndex = [](IObject* a, IObject* b) { return a->tabIndex < b->tabIndex; };
+    std::stable_sort(restored.begin(), restored.end(), byIndex);
+    std::stable_sort(others.begin(), others.end(), byIndex);
+    size_t r = 0, o = 0;
+    for (size_t slot = 0; slot < restored.size() + others.size(); ++slot) {
+        bool takeRestored = r < restored.size() && (restored[r]->tabIndex <= slot || o == others.size());
+        (takeRestored ? restored[r++] : others[o++])->tabIndex = uint16_t(slot);
+    }
+}
+
 bool UndoBelongsTo(TRForm* form, TRFile* undo) {
     uint32_t identity = 0;
     return FileReadU32(undo, &identity) && identity == FormIdentity(form);
@@ -243,6 +266,11 @@ bool UndoAvailable(TRForm* form) {
 }
 
 }  // namespace
+
+bool ToolWindowHoldsUser(HWND frame) {
+    HWND focus = GetFocus();
+    return (focus && (focus == frame || IsChild(frame, focus))) || GetActiveWindow() == frame;
+}
 
 extern "C" {
 
@@ -313,7 +341,7 @@ int ICLIPPasteObjects(TRFile* file, void* formArgument, BOOL undo) {
     if (!IsFile(file)) return 0;
     PasteList list;
     TRPasteContext& paste = list.paste;
-    paste.mode = undo ? 2 : 1;
+    paste.mode = undo ? kPasteModeUndo : kPasteModePaste;
     paste.container = PasteTarget(form);
     uint32_t left = 0, top = 0;
     if (undo) {
@@ -331,6 +359,7 @@ int ICLIPPasteObjects(TRFile* file, void* formArgument, BOOL undo) {
     SetCursor(cursor);
     if (result != 1) return result;
     if (!undo) RenumberPasted(paste);
+    else RestoreTabOrder(form, paste);
     ShowPasted(form, paste);
     if (undo) InvalidateRect(form->surface, nullptr, TRUE);
     IDSGNSetModifyFlag(form, TRUE);
@@ -347,7 +376,8 @@ int ICLIPProcessClipboard(void* formArgument, UINT command, UINT target) {
     int done = 0;
     if (SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, target))
         if (ScriptEditorEditCommand(editor, command, &done)) return done;
-    // The property window takes no Edit commands: they fall to the menu bar or the objects.
+    if (INFOWINDOW* window = PropertyWindowEditTarget(form, target))
+        if (PropertyWindowEditCommand(window, command, &done)) return done;
     if (target == 0 || target == 2 || target == 3) target = MenuBarSelected(form) ? 4 : 1;
     if (target == 4) return MenuCommand(form, command);
     switch (command) {
@@ -370,6 +400,10 @@ int ICLIPGetClipboardState(void* formArgument, UINT command, UINT kind) {
         return focus && IsChild(form->surface, focus) ? 1 : 0;
     }
     if (SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, kind)) return ScriptEditorEditState(editor, command);
+    if (INFOWINDOW* window = PropertyWindowEditTarget(form, kind)) {
+        int state = PropertyWindowEditState(window, command);
+        if (state >= 0) return state;
+    }
     int count = MenuBarSelected(form) ? 1 : form->selectedCount;
     switch (command) {
     case kCopy: case kCut: case kDelete: return count >= 1;

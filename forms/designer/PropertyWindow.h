@@ -75,6 +75,14 @@ void INFOSetName(INFOWINDOW* window);
 void INFOSetFocusTo(INFOWINDOW* window, int which);
 TRPaintInfo* INFOPaint(INFOWINDOW* window);
 
+// The designer's Edit commands aimed at the value field (PropertyEditCommands.cpp): the
+// window they go to (target 2, or 0 while it has the focus or is the active window), or
+// null; the command done (false when it is not a text command); its enable state, -1 for
+// a command the value field does not take.
+INFOWINDOW* PropertyWindowEditTarget(TRForm* form, UINT target);
+bool PropertyWindowEditCommand(INFOWINDOW* window, UINT command, int* result);
+int PropertyWindowEditState(INFOWINDOW* window, UINT command);
+
 // The subclassed children's own class procedures, and the record of a child.
 LRESULT INFOCallList(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT INFOCallEdit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

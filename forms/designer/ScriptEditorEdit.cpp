@@ -1,6 +1,7 @@
 // The designer's Edit commands (form attribute 26) while the script editor is their
 // target: the editor was named, or it has the focus or is the active window. Its edit
 // field takes the clipboard commands; undo and redo are the editor's own history.
+#include "Designer.h"
 #include "ScriptEditor.h"
 
 namespace {
@@ -8,18 +9,13 @@ namespace {
 enum : UINT { kCopy = 26, kCut = 27, kPaste = 28, kPasteSpecial = 29, kUndo = 30, kDelete = 32, kRedo = 44 };
 enum : UINT { kTargetFind = 0, kTargetScriptEditor = 3 };
 
-bool HoldsUser(const SCRIPTWINDOW* editor) {
-    HWND focus = GetFocus();
-    return (focus && (focus == editor->frame || IsChild(editor->frame, focus))) || GetActiveWindow() == editor->frame;
-}
-
 }  // namespace
 
 SCRIPTWINDOW* ScriptEditorEditTarget(TRForm* form, UINT target) {
     auto* editor = static_cast<SCRIPTWINDOW*>(form->instanceRecord ? form->instanceRecord->scriptEditor : nullptr);
     if (!editor || !IsWindow(editor->frame)) return nullptr;
     if (target == kTargetScriptEditor) return editor;
-    return target == kTargetFind && HoldsUser(editor) ? editor : nullptr;
+    return target == kTargetFind && ToolWindowHoldsUser(editor->frame) ? editor : nullptr;
 }
 
 bool ScriptEditorEditCommand(SCRIPTWINDOW* editor, UINT command, int* result) {

@@ -203,10 +203,11 @@ void SCRIPTEditObject(SCRIPTWINDOW* editor, const char* objectName, const char* 
     SCRIPTSaveCode(editor);
     IObject* object = ScriptFindObject(editor->form, objectName);
     if (!object) {
+        // Nothing to show (an unnamed form object is current): the object list stays open
+        // while it lists objects, so a person can pick one.
         editor->object = nullptr;
-        editor->entry = nullptr;
-        EnableAll(editor, FALSE);
-        SCRIPTUpdateParmString(editor);
+        ShowNothing(editor, false);
+        EnableWindow(editor->objects, SendMessageA(editor->objects, CB_GETCOUNT, 0, 0) > 0);
         return;
     }
     object = Edited(object);

@@ -52,14 +52,35 @@ void IDSGNEraseBackground(TRForm* form, HDC dc, const RECT* rectangle) {
 }
 
 // Both corners of the object's rectangle go to the grid, whether snapping is on or not.
+// The new place is written as Left, Top, Width and Height through the control, so a
+// control's own size rule (a combo box keeps the height of its font) holds.
 int IDSGNSnapControlToGrid(HCTL object) {
+    const UINT standard[4] = {5, 6, 7, 8};  // Left, Top, Width, Height
+    int index[4];
+    LPARAM value[4] = {};
+    bool listed = true;
+    for (int i = 0; i < 4; ++i) {
+        index[i] = IOBJFindStdProp(object, standard[i]);
+        listed = listed && index[i] >= 0 && TRGetControlProperty(object, UINT(index[i]), &value[i]) == 0;
+    }
     RECT r = object->rect;
     POINT topLeft = {r.left, r.top}, bottomRight = {r.right, r.bottom};
+    if (listed) {
+        topLeft = {int16_t(value[0]), int16_t(value[1])};
+        bottomRight = {topLeft.x + int16_t(value[2]), topLeft.y + int16_t(value[3])};
+    }
     IDSGNSnapPoint(object->form, &topLeft, FALSE);
     IDSGNSnapPoint(object->form, &bottomRight, FALSE);
-    r = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    IOBJSetPosition(object, &r);
-    return 0;
+    if (!listed) {
+        // A class that lists no place properties has no size rule to keep.
+        r = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+        IOBJSetPosition(object, &r);
+        return 0;
+    }
+    const LPARAM snapped[4] = {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+    int result = 0;
+    for (int i = 0; i < 4; ++i) result = TRSetControlProperty(object, UINT(index[i]), snapped[i]);
+    return result;
 }
 
 extern "C" int KVAlignSelectedControls(UINT instance, UINT formHandle) {

@@ -371,7 +371,9 @@ bool SharedMessage(TRMenuInfo* menu, HWND window, UINT message, WPARAM wParam, L
     case WM_SETCURSOR: {
         if (reinterpret_cast<HWND>(wParam) == menu->captionEditor && menu->captionEditor) return false;
         bool armed = menu->designerState == kArmedMenuBar || menu->designerState == kArmedMenuEntry;
-        if (menu->designerState != kDesignerDragging) SetCursor(LoadCursor(nullptr, armed ? IDC_CROSS : IDC_ARROW));
+        // Armed, the pointer is the engine's menu placing cursor.
+        HCURSOR cursor = armed ? LoadCursorA(EngineModule(), MAKEINTRESOURCEA(144)) : nullptr;
+        if (menu->designerState != kDesignerDragging) SetCursor(cursor ? cursor : LoadCursor(nullptr, IDC_ARROW));
         *answer = TRUE;
         return true;
     }

@@ -5,6 +5,9 @@
 #include "Engine.h"
 #include "FileLayer.h"
 
+// The modes of a TRPasteContext.
+constexpr uint8_t kPasteModePaste = 1, kPasteModeUndo = 2;
+
 enum : uint16_t {
     kRecordForm = 0x0100, kRecordEnd = 0x0200, kRecordObject = 0x0300, kRecordClassInfo = 0x0400,
     kRecordOleStorage = 0x0500, kRecordVersion = 0x0103, kRecordCheck = 0xCCCC, kObjectVersion = 48,

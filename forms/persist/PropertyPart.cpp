@@ -386,7 +386,9 @@ bool ReadPropertyPart(TRFILEARG file, IObject* object, FormIoState& state) {
         !ReadFormBlock(file, object, true, "IDSGNReadObjectPostHwndBaseProperties() 'dbf'file size wrong"))
         return false;
     if (!ReadList(file, object, version) || (split && !ReadMarks(file, object))) return false;
-    if (state.paste) IOBJSetNewTabIndex(object->form, object);
+    // A paste takes the next tab index; an undo keeps the stored one, and the designer puts
+    // the restored objects back into the tab order once all are read.
+    if (state.paste && state.paste->mode != kPasteModeUndo) IOBJSetNewTabIndex(object->form, object);
     // The font the record names is made before the window is placed: an edit keeps its
     // window tall enough for its font, and measured with the system font it would grow
     // past its place and hand the taller size to the next move of its window.

@@ -1,5 +1,6 @@
 // GuiWindowProc: the surface in which a form's objects live. At run time window messages
 // become the form object's standard events; at design time they go to the designer.
+#include <cstdlib>
 #include "Engine.h"
 #include "Pictures.h"
 #include "../designer/Designer.h"
@@ -7,6 +8,32 @@
 namespace {
 
 bool g_doubleClickSeen = false;
+
+// The designer's own memory of the last left press on a design surface. Under Wine's X11
+// driver the second press of a double click on a control that the first press selected
+// arrives as a plain press, so a person's double click never opened the script; a second
+// press on the same surface within the double-click time and distance, with no key held,
+// is taken as the double click. Presses sent without a message of their own share one
+// message time and never pair.
+struct LastPress {
+    HWND surface = nullptr;
+    LONG time = 0;
+    POINT point = {};
+};
+LastPress g_lastPress;
+
+bool IsSecondPress(HWND surface, WPARAM keys, LPARAM lParam) {
+    LONG now = GetMessageTime();
+    POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    const LastPress last = g_lastPress;
+    g_lastPress = {surface, now, point};
+    if (keys & (MK_SHIFT | MK_CONTROL)) return false;
+    bool second = last.surface == surface && now != last.time && UINT(now - last.time) <= GetDoubleClickTime() &&
+                  std::abs(point.x - last.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                  std::abs(point.y - last.point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    if (second) g_lastPress = {};
+    return second;
+}
 
 TRForm* FormOfSurface(HWND window) { return reinterpret_cast<TRForm*>(GetWindowLongPtrA(window, 0)); }
 
@@ -73,6 +100,11 @@ LRESULT Size(TRForm* form, IObject* formObject, HWND window, WPARAM wParam, LPAR
 LRESULT ButtonDown(TRForm* form, IObject* formObject, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (FormIsDesign(form)) {
         g_doubleClickSeen = false;
+        if (message == WM_LBUTTONDOWN && IsSecondPress(window, wParam, lParam)) {
+            g_doubleClickSeen = true;
+            IDSGNMouseDblClk(form, UINT(wParam), lParam);
+            return 0;
+        }
         if (message == WM_LBUTTONDOWN) IDSGNMouseDown(form, UINT(wParam), lParam);
         PostMessageA(window, 0x1301, 0, 0);
         return 0;
@@ -255,6 +287,7 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
     case WM_LBUTTONDBLCLK:
         if (design) {
             g_doubleClickSeen = true;
+            g_lastPress = {};
             return IDSGNMouseDblClk(form, UINT(wParam), Point(lParam));
         }
         IOBJFireStdEvent(formObject, 1);

@@ -193,13 +193,14 @@ bool IsToolWindowId(UINT window) { return window >= TR_SCRIPTWINDOW && window <=
 
 }  // namespace
 
-// Every tool window starts from the defaults: a block that names nothing and asks for
-// the default place.
+// Every tool window starts from the defaults: a block that names nothing, asks for the
+// default place and, for the property window, for the default column width, gap and margin.
 bool TOOLSTYLEInit(TRInstance* instance) {
     TRSCRIPTSTYLE script = {};
     script.head = {WORD(sizeof script), nullptr, 0, nullptr, 0, -1, 0, 0, 0};
     TRINFOSTYLE info = {};
     info.head = {WORD(sizeof info), nullptr, 0, nullptr, 0, -1, 0, 0, 0};
+    for (int& number : info.numbers) number = -1;
     TRVARSTYLE var = {};
     var.head = {WORD(sizeof var), nullptr, 0, nullptr, 0, -1, 0, 0, 0};
     instance->scriptStyle = CopyScriptStyle(instance, &script);

@@ -136,6 +136,28 @@ TEST_F(DesignClipboard, UndoPutsCutAndDeletedObjectsBackIntoTheirContainer) {
     }
 }
 
+// Undo puts cut objects back at their tab indexes, the others close up around them.
+TEST_F(DesignClipboard, UndoRestoresTheTabOrder) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) names.push_back(IOBJGetName(Placed("KVTestButton", 10 + 30 * i, 10, 20, 20)));
+    // The names in tab order.
+    auto tabOrder = [&] {
+        std::vector<std::string> order(size_t(Count(form) - 1));
+        for (int i = 1; i < Count(form); ++i) {
+            HCTL object = Record(form)->objects[i];
+            if (object->tabIndex < order.size()) order[object->tabIndex] = IOBJGetName(object);
+        }
+        return order;
+    };
+    ASSERT_EQ(tabOrder(), names);
+    IDSGNSelectObject(Record(form), Record(form)->objects[1], FALSE);
+    IDSGNSelectObject(Record(form), Record(form)->objects[3], TRUE);
+    ASSERT_EQ(Command(form, kCut), 0);
+    ASSERT_EQ(tabOrder(), (std::vector<std::string>{names[1], names[3]}));
+    ASSERT_EQ(Command(form, kUndo), 0);
+    EXPECT_EQ(tabOrder(), names);
+}
+
 // A clipboard block another program put under the private format, and a clipboard file
 // that is damaged or of another record version: refused, nothing pasted.
 TEST_F(DesignClipboard, DamagedOrForeignBlocksAreRefusedAndTheFormStaysUnchanged) {

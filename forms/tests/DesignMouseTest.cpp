@@ -166,3 +166,22 @@ TEST_F(DesignSurface, ControlDragMovesIntoContainersWithTheRefusals) {
         EXPECT_EQ(Rect(moved), before);
     }
 }
+
+// The designer's own cursors: during a Ctrl-drag, one over a container that takes the
+// control and another over one that refuses it; the placing cursors exist beside them.
+TEST_F(DesignSurface, ADragShowsWhetherTheContainerUnderItTakesTheControl) {
+    HMODULE engine = GetModuleHandleA("KV.dll");
+    auto cursor = [&](int id) { return LoadCursorA(engine, MAKEINTRESOURCEA(id)); };
+    for (int id : {144, 158, 159, 160, 173}) EXPECT_NE(cursor(id), nullptr) << id;
+    EXPECT_NE(cursor(159), cursor(160));
+    Placed("KVTestFrame", 150, 20, 220, 200);
+    HCTL a = Placed("KVTestButton", 20, 20, 60, 30);
+    IObject* containerBefore = a->container;
+    Down(30, 30, MK_CONTROL);
+    Move(200, 80, MK_CONTROL);
+    EXPECT_EQ(GetCursor(), cursor(159)) << "the frame takes the button";
+    Move(35, 30, MK_CONTROL);
+    EXPECT_EQ(GetCursor(), cursor(160)) << "the button cannot go into itself";
+    Up(35, 30);
+    EXPECT_EQ(a->container, containerBefore);
+}

@@ -807,7 +807,7 @@ TEST_F(MenuDesignTest, AnArmedMenuEntryIsPlacedWhereTheMenuIsPressed) {
     TRFormAttrGet(instance, form, 3, &mode);
     EXPECT_EQ(mode, 2);  // design, with a new object armed
     SendMessageA(bar, WM_SETCURSOR, WPARAM(bar), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_CROSS));
+    EXPECT_EQ(GetCursor(), LoadCursorA(GetModuleHandleA("KV.dll"), MAKEINTRESOURCEA(144))) << "the menu placing cursor";
     // Pressed on Edit in the bar: the new entry heads Edit's popup.
     LPARAM onEdit = MAKELPARAM(TextWidth("&File") + Info()->checkWidth + 2, 5);
     SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, onEdit);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "DesignSurfaceFixture.h"
+#include "PixelImage.h"
 #include "PropertyWindowDriver.h"
 #include "ToolWindows.h"
 
@@ -61,6 +62,93 @@ TEST_F(PropertyWindow, TheWindowIsTheInstancesAndFollowsItsAttributesAndPlace) {
     host.answer = [](const HostMessage& m) -> LPARAM { return m.id == 75; };
     ASSERT_EQ(TRAttrSet(instance, 103, 0), 0);
     EXPECT_EQ(TRGetHWND(instance, 1, &combo), 0xFFFF);
+}
+
+// A host that hands no style block of its own gets the default name column: 25 average
+// characters wide, the value field right of it, and every row's name painted in it.
+TEST_F(PropertyWindow, WithoutAHostStyleTheNameColumnHasItsDefaultWidthAndShowsTheNames) {
+    const TRINFOSTYLE* style = nullptr;
+    ASSERT_EQ(TRGetInfoStyle(instance, &style), 0);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->numbers[0], 25);
+    EXPECT_EQ(style->numbers[1], 8);
+    EXPECT_EQ(style->numbers[2], 4);
+
+    HDC dc = GetDC(list);
+    HGDIOBJ kept = SelectObject(dc, style->fonts[0].font);
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, kept);
+    ReleaseDC(list, dc);
+    const int column = 25 * metrics.tmAveCharWidth;
+    ASSERT_GT(column, 50);
+    ClickRow("Caption");
+    RECT field;
+    GetWindowRect(edit, &field);
+    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&field), 2);
+    EXPECT_EQ(field.left, column + 1) << "the value field starts right of the name column";
+
+    // The Name row, not selected, painted as the list paints it: its name is dark text in
+    // the column, left of the line that ends the column.
+    LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Name"));
+    ASSERT_NE(row, LB_ERR);
+    PixelImage image(column + 60, 20);
+    image.Fill({0, 0, column + 60, 20}, HBRUSH(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT item = {ODT_LISTBOX, 0, UINT(row), ODA_DRAWENTIRE, 0, list, image.dc, {0, 0, column + 60, 18}, 0};
+    SendMessageA(GetParent(list), WM_DRAWITEM, 0, LPARAM(&item));
+    int dark = 0;
+    for (int y = 2; y < 16; ++y)
+        for (int x = 2; x < column - 2; ++x) {
+            COLORREF c = image.At(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110;
+        }
+    EXPECT_GT(dark, 20) << "the name is painted in its column";
+    EXPECT_EQ(image.At(column, 9), RGB(0, 0, 0)) << "the column's line";
+}
+
+// With the focus in the value field, the designer's Edit commands work on its text: Cut
+// takes the selected text to the clipboard and leaves the control, Undo brings the text
+// back, Delete erases it; their states are the field's.
+TEST_F(PropertyWindow, ClipboardCommandsWithTheFocusInTheValueFieldActOnItsText) {
+    enum { kCopy = 26, kCut = 27, kPaste = 28, kUndo = 30, kDelete = 32 };
+    auto command = [&](UINT c) { return TRFormAttrSet(instance, form, 26, c); };
+    auto enabled = [&](UINT c) {
+        LPARAM value = c;
+        TRFormAttrGet(instance, form, 26, &value);
+        return LOWORD(value) == c;
+    };
+    const int objects = Record(form)->objectCount;
+    ClickRow("Caption");
+    Type("Hello World");
+    ASSERT_EQ(GetFocus(), edit);
+    SendMessageA(edit, EM_SETSEL, 0, 5);
+    EXPECT_TRUE(enabled(kCut));
+    ASSERT_EQ(command(kCut), 0);
+    EXPECT_EQ(WindowText(edit), " World");
+    EXPECT_EQ(Record(form)->objectCount, objects) << "the control stays";
+    EXPECT_TRUE(IsWindow(probe->window));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE text = GetClipboardData(CF_TEXT);
+    EXPECT_STREQ(text ? static_cast<const char*>(GlobalLock(text)) : "", "Hello");
+    if (text) GlobalUnlock(text);
+    CloseClipboard();
+    EXPECT_TRUE(enabled(kUndo));
+    ASSERT_EQ(command(kUndo), 0);
+    EXPECT_EQ(WindowText(edit), "Hello World");
+    SendMessageA(edit, EM_SETSEL, 0, 0);
+    EXPECT_FALSE(enabled(kCopy)) << "nothing selected in the field";
+    EXPECT_FALSE(enabled(kDelete));
+    SendMessageA(edit, EM_SETSEL, 5, 11);
+    ASSERT_EQ(command(kDelete), 0);
+    EXPECT_EQ(WindowText(edit), "Hello");
+    EXPECT_EQ(Record(form)->objectCount, objects);
+    ASSERT_EQ(command(kPaste), 0);
+    EXPECT_EQ(WindowText(edit), "HelloHello");
+    // With the focus back on the form, Cut takes the control again.
+    SetFocus(Record(form)->surface);
+    SetActiveWindow(GetAncestor(Record(form)->surface, GA_ROOT));
+    ASSERT_EQ(command(kCut), 0);
+    EXPECT_EQ(Record(form)->objectCount, objects - 1);
 }
 
 // One parser decides what passes and what is set: a sign apart from its digits, values

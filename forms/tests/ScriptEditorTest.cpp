@@ -173,6 +173,20 @@ TEST_F(ScriptEditorTest, ShowsTheScriptedEventAndSavesWhatWasTyped) {
     EXPECT_TRUE(Record(form)->scriptsModified);
 }
 
+// With an unnamed form object current there is nothing to show, but the object list stays
+// open, and choosing a control there shows its scripts.
+TEST_F(ScriptEditorTest, AnUnnamedFormObjectLeavesTheObjectListToChooseFrom) {
+    HCTL formObject = TRGetFormControl(instance, form);
+    IOBJSetName(formObject, "");
+    SCRIPTWINDOW* editor = Open(formObject, nullptr);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(IsWindowEnabled(editor->objects));
+    EXPECT_FALSE(IsWindowEnabled(editor->edit));
+    Choose(editor->objects, IOBJGetName(button));
+    EXPECT_TRUE(IsWindowEnabled(editor->edit));
+    EXPECT_EQ(Selected(editor->objects), IOBJGetName(button));
+}
+
 // Undo steps back one typed line at a time, redo restores it and can be undone again; a
 // long session keeps undo working (the oldest steps make room).
 TEST_F(ScriptEditorTest, UndoAndRedoStepByLine) {

@@ -65,6 +65,15 @@ TEST_F(DesignSurface, SnappingTheSelectionWorksWithSnappingOff) {
     EXPECT_EQ(KVAlignSelectedControls(instance, 999), 0) << "an unknown form changes nothing";
 }
 
+// Snapping writes the place through the control's Left, Top, Width and Height, so the
+// shape's own height rule holds.
+TEST_F(DesignSurface, SnappingKeepsAControlsOwnSizeRule) {
+    HCTL shape = Placed("KVTestShape", 17, 26, 50, 21);
+    IOBJSetSelected(shape, TRUE);
+    EXPECT_EQ(KVAlignSelectedControls(instance, form), 0);
+    EXPECT_EQ(Rect(shape), (RECT{12, 18, 72, 39}));
+}
+
 TEST_F(DesignSurface, GridAttributesRefuseNegativeSteps) {
     EXPECT_EQ(TRFormAttrSet(instance, form, 5, -4), TRE_BADVALUE);
     EXPECT_EQ(TRFormAttrSet(instance, form, 6, 0xFFFF), TRE_BADVALUE);

@@ -49,7 +49,10 @@ LRESULT CALLBACK LabelProc(HCTL object, HWND window, UINT message, WPARAM wParam
     return Painting(object, window, message, wParam, lParam, RGB(0, 255, 0));
 }
 
+// The shape keeps its own height, as a combo box keeps the height of its font: any Height
+// set through the control becomes 21.
 LRESULT CALLBACK ShapeProc(HCTL object, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 0x1005 && int(wParam) == IOBJFindStdProp(object, 8)) lParam = 21;
     if (message == 0x1014) {
         FillClient(window, reinterpret_cast<HDC>(wParam), RGB(255, 0, 0));
         return 0;
@@ -120,6 +123,8 @@ const TRLISTENTRY kFrameProperties[] = {TR_STDENTRY(0), TR_STDENTRY(12), TR_STDE
                                         reinterpret_cast<TRLISTENTRY>(&kStyle), 0};
 const TRLISTENTRY kFrameEvents[] = {TR_STDENTRY(0), TR_STDENTRY(1), 0};
 const TRLISTENTRY kPlainProperties[] = {TR_STDENTRY(0), TR_STDENTRY(10), 0};
+const TRLISTENTRY kShapeProperties[] = {TR_STDENTRY(0), TR_STDENTRY(5), TR_STDENTRY(6), TR_STDENTRY(7),
+                                        TR_STDENTRY(8), TR_STDENTRY(10), 0};
 const TRLISTENTRY kNoEvents[] = {0};
 
 
@@ -195,7 +200,7 @@ const MODEL kModels[] = {
      kButtonProperties, kButtonEvents, 1, 0, 4, 1},
     {0x300, MODEL_CONTAINER, FrameProc, 0, 0, 8, 2, "frame", "KVTestFrame", nullptr, kFrameProperties, kFrameEvents,
      0, 0, 0, 1},
-    {0x300, MODEL_GRAPHICAL, ShapeProc, 0, 0, 0, 3, "shape", "KVTestShape", "", kPlainProperties, kNoEvents, 0, 0, 0,
+    {0x300, MODEL_GRAPHICAL, ShapeProc, 0, 0, 0, 3, "shape", "KVTestShape", "", kShapeProperties, kNoEvents, 0, 0, 0,
      1},
     {0x300, MODEL_INVISIBLE | MODEL_LOADMSG | MODEL_INITMSG, TimerProc, 0, 0, 0, 4, "timer", "KVTestTimer", nullptr,
      kPlainProperties, kNoEvents, 0, 0, 0, 1},

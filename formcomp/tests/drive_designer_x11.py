@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""The form designer used as a person uses it: the test workbench (designer-workbench.exe)
+on an X server of its own (Xvfb) through Wine's X11 driver, driven with real key presses and
+mouse clicks (xdotool). Each step is checked from the engine's own answers (the workbench
+writes its form's state when Ctrl+Shift+W is pressed) and from screenshots (xwd).
+
+Waits poll for a window or a state with a bound, never sleep for a fixed time.
+
+Usage: drive_designer_x11.py BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when no X server can
+be started here.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts", "viewer", "tests"))
+import drive_viewer_x11 as x11  # noqa: E402  the X server, the prefix, screenshots and xdotool
+
+Failure, wait_for, dark_pixels = x11.Failure, x11.wait_for, x11.dark_pixels
+
+MAIN = "^Designer Workbench$"
+
+
+def within(seconds, probe):
+    """Polls PROBE for at most SECONDS; its last answer."""
+    end = time.monotonic() + seconds
+    while True:
+        value = probe()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(0.05)
+
+PALETTE = "^Controls$"
+PROPERTIES = "^PropertySheet$"
+SCRIPTS = "^Script Editor"
+
+
+class State:
+    """The workbench's report of its form, parsed."""
+
+    def __init__(self, text):
+        self.objects, self.scripts, self.palette, self.rows = [], {}, {}, []
+        self.surface = self.list = self.value = None
+        self.debugger = False
+        self.script_editor = None  # (class, enabled, text) of its lists and edit field
+        for line in text.splitlines():
+            part = line.split("|")
+            kind = part[0]
+            if kind == "object":
+                left, top, right, bottom = (int(v) for v in part[3].split(","))
+                self.objects.append({"name": part[1], "class": part[2], "rect": (left, top, right, bottom),
+                                     "tab": int(part[4]), "selected": part[5] == "1", "text": part[6],
+                                     "back": part[7], "font": part[8]})
+            elif kind == "script":
+                self.scripts[(part[1], part[2])] = "|".join(part[3:])
+            elif kind == "palette":
+                self.palette[part[1]] = tuple(int(v) for v in part[2].split(","))
+            elif kind == "surface":
+                self.surface = tuple(int(v) for v in part[1].split(","))
+            elif kind == "propertylist":
+                corner = tuple(int(v) for v in part[1].split(","))
+                self.list = (corner, int(part[2]), int(part[3]))
+            elif kind == "row":
+                self.rows.append(part[2])
+            elif kind == "valuefield":
+                self.value = {"rect": tuple(int(v) for v in part[1].split(",")), "focus": part[2] == "1",
+                              "selection": tuple(int(v) for v in part[3].split(",")), "text": "|".join(part[4:])}
+            elif kind == "scripteditor":
+                self.script_editor = [tuple(p.split(":", 2)) for p in part[1:]]
+            elif kind == "debugger":
+                self.debugger = part[1] == "1"
+
+    def controls(self):
+        return self.objects[1:]  # entry 0 is the form object
+
+    def named(self, name):
+        for entry in self.objects:
+            if entry["name"] == name:
+                return entry
+        raise Failure("no object named %s in %s" % (name, [o["name"] for o in self.objects]))
+
+    def layout(self):
+        """What a save and a reopening must keep of each control."""
+        return sorted((o["name"], o["class"], o["rect"], o["tab"], o["text"], o["back"], o["font"])
+                      for o in self.controls())
+
+
+class Session:
+    def __init__(self, desktop, project):
+        self.desktop, self.project = desktop, project
+        self.state_file = project + ".state"
+        self.main = None
+
+    def report(self):
+        """Asks the workbench for its state (its key works wherever the focus is in it); the
+        key is pressed again while no report comes (a key pressed while the workbench was
+        still starting is lost)."""
+        if os.path.exists(self.state_file):
+            os.remove(self.state_file)
+
+        def ask():
+            self.desktop.keys("ctrl+shift+w")
+            return within(1.0, lambda: os.path.exists(self.state_file))
+
+        wait_for("the workbench's report", ask)
+        with open(self.state_file, encoding="latin-1") as f:
+            return State(f.read())
+
+    def until(self, what, check):
+        """Asks for reports until CHECK accepts one; answers that report."""
+        return wait_for(what, lambda: (lambda s: s if check(s) else None)(self.report()))
+
+    def on_surface(self, state, x, y):
+        return state.surface[0] + x, state.surface[1] + y
+
+    def screen_box(self, state, name):
+        left, top, right, bottom = state.named(name)["rect"]
+        x, y = self.on_surface(state, left, top)
+        return x + 3, y + 3, right - left - 6, bottom - top - 6
+
+    def centre(self, state, name):
+        left, top, right, bottom = state.named(name)["rect"]
+        return self.on_surface(state, (left + right) // 2, (top + bottom) // 2)
+
+    def move(self, x, y):
+        self.desktop.xdotool("mousemove", str(x), str(y))
+
+    def click(self, x, y, repeat=1):
+        self.desktop.xdotool("mousemove", str(x), str(y), "click", "--repeat", str(repeat), "--delay", "80", "1")
+
+    def drag(self, start, end, modifier=None):
+        """Button down at START, two moves, button up at END (with a key held)."""
+        middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        if modifier:
+            self.desktop.xdotool("keydown", modifier)
+        self.desktop.xdotool("mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+        for x, y in (middle, end):
+            self.desktop.xdotool("mousemove", str(x), str(y))
+        self.desktop.xdotool("mouseup", "1")
+        if modifier:
+            self.desktop.xdotool("keyup", modifier)
+
+    def screen(self, box):
+        """The pixels of a box (x, y, w, h) of the screen, as (r, g, b) triples."""
+        dump = subprocess.run(["xwd", "-silent", "-root"], env=self.desktop.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).stdout
+        if len(dump) < 100:
+            return []
+        header = struct.unpack(">25I", dump[:100])
+        size, width, height, order, bits, stride, colours = (header[0], header[4], header[5], header[7], header[11],
+                                                              header[12], header[19])
+        if bits not in (24, 32):
+            raise Failure("unexpected screenshot format: %d bits per pixel" % bits)
+        pixels, step = dump[size + colours * 12:], bits // 8
+        x, y, w, h = box
+        found = []
+        for j in range(max(y, 0), min(y + h, height)):
+            for i in range(max(x, 0), min(x + w, width)):
+                p = pixels[j * stride + i * step:j * stride + i * step + step]
+                found.append((p[-3], p[-2], p[-1]) if order == 1 else (p[2], p[1], p[0]))
+        return found
+
+    def row_centre(self, state, name, x_offset=20):
+        (left, top), height, first = state.list
+        if name not in state.rows:
+            raise Failure("the property window lists no %s: %s" % (name, state.rows))
+        return left + x_offset, top + (state.rows.index(name) - first) * height + height // 2
+
+
+BUTTON, TEXT_BOX = "KVPushButton", "KVEdit"  # the base controls' classes
+
+
+def palette_centre(state, cls):
+    left, top, right, bottom = state.palette[cls]
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def place_controls(s):
+    """A button by a click and a text box by a drag, both from the palette."""
+    first = s.until("the designer's tool windows", lambda st: st.surface and st.palette)
+    if BUTTON not in first.palette or TEXT_BOX not in first.palette:
+        raise Failure("the palette has no button or text box: %s" % sorted(first.palette))
+    button, text = BUTTON, TEXT_BOX
+    s.click(*palette_centre(first, button))
+    s.click(*s.on_surface(first, 24, 24))
+    placed = s.until("the placed button", lambda st: len(st.controls()) == 1)
+    s.click(*palette_centre(placed, text))
+    s.drag(s.on_surface(placed, 150, 30), s.on_surface(placed, 270, 56))
+    both = s.until("the drawn text box", lambda st: len(st.controls()) == 2)
+    b, t = both.controls()
+    if b["class"] != button or t["class"] != text:
+        raise Failure("placed %s and %s" % (b["class"], t["class"]))
+    if t["rect"] != (150, 30, 270, 56):
+        raise Failure("the drawn text box lies at %s" % (t["rect"],))
+    if b["rect"][:2] != (24, 24):
+        raise Failure("the clicked button lies at %s" % (b["rect"],))
+    return both
+
+
+def band_select_and_move(s, before):
+    """A rubber band around both selects both; arrows and a snapping mouse drag move them."""
+    s.drag(s.on_surface(before, 8, 8), s.on_surface(before, 300, 90))
+    banded = s.until("both selected", lambda st: all(o["selected"] for o in st.controls()))
+    s.desktop.keys("Right", "Right", "Down")
+    moved = s.until("the arrow move", lambda st: st.controls()[0]["rect"] != banded.controls()[0]["rect"])
+    dx = moved.controls()[0]["rect"][0] - banded.controls()[0]["rect"][0]
+    dy = moved.controls()[0]["rect"][1] - banded.controls()[0]["rect"][1]
+    for was, now in zip(banded.controls(), moved.controls()):
+        if tuple(n - w for n, w in zip(now["rect"], was["rect"])) != (dx, dy, dx, dy) or dx <= 0 or dy <= 0:
+            raise Failure("the arrows moved %s to %s" % (was["rect"], now["rect"]))
+    # Snapping on (Format > Snap to Grid, Ctrl+Shift+G), the group dragged by the button lands on the grid.
+    s.desktop.keys("ctrl+shift+g")
+    start = s.centre(moved, moved.controls()[0]["name"])
+    s.drag(start, (start[0] + 37, start[1] + 23))
+    snapped = s.until("the drag", lambda st: st.controls()[0]["rect"] != moved.controls()[0]["rect"])
+    left, top = snapped.controls()[0]["rect"][:2]
+    if left % 12 or top % 18:
+        raise Failure("the dragged button is off the grid at %d,%d" % (left, top))
+    return snapped
+
+
+def copy_paste_cut_undo(s, before):
+    """Copy and paste make two more controls; cutting them and undoing brings them back
+    with their places, names and tab indexes."""
+    s.desktop.keys("ctrl+c", "ctrl+v")
+    pasted = s.until("the pasted controls", lambda st: len(st.controls()) == 4)
+    kept = pasted.layout()
+    s.desktop.keys("ctrl+x")
+    s.until("the cut", lambda st: len(st.controls()) == 2)
+    s.desktop.keys("ctrl+z")
+    back = s.until("the undo", lambda st: len(st.controls()) == 4)
+    if back.layout() != kept:
+        raise Failure("undo brought back %s, not %s" % (back.layout(), kept))
+    return back
+
+
+def property_window(s, before):
+    """The button chosen, the property window names its rows in a column of its own; a new
+    Caption typed there shows on the button."""
+    button = before.controls()[0]["name"]
+    s.click(*s.centre(before, button))
+    chosen = s.until("the button's properties", lambda st: st.list and "Caption" in st.rows
+                     and [o["selected"] for o in st.controls()].count(True) == 1)
+    s.click(*s.row_centre(chosen, "Caption"))
+    row = s.until("the Caption row's value field", lambda st: st.value is not None)
+    column = row.value["rect"][0] - row.list[0][0]
+    if column < 100:
+        raise Failure("the name column is %d pixels wide" % column)
+    name_x, name_y = s.row_centre(row, "Name", 0)
+    names = s.screen((name_x + 2, name_y - row.list[1] // 2 + 2, column - 6, row.list[1] - 4))
+    if dark_pixels(names) < 15:
+        raise Failure("the name column shows no names")
+    face = s.screen(s.screen_box(row, button))
+    left, top, right, bottom = row.value["rect"]
+    s.click((left + right) // 2, (top + bottom) // 2)
+    s.desktop.keys("End", "shift+Home")
+    s.desktop.type("Press me")
+    s.desktop.keys("Return")
+    typed = s.until("the new caption", lambda st: st.named(button)["text"] == "Press me")
+    wait_for("the new caption on the button", lambda: s.screen(s.screen_box(typed, button)) != face)
+    return typed
+
+
+def cut_in_value_field(s, before):
+    """With the focus in the value field, Cut takes its text and leaves the control; Undo
+    brings the text back."""
+    left, top, right, bottom = before.value["rect"]
+    s.click((left + right) // 2, (top + bottom) // 2)
+    s.desktop.keys("End", "shift+Home")
+    s.until("the selected caption", lambda st: st.value and st.value["focus"] and st.value["selection"] == (0, 8))
+    s.desktop.keys("ctrl+x")
+    cut = s.until("the cut text", lambda st: st.value and st.value["text"] == "")
+    if len(cut.controls()) != len(before.controls()):
+        raise Failure("Cut in the value field took a control: %d of %d left" % (len(cut.controls()),
+                                                                            len(before.controls())))
+    if s.desktop.clipboard() != "Press me":
+        raise Failure("the clipboard holds %r" % s.desktop.clipboard())
+    s.desktop.keys("ctrl+z")
+    s.until("the text back", lambda st: st.value and st.value["text"] == "Press me")
+    s.desktop.keys("Return")
+    return s.until("the caption kept", lambda st: st.named(before.controls()[0]["name"])["text"] == "Press me")
+
+
+def script_on_double_click(s, before):
+    """A double click on the button opens its Click procedure; a typed line is its script."""
+    button = before.controls()[0]["name"]
+    # Back on the form first: a double click whose first press only activates the form
+    # from the property window is not yet seen as one.
+    s.click(*s.on_surface(before, 400, 300))
+    s.until("the form's own selection", lambda st: not any(o["selected"] for o in st.controls()))
+    x, y = s.centre(before, button)
+    s.click(x, y, repeat=2)
+    shown = s.until("the script editor on the button's Click",
+                    lambda st: st.script_editor and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
+    if not all(p[1] == "1" for p in shown.script_editor):
+        raise Failure("the script editor's windows are disabled: %s" % (shown.script_editor,))
+    # A click into the script's text puts the keyboard there.
+    editor = s.desktop.window(SCRIPTS)
+    geometry = s.desktop.xdotool("getwindowgeometry", "--shell", editor).stdout
+    place = dict(line.split("=") for line in geometry.split())
+    s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
+    line = line_typed(before)
+    s.desktop.type(line)
+    typed = within(8, lambda: (lambda st: st if line in st.script_editor[2][2] else None)(s.report()))
+    if not typed:
+        raise Failure("the typed line is not in the script editor: %s" % (s.report().script_editor,))
+    return shown
+
+
+def line_typed(state):
+    return '%s.Text = "Hello"' % state.controls()[1]["name"]
+
+
+def leave(s, bench):
+    """File > Exit (Ctrl+Q): the workbench ends with success."""
+    s.desktop.keys("ctrl+q")
+    status = bench.wait(timeout=x11.BOUND)
+    if status != 0:
+        raise Failure("the workbench exited with status %d" % status)
+
+
+def drive(desktop, project, start):
+    s = Session(desktop, project)
+    bench = start()
+    s.main = desktop.window(MAIN)
+    state = place_controls(s)
+    print("placed a button and a text box from the palette")
+    state = band_select_and_move(s, state)
+    print("band-selected both and moved them with the arrows and a snapping drag")
+    state = copy_paste_cut_undo(s, state)
+    print("copied, pasted, cut and undid")
+    state = property_window(s, state)
+    print("read the property names and typed a new Caption")
+    state = cut_in_value_field(s, state)
+    print("cut text in the value field, not the control")
+    state = script_on_double_click(s, state)
+    print("opened the Click procedure with a double click and typed a line")
+    leave(s, bench)
+
+
+def main():
+    build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    bin_folder = os.path.join(build, "bin")
+    env = dict(os.environ)
+    server, display = x11.start_x_server(env)
+    if not server:
+        print("SKIPPED: no X server could be started here (Xvfb, xdotool, xwd and xclip are needed)")
+        return x11.SKIPPED
+    prefix = os.path.join(build, "wineprefix-x11")
+    env.update(DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    wine = os.path.join(source, "cmake", "wine64.sh")
+    folder = tempfile.mkdtemp(prefix="designer-x11-", dir=build)
+    project = os.path.join(folder, "Design.kvd")
+    bench = None
+    try:
+        x11.ensure_x11_prefix(source, prefix, env)
+        def start():
+            nonlocal bench
+            bench = subprocess.Popen(["sh", wine, "designer-workbench.exe", x11.windows_path(project)],
+                                     cwd=bin_folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return bench
+
+        drive(x11.Desktop(display, env), project, start)
+        bench = None
+        print("the designer did what its user expects")
+        return 0
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        print("FAILED:", failure)
+        return 1
+    finally:
+        if bench:
+            bench.kill()
+        x11.run(["wineserver", "-k"], env)
+        server.terminate()
+        server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

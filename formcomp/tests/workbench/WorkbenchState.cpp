@@ -1,0 +1,122 @@
+#include "WorkbenchState.h"
+#include <cstdio>
+#include "kv/Form.h"
+#include "ToolPalette.h"
+#include "kv.h"
+
+namespace {
+
+const char* Text(const char* text) { return text ? text : ""; }
+
+// The events whose scripts the session writes and reads back.
+const char* const kEvents[] = {"Click", "Load", "Change"};
+
+void WriteObject(FILE* out, HCTL object) {
+    RECT r = {};
+    IOBJGetPosition(object, &r);
+    std::fprintf(out, "object|%s|%s|%ld,%ld,%ld,%ld|%d|%d|%s|%06lX|%s,%u,%d\n", Text(IOBJGetName(object)),
+                 Text(IOBJGetClassName(object)), r.left, r.top, r.right, r.bottom, IOBJGetTabIndex(object),
+                 IOBJIsSelected(object) ? 1 : 0, Text(IOBJGetText(object)),
+                 static_cast<unsigned long>(IOBJGetBackColor(object) & 0xFFFFFF), Text(IOBJGetFontName(object)),
+                 IOBJGetFontSize(object), IOBJGetFontStyle(object, 1));
+    for (const char* event : kEvents) {
+        const char* script = IOBJGetScript(object, event);
+        if (!script || !script[0]) continue;
+        std::fprintf(out, "script|%s|%s|", Text(IOBJGetName(object)), event);
+        for (const char* c = script; *c; ++c)
+            if (*c == '\n') std::fputs("\\n", out);
+            else if (*c != '\r') std::fputc(*c, out);
+        std::fputc('\n', out);
+    }
+}
+
+void WriteScreenRect(FILE* out, HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    std::fprintf(out, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+}
+
+// Where a person finds things on the screen: each palette button with the class it arms,
+// the form surface's origin, and the property window's rows and value field.
+void WriteScreen(FILE* out, UINT engine, UINT handle) {
+    if (HWND palette = FindWindowA("TRtoolbar", "Controls"))
+        for (HWND button = GetWindow(palette, GW_CHILD); button; button = GetWindow(button, GW_HWNDNEXT)) {
+            auto* entry = reinterpret_cast<const formcomp::ToolButtonEntry*>(GetWindowLongPtrA(button, 0));
+            if (!entry || !entry->className || !IsWindowVisible(button)) continue;
+            std::fprintf(out, "palette|%s|", entry->className);
+            WriteScreenRect(out, button);
+            std::fputc('\n', out);
+        }
+    LPARAM surface = 0;
+    if (TRFormAttrGet(engine, handle, 45, &surface) == 0 && surface) {
+        POINT origin = {0, 0};
+        ClientToScreen(reinterpret_cast<HWND>(surface), &origin);
+        std::fprintf(out, "surface|%ld,%ld\n", origin.x, origin.y);
+    }
+    HWND list = nullptr, edit = nullptr;
+    if (TRGetHWND(engine, 2, &list) == 0 && list && IsWindowVisible(list)) {
+        RECT first = {};
+        SendMessageA(list, LB_GETITEMRECT, WPARAM(SendMessageA(list, LB_GETTOPINDEX, 0, 0)), LPARAM(&first));
+        POINT corner = {first.left, first.top};
+        ClientToScreen(list, &corner);
+        std::fprintf(out, "propertylist|%ld,%ld|%ld|%ld\n", corner.x, corner.y, first.bottom - first.top,
+                     long(SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
+        char name[128];
+        for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i)
+            if (SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof name) &&
+                SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(name)) != LB_ERR)
+                std::fprintf(out, "row|%ld|%s\n", long(i), name);
+    }
+    LPARAM scripts = 0;
+    if (TRAttrGet(engine, 113, &scripts) == 0 && scripts && IsWindowVisible(reinterpret_cast<HWND>(scripts))) {
+        // The object list, the event list and the script shown.
+        std::fprintf(out, "scripteditor");
+        for (HWND child = GetWindow(reinterpret_cast<HWND>(scripts), GW_CHILD); child;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            char cls[32] = "", text[4096] = "";
+            GetClassNameA(child, cls, sizeof cls);
+            if (lstrcmpiA(cls, "ComboBox") != 0 && lstrcmpiA(cls, "Edit") != 0) continue;
+            GetWindowTextA(child, text, sizeof text);
+            std::fprintf(out, "|%s:%d:", cls, IsWindowEnabled(child) ? 1 : 0);
+            for (const char* c = text; *c; ++c)
+                if (*c == '\n') std::fputs("\\n", out);
+                else if (*c != '\r' && *c != '|') std::fputc(*c, out);
+        }
+        std::fputc('\n', out);
+    }
+    if (TRGetHWND(engine, 4, &edit) == 0 && edit && IsWindowVisible(edit)) {
+        char text[256] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        DWORD start = 0, end = 0;
+        SendMessageA(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        std::fprintf(out, "valuefield|");
+        WriteScreenRect(out, edit);
+        std::fprintf(out, "|%d|%lu,%lu|%s\n", GetFocus() == edit ? 1 : 0, start, end, text);
+    }
+}
+
+}  // namespace
+
+bool WriteFormState(FormEditor* editor, const std::string& path) {
+    Form* form = nullptr;
+    if (editor->GetForm(&form) != KvOk || !form) return false;
+    UINT* field = nullptr;
+    UINT engine = form->GetEngineInstanceRef(&field) == KvOk && field ? *field : 0;
+    UINT handle = form->GetFormHandleRef(&field) == KvOk && field ? *field : 0;
+    form->Release();
+    std::string partial = path + ".part";
+    FILE* out = std::fopen(partial.c_str(), "w");
+    if (!out) return false;
+    HCTL formObject = TRGetFormControl(engine, handle);
+    if (formObject) WriteObject(out, formObject);
+    for (HCTL object = formObject ? TRGetControl(formObject, 4098) : nullptr; object; object = TRGetControl(object, 4099))
+        WriteObject(out, object);
+    TRDEBUGINFO debug = {};
+    debug.size = sizeof debug;
+    bool stopped = TRGetDebugInfo(engine, &debug) == 0 && debug.form != 0;
+    std::fprintf(out, "debugger|%d\n", stopped ? 1 : 0);
+    WriteScreen(out, engine, handle);
+    bool written = std::fclose(out) == 0;
+    // The reader sees a whole report or none.
+    return written && MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
