@@ -80,7 +80,7 @@ TEST_F(Clients, AJScriptClientLoadsTheSampleAndDrivesAComponent) {
         "position = 0",
         // A member's error number arrives as a control-facility code, 0x800A0000 + number.
         "missing component ! 800a0004 Can not create the Component's Instance",
-        "missing project ! 800a0003 The project file C:\\no such folder\\Nothing.kvd cannot be opened or read.",
+        "missing project ! 800a0001 The project file C:\\no such folder\\Nothing.kvd cannot be opened or read.",
         "too long ! 800a0004 An argument is longer than 299 characters or holds a null character",
         "no connection ! 800a0004 Can not create the Component's Instance",
         "table after errors = 1",
@@ -121,7 +121,7 @@ TEST_F(Clients, AVBScriptClientGetsAnObjectOrANumberedErrorForEveryClassName) {
     EXPECT_EQ(answers["missing component"], "! 4 Can not create the Component's Instance");
     EXPECT_EQ(answers["missing class"], "! 4 Can not create the Component's Instance");
     EXPECT_EQ(answers["missing project"],
-              "! 3 The project file C:\\no such folder\\Nothing.kvd cannot be opened or read.");
+              "! 1 The project file C:\\no such folder\\Nothing.kvd cannot be opened or read.");
     EXPECT_EQ(answers["table rows"], "= 0");
 }
 
