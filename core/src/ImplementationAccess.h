@@ -8,6 +8,7 @@
 namespace core {
 class VisualImplementation : public KvComponent {
 public:
+    VisualImplementation() { ServeVisualProtocol(); }
     virtual KvStatus Open(int32_t mode, intptr_t parent) = 0;             // 27
     virtual KvStatus Close() = 0;                                         // 28
     virtual KvStatus ShowIn(HWND window) = 0;                             // 29

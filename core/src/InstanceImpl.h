@@ -40,7 +40,13 @@ public:
 private:
     static void Hold(CompDesc** field, KvComponent* component);
     static CompDesc* LinkOfClass(CompDesc* description, const char* classText);
-    core::VisualImplementation* Visual() const { return static_cast<core::VisualImplementation*>(implementation_); }
+    // The implementation as a visual one; null when its class has other operations at
+    // those slots (a table, a column, a timer): such a component opens and shows as
+    // nothing and draws as its class picture.
+    core::VisualImplementation* Visual() const {
+        return implementation_ && implementation_->TakesVisualProtocol()
+                   ? static_cast<core::VisualImplementation*>(implementation_) : nullptr;
+    }
     KvStatus DrawClassPicture(HDC dc, const RECT* bounds);
 
     KvStatus Build(CompDesc* description, KvFactory* factory);

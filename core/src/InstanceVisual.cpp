@@ -6,7 +6,7 @@
 KvStatus InstanceImpl::Activate(int32_t mode, intptr_t parent) {
     if (active_) return KvOk;
     if (!implementation_) return KvFail;
-    KvStatus status = Visual()->Open(mode, parent);
+    KvStatus status = Visual() ? Visual()->Open(mode, parent) : KvOk;
     if (status == KvOk) active_ = 1;
     return status;
 }
@@ -14,34 +14,39 @@ KvStatus InstanceImpl::Activate(int32_t mode, intptr_t parent) {
 KvStatus InstanceImpl::Deactivate() {
     if (!active_) return KvOk;
     if (!implementation_) return KvFail;
-    KvStatus status = Visual()->Close();
+    KvStatus status = Visual() ? Visual()->Close() : KvOk;
     if (status == KvOk) active_ = 0;
     return status;
 }
 
+// A component without a visual side has nothing to place or hide: that succeeds.
 KvStatus InstanceImpl::SetParentWindow(HWND window) {
-    return active_ && implementation_ ? Visual()->ShowIn(window) : KvFail;
+    if (!active_ || !implementation_) return KvFail;
+    return Visual() ? Visual()->ShowIn(window) : KvOk;
 }
 
-KvStatus InstanceImpl::Hide() { return active_ && implementation_ ? Visual()->Hide() : KvFail; }
+KvStatus InstanceImpl::Hide() {
+    if (!active_ || !implementation_) return KvFail;
+    return Visual() ? Visual()->Hide() : KvOk;
+}
 
 KvStatus InstanceImpl::GetDesignSize(RECT* out) {
-    return active_ && implementation_ ? Visual()->GetDesignSize(out) : KvFail;
+    return active_ && Visual() ? Visual()->GetDesignSize(out) : KvFail;
 }
 
 KvStatus InstanceImpl::SetRect(const RECT* bounds) {
-    return active_ && implementation_ ? Visual()->SetFrameRect(bounds) : KvFail;
+    return active_ && Visual() ? Visual()->SetFrameRect(bounds) : KvFail;
 }
 
 KvStatus InstanceImpl::GetMember(const char* name, void** out) {
-    return implementation_ ? Visual()->GetMember(name, out) : KvFail;
+    return Visual() ? Visual()->GetMember(name, out) : KvFail;
 }
 
 // What the implementation cannot draw is shown as the class picture, asked of the
 // description once and kept.
 KvStatus InstanceImpl::Paint(HDC dc, const RECT* bounds) {
     if (!active_ || !implementation_) return KvFail;
-    if (Visual()->Render(dc, bounds) == KvOk) return KvOk;
+    if (Visual() && Visual()->Render(dc, bounds) == KvOk) return KvOk;
     return DrawClassPicture(dc, bounds);
 }
 

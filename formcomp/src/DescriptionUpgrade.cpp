@@ -3,6 +3,7 @@
 // new ones come), and a description written before format 0x0132 also takes the class's
 // children, methods and texts and is marked to carry its source and be compiled again.
 #include "FormImpl.h"
+#include "FormFlags.h"
 #include "ComponentName.h"
 #include "HostFiles.h"
 #include "kv/Attribute.h"
@@ -12,8 +13,6 @@ namespace formcomp {
 namespace {
 constexpr uint32_t FlagMemberMarked = 0x80;
 constexpr uint32_t FlagScriptMethod = 0x4000;
-constexpr uint32_t FlagHasSource = 0x8000;
-constexpr uint32_t FlagCompiledMatches = 0x10000;
 constexpr uint32_t FlagUpgraded = 0x20000;
 constexpr uint32_t kFirstCurrentFormat = 0x0132;
 

@@ -2,6 +2,7 @@
 // engine events it fires by name, the component events it fires to its sinks, and its
 // side of the engine's notifications.
 #include "FormImpl.h"
+#include "FormFlags.h"
 #include "FormContainerObject.h"
 #include <cstring>
 #include <string>
@@ -19,8 +20,6 @@
 
 namespace formcomp {
 namespace {
-constexpr uint32_t FlagHasSource = 0x8000;
-constexpr uint32_t FlagCompiledMatches = 0x10000;
 
 struct EngineType {
     uint16_t engine;

@@ -1,6 +1,7 @@
 // The Form's frame windows: making the frame and the engine form inside it, replacing
 // the frame, moving it, and tearing engine form and frame down when the form closes.
 #include "FormImpl.h"
+#include "FormFlags.h"
 #include <cstring>
 #include "DescriptionValues.h"
 #include "FormCallbacks.h"
@@ -11,7 +12,6 @@
 
 namespace formcomp {
 namespace {
-constexpr DWORD kDesignStyle = 0x80CF0000;    // pop-up overlapped window with every box
 constexpr DWORD kPlainStyle = 0x80800000;     // pop-up with a border
 constexpr DWORD kPopupBit = 0x80000000;
 constexpr DWORD kChildStyle = 0x44000000;     // child with sibling clipping

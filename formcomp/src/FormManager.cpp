@@ -1,6 +1,7 @@
 // The FormManager's life: the engine instance, the design frame, the Language, the
 // control modules and the class hooks.
 #include "FormManagerImpl.h"
+#include "FormFlags.h"
 #include <initializer_list>
 #include "kv/HelpObject.h"
 #include "kv/KvFactory.h"
@@ -18,7 +19,6 @@
 namespace formcomp {
 namespace {
 constexpr UINT kEngineFlags = TRF_EVENTS | TRF_DESIGN | TRF_RUN;
-constexpr DWORD kFrameStyle = 0x94000000;   // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS
 constexpr DWORD kVariableWindowStyle = 0x80CE0000;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX
 const char* const kControlModules[] = {"KVCNTRL.KVX", "KVOLECT.KVX"};
 }  // namespace

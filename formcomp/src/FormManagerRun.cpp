@@ -1,6 +1,7 @@
 // The FormManager around a run of its forms: the run frame, the forms shown during the
 // run, ending the run, and run-time errors reported by the engine.
 #include "FormManagerImpl.h"
+#include "FormFlags.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/ProjectCache.h"
@@ -12,8 +13,6 @@
 
 namespace formcomp {
 namespace {
-constexpr DWORD kFrameStyle = 0x94000000;   // WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS
-
 const char* FormName(Form* form) {
     CompDesc* description = nullptr;
     const char* name = nullptr;

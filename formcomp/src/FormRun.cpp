@@ -1,6 +1,7 @@
 // The Form's run states: finding its FormManager, running, debugging and stopping the
 // engine form, compiling its script, showing and hiding it, and showing it modally.
 #include "FormImpl.h"
+#include "FormFlags.h"
 #include "FormContainerObject.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
@@ -14,8 +15,6 @@
 
 namespace formcomp {
 namespace {
-constexpr uint32_t FlagCompiledMatches = 0x10000;
-constexpr DWORD kDesignStyle = 0x80CF0000;
 
 // Cleared when a design form is shown, set again when the last design form closes.
 int16_t toolWindowsPending = 1;

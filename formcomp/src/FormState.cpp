@@ -2,6 +2,7 @@
 // engine's form file back into its stream, and keeping attributes, engine form and
 // frame in step when properties change.
 #include "FormImpl.h"
+#include "FormFlags.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/Loader.h"
@@ -17,8 +18,6 @@
 namespace formcomp {
 namespace {
 constexpr DWORD kSizingBorder = 0x40000;
-constexpr uint32_t FlagHasSource = 0x8000;
-constexpr uint32_t FlagCompiledMatches = 0x10000;
 
 struct StyleBit {
     Word word;
@@ -56,7 +55,7 @@ KvStatus FormImpl::Load(HWND parent, int32_t mode) {
     if (AttachFormManager(parent) != KvOk) return KvFail;
     bool framed = mode == HostWorkbench || mode == HostAutomation;
     borderStyle_ = framed ? FrameSizable : FrameNone;
-    frameStyle_ = framed ? 0x80CF0000 : 0x80800000;
+    frameStyle_ = framed ? kDesignStyle : 0x80800000;
     designParent_ = parent;
     if (framed) formManager_->GetDesignFrame(&designParent_);
     KvStatus status = CreateFrameAndForm(designParent_);

@@ -1,4 +1,5 @@
 #include "FrameWindow.h"
+#include "FormFlags.h"
 #include <cstring>
 #include "FormImpl.h"
 #include "FormManagerImpl.h"
@@ -32,7 +33,7 @@ const KindRow* FindKind(uint32_t kind) {
 }
 
 DWORD KindStyle(uint32_t kind, DWORD style) {
-    if (kind == FrameDesign) return 0x80CF0000;
+    if (kind == FrameDesign) return kDesignStyle;
     if (kind == FrameDialog)
         return (style & ~(WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                DS_MODALFRAME;

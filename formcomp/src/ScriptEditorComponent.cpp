@@ -1,5 +1,6 @@
 // The script editor's values for the tool-window pattern, and its own operations.
 #include "ScriptEditorComponent.h"
+#include "FormFlags.h"
 
 namespace formcomp {
 namespace {
@@ -17,7 +18,7 @@ const TRTOOLSTYLE* ScriptStyleHead(UINT engine) {
 
 const ToolWindowKind kScriptWindow = {
     TR_SCRIPTWINDOW, 100, 113, "Script Editor",
-    0x80CF0000,   // WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX
+    kDesignStyle,
     {"scriptx", "scripty", "scriptcx", "scriptcy"},
     EventScriptWindowOpened, EventScriptWindowClosed,
     3, 0, 3, InitialRect, ScriptStyleHead,

@@ -507,6 +507,14 @@ void ScriptObjectDecRef(ScriptObjectInterface* object) {
     if (object) object->Release();
 }
 
+void ClearComponentErrors(LanguageImpl* language) {
+    KvObject* errors = nullptr;
+    ProjectCache* cache = language ? language->Cache() : nullptr;
+    if (!cache || cache->GetSharedObject(1, &errors) != KvOk || !errors) return;
+    static_cast<ErrorList*>(errors)->Clear();
+    errors->Release();
+}
+
 void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context) {
     std::string text;
     KvObject* errors = nullptr;
@@ -536,6 +544,8 @@ void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context) {
 uint32_t DispatchDynamicInvoke(ScriptObjectInterface* object, uint32_t, const char* name, uint32_t count,
                                ZEL_VARIANT* arguments, uint32_t, const char**, uint32_t request, ZEL_VARIANT* value,
                                uint32_t, ZEL_CONTEXT context) {
+    // What the error list holds from before is no part of this call's failure.
+    ClearComponentErrors(LanguageImpl::OfContext(context));
     if (!object) return kFailed;
     if (!name) return 14;
     // arguments[0] is the object itself; the script's arguments follow in source order.

@@ -104,6 +104,8 @@ uint32_t DispatchDynamicInvoke(ScriptObjectInterface* object, uint32_t classWord
                                ZEL_VARIANT* arguments, uint32_t namedCount, const char** names, uint32_t request,
                                ZEL_VARIANT* value, uint32_t assign, ZEL_CONTEXT context);
 
+// Empties the environment's error list, so a later failure's text is its own.
+void ClearComponentErrors(LanguageImpl* language);
 // A script error of the running call: error 440 with the component's last error text.
 void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context);
 // The engine address and class index of the object a script value holds: an Object

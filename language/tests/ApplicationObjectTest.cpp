@@ -128,6 +128,38 @@ TEST_F(ApplicationObject, AFailingOrMiscountedCallIsError440AndNeverReachesTheCo
     EXPECT_EQ(customer_->calls, std::vector<std::string>{"2/0"});
 }
 
+// A failure's 440 names that failure only: an error an earlier piece of work left in the
+// environment's list (handled there, never cleared) is not its text.
+TEST_F(ApplicationObject, A440CarriesNoTextLeftByAnEarlierError) {
+    ASSERT_NO_FATAL_FAILURE(AddCustomer());
+    KvObject* errors = nullptr;
+    KvObject* message = nullptr;
+    KvObject* source = nullptr;
+    ASSERT_EQ(environment_.cache->GetSharedObject(1, &errors), 0);
+    ASSERT_EQ(environment_.cache->CreateComponent("String", &message), 0);
+    ASSERT_EQ(environment_.cache->CreateComponent("String", &source), 0);
+    static_cast<StringValue*>(message)->SetText("the earlier failure");
+    static_cast<StringValue*>(source)->SetText("Earlier");
+    static_cast<ErrorList*>(errors)->AddError(7, static_cast<KvStringBase*>(message), static_cast<KvStringBase*>(source));
+    message->Release();
+    source->Release();
+    ScriptRun failing = Run("Sub Start(app As Application)\r\n"
+                            "    Dim c As Customer\r\n"
+                            "    Set c = app.Bind(\"Customer\")\r\n"
+                            "    c.Fail\r\n"
+                            "End Sub\r\n");
+    EXPECT_EQ(failing.errorCode, 440);
+    EXPECT_EQ(failing.errorText.find("earlier"), std::string::npos) << failing.errorText;
+    int32_t code = 0;
+    KvStringBase* leftMessage = nullptr;
+    KvStringBase* leftSource = nullptr;
+    EXPECT_NE(static_cast<ErrorList*>(errors)->GetFirstError(&code, &leftMessage, &leftSource), 0)
+        << "the 440 leaves the error list empty";
+    if (leftMessage) leftMessage->Release();
+    if (leftSource) leftSource->Release();
+    errors->Release();
+}
+
 namespace {
 // A host's services that record what they were asked to do.
 class RecordingHostServices : public HostServices {

@@ -37,6 +37,7 @@ public:
 private:
     void Discard();
     KvStatus DrawBitmap(HDC dc, const RECT& bounds) const;
+    bool OpenInstance();
     KvStatus DrawInstance(HDC dc, const RECT* bounds);
     void ForgetInstance();
 

@@ -61,13 +61,15 @@ KvStatus PictureHandleImpl::ShowInstancePicture(KvObject* instance) {
     return KvOk;
 }
 
-// Opened as the desktop viewer opens what it shows, with no parent window.
+// Opened as the desktop viewer opens what it shows, with no parent window, once: for
+// its first measure or draw, whichever comes first.
+bool PictureHandleImpl::OpenInstance() {
+    if (!activated_ && instance_->Activate(HostViewer, 0) == KvOk) activated_ = true;
+    return activated_;
+}
+
 KvStatus PictureHandleImpl::DrawInstance(HDC dc, const RECT* bounds) {
-    if (drawingInstance) return KvFail;
-    if (!activated_) {
-        if (instance_->Activate(HostViewer, 0) != KvOk) return KvFail;
-        activated_ = true;
-    }
+    if (drawingInstance || !OpenInstance()) return KvFail;
     drawingInstance = true;
     KvStatus status = instance_->Paint(dc, bounds);
     drawingInstance = false;
@@ -101,13 +103,14 @@ KvStatus PictureHandleImpl::Draw(HDC dc, const RECT* bounds) {
                             bounds->right - bounds->left, bounds->bottom - bounds->top, 0, nullptr, DI_NORMAL);
     return drawn ? KvOk : KvFail;
 }
-// An instance measures by its design size, a bitmap and an icon by their own; a metafile
-// carries no size of its own and answers -1.
+// An instance measures by its design size (opened first, so a clipboard that asks for
+// the size before anything drew it gets it), a bitmap and an icon by their own; a
+// metafile carries no size of its own and answers -1.
 KvStatus PictureHandleImpl::GetRect(RECT* out) {
     if (!out) return KvFail;
     *out = RECT{};
     if (instance_) {
-        if (instance_->GetDesignSize(out) != KvOk) return KvFail;
+        if (!OpenInstance() || instance_->GetDesignSize(out) != KvOk) return KvFail;
         *out = RECT{0, 0, out->right - out->left, out->bottom - out->top};
         return KvOk;
     }

@@ -12,6 +12,7 @@ class CompDesc;
 // value base's reserved slots, kept so that the later slots stay in place.
 class File : public KvComponent {
 public:
+    File() { ServeVisualProtocol(); }
     virtual KvStatus EnablePrompt(int32_t hostKind) = 0;                // 27
     virtual KvStatus ValueSlot28() { return KvOk; }                     // 28
     virtual KvStatus ValueSlot29(void*) { return KvOk; }                // 29

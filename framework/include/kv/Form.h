@@ -33,6 +33,7 @@ inline constexpr uint32_t FormSaveSource = 0x8000;
 
 class Form : public KvComponent {
 public:
+    Form() { ServeVisualProtocol(); }
     virtual KvStatus Open(int32_t mode, intptr_t parentForm) = 0;                        // 27
     virtual KvStatus Close() = 0;                                                        // 28
     virtual KvStatus ShowIn(HWND window) = 0;                                            // 29

@@ -61,8 +61,15 @@ public:
     uint32_t Flags() const { return flags_; }
     KvComponent* Owner() const { return owner_; }
     int16_t ConnectionCount() const { return connections_ ? connections_->GetCount() : 0; }
+    // Whether slots 27 to 34 are the visual protocol an Instance forwards its opening,
+    // showing and drawing to (a form's, or a class that keeps those slots for it). Other
+    // classes have operations of their own there, which must never receive those calls.
+    bool TakesVisualProtocol() const { return takesVisualProtocol_; }
 
 protected:
+    // Set by the constructors of the classes that serve the visual protocol.
+    void ServeVisualProtocol() { takesVisualProtocol_ = true; }
+
     // Resolves an event name through the description (its index), -1 when unknown.
     int16_t EventIndexByName(const char* event);
 
@@ -71,4 +78,7 @@ protected:
     uint32_t flags_ = 0;
     int32_t userValue_ = 0;
     KvComponent* owner_ = nullptr;
+
+private:
+    bool takesVisualProtocol_ = false;
 };

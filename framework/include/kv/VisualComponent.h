@@ -5,6 +5,7 @@
 
 class VisualComponent : public KvComponent {
 public:
+    VisualComponent() { ServeVisualProtocol(); }
     virtual KvStatus Open(int32_t, intptr_t) { return KvOk; }                    // 27
     virtual KvStatus Close() { return KvOk; }                                    // 28
     virtual KvStatus ShowIn(HWND) { return KvOk; }                               // 29

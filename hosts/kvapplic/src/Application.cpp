@@ -179,11 +179,13 @@ HRESULT Application::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* 
     return DISP_E_EXCEPTION;
 }
 
-// An error code that fits the record's 16-bit code is kept; any other becomes E_FAIL.
+// The error number travels as a control-facility failure code, as the control's
+// automation objects send theirs: script clients show it as the number itself
+// (VBScript's Err.Number, JScript's 0x800A0000 + number), where a record's 16-bit code
+// alone reads as 0 in some. A code outside 1 to 65535 becomes E_FAIL.
 void Application::SetException(int32_t code, const std::string& description) {
     ClearException(&exception_);
-    if (code > 0 && code <= 0xFFFF) exception_.wCode = WORD(code);
-    else exception_.scode = E_FAIL;
+    exception_.scode = code > 0 && code <= 0xFFFF ? MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, code) : E_FAIL;
     exception_.bstrSource = SysAllocString(sourceName_);
     exception_.bstrDescription = BstrFromAnsi(description.c_str());
     errorPending_ = true;

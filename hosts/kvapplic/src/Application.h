@@ -65,6 +65,7 @@ private:
     // The members that name a component first empty the environment's error list and take
     // their argument as ANSI text; a refused argument is recorded with `id`.
     bool BeginMember(BSTR argument, std::string* text, unsigned id);
+    bool ClassWithoutDescription(const std::string& name);
     // The connect and parameter objects (RemoteObjects.cpp).
     IDispatch* ConnectObject(BSTR componentName, bool askServer);
     CompDesc* ConnectionOf(CompDesc* described, bool askServer);

@@ -3,6 +3,7 @@
 #include "ArgumentText.h"
 #include "ServerModule.h"
 #include "ServerStrings.h"
+#include "kv/CompDesc.h"
 #include "kv/ErrorList.h"
 #include "kv/Instance.h"
 #include "kv/KvFactory.h"
@@ -18,6 +19,18 @@ constexpr KvStatus ProjectLoadedAlready = 0x5001;
 KvStatus ProxyWrap(KvFactory* proxy, KvComponent* component, IDispatch** out) {
     return proxy->CreateInstance(component, reinterpret_cast<KvObject**>(out));
 }
+}
+
+// A class the environment has a library for but no class description of: a name is
+// all a client gives, and nothing tells the component's shape without the description.
+bool Application::ClassWithoutDescription(const std::string& name) {
+    KvFactory* factory = nullptr;
+    if (Environment()->GetFactory(name.c_str(), &factory) != KvOk || !factory) return false;
+    CompDesc* description = nullptr;
+    bool without = factory->GetClassDescription(&description) != KvOk || !description;
+    if (description) description->Release();
+    factory->Release();
+    return without;
 }
 
 bool Application::BeginMember(BSTR argument, std::string* text, unsigned id) {
@@ -53,8 +66,14 @@ IDispatch* Application::LoadComponent(BSTR componentName) {
     std::string name;
     if (!BeginMember(componentName, &name, TextCannotCreateInstance)) return nullptr;
     KvComponent* made = nullptr;
-    if (Environment()->CreateInstanceByName(name.c_str(), &made, nullptr) != KvOk || !made)
+    if (Environment()->CreateInstanceByName(name.c_str(), &made, nullptr) != KvOk || !made) {
+        if (ClassWithoutDescription(name)) {
+            RecordError(true, 0);
+            if (!errorPending_) SetException(TextCannotCreateInstance, ServerTextWith(TextNoClassDescription, name));
+            return nullptr;
+        }
         return RecordError(true, TextCannotCreateInstance);
+    }
     auto* instance = static_cast<Instance*>(made);
     if (instance->Activate(HostAutomation, 0) != KvOk || instance->SetParentWindow(nullptr) != KvOk) {
         instance->Release();

@@ -24,6 +24,12 @@ std::string ServerText(unsigned id) {
     return text;
 }
 
+std::string ServerTextWith(unsigned id, const std::string& insert) {
+    std::string text = ServerText(id);
+    size_t at = text.find("%s");
+    return at == std::string::npos ? text : text.replace(at, 2, insert);
+}
+
 void ShowStartFailure(unsigned id) {
     MessageBoxA(nullptr, ServerText(id).c_str(), ServerText(TextCaption).c_str(), MB_OK | MB_TASKMODAL);
 }

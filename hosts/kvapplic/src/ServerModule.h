@@ -27,6 +27,8 @@ void KeepProxyLibrary(HMODULE library);
 bool ProxyLibraryKept();
 
 std::string ServerText(unsigned id);
+// The text of the id with its one "%s" replaced by the insert.
+std::string ServerTextWith(unsigned id, const std::string& insert);
 // A start failure: the text in a box without owner, with the server's caption.
 void ShowStartFailure(unsigned id);
 }

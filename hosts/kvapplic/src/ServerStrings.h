@@ -14,5 +14,6 @@ enum ServerString : unsigned {
     TextLoaderNotCreated = 11,
     TextLoaderInitError = 12,
     TextArgumentRefused = 13,
+    TextNoClassDescription = 14,
 };
 }

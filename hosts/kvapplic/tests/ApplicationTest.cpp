@@ -165,7 +165,8 @@ TEST(Application, FailuresRaiseTheEnvironmentsTextAsExceptions) {
         ASSERT_EQ(failed.answer, DISP_E_EXCEPTION) << label;
         EXPECT_EQ(SourceOf(failed.call), "Elvane.Application") << label;
         EXPECT_EQ(failed.Object(), nullptr) << label;
-        EXPECT_EQ(failed.call.exception.wCode, c.code) << label;
+        EXPECT_EQ(failed.call.exception.wCode, 0) << label;
+        EXPECT_EQ(failed.call.exception.scode, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, c.code)) << label;
         EXPECT_EQ(failed.call.Description(), c.description) << label;
         IErrorInfo* info = nullptr;
         ASSERT_EQ(GetErrorInfo(0, &info), S_OK) << label;

@@ -99,6 +99,40 @@ TEST(OleDataObject, DropSourceEndsTheDragAndRemembersTheKeys) {
     if (linked) linked->Release();
 }
 
+// A form copied before anything drew its picture: a container's first questions are the
+// object's size (the descriptor) and its METAFILEPICT, and both carry the form's size.
+TEST(OleDataObject, AFormCopiedBeforeAnyDrawGivesItsSizeInTheDescriptorAndTheMetafile) {
+    OleDataObject* object = Environment::Get().NewDataObject();
+    CompDesc* main = Environment::Get().Find("AddressBook|Main");
+    ASSERT_TRUE(object && main);
+    ASSERT_EQ(object->AddFormat(1), 0);
+    ASSERT_EQ(object->SetComponent(1, main), 0);
+    main->Release();
+    IDataObject* data = nullptr;
+    ASSERT_EQ(object->GetDataObject(&data), 0);
+    FORMATETC descriptor = Entry(Format("Object Descriptor"), TYMED_HGLOBAL);
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&descriptor, &medium), S_OK) << Environment::Get().LastError();
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(medium.hGlobal));
+    auto longAt = [bytes](int at) { return int32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24); };
+    const int32_t width = longAt(24), height = longAt(28);
+    GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    FORMATETC picture = Entry(CF_METAFILEPICT, TYMED_MFPICT);
+    ASSERT_EQ(data->GetData(&picture, &medium), S_OK) << Environment::Get().LastError();
+    const auto* record = static_cast<const METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
+    EXPECT_EQ(record->mm, MM_ANISOTROPIC);
+    EXPECT_EQ(record->xExt, width) << "the metafile's extents are the descriptor's size";
+    EXPECT_EQ(record->yExt, height);
+    EXPECT_NE(record->hMF, nullptr);
+    GlobalUnlock(medium.hMetaFilePict);
+    ReleaseStgMedium(&medium);
+    data->Release();
+    object->Release();
+}
+
 // A foreign data object that serves one medium for one format.
 class Foreign : public IDataObject {
 public:

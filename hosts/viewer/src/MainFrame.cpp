@@ -8,11 +8,13 @@
 #include "ViewerResources.h"
 #include "ViewerStrings.h"
 #include "ViewerView.h"
+#include "WindowHideWatch.h"
 
 namespace viewer {
 namespace {
 const char* const kFrameClass = "KvMainFrame";
 constexpr UINT kCloseRetry = WM_USER + 1;
+constexpr UINT kWindowHidden = WM_USER + 2;
 
 void RegisterFrameClass(WNDPROC procedure) {
     WNDCLASSA cls = {};
@@ -77,6 +79,7 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 MainFrame::MainFrame(ViewerApp& app) : app_(app) {}
 
 MainFrame::~MainFrame() {
+    StopWindowHideWatch();
     if (frame_) DestroyWindow(frame_);
 }
 
@@ -92,6 +95,7 @@ bool MainFrame::Create() {
     view_ = CreateViewerView(frame_, app_.Document());
     if (!view_) return false;
     LayoutView();
+    StartWindowHideWatch(frame_, view_, kWindowHidden);
     return true;
 }
 
@@ -119,6 +123,12 @@ LRESULT MainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: OnClose(); return 0;
     case WM_QUERYENDSESSION: return app_.CloseViewerProject(nullptr) ? TRUE : FALSE;
     case kCloseRetry: app_.CloseViewerProject(reinterpret_cast<Instance*>(lParam)); return 0;
+    // A form of the project hid itself or closed (the sample's File > Exit hides its
+    // form): the project closes when nothing of it shows any more.
+    case kWindowHidden:
+        WindowHideNoticeTaken();
+        if (app_.Document() && app_.Document()->CloseWhenNothingShows()) UpdateTitle();
+        return 0;
     case WM_ACTIVATE: {
         LRESULT result = DefWindowProcA(frame_, message, wParam, lParam);
         app_.PointHelpAtViewer();
@@ -128,6 +138,7 @@ LRESULT MainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (view_) SetFocus(view_);
         return 0;
     case WM_DESTROY:
+        StopWindowHideWatch();
         frame_ = nullptr;
         view_ = nullptr;
         PostQuitMessage(0);

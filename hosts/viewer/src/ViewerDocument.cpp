@@ -93,11 +93,7 @@ bool ViewerDocument::ShowInstanceOf(CompDesc* description) {
     if (instance_->Activate(HostViewer, 0) == KvOk && instance_->SetRect(&client) == KvOk &&
         instance_->SetParentWindow(view) == KvOk && instance_->SetRect(&client) == KvOk) {
         placed_ = true;
-        // The view is not painted while the component covers it: whether it shows now is
-        // what a later paint of the view compares with.
-        seenInView_ = false;
-        for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-            if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) seenInView_ = true;
+        seenShowing_ = ProjectShowsAWindow();
         return true;
     }
     instance_->Deactivate();
@@ -135,7 +131,7 @@ void ViewerDocument::DeleteContents() {
         Instance* shown = instance_;
         instance_ = nullptr;
         placed_ = false;
-        seenInView_ = false;
+        seenShowing_ = false;
         // The project goes with the instance: when its release waits for a call, the form
         // that lives on still uses it. The form hears its Unload while it still shows, as
         // when a window is closed; a form whose release waits leaves the view meanwhile.
@@ -163,10 +159,39 @@ void ViewerDocument::SetPathName(const char* path) {
     title_ = FileTitle(path_);
 }
 
-bool ViewerDocument::ShownComponentLeftView(bool childVisible) {
+bool ViewerDocument::CloseWhenNothingShows() {
     if (!instance_ || !placed_) return false;
-    if (childVisible) seenInView_ = true;
-    return seenInView_ && !childVisible;
+    if (ProjectShowsAWindow()) {
+        seenShowing_ = true;
+        return false;
+    }
+    if (!seenShowing_) return false;
+    OnCloseDocument();
+    return true;
+}
+
+// A window placed in the view (the shown form, whose own visible flag counts: a hidden
+// viewer still holds a shown form), or any visible top-level window of the thread
+// besides the frame: the project's other forms and its boxes.
+bool ViewerDocument::ProjectShowsAWindow() const {
+    HWND frame = app_.MainWindow();
+    HWND view = app_.Frame() ? app_.Frame()->View() : nullptr;
+    for (HWND child = view ? GetWindow(view, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) return true;
+    struct Search {
+        HWND frame;
+        bool found;
+    } search{frame, false};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* searching = reinterpret_cast<Search*>(data);
+            if (window == searching->frame || !IsWindowVisible(window)) return TRUE;
+            searching->found = true;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 void ViewerDocument::ResizeShown(int width, int height) {

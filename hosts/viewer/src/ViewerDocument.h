@@ -29,9 +29,11 @@ public:
 
     bool HoldsProject() const { return project_ != nullptr; }
     bool ShowsInstance() const { return instance_ != nullptr; }
-    // Told by the view as it paints whether a child window of it is visible; true once
-    // the shown component, after it was seen in the view, has hidden itself or left it.
-    bool ShownComponentLeftView(bool childVisible);
+    // Closes the project as File Close does once nothing of it shows any more: its form
+    // has hidden itself or closed, and no other window of it (a second form, a box) is
+    // visible. A project that has shown nothing yet is left alone. Answers whether it
+    // closed.
+    bool CloseWhenNothingShows();
     Instance* ShownInstance() const { return instance_; }
     Project* HeldProject() const { return project_; }
     ProjectCache* Cache() const { return cache_; }
@@ -46,13 +48,14 @@ private:
     bool ShowInstanceOf(CompDesc* description);
     void ReportOpenFailure(KvObject* commonUI);
     void Forget();
+    bool ProjectShowsAWindow() const;
 
     ViewerApp& app_;
     ProjectCache* cache_ = nullptr;
     Project* project_ = nullptr;
     Instance* instance_ = nullptr;
     bool placed_ = false;
-    bool seenInView_ = false;
+    bool seenShowing_ = false;
     std::string path_;
     std::string title_;
 };

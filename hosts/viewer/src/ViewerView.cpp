@@ -36,10 +36,6 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
-        // The component hid itself or left the view (a form's Exit command): the viewer
-        // closes its project, as File Close does, after this paint.
-        if (ViewerDocument* document = DocumentOf(window); document && document->ShownComponentLeftView(HoldsVisibleChild(window)))
-            PostMessageA(GetParent(window), WM_COMMAND, ID_FILE_CLOSE, 0);
         return 0;
     }
     }

@@ -290,6 +290,27 @@ TEST_F(SampleScripts, TheAboutFormTellsTheCountAfterARemoval) {
     ASSERT_TRUE(CloseFrame());
 }
 
+// The form's File > Exit hides it. While the project's About form still shows, the
+// project runs on; once About's OK hides that one too, nothing of the project shows and
+// the viewer closes it.
+TEST_F(SampleScripts, ExitWhileAnotherFormShowsKeepsTheProjectUntilThatOneHides) {
+    Click(ControlWindow("AboutButton"));
+    HWND aboutTitle = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (aboutTitle = WindowWithText("Elvane Address Book")) != nullptr; }));
+    SetFocus(name);
+    PostMessageA(name, WM_SYSKEYDOWN, 'F', 0x20000001);
+    PostMessageA(name, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(name, WM_KEYDOWN, VK_RETURN, 1);
+    WithMenuLoopGuard(name, [] { Pump(200); });
+    EXPECT_FALSE(IsWindowVisible(name)) << "Exit left the main form shown";
+    EXPECT_TRUE(Document()->ShowsInstance()) << "the project closed under its second form";
+    EXPECT_TRUE(IsWindowVisible(aboutTitle)) << "the About form went with the main one";
+    Click(WindowWithText("OK"));
+    EXPECT_TRUE(PumpUntil([&] { return !Document()->ShowsInstance(); })) << "nothing shows, yet the project stays";
+    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
+    ASSERT_TRUE(CloseFrame());
+}
+
 // Alt+F typed while a control of the form has the focus opens the form's own File menu,
 // not the viewer's; its Exit closes the project and the view is cleared.
 TEST_F(SampleScripts, AltFOpensTheFormsFileMenuAndExitClosesTheProject) {
