@@ -312,6 +312,47 @@ TEST_F(ScriptEditorTest, FindAndReplaceFollowWordAndCaseRules) {
     }
 }
 
+// Replace All over a long script: every match replaced in one new text, whole words kept
+// apart, the breakpoints on their lines, and one undo step that brings the old text back.
+TEST_F(ScriptEditorTest, ReplaceAllOverALongScriptIsOneUndoStep) {
+    std::string script;
+    for (int line = 0; line < 250; ++line) script += (line ? "\r\n" : "") + std::string("x = a b c ab + total");
+    ASSERT_EQ(IOBJSetScript(button, "Click", script.c_str(), FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 120, 1, 0), 0);
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    struct Case { const char* find; const char* replacement; bool wholeWord; const char* line; };
+    const Case cases[] = {
+        {" ", "", false, "x=abcab+total"},                     // 1,500 matches, the case
+        {"ab", "abab", true, "x = a b c abab + total"},         // the replacement holds the match
+        {"TOTAL", "sum", false, "x = a b c ab + sum"},          // case folded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        SetWindowTextA(GetDlgItem(popup, 8), c.find);
+        SetWindowTextA(GetDlgItem(popup, 9), c.replacement);
+        SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, c.wholeWord ? BST_CHECKED : BST_UNCHECKED, 0);
+        const int undoBefore = editor->undoTop;
+        Caret(editor->edit, 0);
+        {
+            ModalWatcher box("Find and Replace", IDOK, kMessageBox);
+            SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
+            EXPECT_EQ(box.Text(), "End of script reached");
+        }
+        std::string expected;
+        for (int line = 0; line < 250; ++line) expected += (line ? "\r\n" : "") + std::string(c.line);
+        EXPECT_EQ(Text(editor->edit), expected);
+        EXPECT_EQ(editor->undoTop, std::min(undoBefore + 1, editor->depth - 1)) << "one undo step";
+        EXPECT_EQ(IOBJGetLineMarks(button, "Click", 120), 1u) << "the breakpoint stays on its line";
+        EXPECT_EQ(IOBJGetLineMarks(button, "Click", 119) | IOBJGetLineMarks(button, "Click", 121), 0u);
+        EXPECT_EQ(SCRIPTUndo(editor), 1);
+        EXPECT_EQ(Text(editor->edit), script) << "one undo brings the whole old text back";
+    }
+}
+
 namespace {
 
 // What the debugger stop loop does at each stop: `act` runs once per stop; a stop that
