@@ -1,0 +1,182 @@
+// The project control's saved state from outside: mutants of a saved stream and of a saved
+// storage are loaded into new controls, each loading or failing with E_FAIL, never a crash;
+// and loading good and damaged states over and over keeps the process's memory flat.
+#include "ControlFixture.h"
+#include "FuzzRounds.h"
+#include "Mutator.h"
+
+namespace {
+using namespace kvoletest;
+
+// Answers every box the thread shows as soon as it is activated, counting them: the
+// loops below show one for each damaged state.
+class QuickBoxCloser {
+public:
+    QuickBoxCloser() { hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
+    ~QuickBoxCloser() { UnhookWindowsHookEx(hook_); }
+    static int closed;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE) {
+            char name[16] = "";
+            GetClassNameA(HWND(wParam), name, sizeof name);
+            if (lstrcmpA(name, "#32770") == 0) {
+                PostMessageA(HWND(wParam), WM_COMMAND, IDOK, 0);
+                ++closed;
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK hook_;
+};
+int QuickBoxCloser::closed = 0;
+
+// The bytes of committed private memory of the process (its heaps and blocks).
+size_t CommittedPrivateBytes() {
+    size_t total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
+         at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
+        if (static_cast<const char*>(info.BaseAddress) + info.RegionSize < at) break;
+    }
+    return total;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+struct SavedState : ControlTest {
+    void SetUp() override {
+        ControlTest::SetUp();
+        ASSERT_FALSE(SampleProject::Get().Image().empty()) << "the sample project could not be made";
+    }
+
+    // The control's state saved into a stream (extent header, project image).
+    std::string SavedStream() {
+        IStream* image = StreamOf(SampleProject::Get().Image());
+        IPersistStreamInit* persist = As<IPersistStreamInit>(IID_IPersistStreamInit);
+        EXPECT_EQ(persist->Load(image), S_OK);
+        image->Release();
+        IStream* saved = StreamOf("");
+        EXPECT_EQ(persist->Save(saved, TRUE), S_OK);
+        persist->Release();
+        std::string bytes = StreamBytes(saved);
+        saved->Release();
+        return bytes;
+    }
+
+    // The compound file of a storage the control saved itself into.
+    std::vector<uint8_t> SavedStorage() {
+        ILockBytes* lockBytes = nullptr;
+        IStorage* storage = nullptr;
+        CreateILockBytesOnHGlobal(nullptr, TRUE, &lockBytes);
+        StgCreateDocfileOnILockBytes(lockBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+        IPersistStorage* persist = As<IPersistStorage>(IID_IPersistStorage);
+        EXPECT_EQ(persist->Save(storage, FALSE), S_OK);
+        persist->SaveCompleted(nullptr);
+        persist->Release();
+        storage->Commit(STGC_DEFAULT);
+        storage->Release();
+        std::vector<uint8_t> bytes = LockBytesContent(lockBytes);
+        lockBytes->Release();
+        return bytes;
+    }
+
+    static std::vector<uint8_t> LockBytesContent(ILockBytes* lockBytes) {
+        HGLOBAL memory = nullptr;
+        GetHGlobalFromILockBytes(lockBytes, &memory);
+        STATSTG stat = {};
+        lockBytes->Stat(&stat, STATFLAG_NONAME);
+        const auto* data = static_cast<const uint8_t*>(GlobalLock(memory));
+        std::vector<uint8_t> bytes(data, data + stat.cbSize.QuadPart);
+        GlobalUnlock(memory);
+        return bytes;
+    }
+
+    // A new control loading the bytes as a stream: S_OK or E_FAIL.
+    static HRESULT LoadStream(const std::vector<uint8_t>& bytes) {
+        IOleObject* fresh = nullptr;
+        if (FAILED(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&fresh)))) return E_UNEXPECTED;
+        IStream* stream = StreamOf(std::string(bytes.begin(), bytes.end()));
+        IPersistStreamInit* persist = nullptr;
+        fresh->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist));
+        HRESULT result = persist->Load(stream);
+        persist->Release();
+        stream->Release();
+        fresh->Close(OLECLOSE_NOSAVE);
+        return fresh->Release() == 0 ? result : E_UNEXPECTED;
+    }
+
+    // A new control loading the bytes as a compound file: S_OK, E_FAIL, or S_FALSE when
+    // the platform does not open them as a storage at all.
+    static HRESULT LoadStorage(const std::vector<uint8_t>& bytes) {
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
+        if (!bytes.empty()) memcpy(GlobalLock(memory), bytes.data(), bytes.size()), GlobalUnlock(memory);
+        ILockBytes* lockBytes = nullptr;
+        CreateILockBytesOnHGlobal(memory, TRUE, &lockBytes);
+        IStorage* storage = nullptr;
+        if (FAILED(StgOpenStorageOnILockBytes(lockBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage))) {
+            lockBytes->Release();
+            return S_FALSE;
+        }
+        IOleObject* fresh = nullptr;
+        HRESULT result = NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&fresh));
+        if (SUCCEEDED(result)) {
+            IPersistStorage* persist = nullptr;
+            fresh->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+            result = persist->Load(storage);
+            persist->Release();
+            fresh->Close(OLECLOSE_NOSAVE);
+            if (fresh->Release() != 0) result = E_UNEXPECTED;
+        }
+        storage->Release();
+        lockBytes->Release();
+        return result;
+    }
+};
+
+TEST_F(SavedState, MutatedStreamsAndStoragesLoadOrFailWithEFail) {
+    const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
+    ASSERT_GT(stream.size(), 100u);
+    ASSERT_GT(storage.size(), 512u);
+    QuickBoxCloser boxes;
+    Mutator mutator(0x5A7E);
+    int loaded = 0, failed = 0, notStorages = 0;
+    for (int round = 0, rounds = FuzzRounds(120); round < rounds; ++round) {
+        const bool asStorage = round % 2 == 1;
+        HRESULT result = asStorage ? LoadStorage(mutator.Mutate(storage)) : LoadStream(mutator.Mutate(stream));
+        if (result == S_FALSE) { ++notStorages; continue; }
+        ASSERT_TRUE(result == S_OK || result == E_FAIL) << "round " << round << ": " << std::hex << result;
+        ++(result == S_OK ? loaded : failed);
+    }
+    printf("%d loaded, %d failed, %d not storages\n", loaded, failed, notStorages);
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(failed, 0);
+}
+
+// Good and damaged states, as streams and storages, loaded into new controls and released
+// again and again: after the first rounds have made what the process keeps, the memory
+// stays where it was (a leak of one project a load would pass the bound many times over).
+TEST_F(SavedState, TwoThousandLoadsAndReleasesKeepTheMemoryFlat) {
+    const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
+    std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
+    std::vector<uint8_t> damagedStorage = storage;
+    for (size_t i = 0x600; i < damagedStorage.size(); i += 97) damagedStorage[i] ^= 0x5A;
+    QuickBoxCloser boxes;
+    auto round = [&](int i) {
+        switch (i % 4) {
+        case 0: return LoadStream(stream) == S_OK;
+        case 1: return LoadStream(truncated) == E_FAIL;
+        case 2: return LoadStorage(storage) == S_OK;
+        default: return LoadStorage(damagedStorage) != S_OK;
+        }
+    };
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(round(i)) << i;
+    const size_t before = CommittedPrivateBytes();
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(round(i)) << i;
+    const size_t after = CommittedPrivateBytes();
+    EXPECT_LT(after, before + 24u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
+}
+
+}  // namespace
