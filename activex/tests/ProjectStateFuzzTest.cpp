@@ -4,33 +4,10 @@
 #include "ControlFixture.h"
 #include "FuzzRounds.h"
 #include "Mutator.h"
+#include "QuickBoxCloser.h"
 
 namespace {
 using namespace kvoletest;
-
-// Answers every box the thread shows as soon as it is activated, counting them: the
-// loops below show one for each damaged state.
-class QuickBoxCloser {
-public:
-    QuickBoxCloser() { hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
-    ~QuickBoxCloser() { UnhookWindowsHookEx(hook_); }
-    static int closed;
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE) {
-            char name[16] = "";
-            GetClassNameA(HWND(wParam), name, sizeof name);
-            if (lstrcmpA(name, "#32770") == 0) {
-                PostMessageA(HWND(wParam), WM_COMMAND, IDOK, 0);
-                ++closed;
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-    HHOOK hook_;
-};
-int QuickBoxCloser::closed = 0;
 
 // The bytes of committed private memory of the process (its heaps and blocks).
 size_t CommittedPrivateBytes() {

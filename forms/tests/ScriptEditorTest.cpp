@@ -2,11 +2,15 @@
 // into the edit field, clicks on the margin, the error button and the find window's
 // buttons, values typed into the variable window while a procedure is stopped.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
 #include "FindReplacePopup.h"
+#include "FuzzRounds.h"
 #include "ModalWatcher.h"
+#include "Mutator.h"
+#include "QuickBoxCloser.h"
 #include "PictureFixtures.h"
 #include "ScriptFormFixture.h"
 #include "UserGestures.h"
@@ -351,6 +355,51 @@ TEST_F(ScriptEditorTest, ReplaceAllOverALongScriptIsOneUndoStep) {
         EXPECT_EQ(SCRIPTUndo(editor), 1);
         EXPECT_EQ(Text(editor->edit), script) << "one undo brings the whole old text back";
     }
+}
+
+// A short fuzz run of Replace All over long texts of few letters (so matches are many and
+// overlap): the editor's text afterwards is what a plain left-to-right replacement makes,
+// with and without Match Case, and one undo brings the text back.
+TEST_F(ScriptEditorTest, FuzzReplaceAllOverLongTextsMatchesAPlainReplacement) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    const char* pieces[] = {"a", "A", "b", "ab", "aB", " ", "\r\n", "x = ", "\t"};
+    Mutator mutator(0x5EA7C4);
+    QuickBoxCloser boxes;
+    for (int round = 0, rounds = FuzzRounds(30); round < rounds; ++round) {
+        std::string text;
+        for (size_t n = 200 + mutator.Below(2000); n > 0; --n) text += pieces[mutator.Below(std::size(pieces))];
+        std::string find = text.substr(mutator.Below(text.size() - 4), 1 + mutator.Below(3));
+        if (find.find_first_of("\r\n") != std::string::npos) find = "a";
+        std::string replacement;
+        for (size_t n = mutator.Below(3); n > 0; --n) replacement += pieces[mutator.Below(5)];
+        const bool matchCase = mutator.Below(2) == 1;
+        auto fold = [&](char c) { return !matchCase && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        std::string expected;
+        for (size_t at = 0; at < text.size();) {
+            bool match = at + find.size() <= text.size();
+            for (size_t k = 0; match && k < find.size(); ++k) match = fold(text[at + k]) == fold(find[k]);
+            if (match) expected += replacement, at += find.size();
+            else expected += text[at++];
+        }
+        SetWindowTextA(editor->edit, text.c_str());
+        SCRIPTRecordUndo(editor, 13);
+        SetWindowTextA(GetDlgItem(popup, 8), find.c_str());
+        SetWindowTextA(GetDlgItem(popup, 9), replacement.c_str());
+        SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(popup, 7), BM_SETCHECK, matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+        Caret(editor->edit, 0);
+        SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
+        ASSERT_EQ(Text(editor->edit), expected) << "round " << round << ": \"" << find << "\" by \"" << replacement << "\"";
+        if (expected != text) {
+            ASSERT_EQ(SCRIPTUndo(editor), 1) << "round " << round;
+            ASSERT_EQ(Text(editor->edit), text) << "round " << round;
+        }
+    }
+    EXPECT_GT(boxes.Closed(), 0) << "each run ends with its box";
 }
 
 namespace {
