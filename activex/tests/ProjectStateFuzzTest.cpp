@@ -1,5 +1,5 @@
-// The project control's saved state from outside: mutants of a saved stream and of a saved
-// storage are loaded into new controls, each loading or failing with E_FAIL, never a crash;
+// The project control's saved state from outside: mutants of a saved stream and of the
+// project stream of a saved storage are loaded into new controls, each loading or failing with E_FAIL, never a crash;
 // and loading good and damaged states over and over keeps the process's memory flat.
 #include "ControlFixture.h"
 #include "FuzzRounds.h"
@@ -43,7 +43,8 @@ struct SavedState : ControlTest {
         return bytes;
     }
 
-    // The compound file of a storage the control saved itself into.
+    // The project stream of a storage the control saved itself into. The fuzz runs mutate
+    // this stream and not the compound file around it, which is the platform's to read.
     std::vector<uint8_t> SavedStorage() {
         ILockBytes* lockBytes = nullptr;
         IStorage* storage = nullptr;
@@ -53,22 +54,13 @@ struct SavedState : ControlTest {
         EXPECT_EQ(persist->Save(storage, FALSE), S_OK);
         persist->SaveCompleted(nullptr);
         persist->Release();
-        storage->Commit(STGC_DEFAULT);
+        IStream* project = nullptr;
+        EXPECT_EQ(storage->OpenStream(L"Elvane Project", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &project), S_OK);
+        std::string bytes = project ? StreamBytes(project) : std::string();
+        if (project) project->Release();
         storage->Release();
-        std::vector<uint8_t> bytes = LockBytesContent(lockBytes);
         lockBytes->Release();
-        return bytes;
-    }
-
-    static std::vector<uint8_t> LockBytesContent(ILockBytes* lockBytes) {
-        HGLOBAL memory = nullptr;
-        GetHGlobalFromILockBytes(lockBytes, &memory);
-        STATSTG stat = {};
-        lockBytes->Stat(&stat, STATFLAG_NONAME);
-        const auto* data = static_cast<const uint8_t*>(GlobalLock(memory));
-        std::vector<uint8_t> bytes(data, data + stat.cbSize.QuadPart);
-        GlobalUnlock(memory);
-        return bytes;
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
 
     // A new control loading the bytes as a stream: S_OK or E_FAIL.
@@ -85,18 +77,17 @@ struct SavedState : ControlTest {
         return fresh->Release() == 0 ? result : E_UNEXPECTED;
     }
 
-    // A new control loading the bytes as a compound file: S_OK, E_FAIL, or S_FALSE when
-    // the platform does not open them as a storage at all.
+    // A new control loading a storage whose project stream holds the bytes: S_OK or E_FAIL.
     static HRESULT LoadStorage(const std::vector<uint8_t>& bytes) {
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
-        if (!bytes.empty()) memcpy(GlobalLock(memory), bytes.data(), bytes.size()), GlobalUnlock(memory);
         ILockBytes* lockBytes = nullptr;
-        CreateILockBytesOnHGlobal(memory, TRUE, &lockBytes);
         IStorage* storage = nullptr;
-        if (FAILED(StgOpenStorageOnILockBytes(lockBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage))) {
-            lockBytes->Release();
-            return S_FALSE;
-        }
+        CreateILockBytesOnHGlobal(nullptr, TRUE, &lockBytes);
+        StgCreateDocfileOnILockBytes(lockBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+        IStream* project = nullptr;
+        storage->CreateStream(L"Elvane Project", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &project);
+        ULONG written = 0;
+        if (!bytes.empty()) project->Write(bytes.data(), ULONG(bytes.size()), &written);
+        project->Release();
         IOleObject* fresh = nullptr;
         HRESULT result = NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&fresh));
         if (SUCCEEDED(result)) {
@@ -116,18 +107,17 @@ struct SavedState : ControlTest {
 TEST_F(SavedState, MutatedStreamsAndStoragesLoadOrFailWithEFail) {
     const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
     ASSERT_GT(stream.size(), 100u);
-    ASSERT_GT(storage.size(), 512u);
+    ASSERT_GT(storage.size(), 100u);
     QuickBoxCloser boxes;
     Mutator mutator(0x5A7E);
-    int loaded = 0, failed = 0, notStorages = 0;
+    int loaded = 0, failed = 0;
     for (int round = 0, rounds = FuzzRounds(120); round < rounds; ++round) {
         const bool asStorage = round % 2 == 1;
         HRESULT result = asStorage ? LoadStorage(mutator.Mutate(storage)) : LoadStream(mutator.Mutate(stream));
-        if (result == S_FALSE) { ++notStorages; continue; }
         ASSERT_TRUE(result == S_OK || result == E_FAIL) << "round " << round << ": " << std::hex << result;
         ++(result == S_OK ? loaded : failed);
     }
-    printf("%d loaded, %d failed, %d not storages\n", loaded, failed, notStorages);
+    printf("%d loaded, %d failed\n", loaded, failed);
     EXPECT_GT(loaded, 0);
     EXPECT_GT(failed, 0);
 }
@@ -138,15 +128,14 @@ TEST_F(SavedState, MutatedStreamsAndStoragesLoadOrFailWithEFail) {
 TEST_F(SavedState, TwoThousandLoadsAndReleasesKeepTheMemoryFlat) {
     const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
     std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
-    std::vector<uint8_t> damagedStorage = storage;
-    for (size_t i = 0x600; i < damagedStorage.size(); i += 97) damagedStorage[i] ^= 0x5A;
+    std::vector<uint8_t> damagedStorage(storage.begin(), storage.begin() + storage.size() / 3);
     QuickBoxCloser boxes;
     auto round = [&](int i) {
         switch (i % 4) {
         case 0: return LoadStream(stream) == S_OK;
         case 1: return LoadStream(truncated) == E_FAIL;
         case 2: return LoadStorage(storage) == S_OK;
-        default: return LoadStorage(damagedStorage) != S_OK;
+        default: return LoadStorage(damagedStorage) == E_FAIL;
         }
     };
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(round(i)) << i;

@@ -209,6 +209,8 @@ void ReplaceRest(FINDREPLACEWINDOW* record, bool matchCase, bool wholeWord) {
     copyTo(text.size());
     // A text the edit field cannot hold whole is not cut short: it stays as it was.
     if (replaced.size() > size_t(SendMessageA(editor->edit, EM_GETLIMITTEXT, 0, 0))) return;
+    // The newest step holds the text as it stands, the next one the replaced text.
+    SCRIPTRecordUndo(editor, 0);
     SCRIPTRecordUndo(editor, 13);
     MoveMarks(editor, newRowOfOldRow);
     // The margin's line count is the new text's already, so the update of the text moves

@@ -1,4 +1,4 @@
-// Answers every dialog box the calling thread shows as soon as it is activated, and
+// Answers every dialog box the calling thread shows as soon as it is made, and
 // counts them: for loops that meet a box at each damaged input, where a watcher thread
 // that polls would take longer than the work.
 #pragma once
@@ -17,7 +17,7 @@ public:
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-        if (code == HCBT_ACTIVATE) {
+        if (code == HCBT_CREATEWND) {
             char name[16] = "";
             GetClassNameA(reinterpret_cast<HWND>(wParam), name, sizeof name);
             if (lstrcmpA(name, "#32770") == 0) {
