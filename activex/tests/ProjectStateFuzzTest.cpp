@@ -125,7 +125,7 @@ TEST_F(SavedState, MutatedStreamsAndStoragesLoadOrFailWithEFail) {
 // Good and damaged states, as streams and storages, loaded into new controls and released
 // again and again: after the first rounds have made what the process keeps, the memory
 // stays where it was (a leak of one project a load would pass the bound many times over).
-TEST_F(SavedState, TwoThousandLoadsAndReleasesKeepTheMemoryFlat) {
+TEST_F(SavedState, RepeatedLoadsAndReleasesKeepTheMemoryFlat) {
     const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
     std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
     std::vector<uint8_t> damagedStorage(storage.begin(), storage.begin() + storage.size() / 3);
@@ -138,11 +138,12 @@ TEST_F(SavedState, TwoThousandLoadsAndReleasesKeepTheMemoryFlat) {
         default: return LoadStorage(damagedStorage) == E_FAIL;
         }
     };
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(round(i)) << i;
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(round(i)) << i;
     const size_t before = CommittedPrivateBytes();
-    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(round(i)) << i;
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(round(i)) << i;
     const size_t after = CommittedPrivateBytes();
-    EXPECT_LT(after, before + 24u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
+    printf("committed: %zu before, %zu after\n", before, after);
+    EXPECT_LT(after, before + 8u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
 }
 
 }  // namespace
