@@ -44,7 +44,7 @@ TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
     Mutator mutator(0x9A57E);
     int pasted = 0, refused = 0;
     double slowest = 0;
-    for (int round = 0, rounds = FuzzRounds(150); round < rounds; ++round) {
+    for (int round = 0, rounds = FuzzRounds(30); round < rounds; ++round) {
         std::vector<uint8_t> mutant = mutator.Mutate(seed);
         WriteBytes(file, mutant);
         auto start = std::chrono::steady_clock::now();

@@ -82,8 +82,8 @@ protected:
     static int CaretLine(HWND edit) { return int(SendMessageA(edit, EM_LINEFROMCHAR, WPARAM(-1), 0)); }
 
     static std::string Text(HWND window) {
-        char text[4096] = "";
-        GetWindowTextA(window, text, sizeof text);
+        std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
+        text.resize(size_t(GetWindowTextA(window, text.data(), int(text.size()))));
         return text;
     }
 
@@ -386,7 +386,8 @@ TEST_F(ScriptEditorTest, FuzzReplaceAllOverLongTextsMatchesAPlainReplacement) {
             else expected += text[at++];
         }
         SetWindowTextA(editor->edit, text.c_str());
-        SCRIPTRecordUndo(editor, 13);
+        Caret(editor->edit, 0);
+        SendMessageA(editor->edit, WM_CLEAR, 0, 0);   // an edit that changes nothing records the text as a step
         SetWindowTextA(GetDlgItem(popup, 8), find.c_str());
         SetWindowTextA(GetDlgItem(popup, 9), replacement.c_str());
         SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_UNCHECKED, 0);
