@@ -9,6 +9,7 @@
 #include "DesignSurfaceFixture.h"
 #include "FuzzRounds.h"
 #include "Mutator.h"
+#include "QuickBoxCloser.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
     const std::vector<uint8_t> seed = ReadBytes(file);
     ASSERT_GT(seed.size(), 100u);
     const int before = Count();
+    QuickBoxCloser boxes;   // a record of an unknown type is refused with a box
     Mutator mutator(0x9A57E);
     int pasted = 0, refused = 0;
     double slowest = 0;
