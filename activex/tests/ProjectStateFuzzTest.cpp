@@ -142,7 +142,6 @@ TEST_F(SavedState, RepeatedLoadsAndReleasesKeepTheMemoryFlat) {
     const size_t before = CommittedPrivateBytes();
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(round(i)) << i;
     const size_t after = CommittedPrivateBytes();
-    printf("committed: %zu before, %zu after\n", before, after);
     EXPECT_LT(after, before + 8u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
 }
 
