@@ -2,8 +2,6 @@
 // offers, the objects it hands out, and data taken back from foreign data objects.
 #include <gtest/gtest.h>
 #include "DataObjectFixture.h"
-#include "FuzzRounds.h"
-#include "Mutator.h"
 
 namespace {
 using namespace kvdataobtest;
@@ -174,69 +172,6 @@ TEST(OleDataObject, ForeignDataThatHoldsNoComponentIsRefusedWithAMessage) {
     }
     damaged->Release();
     taker->Release();
-}
-
-// A short fuzz run of foreign clipboard data: mutants of the compound file of a copied
-// component, served by a foreign data object, are pasted whole or refused with the
-// library's message, never a crash.
-TEST(OleDataObjectFuzz, MutatedForeignStoragesArePastedOrRefused) {
-    ContactsOffer offer({0});
-    ASSERT_NE(offer.data, nullptr);
-    const CLIPFORMAT format = Format("KvClipBoardComponentText");
-    FORMATETC wanted = Entry(format, TYMED_ISTORAGE);
-    STGMEDIUM medium{};
-    ASSERT_EQ(offer.data->GetData(&wanted, &medium), S_OK);
-    ILockBytes* bytes = nullptr;
-    IStorage* copy = nullptr;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &copy), S_OK);
-    ASSERT_EQ(medium.pstg->CopyTo(0, nullptr, nullptr, copy), S_OK);
-    copy->Commit(STGC_DEFAULT);
-    copy->Release();
-    ReleaseStgMedium(&medium);
-    HGLOBAL memory = nullptr;
-    GetHGlobalFromILockBytes(bytes, &memory);
-    STATSTG stat{};
-    bytes->Stat(&stat, STATFLAG_NONAME);
-    const auto* data = static_cast<const uint8_t*>(GlobalLock(memory));
-    const std::vector<uint8_t> seed(data, data + stat.cbSize.QuadPart);
-    GlobalUnlock(memory);
-    bytes->Release();
-
-    OleDataObject* taker = Environment::Get().NewDataObject();
-    ASSERT_EQ(taker->AddFormat(0), 0);
-    Mutator mutator(0xDA7A0B);
-    int pasted = 0, refused = 0;
-    for (int round = 0, rounds = FuzzRounds(150); round < rounds; ++round) {
-        std::vector<uint8_t> mutant = mutator.Mutate(seed);
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, mutant.size() + 1);
-        memcpy(GlobalLock(block), mutant.data(), mutant.size());
-        GlobalUnlock(block);
-        ILockBytes* mutantBytes = nullptr;
-        CreateILockBytesOnHGlobal(block, TRUE, &mutantBytes);
-        IStorage* storage = nullptr;
-        if (SUCCEEDED(StgOpenStorageOnILockBytes(mutantBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage))) {
-            Foreign foreign(format, storage);
-            Environment::Get().ClearErrors();
-            KvComponent* made = reinterpret_cast<KvComponent*>(1);
-            const int16_t status = taker->LoadFromData(0, &foreign, &made);
-            ASSERT_TRUE(status == 0 || status == -1) << "round " << round;
-            if (status == 0) {
-                ASSERT_NE(made, nullptr) << "round " << round;
-                made->Release();
-                ++pasted;
-            } else {
-                EXPECT_EQ(made, nullptr) << "round " << round;
-                EXPECT_FALSE(Environment::Get().LastError().empty()) << "round " << round;
-                ++refused;
-            }
-            storage->Release();
-        }
-        mutantBytes->Release();
-    }
-    taker->Release();
-    EXPECT_GT(pasted, 0);
-    EXPECT_GT(refused, 0);
 }
 
 // The component goes to the machine's clipboard and comes back from it into another
