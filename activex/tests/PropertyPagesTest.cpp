@@ -9,9 +9,12 @@
 #include <thread>
 #include <commctrl.h>
 #include <prsht.h>
+#include <iterator>
 #include <vector>
 #include "BoxAnswerer.h"
 #include "DispatchHelpers.h"
+#include "FuzzRounds.h"
+#include "Mutator.h"
 
 namespace {
 using namespace kvoletest;
@@ -236,6 +239,39 @@ TEST_F(PropertyPages, AValueThatDoesNotFitItsTypeStopsTheWholeApply) {
         EXPECT_EQ(Get(L"Count"), "3:0") << "nothing applied for " << bad;
         EXPECT_EQ(TextOf(GetDlgItem(dialog, 1004)), "Short Integer") << "the refused attribute is shown";
     }
+}
+
+// A short fuzz run of the values typed into the attributes page: mutants of sound values
+// (numbers at their types' edges, texts, dates) go to every attribute; each Apply takes
+// them all or refuses with the invalid-value error, never a crash.
+TEST_F(PropertyPages, FuzzTypedValuesAreAppliedOrRefused) {
+    ASSERT_NE(Open(kvole::CLSID_AttributesPage), nullptr);
+    HWND dialog = DialogIn();
+    IPropertyPage2* page = pages.back();
+    const std::vector<std::string> names = {"Count", "Title", "Ratio", "Small", "Letter", "Real"};
+    const std::string seeds[] = {"32767", "-2147483648", "2.5E+300", "255", "1.401298E-45", "typed text", "12/31/1999",
+                                 "&H7FFF", "1e309", std::string(300, '9')};
+    Mutator mutator(0x9A6E);
+    int applied = 0, refused = 0;
+    for (int round = 0, rounds = FuzzRounds(200); round < rounds; ++round) {
+        const std::string& seed = seeds[mutator.Below(std::size(seeds))];
+        std::vector<uint8_t> mutant = mutator.Mutate(std::vector<uint8_t>(seed.begin(), seed.end()));
+        std::string text(mutant.begin(), mutant.end());
+        text = text.c_str();   // an edit field holds no zero
+        Choose(dialog, 1000, names[mutator.Below(names.size())].c_str());
+        SetDlgItemTextA(dialog, 1003, text.c_str());
+        const HRESULT result = page->Apply();
+        ASSERT_TRUE(result == S_OK || result == CTL_E_INVALIDPROPERTYVALUE) << "round " << round << ": " << text;
+        if (result == S_OK) {
+            ++applied;
+            continue;
+        }
+        ++refused;
+        // The refused value is taken back, so the next round applies its own alone.
+        ASSERT_EQ(page->SetObjects(1, reinterpret_cast<IUnknown**>(&object)), S_OK);
+    }
+    EXPECT_GT(applied, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(PropertyPages, TheMethodsPageListsResultsAndParameters) {

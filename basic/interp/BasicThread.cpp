@@ -71,7 +71,7 @@ zelThread::~zelThread() {
         suspendTop = next;
     }
     if (stackBase) engine::FreeRegion(stackBase - kStackGuardBytes);
-    DeleteBuiltinThreadState(builtinState);
+    DeleteBuiltinThreadState(this);
     Sema4Delete(&lock);
 }
 
@@ -90,7 +90,7 @@ int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out
         ZelFreeMem(memory);
         return 7;
     }
-    thread->builtinState = NewBuiltinThreadState();
+    thread->builtinState = NewBuiltinThreadState(thread);
     if (!thread->builtinState) {
         engine::FreeRegion(region);
         thread->stackBase = nullptr;
@@ -129,6 +129,17 @@ void zelThread::RaiseErrorText(int32_t code, const char* text) {
 
 int16_t zelThread::NotifyState(uint16_t state) {
     return stateCallback ? stateCallback(state, &context, stateData) : 0;
+}
+
+void zelThread::ReseatAfterNativeFault() {
+    // The context holds no resource: made again, it takes its table and thread back and
+    // drops whatever error the routine may have stored in it.
+    new (&context) zelThreadContext(this);
+    if (BuiltinThreadState* listed = ListedBuiltinThreadState(this)) {
+        builtinState = listed;
+        output = OutputChannelsOf(listed);
+    }
+    nativeFaulted = 1;
 }
 
 void zelThread::Suspend(int16_t reason) {
@@ -189,6 +200,7 @@ int16_t zelThread::EndRun() {
         runModule = 0;
     }
     suspendFlags = 0;
+    nativeFaulted = 0;
     runState = kRunIdle;
     return 0;
 }

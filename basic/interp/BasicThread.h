@@ -120,6 +120,10 @@ public:
     // Ends a suspended or failed run: suspend-data cleanups, frames, temporaries.
     int16_t EndRun();
     void Suspend(int16_t reason);
+    // After a native routine faulted: the routine could have written anything of the thread
+    // in engine memory, so the parts the machine follows through pointers (the context and
+    // the built-ins' state) are set again from what the machine alone holds.
+    void ReseatAfterNativeFault();
 
     zelThreadContext context{this};
     uint16_t runState = kRunIdle;
@@ -231,6 +235,9 @@ public:
     OutputChannels* output = nullptr;   // its output statements in progress, asked at every return
     char errorText[kInstanceErrorTextMax] = "";
     uint8_t errorTextFresh = 0;           // the text was given for the error being raised
+    // A native routine faulted in this run: its frames' unfinished output statements are
+    // dropped, not handed to the host, when they are left.
+    uint8_t nativeFaulted = 0;
     uint8_t trappable = 1;
     int16_t raised = 0;                   // error raised by a routine called from p-code
 
@@ -247,10 +254,13 @@ private:
 
 // The built-ins' state of a thread: made and freed with it; the error number and line
 // are handed over around every built-in call (Err and Erl read them, Err = n writes).
-BuiltinThreadState* NewBuiltinThreadState();
+// Each thread's state is also listed outside engine memory, where no Basic code or native
+// routine it calls can write, so a thread whose own pointer was overwritten finds it again.
+BuiltinThreadState* NewBuiltinThreadState(const zelThread* t);
+BuiltinThreadState* ListedBuiltinThreadState(const zelThread* t);
 // Its output statements in progress, which the thread keeps a pointer to.
 OutputChannels* OutputChannelsOf(BuiltinThreadState* state);
-void DeleteBuiltinThreadState(BuiltinThreadState* state);
+void DeleteBuiltinThreadState(const zelThread* t);
 void ShareErrorWithBuiltins(zelThread* t);
 // The command line Command reads: one store, in the built-ins' thread state.
 void SetThreadCommandLine(zelThread* t, const char* text, size_t length);

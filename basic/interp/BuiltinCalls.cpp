@@ -201,11 +201,16 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     NativeResult r = CallNative(call.entry, slots, count);
     if (!call.keepsLock) t->TakeLock();
     if (holdsArgumentLocks) ReleaseHeldLocks(t);
+    if (r.fault) {
+        // The built-in stopped half way: its state is not read back.
+        int16_t error = NativeFaultError(t, r.fault);
+        if (!call.keepsLock) engine::SetCurrent(t->Instance(), t);
+        return error;
+    }
     if (!call.keepsLock) {
         TakeErrorFromBuiltins(t);
         engine::SetCurrent(t->Instance(), t);
     }
-    if (r.fault) return NativeFaultError(t, r.fault);
     if (t->raised) return 0;   // the caller raises it; no result is stored
     uint8_t* top = resultPlace;
     switch (resultKind) {

@@ -1,6 +1,8 @@
 // The built-ins keep their per-thread state (Err, Erl, Rnd, Print channels) in the Basic
 // thread that calls them; the locator hands it to them through their context.
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include "BasicThread.h"
 #include "BuiltinSupport.h"
@@ -19,8 +21,44 @@ struct LocatorInstaller {
 
 }  // namespace
 
-BuiltinThreadState* NewBuiltinThreadState() { return new (std::nothrow) BuiltinThreadState; }
-void DeleteBuiltinThreadState(BuiltinThreadState* state) { delete state; }
+namespace {
+std::mutex g_listLock;
+std::map<const zelThread*, BuiltinThreadState*>& Listed() {
+    static std::map<const zelThread*, BuiltinThreadState*> listed;
+    return listed;
+}
+}  // namespace
+
+BuiltinThreadState* NewBuiltinThreadState(const zelThread* t) {
+    auto* state = new (std::nothrow) BuiltinThreadState;
+    if (!state) return nullptr;
+    std::lock_guard<std::mutex> hold(g_listLock);
+    try {
+        Listed()[t] = state;
+    } catch (const std::bad_alloc&) {
+        delete state;
+        return nullptr;
+    }
+    return state;
+}
+
+BuiltinThreadState* ListedBuiltinThreadState(const zelThread* t) {
+    std::lock_guard<std::mutex> hold(g_listLock);
+    auto found = Listed().find(t);
+    return found == Listed().end() ? nullptr : found->second;
+}
+
+void DeleteBuiltinThreadState(const zelThread* t) {
+    BuiltinThreadState* state = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_listLock);
+        auto found = Listed().find(t);
+        if (found == Listed().end()) return;
+        state = found->second;
+        Listed().erase(found);
+    }
+    delete state;
+}
 OutputChannels* OutputChannelsOf(BuiltinThreadState* state) { return &state->output; }
 
 void ShareErrorWithBuiltins(zelThread* t) {

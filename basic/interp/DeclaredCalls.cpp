@@ -257,6 +257,7 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     _control87(control, _MCW_EM | _MCW_RC);
     engine::SetCurrent(t->Instance(), t);
     if (r.fault) {
+        t->ReseatAfterNativeFault();   // before anything follows the thread's own pointers
         if (variantResult == &discarded) ClearVariant(t, &discarded);
         PendingContextError(t);   // what the routine stored before it failed is not its answer
         return NativeFaultError(t, r.fault);

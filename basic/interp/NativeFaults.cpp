@@ -9,6 +9,7 @@ constexpr int16_t kErrInternal = 51;
 }
 
 int16_t NativeFaultError(zelThread* t, uint32_t exceptionCode) {
+    t->ReseatAfterNativeFault();
     char text[96];
     snprintf(text, sizeof text, "Internal error: the native routine stopped with exception 0x%08X",
              static_cast<unsigned>(exceptionCode));

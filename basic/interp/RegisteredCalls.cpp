@@ -353,6 +353,7 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
     }
     NativeResult raw = CallNative(entry, slots, count);
     if (raw.fault) {
+        t->ReseatAfterNativeFault();   // before anything follows the thread's own pointers
         PendingContextError(t);
         ClearVariant(t, &hidden);
         VariantClear(&oleResult);

@@ -2,9 +2,11 @@
 // checks of declarations and calls, and loading with the security callback asked for
 // every library. The calls themselves run in declared_procedures.bas.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <vector>
 #include "CompileFixture.h"
 #include "ProgramRunFixture.h"
+#include "BasicThread.h"
 
 namespace {
 
@@ -421,6 +423,31 @@ TEST_F(LibraryRoutines, HaltingAfterARoutineRuinedItsFrameAndFaultedIsSafe) {
         EXPECT_EQ(code, 51) << c.what;
         EXPECT_EQ(Run(Main("Print \"still running\"")), 0) << c.what;
         EXPECT_EQ(printed, std::vector<std::string>{"still running"}) << c.what;
+    }
+}
+
+// A routine that overwrites the thread's own context (its table and its thread) and then
+// faults inside a Print statement: the run stops with error 51, and halting the thread
+// neither follows what the routine wrote nor hands the unfinished statement to the host.
+TEST_F(LibraryRoutines, HaltingAfterARoutineOverwroteTheThreadsContextIsSafe) {
+    auto* t = static_cast<zelThread*>(thread);
+    const auto place = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&t->context));
+    ASSERT_EQ(uintptr_t(place), reinterpret_cast<uintptr_t>(&t->context)) << "the thread lies in engine memory";
+    char address[16];
+    snprintf(address, sizeof address, "&H%08X&", place);
+    for (int32_t fill : {0x41, 0}) {
+        ASSERT_EQ(Compile("Declare Function Scribble Lib \"elvane_declare_test\" Alias \"ScribbleAndFault\" "
+                          "(ByVal place As Long, ByVal count As Long, ByVal fill As Long) As Long\r\n" +
+                          Main("Print \"before\"; Scribble(" + std::string(address) + ", 16, " + std::to_string(fill) + ")")),
+                  0)
+            << MessagesText();
+        printed.clear();
+        int code = 0;
+        EXPECT_EQ(RunModule(output, &code), -1003) << fill;
+        EXPECT_EQ(code, 51) << fill;
+        EXPECT_TRUE(printed.empty()) << printed[0];
+        EXPECT_EQ(Run(Main("Print \"still running\"")), 0) << fill;
+        EXPECT_EQ(printed, std::vector<std::string>{"still running"}) << fill;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "ScriptEditor.h"
 #include "../graphics/PaintInfo.h"
 
@@ -154,10 +155,71 @@ void ReplaceSelection(FINDREPLACEWINDOW* record) {
     EnableReplace(record, false);
 }
 
-// Replaces the selected match and every later one in the editor.
+int LineBreaks(const char* text, size_t length) { return int(std::count(text, text + length, '\n')); }
+
+// The marks of the rows a replacement of every match moved, moved once: old row i goes to
+// row newRowOfOldRow[i] of the new text.
+void MoveMarks(SCRIPTWINDOW* editor, const std::vector<int>& newRowOfOldRow) {
+    if (!editor->entry || !editor->form) return;
+    bool stays = true;
+    for (size_t row = 0; row < newRowOfOldRow.size(); ++row) stays = stays && newRowOfOldRow[row] == int(row);
+    if (stays) return;
+    void* old = editor->entry->lineMask;
+    void* moved = nullptr;
+    for (int row = 0; row < MASKRows(old) && row < int(newRowOfOldRow.size()); ++row) {
+        const int to = newRowOfOldRow[row];
+        if (uint8_t bits = MASKGet(old, row)) MASKSet(editor->form->heap, &moved, to, uint8_t(MASKGet(moved, to) | bits));
+    }
+    if (old) MASKDelete(old);
+    editor->entry->lineMask = moved;
+}
+
+// Replaces the selected match and every later one in the editor in one pass: one new
+// text, one undo step, the line marks moved once.
 void ReplaceRest(FINDREPLACEWINDOW* record, bool matchCase, bool wholeWord) {
-    do ReplaceSelection(record);
-    while (FindInEdit(record, matchCase, wholeWord));
+    SCRIPTWINDOW* editor = record->editor;
+    const std::string text = ScriptEditText(editor->edit);
+    DWORD start = 0, end = 0;
+    SendMessageA(editor->edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    const size_t findLength = strlen(record->findText), replaceLength = strlen(record->replaceText);
+    const int addedBreaks = LineBreaks(record->replaceText, replaceLength);
+    std::string replaced;
+    replaced.reserve(text.size());
+    std::vector<int> newRowOfOldRow;
+    size_t copied = 0;
+    int shift = 0;   // rows gained (or lost) by the matches before the place copied to
+    auto copyTo = [&](size_t until) {
+        for (size_t i = copied; i < until; ++i)
+            if (text[i] == '\n') newRowOfOldRow.push_back(int(newRowOfOldRow.size()) + shift);
+        replaced.append(text, copied, until - copied);
+    };
+    newRowOfOldRow.push_back(0);
+    int at = ScriptFindText(text.c_str(), int(start), record->findText, matchCase, wholeWord);
+    if (at < 0 || findLength == 0) return;
+    for (; at >= 0; at = ScriptFindText(text.c_str(), at + int(findLength), record->findText, matchCase, wholeWord)) {
+        copyTo(size_t(at));
+        // Rows that began inside the match begin where the replacement does.
+        const int rowOfMatch = int(newRowOfOldRow.size()) - 1 + shift;
+        for (size_t i = size_t(at); i < size_t(at) + findLength; ++i)
+            if (text[i] == '\n') newRowOfOldRow.push_back(rowOfMatch);
+        shift += addedBreaks - LineBreaks(text.c_str() + at, findLength);
+        replaced.append(record->replaceText, replaceLength);
+        copied = size_t(at) + findLength;
+    }
+    copyTo(text.size());
+    // A text the edit field cannot hold whole is not cut short: it stays as it was.
+    if (replaced.size() > size_t(SendMessageA(editor->edit, EM_GETLIMITTEXT, 0, 0))) return;
+    // The newest step holds the text as it stands, the next one the replaced text.
+    SCRIPTRecordUndo(editor, 0);
+    SCRIPTRecordUndo(editor, 13);
+    MoveMarks(editor, newRowOfOldRow);
+    // The margin's line count is the new text's already, so the update of the text moves
+    // no mark again.
+    editor->lineCount = LineBreaks(replaced.data(), replaced.size()) + 1;
+    SendMessageA(editor->edit, EM_SETSEL, 0, -1);
+    SendMessageA(editor->edit, EM_REPLACESEL, FALSE, LPARAM(replaced.c_str()));
+    SCRIPTRecordUndo(editor, 0);
+    EnableReplace(record, false);
 }
 
 void Found(FINDREPLACEWINDOW* record) {

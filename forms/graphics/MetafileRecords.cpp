@@ -94,6 +94,21 @@ bool ParametersFit(uint16_t function, const uint8_t* p, uint32_t words) {
     }
 }
 
+// Whether every object index a record of `function` names lies inside the object table
+// of `objects` entries the header declares: the player looks indexes up in that table
+// without a check of its own.
+bool ObjectIndexesFit(uint16_t function, const uint8_t* p, uint32_t words, uint16_t objects) {
+    auto fits = [&](uint32_t word) { return word < words && Word(p + 2 * word) < objects; };
+    switch (function) {
+    case 0x012D: case 0x01F0: case 0x0234:                       // SelectObject, DeleteObject, SelectPalette
+    case 0x012A: case 0x012B: case 0x012C:                       // InvertRgn, PaintRgn, SelectClipRgn
+        return fits(0);
+    case 0x0228: return fits(0) && fits(1);                      // FillRgn: brush, region
+    case 0x0429: return fits(2) && fits(3);                      // FrameRgn: height, width, brush, region
+    default: return true;
+    }
+}
+
 }  // namespace
 
 bool WalkMetafileRecords(const uint8_t* bits, size_t size, size_t* length) {
@@ -101,12 +116,14 @@ bool WalkMetafileRecords(const uint8_t* bits, size_t size, size_t* length) {
     uint16_t type = Word(bits), headerWords = Word(bits + 2), version = Word(bits + 4);
     if ((type != 1 && type != 2) || headerWords != kHeaderBytes / 2 || (version != 0x0100 && version != 0x0300))
         return false;
+    const uint16_t objects = Word(bits + 10);
     size_t at = kHeaderBytes;
     while (at + kRecordHeaderWords * 2 <= size) {
         uint32_t words = Long(bits + at);
         uint16_t function = Word(bits + at + 4);
         if (words < kRecordHeaderWords || words > (size - at) / 2) return false;
         if (!ParametersFit(function, bits + at + 6, words - kRecordHeaderWords)) return false;
+        if (!ObjectIndexesFit(function, bits + at + 6, words - kRecordHeaderWords, objects)) return false;
         at += size_t(words) * 2;
         if (function == 0x0000) {
             *length = at;

@@ -7,7 +7,8 @@
 
 // True when `bits` (`size` bytes, no placeable header) is a metafile header followed by
 // records that each lie inside the bytes, name a function this walk knows and carry
-// the parameters that function reads (counts and embedded bitmaps included), ending
+// the parameters that function reads (counts and embedded bitmaps included) and object
+// indexes inside the header's object table, ending
 // with the end record. *length becomes the bytes through the end record: the only
 // bytes to hand to the player.
 bool WalkMetafileRecords(const uint8_t* bits, size_t size, size_t* length);

@@ -74,15 +74,15 @@ bool PasteRecords(TRFILEARG file, TRForm* form, TRPasteContext& paste, bool endR
     IObject* made = nullptr;
     while ((read = PasteOne(file, form, paste, &made)) == kObjectRecord) {}
     bool ok = read == kEndRecord || (read == kNoRecord && !endRecordRequired);
-    if (!ok) DiscardPasted(paste);
+    if (!ok) DiscardPasted(form, paste);
     return ok;
 }
 
-void DiscardPasted(TRPasteContext& paste) {
+void DiscardPasted(TRForm* form, TRPasteContext& paste) {
     while (paste.count > 0) {
         IObject* object = paste.objects[--paste.count];
-        TRForm* form = object->form;
-        // A container taken back takes its contents along; those are gone already.
+        // A container taken back takes its contents along: an object no longer in the
+        // form is gone already, and only its address may be compared, never read.
         if (std::find(form->objects, form->objects + form->objectCount, object) != form->objects + form->objectCount)
             IOBJDelete(object);
     }

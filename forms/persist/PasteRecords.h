@@ -15,8 +15,8 @@ bool WriteSelectedRecords(TRFILEARG file, TRForm* form);
 // left as it was) and answers false.
 bool PasteRecords(TRFILEARG file, TRForm* form, TRPasteContext& paste, bool endRecordRequired);
 
-// Takes back every object the paste made (the newest first) and forgets them.
-void DiscardPasted(TRPasteContext& paste);
+// Takes back every object the paste made into `form` (the newest first) and forgets them.
+void DiscardPasted(TRForm* form, TRPasteContext& paste);
 
 // Pasted objects take ids after the form's largest, and their containers' new ids.
 void RenumberPasted(TRPasteContext& paste);

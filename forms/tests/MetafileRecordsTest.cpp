@@ -6,6 +6,8 @@
 #include "FuzzRounds.h"
 #include "Mutator.h"
 #include "PictureFixtures.h"
+#include "Cursors.h"
+#include "Graphics.h"
 #include "Pictures.h"
 
 namespace {
@@ -22,6 +24,17 @@ Bytes Metafile(void (*body)(Bytes&), bool end = true) {
     body(b);
     if (end) Record(b, 0x0000, {});
     return b;
+}
+
+// The metafile with its header's object table set to `objects` entries.
+Bytes WithObjects(Bytes b, uint16_t objects) {
+    b[10] = uint8_t(objects), b[11] = uint8_t(objects >> 8);
+    return b;
+}
+
+void PenSelected(Bytes& b) {
+    Record(b, 0x02FA, {0, 1, 0, 0, 0});   // CreatePenIndirect: object 0
+    Record(b, 0x012D, {0});               // SelectObject 0
 }
 
 void Drawing(Bytes& b) {
@@ -53,6 +66,13 @@ TEST(MetafileRecords, OnlyWellFormedRecordsThroughTheEndRecordPass) {
                                 40, 0, 64, 0, 64, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
          }),
          false},
+        {"a pen made and selected in a table of one object", WithObjects(Metafile(PenSelected), 1), true},
+        {"a selection in a table of no objects", Metafile(PenSelected), false},
+        {"an object deleted past the table", WithObjects(Metafile([](Bytes& b) { Record(b, 0x01F0, {1}); }), 1), false},
+        {"a region filled with a brush past the table",
+         WithObjects(Metafile([](Bytes& b) { Record(b, 0x0228, {0, 7}); }), 2), false},
+        {"a region framed with a brush past the table",
+         WithObjects(Metafile([](Bytes& b) { Record(b, 0x0429, {1, 1, 9, 0}); }), 2), false},
         {"a header of another size", [] { Bytes b = Metafile(Drawing); b[2] = 8; return b; }(), false},
     };
     std::string path = TempPath("kv_records.wmf");
@@ -94,19 +114,47 @@ TEST(MetafileRecords, AHostilePolylineBehindASoundHeaderIsRefused) {
     WriteAll(path, hostile);
     EXPECT_EQ(IOBJPICTURELoadPicture(path.c_str()), 0) << "refused with the picture error";
     DeleteFileA(path.c_str());
+}
 
+TEST(MetafileRecords, ASelectionOfAnObjectPastTheTableBehindASoundHeaderIsRefused) {
+    // 116 bytes: a sound placeable header and a metafile header of one object, a pen made,
+    // then a selection of object 0xE800, a polyline, a rectangle and the end record.
+    Bytes hostile;
+    Put32(hostile, 0x9AC6CDD7), Put16(hostile, 0), Put16(hostile, 0), Put16(hostile, 0), Put16(hostile, 1440);
+    Put16(hostile, 720), Put16(hostile, 1440), Put32(hostile, 0), Put16(hostile, 0);
+    Bytes records = WithObjects(Metafile([](Bytes& b) {
+        Record(b, 0x02FA, {0, 1, 0, 0, 0});
+        Record(b, 0x012D, {0xE800});
+        Record(b, 0x0325, {6, 0, 0, 10, 10, 20, 0, 30, 10, 40, 0, 50, 10});
+        Record(b, 0x041B, {90, 80, 10, 5});
+    }), 1);
+    hostile.insert(hostile.end(), records.begin(), records.end());
+    ASSERT_EQ(hostile.size(), 116u);
+    std::string path = TempPath("kv_hostile_select.wmf");
+    WriteAll(path, hostile);
+    EXPECT_EQ(IOBJPICTURELoadPicture(path.c_str()), 0) << "refused with the picture error";
+    DeleteFileA(path.c_str());
 }
 
 // A short fuzz run of the picture files: mutants of a recorded metafile, the hostile
-// polyline, a bitmap and an icon are loaded and, when taken, drawn; each is taken or
-// refused, never a crash.
+// polyline, a metafile that makes and selects its objects, a bitmap, an icon and a cursor
+// are loaded and, when taken, drawn; each is taken or refused, never a crash. The cursor's
+// mutants are loaded as a mouse pointer too.
 TEST(PictureFuzz, MutatedPictureFilesLoadAndDrawOrAreRefused) {
     Bytes hostile = RedWmfFile();
     hostile.resize(hostile.size() - 6);   // the end record gives way to a polyline that overclaims
     Put32(hostile, 8), Put16(hostile, 0x0325), Put16(hostile, 0x7FFF), Put16(hostile, 1), Put16(hostile, 2);
     Put16(hostile, 3), Put16(hostile, 4), Put32(hostile, 3), Put16(hostile, 0);
-    const Bytes seeds[] = {RedWmfFile(), hostile, EightBitBmp(0), IconFile()};
-    const char* const names[] = {"kv_fuzz.wmf", "kv_fuzz.wmf", "kv_fuzz.bmp", "kv_fuzz.ico"};
+    Bytes objects = WithObjects(Metafile([](Bytes& b) {
+        PenSelected(b);
+        Record(b, 0x02FC, {0, 0x00FF, 0, 0});   // CreateBrushIndirect: object 1
+        Record(b, 0x012D, {1});
+        Record(b, 0x041B, {90, 80, 10, 5});
+        Record(b, 0x01F0, {0});
+    }), 2);
+    const Bytes seeds[] = {RedWmfFile(), hostile, objects, EightBitBmp(0), IconFile(), CursorFile(2)};
+    const char* const names[] = {"kv_fuzz.wmf", "kv_fuzz.wmf", "kv_fuzz.wmf", "kv_fuzz.bmp", "kv_fuzz.ico", "kv_fuzz_cursor.ico"};
+    constexpr size_t kSeeds = sizeof seeds / sizeof seeds[0], kCursorSeed = kSeeds - 1;
     Mutator mutator(0x9F1C);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
@@ -115,9 +163,14 @@ TEST(PictureFuzz, MutatedPictureFilesLoadAndDrawOrAreRefused) {
     RECT frame = {0, 0, 24, 24};
     int taken = 0, refused = 0;
     for (int round = 0, rounds = FuzzRounds(400); round < rounds; ++round) {
-        size_t seed = mutator.Below(4);
+        size_t seed = mutator.Below(kSeeds);
         std::string path = TempPath(names[seed]);
         WriteAll(path, mutator.Mutate(seeds[seed]));
+        if (seed == kCursorSeed)
+            if (void* cursor = IOBJLoadCursorFile(path.c_str())) {
+                if (HCURSOR shown = IOBJCreateCursorHandle(static_cast<TRCursor*>(cursor))) DestroyCursor(shown);
+                IOBJDeleteCursor(cursor);
+            }
         uint16_t handle = IOBJPICTURELoadPicture(path.c_str());
         if (!handle) { ++refused; continue; }
         ++taken;

@@ -2,11 +2,15 @@
 // into the edit field, clicks on the margin, the error button and the find window's
 // buttons, values typed into the variable window while a procedure is stopped.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
 #include "FindReplacePopup.h"
+#include "FuzzRounds.h"
 #include "ModalWatcher.h"
+#include "Mutator.h"
+#include "QuickBoxCloser.h"
 #include "PictureFixtures.h"
 #include "ScriptFormFixture.h"
 #include "UserGestures.h"
@@ -78,8 +82,8 @@ protected:
     static int CaretLine(HWND edit) { return int(SendMessageA(edit, EM_LINEFROMCHAR, WPARAM(-1), 0)); }
 
     static std::string Text(HWND window) {
-        char text[4096] = "";
-        GetWindowTextA(window, text, sizeof text);
+        std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
+        text.resize(size_t(GetWindowTextA(window, text.data(), int(text.size()))));
         return text;
     }
 
@@ -324,6 +328,93 @@ TEST_F(ScriptEditorTest, FindAndReplaceFollowWordAndCaseRules) {
         next();
         EXPECT_EQ(box.Text(), "Text not found") << "b never stands as a word of its own";
     }
+}
+
+// Replace All over a long script: every match replaced in one new text, whole words kept
+// apart, the breakpoints on their lines, and one undo step that brings the old text back.
+TEST_F(ScriptEditorTest, ReplaceAllOverALongScriptIsOneUndoStep) {
+    std::string script;
+    for (int line = 0; line < 250; ++line) script += (line ? "\r\n" : "") + std::string("x = a b c ab + total");
+    ASSERT_EQ(IOBJSetScript(button, "Click", script.c_str(), FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 120, 1, 0), 0);
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    struct Case { const char* find; const char* replacement; bool wholeWord; const char* line; };
+    const Case cases[] = {
+        {" ", "", false, "x=abcab+total"},                     // 1,500 matches, the case
+        {"ab", "abab", true, "x = a b c abab + total"},         // the replacement holds the match
+        {"TOTAL", "sum", false, "x = a b c ab + sum"},          // case folded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        SetWindowTextA(GetDlgItem(popup, 8), c.find);
+        SetWindowTextA(GetDlgItem(popup, 9), c.replacement);
+        SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, c.wholeWord ? BST_CHECKED : BST_UNCHECKED, 0);
+        const int undoBefore = editor->undoTop;
+        Caret(editor->edit, 0);
+        {
+            ModalWatcher box("Find and Replace", IDOK, kMessageBox);
+            SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
+            EXPECT_EQ(box.Text(), "End of script reached");
+        }
+        std::string expected;
+        for (int line = 0; line < 250; ++line) expected += (line ? "\r\n" : "") + std::string(c.line);
+        EXPECT_EQ(Text(editor->edit), expected);
+        EXPECT_EQ(editor->undoTop, std::min(undoBefore + 1, editor->depth - 1)) << "one undo step";
+        EXPECT_EQ(IOBJGetLineMarks(button, "Click", 120), 1u) << "the breakpoint stays on its line";
+        EXPECT_EQ(IOBJGetLineMarks(button, "Click", 119) | IOBJGetLineMarks(button, "Click", 121), 0u);
+        EXPECT_EQ(SCRIPTUndo(editor), 1);
+        EXPECT_EQ(Text(editor->edit), script) << "one undo brings the whole old text back";
+    }
+}
+
+// A short fuzz run of Replace All over long texts of few letters (so matches are many and
+// overlap): the editor's text afterwards is what a plain left-to-right replacement makes,
+// with and without Match Case, and one undo brings the text back.
+TEST_F(ScriptEditorTest, FuzzReplaceAllOverLongTextsMatchesAPlainReplacement) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    const char* pieces[] = {"a", "A", "b", "ab", "aB", " ", "\r\n", "x = ", "\t"};
+    Mutator mutator(0x5EA7C4);
+    QuickBoxCloser boxes;
+    for (int round = 0, rounds = FuzzRounds(30); round < rounds; ++round) {
+        std::string text;
+        for (size_t n = 200 + mutator.Below(2000); n > 0; --n) text += pieces[mutator.Below(std::size(pieces))];
+        std::string find = text.substr(mutator.Below(text.size() - 4), 1 + mutator.Below(3));
+        if (find.find_first_of("\r\n") != std::string::npos) find = "a";
+        std::string replacement;
+        for (size_t n = mutator.Below(3); n > 0; --n) replacement += pieces[mutator.Below(5)];
+        const bool matchCase = mutator.Below(2) == 1;
+        auto fold = [&](char c) { return !matchCase && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        std::string expected;
+        for (size_t at = 0; at < text.size();) {
+            bool match = at + find.size() <= text.size();
+            for (size_t k = 0; match && k < find.size(); ++k) match = fold(text[at + k]) == fold(find[k]);
+            if (match) expected += replacement, at += find.size();
+            else expected += text[at++];
+        }
+        SetWindowTextA(editor->edit, text.c_str());
+        Caret(editor->edit, 0);
+        SendMessageA(editor->edit, WM_CLEAR, 0, 0);   // an edit that changes nothing records the text as a step
+        SetWindowTextA(GetDlgItem(popup, 8), find.c_str());
+        SetWindowTextA(GetDlgItem(popup, 9), replacement.c_str());
+        SendMessageA(GetDlgItem(popup, 6), BM_SETCHECK, BST_UNCHECKED, 0);
+        SendMessageA(GetDlgItem(popup, 7), BM_SETCHECK, matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+        Caret(editor->edit, 0);
+        SendMessageA(popup, WM_COMMAND, MAKEWPARAM(4, BN_CLICKED), 0);   // Replace All
+        ASSERT_EQ(Text(editor->edit), expected) << "round " << round << ": \"" << find << "\" by \"" << replacement << "\"";
+        if (expected != text) {
+            ASSERT_EQ(SCRIPTUndo(editor), 1) << "round " << round;
+            ASSERT_EQ(Text(editor->edit), text) << "round " << round;
+        }
+    }
+    EXPECT_GT(boxes.Closed(), 0) << "each run ends with its box";
 }
 
 namespace {

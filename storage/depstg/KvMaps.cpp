@@ -16,6 +16,7 @@ struct ExactKey {
     static unsigned short HashStored(Key key) { return Hash(key); }
     static bool Equal(Key stored, Key key) { return stored == key; }
     static Key NewKey() { return Key{}; }
+    static bool KeyMade(Key) { return true; }
     static void FreeKey(Key& key) { key = Key{}; }
     static void SetKey(Key& stored, Key key) { stored = key; }
     static void GetKey(Key stored, Key& out) { out = stored; }
@@ -35,11 +36,8 @@ struct TextKey {
     }
     static unsigned short HashStored(const KvString* key) { return Hash(*key); }
     static bool Equal(const KvString* stored, const char* key) { return *stored == (key ? key : ""); }
-    static KvString* NewKey() {
-        KvString* key = new (std::nothrow) KvString();
-        if (!key) std::abort();
-        return key;
-    }
+    static KvString* NewKey() { return new (std::nothrow) KvString(); }
+    static bool KeyMade(const KvString* key) { return key != nullptr; }
     static void FreeKey(KvString*& key) { delete key; key = nullptr; }
     static void SetKey(KvString* stored, const char* key) { *stored = key ? key : ""; }
     static void GetKey(const KvString* stored, KvString& out) { out = *stored; }
@@ -52,7 +50,13 @@ struct TextKey {
     MapName::MapName() { MapName##Core::Construct(*this, depstg::DefaultBlockSize); }                 \
     MapName::MapName(short blockSize) { MapName##Core::Construct(*this, blockSize); }                 \
     MapName::~MapName() { RemoveAll(); }                                                              \
-    Value& MapName::operator[](KeyArg key) { return MapName##Core::Slot(*this, key); }                \
+    Value* MapName::FindOrAdd(KeyArg key) { return MapName##Core::Slot(*this, key); }                 \
+    /* A reference cannot tell of a failed allocation: code that must survive one asks FindOrAdd. */  \
+    Value& MapName::operator[](KeyArg key) {                                                          \
+        Value* slot = FindOrAdd(key);                                                                 \
+        if (!slot) std::abort();                                                                      \
+        return *slot;                                                                                 \
+    }                                                                                                 \
     void MapName::SetAt(KeyArg key, Value value) { (*this)[key] = value; }                            \
     short MapName::Lookup(KeyArg key, Value& value) const {                                           \
         unsigned short bucket = 0;                                                                    \

@@ -76,7 +76,7 @@ KvStatus KvdReader::ReadDirectory() {
             entry->Release();
             return Fail(Failure::Damaged);
         }
-        sections_.Put(entry);
+        if (!sections_.Put(entry)) return Fail(Failure::Unreadable);
     }
     header_ = header;
     return CheckSizes();

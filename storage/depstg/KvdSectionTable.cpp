@@ -1,9 +1,14 @@
 #include "KvdSectionTable.h"
 
-void KvdSectionTable::Put(KvdDirectoryEntry* entry) {
-    void*& slot = map_[entry->Name()];
-    if (slot) static_cast<KvdDirectoryEntry*>(slot)->Release();
-    slot = entry;
+bool KvdSectionTable::Put(KvdDirectoryEntry* entry) {
+    void** slot = map_.FindOrAdd(entry->Name());
+    if (!slot) {
+        entry->Release();
+        return false;
+    }
+    if (*slot) static_cast<KvdDirectoryEntry*>(*slot)->Release();
+    *slot = entry;
+    return true;
 }
 
 KvdDirectoryEntry* KvdSectionTable::Find(const char* name) const {

@@ -13,8 +13,9 @@ public:
 
     // Sizes the table for about `count` entries; only while it is empty.
     void Prepare(uint32_t count);
-    // Takes the caller's reference; an entry named alike is released and replaced.
-    void Put(KvdDirectoryEntry* entry);
+    // Takes the caller's reference; an entry named alike is released and replaced. False
+    // (the entry released) when no memory is left for it.
+    bool Put(KvdDirectoryEntry* entry);
     KvdDirectoryEntry* Find(const char* name) const;
     uint32_t Count() const;
     void Clear();

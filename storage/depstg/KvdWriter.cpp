@@ -47,8 +47,7 @@ KvStatus KvdWriter::Append(const char* name, int32_t unpackedSize, const uint8_t
     }
     position_ += storedSize;
     unpackedTotal_ += static_cast<uint64_t>(unpackedSize);
-    sections_.Put(entry);
-    return KvOk;
+    return sections_.Put(entry) ? KvOk : KvFail;
 }
 
 KvStatus KvdWriter::WriteSection(const char* name, StorageStream& plain, StorageStream& packed) {

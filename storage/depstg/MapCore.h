@@ -17,13 +17,9 @@ namespace depstg {
 inline constexpr unsigned short DefaultTableSize = 17;
 inline constexpr short DefaultBlockSize = 10;
 
-// Allocation failures are treated as fatal, as everywhere in the framework: the map
-// operations that insert answer a reference and have no way to report one.
-inline void* MapAllocate(size_t bytes) {
-    void* p = std::calloc(1, bytes);
-    if (!p) std::abort();
-    return p;
-}
+// A failed allocation answers null: the map refuses what needed it and stays as it was,
+// so a reader that was filling it can refuse its input instead of ending the process.
+inline void* MapAllocate(size_t bytes) { return std::calloc(1, bytes); }
 
 inline __KVPOSITION* const StartPosition = reinterpret_cast<__KVPOSITION*>(static_cast<intptr_t>(-1));
 
@@ -51,9 +47,10 @@ struct KvMapCore {
         return nullptr;
     }
 
-    static void AddBlock(Map& m) {
+    static bool AddBlock(Map& m) {
         size_t bytes = sizeof(KvMapBlock) + sizeof(Assoc) * static_cast<size_t>(m.blockSize_);
         auto* block = static_cast<KvMapBlock*>(depstg::MapAllocate(bytes));
+        if (!block) return false;
         block->next = m.blocks_;
         block->count = static_cast<unsigned short>(m.blockSize_);
         m.blocks_ = block;
@@ -62,16 +59,19 @@ struct KvMapCore {
             assocs[i].next = m.freeList_;
             m.freeList_ = &assocs[i];
         }
+        return true;
     }
 
+    // Null when no memory is left for the association or its key.
     static Assoc* NewAssoc(Map& m) {
-        if (!m.freeList_) AddBlock(m);
+        if (!m.freeList_ && !AddBlock(m)) return nullptr;
         Assoc* a = m.freeList_;
+        a->key = Traits::NewKey();
+        if (!Traits::KeyMade(a->key)) return nullptr;
         m.freeList_ = a->next;
         ++m.count_;
         a->next = nullptr;
         a->bucket = 0;
-        a->key = Traits::NewKey();
         a->value = 0;
         return a;
     }
@@ -83,22 +83,22 @@ struct KvMapCore {
         --m.count_;
     }
 
-    static void AllocateBuckets(Map& m, unsigned short size) {
-        m.buckets_ = static_cast<Assoc**>(depstg::MapAllocate(sizeof(Assoc*) * size));
-        m.tableSize_ = size;
-    }
-
-    static auto& Slot(Map& m, KeyArg key) {
+    // The value of key, made (0) when missing; null when the map cannot grow.
+    static auto* Slot(Map& m, KeyArg key) {
         unsigned short bucket = 0;
         Assoc* a = Find(m, key, bucket);
-        if (a) return a->value;
-        if (!m.buckets_) AllocateBuckets(m, m.tableSize_);
+        if (a) return &a->value;
+        if (!m.buckets_) {
+            m.buckets_ = static_cast<Assoc**>(depstg::MapAllocate(sizeof(Assoc*) * m.tableSize_));
+            if (!m.buckets_) return static_cast<decltype(&a->value)>(nullptr);
+        }
         a = NewAssoc(m);
+        if (!a) return static_cast<decltype(&a->value)>(nullptr);
         a->bucket = bucket;
         Traits::SetKey(a->key, key);
         a->next = m.buckets_[bucket];
         m.buckets_[bucket] = a;
-        return a->value;
+        return &a->value;
     }
 
     static short Remove(Map& m, KeyArg key) {
@@ -130,12 +130,16 @@ struct KvMapCore {
         m.count_ = 0;
     }
 
-    // Associations already in the map move into the new buckets, so none is lost.
+    // Associations already in the map move into the new buckets, so none is lost; without
+    // memory for the new buckets the map keeps its table (the size only makes finding quicker).
     static void InitHashTable(Map& m, unsigned short size) {
         if (size == 0) return;   // a table of no buckets cannot hold anything
+        auto** grown = static_cast<Assoc**>(depstg::MapAllocate(sizeof(Assoc*) * size));
+        if (!grown) return;
         Assoc** old = m.buckets_;
         unsigned short oldSize = m.tableSize_;
-        AllocateBuckets(m, size);
+        m.buckets_ = grown;
+        m.tableSize_ = size;
         for (unsigned short b = 0; old && b < oldSize; ++b) {
             for (Assoc* a = old[b]; a;) {
                 Assoc* next = a->next;

@@ -191,6 +191,11 @@ void EndFrameOutput(zelContext* context, uint32_t depth) {
     }
 }
 
+void DropFrameOutput(OutputChannels* channels, uint32_t depth) {
+    while (!channels->open.empty() && channels->open.back().frameDepth >= depth) channels->open.pop_back();
+    channels->userIOInProgress = false;
+}
+
 OutputChannel& OpenChannel(zelContext* context, int16_t fileNumber) {
     OutputChannels& state = ThreadStateOf(context).output;
     OutputChannel channel;

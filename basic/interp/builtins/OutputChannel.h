@@ -42,6 +42,8 @@ void EndOutput(zelContext* context, uint16_t flags, bool quiet);
 // Ends, quietly, the channels that frames at or above this depth left open (a return or
 // an error left their statements unfinished).
 void EndFrameOutput(zelContext* context, uint32_t depth);
+// The same without the hand-over: the statements are forgotten.
+void DropFrameOutput(OutputChannels* channels, uint32_t depth);
 // Opens a channel of the current frame.
 OutputChannel& OpenChannel(zelContext* context, int16_t fileNumber);
 // Hands text to the host (or shows it); the reply of an input request.

@@ -37,6 +37,8 @@ template <class Map, class Traits> struct KvMapCore;
         MapName(const MapName&) = delete;                                               \
         MapName& operator=(const MapName&) = delete;                                    \
         Value& operator[](KeyArg key);                                                  \
+        /* The value of key, made (0) when missing; null when no memory is left. */     \
+        Value* FindOrAdd(KeyArg key);                                                   \
         void SetAt(KeyArg key, Value value);                                            \
         short Lookup(KeyArg key, Value& value) const;                                   \
         short RemoveKey(KeyArg key);                                                    \

@@ -1,0 +1,74 @@
+// A short fuzz run of the designer's paste: mutants of a clipboard file of eight objects
+// (a frame holding two of them) are pasted into a form; each is pasted whole or refused
+// with the form as it was, never a crash, and what was pasted is deleted again.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include "DesignSurfaceFixture.h"
+#include "FuzzRounds.h"
+#include "Mutator.h"
+#include "QuickBoxCloser.h"
+
+namespace {
+
+enum { kCopy = 26, kPaste = 28, kDelete = 32 };
+
+std::vector<uint8_t> ReadBytes(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class PasteRecordsFuzz : public DesignSurface {
+protected:
+    int Command(UINT command) { return TRFormAttrSet(instance, form, 26, command); }
+    int Count() { return Record(form)->objectCount; }
+};
+
+TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
+    HCTL frame = Placed("KVTestFrame", 10, 10, 120, 90);
+    Placed("KVTestButton", 10, 10, 30, 20, frame);
+    Placed("KVTestButton", 50, 40, 30, 20, frame);
+    for (int i = 0; i < 5; ++i) Placed(i % 2 ? "KVTestButton" : "KVProbe", 150 + 30 * i, 20 + 10 * i, 25, 18);
+    for (int i = 1; i < Count(); ++i) IOBJSetSelected(Record(form)->objects[i], TRUE);
+    ASSERT_EQ(Command(kCopy), 0);
+    const char* file = Record(form)->instanceRecord->clipboardFile;
+    const std::vector<uint8_t> seed = ReadBytes(file);
+    ASSERT_GT(seed.size(), 100u);
+    const int before = Count();
+    QuickBoxCloser boxes;   // a record of an unknown type is refused with a box
+    Mutator mutator(0x9A57E);
+    int pasted = 0, refused = 0;
+    double slowest = 0;
+    for (int round = 0, rounds = FuzzRounds(30); round < rounds; ++round) {
+        std::vector<uint8_t> mutant = mutator.Mutate(seed);
+        WriteBytes(file, mutant);
+        auto start = std::chrono::steady_clock::now();
+        int answer = Command(kPaste);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > slowest) {
+            slowest = seconds;
+            if (seconds > 0.5) printf("round %d: paste took %.2f s\n", round, seconds);
+        }
+        if (answer < 0) {
+            ++refused;
+            ASSERT_EQ(Count(), before) << "round " << round << ": a refused paste leaves the form as it was";
+            continue;
+        }
+        ++pasted;
+        ASSERT_GT(Count(), before) << "round " << round;
+        ASSERT_EQ(Command(kDelete), 0) << "round " << round;
+        ASSERT_EQ(Count(), before) << "round " << round << ": the pasted group is selected and deleted";
+    }
+    printf("%d pasted, %d refused, slowest paste %.3f s\n", pasted, refused, slowest);
+    EXPECT_GT(pasted, 0);
+    EXPECT_GT(refused, 0);
+}
+
+}  // namespace
