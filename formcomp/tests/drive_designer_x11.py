@@ -10,11 +10,9 @@ Usage: drive_designer_x11.py BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when no X 
 be started here.
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts", "viewer", "tests"))
@@ -344,40 +342,13 @@ def drive(desktop, project, start):
 
 def main():
     build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    bin_folder = os.path.join(build, "bin")
-    env = dict(os.environ)
-    server, display = x11.start_x_server(env)
-    if not server:
-        print("SKIPPED: no X server could be started here (Xvfb, xdotool, xwd and xclip are needed)")
-        return x11.SKIPPED
-    prefix = os.path.join(build, "wineprefix-x11")
-    env.update(DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    wine = os.path.join(source, "cmake", "wine64.sh")
-    folder = tempfile.mkdtemp(prefix="designer-x11-", dir=build)
-    project = os.path.join(folder, "Design.kvd")
-    bench = None
-    try:
-        x11.ensure_x11_prefix(source, prefix, env)
-        def start():
-            nonlocal bench
-            bench = subprocess.Popen(["sh", wine, "designer-workbench.exe", x11.windows_path(project)],
-                                     cwd=bin_folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            return bench
 
-        drive(x11.Desktop(display, env), project, start)
-        bench = None
-        print("the designer did what its user expects")
-        return 0
-    except (Failure, subprocess.TimeoutExpired) as failure:
-        print("FAILED:", failure)
-        return 1
-    finally:
-        if bench:
-            bench.kill()
-        x11.run(["wineserver", "-k"], env)
-        server.terminate()
-        server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+    def body(session):
+        project = os.path.join(session.folder, "Design.kvd")
+        drive(session.desktop, project, lambda: session.start("designer-workbench.exe", x11.windows_path(project)))
+        return "the designer did what its user expects"
+
+    return x11.run_session(build, source, "designer", body)
 
 
 if __name__ == "__main__":

@@ -15,16 +15,12 @@ Usage: drive_controls_x11.py BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when no X 
 can be started here.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
 SOURCE_DIR = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 sys.path.insert(0, os.path.join(SOURCE_DIR, "hosts", "viewer", "tests"))
 import drive_viewer_x11 as x11  # noqa: E402  the X server, Wine prefix and xdotool helpers
 
-SKIPPED = 77
 
 
 def lines(log):
@@ -83,40 +79,18 @@ def drive(desktop, log):
 
 def main():
     build = os.path.abspath(sys.argv[1])
-    bin_folder = os.path.join(build, "bin")
-    env = dict(os.environ)
-    server, display = x11.start_x_server(env)
-    if not server:
-        print("SKIPPED: no X server could be started here (Xvfb, xdotool, xwd and xclip are needed)")
-        return SKIPPED
-    prefix = os.path.join(build, "wineprefix-x11")
-    env.update(DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    wine = os.path.join(SOURCE_DIR, "cmake", "wine64.sh")
-    folder = tempfile.mkdtemp(prefix="controls-x11-", dir=build)
-    log = os.path.join(folder, "session.log")
-    program = None
-    try:
-        x11.ensure_x11_prefix(SOURCE_DIR, prefix, env)
-        program = subprocess.Popen(["sh", wine, "controls-session.exe", x11.windows_path(log)], cwd=bin_folder, env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        drive(x11.Desktop(display, env), log)
-        status = program.wait(timeout=x11.BOUND)
-        program = None
-        if status != 0:
-            raise x11.Failure("the program exited with status %d" % status)
-        print("the form's controls did what their user expects")
-        return 0
-    except (x11.Failure, subprocess.TimeoutExpired) as failure:
-        print("FAILED:", failure)
-        print("log:", lines(log))
-        return 1
-    finally:
-        if program:
-            program.kill()
-        x11.run(["wineserver", "-k"], env)
-        server.terminate()
-        server.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+
+    def body(session):
+        log = os.path.join(session.folder, "session.log")
+        program = session.start("controls-session.exe", x11.windows_path(log))
+        try:
+            drive(session.desktop, log)
+            session.ended(program, "the program")
+        except x11.Failure as failure:
+            raise x11.Failure("%s; log: %r" % (failure, lines(log)))
+        return "the form's controls did what their user expects"
+
+    return x11.run_session(build, SOURCE_DIR, "controls", body)
 
 
 if __name__ == "__main__":

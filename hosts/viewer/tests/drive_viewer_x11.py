@@ -291,9 +291,34 @@ def drive(desktop, viewer_title_prefix, sample_file):
     return main
 
 
-def main():
-    build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    bin_folder = os.path.join(build, "bin")
+class Session:
+    """One run on an X server of its own through the build's X11 prefix: the environment
+    its programs start with, a temporary folder, and the programs started, which the end
+    of the session kills if they still run."""
+
+    def __init__(self, build, source, env, display, folder):
+        self.env, self.folder = env, folder
+        self.bin_folder = os.path.join(build, "bin")
+        self.wine = os.path.join(source, "cmake", "wine64.sh")
+        self.desktop = Desktop(display, env)
+        self.programs = []
+
+    def start(self, exe, *args):
+        program = subprocess.Popen(["sh", self.wine, exe, *args], cwd=self.bin_folder, env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.programs.append(program)
+        return program
+
+    def ended(self, program, what):
+        """Waits for a program to end on its own; it must end with success."""
+        status = program.wait(timeout=BOUND)
+        if status != 0:
+            raise Failure("%s exited with status %d" % (what, status))
+
+
+def run_session(build, source, name, body):
+    """Runs body(session) and answers the exit status: 0 when it returned (its result is
+    printed), 1 on a Failure or a timeout, SKIPPED when no X server can start here."""
     env = dict(os.environ)
     server, display = start_x_server(env)
     if not server:
@@ -301,34 +326,40 @@ def main():
         return SKIPPED
     prefix = os.path.join(build, "wineprefix-x11")
     env.update(DISPLAY=display, WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    wine = os.path.join(source, "cmake", "wine64.sh")
-    folder = tempfile.mkdtemp(prefix="viewer-x11-", dir=build)
-    viewer = None
+    folder = tempfile.mkdtemp(prefix=name + "-x11-", dir=build)
+    session = Session(build, source, env, display, folder)
     try:
         ensure_x11_prefix(source, prefix, env)
-        made = run(["sh", wine, "make-addressbook.exe", windows_path(folder)], env, cwd=bin_folder)
-        if made.returncode != 0:
-            raise Failure("the sample could not be made: " + made.stdout + made.stderr)
-        sample = os.path.join(folder, "AddressBook.kvd")
-        viewer = subprocess.Popen(["sh", wine, "KVVIEWER.exe", windows_path(sample)], cwd=bin_folder, env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        drive(Desktop(display, env), "Elvane Viewer", sample)
-        status = viewer.wait(timeout=BOUND)
-        viewer = None
-        if status != 0:
-            raise Failure("the viewer exited with status %d" % status)
-        print("the viewer did what its user expects")
+        print(body(session))
         return 0
     except (Failure, subprocess.TimeoutExpired) as failure:
         print("FAILED:", failure)
         return 1
     finally:
-        if viewer:
-            viewer.kill()
+        for program in session.programs:
+            if program.poll() is None:
+                program.kill()
         run(["wineserver", "-k"], env)
         server.terminate()
         server.wait()
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+
+    def body(session):
+        made = run(["sh", session.wine, "make-addressbook.exe", windows_path(session.folder)], session.env,
+                   cwd=session.bin_folder)
+        if made.returncode != 0:
+            raise Failure("the sample could not be made: " + made.stdout + made.stderr)
+        sample = os.path.join(session.folder, "AddressBook.kvd")
+        viewer = session.start("KVVIEWER.exe", windows_path(sample))
+        drive(session.desktop, "Elvane Viewer", sample)
+        session.ended(viewer, "the viewer")
+        return "the viewer did what its user expects"
+
+    return run_session(build, source, "viewer", body)
 
 
 if __name__ == "__main__":
