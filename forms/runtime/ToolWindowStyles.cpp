@@ -259,7 +259,7 @@ int TRStyle(UINT handle, UINT window, const char* caption, DWORD windowStyle, HW
     return TRE_OK;
 }
 
-// The stored place changes, and the property window moves when it stands.
+// The stored place changes, and the tool window moves when it stands.
 int TRMove(UINT handle, UINT window, int left, int top, int width, int height) {
     TRInstance* instance = TRSystemFromHandle(handle);
     if (!instance) return TRE_BADINSTANCE;
