@@ -127,11 +127,33 @@ int16_t PrepareModuleData(zelThread* t, LoadedModule* module) {
     return 0;
 }
 
+namespace {
+
+// A call whose frame could not be built goes back to its caller before the error is
+// raised: the error then belongs to the calling statement, and the caller's handler and
+// resume offsets are read in the caller's code, not in the callee's that was selected.
+int16_t ReturnFromUnbuiltFrame(zelThread* t, uint16_t argumentBytes, int16_t error) {
+    if (t->depth == 0 || t->sp - t->stackBase < int64_t(argumentBytes) + frame::kRecord) return error;
+    uint8_t* record = t->sp - frame::kRecord;
+    uint32_t callerObject = Get<uint32_t>(record + 0), callerModule = Get<uint32_t>(record + 4);
+    uint16_t callerProc = Get<uint16_t>(record + 8), returnOffset = Get<uint16_t>(record + 10);
+    LoadedModule* caller = modules::ByHandle(t->Inst(), callerModule);
+    t->objectData = callerObject;
+    if (!caller || SelectProcedure(t, caller, callerProc) != 0 || returnOffset > t->codeSize)
+        return kErrCannotReloadCode;
+    t->line = Get<uint16_t>(record + 12);
+    t->sp = record - argumentBytes;
+    t->pc = t->codeBase + returnOffset;
+    return error;
+}
+
+}  // namespace
+
 int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     uint64_t need = uint64_t(b) + frame::kHeader + frame::kStackReserve;
-    if (t->sp + need > t->stackLimit) return kErrOutOfStack;
+    if (t->sp + need > t->stackLimit) return ReturnFromUnbuiltFrame(t, c, kErrOutOfStack);
     // The descriptor slots and the temporaries list lie inside the frame data.
-    if (uint32_t(a) * 8 + d > b || (d != 0 && d < 4)) return image::kErrBadFormat;
+    if (uint32_t(a) * 8 + d > b || (d != 0 && d < 4)) return ReturnFromUnbuiltFrame(t, c, image::kErrBadFormat);
     uint32_t argumentBytes = c;
     if (t->sp - t->stackBase < int64_t(argumentBytes) + frame::kRecord) return image::kErrBadFormat;
     uint8_t* header = t->sp;
