@@ -217,7 +217,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; \
         if (temporaries && Get<uint32_t>(temporaries) != 0) t->CloseMarkerGate(); } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
-// The ENTER at t->pc: a failure is raised after the ENTER, in whatever frame is current.
+// The ENTER at t->pc: a frame that cannot be built undoes its call first, so the failure
+// is raised in the caller's frame, at the calling statement.
 #define ENTER_FRAME() do { int16_t s_ = EnterFrameAt(t); \
         if (s_ != 0) { sp = t->sp; fp = t->fp; pc = t->pc; RAISE(s_); } LOAD(); } while (0)
 #define RAISE(e) { err = static_cast<int16_t>(e); goto raised; }
