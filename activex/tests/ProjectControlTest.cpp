@@ -619,6 +619,7 @@ TEST_F(ProjectControl, ThePropertiesVerbWithoutAControlSiteShowsThePlatformFrame
 }
 
 TEST_F(ProjectControl, PerPropertyBrowsingNamesTheLinkAndItsPageAndNothingElse) {
+    BoxAnswerer boxes;
     ASSERT_EQ(SetLink(control, "{" + SampleProject::Get().Path() + "}AddressBook|Main"), S_OK);
     IPerPropertyBrowsing* browsing = As<IPerPropertyBrowsing>(IID_IPerPropertyBrowsing);
     BSTR text = nullptr;
@@ -643,6 +644,7 @@ TEST_F(ProjectControl, PerPropertyBrowsingNamesTheLinkAndItsPageAndNothingElse) 
     EXPECT_EQ(browsing->GetPredefinedValue(1, 0, &value), S_FALSE);
     EXPECT_EQ(V_VT(&value), VT_EMPTY);
     browsing->Release();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
 // The about box is modal: the box watcher reads it as a user would and presses OK; the
