@@ -584,7 +584,7 @@ HWND DialogOf(DWORD thread, std::string* caption) {
 }
 
 // The frame the control shows itself, without a control site to ask, driven by a second
-// thread: its caption names the control and Cancel closes it; the container's frame is
+// thread: its caption is the row name of the control and Cancel closes it; the container's frame is
 // made modal around it and the control stays in place.
 TEST_F(ProjectControl, ThePropertiesVerbWithoutAControlSiteShowsThePlatformFrameAroundTheModalState) {
     ProcessResult registered = Regsvr32();
@@ -611,7 +611,7 @@ TEST_F(ProjectControl, ThePropertiesVerbWithoutAControlSiteShowsThePlatformFrame
     watcher.join();
     Regsvr32(true);
     EXPECT_EQ(shown, S_OK);
-    EXPECT_NE(caption.find("KvOle"), std::string::npos) << caption;
+    EXPECT_NE(caption.find("Component"), std::string::npos) << "the row name: " << caption;
     EXPECT_EQ(tabs, 3) << "General, Attributes and Methods";
     EXPECT_EQ(container.Take(), (Calls{"frame.EnableModeless 0", "frame.EnableModeless 1"}));
     EXPECT_EQ(ControlWindow(), window) << "still in place";
