@@ -4,10 +4,13 @@
 // or storage; damaged saved state leaves an empty control and a clear error.
 #include "ControlFixture.h"
 #include "PixelImage.h"
+#include <commctrl.h>
+#include <prsht.h>
 #include <functional>
 
 namespace {
 using namespace kvoletest;
+using Calls = std::vector<std::string>;
 
 std::string Link(IOleObject* control) {
     IDispatch* dispatch = nullptr;
@@ -509,5 +512,158 @@ TEST_F(ProjectControl, TheDataObjectOffersAMetafilePictureOfTheHostedForm) {
     data->Release();
 }
 
+// Opened in a window of its own, the form shows there under the component's name and
+// follows the window's size; closing the window tells the container, and the next
+// in-place activation shows the same running form again.
+TEST_F(ProjectControl, TheOpenVerbShowsTheFormInItsOwnWindowUntilClosedThenInPlaceAgain) {
+    ASSERT_EQ(LoadImage(), S_OK);
+    ASSERT_EQ(control->SetClientSite(&container), S_OK);
+    container.Take();
+    {
+        BoxAnswerer boxes;
+        ASSERT_EQ(control->DoVerb(OLEIVERB_OPEN, nullptr, &container, 0, container.window, &container.place), S_OK);
+        Pump(50);
+        EXPECT_EQ(container.Take(), Calls{"site.OnShowWindow 1"});
+        HWND own = ControlWindow();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(GetWindowLongA(own, GWL_STYLE) & WS_CHILD, 0) << "a top-level window";
+        EXPECT_TRUE(IsWindowVisible(own));
+        EXPECT_EQ(TextOf(own), "Main");
+        HWND add = ChildWithText(own, "&Add");
+        ASSERT_NE(add, nullptr) << "the form shows in the window";
+        HWND form = GetParent(add);
+        while (GetParent(form) != own) form = GetParent(form);
+        SetWindowPos(own, nullptr, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER);
+        Pump(20);
+        RECT client, formRect;
+        GetClientRect(own, &client);
+        GetClientRect(form, &formRect);
+        EXPECT_EQ(formRect.right, client.right) << "the form follows the window's size";
+        EXPECT_EQ(formRect.bottom, client.bottom);
+        EXPECT_EQ(control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &container, 0, container.window, &container.place),
+                  OLE_E_NOT_INPLACEACTIVE);
+        SendMessageA(own, WM_CLOSE, 0, 0);
+        Pump(20);
+        EXPECT_EQ(container.Take(), Calls{"site.OnShowWindow 0"});
+        EXPECT_FALSE(IsWindow(own));
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    }
+    ExpectAddRunsItsClickProcedure(*this);
+    EXPECT_EQ(GetParent(ControlWindow()), container.window) << "back in place";
 }
 
+TEST_F(ProjectControl, AfterInPlaceDeactivationAndReactivationAClickStillReachesTheForm) {
+    ASSERT_EQ(LoadImage(), S_OK);
+    ShowInPlace(control);
+    HWND first = ControlWindow();
+    ASSERT_NE(ChildWithText(first, "&Add"), nullptr);
+    IOleInPlaceObject* inPlace = As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    inPlace->Release();
+    Pump(20);
+    EXPECT_FALSE(IsWindow(first));
+    ExpectAddRunsItsClickProcedure(*this);
+}
+
+// The visible dialog of the thread, with its caption.
+HWND DialogOf(DWORD thread, std::string* caption) {
+    HWND found = nullptr;
+    EnumThreadWindows(thread, [](HWND window, LPARAM data) -> BOOL {
+        char name[64] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (!IsWindowVisible(window) || std::string(name) != "#32770") return TRUE;
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&found));
+    if (found) {
+        WCHAR text[128] = L"";
+        InternalGetWindowText(found, text, 128);
+        *caption = Narrow(text);
+    }
+    return found;
+}
+
+// The frame the control shows itself, without a control site to ask, driven by a second
+// thread: its caption is the row name of the control and Cancel closes it; the container's frame is
+// made modal around it and the control stays in place.
+TEST_F(ProjectControl, ThePropertiesVerbWithoutAControlSiteShowsThePlatformFrameAroundTheModalState) {
+    ProcessResult registered = Regsvr32();
+    ASSERT_EQ(registered.exitCode, 0u) << registered.output;
+    ASSERT_EQ(LoadImage(), S_OK);
+    ShowInPlace(control);
+    HWND window = ControlWindow();
+    container.Take();
+    const DWORD uiThread = GetCurrentThreadId();
+    std::string caption;
+    int tabs = -1;
+    std::thread watcher([&] {
+        HWND frame = nullptr;
+        for (int i = 0; i < 800 && !frame; ++i) {
+            frame = DialogOf(uiThread, &caption);
+            if (!frame) Sleep(25);
+        }
+        if (!frame) return;
+        HWND tab = FindWindowExA(frame, nullptr, "SysTabControl32", nullptr);
+        tabs = tab ? static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)) : 0;
+        SendMessageA(frame, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    HRESULT shown = control->DoVerb(OLEIVERB_PROPERTIES, nullptr, &container, 0, container.window, nullptr);
+    watcher.join();
+    Regsvr32(true);
+    EXPECT_EQ(shown, S_OK);
+    EXPECT_NE(caption.find("Component"), std::string::npos) << "the row name: " << caption;
+    EXPECT_EQ(tabs, 3) << "General, Attributes and Methods";
+    EXPECT_EQ(container.Take(), (Calls{"frame.EnableModeless 0", "frame.EnableModeless 1"}));
+    EXPECT_EQ(ControlWindow(), window) << "still in place";
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(ProjectControl, PerPropertyBrowsingNamesTheLinkAndItsPageAndNothingElse) {
+    BoxAnswerer boxes;
+    ASSERT_EQ(SetLink(control, "{" + SampleProject::Get().Path() + "}AddressBook|Main"), S_OK);
+    IPerPropertyBrowsing* browsing = As<IPerPropertyBrowsing>(IID_IPerPropertyBrowsing);
+    BSTR text = nullptr;
+    ASSERT_EQ(browsing->GetDisplayString(1, &text), S_OK);
+    EXPECT_EQ(Narrow(text), Link(control));
+    EXPECT_NE(Narrow(text).find("AddressBook|Main"), std::string::npos) << Narrow(text);
+    SysFreeString(text);
+    text = nullptr;
+    EXPECT_EQ(browsing->GetDisplayString(2, &text), S_FALSE);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(browsing->GetDisplayString(1, nullptr), E_POINTER);
+    CLSID page = {};
+    ASSERT_EQ(browsing->MapPropertyToPage(1, &page), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(page, kvole::CLSID_GeneralPage));
+    EXPECT_EQ(browsing->MapPropertyToPage(2, &page), S_FALSE);
+    CALPOLESTR strings = {};
+    CADWORD cookies = {};
+    EXPECT_EQ(browsing->GetPredefinedStrings(1, &strings, &cookies), S_FALSE);
+    EXPECT_EQ(strings.cElems, 0u);
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(browsing->GetPredefinedValue(1, 0, &value), S_FALSE);
+    EXPECT_EQ(V_VT(&value), VT_EMPTY);
+    browsing->Release();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+}
+
+// The about box is modal: the box watcher reads it as a user would and presses OK; the
+// container's frame is made modal around it.
+TEST_F(ProjectControl, TheAboutBoxShowsWhatTheControlIsAndOKClosesIt) {
+    ShowInPlace(control);
+    container.Take();
+    BoxAnswerer boxes;
+    IDispatch* dispatch = As<IDispatch>(IID_IDispatch);
+    OLECHAR name[] = L"AboutBox";
+    LPOLESTR names[] = {name};
+    DISPID about = 0;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &about), S_OK);
+    Call call;
+    EXPECT_EQ(call.Run(dispatch, about, DISPATCH_METHOD), S_OK);
+    dispatch->Release();
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Elvane OLE Custom Control, Version 2.0"
+                                                       "Runs a form of an Elvane project inside any OLE container."});
+    EXPECT_EQ(container.Take(), (Calls{"frame.EnableModeless 0", "frame.EnableModeless 1"}));
+}
+
+}
