@@ -1,10 +1,12 @@
 // Answers the message boxes of this process with OK from a thread of its own, as a user
 // would, and keeps the texts they showed. Texts are read with InternalGetWindowText, which
-// sends no message to the thread that is busy with the box.
+// sends no message to the thread that is busy with the box. A box already answered is not
+// counted again while it closes: its thread may take longer than one poll to get there.
 #pragma once
 #include <windows.h>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,7 @@ private:
         WCHAR caption[128] = L"";
         InternalGetWindowText(window, caption, 128);
         if (!self->leaveAlone_.empty() && wcsstr(caption, self->leaveAlone_.c_str())) return TRUE;
+        if (!self->answered_.insert(window).second) return TRUE;
         std::string text;
         for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             char childClass[32] = "";
@@ -58,6 +61,7 @@ private:
     }
     void Watch() {
         while (!stop_) {
+            std::erase_if(answered_, [](HWND window) { return !IsWindow(window); });
             EnumWindows(Answer, reinterpret_cast<LPARAM>(this));
             Sleep(50);
         }
@@ -67,5 +71,6 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::vector<std::string> texts_;
+    std::set<HWND> answered_;  // only the watching thread touches it
     std::thread thread_;
 };
