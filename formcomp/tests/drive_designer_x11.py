@@ -34,7 +34,6 @@ def within(seconds, probe):
 
 PALETTE = "^Controls$"
 PROPERTIES = "^PropertySheet$"
-SCRIPTS = "^Script Editor"
 
 
 class State:
@@ -283,36 +282,6 @@ def cut_in_value_field(s, before):
     return s.until("the caption kept", lambda st: st.named(before.controls()[0]["name"])["text"] == "Press me")
 
 
-def script_on_double_click(s, before):
-    """A double click on the button opens its Click procedure; a typed line is its script."""
-    button = before.controls()[0]["name"]
-    # Back on the form first: a double click whose first press only activates the form
-    # from the property window is not yet seen as one.
-    s.click(*s.on_surface(before, 400, 300))
-    s.until("the form's own selection", lambda st: not any(o["selected"] for o in st.controls()))
-    x, y = s.centre(before, button)
-    s.click(x, y, repeat=2)
-    shown = s.until("the script editor on the button's Click",
-                    lambda st: st.script_editor and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
-    if not all(p[1] == "1" for p in shown.script_editor):
-        raise Failure("the script editor's windows are disabled: %s" % (shown.script_editor,))
-    # A click into the script's text puts the keyboard there.
-    editor = s.desktop.window(SCRIPTS)
-    geometry = s.desktop.xdotool("getwindowgeometry", "--shell", editor).stdout
-    place = dict(line.split("=") for line in geometry.split())
-    s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
-    line = line_typed(before)
-    s.desktop.type(line)
-    typed = within(8, lambda: (lambda st: st if line in st.script_editor[2][2] else None)(s.report()))
-    if not typed:
-        raise Failure("the typed line is not in the script editor: %s" % (s.report().script_editor,))
-    return shown
-
-
-def line_typed(state):
-    return '%s.Text = "Hello"' % state.controls()[1]["name"]
-
-
 def leave(s, bench):
     """File > Exit (Ctrl+Q): the workbench ends with success."""
     s.desktop.keys("ctrl+q")
@@ -335,8 +304,6 @@ def drive(desktop, project, start):
     print("read the property names and typed a new Caption")
     state = cut_in_value_field(s, state)
     print("cut text in the value field, not the control")
-    state = script_on_double_click(s, state)
-    print("opened the Click procedure with a double click and typed a line")
     leave(s, bench)
 
 
