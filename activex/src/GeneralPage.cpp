@@ -1,7 +1,7 @@
 // The "General" page: the hosted component's name and comment, and the object's Link,
 // which the page can change (unless the object hosts no linked project).
 #include <new>
-#include "AutomationObject.h"
+#include "KvOleInterface.h"
 #include "ComponentPage.h"
 #include "Identifiers.h"
 #include "ObjectTable.h"

@@ -1,6 +1,6 @@
 // The rows of the object table and the identifiers of the library's classes.
 #include "ObjectTable.h"
-#include "AutomationObject.h"
+#include "KvOleInterface.h"
 #include "ComponentPage.h"
 #include "Identifiers.h"
 

@@ -4,7 +4,7 @@
 // component through dynamic dispatch.
 #pragma once
 #include <string>
-#include "AutomationObject.h"
+#include "KvOleInterface.h"
 #include "DownloadControlBase.h"
 #include "RecordedError.h"
 

@@ -335,6 +335,7 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
     const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
     const std::string missingFile = "{C:\\no such folder\\Gone.kvd}AddressBook|Main";
     const std::string damagedImage = "The project file (OLE stream) is damaged.";
+    const std::string unreadableForm = "The component \"Main\" cannot be opened: The form file of Main cannot be read.";
     const DamagedCase cases[] = {
         {"empty", "", "The control's saved state holds no project, component link or component."},
         {"header only", header, "The control's saved state holds no project, component link or component."},
@@ -343,6 +344,13 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
         {"project image with a damaged member", header + WithSectionOverwritten(image, "Contacts"), damagedImage},
         {"project image whose form cannot be read", header + WithByteFlipped(image, "Main", 1008),
          "The component \"Main\" cannot be opened."},
+        // The member is compressed: these flips were found by trying each byte. The first
+        // makes the forms engine refuse the form file; the second names a class of the
+        // loaded control module that the module does not have, which once loaded the
+        // module again and gave a box for each of its classes.
+        {"form file the forms engine cannot read", header + WithByteFlipped(image, "Main", 819), unreadableForm},
+        {"form naming a class its control module does not have", header + WithByteFlipped(image, "Main", 754),
+         unreadableForm},
         {"truncated link record", header + std::string("\x01\x00\x0A\x00" "abc", 7), "The control's stored link is cut short."},
         {"link longer than a path", header + std::string("\x01\x00\xFF\x7F", 4) + std::string(600, 'x'),
          "The control's stored link is 32767 characters long; a component path has at most 259."},
@@ -667,3 +675,4 @@ TEST_F(ProjectControl, TheAboutBoxShowsWhatTheControlIsAndOKClosesIt) {
 }
 
 }
+

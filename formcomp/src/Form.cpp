@@ -303,7 +303,7 @@ KvStatus FormImpl::CreateFromParent(HWND hostWindow, HWND designParent, CompDesc
     SetComponentDesc(description);
     if (CreateFrameAndForm(hostWindow) != KvOk) return KvFail;
     // Only a stored form has a file for the engine to read.
-    if (HasStoredState() && TRFormAttrSet(engineInstance_, engineForm_, 18, mode == 0 ? 0 : 1) != 0) return KvFail;
+    if (HasStoredState() && ReadStoredForm() != KvOk) return KvFail;
     SyncFromDescription();
     DWORD style = (mode == HostWorkbench || mode == HostAutomation) ? frameStyle_ : frameStyle_ & ~0x80000000;
     frameBorderStyle_ = borderStyle_;

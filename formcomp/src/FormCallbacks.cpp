@@ -1,6 +1,8 @@
 // The engine's callbacks into the form library. The instance callback finds the
 // FormManager through instance attribute 112 and the Form through form attribute 39.
 #include "FormCallbacks.h"
+#include <string>
+#include "ComponentName.h"
 #include "wrappers/Control.h"
 #include "kv/Language.h"
 #include "FormImpl.h"
@@ -139,12 +141,23 @@ void MoveClientData(HCTL from, HCTL to) {
     if (data) reinterpret_cast<Control*>(data)->SetControlHandle(to);
 }
 
-// An error the engine met outside any form (a control module that would not load): one
-// task-modal box without owner, captioned with the engine's text of the error.
-void ShowEngineError(UINT error, const char* text) {
+// An error the engine reports to the host: one task-modal box without owner, captioned
+// with the engine's text of the error. The control-module errors name their file or class
+// in `detail`; a form file that cannot be read passes the form's run-in-place flag there,
+// so the box names the form instead. A form read for an open whose caller reports the
+// failure records the error for that caller: the user sees one box, naming the cause.
+void ShowEngineError(FormImpl* form, UINT error, LPARAM detail) {
+    constexpr UINT FormFileUnreadable = 1002;
+    if (error == FormFileUnreadable && form && form->ReadingStoredForm()) {
+        form->ReportUnreadableForm();
+        return;
+    }
     char caption[1024] = "";
     TRErrorString(error, caption, sizeof caption);
-    ShowMessageText(text ? text : "", caption, MB_OK);
+    std::string text;
+    if (error != FormFileUnreadable) text = detail ? reinterpret_cast<const char*>(detail) : "";
+    else if (form) text = NameOf(form->Description());
+    ShowMessageText(text.c_str(), caption, MB_OK);
 }
 
 }  // namespace
@@ -177,7 +190,7 @@ LPARAM CALLBACK FormSystemCallback(UINT instance, UINT formHandle, UINT id, LPAR
         TRInfoReset(instance, formHandle, nullptr);
         TRScriptReset(instance, formHandle, nullptr, -1);
         return 0;
-    case 19: ShowEngineError(UINT(p1), reinterpret_cast<const char*>(p2)); return 0;
+    case 19: ShowEngineError(form, UINT(p1), p2); return 0;
     case 78: {
         // The form's OLE container object, with a reference the engine form keeps.
         auto* out = reinterpret_cast<IUnknown**>(p1);

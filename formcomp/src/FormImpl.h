@@ -151,6 +151,10 @@ public:
     UINT EngineInstance() const { return engineInstance_; }
     UINT EngineForm() const { return engineForm_; }
     int16_t Modified() const { return modified_; }
+    // While the engine reads the stored form for an open whose caller reports a failure.
+    bool ReadingStoredForm() const { return readingStoredForm_; }
+    // Records, for the open's caller, that the stored form cannot be read.
+    void ReportUnreadableForm();
 
 private:
     friend class FormState;
@@ -175,6 +179,7 @@ private:
 
     // State (FormState.cpp).
     KvStatus LoadStoredState();
+    KvStatus ReadStoredForm();
     KvStatus SyncFromDescription();
     KvStatus ApplyAttribute(int16_t index);
     KvStatus ApplyFormProperty(const char* name, LPARAM value);
@@ -234,6 +239,7 @@ private:
     int16_t modified_ = 0;
     int16_t engineFormDeleted_ = 0;
     int16_t isNewForm_ = 0;
+    bool readingStoredForm_ = false;
     int16_t hostWasVisible_ = 0;
     UINT engineForm_ = 0;
     // Outside the workbench, the engine form whose module the last compile built and that

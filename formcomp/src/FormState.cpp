@@ -96,10 +96,21 @@ KvStatus FormImpl::Load(HWND parent, int32_t mode) {
 }
 
 // The engine reads the form file from the description's stream through the host-file
-// messages of the callback.
+// messages of the callback; outside the workbench the form runs in place.
+KvStatus FormImpl::ReadStoredForm() {
+    readingStoredForm_ = true;
+    const int result = TRFormAttrSet(engineInstance_, engineForm_, 18, openMode_ == HostWorkbench ? 0 : 1);
+    readingStoredForm_ = false;
+    return result == 0 ? KvOk : KvFail;
+}
+
+void FormImpl::ReportUnreadableForm() {
+    if (GetFactory()) GetFactory()->ReportError(0, MsgFormFileUnreadable, NameOf(description_).c_str());
+}
+
 KvStatus FormImpl::LoadStoredState() {
     isNewForm_ = 0;
-    if (TRFormAttrSet(engineInstance_, engineForm_, 18, openMode_ == HostWorkbench ? 0 : 1) != 0) return KvFail;
+    if (ReadStoredForm() != KvOk) return KvFail;
     formControl_ = TRGetFormControl(engineInstance_, engineForm_);
     if (!formControl_) return KvFail;
     Attribute* caption = FindAttribute(description_, Vocabulary(Word::Caption));

@@ -53,6 +53,8 @@
 #define MsgNoSuchGroup 1006
 #define MsgCannotAddComponent 1007
 #define MsgNoClipboard 1008
+// ... and of a form whose stored form file the engine cannot read.
+#define MsgFormFileUnreadable 1009
 
 // The library's icon, and the in-place frame's status bar class icon.
 #define IdiFormIcon 122

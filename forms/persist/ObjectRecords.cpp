@@ -149,7 +149,9 @@ int ReadClassInfo(TRFILEARG file, TRForm* form) {
         if (version == kTrimmedClassInfoVersion) TrimOldClassName(name);
         MapClassName(name);
         if (TRIndexFromClass(form->instance, name)) continue;
-        if (!IsBareModuleName(module)) return 0;
+        // A class its loaded module did not register is unknown: loading the module again
+        // would only register its other classes twice.
+        if (!IsBareModuleName(module) || IsModelFileRegistered(TRSystemFromHandle(form->instance), module)) return 0;
         if (TRRegisterModelFile(form->instance, module) != 0 || !TRIndexFromClass(form->instance, name)) return 0;
     }
     return 1;

@@ -56,6 +56,14 @@ struct TallyCounters {
 
 const ModuleLoad& CurrentModuleLoad() { return g_load; }
 
+bool IsModelFileRegistered(TRInstance* instance, const char* fileTitle) {
+    for (int slot = 0; slot < instance->classCount; ++slot) {
+        const TRClass* cls = instance->classes[slot];
+        if (cls && cls->moduleMark && lstrcmpiA(cls->fileTitle, FileTitle(fileTitle)) == 0) return true;
+    }
+    return false;
+}
+
 void TallyCount(TallyKind kind, int delta) {
     if (kind == kTallyPictures) {
         g_tally.picturesLive += delta;

@@ -312,6 +312,8 @@ struct ModuleLoad {
     const char* fileName;
 };
 const ModuleLoad& CurrentModuleLoad();
+// Whether a module of that file title already registered classes in the instance.
+bool IsModelFileRegistered(TRInstance* instance, const char* fileTitle);
 
 // Objects.
 int IOBJGetObjectSubSetOf(HCTL object, IObject** table, int count, IObject*** out);

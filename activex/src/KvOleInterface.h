@@ -1,5 +1,5 @@
-// The "Autoobject": an automation object over one hosted component, with the IKvOle
-// interface of the type library (the Link property names the component it hosts).
+// IKvOle, the type library's interface that the project control and the "Autoobject" (a
+// project control made for automation) answer: its Link property names the hosted component.
 #pragma once
 #include "AutoObject.h"
 
