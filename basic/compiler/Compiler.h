@@ -249,6 +249,10 @@ public:
     // A procedure's code stays within what a 16-bit signed jump spans.
     static constexpr uint32_t kProcedureCodeLimit = 32768;
     uint32_t Here() const { return static_cast<uint32_t>(code_.size()); }
+    // The code word at `at` (0 past the end).
+    uint16_t CodeWordAt(uint32_t at) const {
+        return at + 1 < code_.size() ? static_cast<uint16_t>(code_[at] | code_[at + 1] << 8) : 0;
+    }
     uint32_t Emit(uint16_t opcode);
     void EmitWord(uint16_t word);
     void EmitBytes(const void* bytes, size_t n);

@@ -29,6 +29,11 @@ struct Operand {
     void* arguments;        // a reference's argument list (std::vector<Argument>), or null
     uint8_t hasParentheses;
     void* member;           // a member reference's MemberPath, or null
+    // A String joined into a statement's String temporary: where the joining instruction
+    // ends (0: not such a value) and that temporary's slot. A join whose left operand's
+    // code ends there writes into the same temporary, appending in place.
+    uint32_t joinEnd = 0;
+    uint16_t joinTemp = 0;
 };
 
 // The semantic value of one grammar symbol; plain data, copied by value.

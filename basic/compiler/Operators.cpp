@@ -54,18 +54,33 @@ void Compiler::ResolveCalls(Operand* left, Operand* right) {
     ResolveCall(right);
 }
 
+// The String temporary a join may write into when its left operand, whose code ends at
+// leftEnd, is itself a join into a temporary of this statement: that text is read by
+// nothing else, so `a & b & c` appends to one temporary instead of copying the growing
+// text at each join. -1 when the left operand is anything else.
+static int32_t JoinedTempToExtend(const Compiler* c, const Operand& left, uint32_t leftEnd) {
+    if (!left.joinEnd || left.joinEnd != leftEnd || left.type != kDtString || leftEnd < 4) return -1;
+    if (c->CodeWordAt(leftEnd - 4) != OPC_STRCAT_W || c->CodeWordAt(leftEnd - 2) != left.joinTemp) return -1;
+    return left.joinTemp;
+}
+
 // Emits the opcode of the operation type's entry, with its temporary operand.
-static void EmitOperatorOpcode(Compiler* c, Operand* result, const OperatorEntry* entry) {
+static void EmitOperatorOpcode(Compiler* c, Operand* result, const OperatorEntry* entry, int32_t stringTemp) {
     result->type = entry->resultType == kVtString ? kDtString : VariantTypeEntry(entry->resultType).dataType;
     if (!entry->opcode) return;
     int32_t temp = -1;
-    if (entry->makesString && entry->resultType == kVtString) temp = c->TakeStringTemp();
+    bool joinsString = entry->makesString && entry->resultType == kVtString;
+    if (joinsString) temp = stringTemp >= 0 ? stringTemp : c->TakeStringTemp();
     else if (entry->makesString) {
         temp = c->TakeDataTemp(16);
         c->AddTempListEntry();   // a Variant result holding text is released with the statement
     }
     c->Emit(entry->opcode);
     if (temp >= 0) c->EmitWord(static_cast<uint16_t>(temp));
+    if (joinsString && entry->opcode == OPC_STRCAT_W) {
+        result->joinEnd = c->Here();
+        result->joinTemp = static_cast<uint16_t>(temp);
+    }
 }
 
 void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* right) {
@@ -145,6 +160,7 @@ void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* righ
     int16_t leftStatus = status == 0 ? ConvertToVarType(&l, t) : 0;
     if (leftStatus == 0) Materialize(&l);
     uint32_t start = HasCode(l) ? l.codeStart : Here();
+    int32_t joinedTemp = JoinedTempToExtend(this, l, Here());
     PasteCode(saved);
     memset(result, 0, sizeof *result);
     result->codeStart = start;
@@ -153,7 +169,7 @@ void Compiler::ApplyBinary(Operand* result, int op, Operand* left, Operand* righ
         ClearOperand(result);
         return;
     }
-    EmitOperatorOpcode(this, result, entry);
+    EmitOperatorOpcode(this, result, entry, joinedTemp);
 }
 
 void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
@@ -223,7 +239,7 @@ void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
         ClearOperand(result);
         return;
     }
-    EmitOperatorOpcode(this, result, entry);
+    EmitOperatorOpcode(this, result, entry, -1);
 }
 
 void Compiler::ApplyPlus(Operand* result, Operand* left, Operand* right) {

@@ -15,6 +15,7 @@
 #include "LeanFrames.h"
 #include "LockList.h"
 #include "Machine.h"
+#include "PlainRecordCopy.h"
 #include "OperatorRoutines.h"
 #include "Variant.h"
 #include "VariantOperatorRows.h"
@@ -151,6 +152,24 @@ bool AppendInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR*
     memcpy(own + d->length, text, tail->length);
     own[total] = 0;
     d->length = static_cast<uint16_t>(total);
+    return true;
+}
+
+// `d = d & tail` where d is a join's temporary: tail appended to d's own text, in place
+// while its block has room. False, d unchanged, where ConcatStringDescr must join.
+bool AppendJoined(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR* tail) {
+    return AppendInOwnBlock(t, d, tail) || AppendToStringDescr(t, d, ZelDescrText(*tail), tail->length);
+}
+
+// Gives a join temporary's text to the String variable `target` stores it into, leaving the
+// temporary empty: the same value a copy would give, without the copy. False (nothing
+// changed) when there is no such store or either side's text is not plainly owned.
+bool HandOverJoined(ZEL_STRING_DESCR* temp, ZEL_STRING_DESCR* target) {
+    if (!target || target == temp || temp->kind != 0 || target->kind != 0) return false;
+    if (target->text && target->text == temp->text) return false;   // one block is never freed under the other
+    ZelFreeDescr(target);
+    *target = *temp;
+    *temp = ZEL_STRING_DESCR{};
     return true;
 }
 
@@ -786,6 +805,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint8_t* source = PTR(from, size);
             if (target == source) break;
             SYNC();
+            if (CopyPlainRecord(t, types, type, target, source)) {
+                CHECK_RAISED();
+                break;
+            }
             WalkRecords(t, types, type, target, 1, kOpFree);
             memmove(target, source, size);
             CHECK(WalkRecords(t, types, type, target, 1, kOpDuplicate));
@@ -1088,6 +1111,17 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 (AppendInOwnBlock(t, left, right) || AppendToStringDescr(t, left, ZelDescrText(*right), right->length))) {
                 ZelFreeDescr(slot);
                 pc += 6;
+                break;
+            }
+            // `a & b & c`: the compiler joins into the left operand's own temporary, which
+            // nothing else reads, so the text grows in place; and when a store into a
+            // String variable follows, the variable takes the text over, uncopied.
+            if (left == slot && right != slot && AppendJoined(t, slot, right)) {
+                if (HandOverJoined(slot, StoreTargetAfter(t, pc, fp, descr, descrSize))) {
+                    pc += 6;
+                    break;
+                }
+                PUSH32(AddrOf(slot));
                 break;
             }
             ConcatStringDescr(slot, left, right, t, t);

@@ -17,6 +17,7 @@
 #include "BasicStrings.h"
 #include "EngineAddress.h"
 #include "Machine.h"
+#include "PlainRecordCopy.h"
 #include "Variant.h"
 
 namespace {
@@ -142,6 +143,39 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
         }
     }
     return status;
+}
+
+bool CopyPlainRecord(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
+                     const uint8_t* source) {
+    constexpr uint16_t kMostStrings = 16;
+    const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
+    if (!r || target == source) return false;
+    uint16_t size = Get<uint16_t>(r->data() + 12), members = Get<uint16_t>(r->data() + 14);
+    uint16_t at[kMostStrings];
+    ZEL_STRING_DESCR kept[kMostStrings];
+    uint16_t strings = 0;
+    for (uint16_t m = 0; m < members; ++m) {
+        const uint8_t* item = r->data() + 20 + 8u * m;
+        uint32_t type = Get<uint32_t>(item);
+        uint16_t offset = Get<uint16_t>(item + 4);
+        bool nested = (type & kDtKindMask) == kDtRecord || (type & (kDtArray | kDtDynamicArray));
+        if (!nested && MemberSlotSize(type) == 0) continue;   // a number or a fixed-length String: its bytes
+        if (nested || (type & kDtKindMask) != kDtString || strings == kMostStrings || uint32_t(offset) + 8 > size)
+            return false;
+        ZEL_STRING_DESCR to = Get<ZEL_STRING_DESCR>(target + offset), from = Get<ZEL_STRING_DESCR>(source + offset);
+        if (to.kind != 0 || from.kind != 0 || (to.text && to.text == from.text)) return false;
+        at[strings] = offset;
+        kept[strings++] = to;
+    }
+    zelHeapHolder* holder = OwnerOf(sink);
+    memmove(target, source, size);
+    for (uint16_t i = 0; i < strings; ++i) {
+        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(target + at[i]);
+        ZEL_STRING_DESCR from = *d;
+        *d = kept[i];   // the target's own block again, never the source's
+        AssignStringDescr(holder, sink, d, ZelDescrText(from), from.length);
+    }
+    return true;
 }
 
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {

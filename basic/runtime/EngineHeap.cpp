@@ -153,27 +153,29 @@ struct BlockOwner {
     ZelAddr chunk = 0;
 };
 
-// The chunk the last search found: frees and size queries mostly touch blocks of the
-// same chunk in a row. It stays good while no chunk is released (a new chunk never takes
-// an address range a listed chunk holds).
+// The chunks the last searches found: frees and size queries mostly touch blocks of a
+// few chunks in turn (small texts in one, long ones in another). They stay good while no
+// chunk is released (a new chunk never takes an address range a listed chunk holds).
 struct OwnerSeen {
     BlockOwner owner;
     uintptr_t start = 0;
     uintptr_t end = 0;
     uint32_t releases = 0;
 };
-OwnerSeen g_ownerSeen;
+constexpr uint32_t kOwnersSeen = 4;
+OwnerSeen g_ownersSeen[kOwnersSeen];
+uint32_t g_nextOwnerSeen = 0;
 
 // The heap and chunk whose data area holds a whole block header at `block`.
 BlockOwner FindOwner(uintptr_t block) {
     uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
-    const OwnerSeen& seen = g_ownerSeen;
-    if (seen.releases == releases && block >= seen.start && block + kBlockOverhead <= seen.end) return seen.owner;
+    for (const OwnerSeen& seen : g_ownersSeen)
+        if (seen.releases == releases && block >= seen.start && block + kBlockOverhead <= seen.end) return seen.owner;
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next) {
         for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
             if (block >= start && block + kBlockOverhead <= end) {
-                g_ownerSeen = OwnerSeen{{h, c}, start, end, releases};
+                g_ownersSeen[g_nextOwnerSeen++ % kOwnersSeen] = OwnerSeen{{h, c}, start, end, releases};
                 return {h, c};
             }
         }
@@ -484,6 +486,13 @@ void* ZelReallocMem(void* block, uint32_t size) {
     uint32_t usable = UsableSize(block, &owner);
     if (!owner.heap) return nullptr;
     uint32_t kept = size < usable ? size : usable;
+    // A new size that takes the same block size keeps the block: a String variable given
+    // a text of about its old length (a record copied over another) is rewritten in place.
+    // What lies past the new size reads zero, as in a block newly handed out.
+    if (BlockSizeFor(size) == usable + kBlockOverhead) {
+        memset(static_cast<uint8_t*>(block) + kept, 0, usable - kept);
+        return block;
+    }
     void* fresh = Allocate(owner.heap, size, kept);
     if (!fresh) return nullptr;
     memcpy(fresh, block, kept);

@@ -11,6 +11,7 @@ namespace {
 DialogRecordFree g_dialogRecordFree = nullptr;
 
 const ZEL_STRING_DESCR kEmptyDescr = {0, 0, 0};
+constexpr uint32_t kJoinRoomFrom = 256;
 
 char* TextOf(const ZEL_STRING_DESCR* d) { return static_cast<char*>(engine::PointerAt(d->text)); }
 
@@ -92,13 +93,22 @@ void ConcatStringDescr(ZEL_STRING_DESCR* destination, const ZEL_STRING_DESCR* a,
         RaiseBasicError(sink, kErrOutOfStringSpace, 0);
         return;
     }
-    ZEL_STRING_DESCR joined = MakeStringDescr(holder, nullptr, static_cast<uint16_t>(total));
-    if (total && !joined.text) {
-        RaiseBasicError(sink, kErrOutOfMemory, 0);
-        return;
+    ZEL_STRING_DESCR joined = kEmptyDescr;
+    if (total) {
+        // A long text is mostly joined again (`s = s & a & b`): it gets an eighth more room,
+        // so the joins after it append in place instead of copying it once more.
+        uint32_t room = total >= kJoinRoomFrom ? total / 8 : 0;
+        if (total + room > kDescrMaxLength) room = kDescrMaxLength - total;
+        char* text = holder ? static_cast<char*>(engine::AllocToWrite(holder->GetHeap(), total + 1 + room, total)) : nullptr;
+        if (!text) {
+            RaiseBasicError(sink, kErrOutOfMemory, 0);
+            return;
+        }
+        if (a->length) memcpy(text, TextOf(a), a->length);
+        if (b->length) memcpy(text + a->length, TextOf(b), b->length);
+        text[total] = 0;
+        joined = {0, static_cast<uint16_t>(total), engine::AddressOf(text)};
     }
-    if (a->length) memcpy(TextOf(&joined), TextOf(a), a->length);
-    if (b->length) memcpy(TextOf(&joined) + a->length, TextOf(b), b->length);
     ZelFreeDescr(destination);
     *destination = joined;
 }

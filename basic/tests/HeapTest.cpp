@@ -111,6 +111,21 @@ TEST_F(HeapTest, BlockWrittenAtOnceReadsZeroBeyondTheWrittenPart) {
     ZelFreeMem(whole);
 }
 
+// A String rewritten with a text of about its old length (records copied over each
+// other) keeps its block instead of a new one being made and the old one freed.
+TEST_F(HeapTest, ReallocWithinTheSameBlockSizeKeepsTheBlock) {
+    auto* p = static_cast<char*>(ZelAllocMem(heap, 10));   // a 32-byte block, 16 usable
+    memcpy(p, "0123456789", 10);
+    auto* same = static_cast<char*>(ZelReallocMem(p, 6));
+    EXPECT_EQ(same, p);
+    EXPECT_EQ(std::string(same, 6), "012345");
+    EXPECT_TRUE(AllBytes(same + 6, ZelMemSize(same) - 6, 0)) << "past the new size reads zero, as in a new block";
+    auto* moved = static_cast<char*>(ZelReallocMem(same, 17));
+    EXPECT_NE(moved, same) << "a size past the block takes a larger one";
+    EXPECT_EQ(std::string(moved, 6), "012345");
+    ZelFreeMem(moved);
+}
+
 TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
     auto* p = static_cast<char*>(ZelAllocMem(heap, 40));
     strcpy(p, "0123456789abcdefghijklmnopqrstuvwxyz");

@@ -1,0 +1,13 @@
+// Whole-record copies that reuse the target's String blocks.
+#pragma once
+#include <cstdint>
+#include "Machine.h"
+
+// A record of numbers, fixed-length Strings and Strings only, copied over another value of
+// its type: each String's text is written into the target's own block, which the heap
+// keeps while the new text suits its size, instead of the target's Strings being freed
+// and the source's copied into new blocks. False, nothing changed, for any other record
+// or a String either side does not plainly own. A String memory fails for keeps its old
+// text and the failure is raised on the sink.
+bool CopyPlainRecord(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
+                     const uint8_t* source);
