@@ -651,6 +651,7 @@ public:
     size_t pinnedStrings_ = 0;   // entries below this index belong to named constants
     std::deque<std::vector<Argument>> argumentLists;   // owned lists the parse values point to (stable)
     std::vector<std::vector<Parameter>> parameterLists;
+    std::vector<Parameter> madeParameters;   // each parameter the parser made, in order
     std::deque<std::vector<std::string>> nameLists;
 
 private:

@@ -42,6 +42,11 @@ void basic_error(compiler::Compiler* c, const char* message);
 %token K_WRITE K_XOR
 %token IDENT TYPENAME NUMBER STRING_LITERAL LABEL EOL END_OF_FILE MEMBER_DOT NAMED_ASSIGN LE GE NE REM
 
+/* After a call that ends a statement's first name, a parenthesised value is that call's
+   next argument list (c(1)("k") = v assigns the default member of the element c(1)),
+   never a value handed to it: the element or member would take no second list there. */
+%precedence ')'
+%precedence CLOSED_ARGUMENT
 %left K_IMP
 %left K_EQV
 %left K_XOR
@@ -340,7 +345,7 @@ plain_arguments
 /* One argument; its number says how it was written (see ArgumentForm). */
 argument: written_argument | %empty { $$.number = kArgumentOmitted; } ;
 written_argument
-    : value { $$ = $1; $$.number = kArgumentPositional; }
+    : value %prec CLOSED_ARGUMENT { $$ = $1; $$.number = kArgumentPositional; }
     | K_BYVAL value { $$ = $2; $$.number = kArgumentByVal; }
     | K_BYREF value { $$ = $2; $$.number = kArgumentByRef; }
     | argument_name NAMED_ASSIGN value { $$ = $3; strcpy($$.name, $1.name); $$.number = kArgumentNamed; }

@@ -43,21 +43,24 @@ static std::vector<Parameter>* Parameters(Compiler* c, void* list) {
     return index ? &c->parameterLists[index - 1] : nullptr;
 }
 
+// The parameter made for this parse value, whole: its name and type, and that it was
+// declared As Object, which its type (a Variant) no longer tells.
 void AddParameter(Compiler* c, void* list, const ParseValue& parameter) {
-    Parameter p;
-    p.name = parameter.name;
-    p.type = parameter.suffixType;
-    p.paramArray = parameter.number == 2;
-    Parameters(c, list)->push_back(p);
+    size_t made = reinterpret_cast<size_t>(parameter.list);
+    if (made == 0 || made > c->madeParameters.size()) return;
+    Parameters(c, list)->push_back(c->madeParameters[made - 1]);
 }
 
 void MakeParameter(Compiler* c, ParseValue* out, int kind, int byVal, const ParseValue& name, int isArray,
                    uint32_t type) {
     Parameter p = c->MakeParameter(name.name, type, name.suffixType, byVal != 0, kind == 1, isArray != 0);
+    p.paramArray = kind == 2;
     memset(out, 0, sizeof *out);
     snprintf(out->name, sizeof out->name, "%s", p.name.c_str());
     out->suffixType = p.type;
-    out->number = kind;   // 2: ParamArray
+    out->number = kind;
+    c->madeParameters.push_back(p);
+    out->list = reinterpret_cast<void*>(c->madeParameters.size());
 }
 
 void Header(Compiler* c, const ParseValue& head, const ParseValue& params, uint32_t resultType) {
@@ -281,6 +284,7 @@ void ChainedCall(Compiler* c, Operand* out, Operand* base, void* arguments) {
     if (!called) {
         c->ReportFirst(-2393);
         c->ClearOperand(out);
+        out->name = nullptr;   // no named constant for an assignment to refuse again
         return;
     }
     c->MemberStep(out, base, std::string(), static_cast<std::vector<Argument>*>(arguments), true);

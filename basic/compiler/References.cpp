@@ -328,7 +328,11 @@ void Compiler::CompileAssignment(Operand* target, Operand* value) {
     Symbol* s = VariableOf(this, target);
     auto* subscripts = static_cast<std::vector<Argument>*>(target->arguments);
     bool element = s && (s->type & kDtArray) && subscripts && !subscripts->empty();
-    if (!s || (subscripts && !subscripts->empty() && !element)) {
+    if (s && subscripts && !subscripts->empty() && !element) {
+        ReportFirst(-2422, target->name);   // subscripts on what is no array, as when it is read
+        return;
+    }
+    if (!s) {
         ReportFirst(-2393);
         return;
     }

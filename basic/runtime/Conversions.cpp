@@ -89,8 +89,8 @@ template <typename From> int16_t ToText(void* r, const void* a) {
     if constexpr (std::is_same_v<From, int16_t> || std::is_same_v<From, int32_t>) {
         snprintf(text, sizeof text, "%ld", static_cast<long>(Load<From>(a)));
         return StoreText(r, text);
-    } else if constexpr (std::is_same_v<From, float>) return StoreText(r, NumberToText(Load<float>(a), 7).c_str());
-    else if constexpr (std::is_same_v<From, double>) return StoreText(r, NumberToText(Load<double>(a), 15).c_str());
+    } else if constexpr (std::is_same_v<From, float>) return StoreText(r, SingleText(Load<float>(a)).c_str());
+    else if constexpr (std::is_same_v<From, double>) return StoreText(r, DoubleText(Load<double>(a)).c_str());
     else if constexpr (std::is_same_v<From, DateValue>) return DateText(r, Load<double>(a));
     else return StoreText(r, CurrencyToText(Load<int64_t>(a)).c_str());
 }

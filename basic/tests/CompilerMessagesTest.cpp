@@ -107,6 +107,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2390, 1, "Invalid procedure definition"}}},
         {"Sub S(ParamArray a)\r\nEnd Sub\r\n",
          {{-2390, 1, "Invalid procedure definition"}}},
+        {"Sub S(ParamArray a() As Object)\r\nEnd Sub\r\n",
+         {{-2390, 1, "Invalid procedure definition"}}},
         {"Declare Sub S Lib \"x.dll\" (ParamArray a())\r\n",
          {{-2390, 1, "Invalid procedure definition"}}},
         {"Declare Sub S BasicLib \"other\" (ParamArray a())\r\n",
@@ -311,6 +313,11 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Sub T\r\nDim o As Object\r\no = Nothing\r\nEnd Sub\r\n", {{-2467, 3, "Illegal object assignment"}}},
         {"Sub T\r\nDim a(3)\r\na = 5\r\nEnd Sub\r\n", {{-2375, 3, "Missing or incorrect subscripts for array a"}}},
         {"Sub S(o As Object)\r\nSet o = Nothing\r\nEnd Sub\r\n", {{-2468, 2, "Parameters may not be SET"}}},
+        // Arguments on a Variant: no array, and no object type whose default member takes them.
+        {"Sub T\r\nDim v As Variant\r\nv(1) = 2\r\nx = v(1)\r\nEnd Sub\r\n",
+         {{-2422, 3, "Unknown array or function: v"}, {-2422, 4, "Unknown array or function: v"}}},
+        // A second list after an element that holds no object.
+        {"Sub T\r\nDim n(2) As Integer\r\nn(1)(2) = 3\r\nEnd Sub\r\n", {{-2393, 3, "Syntax error"}}},
         {"Sub S(a, b)\r\nEnd Sub\r\nSub T\r\nS(1, 2) = 3\r\nEnd Sub\r\n",
          {{-2435, 4, "Can't assign value to function: S"}}},
         {"Sub T\r\nPrint Len(5)\r\nEnd Sub\r\n", {{-2404, 2, "Variable required in LEN function"}}},

@@ -1,6 +1,7 @@
 // Globals shared between the modules of an instance: modules compiled from Basic source
 // declare them with Global, load into one instance and see one storage; a module whose
-// declaration differs is refused; the host reads, creates and frees them.
+// declaration differs is refused; the host reads, creates and frees them. What the modules
+// share stays compared as each module's own Option Compare says.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include "CompileFixture.h"
@@ -97,6 +98,24 @@ TEST_F(SharedGlobals, TwoModulesSeeOneStorageOfEveryKind) {
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(ZelUnload(instance, reader), 0);
     EXPECT_EQ(ZelUnload(instance, writer), 0);
+}
+
+// One Variant global, two modules: the one with Option Compare Text compares the String it
+// holds without regard to case (also in Select Case), the one without keeps binary
+// comparisons, whichever was compiled or loaded last.
+TEST_F(SharedGlobals, EachModuleComparesVariantTextsAsItsOwnOptionSays) {
+    const std::string body = "Global V As Variant\r\n"
+                             "Sub Main\r\n    V = \"ABC\"\r\n    Print V = \"abc\"; V < \"abb\";\r\n"
+                             "    Select Case V\r\n    Case \"abc\": Print \"case\"\r\n    Case Else: Print \"else\"\r\n"
+                             "    End Select\r\nEnd Sub\r\n";
+    uint32_t text = 0, binary = 0;
+    ASSERT_EQ(CompileAndLoad("text", "Option Compare Text\r\n" + body, &text), 0);
+    ASSERT_EQ(CompileAndLoad("binary", body, &binary), 0);
+    ASSERT_EQ(Call(text, "MAIN"), 0);
+    ASSERT_EQ(Call(binary, "MAIN"), 0);
+    ASSERT_EQ(Call(text, "MAIN"), 0);
+    std::vector<std::string> expected = {"-1  0 ", "case", " 0 -1 ", "else", "-1  0 ", "case"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SharedGlobals, ADifferentDeclarationIsRefusedAndTheFirstKeepsItsGlobal) {

@@ -34,7 +34,7 @@ TEST_F(PrintChannel, NumbersTextsAndZonesMakeOneLine) {
     ZelFreeDescr(&s);
     ASSERT_EQ(handed.size(), 1u);
     // " 5 -5 " then a zone to column 14, "ab" then a zone to 28; the line end is removed.
-    EXPECT_EQ(handed[0], " 5 -5         ab             .5  1E+08  1.5 ");
+    EXPECT_EQ(handed[0], " 5 -5         ab             .5  1E+8  1.5 ");
 }
 
 TEST_F(PrintChannel, VariantsSpcTabAndNestedStatements) {

@@ -87,7 +87,7 @@ bool StrText(zelContext* context, const ZEL_VARIANT* argument, std::string* text
     case kVtNull: RaiseError(context, kErrNullUse); return false;
     case kVtInteger: *text = signed_(std::to_string(v.value.i2)); return true;
     case kVtLong: *text = signed_(std::to_string(v.value.i4)); return true;
-    case kVtSingle: *text = signed_(SingleText(v.value.r4)); return true;
+    case kVtSingle: *text = signed_(StrSingleText(v.value.r4)); return true;
     case kVtDouble: *text = signed_(DoubleText(v.value.r8)); return true;
     case kVtCurrency: *text = CurrencyToText(v.value.cy); return true;
     case kVtString: *text = std::string(BstrText(v.value.bstr)); return true;

@@ -105,7 +105,7 @@ bool ValueText(const ZEL_VARIANT& v, std::string* text) {
     case kVtNull: text->clear(); return true;
     case kVtInteger: *text = std::to_string(v.value.i2); return true;
     case kVtLong: *text = std::to_string(v.value.i4); return true;
-    case kVtSingle: *text = SingleText(v.value.r4); return true;
+    case kVtSingle: *text = StrSingleText(v.value.r4); return true;
     case kVtDouble: *text = DoubleText(v.value.r8); return true;
     case kVtCurrency: *text = CurrencyToText(v.value.cy); return true;
     case kVtDate: *text = DateTextWithoutFormat(v.value.r8); return true;

@@ -167,8 +167,10 @@ std::string CurrencyToText(int64_t scaled) {
     return text;
 }
 
-std::string SingleText(float value) {
-    std::string text = NumberToText(value, 7);
+std::string SingleText(float value) { return NumberToText(value, 7); }
+
+std::string StrSingleText(float value) {
+    std::string text = SingleText(value);
     size_t e = text.find('E');
     if (e != std::string::npos && text.size() - e == 3) text.insert(e + 2, 1, '0');   // E+5 -> E+05
     return text;

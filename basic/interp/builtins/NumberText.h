@@ -20,13 +20,17 @@ int16_t TextToDouble(std::string_view text, double* out);
 int16_t ParseCurrencyText(std::string_view text, int64_t* out);
 
 // The n significant digits of the value (n from 1 to 17), rounded, in the engine's
-// number form: .5, 100, 1.5E+20, 1E-05 (exponent as written, no padding).
+// number form: .5, 100, .00001, 1.5E+20, 1E-20 (exponent as written, no padding).
 std::string NumberToText(double value, int digits);
 // Currency text: 1.5, .5, -.25, 100, 0.
 std::string CurrencyToText(int64_t scaled);
-// The text of Str and Print for a Single (7 digits, two-digit exponent) and a Double (15).
+// Every number's text (Print, Write, CStr, &, a Variant made String): a Single's 7
+// digits, a Double's 15.
 std::string SingleText(float value);
 std::string DoubleText(double value);
+// Str's text of a Single (and Format's, which follows Str): its exponent is padded to two
+// digits, E+5 as E+05, where every other text keeps it as written.
+std::string StrSingleText(float value);
 
 // Every white-space character removed.
 std::string RemoveWhiteSpace(std::string_view text);

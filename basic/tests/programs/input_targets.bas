@@ -7,6 +7,14 @@ Type Pair
     d As Double
 End Type
 
+Const Prompt = "Name? "
+
+Function AskName() As String
+    Dim who As String
+    Input Prompt; who
+    AskName = who
+End Function
+
 Sub Main
     Dim arr(2) As Long, rec As Pair, fs As String * 3, vs(1) As Variant, recs(1) As Pair, n As Integer
     Open "targets.txt" For Output As #1
@@ -25,12 +33,8 @@ Sub Main
     Print "["; fs; "]"
     ' expect: [lin]
     Close #1
-End Sub
-
-Const Prompt = "Name? "
-
-' Compiled and never run (it would wait for the keyboard): the constant is the prompt.
-Sub AskName
-    Dim who As String
-    Input Prompt; who
+    ' The host's screen shows the constant as the prompt; its empty answer is the name.
+    Print "[" & AskName() & "]"
+    ' expect: Name? 
+    ' expect: []
 End Sub
