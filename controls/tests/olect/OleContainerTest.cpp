@@ -2,21 +2,12 @@
 // servers: insertion through the Insert Object dialog, drawing, saving and reloading
 // with a form file, the OLE control's properties by name, its events, and bad input.
 #include "BoxAnswerer.h"
+#include "MemoryStorage.h"
 #include "OleContainerFixture.h"
 
 const char* VarTypeName(UINT vt);
 
 namespace {
-
-// A compound storage in memory; null when none can be made.
-IStorage* MemoryStorage() {
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return nullptr;
-    StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
-    bytes->Release();
-    return storage;
-}
 
 // An object the platform's OLE made for the test to look at, closed and let go.
 void Discard(IUnknown* object) {
@@ -134,7 +125,7 @@ TEST_F(OleContainerTest, AStaticPictureFromTheObjectStorageIsHeldAsStatic) {
     ASSERT_TRUE(control && Servers().site);
     IDataObject* data = nullptr;
     ASSERT_EQ(Servers().site->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
-    IStorage* storage = MemoryStorage();
+    IStorage* storage = NewMemoryStorage();
     ASSERT_TRUE(storage);
     FORMATETC format = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
     IPersistStorage* picture = nullptr;
@@ -229,7 +220,7 @@ TEST_F(OleContainerTest, AContainerFromDataHoldsTheObjectOrTheLinkOleMakesOfIt) 
     IDataObject* data = nullptr;
     ASSERT_EQ(Servers().site->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
 
-    IStorage* storage = MemoryStorage();
+    IStorage* storage = NewMemoryStorage();
     ASSERT_TRUE(storage);
     IUnknown* probe = nullptr;
     HRESULT linkable = OleCreateLinkFromData(data, IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, storage,
@@ -286,7 +277,7 @@ TEST_F(OleContainerTest, AContainerLinkedToAFileHoldsTheLinkOleMakes) {
     ASSERT_EQ(WriteClassStg(file, kDocumentClass), S_OK);
     file->Release();
 
-    IStorage* storage = MemoryStorage();
+    IStorage* storage = NewMemoryStorage();
     ASSERT_TRUE(storage);
     IUnknown* probe = nullptr;
     HRESULT linkable = OleCreateLinkToFile(wide, IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, storage,
