@@ -447,6 +447,13 @@ typedef struct TRPasteContext {
 // One record: 0 a form record, 1 the end record, -1 a bad record, else the pasted object
 // (named as stored when the name is free, with the next tab index).
 KV_API INT_PTR IDSGNPasteRecord(void* file, void* form, TRPasteContext* paste);
+// One record of a form file: an object's record with its scripts, the form record's header
+// (object null) or the end record (both null); 0 or -1. While the form is in
+// compound-document mode (form attribute 47) `file` is the document's "KV Form" storage:
+// the form record writes the "Version" and "Class Info" streams, the form object its
+// storage "Object_Form", every other object the next "Object%4.4d" storage after it, and
+// the end record nothing.
+KV_API int IDSGNWriteRecord(void* file, void* form, HCTL object);
 // A control record file: the paste offset (two u16 0) and the object's record, no end
 // record. Reading pastes its records into `container` until the end record or the file's
 // end, gives the objects new ids and answers the last one (null when none was read).

@@ -122,21 +122,15 @@ bool WriteObjectStorage(IStorage* parent, IObject* object, const wchar_t* name, 
     return ok;
 }
 
+// The highest number of an object storage: the reader looks no further.
+constexpr UINT kLastObjectStorage = 9999;
+
 bool WriteFormStorage(IStorage* formStorage, TRForm* form) {
-    bool ok = SUCCEEDED(formStorage->SetClass(kFormStorageClass)) &&
-              WriteStream(formStorage, L"Version", "CreateStorage for 'Version' failed",
-                          [&](IStream* s) { return WriteRecordHeader(s, kRecordForm) == 0; }) &&
-              WriteStream(formStorage, L"Class Info", "CreateStorage for 'Class Info' failed",
-                          [&](IStream* s) { return WriteClassInfo(s, form); });
     IObject** order = nullptr;
+    bool ok = WriteDocfileRecord(formStorage, form, nullptr) == 0;
     int count = ok ? FormObjectsInFileOrder(form, &order) : 0;
-    ok = ok && count > 0 &&
-         WriteObjectStorage(formStorage, order[0], L"Object_Form", kFormObjectClass, "CreateStorage for 'Object_Form' failed");
-    for (int i = 1; ok && i < count; ++i) {
-        wchar_t name[16];
-        swprintf(name, 16, L"Object%4.4d", i);
-        ok = ok && WriteObjectStorage(formStorage, order[i], name, kObjectClass, "CreateStorage for 'object' failed");
-    }
+    ok = ok && count > 0;
+    for (int i = 0; ok && i < count; ++i) ok = WriteDocfileRecord(formStorage, form, order[i]) == 0;
     MEMFree(order);
     if (ok && form->compileNeeded == 0 && form->objectCode)
         ok = WriteStream(formStorage, L"Compiled Image", "CreateStream for 'Compile Image' failed",
@@ -184,9 +178,9 @@ bool ReadObjectsFrom(IStorage* formStorage, TRForm* form, FormIoState& state, Ke
     if (FAILED(formStorage->OpenStorage(L"Object_Form", nullptr, kOpenStorage, nullptr, 0, &storage))) return false;
     bool ok = ReadObjectStorage(storage, form, state, keepers) != nullptr;
     Release(storage);
-    for (int n = 1; ok && n <= 9999; ++n) {
+    for (UINT n = 1; ok && n <= kLastObjectStorage; ++n) {
         wchar_t name[16];
-        swprintf(name, 16, L"Object%4.4d", n);
+        swprintf(name, 16, L"Object%4.4u", n);
         if (FAILED(formStorage->OpenStorage(name, nullptr, kOpenStorage, nullptr, 0, &storage))) break;
         ok = ReadObjectStorage(storage, form, state, keepers) != nullptr;
         Release(storage);
@@ -206,6 +200,37 @@ void KeepStorages(TRForm* form, IStorage* root, IStorage* formStorage, const Kee
     for (IObject* object : keepers) TRSendControlMsg(object, kOleKeepStorage, 0, reinterpret_cast<LPARAM>(formStorage));
 }
 
+
+}  // namespace
+
+// The form object starts the numbering of the object storages again; the objects after it
+// take the next numbers in the order they are written.
+int WriteDocfileRecord(IStorage* formStorage, TRForm* form, IObject* object) {
+    if (!object)
+        return SUCCEEDED(formStorage->SetClass(kFormStorageClass)) &&
+                       WriteStream(formStorage, L"Version", "CreateStorage for 'Version' failed",
+                                   [&](IStream* s) { return WriteRecordHeader(s, kRecordForm) == 0; }) &&
+                       WriteStream(formStorage, L"Class Info", "CreateStorage for 'Class Info' failed",
+                                   [&](IStream* s) { return WriteClassInfo(s, form); })
+                   ? 0
+                   : -1;
+    if (object == FormObject(form)) {
+        form->objectStoragesWritten = 0;
+        return WriteObjectStorage(formStorage, object, L"Object_Form", kFormObjectClass,
+                                  "CreateStorage for 'Object_Form' failed")
+                   ? 0
+                   : -1;
+    }
+    if (form->objectStoragesWritten >= kLastObjectStorage) {
+        Report("CreateStorage for 'object' failed");
+        return -1;
+    }
+    wchar_t name[16];
+    swprintf(name, 16, L"Object%4.4u", ++form->objectStoragesWritten);
+    return WriteObjectStorage(formStorage, object, name, kObjectClass, "CreateStorage for 'object' failed") ? 0 : -1;
+}
+
+namespace {
 
 // The whole document in a root storage; the form is in compound-document mode meanwhile.
 bool WriteDocument(IStorage* root, TRForm* form) {

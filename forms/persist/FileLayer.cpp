@@ -113,6 +113,14 @@ void TRFileUnwrap(TRFile* file) {
     if (IsRecord(file)) DropRecord(file);
 }
 
+IStorage* StorageOf(void* argument) {
+    IStorage* storage = nullptr;
+    if (!argument || IsRecord(argument)) return nullptr;
+    if (FAILED(static_cast<IUnknown*>(argument)->QueryInterface(IID_IStorage, reinterpret_cast<void**>(&storage))))
+        return nullptr;
+    return storage;
+}
+
 extern "C" {
 
 TRFile* TRFileCreate(UINT instance, UINT formHandle, const char* name) {

@@ -51,6 +51,9 @@ void TRFileUnwrap(TRFile* file);
 // A stream of a compound file registered for the time of one call, so that a control
 // can name it by fid; unwrapping leaves the stream open. Null when every fid is taken.
 TRFile* TRFileWrapStream(IStream* stream);
+// The storage a file argument is, with a reference the caller releases; null for files,
+// host files and streams.
+IStorage* StorageOf(void* argument);
 
 // Little-endian numbers through the layer; each read answers false on a short read.
 bool FileWriteU8(TRFILEARG file, uint8_t value);

@@ -100,6 +100,11 @@ void AfterObjects(TRForm* form);
 int FinishLoad(TRForm* form, bool ok, bool codeFollowed);
 bool WriteObjectHead(TRFILEARG file, IObject* object);
 
+// One record of a compound document into its "KV Form" storage (CompoundFormFile.cpp):
+// object null the "Version" and "Class Info" streams, the form object "Object_Form",
+// another object the next numbered storage; 0 or -1.
+int WriteDocfileRecord(IStorage* formStorage, TRForm* form, IObject* object);
+
 // Objects read from a file are finished once their record is complete.
 void FinishReadObject(IObject* object);
 

@@ -3,7 +3,6 @@
 #include "../graphics/Graphics.h"
 #include "FormRecords.h"
 #include "MenuFile.h"
-#include "ObjectActions.h"
 
 namespace {
 
@@ -202,8 +201,19 @@ bool WriteObjectRecord(TRFILEARG file, IObject* object, bool scripts, FormIoStat
            WriteObjectBody(file, object, scripts, state);
 }
 
-int IDSGNWriteRecord(void* file, TRForm* form, HCTL object) {
+// A storage takes the records of a form in compound-document mode and only those; a file
+// or stream takes the flat records. The end record has no place in a compound document.
+int IDSGNWriteRecord(void* file, void* formArgument, HCTL object) {
+    auto* form = static_cast<TRForm*>(formArgument);
     if (!file) return -1;
+    TRForm* owner = form ? form : object ? object->form : nullptr;
+    bool compound = owner && (owner->formFlags & 1u);
+    if (IStorage* storage = StorageOf(file)) {
+        int result = compound ? WriteDocfileRecord(storage, owner, object) : owner ? -1 : 0;
+        storage->Release();
+        return result;
+    }
+    if (compound) return -1;
     if (!object) return WriteRecordHeader(file, form ? kRecordForm : kRecordEnd) == 0 ? 0 : -1;
     FormIoState state;
     return WriteObjectRecord(file, object, true, state) ? 0 : -1;

@@ -167,6 +167,7 @@ struct TRForm {
     RECT keptPosition;           // the form object's Left, Top, Width, Height when copied
     UINT closing;
     IUnknown* keptStorage[2];    // form attributes 51 and 52; the form holds a reference
+    UINT objectStoragesWritten;  // "Object%4.4d" storages of the compound document written so far
     IUnknown* hostInterface;     // from host message 78; the form holds a reference
     struct TRObjectCode* objectCode;  // compiled script module as form files carry it
     IUnknown* designMenu;        // the design menu while a run copy runs (a stream of its menu part)

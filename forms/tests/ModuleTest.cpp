@@ -1,6 +1,7 @@
 // Control modules: loading by file name, VBINITCC and VBTERMCC, and unloading, which is
 // refused while objects of the module's classes exist.
 #include "EngineFixture.h"
+#include "PictureFixtures.h"
 
 namespace {
 template <typename Function>
@@ -72,6 +73,31 @@ TEST(Modules, RunInstancesInitAsRunTimeAndEndTheirModules) {
     EXPECT_EQ(TRDestroy(handle), 0);
     EXPECT_EQ(termCount(), terms + 1);
     FreeLibrary(pin);
+}
+
+// The version a module's VBINITCC gets is the settings file's "VBXVersion" when it has
+// one. The instance is given a settings file of its own: TR.INI is one for every test
+// program running at the same time.
+TEST(Modules, InitGetsTheVersionOfTheInstancesSettingsFile) {
+    UINT handle = 0;
+    ASSERT_EQ(TRCreate(&handle, nullptr, EngineModuleHandle(), TRF_RUN | TRF_EVENTS), 0);
+    const std::string settings = TempPath("kv_modules.ini");
+    MEMCopyStringN(TRSystemFromHandle(handle)->iniFile, settings.c_str(), sizeof TRSystemFromHandle(handle)->iniFile);
+    HMODULE pin = LoadLibraryA("TESTCTL.KVX");
+    auto lastInit = reinterpret_cast<int (*)(int*)>(GetProcAddress(pin, "TestControlsLastInit"));
+    ASSERT_TRUE(lastInit);
+    for (const char* stored : {static_cast<const char*>("1024"), static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(stored ? stored : "none");
+        WritePrivateProfileStringA("Trellimore", "VBXVersion", stored, settings.c_str());
+        ASSERT_EQ(TRRegisterModelFile(handle, "TESTCTL.KVX"), 0);
+        int version = 0;
+        EXPECT_EQ(lastInit(&version), 1);
+        EXPECT_EQ(version, stored ? 1024 : 768);
+        EXPECT_EQ(TRUnRegisterModelFile(handle, "TESTCTL.KVX"), 0);
+    }
+    EXPECT_EQ(TRDestroy(handle), 0);
+    FreeLibrary(pin);
+    DeleteFileA(settings.c_str());
 }
 
 // With the data-control module loaded, the engine finds data controls through it and

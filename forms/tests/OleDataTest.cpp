@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include "EngineFixture.h"
+#include "MemoryStorage.h"
 #include "OleData.h"
 #include "PictureFixtures.h"
 
@@ -16,15 +17,6 @@ __declspec(dllimport) int IDSGNSetObjectMonikers(void* form, const char* path);
 }
 
 namespace {
-
-IStorage* NewMemoryStorage() {
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return nullptr;
-    StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &storage);
-    bytes->Release();
-    return storage;
-}
 
 Bytes StreamContents(IStorage* storage, const wchar_t* name) {
     IStream* stream = nullptr;

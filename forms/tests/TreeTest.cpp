@@ -186,3 +186,53 @@ TEST_F(TreeTest, TheActionCallbackWritesFormFileRecordsAndMakesRunCopies) {
     }
     DeleteFileA(saved.c_str());
 }
+
+// In compound-document mode the same walk writes object storages into the document's
+// form storage, numbered in the walk's order, and the compound reader takes the document
+// back; a storage outside that mode and a flat file inside it are refused.
+TEST_F(TreeTest, InCompoundModeTheActionCallbackWritesObjectStorages) {
+    ASSERT_EQ(IOBJSetScript(c, "Click", "x = 1", FALSE), 0);
+    const std::string path = TempPath("kv_action_storages.frm");
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    IStorage *document = nullptr, *formStorage = nullptr;
+    const DWORD create = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    ASSERT_EQ(StgCreateDocfile(wide, create, 0, &document), S_OK);
+    ASSERT_EQ(document->CreateStorage(L"KV Form", create, 0, 0, &formStorage), S_OK);
+
+    EXPECT_EQ(IDSGNWriteRecord(formStorage, Record(form), root), -1) << "the form is not in compound mode";
+    ASSERT_EQ(TRFormAttrSet(instance, form, 47, 1), 0);
+    const std::string flat = TempPath("kv_action_flat.bin");
+    TRFile* file = TRFileCreate(0, 0, flat.c_str());
+    ASSERT_FALSE(TRFileFailed(file));
+    EXPECT_EQ(IDSGNWriteRecord(file, Record(form), root), -1) << "a flat file in compound mode";
+    TRFileClose(file);
+    DeleteFileA(flat.c_str());
+
+    ASSERT_EQ(IDSGNWriteRecord(formStorage, Record(form), nullptr), 0);
+    EXPECT_EQ(IOBJObjectAction(root, 1, LPARAM(Record(form)), LPARAM(formStorage)), 1);
+    IOBJForEachObject(root, 0, IOBJObjectAction, TRUE, 4, LPARAM(Record(form)), LPARAM(formStorage));
+    EXPECT_EQ(IDSGNWriteRecord(formStorage, nullptr, nullptr), 0) << "no end record in a document";
+    ASSERT_EQ(TRFormAttrSet(instance, form, 47, 0), 0);
+    formStorage->Release();
+    ASSERT_EQ(document->Commit(STGC_DEFAULT), S_OK);
+    document->Release();
+
+    UINT other = NewForm();
+    ASSERT_EQ(TRFormLoadFile(instance, other, path.c_str()), 0);
+    TRForm* read = Record(other);
+    EXPECT_EQ(read->objectCount, Record(form)->objectCount);
+    const Names names = {"a", "frame", "b", "c", "d"};
+    for (const std::string& name : names) {
+        HCTL object = IDSGNFindObjectByName(read, name.c_str());
+        ASSERT_TRUE(object) << name;
+        const char* parent = IOBJGetName(object->parent);
+        EXPECT_STREQ(parent, name == "b" || name == "c" ? "frame" : IOBJGetName(TRGetFormControl(instance, other)))
+            << name;
+    }
+    const char* script = IOBJGetScript(IDSGNFindObjectByName(read, "c"), "Click");
+    ASSERT_TRUE(script);
+    EXPECT_NE(std::string(script).find("x = 1"), std::string::npos);
+    TRDeleteForm(instance, other);
+    DeleteFileA(path.c_str());
+}

@@ -31,6 +31,11 @@ public:
     InsertDialogDriver(int source, std::string className) : source_(source), className_(std::move(className)) {
         thread_ = std::thread([this] { Run(); });
     }
+    // From a file: the file source, the file's name typed in, the link box ticked when
+    // asked, then OK twice (the first checks the file, the second confirms).
+    InsertDialogDriver(std::string file, bool link) : source_(2102), file_(std::move(file)), link_(link) {
+        thread_ = std::thread([this] { Run(); });
+    }
     ~InsertDialogDriver() { Finish(); }
     bool sawDialog() const { return saw_; }
     bool foundClass() const { return found_; }
@@ -55,11 +60,19 @@ private:
             objects_ = ListItems(GetDlgItem(dialog, 2104));
             controls_ = ListItems(GetDlgItem(dialog, 2105));
             saw_ = true;
-            if (className_.empty()) {
+            if (source_ != 2102 && className_.empty()) {
                 PressButton(dialog, IDCANCEL);
                 return;
             }
             SendMessageA(GetDlgItem(dialog, source_), BM_CLICK, 0, 0);
+            if (source_ == 2102) {
+                SetDlgItemTextA(dialog, 2109, file_.c_str());
+                if (link_) SendMessageA(GetDlgItem(dialog, 2103), BM_CLICK, 0, 0);
+                found_ = true;
+                PressButton(dialog, IDOK);
+                PressButton(dialog, IDOK);
+                return;
+            }
             found_ = PickListItem(dialog, source_ == 2101 ? 2105 : 2104, className_);
             PressButton(dialog, found_ ? IDOK : IDCANCEL);
             return;
@@ -83,7 +96,8 @@ private:
     }
 
     int source_;
-    std::string className_;
+    std::string className_, file_;
+    bool link_ = false;
     std::atomic<bool> stop_{false}, saw_{false}, found_{false};
     std::vector<std::string> objects_, controls_;
     std::thread thread_;

@@ -208,4 +208,160 @@ TEST_F(OleContainerTest, AnOleControlIsToldOfItsChangedAmbientProperties) {
     VariantClear(&name);
 }
 
+// What an OLE control reads of its container through its site: the form's back colour (a
+// system colour as its colour now), its own name, the font of its window in points, and a
+// refusal of what is no property read.
+TEST_F(OleContainerTest, AnOleControlReadsTheFormsColourItsNameAndItsWindowsFont) {
+    HCTL control = Insert(kCreateControl, kControlName);
+    ASSERT_TRUE(control && Servers().site);
+    IOleClientSite* site = Servers().site;
+    HCTL formObject = TRGetFormControl(instance, form);
+    const std::pair<LPARAM, DWORD> colours[] = {{0x00102030, 0x00102030},
+                                                {LPARAM(0x80000000 | COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHT)}};
+    for (const auto& [stored, read] : colours) {
+        ASSERT_EQ(TRSetControlProperty(formObject, 0, stored), 0);
+        VARIANT colour = Ambient(site, DISPID_AMBIENT_BACKCOLOR);
+        ASSERT_EQ(V_VT(&colour), VT_I4);
+        EXPECT_EQ(DWORD(V_I4(&colour)), read) << std::hex << stored;
+    }
+
+    ASSERT_EQ(TRSetControlProperty(control, 0, LPARAM("Meter")), 0);
+    VARIANT name = Ambient(site, DISPID_AMBIENT_DISPLAYNAME);
+    ASSERT_EQ(V_VT(&name), VT_BSTR);
+    EXPECT_STREQ(V_BSTR(&name), L"Meter");
+    VariantClear(&name);
+
+    // The font is the one a device context of the control's window holds (the window
+    // keeps no font of its own), its height in pixels made points in units of 1/10000:
+    // the same font object the platform makes of that font, which names and sizes it as
+    // it realises it.
+    HWND window = TRGetControlHwnd(control);
+    ASSERT_EQ(SendMessageA(window, WM_GETFONT, 0, 0), 0);
+    HDC dc = GetDC(window);
+    LOGFONTW held = {};
+    GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof held, &held);
+    const int perInch = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(window, dc);
+    FONTDESC description = {sizeof(FONTDESC), held.lfFaceName, {}, SHORT(held.lfWeight), SHORT(held.lfCharSet),
+                            held.lfItalic != 0, held.lfUnderline != 0, held.lfStrikeOut != 0};
+    description.cySize.int64 = LONGLONG(MulDiv(abs(held.lfHeight), 72, perInch)) * 10000;
+    IFont* expected = nullptr;
+    ASSERT_EQ(OleCreateFontIndirect(&description, IID_IFont, reinterpret_cast<void**>(&expected)), S_OK);
+    VARIANT font = Ambient(site, DISPID_AMBIENT_FONT);
+    ASSERT_EQ(V_VT(&font), VT_DISPATCH);
+    ASSERT_TRUE(V_DISPATCH(&font));
+    IFont* object = nullptr;
+    ASSERT_EQ(V_DISPATCH(&font)->QueryInterface(IID_IFont, reinterpret_cast<void**>(&object)), S_OK);
+    BSTR face = nullptr, expectedFace = nullptr;
+    CY size = {}, expectedSize = {};
+    ASSERT_EQ(object->get_Name(&face), S_OK);
+    ASSERT_EQ(object->get_Size(&size), S_OK);
+    ASSERT_EQ(expected->get_Name(&expectedFace), S_OK);
+    ASSERT_EQ(expected->get_Size(&expectedSize), S_OK);
+    EXPECT_STREQ(face, expectedFace);
+    EXPECT_EQ(size.int64, expectedSize.int64);
+    SysFreeString(expectedFace);
+    expected->Release();
+    SysFreeString(face);
+    object->Release();
+    VariantClear(&font);
+
+    IDispatch* ambient = nullptr;
+    ASSERT_EQ(site->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&ambient)), S_OK);
+    DISPPARAMS none = {};
+    VARIANT value;
+    VariantInit(&value);
+    EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_IDispatch, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr,
+                              nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, 0, DISPATCH_METHOD, &none, &value, nullptr, nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(ambient->Invoke(DISPID_AMBIENT_USERMODE, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, nullptr, nullptr,
+                              nullptr),
+              E_INVALIDARG);
+    EXPECT_EQ(ambient->Invoke(-799, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(V_VT(&value), VT_EMPTY);
+    ambient->Release();
+}
+
+// The count of references an object holds now.
+ULONG References(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+// The site's identity: every interface of its table answers with one reference more on
+// the tenant, which its release takes back; what the tenant does not hold (a host's
+// containers, the frame and the UI window before the object asked for its window
+// context) and any other interface answer E_NOINTERFACE with null.
+TEST_F(OleContainerTest, TheSiteAnswersTheInterfacesOfItsTableAndCountsTheirReferences) {
+    HCTL control = Insert(kCreateControl, kControlName);
+    ASSERT_TRUE(control && Servers().site);
+    IUnknown* tenant = nullptr;
+    ASSERT_EQ(Servers().site->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&tenant)), S_OK);
+    const ULONG held = References(tenant);
+    struct Entry {
+        const IID& iid;
+        const char* name;
+        bool answered;
+    };
+    const Entry table[] = {
+        {IID_IUnknown, "IUnknown", true},
+        {IID_IOleClientSite, "IOleClientSite", true},
+        {IID_ISimpleFrameSite, "ISimpleFrameSite", true},
+        {IID_IAdviseSink, "IAdviseSink", true},
+        {IID_IAdviseSink2, "IAdviseSink2", true},
+        {IID_IOleInPlaceSite, "IOleInPlaceSite", true},
+        {IID_IOleControlSite, "IOleControlSite", true},
+        {IID_IPropertyNotifySink, "IPropertyNotifySink", true},
+        {IID_IDispatch, "IDispatch", true},
+        {IID_IOleContainer, "IOleContainer", false},
+        {IID_IOleItemContainer, "IOleItemContainer", false},
+        {IID_IOleInPlaceFrame, "IOleInPlaceFrame", false},
+        {IID_IOleInPlaceUIWindow, "IOleInPlaceUIWindow", false},
+        {IID_IOleWindow, "IOleWindow", false},
+        {IID_IOleObject, "IOleObject", false},
+        {IID_IPersistStorage, "IPersistStorage", false},
+        {IID_IStream, "IStream", false},
+    };
+    for (const Entry& entry : table) {
+        SCOPED_TRACE(entry.name);
+        IUnknown* answer = reinterpret_cast<IUnknown*>(1);
+        HRESULT result = tenant->QueryInterface(entry.iid, reinterpret_cast<void**>(&answer));
+        if (!entry.answered) {
+            EXPECT_EQ(result, E_NOINTERFACE);
+            EXPECT_EQ(answer, nullptr);
+            continue;
+        }
+        ASSERT_EQ(result, S_OK);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(References(tenant), held + 1);
+        IUnknown* identity = nullptr;
+        ASSERT_EQ(answer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+        EXPECT_EQ(identity, tenant) << "one identity";
+        identity->Release();
+        answer->Release();
+        EXPECT_EQ(References(tenant), held);
+    }
+
+    // Once the object asked for its window context, the frame handed out answers too.
+    IOleInPlaceSite* site = nullptr;
+    ASSERT_EQ(tenant->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&site)), S_OK);
+    IOleInPlaceFrame* frame = nullptr;
+    IOleInPlaceUIWindow* document = nullptr;
+    RECT position = {}, clip = {};
+    OLEINPLACEFRAMEINFO info = {sizeof info};
+    ASSERT_EQ(site->GetWindowContext(&frame, &document, &position, &clip, &info), S_OK);
+    ASSERT_TRUE(frame);
+    IOleInPlaceFrame* asked = nullptr;
+    EXPECT_EQ(tenant->QueryInterface(IID_IOleInPlaceFrame, reinterpret_cast<void**>(&asked)), S_OK);
+    EXPECT_EQ(asked, frame);
+    if (asked) asked->Release();
+    frame->Release();
+    if (document) document->Release();
+    site->Release();
+    tenant->Release();
+}
+
 }  // namespace

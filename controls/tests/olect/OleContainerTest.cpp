@@ -1,11 +1,24 @@
 // The OLE container control KVOLECT.KVX on engine forms, against the test's own OLE
 // servers: insertion through the Insert Object dialog, drawing, saving and reloading
 // with a form file, the OLE control's properties by name, its events, and bad input.
+#include "BoxAnswerer.h"
+#include "MemoryStorage.h"
 #include "OleContainerFixture.h"
 
 const char* VarTypeName(UINT vt);
 
 namespace {
+
+// An object the platform's OLE made for the test to look at, closed and let go.
+void Discard(IUnknown* object) {
+    if (!object) return;
+    IOleObject* ole = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&ole)))) {
+        ole->Close(OLECLOSE_NOSAVE);
+        ole->Release();
+    }
+    object->Release();
+}
 
 TEST_F(OleContainerTest, ModuleRegistersTheContainerClassWithItsMethods) {
     TRClass* cls = TRGetModel(instance, "KVOleCT");
@@ -112,10 +125,8 @@ TEST_F(OleContainerTest, AStaticPictureFromTheObjectStorageIsHeldAsStatic) {
     ASSERT_TRUE(control && Servers().site);
     IDataObject* data = nullptr;
     ASSERT_EQ(Servers().site->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage), S_OK);
+    IStorage* storage = NewMemoryStorage();
+    ASSERT_TRUE(storage);
     FORMATETC format = {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
     IPersistStorage* picture = nullptr;
     ASSERT_EQ(OleCreateStaticFromData(data, IID_IPersistStorage, OLERENDER_FORMAT, &format, nullptr, storage,
@@ -128,7 +139,6 @@ TEST_F(OleContainerTest, AStaticPictureFromTheObjectStorageIsHeldAsStatic) {
 
     EXPECT_EQ(TRSendControlMsg(control, 0x1206, 0, LPARAM(storage)), 0);
     storage->Release();
-    bytes->Release();
     EXPECT_EQ(TRSendControlMsg(control, kReload, 0, 0), 0);
     EXPECT_EQ(TRSendControlMsg(control, kLoadStatus, 0, 0), 0);
     EXPECT_EQ(Servers().liveObjects, 0) << "the document gave way to the picture";
@@ -197,6 +207,103 @@ TEST(VarTypeNames, NamesByTheLowTwelveBits) {
         {73, "<Unknown 00000049>"}, {0xFFF, "<Unknown 00000FFF>"},
     };
     for (const auto& [vt, name] : cases) EXPECT_STREQ(VarTypeName(vt), name) << vt;
+}
+
+// A container made from an OLE data object holds an embedded copy of its object, or with
+// the link word a link to the data's source. The data object here names no link source,
+// so whether a link can be made is the platform's OLE's to say: the container follows
+// that answer, holding a link or an embedded copy as OLE made it, or, where OLE makes
+// nothing, telling the user and adding no control.
+TEST_F(OleContainerTest, AContainerFromDataHoldsTheObjectOrTheLinkOleMakesOfIt) {
+    HCTL source = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(source && Servers().site);
+    IDataObject* data = nullptr;
+    ASSERT_EQ(Servers().site->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)), S_OK);
+
+    IStorage* storage = NewMemoryStorage();
+    ASSERT_TRUE(storage);
+    IUnknown* probe = nullptr;
+    HRESULT linkable = OleCreateLinkFromData(data, IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, storage,
+                                             reinterpret_cast<void**>(&probe));
+    // The type the container reports for what OLE made: Linked for a link to a source,
+    // Static for a link without one, Embedded for a copy; none when OLE made nothing.
+    LPARAM linkType = 0;
+    if (SUCCEEDED(linkable) && probe) {
+        IOleLink* link = nullptr;
+        IMoniker* moniker = nullptr;
+        linkType = 2;
+        if (SUCCEEDED(probe->QueryInterface(IID_IOleLink, reinterpret_cast<void**>(&link)))) {
+            linkType = SUCCEEDED(link->GetSourceMoniker(&moniker)) && moniker ? 1 : 3;
+            if (moniker) moniker->Release();
+            link->Release();
+        }
+    }
+    Discard(probe);
+    storage->Release();
+
+    for (WORD word : {0, 1}) {
+        SCOPED_TRACE(word);
+        const LPARAM expected = word ? linkType : 2;
+        BoxAnswerer boxes;
+        HCTL made = nullptr;
+        int answer = TRFormAddKVOCX(instance, form, LPARAM(data), word, nullptr, &made);
+        if (!expected) {
+            EXPECT_NE(answer, 0);
+            EXPECT_EQ(made, nullptr);
+            std::vector<std::string> texts = boxes.Texts();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_NE(texts[0].find("Could not load the Elvane Control"), std::string::npos) << texts[0];
+            continue;
+        }
+        ASSERT_EQ(answer, 0);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(Get(made, 5), expected);
+        EXPECT_EQ(TRSendControlMsg(made, kLoadStatus, 0, 0), 0);
+        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(TRFormDeleteControl(made), 0);
+    }
+    data->Release();
+}
+
+// A container linked to a file the user names in the Insert Object dialog with the link
+// box ticked: it holds the link OLE makes, or, where the platform's OLE makes none, the
+// host hears that the control could not be loaded and no control is added.
+TEST_F(OleContainerTest, AContainerLinkedToAFileHoldsTheLinkOleMakes) {
+    const std::string path = Path("linked.tst");
+    wchar_t wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    IStorage* file = nullptr;
+    ASSERT_EQ(StgCreateDocfile(wide, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &file), S_OK);
+    ASSERT_EQ(WriteClassStg(file, kDocumentClass), S_OK);
+    file->Release();
+
+    IStorage* storage = NewMemoryStorage();
+    ASSERT_TRUE(storage);
+    IUnknown* probe = nullptr;
+    HRESULT linkable = OleCreateLinkToFile(wide, IID_IUnknown, OLERENDER_DRAW, nullptr, nullptr, storage,
+                                           reinterpret_cast<void**>(&probe));
+    Discard(probe);
+    storage->Release();
+
+    std::vector<std::string> hostTexts;
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == kHostLoadFailed) hostTexts.push_back(reinterpret_cast<const char*>(m.p3));
+        return 0;
+    };
+    HCTL control = nullptr;
+    {
+        InsertDialogDriver driver(path, true);
+        EXPECT_EQ(TRFormAddControl(instance, form, "KVOleCT", nullptr, &control) == 0, SUCCEEDED(linkable));
+        EXPECT_TRUE(driver.sawDialog());
+    }
+    if (FAILED(linkable)) {
+        EXPECT_EQ(control, nullptr);
+        EXPECT_EQ(hostTexts, std::vector<std::string>{"Could not load the desired OLE control."});
+        return;
+    }
+    ASSERT_TRUE(control);
+    EXPECT_EQ(Get(control, 5), 1) << "Linked";
+    EXPECT_TRUE(hostTexts.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // An OLE control's events on a running form: the control fires through its container's
 // event sink, the engine fires the event of the container object with its arguments, and
 // a Basic event procedure of the form runs with them; at design time nothing is fired.
+#include "BoxAnswerer.h"
 #include "OleContainerFixture.h"
 
 namespace {
@@ -57,6 +58,32 @@ TEST_F(OleEvents, AnEventRunsTheFormsBasicProcedureWithItsArgumentsByReference) 
         EXPECT_EQ(printed, (std::vector<std::string>{" 12 hello"})) << mode;
         EXPECT_EQ(text, L"from Basic") << mode;
         ASSERT_EQ(TRFormAttrSet(instance, form, 3, kDesign), 0);
+    }
+}
+
+// The control's standard error event shows its box on a running form and reaches no
+// procedure; at design time the sink refuses it before any box.
+TEST_F(OleEvents, TheErrorEventShowsItsBoxAndRunsNoProcedure) {
+    ASSERT_TRUE(control);
+    ASSERT_EQ(IOBJSetScript(control, "Clicked", "Print \"ran\"", FALSE), 0);
+    ASSERT_FALSE(Servers().eventSinks.empty());
+    IDispatch* sink = Servers().eventSinks.back();
+    DISPPARAMS none = {};
+    for (UINT mode : {kDesign, kRunInPlace}) {
+        SCOPED_TRACE(mode);
+        SetMode(form, mode);
+        BoxAnswerer boxes;
+        EXPECT_EQ(sink->Invoke(DISPID_ERROREVENT, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+                  DISP_E_MEMBERNOTFOUND);
+        std::vector<std::string> texts = boxes.Texts();
+        if (mode == kDesign) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("ErrorEvent() called"), std::string::npos) << texts[0];
+        EXPECT_TRUE(told.empty());
+        EXPECT_TRUE(printed.empty());
     }
 }
 
