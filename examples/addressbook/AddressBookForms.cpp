@@ -180,7 +180,8 @@ const EventScript kMainScripts[] = {
      "        Contacts.MoveNext\r\n"
      "    Loop\r\n"
      "    Close #1\r\n"
-     "    CountLabel.Caption = \"Exported to \" + target\r\n"
+     "    ' The label holds one line: the file's name, which sits beside the project.\r\n"
+     "    CountLabel.Caption = \"Exported to AddressBook.txt\"\r\n"
      "    Exit Sub\r\n"
      "Refused:\r\n"
      "    CountLabel.Caption = \"Not exported: \" + Error$\r\n"
@@ -196,7 +197,9 @@ const EventScript kMainScripts[] = {
      "    Case 21\r\n"
      "        If Entries.CurSel >= 0 Then Clipboard.SetText Entries.Text\r\n"
      "    Case 31\r\n"
-     "        ShowAbout\r\n"
+     "        ' Help > About is a dialog: the book waits until it is closed.\r\n"
+     "        About.ShowSummary\r\n"
+     "        About.Show 1\r\n"
      "    End Select\r\n"},
 };
 
