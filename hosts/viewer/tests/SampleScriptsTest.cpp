@@ -1,6 +1,7 @@
 // The sample run as its user runs it, with its Basic event procedures: entries typed and
 // added, the list, the count label and the Contacts table following; the export that
 // writes a file asks the user first, and stops when the user refuses.
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include "MenuEventSink.h"
@@ -49,6 +50,18 @@ void ControlKey(HWND window, char key) {
     SendMessageA(window, WM_KEYUP, WPARAM(key), 1);
     keys[VK_CONTROL] = 0;
     SetKeyboardState(keys);
+}
+
+// The size of a window's text in the font it draws with.
+SIZE TextExtent(HWND window) {
+    const std::string text = WindowText(window);
+    SIZE size{};
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size;
 }
 
 std::string FileText(const std::string& path) {
@@ -175,6 +188,13 @@ TEST_F(SampleScripts, AddingEntriesRunsTheProceduresThatFillTheListTheCountAndTh
     EXPECT_NE(asked.find("An Elvane form has attempted to Access Files."), std::string::npos) << asked;
     EXPECT_NE(asked.find("An Elvane form has attempted to Modify Files."), std::string::npos) << asked;
     EXPECT_EQ(ClosedFileText(ExportPath()), exported);
+    // The result shows whole in the label: one line, as wide and as high as its text.
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(count) == "Exported to AddressBook.txt"; })) << WindowText(count);
+    SIZE text = TextExtent(count);
+    RECT client;
+    GetClientRect(count, &client);
+    EXPECT_LE(text.cx, client.right) << "the result is cut at the label's right";
+    EXPECT_LE(text.cy, client.bottom) << "the result is cut at the label's bottom";
     ASSERT_TRUE(CloseFrame());
 }
 
@@ -307,6 +327,42 @@ TEST_F(SampleScripts, ExitWhileAnotherFormShowsKeepsTheProjectUntilThatOneHides)
     EXPECT_TRUE(IsWindowVisible(aboutTitle)) << "the About form went with the main one";
     Click(WindowWithText("OK"));
     EXPECT_TRUE(PumpUntil([&] { return !Document()->ShowsInstance(); })) << "nothing shows, yet the project stays";
+    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
+    ASSERT_TRUE(CloseFrame());
+}
+
+// Help > About shows the About form as a dialog whose loop holds the menu's procedure.
+// File > Close while that dialog shows ends its loop; the project goes once the loop and
+// the procedure have returned, and the viewer closes afterwards as ever.
+TEST_F(SampleScripts, FileCloseWhileAboutShowsAsADialogEndsItsLoopAndReleasesTheProject) {
+    ProjectCache* cache = Document()->Cache();
+    auto projectCount = [cache] {
+        int16_t count = -1;
+        cache->GetProjectCount(&count);
+        return count;
+    };
+    const int16_t projects = projectCount();
+    ASSERT_GT(projects, 0);
+    HWND formFrame = nullptr;
+    ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), KvOk);
+    HWND frame = Frame();
+    std::atomic<HWND> dialog{nullptr};
+    std::atomic<bool> ownerDisabled{false};
+    Watcher closer("#32770", [&](HWND found) {
+        HWND owner = GetWindow(found, GW_OWNER);
+        ownerDisabled = owner && !IsWindowEnabled(owner);
+        dialog = found;
+        PostMessageA(frame, WM_COMMAND, ID_FILE_CLOSE, 0);
+        return true;
+    });
+    PostMessageA(formFrame, WM_COMMAND, 31, 0);   // Help > About
+    EXPECT_TRUE(PumpUntil([&] { return closer.Done(); })) << "no About dialog";
+    closer.Stop();
+    EXPECT_TRUE(ownerDisabled) << "About did not show as a dialog";
+    EXPECT_TRUE(PumpUntil([&] { return dialog && !IsWindow(dialog); })) << "the dialog's loop went on";
+    EXPECT_TRUE(PumpUntil([&] { return !Document()->HoldsProject() && projectCount() == projects - 1; }))
+        << "the close was lost";
+    EXPECT_FALSE(IsWindow(formFrame));
     EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
     ASSERT_TRUE(CloseFrame());
 }
@@ -450,6 +506,21 @@ TEST_F(SampleBook, EntriesAreKeptBesideTheProjectAndComeBackAsTypedWhenItOpensAg
     EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return WindowText(ControlWindow("CountLabel")) == " 2 entries"; }), "");
     EXPECT_EQ(ListedEntries(), kept);
     ASSERT_TRUE(CloseFrame());
+}
+
+// Save As writes a copy that opens again: its form runs with the entries the book keeps
+// beside it, and the copy, a file of its own, is asked about anew.
+TEST_F(SampleBook, SaveAsWritesACopyThatOpensWithTheEntriesAndIsAskedAnew) {
+    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
+    AddEntry("Ada Lovelace", "555-0100");
+    const std::string copy = sampleFolder + "\\Copy.kvd";
+    ASSERT_TRUE(app->Frame()->SaveDocumentAs(copy.c_str()));
+    EXPECT_EQ(FrameTitle(), "Copy.kvd - Elvane Viewer");
+    CloseProject();
+    EXPECT_EQ(OpenAnswering(copy, IDYES, 1, [&] { return ListedEntries().size() == 1; }), kOdbcQuestion);
+    EXPECT_EQ(ListedEntries(), std::vector<std::string>{"Ada Lovelace  555-0100"});
+    ASSERT_TRUE(CloseFrame());
+    DeleteFileA(copy.c_str());
 }
 
 TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
