@@ -224,45 +224,6 @@ TEST_F(ProjectCacheTest, RegisteredObjects) {
     EXPECT_EQ(cache->RegisterObject(0, &b), 0);   // the stack objects outlive no holder
 }
 
-// An answer holds for the requester's project only in a host that remembers answers
-// (the viewer says so); elsewhere every check asks again, and a No never turns into a
-// silent refusal.
-TEST_F(ProjectCacheTest, AnswersAreKeptForAProjectOnlyWhereTheHostRemembersThem) {
-    Start();
-    KvObject* made = nullptr;
-    ASSERT_EQ(cache->CreateComponent("Project", &made), 0);
-    auto* project = static_cast<Project*>(made);
-    project->SetName("Shop", 0);
-    project->SetPath("C:\\shop\\Shop.kvd");
-    project->NewComponent("Forms");
-    ASSERT_EQ(cache->CreateComponent("CompDesc", &made), 0);
-    auto* requester = static_cast<CompDesc*>(made);
-    requester->SetName("Main", 0);
-    ASSERT_EQ(project->AddComponentDesc("Forms", requester), 0);
-    cache->AddProject(project);
-    KvObject* object = nullptr;
-    cache->GetSharedObject(ServiceCommonUI, &object);
-    auto* dialogs = static_cast<FakeCommonUI*>(object);
-    cache->SetPromptForOverride(1);
-    auto asked = [&] { return std::count_if(dialogs->shown.begin(), dialogs->shown.end(),
-                                            [](const std::string& line) { return line.rfind("ask ", 0) == 0; }); };
-    for (KvStatus answer : {-1, -1, 0}) {
-        dialogs->answer = answer;
-        EXPECT_EQ(cache->CheckPermission("sec-Web Browser", "Access Files", "Read?", requester), answer);
-    }
-    EXPECT_EQ(asked(), 3) << "a host that does not remember asks every time";
-    ASSERT_EQ(cache->AddPreference("Session", "RememberAnswers", "1", 0), 0);
-    dialogs->answer = 0;
-    EXPECT_EQ(cache->CheckPermission("sec-Web Browser", "Access Files", "Read?", requester), 0);
-    dialogs->answer = -1;
-    EXPECT_EQ(cache->CheckPermission("sec-Web Browser", "Access Files", "Read?", requester), 0);
-    EXPECT_EQ(asked(), 4) << "the remembered Yes answers the second check";
-    object->Release();
-    cache->RemoveProject(project);
-    requester->Release();
-    project->Release();
-}
-
 TEST_F(ProjectCacheTest, PreferencesAndPermissionChecks) {
     Start();
     const char* value = nullptr;

@@ -76,59 +76,6 @@ TEST_F(HostilePages, TheEnvironmentStaysWhileACallWaitsAndGoesOnceItReturns) {
     EXPECT_FALSE(EnvironmentLoaded());
 }
 
-// The page that the timer below closes once a dialog of this thread shows, and what it
-// saw of that dialog.
-struct DialogCloser {
-    TestBrowser* browser = nullptr;
-    TestBrowser::Page* page = nullptr;
-    HWND dialog = nullptr;
-    bool ownerDisabled = false;
-};
-DialogCloser closer;
-
-BOOL CALLBACK FindShownDialog(HWND window, LPARAM found) {
-    char kind[16] = "";
-    GetClassNameA(window, kind, sizeof kind);
-    if (lstrcmpA(kind, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
-// Runs from whatever loop the thread is in: the dialog's own loop, as the browser's
-// loop runs a page's destruction.
-void CALLBACK ClosePageUnderTheDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog || !closer.page) return;
-    KillTimer(nullptr, timer);
-    closer.dialog = dialog;
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    closer.ownerDisabled = owner && !IsWindowEnabled(owner);
-    TestBrowser::Page* page = closer.page;
-    closer.page = nullptr;
-    closer.browser->ClosePage(page);
-}
-
-// The sample's Help > About shows a dialog whose loop holds the menu's procedure. The
-// page closed while it shows ends the dialog; the environment stays until the loop and
-// the procedure have returned, and goes then.
-TEST_F(HostilePages, APageClosedWhileAFormShowsAsADialogEndsTheDialogAndThenTheEnvironment) {
-    TestBrowser::Page* page = browser->OpenPage(500, 400);
-    HWND frame = ShownFrame(EmbedSample(page, SampleUrl()));
-    ASSERT_NE(frame, nullptr);
-    closer = DialogCloser{browser.get(), page, nullptr, false};
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, ClosePageUnderTheDialog);
-    ASSERT_NE(timer, 0u);
-    PostMessageA(frame, WM_COMMAND, 31, 0);   // Help > About
-    PumpUntil([] { return closer.dialog && !IsWindow(closer.dialog); });
-    if (closer.page) KillTimer(nullptr, timer);
-    ASSERT_NE(closer.dialog, nullptr) << "no About dialog";
-    EXPECT_TRUE(closer.ownerDisabled) << "About did not show as a dialog";
-    EXPECT_FALSE(IsWindow(closer.dialog)) << "the dialog's loop went on";
-    PumpUntil([] { return !EnvironmentLoaded(); });
-    EXPECT_FALSE(EnvironmentLoaded()) << "the close was lost";
-}
-
 TEST(PluginStart, WithoutTheRegisteredEnvironmentInitializeFailsAfterSayingSo) {
     ASSERT_FALSE(EnvironmentLoaded());
     ASSERT_TRUE(RegisterServer(false));

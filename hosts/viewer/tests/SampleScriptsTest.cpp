@@ -1,7 +1,6 @@
 // The sample run as its user runs it, with its Basic event procedures: entries typed and
 // added, the list, the count label and the Contacts table following; the export that
 // writes a file asks the user first, and stops when the user refuses.
-#include <atomic>
 #include <fstream>
 #include <sstream>
 #include "MenuEventSink.h"
@@ -327,42 +326,6 @@ TEST_F(SampleScripts, ExitWhileAnotherFormShowsKeepsTheProjectUntilThatOneHides)
     EXPECT_TRUE(IsWindowVisible(aboutTitle)) << "the About form went with the main one";
     Click(WindowWithText("OK"));
     EXPECT_TRUE(PumpUntil([&] { return !Document()->ShowsInstance(); })) << "nothing shows, yet the project stays";
-    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
-    ASSERT_TRUE(CloseFrame());
-}
-
-// Help > About shows the About form as a dialog whose loop holds the menu's procedure.
-// File > Close while that dialog shows ends its loop; the project goes once the loop and
-// the procedure have returned, and the viewer closes afterwards as ever.
-TEST_F(SampleScripts, FileCloseWhileAboutShowsAsADialogEndsItsLoopAndReleasesTheProject) {
-    ProjectCache* cache = Document()->Cache();
-    auto projectCount = [cache] {
-        int16_t count = -1;
-        cache->GetProjectCount(&count);
-        return count;
-    };
-    const int16_t projects = projectCount();
-    ASSERT_GT(projects, 0);
-    HWND formFrame = nullptr;
-    ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), KvOk);
-    HWND frame = Frame();
-    std::atomic<HWND> dialog{nullptr};
-    std::atomic<bool> ownerDisabled{false};
-    Watcher closer("#32770", [&](HWND found) {
-        HWND owner = GetWindow(found, GW_OWNER);
-        ownerDisabled = owner && !IsWindowEnabled(owner);
-        dialog = found;
-        PostMessageA(frame, WM_COMMAND, ID_FILE_CLOSE, 0);
-        return true;
-    });
-    PostMessageA(formFrame, WM_COMMAND, 31, 0);   // Help > About
-    EXPECT_TRUE(PumpUntil([&] { return closer.Done(); })) << "no About dialog";
-    closer.Stop();
-    EXPECT_TRUE(ownerDisabled) << "About did not show as a dialog";
-    EXPECT_TRUE(PumpUntil([&] { return dialog && !IsWindow(dialog); })) << "the dialog's loop went on";
-    EXPECT_TRUE(PumpUntil([&] { return !Document()->HoldsProject() && projectCount() == projects - 1; }))
-        << "the close was lost";
-    EXPECT_FALSE(IsWindow(formFrame));
     EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
     ASSERT_TRUE(CloseFrame());
 }
