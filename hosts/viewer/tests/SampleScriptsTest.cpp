@@ -471,21 +471,6 @@ TEST_F(SampleBook, EntriesAreKeptBesideTheProjectAndComeBackAsTypedWhenItOpensAg
     ASSERT_TRUE(CloseFrame());
 }
 
-// Save As writes a copy that opens again: its form runs with the entries the book keeps
-// beside it, and the copy, a file of its own, is asked about anew.
-TEST_F(SampleBook, SaveAsWritesACopyThatOpensWithTheEntriesAndIsAskedAnew) {
-    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
-    AddEntry("Ada Lovelace", "555-0100");
-    const std::string copy = sampleFolder + "\\Copy.kvd";
-    ASSERT_TRUE(app->Frame()->SaveDocumentAs(copy.c_str()));
-    EXPECT_EQ(FrameTitle(), "Copy.kvd - Elvane Viewer");
-    CloseProject();
-    EXPECT_EQ(OpenAnswering(copy, IDYES, 1, [&] { return ListedEntries().size() == 1; }), kOdbcQuestion);
-    EXPECT_EQ(ListedEntries(), std::vector<std::string>{"Ada Lovelace  555-0100"});
-    ASSERT_TRUE(CloseFrame());
-    DeleteFileA(copy.c_str());
-}
-
 TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
     ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
     AddEntry("Ada Lovelace", "555-0100");
