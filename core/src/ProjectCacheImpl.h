@@ -54,6 +54,7 @@ private:
     void LoadSection(const char* section);
     bool RequesterIsTrusted(KvComponent* requester);
     std::string AnswersKeyOf(KvComponent* requester);
+    bool SessionSwitch(const char* key);
     bool Unattended();
     void RememberAnswer(const std::string& project, const char* section, const char* key, bool allowed);
     void FreePreferences();

@@ -165,10 +165,12 @@ std::string ProjectCacheImpl::AnswersKeyOf(KvComponent* requester) {
     return length > 0 && length < sizeof full ? std::string(full) : file;
 }
 
-bool ProjectCacheImpl::Unattended() {
-    PreferenceEntry* entry = FindPreference(kv::kSessionSection, kv::kUnattendedKey);
+bool ProjectCacheImpl::SessionSwitch(const char* key) {
+    PreferenceEntry* entry = FindPreference(kv::kSessionSection, key);
     return entry && entry->value == "1";
 }
+
+bool ProjectCacheImpl::Unattended() { return SessionSwitch(kv::kUnattendedKey); }
 
 void ProjectCacheImpl::RememberAnswer(const std::string& project, const char* section, const char* key, bool allowed) {
     PreferenceEntry* entry = FindPreference(kv::kProjectAnswersSection, project.c_str());
@@ -178,16 +180,17 @@ void ProjectCacheImpl::RememberAnswer(const std::string& project, const char* se
 }
 
 // A refused action is allowed where the user allowed it for the requester's project
-// this session. Otherwise the user is asked (when the preferences allow asking) and the
-// answer is kept for that project, or told of the refusal; with nobody to answer
-// (unattended) the refusal is silent.
+// this session, in a host that remembers answers. Otherwise the user is asked (when the
+// preferences allow asking) and, in such a host, the answer is kept for that project;
+// or the user is told of the refusal. With nobody to answer (unattended) the refusal is
+// silent.
 KvStatus ProjectCacheImpl::CheckPermission(const char* section, const char* key, const char* message,
                                            KvComponent* requester) {
     if (RequesterIsTrusted(requester)) return KvOk;
     PreferenceEntry* entry = FindPreference(section, key);
     if (!entry) return KvFail;
     if (entry->value.GetLength() == 0 || entry->value.GetBuffer()[0] != '0') return KvOk;
-    const std::string project = AnswersKeyOf(requester);
+    const std::string project = SessionSwitch(kv::kRememberAnswersKey) ? AnswersKeyOf(requester) : std::string();
     if (!project.empty()) {
         if (PreferenceEntry* answers = FindPreference(kv::kProjectAnswersSection, project.c_str()))
             if (std::optional<bool> allowed = permission::RememberedAnswer(answers->value.GetBuffer(), section, key))

@@ -10,6 +10,7 @@
 #include "ImplementationAccess.h"
 #include "ProjectAccess.h"
 #include "kv/Attribute.h"
+#include "kv/CommonUI.h"
 #include "kv/CompDesc.h"
 #include "kv/CompDescBuilder.h"
 #include "kv/ErrorList.h"
@@ -22,6 +23,25 @@
 
 namespace {
 class Plain : public KvComponent {};
+
+// The user in front of the permission check: every question is counted and answered.
+class AnsweringUser : public CommonUI {
+public:
+    static inline int questions = 0;
+    static inline KvStatus answer = 0;
+    KvStatus ShowSecurityPreferences(HWND, int16_t) override { return -1; }
+    KvStatus InsertComponent(HWND, CompDesc**, int16_t*, Project*, int16_t) override { return -1; }
+    KvStatus EditRelations(HWND, CompDesc*) override { return -1; }
+    KvStatus ShowLastError(int16_t) override { return -1; }
+    KvStatus ErrorBox(const char*) override { return -1; }
+    KvStatus MessageBoxFlags(const char*, const char*, int16_t) override { return 0; }
+    KvStatus ValidateAction(const char*, const char*) override {
+        ++questions;
+        return answer;
+    }
+    KvStatus MessageBoxPlain(const char*, const char*) override { return -1; }
+    KvStatus SetWaitCursor(int16_t) override { return 0; }
+};
 
 // Every module is accepted; there are no messages and no pictures.
 class QuietResource : public Resource {
@@ -144,6 +164,7 @@ public:
         *root = nullptr;
         auto it = disk_->readers.find(FakeLoader::Upper(path));
         if (it == disk_->readers.end() || it->second != kind_) return -1;
+        path_ = path;
         *root = Tree();
         return 0;
     }
@@ -156,7 +177,10 @@ public:
         ++disk_->componentLoads;
         return component->SetFlag(FlagLoaded, 1);
     }
-    KvStatus GetFileName(char** out) override { *out = nullptr; return 0; }
+    KvStatus GetFileName(char** out) override {
+        *out = path_.empty() ? nullptr : path_.data();
+        return 0;
+    }
 
 private:
     CompDesc* Desc(const char* name) {
@@ -199,6 +223,7 @@ private:
     }
     std::string kind_;
     Disk* disk_;
+    std::string path_;   // the file it read
 };
 
 class StorageFactory : public KvFactory {
@@ -219,7 +244,7 @@ struct EnvironmentTest : ::testing::Test {
     FakeLoader loader;
     Disk disk;
     KvSimpleFactory<QuietResource> resourceFactory{"Resource"};
-    KvSimpleFactory<Plain> commonUIFactory{"CommonUI"};
+    KvSimpleFactory<AnsweringUser> commonUIFactory{"CommonUI"};
     WidgetFactory widgetFactory;
     KvSimpleFactory<FakeRemote> remoteFactory{"Remote"};
     StorageFactory depStorageFactory{"DepStorage", &disk};

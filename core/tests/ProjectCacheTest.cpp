@@ -1,5 +1,6 @@
 // The project cache started by a stand-in Loader whose class map serves KVCORE's real
 // factories where they exist and small fakes for the other libraries.
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <string>
@@ -10,6 +11,8 @@
 #include "kv/CommonUI.h"
 #include "kv/ErrorList.h"
 #include "kv/KvValue.h"
+#include "kv/CompDesc.h"
+#include "kv/Project.h"
 #include "FakeLoader.h"
 
 namespace {

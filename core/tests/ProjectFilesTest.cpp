@@ -139,3 +139,31 @@ TEST_F(ProjectFilesTest, PathsWithAFilePartOpenTheProject) {
     EXPECT_EQ(Found("{C:\\Data\\Demo.kvd}|Main"), "Main");
     EXPECT_EQ(Found("{C:\\Data\\Missing.kvd}X|Main"), "none");
 }
+
+// A question the user answered is kept for the requester's project only in a host that
+// remembers answers (the viewer says so in the session section); elsewhere every check
+// of the action asks again, whatever the answer was.
+TEST_F(ProjectFilesTest, AnswersAreKeptForAProjectOnlyWhereTheHostRemembersThem) {
+    disk.readers["C:\\DATA\\DEMO.KVD"] = "DepStorage";
+    ASSERT_NE(Open("C:\\Data\\Demo.kvd"), nullptr);
+    KvComponent* main = nullptr;
+    ASSERT_EQ(cache->FindByPath("Demo|Main", &main, 1), 0);
+    ASSERT_EQ(cache->AddPreference("sec-Test", "Access Files", "0", 1), 0);
+    ASSERT_EQ(cache->SetPromptForOverride(1), 0);
+    AnsweringUser::questions = 0;
+    for (KvStatus answer : {0, -1}) {
+        AnsweringUser::answer = answer;
+        EXPECT_EQ(cache->CheckPermission("sec-Test", "Access Files", "Read?", main), answer);
+        EXPECT_EQ(cache->CheckPermission("sec-Test", "Access Files", "Read?", main), answer);
+    }
+    EXPECT_EQ(AnsweringUser::questions, 4) << "a host that does not remember asks every time";
+
+    ASSERT_EQ(cache->AddPreference("Session", "RememberAnswers", "1", 0), 0);
+    AnsweringUser::questions = 0;
+    AnsweringUser::answer = 0;
+    EXPECT_EQ(cache->CheckPermission("sec-Test", "Access Files", "Read?", main), 0);
+    AnsweringUser::answer = -1;
+    EXPECT_EQ(cache->CheckPermission("sec-Test", "Access Files", "Read?", main), 0) << "the kept Yes";
+    EXPECT_EQ(AnsweringUser::questions, 1);
+    main->Release();
+}

@@ -91,7 +91,10 @@ KvStatus FormImpl::Open(int32_t mode, intptr_t parentForm) {
     if (runState_ == RunStateDebug || runState_ == RunStateRunning) return KvOk;
     KvStatus result = KvOk;
     if (!engineForm_) openedByParent_ = parentForm ? 1 : 0;
-    if (!engineForm_ && !parentForm) {
+    if (mode == HostPicture) {
+        // Built as designed and no further: a picture runs none of the form's procedures.
+        result = engineForm_ ? KvOk : Load(nullptr, mode);
+    } else if (!engineForm_ && !parentForm) {
         result = Load(nullptr, mode);
         if (result == KvOk) {
             formManager_->SetCompDesc(description_);
@@ -127,7 +130,8 @@ KvStatus FormImpl::Close() {
         return KvOk;
     }
     AddRef();   // an Unload procedure may let go of the last reference to this form
-    if (!embedded_ && !openedByParent_ && openMode_ != HostWorkbench && openMode_ != HostAutomation && formManager_) {
+    if (!embedded_ && !openedByParent_ && openMode_ != HostWorkbench && openMode_ != HostAutomation &&
+        openMode_ != HostPicture && formManager_) {
         UnloadRunForms();
         formManager_->EndRun();
         KvComponent* language = nullptr;

@@ -11,6 +11,7 @@
 #include "FormLibrary.h"
 #include "FormManagerImpl.h"
 #include "FormStrings.h"
+#include "ScriptHaltRequest.h"
 #include "Workbench.h"
 
 namespace formcomp {
@@ -195,11 +196,13 @@ KvStatus FormImpl::Debug(HWND parent) {
 
 KvStatus FormImpl::StopRun(int16_t) {
     if (!engineForm_) return KvOk;
+    // A modal loop ends even when the stop itself must wait: whoever asked for the stop
+    // is waiting for that loop to return.
+    EndModalDialog(0);
     // Its module cannot go while one of its procedures runs: the stop is refused, and
     // whoever asked tries again when the procedure has returned.
     if (scriptCalls_ > 0) return KvFail;
     TRFormAttrSet(engineInstance_, engineForm_, 54, 0);
-    EndModalDialog(0);
     if (runState_ == RunStateDesign) return KvOk;
     AddRef();   // the switch may release the last outside reference to this form
     KvStatus result = SwitchBackToDesign();
@@ -386,9 +389,18 @@ KvStatus FormImpl::ShowModal(Form* owner) {
     auto* modalFrame = new FormFrameWindow();
     frame_ = modalFrame;
     TRFormAttrSet(engineInstance_, engineForm_, 1, 0);
+    // While the modal loop runs, a host that wants to close reaches it through the
+    // environment's registered objects: its halt ends the loop. A halt that came in is
+    // passed on to whatever was registered before, once the loop has returned.
+    auto* environment = static_cast<ProjectCache*>(Environment());
+    auto* haltRequest = new ScriptHaltRequest(this);
+    haltRequest->AddRef();
+    RegisterHaltRequest(environment, haltRequest);
     if (ownerWindow) EnableWindow(ownerWindow, FALSE);
     modalFrame->Create(this, ownerWindow, 1, frameBorderStyle_, 3, frameWindowStyle_ | WS_VISIBLE, 0);
-    if (ownerWindow) EnableWindow(ownerWindow, TRUE);
+    if (ownerWindow && IsWindow(ownerWindow)) EnableWindow(ownerWindow, TRUE);
+    UnregisterHaltRequest(environment, haltRequest, haltRequest->Halted());
+    haltRequest->Release();
     if (frame_ == modalFrame) EndModal(0);   // the dialog could not be made
     delete modalFrame;
     return KvOk;

@@ -78,6 +78,12 @@ KvStatus FormImpl::Load(HWND parent, int32_t mode) {
     if (status != KvOk) return status;
     SyncFromDescription();
     TRFormAttrSet(engineInstance_, engineForm_, 13, 17);
+    // A form opened in the development host is the one its script editor and property
+    // window show next.
+    if (mode == HostWorkbench) {
+        TRScriptReset(engineInstance_, engineForm_, nullptr, -1);
+        TRInfoReset(engineInstance_, engineForm_, nullptr);
+    }
     if (isNewForm_) {
         const char* name = nullptr;
         description_->GetName(&name, 0);

@@ -8,6 +8,8 @@ namespace formcomp {
 namespace {
 constexpr uint32_t kArrayFlag = 0x4000;
 constexpr uint32_t kDynamicFlag = 0x0400;
+// The engine marks an array with either bit: 0x400 alone is a dynamic array too.
+constexpr uint32_t kArrayFlags = kArrayFlag | kDynamicFlag;
 
 struct ScalarRow {
     uint16_t basic;
@@ -49,7 +51,7 @@ KvStatus ArrayTypeToDescription(uint32_t type, KvFactory* factory, CompDesc** ou
 
 KvStatus ScriptTypeToTypeDesc(uint32_t type, KvFactory* factory, TypeDesc* out) {
     *out = {};
-    if (type & kArrayFlag) {
+    if (type & kArrayFlags) {
         CompDesc* description = nullptr;
         if (ArrayTypeToDescription(type, factory, &description) != KvOk) return KvFail;
         *out = {KvKindLocalComponent, reinterpret_cast<intptr_t>(description)};

@@ -11,7 +11,7 @@ class KvFactory;
 namespace formcomp {
 
 // A parameter type: scalars and strings are kind 0, Variant kind 4, an array (flag
-// 0x4000) kind 2 holding a new array description (free the descriptor with
+// 0x4000 or 0x400) kind 2 holding a new array description (free the descriptor with
 // FreeScriptTypeDesc). -1 for a type without a counterpart.
 KvStatus ScriptTypeToTypeDesc(uint32_t type, KvFactory* factory, TypeDesc* out);
 // The shape of a Basic array of `type` as a new "Array" description: fixed or dynamic

@@ -6,7 +6,9 @@
 #include "MenuEventSink.h"
 #include "FormTestSupport.h"
 #include "ModalWatcher.h"
+#include "kv/HaltRequest.h"
 #include "kv/KvValue.h"
+#include "kv/ProjectCache.h"
 #include "kv/KvPtrList.h"
 
 namespace {
@@ -421,6 +423,66 @@ void CALLBACK CloseInsideTheModalLoop(HWND, UINT, UINT_PTR timer, DWORD) {
     if (instance) instance->Deactivate();
 }
 }  // namespace
+
+// An object a host's caller registered before the modal loop began: it counts the halts
+// that reach it.
+class OuterWork : public HaltRequest {
+public:
+    KvStatus Halt() override {
+        ++halts;
+        return KvOk;
+    }
+    int halts = 0;
+};
+
+// What a host does when it closes while something is registered, from a timer inside the
+// modal loop: it asks the last registered object to halt, and lets go of it.
+struct HostClose {
+    ProjectCache* cache = nullptr;
+    KvComponent* asked = nullptr;
+    KvStatus answer = -9;
+};
+HostClose g_hostClose;
+void CALLBACK CloseAsAHostDoes(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    int16_t count = 0;
+    KvComponent* last = nullptr;
+    if (g_hostClose.cache->GetLastRegistered(&count, &last) != 0 || !last) return;
+    g_hostClose.asked = last;
+    g_hostClose.answer = static_cast<HaltRequest*>(last)->Halt();
+    if (g_hostClose.answer == 0) g_hostClose.cache->RegisterObject(0, last);
+    last->Release();
+}
+
+// A modal form's loop is registered while it runs: a host that closes meanwhile reaches
+// it, the loop ends, the form is back in design, and once the loop has returned the halt
+// goes on to what was registered before it.
+TEST_F(FormComponent, AHostsCloseDuringAModalLoopEndsItAndTheHaltGoesOutward) {
+    Instance* instance = NewInstance(Member(project, "Main"));
+    ASSERT_NE(instance, nullptr);
+    ShowWindow(host, SW_SHOW);
+    Form* form = RunInHost(instance);
+    ASSERT_NE(form, nullptr);
+    OuterWork outer;
+    outer.AddRef();
+    ASSERT_EQ(environment.cache->RegisterObject(1, &outer), 0);
+    g_hostClose = HostClose{environment.cache};
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseAsAHostDoes);
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(ShowForm(form, 1), 0);
+    KillTimer(nullptr, timer);
+    ASSERT_NE(g_hostClose.asked, nullptr);
+    EXPECT_NE(g_hostClose.asked, &outer) << "the modal loop was not registered";
+    EXPECT_EQ(g_hostClose.answer, 0);
+    EXPECT_EQ(outer.halts, 1) << "the halt stopped at the modal loop";
+    EXPECT_TRUE(IsWindowEnabled(host));
+    int16_t count = 0;
+    KvComponent* last = nullptr;
+    ASSERT_EQ(environment.cache->GetLastRegistered(&count, &last), 0);
+    EXPECT_EQ(last, &outer) << "the loop's request stayed registered";
+    if (last) last->Release();
+    EXPECT_EQ(environment.cache->RegisterObject(0, &outer), 0);
+}
 
 // The host's close of a run's root form (the viewer closing its project) unloads every
 // form of the run while it still runs: the root first, then a form opened inside it, each

@@ -88,11 +88,27 @@ TEST_F(FormManagerComponent, RunOfAFormEndsWithSuccessAndClosesWhatTheRunOpened)
     int32_t runKind = 0;
     own->GetRunKind(&runKind);
     EXPECT_EQ(runKind, 3);
+    // A form opened while the run goes on, in the run's engine.
+    Instance* opened = NewInstance(Member(project, "Second"));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->Activate(HostFormInForm, reinterpret_cast<intptr_t>(form)), 0);
+    UINT* openedHandle = nullptr;
+    FormOf(opened)->GetFormHandleRef(&openedHandle);
+    const UINT openedForm = *openedHandle;
+    auto engineHas = [&](UINT wanted) {
+        for (UINT each = TRGetFirstForm(*engine); each; each = TRGetNextForm(*engine, each))
+            if (each == wanted) return true;
+        return false;
+    };
+    ASSERT_NE(openedForm, 0u);
+    ASSERT_TRUE(engineHas(openedForm));
     EXPECT_EQ(own->EndRun(), 0);
+    EXPECT_FALSE(engineHas(openedForm)) << "the run's own form outlived the run";
     EXPECT_EQ(own->EndRun(), 0);
     LPARAM mode = 0;
     UINT* handle = nullptr;
     form->GetFormHandleRef(&handle);
+    ASSERT_TRUE(engineHas(*handle)) << "the form the run started with stays";
     ASSERT_EQ(TRFormAttrGet(*engine, *handle, 3, &mode), 0);
     EXPECT_EQ(mode, 2);
 }

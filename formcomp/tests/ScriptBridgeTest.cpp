@@ -16,6 +16,7 @@
 #include "kv/Parameter.h"
 #include "kv/Variant.h"
 #include "ScriptHaltRequest.h"
+#include "ScriptTypes.h"
 
 namespace {
 
@@ -388,6 +389,34 @@ TEST_F(ScriptBridge, TheRunPublishesTheScriptsProceduresAsMethods) {
     ASSERT_EQ(instance->SetParentWindow(host), 0);
     description->GetMethodCount(&again);
     EXPECT_EQ(again, count);
+}
+
+// The engine marks an array type with 0x4000, 0x400 or both: each is an array parameter,
+// fixed only with 0x4000 alone; the element type is what is left.
+TEST_F(ScriptBridge, EitherArrayMarkMakesAnArrayParameter) {
+    KvFactory* factory = nullptr;
+    ASSERT_EQ(Environment()->GetFactory("Form", &factory), 0);
+    struct Case {
+        uint32_t type;
+        const char* mark;
+    } cases[] = {{0x4080, "fixed"}, {0x4480, "dynamic"}, {0x0480, "dynamic"}, {0x0481, "dynamic"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TypeDesc type{};
+        ASSERT_EQ(formcomp::ScriptTypeToTypeDesc(c.type, factory, &type), 0);
+        ASSERT_EQ(type.kind, KvKindLocalComponent);
+        auto* shape = reinterpret_cast<CompDesc*>(type.value);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(Number(shape, "basetype"), (c.type & 0xFF) == 0x80 ? KvTypeShort : KvTypeLong);
+        KvComponent* mark = nullptr;
+        EXPECT_EQ(shape->GetAttributeByName(c.mark, &mark, 0), 0);
+        if (mark) mark->Release();
+        formcomp::FreeScriptTypeDesc(&type);
+    }
+    TypeDesc scalar{};
+    ASSERT_EQ(formcomp::ScriptTypeToTypeDesc(0x80, factory, &scalar), 0);
+    EXPECT_EQ(scalar.kind, KvKindScalar);
+    EXPECT_EQ(scalar.value, KvTypeShort);
 }
 
 // Each argument kind reaches the procedure and what it assigns comes back: scalars

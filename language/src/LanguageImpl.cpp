@@ -21,6 +21,16 @@ LanguageImpl::~LanguageImpl() {
     ReleaseEngineLink();
 }
 
+int16_t LanguageImpl::GetProjectByName(const char* name, Project** out) {
+    if (!out) return 0;
+    *out = nullptr;
+    ProjectCache* cache = Cache();
+    KvComponent* project = nullptr;
+    if (!name || !cache || cache->GetProjectByName(name, &project) != KvOk || !project) return 0;
+    *out = static_cast<Project*>(project);
+    return 1;
+}
+
 ProjectCache* LanguageImpl::Cache() const {
     KvObject* environment = environment_ ? environment_ : (GetFactory() ? GetFactory()->Environment() : nullptr);
     return static_cast<ProjectCache*>(environment);

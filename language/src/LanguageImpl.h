@@ -38,6 +38,7 @@ public:
     KvStatus SetMode(int32_t mode) override;
     KvStatus GetMode(int32_t* out) override;
     KvStatus Detach() override;
+    int16_t GetProjectByName(const char* name, Project** out) override;
 
     // Attaches to a given Basic instance: what Attach does once it has found the
     // instance of the host's forms engine.

@@ -4,6 +4,9 @@
 #include "ScriptTestSupport.h"
 #include "kv/FormManager.h"
 #include "kv/KvPtrList.h"
+#include "kv/Language.h"
+#include "kv/Project.h"
+#include "kv/ProjectCache.h"
 
 TEST(LanguageLibrary, TheLoaderMakesItByClassNameAndItRefusesAHostWithoutScripts) {
     RealEnvironment environment("", {"KvLang.dll"});
@@ -19,6 +22,35 @@ TEST(LanguageLibrary, TheLoaderMakesItByClassNameAndItRefusesAHostWithoutScripts
     int32_t mode = 0;
     EXPECT_EQ(language->GetMode(&mode), 0);
     EXPECT_EQ(mode, 2);
+    object->Release();
+}
+
+// Through its slot 54, as another library calls it, the Language gives the environment's
+// loaded project of a name, or none.
+TEST(LanguageLibrary, ItGivesALoadedProjectByName) {
+    RealEnvironment environment("", {"KvLang.dll"});
+    ASSERT_TRUE(environment.Ready());
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("Language", &object), 0);
+    auto* language = static_cast<Language*>(object);
+    KvObject* made = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("Project", &made), 0);
+    auto* shop = static_cast<Project*>(made);
+    shop->SetName("Shop", 0);
+    ASSERT_EQ(environment.cache->AddProject(shop), 0);
+
+    Project* found = reinterpret_cast<Project*>(1);
+    EXPECT_EQ(language->GetProjectByName("Shop", &found), 1);
+    EXPECT_EQ(found, shop);
+    if (found == shop) found->Release();
+    found = reinterpret_cast<Project*>(1);
+    EXPECT_EQ(language->GetProjectByName("Store", &found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(language->GetProjectByName(nullptr, &found), 0);
+    EXPECT_EQ(found, nullptr);
+
+    environment.cache->RemoveProject(shop);
+    shop->Release();
     object->Release();
 }
 

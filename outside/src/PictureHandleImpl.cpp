@@ -61,10 +61,10 @@ KvStatus PictureHandleImpl::ShowInstancePicture(KvObject* instance) {
     return KvOk;
 }
 
-// Opened as the desktop viewer opens what it shows, with no parent window, once: for
-// its first measure or draw, whichever comes first.
+// Opened for a picture, with no parent window, once: for its first measure or draw,
+// whichever comes first. A picture only draws the component: it does not run it.
 bool PictureHandleImpl::OpenInstance() {
-    if (!activated_ && instance_->Activate(HostViewer, 0) == KvOk) activated_ = true;
+    if (!activated_ && instance_->Activate(HostPicture, 0) == KvOk) activated_ = true;
     return activated_;
 }
 

@@ -23,6 +23,9 @@ enum HostKind : int32_t {
     HostViewer = 3,        // the desktop viewer and the browser plug-in
     HostEngineOnly = 4,
     HostAutomation = 5,
+    // A picture of the component: it is built as designed and drawn, and never runs, so
+    // none of its procedures and no question of its scripts comes up.
+    HostPicture = 6,
 };
 
 class Instance : public KvComponent {

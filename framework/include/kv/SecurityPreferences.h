@@ -13,5 +13,8 @@ inline constexpr const char* kProjectAnswersSection = "Project Answers";
 // screen, a test): a refused action is then refused without any box.
 inline constexpr const char* kSessionSection = "Session";
 inline constexpr const char* kUnattendedKey = "Unattended";
+// "1" under the session section when the host remembers the user's answers for each
+// project (and offers to revoke them); without it every refused action asks again.
+inline constexpr const char* kRememberAnswersKey = "RememberAnswers";
 
 }  // namespace kv

@@ -1,6 +1,8 @@
 // The OleDataObject as the form components and OLE containers use it: the formats it
 // offers, the objects it hands out, and data taken back from foreign data objects.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 #include "DataObjectFixture.h"
 
 namespace {
@@ -131,6 +133,78 @@ TEST(OleDataObject, AFormCopiedBeforeAnyDrawGivesItsSizeInTheDescriptorAndTheMet
     ReleaseStgMedium(&medium);
     data->Release();
     object->Release();
+}
+
+// The boxes of this process that show while a watch runs: each is answered with Yes (a
+// question a form's script asks) and its texts kept.
+class BoxWatch {
+public:
+    BoxWatch() : thread_([this] { Watch(); }) {}
+    ~BoxWatch() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int Seen() const { return seen_; }
+
+private:
+    void Watch() {
+        while (!stop_) {
+            for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", nullptr); box;
+                 box = FindWindowExA(nullptr, box, "#32770", nullptr)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(box, &owner);
+                if (owner != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
+                ++seen_;
+                while (!stop_ && IsWindow(box)) {
+                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+                    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    Sleep(20);
+                }
+            }
+            Sleep(10);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> seen_{0};
+    std::thread thread_;
+};
+
+// Drawing a copied form's picture builds the form and draws it, and runs none of its
+// procedures: the sample's Main opens its book (AddressBook.db beside the project, after
+// the user's leave) when it loads, and closes it when it unloads; neither may happen for
+// a picture, nor may a question come up.
+TEST(OleDataObject, DrawingACopiedFormRunsNoneOfItsProcedures) {
+    const std::string book = Environment::Get().SampleFolder() + "\\AddressBook.db";
+    DeleteFileA(book.c_str());
+    BoxWatch boxes;
+    OleDataObject* object = Environment::Get().NewDataObject();
+    CompDesc* main = Environment::Get().Find("AddressBook|Main");
+    ASSERT_TRUE(object && main);
+    ASSERT_EQ(object->AddFormat(1), 0);
+    ASSERT_EQ(object->SetComponent(1, main), 0);
+    main->Release();
+    IDataObject* data = nullptr;
+    ASSERT_EQ(object->GetDataObject(&data), 0);
+    FORMATETC picture = Entry(CF_METAFILEPICT, TYMED_MFPICT);
+    STGMEDIUM medium{};
+    ASSERT_EQ(data->GetData(&picture, &medium), S_OK) << Environment::Get().LastError();
+    const auto* record = static_cast<const METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
+    ASSERT_NE(record, nullptr);
+    EXPECT_GT(GetMetaFileBitsEx(record->hMF, 0, nullptr), 64u) << "the form was drawn";
+    GlobalUnlock(medium.hMetaFilePict);
+    ReleaseStgMedium(&medium);
+    data->Release();
+    object->Release();
+    // Whatever a procedure would have done, it would have done by now.
+    MSG message;
+    for (DWORD until = GetTickCount() + 300; GetTickCount() < until;) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+    }
+    boxes.Stop();
+    EXPECT_EQ(boxes.Seen(), 0) << "a procedure of the form asked a question";
+    EXPECT_EQ(GetFileAttributesA(book.c_str()), INVALID_FILE_ATTRIBUTES) << "the form's Load procedure ran";
 }
 
 // A foreign data object that serves one medium for one format.

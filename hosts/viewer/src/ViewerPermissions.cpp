@@ -7,6 +7,8 @@ void StartSecuritySession(Loader* loader, bool unattended) {
     KvComponent* held = nullptr;
     if (!loader || loader->GetProjectCache(&held) != KvOk || !held) return;
     auto* cache = static_cast<ProjectCache*>(held);
+    // The viewer keeps each project's answers for the session; File > Revoke forgets them.
+    cache->AddPreference(kv::kSessionSection, kv::kRememberAnswersKey, "1", 0);
     if (unattended) {
         cache->AddPreference(kv::kSessionSection, kv::kUnattendedKey, "1", 0);
     } else {

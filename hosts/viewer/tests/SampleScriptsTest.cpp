@@ -51,6 +51,18 @@ void ControlKey(HWND window, char key) {
     SetKeyboardState(keys);
 }
 
+// The size of a window's text in the font it draws with.
+SIZE TextExtent(HWND window) {
+    const std::string text = WindowText(window);
+    SIZE size{};
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size;
+}
+
 std::string FileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
@@ -175,6 +187,13 @@ TEST_F(SampleScripts, AddingEntriesRunsTheProceduresThatFillTheListTheCountAndTh
     EXPECT_NE(asked.find("An Elvane form has attempted to Access Files."), std::string::npos) << asked;
     EXPECT_NE(asked.find("An Elvane form has attempted to Modify Files."), std::string::npos) << asked;
     EXPECT_EQ(ClosedFileText(ExportPath()), exported);
+    // The result shows whole in the label: one line, as wide and as high as its text.
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(count) == "Exported to AddressBook.txt"; })) << WindowText(count);
+    SIZE text = TextExtent(count);
+    RECT client;
+    GetClientRect(count, &client);
+    EXPECT_LE(text.cx, client.right) << "the result is cut at the label's right";
+    EXPECT_LE(text.cy, client.bottom) << "the result is cut at the label's bottom";
     ASSERT_TRUE(CloseFrame());
 }
 

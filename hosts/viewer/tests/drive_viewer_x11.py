@@ -33,6 +33,7 @@ ADD_BUTTON = (296, 12, 90, 26)
 REMOVE_BUTTON = (296, 44, 90, 26)
 LIST = (12, 80, 274, 150)
 COPY_BUTTON = (296, 80, 90, 26)
+EXPORT_BUTTON = (296, 112, 90, 26)
 ABOUT_BUTTON = (296, 204, 90, 26)
 COUNT_LABEL = (12, 240, 274, 20)
 # The About form's summary label and OK button.
@@ -261,6 +262,43 @@ def drive(desktop, viewer_title_prefix, sample_file):
     wait_for("the entry added again", lambda: dark_pixels(area(LIST)()) > 20)
     wait_for("the emptied name box again", lambda: dark_pixels(area(NAME_EDIT)()) == 0)
     kept_list, kept_count = area(LIST)(), area(COUNT_LABEL)()
+
+    # Export writes the entries beside the project. The viewer's settings keep file use
+    # from pages, so the first export asks once for each of the two file actions (reading
+    # and changing files), each question closed by a real Return; the second asks nothing,
+    # the answers holding for the project.
+    export_file = os.path.join(os.path.dirname(sample_file), "AddressBook.txt")
+
+    def export():
+        if os.path.exists(export_file):
+            os.remove(export_file)
+        desktop.click(main, *centre(EXPORT_BUTTON))
+        asked = 0
+
+        def written():
+            if area(COUNT_LABEL)() == kept_count or not os.path.exists(export_file):
+                return None
+            with open(export_file, "rb") as text:
+                return (NAME + "\t" + PHONE).encode() in text.read() or None
+
+        while True:
+            state = wait_for("a question or the export", lambda: desktop.windows("^Client Security Violation$") or written())
+            if state is True:
+                return asked
+            question = state[0]
+            desktop.xdotool("windowactivate", "--sync", question)
+            desktop.keys("Return")
+            wait_for("the question to close on Return",
+                     lambda: question not in desktop.windows("^Client Security Violation$"))
+            asked += 1
+            if asked > 2:
+                raise Failure("the export asked more than once for a file action")
+
+    first_export = export()
+    if first_export != 2:
+        raise Failure("the first export asked %d questions, not one per file action" % first_export)
+    if export() != 0:
+        raise Failure("the second export asked again")
 
     # The form's own File > Exit (Alt+F reaches the form's menu while it has the focus):
     # the viewer closes the project and its view is blank.
