@@ -1,9 +1,25 @@
 // The designer's mouse on a design form, driven by window messages on the surface.
 #include "DesignSurfaceFixture.h"
+#include "UserGestures.h"
 
 namespace {
 
 RECT R(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+
+// Clicks of the left button as the mouse makes them, where the cursor is, every press and
+// release carrying the one given time (as input read in one go does under load).
+void MouseClicks(int count, DWORD time) {
+    std::vector<INPUT> inputs;
+    for (int i = 0; i < count; ++i)
+        for (DWORD flag : {DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
+            INPUT input = {};
+            input.type = INPUT_MOUSE;
+            input.mi.dwFlags = flag;
+            input.mi.time = time;
+            inputs.push_back(input);
+        }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
 
 }  // namespace
 
@@ -184,4 +200,26 @@ TEST_F(DesignSurface, ADragShowsWhetherTheContainerUnderItTakesTheControl) {
     EXPECT_EQ(GetCursor(), cursor(160)) << "the button cannot go into itself";
     Up(35, 30);
     EXPECT_EQ(a->container, containerBefore);
+}
+
+// A double click with the mouse on a control opens its script (host message 83 asks), also
+// when both presses carry one time; clicks sent as messages stay single clicks.
+TEST_F(DesignSurface, AMouseDoubleClickOnAControlOpensItsScriptWhateverTheTimeBetween) {
+    HCTL a = Placed("KVTestButton", 40, 40, 80, 30);
+    SetForegroundWindow(GetAncestor(surface, GA_ROOT));
+    POINT centre = {80, 55};
+    ClientToScreen(surface, &centre);
+    SetCursorPos(centre.x, centre.y);
+    Pump();
+    host.messages.clear();
+    MouseClicks(2, GetTickCount());
+    ASSERT_TRUE(PumpUntil([&] { return !Sequence({83}).empty(); }, 10000));
+    EXPECT_EQ(Selected(), std::vector<HCTL>({a}));
+
+    host.messages.clear();
+    Click(80, 55);
+    Click(80, 55);
+    Pump();
+    EXPECT_TRUE(Sequence({83}).empty());
+    TRAttrSet(instance, 100, 1);  // the script editor the double click opened
 }
