@@ -6,19 +6,14 @@ namespace {
 
 RECT R(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
 
-// Clicks of the left button as the mouse makes them, where the cursor is, every press and
-// release carrying the one given time (as input read in one go does under load).
-void MouseClicks(int count, DWORD time) {
-    std::vector<INPUT> inputs;
-    for (int i = 0; i < count; ++i)
-        for (DWORD flag : {DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
-            INPUT input = {};
-            input.type = INPUT_MOUSE;
-            input.mi.dwFlags = flag;
-            input.mi.time = time;
-            inputs.push_back(input);
-        }
-    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+// The left button pressed or let go as the mouse does it, where the cursor is, at a given
+// time (input read in one go under load carries one time).
+void MouseButton(DWORD flag, DWORD time) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    input.mi.time = time;
+    SendInput(1, &input, sizeof input);
 }
 
 }  // namespace
@@ -202,8 +197,9 @@ TEST_F(DesignSurface, ADragShowsWhetherTheContainerUnderItTakesTheControl) {
     EXPECT_EQ(a->container, containerBefore);
 }
 
-// A double click with the mouse on a control opens its script (host message 83 asks), also
-// when both presses carry one time; clicks sent as messages stay single clicks.
+// A double click with the mouse on a control opens its script (host message 83 asks). The
+// second press comes while the first one's gesture holds the capture, so it reaches the
+// surface as a plain press, and both carry one time; clicks sent as messages stay single.
 TEST_F(DesignSurface, AMouseDoubleClickOnAControlOpensItsScriptWhateverTheTimeBetween) {
     HCTL a = Placed("KVTestButton", 40, 40, 80, 30);
     SetForegroundWindow(GetAncestor(surface, GA_ROOT));
@@ -212,8 +208,12 @@ TEST_F(DesignSurface, AMouseDoubleClickOnAControlOpensItsScriptWhateverTheTimeBe
     SetCursorPos(centre.x, centre.y);
     Pump();
     host.messages.clear();
-    MouseClicks(2, GetTickCount());
-    ASSERT_TRUE(PumpUntil([&] { return !Sequence({83}).empty(); }, 10000));
+    const DWORD time = GetTickCount();
+    MouseButton(MOUSEEVENTF_LEFTDOWN, time);
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == surface; }, 10000));
+    for (DWORD flag : {DWORD(MOUSEEVENTF_LEFTUP), DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)})
+        MouseButton(flag, time);
+    ASSERT_TRUE(PumpUntil([&] { return !Sequence({83}).empty() && GetKeyState(VK_LBUTTON) >= 0; }, 10000));
     EXPECT_EQ(Selected(), std::vector<HCTL>({a}));
 
     host.messages.clear();
