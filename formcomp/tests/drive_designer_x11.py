@@ -215,7 +215,10 @@ def band_select_and_move(s, before):
     s.drag(s.on_surface(before, 8, 8), s.on_surface(before, 300, 90))
     banded = s.until("both selected", lambda st: all(o["selected"] for o in st.controls()))
     s.desktop.keys("Right", "Right", "Down")
-    moved = s.until("the arrow move", lambda st: st.controls()[0]["rect"] != banded.controls()[0]["rect"])
+    # Two steps right and one down: the report waited for shows all three keys done.
+    moved = s.until("the arrow move", lambda st: all(
+        now["rect"][0] > was["rect"][0] and now["rect"][1] > was["rect"][1]
+        for was, now in zip(banded.controls(), st.controls())))
     dx = moved.controls()[0]["rect"][0] - banded.controls()[0]["rect"][0]
     dy = moved.controls()[0]["rect"][1] - banded.controls()[0]["rect"][1]
     for was, now in zip(banded.controls(), moved.controls()):
@@ -422,7 +425,9 @@ def debug_at_breakpoint(s, before):
     s.desktop.keys("ctrl+Home", "Down", "F9", "ctrl+F5")
     running = s.until("the running form", lambda st: not st.script_editor or not st.list)
     s.click(*s.centre(before, button))
-    s.until("the stop at the breakpoint", lambda st: st.debugger)
+    # At the stop the script editor shows the stopped procedure.
+    s.until("the stop at the breakpoint", lambda st: st.debugger and st.script_editor
+            and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
     s.desktop.keys("shift+F9")  # the script editor, focused at the stop, opens the variable window
     stopped = s.until("the variable window", lambda st: st.variables)
     caption, owner, lines = stopped.variables
