@@ -6,8 +6,13 @@ writes its form's state when Ctrl+Shift+W is pressed) and from screenshots (xwd)
 
 Waits poll for a window or a state with a bound, never sleep for a fixed time.
 
-Usage: drive_designer_x11.py BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when no X server can
-be started here.
+Two sessions, each on a project of its own: "design" (placing, selecting and moving controls,
+the design clipboard, the property window with the colour and font dialogs) and "debug" (a
+control's script opened by a double click, find and replace, a breakpoint, the variable
+window); each saves, reopens and compares.
+
+Usage: drive_designer_x11.py BUILD_DIR SOURCE_DIR [design|debug]. Exits 77 (skipped) when no
+X server can be started here.
 """
 import os
 import struct
@@ -34,6 +39,7 @@ def within(seconds, probe):
 
 PALETTE = "^Controls$"
 PROPERTIES = "^PropertySheet$"
+SCRIPTS = "^Script Editor"
 
 
 class State:
@@ -44,6 +50,9 @@ class State:
         self.surface = self.list = self.value = None
         self.debugger = False
         self.script_editor = None  # (class, enabled, text) of its lists and edit field
+        self.palette_popup = None  # the property window's colour palette, when it is open
+        self.variables = None  # (caption, owner's caption, lines) of the variable window
+        self.finder, self.find_parts = None, {}  # the find window's title, its parts by text
         for line in text.splitlines():
             part = line.split("|")
             kind = part[0]
@@ -60,7 +69,7 @@ class State:
                 self.surface = tuple(int(v) for v in part[1].split(","))
             elif kind == "propertylist":
                 corner = tuple(int(v) for v in part[1].split(","))
-                self.list = (corner, int(part[2]), int(part[3]))
+                self.list = (corner, int(part[2]), int(part[3]), int(part[4]))
             elif kind == "row":
                 self.rows.append(part[2])
             elif kind == "valuefield":
@@ -70,6 +79,14 @@ class State:
                 self.script_editor = [tuple(p.split(":", 2)) for p in part[1:]]
             elif kind == "debugger":
                 self.debugger = part[1] == "1"
+            elif kind == "colourpalette":
+                self.palette_popup = tuple(int(v) for v in part[1].split(","))
+            elif kind == "variables":
+                self.variables = (part[1], part[2], part[3:])
+            elif kind == "finder":
+                self.finder = part[1]
+            elif kind == "findpart":
+                self.find_parts[part[1]] = tuple(int(v) for v in part[2].split(","))
 
     def controls(self):
         return self.objects[1:]  # entry 0 is the form object
@@ -93,17 +110,12 @@ class Session:
         self.main = None
 
     def report(self):
-        """Asks the workbench for its state (its key works wherever the focus is in it); the
-        key is pressed again while no report comes (a key pressed while the workbench was
-        still starting is lost)."""
+        """Asks the workbench for its state: a file beside the project asks (the workbench
+        looks for it ten times a second, also while the debugger holds a form)."""
         if os.path.exists(self.state_file):
             os.remove(self.state_file)
-
-        def ask():
-            self.desktop.keys("ctrl+shift+w")
-            return within(1.0, lambda: os.path.exists(self.state_file))
-
-        wait_for("the workbench's report", ask)
+        open(self.project + ".ask", "w").close()
+        wait_for("the workbench's report", lambda: os.path.exists(self.state_file))
         with open(self.state_file, encoding="latin-1") as f:
             return State(f.read())
 
@@ -162,7 +174,7 @@ class Session:
         return found
 
     def row_centre(self, state, name, x_offset=20):
-        (left, top), height, first = state.list
+        (left, top), height, first, _ = state.list
         if name not in state.rows:
             raise Failure("the property window lists no %s: %s" % (name, state.rows))
         return left + x_offset, top + (state.rows.index(name) - first) * height + height // 2
@@ -203,7 +215,10 @@ def band_select_and_move(s, before):
     s.drag(s.on_surface(before, 8, 8), s.on_surface(before, 300, 90))
     banded = s.until("both selected", lambda st: all(o["selected"] for o in st.controls()))
     s.desktop.keys("Right", "Right", "Down")
-    moved = s.until("the arrow move", lambda st: st.controls()[0]["rect"] != banded.controls()[0]["rect"])
+    # Two steps right and one down: the report waited for shows all three keys done.
+    moved = s.until("the arrow move", lambda st: all(
+        now["rect"][0] > was["rect"][0] and now["rect"][1] > was["rect"][1]
+        for was, now in zip(banded.controls(), st.controls())))
     dx = moved.controls()[0]["rect"][0] - banded.controls()[0]["rect"][0]
     dy = moved.controls()[0]["rect"][1] - banded.controls()[0]["rect"][1]
     for was, now in zip(banded.controls(), moved.controls()):
@@ -282,6 +297,161 @@ def cut_in_value_field(s, before):
     return s.until("the caption kept", lambda st: st.named(before.controls()[0]["name"])["text"] == "Press me")
 
 
+def centre_of(box):
+    left, top, right, bottom = box
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def select_only(s, state, name, row):
+    """A click on the control: it alone is selected and the property window lists ROW."""
+    s.click(*s.centre(state, name))
+    return s.until("%s's properties" % name, lambda st: st.list and row in st.rows and st.named(name)["selected"]
+                   and [o["selected"] for o in st.controls()].count(True) == 1)
+
+
+def set_dialog_field(s, mnemonic, value):
+    """A dialog's field reached by its label's key, its text replaced."""
+    s.desktop.keys(mnemonic, "End", "shift+Home")
+    s.desktop.type(value)
+
+
+CHOSEN_COLOUR = (30, 160, 90)
+
+
+def colour_through_dialog(s, before):
+    """The text box's BackColor: the palette opened from the value field, its right click
+    opens the colour dialog, the colour given there becomes the palette's first custom
+    colour, and a click on it gives the text box that colour, which it shows."""
+    box = before.controls()[1]["name"]
+    chosen = select_only(s, before, box, "BackColor")
+    s.click(*s.row_centre(chosen, "BackColor"))
+    row = s.until("the BackColor value field", lambda st: st.value is not None and st.value["text"].startswith("&H"))
+    s.click(*centre_of(row.value["rect"]))
+    s.desktop.keys("Return")
+    opened = s.until("the colour palette", lambda st: st.palette_popup)
+    x, y = centre_of(opened.palette_popup)
+    s.desktop.xdotool("mousemove", str(x), str(y), "click", "3")
+    dialog = s.desktop.window("^Color$")
+    s.desktop.xdotool("windowactivate", "--sync", dialog)
+    for key, value in zip(("alt+r", "alt+g", "alt+b"), CHOSEN_COLOUR):
+        set_dialog_field(s, key, str(value))
+    s.desktop.keys("alt+a", "Return")
+    wait_for("the colour dialog to close", lambda: not s.desktop.windows("^Color$"))
+    left, top, right, bottom = s.until("the palette again", lambda st: st.palette_popup).palette_popup
+    cell_w, cell_h = (right - left) // 16, (bottom - top) // 4
+    s.click(left + cell_w // 2, top + 3 * cell_h + cell_h // 2)  # the first custom colour
+    red, green, blue = CHOSEN_COLOUR
+    want = "%02X%02X%02X" % (blue, green, red)
+    coloured = s.until("the text box's new BackColor", lambda st: st.named(box)["back"] == want)
+    wait_for("the text box in its new colour",
+             lambda: s.screen(s.screen_box(coloured, box)).count(CHOSEN_COLOUR) > 50)
+    return coloured
+
+
+def font_through_dialog(s, before):
+    """The button's font: the FontName row's button opens the font dialog; a size and a
+    style chosen there become the button's font."""
+    button = before.controls()[0]["name"]
+    chosen = select_only(s, before, button, "FontName")
+    _, y = s.row_centre(chosen, "FontName")
+    s.click(chosen.list[3] - chosen.list[1] // 2, y)
+    dialog = s.desktop.window("^Font$")
+    s.desktop.xdotool("windowactivate", "--sync", dialog)
+    set_dialog_field(s, "alt+s", "14")
+    s.desktop.keys("Return")
+    wait_for("the font dialog to close", lambda: not s.desktop.windows("^Font$"))
+    return s.until("the button's new font size", lambda st: st.named(button)["font"].split(",")[1] == "14")
+
+
+def script_on_double_click(s, before):
+    """A double click on the button opens its Click procedure in the script editor; a click
+    into its text and typed lines are the procedure's body."""
+    button = before.controls()[0]["name"]
+    x, y = s.centre(before, button)
+    s.click(x, y, repeat=2)
+    shown = s.until("the script editor on the button's Click",
+                    lambda st: st.script_editor and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
+    if not all(p[1] == "1" for p in shown.script_editor):
+        raise Failure("the script editor's windows are disabled: %s" % (shown.script_editor,))
+    editor = s.desktop.window(SCRIPTS)
+    geometry = s.desktop.xdotool("getwindowgeometry", "--shell", editor).stdout
+    place = dict(line.split("=") for line in geometry.split())
+    s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
+    lines = script_lines(before)
+    s.desktop.type("\n".join(lines))
+    return s.until("the typed lines in the script editor", lambda st: all(line in st.script_editor[2][2] for line in lines))
+
+
+def script_lines(state):
+    return ['Greeting = "Hello"', '%s.Text = Greeting' % state.controls()[1]["name"]]
+
+
+def find_and_replace(s, before):
+    """Edit > Replace in the script editor: a word found and replaced everywhere; the end of
+    the script is reported in a box, which Enter answers."""
+    s.desktop.keys("ctrl+h")
+    opened = s.until("the replace window", lambda st: st.finder == "Find and Replace" and "Replace &All" in st.find_parts)
+    s.desktop.type("Hello")
+    s.click(*centre_of(opened.find_parts["Re&place:"]))
+    s.desktop.keys("Tab")
+    s.desktop.type("World")
+    s.click(*centre_of(opened.find_parts["Replace &All"]))
+    # The search tells that it reached the end of the script, in a box with the window's
+    # title; Enter answers it.
+    boxes = wait_for("the end-of-script box", lambda: (lambda found: found if len(found) > 1 else None)(
+        s.desktop.windows("^Find and Replace$", visible=False)))
+    s.desktop.xdotool("windowactivate", "--sync", boxes[-1])
+    s.desktop.keys("Return")
+    wait_for("the box to close", lambda: len(s.desktop.windows("^Find and Replace$", visible=False)) == 1)
+    replaced = s.until("the replaced word", lambda st: 'Greeting = "World"' in st.script_editor[2][2])
+    s.click(*centre_of(opened.find_parts["Cancel"]))
+    s.until("the replace window to close", lambda st: st.finder is None)
+    return replaced
+
+
+def debug_at_breakpoint(s, before):
+    """The button's Click procedure opened by a double click; a breakpoint (F9) on the line that
+    uses the variable; Debug (Ctrl+F5); a click on the running
+    button stops there, and the variable window (owned by the workbench) shows the variable's
+    value once Shift+F9 shows it; Continue (Shift+F5) runs the rest, so the text box shows
+    it; Run > End designs again."""
+    button, box = before.controls()[0]["name"], before.controls()[1]["name"]
+    s.click(*s.centre(before, button), repeat=2)
+    s.until("the button's Click procedure", lambda st: st.script_editor and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
+    editor = s.desktop.window(SCRIPTS)
+    geometry = s.desktop.xdotool("getwindowgeometry", "--shell", editor).stdout
+    place = dict(line.split("=") for line in geometry.split())
+    s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
+    s.desktop.keys("ctrl+Home", "Down", "F9", "ctrl+F5")
+    running = s.until("the running form", lambda st: not st.script_editor or not st.list)
+    s.click(*s.centre(before, button))
+    # At the stop the script editor shows the stopped procedure.
+    s.until("the stop at the breakpoint", lambda st: st.debugger and st.script_editor
+            and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
+    s.desktop.keys("shift+F9")  # the script editor, focused at the stop, opens the variable window
+    stopped = s.until("the variable window", lambda st: st.variables)
+    caption, owner, lines = stopped.variables
+    if caption != "Variables" or owner != "Designer Workbench":
+        raise Failure("the variable window is %r owned by %r" % (caption, owner))
+    if not any("Greeting" in line and "World" in line for line in lines):
+        raise Failure("the variable window shows %s" % lines)
+    at_stop = s.screen(s.screen_box(before, box))
+    s.desktop.keys("shift+F5")
+    s.until("the run going on", lambda st: not st.debugger)
+    wait_for("the text box's new text", lambda: s.screen(s.screen_box(before, box)) != at_stop)
+    s.desktop.keys("ctrl+shift+F5")  # Run > End
+    return s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts)
+
+
+def save(s, project):
+    """File > Save (Ctrl+S) writes the project, with the script as typed."""
+    if os.path.exists(project):
+        os.remove(project)
+    s.desktop.keys("ctrl+s")
+    wait_for("the saved project", lambda: os.path.exists(project))
+    return s.report()
+
+
 def leave(s, bench):
     """File > Exit (Ctrl+Q): the workbench ends with success."""
     s.desktop.keys("ctrl+q")
@@ -290,10 +460,31 @@ def leave(s, bench):
         raise Failure("the workbench exited with status %d" % status)
 
 
-def drive(desktop, project, start):
-    s = Session(desktop, project)
+def reopen_and_compare(s, saved, start):
+    """The workbench started again on the saved project shows the form as it was saved:
+    every control in its place in the object table, its properties and the scripts."""
     bench = start()
-    s.main = desktop.window(MAIN)
+    again = s.until("the reopened form", lambda st: len(st.controls()) == len(saved.controls()))
+    if again.layout() != saved.layout() or again.scripts != saved.scripts:
+        raise Failure("reopened as %s %s, saved as %s %s" % (again.layout(), again.scripts, saved.layout(),
+                                                           saved.scripts))
+    return bench, again
+
+
+def save_reopen_and_compare(s, bench, project, start, check=None):
+    """Saves, leaves, starts the workbench again on the project and compares."""
+    saved = save(s, project)
+    if check:
+        check(saved)
+    leave(s, bench)
+    bench, _ = reopen_and_compare(s, saved, start)
+    print("saved, reopened the project and found every control, property and script")
+    return bench
+
+
+def drive_design(s, project, start):
+    """Placing, selecting, moving, the clipboard and the property window with its dialogs."""
+    bench = start()
     state = place_controls(s)
     print("placed a button and a text box from the palette")
     state = band_select_and_move(s, state)
@@ -304,15 +495,52 @@ def drive(desktop, project, start):
     print("read the property names and typed a new Caption")
     state = cut_in_value_field(s, state)
     print("cut text in the value field, not the control")
+    state = colour_through_dialog(s, state)
+    print("gave the text box a colour through the colour dialog")
+    state = font_through_dialog(s, state)
+    print("gave the button a font size through the font dialog")
+    leave(s, save_reopen_and_compare(s, bench, project, start))
+
+
+def drive_scripts(s, project, start):
+    """The script of a control opened by a double click, typed, edited with find and replace,
+    saved, and debugged at a breakpoint."""
+    bench = start()
+    state = place_controls(s)
+    print("placed a button and a text box from the palette")
+    state = script_on_double_click(s, state)
+    print("opened the Click procedure with a double click and typed its lines")
+    state = find_and_replace(s, state)
+    print("replaced a word in the script")
+    want = "\\n".join(script_lines(state)).replace("Hello", "World")
+
+    def check(saved):
+        if want not in saved.scripts.get((state.controls()[0]["name"], "Click"), ""):
+            raise Failure("the saved form holds the scripts %s, not %r" % (saved.scripts, want))
+
+    saved = save(s, project)
+    check(saved)
+    print("saved the project with the typed script")
     leave(s, bench)
+    bench, state = reopen_and_compare(s, saved, start)
+    print("reopened the project and found every control and the script")
+    # The run is debugged on the reopened form. The session ends the workbench itself: after
+    # a debugged run ends, the workbench has not yet been seen to take File > Exit.
+    debug_at_breakpoint(s, state)
+    print("stopped at a breakpoint, read the variable, continued and ended the run")
+
+
+DRIVES = {"design": drive_design, "debug": drive_scripts}
 
 
 def main():
     build, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    drive = DRIVES[sys.argv[3] if len(sys.argv) > 3 else "design"]
 
     def body(session):
         project = os.path.join(session.folder, "Design.kvd")
-        drive(session.desktop, project, lambda: session.start("designer-workbench.exe", x11.windows_path(project)))
+        drive(Session(session.desktop, project), project,
+              lambda: session.start("designer-workbench.exe", x11.windows_path(project)))
         return "the designer did what its user expects"
 
     return x11.run_session(build, source, "designer", body)

@@ -79,6 +79,7 @@ void IDSGNInitTrack(TRForm* form, POINT point, const RECT& rectangle, const RECT
 void IDSGNStartTrack(TRForm* form, POINT point, int hitCode) {
     Track& d = form->design;
     UpdateWindow(form->surface);
+    d.pressed = point;
     // A band or a new object starts on the grid. A moved object measures from the raw
     // pointer: its rectangle follows the pointer's own motion, then snaps.
     if (d.style == 1) IDSGNSnapPoint(form, &point, TRUE);
@@ -91,14 +92,21 @@ void IDSGNStartTrack(TRForm* form, POINT point, int hitCode) {
     d.drawn = false;
     Draw(form);
     ConfineForHandle(d, point);
-    RECT screen = d.confine;
-    MapWindowPoints(form->surface, nullptr, reinterpret_cast<POINT*>(&screen), 2);
     d.active = true;
-    ClipCursor(&screen);
+    d.confined = false;
 }
 
 void IDSGNTrackMove(TRForm* form, POINT point) {
     Track& d = form->design;
+    // The pointer is confined once it moves, not at the press: under Wine's X11 driver the
+    // confinement is a pointer grab that ends only after the release is handled, and the
+    // second press of a double click that comes before then is lost to the grab.
+    if (!d.confined && (point.x != d.pressed.x || point.y != d.pressed.y)) {
+        RECT screen = d.confine;
+        MapWindowPoints(form->surface, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+        ClipCursor(&screen);
+        d.confined = true;
+    }
     POINT raw = point;
     IDSGNSnapTrackPoint(form, &point, TRUE);
     Erase(form);
@@ -120,7 +128,8 @@ void IDSGNTrackMove(TRForm* form, POINT point) {
 
 void IDSGNEndTrack(TRForm* form, POINT point) {
     Track& d = form->design;
-    ClipCursor(nullptr);
+    if (d.confined) ClipCursor(nullptr);
+    d.confined = false;
     IDSGNSnapPoint(form, &point, TRUE);
     Erase(form);
     d.active = false;   // before the capture goes: losing it cancels an active gesture

@@ -212,6 +212,8 @@ KV_API int TRFormSave(UINT instance, UINT formHandle, UINT flags) {
     TRForm* form = TRFormFromHandle(TRSystemFromHandle(instance), formHandle);
     if (!form) return TRE_BADFORM;
     if (form->mode != kModeDesign) return TRE_WRONGMODE;
+    // The text being typed in the script editor is part of what the user saves.
+    TRInternalCallback(instance, form, 407, 0);
     return IDSGNSave(form, flags);
 }
 

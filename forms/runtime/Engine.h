@@ -176,10 +176,10 @@ struct TRForm {
         IObject* moving;         // the object being moved or sized
         IObject* target;         // the container a new object goes into
         RECT start, track, confine;
-        POINT last;
+        POINT last, pressed;
         int hitCode, style, kind;
         HDC dc;
-        bool active, firstMove, drawn;
+        bool active, firstMove, drawn, confined;
     } design;
 };
 

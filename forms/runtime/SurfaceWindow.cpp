@@ -9,12 +9,15 @@ namespace {
 
 bool g_doubleClickSeen = false;
 
-// The designer's own memory of the last left press on a design surface. Under Wine's X11
-// driver the second press of a double click on a control that the first press selected
-// arrives as a plain press, so a person's double click never opened the script; a second
-// press on the same surface within the double-click time and distance, with no key held,
-// is taken as the double click. Presses sent without a message of their own share one
-// message time and never pair.
+// The designer's own memory of the last left press made with the mouse on a design surface.
+// Under Wine's X11 driver the second press of a double click can arrive as a plain press:
+// the designer holds the capture from a press on a control until its release is handled,
+// and input queued before then goes to the surface, not to the control Wine pairs the
+// presses on. So a second press on the same surface within the double-click time and
+// distance of the first, with no key held, is the double click itself. The time between
+// them may be 0: the X11 driver gives input it reads in one go one time. Only presses from
+// the mouse pair: while one is handled the thread's state has the left button down, which a
+// press sent as a window message (a test, another program) does not have.
 struct LastPress {
     HWND surface = nullptr;
     LONG time = 0;
@@ -23,12 +26,14 @@ struct LastPress {
 LastPress g_lastPress;
 
 bool IsSecondPress(HWND surface, WPARAM keys, LPARAM lParam) {
+    const LastPress last = g_lastPress;
+    g_lastPress = {};
+    if (GetKeyState(VK_LBUTTON) >= 0) return false;
     LONG now = GetMessageTime();
     POINT point = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-    const LastPress last = g_lastPress;
     g_lastPress = {surface, now, point};
     if (keys & (MK_SHIFT | MK_CONTROL)) return false;
-    bool second = last.surface == surface && now != last.time && UINT(now - last.time) <= GetDoubleClickTime() &&
+    bool second = last.surface == surface && UINT(now - last.time) < GetDoubleClickTime() &&
                   std::abs(point.x - last.point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
                   std::abs(point.y - last.point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     if (second) g_lastPress = {};

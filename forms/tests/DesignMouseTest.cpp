@@ -1,9 +1,20 @@
 // The designer's mouse on a design form, driven by window messages on the surface.
 #include "DesignSurfaceFixture.h"
+#include "UserGestures.h"
 
 namespace {
 
 RECT R(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
+
+// The left button pressed or let go as the mouse does it, where the cursor is, at a given
+// time (input read in one go under load carries one time).
+void MouseButton(DWORD flag, DWORD time) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    input.mi.time = time;
+    SendInput(1, &input, sizeof input);
+}
 
 }  // namespace
 
@@ -184,4 +195,31 @@ TEST_F(DesignSurface, ADragShowsWhetherTheContainerUnderItTakesTheControl) {
     EXPECT_EQ(GetCursor(), cursor(160)) << "the button cannot go into itself";
     Up(35, 30);
     EXPECT_EQ(a->container, containerBefore);
+}
+
+// A double click with the mouse on a control opens its script (host message 83 asks). The
+// second press comes while the first one's gesture holds the capture, so it reaches the
+// surface as a plain press, and both carry one time; clicks sent as messages stay single.
+TEST_F(DesignSurface, AMouseDoubleClickOnAControlOpensItsScriptWhateverTheTimeBetween) {
+    HCTL a = Placed("KVTestButton", 40, 40, 80, 30);
+    SetForegroundWindow(GetAncestor(surface, GA_ROOT));
+    POINT centre = {80, 55};
+    ClientToScreen(surface, &centre);
+    SetCursorPos(centre.x, centre.y);
+    Pump();
+    host.messages.clear();
+    const DWORD time = GetTickCount();
+    MouseButton(MOUSEEVENTF_LEFTDOWN, time);
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == surface; }, 10000));
+    for (DWORD flag : {DWORD(MOUSEEVENTF_LEFTUP), DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)})
+        MouseButton(flag, time);
+    ASSERT_TRUE(PumpUntil([&] { return !Sequence({83}).empty() && GetKeyState(VK_LBUTTON) >= 0; }, 10000));
+    EXPECT_EQ(Selected(), std::vector<HCTL>({a}));
+
+    host.messages.clear();
+    Click(80, 55);
+    Click(80, 55);
+    Pump();
+    EXPECT_TRUE(Sequence({83}).empty());
+    TRAttrSet(instance, 100, 1);  // the script editor the double click opened
 }

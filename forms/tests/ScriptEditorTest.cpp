@@ -177,6 +177,16 @@ TEST_F(ScriptEditorTest, ShowsTheScriptedEventAndSavesWhatWasTyped) {
     EXPECT_TRUE(Record(form)->scriptsModified);
 }
 
+// Saving the form (form attribute 17) takes the text still being typed in the editor.
+TEST_F(ScriptEditorTest, ASaveTakesTheTextStillBeingTyped) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    Type(editor->edit, "Print 4");
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "");
+    TRFormAttrSet(instance, form, 17, 3);
+    EXPECT_STREQ(IOBJGetScript(button, "Click"), "Print 4");
+}
+
 // With an unnamed form object current there is nothing to show, but the object list stays
 // open, and choosing a control there shows its scripts.
 TEST_F(ScriptEditorTest, AnUnnamedFormObjectLeavesTheObjectListToChooseFrom) {

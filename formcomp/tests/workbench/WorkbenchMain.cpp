@@ -52,7 +52,7 @@ const MenuColumn kMenus[] = {
      {{"&Properties\tF4", Command(EditorShowProperties)}, {"&Script\tF7", Command(EditorShowScript)},
       {"&Variables", Command(EditorShowVariables)}, {"P&alette", Command(EditorShowPalette)}}},
     {"&Run",
-     {{"&Run\tF5", Command(EditorRunForm)}, {"&Debug\tCtrl+F5", Command(EditorDebugForm)}, {"&End", kEndRun},
+     {{"&Run\tF5", Command(EditorRunForm)}, {"&Debug\tCtrl+F5", Command(EditorDebugForm)}, {"&End\tCtrl+Shift+F5", kEndRun},
       {"", 0}, {"Co&ntinue\tShift+F5", kResume2}, {"Step &Into\tF8", Command(EditorResume4)},
       {"Step &Over\tF10", Command(EditorResume1)}, {"", 0},
       {"Toggle &Breakpoint\tF9", Command(EditorToggleBreakpoint)}, {"&Clear Marks", Command(EditorClearMarks)}}},
@@ -75,6 +75,7 @@ const ACCEL kKeys[] = {
     {FVIRTKEY, VK_F5, WORD(Command(EditorRunForm))},
     {FVIRTKEY | FCONTROL, VK_F5, WORD(Command(EditorDebugForm))},
     {FVIRTKEY | FSHIFT, VK_F5, WORD(kResume2)},
+    {FVIRTKEY | FCONTROL | FSHIFT, VK_F5, WORD(kEndRun)},
     {FVIRTKEY, VK_F8, WORD(Command(EditorResume4))},
     {FVIRTKEY, VK_F10, WORD(Command(EditorResume1))},
     {FVIRTKEY, VK_F9, WORD(Command(EditorToggleBreakpoint))},
@@ -102,8 +103,9 @@ HMENU MakeMenu() {
     return bar;
 }
 
-// Saving writes the form into its description, then the project into its file.
-bool Save(Bench& bench) { return bench.editor->Save(0) == KvOk && bench.environment.SaveProject(); }
+// Saving writes the form with its script text into its description, then the project into
+// its file.
+bool Save(Bench& bench) { return bench.editor->Save(FormSaveSource) == KvOk && bench.environment.SaveProject(); }
 
 void Run(Bench& bench, UINT id) {
     FormEditor* editor = bench.editor;
@@ -137,6 +139,13 @@ LRESULT CALLBACK WorkbenchProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
     case WM_COMMAND:
         if (g_bench && g_bench->editor) Run(*g_bench, LOWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        // A state report asked for by a file beside the project: the timer also runs while
+        // the debugger's stop pumps the messages itself, where no menu key reaches the
+        // workbench.
+        if (g_bench && g_bench->editor && DeleteFileA((g_bench->projectPath + ".ask").c_str()))
+            WriteFormState(g_bench->editor, g_bench->projectPath + ".state");
         return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
@@ -179,6 +188,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     bench.editor->SetFormActive(1);
     bench.editor->ExecuteCommand(EditorShowPalette);
     bench.editor->ExecuteCommand(EditorShowProperties);
+    SetTimer(bench.window, 1, 100, nullptr);
     HACCEL keys = CreateAcceleratorTableA(const_cast<ACCEL*>(kKeys), int(sizeof kKeys / sizeof kKeys[0]));
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {

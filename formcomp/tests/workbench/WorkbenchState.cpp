@@ -36,6 +36,40 @@ void WriteScreenRect(FILE* out, HWND window) {
     std::fprintf(out, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
 }
 
+// The variable window at a debugger stop: its caption, its owner's caption, and each line
+// of its list (tabs kept).
+void WriteVariableWindow(FILE* out) {
+    HWND frame = FindWindowA("VariableEditor", nullptr);
+    if (!frame || !IsWindowVisible(frame)) return;
+    char caption[128] = "", owner[128] = "";
+    GetWindowTextA(frame, caption, sizeof caption);
+    if (HWND ownerWindow = GetWindow(frame, GW_OWNER)) GetWindowTextA(ownerWindow, owner, sizeof owner);
+    std::fprintf(out, "variables|%s|%s", caption, owner);
+    HWND list = FindWindowExA(frame, nullptr, "listbox", nullptr);
+    char line[512];
+    for (LRESULT i = 0, n = list ? SendMessageA(list, LB_GETCOUNT, 0, 0) : 0; i < n; ++i)
+        if (SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof line) &&
+            SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(line)) != LB_ERR)
+            std::fprintf(out, "|%s", line);
+    std::fputc('\n', out);
+}
+
+// The script editor's find window: its title and each of its buttons and boxes with its
+// text and place.
+void WriteFindWindow(FILE* out) {
+    HWND finder = FindWindowA("ScriptFindReplace", nullptr);
+    if (!finder || !IsWindowVisible(finder)) return;
+    char text[128] = "";
+    GetWindowTextA(finder, text, sizeof text);
+    std::fprintf(out, "finder|%s\n", text);
+    for (HWND child = GetWindow(finder, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetWindowTextA(child, text, sizeof text);
+        std::fprintf(out, "findpart|%s|", text);
+        WriteScreenRect(out, child);
+        std::fputc('\n', out);
+    }
+}
+
 // Where a person finds things on the screen: each palette button with the class it arms,
 // the form surface's origin, and the property window's rows and value field.
 void WriteScreen(FILE* out, UINT engine, UINT handle) {
@@ -59,8 +93,10 @@ void WriteScreen(FILE* out, UINT engine, UINT handle) {
         SendMessageA(list, LB_GETITEMRECT, WPARAM(SendMessageA(list, LB_GETTOPINDEX, 0, 0)), LPARAM(&first));
         POINT corner = {first.left, first.top};
         ClientToScreen(list, &corner);
-        std::fprintf(out, "propertylist|%ld,%ld|%ld|%ld\n", corner.x, corner.y, first.bottom - first.top,
-                     long(SendMessageA(list, LB_GETTOPINDEX, 0, 0)));
+        POINT right = {first.right, first.top};
+        ClientToScreen(list, &right);
+        std::fprintf(out, "propertylist|%ld,%ld|%ld|%ld|%ld\n", corner.x, corner.y, first.bottom - first.top,
+                     long(SendMessageA(list, LB_GETTOPINDEX, 0, 0)), right.x);
         char name[128];
         for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i)
             if (SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof name) &&
@@ -84,6 +120,14 @@ void WriteScreen(FILE* out, UINT engine, UINT handle) {
         }
         std::fputc('\n', out);
     }
+    HWND palette = nullptr;
+    if (TRGetHWND(engine, 5, &palette) == 0 && palette && IsWindowVisible(palette)) {
+        std::fprintf(out, "colourpalette|");
+        WriteScreenRect(out, palette);
+        std::fputc('\n', out);
+    }
+    WriteVariableWindow(out);
+    WriteFindWindow(out);
     if (TRGetHWND(engine, 4, &edit) == 0 && edit && IsWindowVisible(edit)) {
         char text[256] = "";
         GetWindowTextA(edit, text, sizeof text);
