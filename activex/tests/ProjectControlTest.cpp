@@ -263,9 +263,7 @@ std::string WithSectionOverwritten(const std::string& image, const std::string& 
     return damaged;
 }
 
-// The image with one bit of a section's stored bytes changed. At 1008 in the sample's
-// "Main" the section still reads and the description holds a form file the form engine
-// cannot read.
+// The image with one bit of a section's stored bytes changed.
 std::string WithByteFlipped(const std::string& image, const std::string& name, size_t at) {
     const Section section = SectionOf(image, name);
     std::string damaged = image;
@@ -335,22 +333,12 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
     const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
     const std::string missingFile = "{C:\\no such folder\\Gone.kvd}AddressBook|Main";
     const std::string damagedImage = "The project file (OLE stream) is damaged.";
-    const std::string unreadableForm = "The component \"Main\" cannot be opened: The form file of Main cannot be read.";
     const DamagedCase cases[] = {
         {"empty", "", "The control's saved state holds no project, component link or component."},
         {"header only", header, "The control's saved state holds no project, component link or component."},
         {"foreign bytes", "This is no control state at all.", "The control's saved state holds no project, component link or component."},
         {"truncated project image", header + image.substr(0, image.size() / 2), damagedImage},
         {"project image with a damaged member", header + WithSectionOverwritten(image, "Contacts"), damagedImage},
-        {"project image whose form cannot be read", header + WithByteFlipped(image, "Main", 1008),
-         "The component \"Main\" cannot be opened."},
-        // The member is compressed: these flips were found by trying each byte. The first
-        // makes the forms engine refuse the form file; the second names a class of the
-        // loaded control module that the module does not have, which once loaded the
-        // module again and gave a box for each of its classes.
-        {"form file the forms engine cannot read", header + WithByteFlipped(image, "Main", 819), unreadableForm},
-        {"form naming a class its control module does not have", header + WithByteFlipped(image, "Main", 754),
-         unreadableForm},
         {"truncated link record", header + std::string("\x01\x00\x0A\x00" "abc", 7), "The control's stored link is cut short."},
         {"link longer than a path", header + std::string("\x01\x00\xFF\x7F", 4) + std::string(600, 'x'),
          "The control's stored link is 32767 characters long; a component path has at most 259."},
@@ -372,6 +360,43 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
             });
         stream->Release();
     }
+}
+
+// One bit changed in the compressed bytes of the start form, at steps through its form
+// file's first records: each load either succeeds with no box, or fails with one box
+// naming the damaged image or the component. A form file the forms engine refuses once showed the engine's
+// empty box before the control's, and a class name its control module lacks loaded the
+// module again, with a box for each of its classes.
+TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
+    const std::string image = SampleProject::Get().Image();
+    const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
+    const std::string damagedImage = "The project file (OLE stream) is damaged.";
+    const std::string cannotOpen = "The component \"Main\" cannot be opened";
+    const std::string unreadableForm = cannotOpen + ": The form file of Main cannot be read.";
+    const size_t size = SectionOf(image, "Main").size;
+    int unreadable = 0;
+    for (size_t at = size / 5; at < size / 5 + 520 && at < size; at += 13) {
+        SCOPED_TRACE(at);
+        IStream* stream = StreamOf(header + WithByteFlipped(image, "Main", at));
+        IOleObject* control = nullptr;
+        ASSERT_EQ(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&control)), S_OK);
+        BoxAnswerer boxes;
+        const HRESULT result = LoadFrom(control, stream);
+        Pump(20);
+        const std::vector<std::string> texts = boxes.Texts();
+        if (result == S_OK) {
+            EXPECT_EQ(texts, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(result, E_FAIL);
+            ASSERT_EQ(texts.size(), 1u);
+            if (texts[0] != damagedImage) EXPECT_EQ(texts[0].substr(0, cannotOpen.size()), cannotOpen);
+            unreadable += texts[0] == unreadableForm;
+            EXPECT_EQ(Link(control), "Not Linked");
+        }
+        EXPECT_EQ(control->Release(), 0u);
+        stream->Release();
+    }
+    EXPECT_GT(unreadable, 0) << "no flip reached the forms engine's reading of the form file";
 }
 
 TEST_F(ProjectControl, DamagedSavedStateInAStorageFailsTheLoadNamingItsCause) {
