@@ -153,3 +153,41 @@ TEST_F(HeapGuards, AnArrayWhoseCountTheCodeRaisedIsCheckedAgainItsBlock) {
 }
 
 }  // namespace
+
+// A local String whose text the code pointed into the module data block, after an error a
+// Resume Next took: its text is freed as the frame ends, where no statement follows to
+// raise the heap's refusal at. The run ends as any error no handler took does, and the
+// thread reports that error (51), not the one taken earlier (70).
+TEST_F(HeapGuards, AFaultAsTheRunEndsIsTheErrorTheThreadReports) {
+    const char* source =
+        "Dim s As String\r\nDim pad As String * 120\r\nSub Main\r\nDim t As String\r\n"
+        "On Error Resume Next\r\nError 70\r\nt = \"abc\"\r\nDim m As Long\r\nm = &H41414141\r\nEnd Sub\r\n";
+    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    image::ModuleImage sound = Image();
+    uint16_t main = 0;
+    while (main < sound.procedureNames.size() && _stricmp(sound.procedureNames[main].c_str(), "MAIN") != 0) ++main;
+    ASSERT_LT(main, sound.procedures.size());
+    const std::vector<uint8_t>& code = sound.procedures[main].code;
+    std::optional<int16_t> t;
+    for (uint32_t at = 0; at < code.size() && !t;) {
+        uint32_t length = MeasureInstruction(code.data(), uint32_t(code.size()), at);
+        if (length == 0) break;
+        if (uint16_t(code[at] | code[at + 1] << 8) == OPC_PUSHA_LOC_W) t = int16_t(code[at + 2] | code[at + 3] << 8);
+        at += length;
+    }
+    ASSERT_TRUE(t) << "no local String in MAIN";
+    const uint8_t sAt = uint8_t(sound.moduleVariables[0].offset);
+    image::ModuleImage mutant = sound;
+    mutant.procedures[main].code = Spliced(code, Bytes().Op(OPC_PUSHA_MD_B).U8(sAt).Op(OPC_PUSHA_LOC_W).W(*t)
+        .Op(OPC_PUSHI4).L(4).Op(OPC_ADD_L).Op(OPC_STORE4).b);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(image::WriteModuleImage(mutant, &bytes), 0);
+    std::string path = folder + "ending.zex";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    AssertionBoxWatcher boxes;
+    int error = 0;
+    EXPECT_EQ(RunModule(path, &error), -1003);
+    EXPECT_EQ(error, 51);
+    EXPECT_TRUE(boxes.Texts().empty()) << (boxes.Texts().empty() ? "" : boxes.Texts()[0]);
+    EXPECT_EQ(Run(source), 0) << "the sound image runs through";
+}
