@@ -49,31 +49,34 @@ void CollectStreams(IStorage* storage, std::vector<std::wstring>& path, std::vec
     elements->Release();
 }
 
-// A storage in memory holding the streams, one of them replaced by the bytes.
-IStorage* StorageOf(const std::vector<StoredStream>& streams, size_t replaced, const std::vector<uint8_t>& bytes) {
+// A copy in memory of the seed storage (its class and every element), with the stream
+// at `path` holding the bytes instead; all of it when the path is empty.
+IStorage* CopyWithStream(IStorage* seed, const std::vector<std::wstring>& path, const std::vector<uint8_t>& bytes) {
     IStorage* root = nullptr;
     if (FAILED(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_DELETEONRELEASE, 0, &root)))
         return nullptr;
-    for (size_t i = 0; i < streams.size(); ++i) {
-        IStorage* at = root;
-        at->AddRef();
-        const std::vector<std::wstring>& path = streams[i].path;
-        for (size_t part = 0; at && part + 1 < path.size(); ++part) {
-            IStorage* inner = nullptr;
-            if (FAILED(at->OpenStorage(path[part].c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &inner)))
-                at->CreateStorage(path[part].c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &inner);
-            at->Release();
-            at = inner;
-        }
-        IStream* stream = nullptr;
-        if (at && SUCCEEDED(at->CreateStream(path.back().c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream))) {
-            const std::vector<uint8_t>& data = i == replaced ? bytes : streams[i].bytes;
-            ULONG written = 0;
-            if (!data.empty()) stream->Write(data.data(), ULONG(data.size()), &written);
-            stream->Release();
-        }
-        if (at) at->Release();
+    if (FAILED(seed->CopyTo(0, nullptr, nullptr, root))) {
+        root->Release();
+        return nullptr;
     }
+    if (path.empty()) return root;
+    std::vector<IStorage*> opened{root};
+    for (size_t part = 0; part + 1 < path.size(); ++part) {
+        IStorage* inner = nullptr;
+        if (FAILED(opened.back()->OpenStorage(path[part].c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &inner)))
+            break;
+        opened.push_back(inner);
+    }
+    IStream* stream = nullptr;
+    if (opened.size() == path.size() &&
+        SUCCEEDED(opened.back()->OpenStream(path.back().c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+        ULARGE_INTEGER none{};
+        stream->SetSize(none);
+        ULONG written = 0;
+        if (!bytes.empty()) stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+        stream->Release();
+    }
+    for (size_t i = opened.size(); i-- > 1;) opened[i]->Release();
     return root;
 }
 
@@ -93,14 +96,14 @@ TEST(OleDataObjectFuzz, MutatedStreamsOfAForeignStorageAreTakenBackOrRefused) {
     std::vector<StoredStream> streams;
     std::vector<std::wstring> path;
     CollectStreams(medium.pstg, path, streams);
-    ReleaseStgMedium(&medium);
+    IStorage* seed = medium.pstg;
     ASSERT_FALSE(streams.empty());
 
     OleDataObject* taker = Environment::Get().NewDataObject();
     ASSERT_EQ(taker->AddFormat(0), 0);
     {
         // The streams as they were make the component again: few mutants do.
-        IStorage* sound = StorageOf(streams, streams.size(), {});
+        IStorage* sound = CopyWithStream(seed, {}, {});
         ASSERT_NE(sound, nullptr);
         Foreign foreign(format, sound);
         KvComponent* made = nullptr;
@@ -113,7 +116,7 @@ TEST(OleDataObjectFuzz, MutatedStreamsOfAForeignStorageAreTakenBackOrRefused) {
     size_t baseline = 0;
     for (int round = 0, rounds = FuzzRounds(120); round < rounds; ++round) {
         const size_t chosen = mutator.Below(streams.size());
-        IStorage* storage = StorageOf(streams, chosen, mutator.Mutate(streams[chosen].bytes));
+        IStorage* storage = CopyWithStream(seed, streams[chosen].path, mutator.Mutate(streams[chosen].bytes));
         ASSERT_NE(storage, nullptr) << "round " << round;
         Foreign foreign(format, storage);
         Environment::Get().ClearErrors();
@@ -133,6 +136,7 @@ TEST(OleDataObjectFuzz, MutatedStreamsOfAForeignStorageAreTakenBackOrRefused) {
         if (round == 20) baseline = CommittedBytes();
     }
     taker->Release();
+    ReleaseStgMedium(&medium);
     printf("%d taken back, %d refused\n", taken, refused);
     EXPECT_GT(refused, 0);
     if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
