@@ -22,26 +22,34 @@ uint32_t U32At(const std::string& bytes, size_t at) {
 
 void PutU32(std::string& bytes, size_t at, uint32_t value) { memcpy(&bytes[at], &value, 4); }
 
-// The project file with one section's stored bytes mutated and the directory made to fit
-// again (a raw section's two sizes both the new size; a coded one's stored size). Empty
-// when the file's directory is not as the writer makes it.
-std::string WithSectionMutated(const std::string& file, Mutator& mutator) {
-    constexpr size_t kHeader = 12, kEntry = 80;
+constexpr size_t kHeader = 12, kEntry = 80;
+
+// The stored bytes of the file's sections, in directory order; false when the directory is
+// not as the writer makes it (right after the sections, each section inside the file).
+bool SectionsOf(const std::string& file, std::vector<std::string>* sections) {
     const uint32_t directory = U32At(file, 4), count = U32At(file, 8);
-    if (count == 0 || directory < kHeader || directory + size_t(count) * kEntry != file.size()) return "";
-    std::vector<std::string> sections;
+    if (count == 0 || directory < kHeader || directory + size_t(count) * kEntry != file.size()) return false;
     for (uint32_t i = 0; i < count; ++i) {
         const size_t entry = directory + i * kEntry;
         const uint32_t stored = U32At(file, entry + 4), offset = U32At(file, entry + 76);
-        if (offset < kHeader || size_t(offset) + stored > directory) return "";
-        sections.push_back(file.substr(offset, stored));
+        if (offset < kHeader || size_t(offset) + stored > directory) return false;
+        sections->push_back(file.substr(offset, stored));
     }
-    const uint32_t chosen = uint32_t(mutator.Below(count));
+    return true;
+}
+
+// The project file with one section's stored bytes mutated and the directory made to fit
+// again (a raw section's two sizes both the new size; a coded one's stored size). The
+// whole file is kept as the input in flight.
+std::string WithSectionMutated(const std::string& file, Mutator& mutator) {
+    std::vector<std::string> sections;
+    if (!SectionsOf(file, &sections)) return file;
+    const size_t chosen = mutator.Below(sections.size());
     const std::vector<uint8_t> mutant = mutator.Mutate(std::vector<uint8_t>(sections[chosen].begin(), sections[chosen].end()));
     sections[chosen].assign(mutant.begin(), mutant.end());
     std::string out = file.substr(0, kHeader);
-    std::string entries = file.substr(directory);
-    for (uint32_t i = 0; i < count; ++i) {
+    std::string entries = file.substr(U32At(file, 4));
+    for (size_t i = 0; i < sections.size(); ++i) {
         const size_t entry = i * kEntry;
         const bool raw = U32At(entries, entry) == U32At(entries, entry + 4);
         if (raw) PutU32(entries, entry, uint32_t(sections[i].size()));
@@ -50,15 +58,17 @@ std::string WithSectionMutated(const std::string& file, Mutator& mutator) {
         out += sections[i];
     }
     PutU32(out, 4, uint32_t(out.size()));
-    return out + entries;
+    out += entries;
+    mutator.Keep(std::vector<uint8_t>(out.begin(), out.end()));
+    return out;
 }
 
 TEST_F(PageStreamFuzz, MutatedProjectDocumentsShowTheirFormOrAnError) {
     const std::string good = ReadWhole(Sample());
     ASSERT_GT(good.size(), 1000u);
     const std::vector<uint8_t> seed(good.begin(), good.end());
-    Mutator probe(1);
-    ASSERT_FALSE(WithSectionMutated(good, probe).empty()) << "the sample's directory is read as the writer makes it";
+    std::vector<std::string> sections;
+    ASSERT_TRUE(SectionsOf(good, &sections)) << "the sample's directory is read as the writer makes it";
     TestBrowser::Page* page = browser->OpenPage(900, 700);
     ASSERT_NE(ShownFrame(EmbedSample(page, SampleUrl(), {450, 0, 870, 300})), nullptr);
     QuickBoxCloser boxes;
@@ -69,7 +79,6 @@ TEST_F(PageStreamFuzz, MutatedProjectDocumentsShowTheirFormOrAnError) {
         std::string mutant;
         if (round % 2) {
             mutant = WithSectionMutated(good, mutator);
-            mutator.Keep(std::vector<uint8_t>(mutant.begin(), mutant.end()));
         } else {
             const std::vector<uint8_t> bytes = mutator.Mutate(seed);
             mutant.assign(bytes.begin(), bytes.end());
