@@ -1,6 +1,7 @@
 // The project control's saved state from outside: mutants of a saved stream and of the
 // project stream of a saved storage are loaded into new controls, each loading or failing with E_FAIL, never a crash;
-// and loading good and damaged states over and over keeps the process's memory flat.
+// and loading good, damaged and mutated states over and over keeps the process's memory flat.
+#include <psapi.h>
 #include "ControlFixture.h"
 #include "FuzzRounds.h"
 #include "Mutator.h"
@@ -9,16 +10,13 @@
 namespace {
 using namespace kvoletest;
 
-// The bytes of committed private memory of the process (its heaps and blocks).
-size_t CommittedPrivateBytes() {
-    size_t total = 0;
-    MEMORY_BASIC_INFORMATION info;
-    for (const char* at = nullptr; VirtualQuery(at, &info, sizeof info) == sizeof info;
-         at = static_cast<const char*>(info.BaseAddress) + info.RegionSize) {
-        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) total += info.RegionSize;
-        if (static_cast<const char*>(info.BaseAddress) + info.RegionSize < at) break;
-    }
-    return total;
+// The process's private memory as the system counts it: under Wine this takes in what its
+// own libraries hold beside the process's heaps (windows, fonts, GDI objects), which a
+// walk of the committed regions does not see.
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PagefileUsage : 0;
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -109,6 +107,9 @@ TEST_F(SavedState, MutatedStreamsAndStoragesLoadOrFailWithEFail) {
     ASSERT_GT(stream.size(), 100u);
     ASSERT_GT(storage.size(), 100u);
     QuickBoxCloser boxes;
+    // The seeds themselves load: few mutants do, and a run may have none that does.
+    ASSERT_EQ(LoadStream(stream), S_OK);
+    ASSERT_EQ(LoadStorage(storage), S_OK);
     Mutator mutator(0x5A7E);
     int loaded = 0, failed = 0;
     for (int round = 0, rounds = FuzzRounds(120); round < rounds; ++round) {
@@ -118,30 +119,34 @@ TEST_F(SavedState, MutatedStreamsAndStoragesLoadOrFailWithEFail) {
         ++(result == S_OK ? loaded : failed);
     }
     printf("%d loaded, %d failed\n", loaded, failed);
-    EXPECT_GT(loaded, 0);
     EXPECT_GT(failed, 0);
 }
 
-// Good and damaged states, as streams and storages, loaded into new controls and released
-// again and again: after the first rounds have made what the process keeps, the memory
-// stays where it was (a leak of one project a load would pass the bound many times over).
+// Good, damaged and mutated states, as streams and storages, loaded into new controls and
+// released again and again: after the first rounds have made what the process keeps, the
+// memory stays where it was. The bound is 40 KB a load; the leak the fuzz runs once met
+// (about 100 KB a load, until the process ended) passes it more than twice over.
 TEST_F(SavedState, RepeatedLoadsAndReleasesKeepTheMemoryFlat) {
     const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
     std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
     std::vector<uint8_t> damagedStorage(storage.begin(), storage.begin() + storage.size() / 3);
     QuickBoxCloser boxes;
+    Mutator mutator(0x1EA4);
+    auto loadedOrRefused = [](HRESULT result) { return result == S_OK || result == E_FAIL; };
     auto round = [&](int i) {
-        switch (i % 4) {
+        switch (i % 6) {
         case 0: return LoadStream(stream) == S_OK;
         case 1: return LoadStream(truncated) == E_FAIL;
         case 2: return LoadStorage(storage) == S_OK;
-        default: return LoadStorage(damagedStorage) == E_FAIL;
+        case 3: return LoadStorage(damagedStorage) == E_FAIL;
+        case 4: return loadedOrRefused(LoadStream(mutator.Mutate(stream)));
+        default: return loadedOrRefused(LoadStorage(mutator.Mutate(storage)));
         }
     };
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(round(i)) << i;
-    const size_t before = CommittedPrivateBytes();
+    const size_t before = PrivateBytes();
     for (int i = 0; i < 200; ++i) ASSERT_TRUE(round(i)) << i;
-    const size_t after = CommittedPrivateBytes();
+    const size_t after = PrivateBytes();
     EXPECT_LT(after, before + 8u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
 }
 

@@ -235,6 +235,10 @@ bool IsStatementStart(zelThread* t, uint16_t offset);
 // The statement the host moved the run to (t->positionRequest), made the current one.
 uint16_t TakePositionRequest(zelThread* t);
 int16_t HandleRuntimeError(zelThread* t, int16_t error);
+// Ends the run with a Basic error the machine found where no handler can take it (a
+// frame or heap block the code wrote, seen as the run ends): the thread's error is that
+// one, as for any error no handler took, never one a handler took earlier in the run.
+int16_t EndRunWithError(zelThread* t, int16_t error);
 int16_t SkipToNextStatement(zelThread* t);
 void CopyErrorText(zelThread* t, const char* text);
 int16_t OnError(zelThread* t, uint16_t operand, uint16_t nextOffset);

@@ -151,6 +151,7 @@ int16_t ExecuteThreadRun(zelThread* t, uint32_t module, uint16_t proc, int16_t m
         t->resumeMode = mode;
     }
     int16_t status = RunProcedure(t, module, proc, mode);
+    if (status > 0 && t->runState == kRunRunning) status = EndRunWithError(t, status);
     if (status != 0 && status != kErrHalted) {
         if (status == kErrProcedureSuspended) status = kErrProcedureInterrupted;
         if (t->suspendFlags & kSuspendSuspended) { status = t->suspendReason; t->runState = kRunSuspended; }

@@ -176,6 +176,15 @@ int16_t HandleRuntimeError(zelThread* t, int16_t e) {
     return 0;
 }
 
+int16_t EndRunWithError(zelThread* t, int16_t e) {
+    if (!t->errorTextFresh) t->errorText[0] = 0;
+    t->errorTextFresh = 0;
+    const uint16_t line = t->line && t->moduleRecord ? static_cast<uint16_t>(FirstLine(t) + t->line) : 0;
+    t->error = ThreadErrorRecord{t->module, t->procedure, line, static_cast<uint16_t>(e), t->statementOffset, 0};
+    t->runState = kRunStoppedOnError;
+    return kErrUnhandled;
+}
+
 int16_t OnError(zelThread* t, uint16_t operand, uint16_t nextOffset) {
     t->error.code = 0;
     t->error.line = 0;

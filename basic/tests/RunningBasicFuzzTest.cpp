@@ -157,3 +157,12 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 }
 
 }  // namespace
+
+// A mutant a fuzz run found: a handler takes error 70 (the refused file action), and the
+// run then ends on a fault the machine finds where no statement follows. The thread
+// reports that fault (51) as the error of a run no handler could take, not error 70.
+TEST_F(RunningBasicFuzz, AFaultThatEndsTheRunIsTheErrorTheThreadReports) {
+    const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/stale_error_after_ending_fault.zex");
+    EXPECT_EQ(status, -1003) << lastError;
+    EXPECT_EQ(lastCode, 51) << lastError;
+}

@@ -43,6 +43,11 @@ TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
     ASSERT_GT(seed.size(), 100u);
     const int before = Count();
     QuickBoxCloser boxes;   // a record of an unknown type is refused with a box
+    // The block itself pastes: most mutants are refused, and a run of them may have none
+    // that pastes.
+    ASSERT_EQ(Command(kPaste), 0);
+    ASSERT_EQ(Command(kDelete), 0);
+    ASSERT_EQ(Count(), before);
     Mutator mutator(0x9A57E);
     int pasted = 0, refused = 0;
     double slowest = 0;
@@ -67,7 +72,6 @@ TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
         ASSERT_EQ(Count(), before) << "round " << round << ": the pasted group is selected and deleted";
     }
     printf("%d pasted, %d refused, slowest paste %.3f s\n", pasted, refused, slowest);
-    EXPECT_GT(pasted, 0);
     EXPECT_GT(refused, 0);
 }
 
