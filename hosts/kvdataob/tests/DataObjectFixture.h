@@ -81,10 +81,11 @@ struct ContactsOffer {
 inline CLIPFORMAT Format(const char* name) { return CLIPFORMAT(RegisterClipboardFormatA(name)); }
 inline FORMATETC Entry(CLIPFORMAT format, DWORD medium) { return {format, nullptr, DVASPECT_CONTENT, -1, medium}; }
 
-// A foreign data object that serves one medium for one format.
-class Foreign : public IDataObject {
+// A data object of another program that serves one medium for one format.
+class ForeignDataObject : public IDataObject {
 public:
-    Foreign(CLIPFORMAT format, IStorage* storage) : format_(format), storage_(storage) {}
+    explicit ForeignDataObject(CLIPFORMAT format) : format_(format) {}
+    virtual ~ForeignDataObject() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
         *out = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject) ? this : nullptr;
         return *out ? S_OK : E_NOINTERFACE;
@@ -92,11 +93,7 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (format->cfFormat != format_ || !storage_) return DV_E_FORMATETC;
-        storage_->AddRef();
-        *medium = STGMEDIUM{TYMED_ISTORAGE, {}, nullptr};
-        medium->pstg = storage_;
-        return S_OK;
+        return format->cfFormat == format_ ? Serve(medium) : DV_E_FORMATETC;
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
@@ -109,8 +106,29 @@ public:
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
+protected:
+    // The medium for the one format; the caller releases it.
+    virtual HRESULT Serve(STGMEDIUM* medium) = 0;
+
 private:
     CLIPFORMAT format_;
+};
+
+// A foreign data object that serves a storage.
+class Foreign : public ForeignDataObject {
+public:
+    Foreign(CLIPFORMAT format, IStorage* storage) : ForeignDataObject(format), storage_(storage) {}
+
+protected:
+    HRESULT Serve(STGMEDIUM* medium) override {
+        if (!storage_) return DV_E_FORMATETC;
+        storage_->AddRef();
+        *medium = STGMEDIUM{TYMED_ISTORAGE, {}, nullptr};
+        medium->pstg = storage_;
+        return S_OK;
+    }
+
+private:
     IStorage* storage_;
 };
 

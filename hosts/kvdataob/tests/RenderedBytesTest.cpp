@@ -189,17 +189,12 @@ TEST(RenderedBytes, ACopyKeepsTheRelationsInTheirOrderAndACancelledEditorFailsIt
 }
 
 // A foreign data object that serves one metafile picture.
-class ForeignPicture : public IDataObject {
+class ForeignPicture : public ForeignDataObject {
 public:
-    explicit ForeignPicture(HMETAFILE metafile) : metafile_(metafile) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-        *out = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject) ? this : nullptr;
-        return *out ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
-        if (format->cfFormat != CF_METAFILEPICT) return DV_E_FORMATETC;
+    explicit ForeignPicture(HMETAFILE metafile) : ForeignDataObject(CF_METAFILEPICT), metafile_(metafile) {}
+
+protected:
+    HRESULT Serve(STGMEDIUM* medium) override {
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
         auto* record = static_cast<METAFILEPICT*>(GlobalLock(block));
         *record = METAFILEPICT{MM_ANISOTROPIC, 1000, 1000, CopyMetaFileA(metafile_, nullptr)};
@@ -208,16 +203,6 @@ public:
         medium->hMetaFilePict = block;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
-        return format->cfFormat == CF_METAFILEPICT ? S_OK : DV_E_FORMATETC;
-    }
-    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
 private:
     HMETAFILE metafile_;
