@@ -70,17 +70,20 @@ class Shot:
         header = struct.unpack(">25I", data[:100])
         header_size, depth, self.width, self.height = header[0], header[3], header[4], header[5]
         byte_order, bits_per_pixel, self.stride, colours = header[7], header[11], header[12], header[19]
-        if bits_per_pixel != 32 or depth < 24:
+        # The server picks the pixel size of the dump: 32 bits for a depth of 24, or at
+        # times 24 bits packed.
+        if bits_per_pixel not in (24, 32) or depth < 24:
             raise Failure("unexpected screenshot format: %d bits per pixel, depth %d" % (bits_per_pixel, depth))
+        self.size = bits_per_pixel // 8
         self.msb = byte_order == 1
         self.pixels = data[header_size + colours * 12:]
         if len(self.pixels) < self.stride * self.height:
             raise Failure("screenshot is truncated")
 
     def rgb(self, x, y):
-        at = y * self.stride + x * 4
-        p = self.pixels[at:at + 4]
-        return (p[1], p[2], p[3]) if self.msb else (p[2], p[1], p[0])
+        at = y * self.stride + x * self.size
+        p = self.pixels[at:at + self.size]
+        return tuple(p[-3:]) if self.msb else (p[2], p[1], p[0])
 
     def region(self, box):
         x, y, w, h = box
