@@ -100,6 +100,7 @@ void ForgetReferences(TRForm* form, IObject* object) {
 
 void FreeObjectRecord(TRForm* form, IObject* object) {
     IOBJFreeStrings(object);
+    ReleaseDataAreaTexts(object);
     FreeScriptTable(object->scripts, IOBJGetEventCount(object));
     FreeScriptTable(object->stagedScripts, StagedCapacity(object));
     FreeOleControlEvents(object);

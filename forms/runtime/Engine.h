@@ -384,6 +384,7 @@ void ReleasePropertyValue(UINT dataType, LPARAM value);
 // Puts a cursor value in a cursor field, destroying the cursor it held.
 void ReplaceCursor(void** field, LPARAM value);
 void ReferenceDataAreaPictures(HCTL object);
+void ReleaseDataAreaTexts(HCTL object);
 int ResolveStdIndex(HCTL object, UINT* index);
 
 // Data binding (DataBinding.cpp): 0x102B and 0x102D of the default control procedure.

@@ -152,6 +152,25 @@ void ReferenceDataAreaPictures(HCTL object) {
     }
 }
 
+// The texts and strings in a control's data area were made by the engine when their
+// properties were set; they go with the control's record, which outlives its windows.
+void ReleaseDataAreaTexts(HCTL object) {
+    if (!TRDerefControl(object)) return;
+    for (UINT index = 0; index < IOBJNumProps(object); ++index) {
+        const PROPINFO* property = IOBJGetProperty(object, index);
+        if (IOBJGetStdPropNumber(object, index) >= 0 || !property || IsArray(property) || !(property->flags & kSetData))
+            continue;
+        char* slot = DataSlot(object, property);
+        if (DataType(property) == TRDATA_HSZ) {
+            if (TRHSZ text = Load<TRHSZ>(slot)) TRDestroyHsz(text);
+            Store(slot, TRHSZ(nullptr));
+        } else if (DataType(property) == TRDATA_HLSTR) {
+            TRDestroyHlstr(Load<HLSTR>(slot));
+            Store(slot, HLSTR(nullptr));
+        }
+    }
+}
+
 void ReleasePropertyValue(UINT dataType, LPARAM value) {
     if (dataType == TRDATA_PICTURE) TRFreePic(HPIC(value));
     else if (dataType == TRDATA_CURSOR) IOBJDeleteCursor(reinterpret_cast<void*>(value));

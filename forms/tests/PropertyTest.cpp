@@ -2,6 +2,7 @@
 // standard properties, the value checks and their messages, the string and picture
 // handles, and the form class's properties.
 #include <algorithm>
+#include <cstring>
 #include "EngineFixture.h"
 
 namespace {
@@ -83,6 +84,22 @@ TEST_F(Properties, EveryDataTypeRoundTripsThroughTheDataArea) {
     TRSetControlProperty(probe, 8, 0);
     TRDestroyHsz(*reinterpret_cast<TRHSZ*>(TRDerefControl(probe)));
     *reinterpret_cast<TRHSZ*>(TRDerefControl(probe)) = nullptr;
+}
+
+// The texts and strings a control keeps in its data area go with the control, not only
+// with its form: a design session that deletes controls grows nothing.
+TEST_F(Properties, DeletingAControlReleasesTheStringsOfItsDataArea) {
+    const auto before = LiveTally();
+    for (const char* text : {"", "ab"}) {
+        SCOPED_TRACE(text);
+        HCTL other = Add(form, "KVProbe");
+        ASSERT_EQ(TRSetControlProperty(other, 1, LPARAM(text)), 0);
+        HLSTR bytes = TRCreateHlstr(text, UINT(strlen(text)));
+        ASSERT_EQ(TRSetControlProperty(other, 8, LPARAM(bytes)), 0);
+        TRDestroyHlstr(bytes);
+        IOBJDelete(other);
+        EXPECT_EQ(LiveTally(), before);
+    }
 }
 
 TEST_F(Properties, MessagesCarryBoolsAndChecksAndRefuseWhatTheyMust) {
