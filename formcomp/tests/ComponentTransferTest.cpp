@@ -1,7 +1,7 @@
 // The project window's commands on whole components, through the FormManager: a form
 // copied or cut on the machine's clipboard and pasted into another project, damaged
 // clipboard data refused, and a form dragged (DoDragDrop) onto another project's window.
-// The clipboard cases hold its lock (CMakeLists.txt).
+// Every case here empties the clipboard when it ends, so all hold its lock (CMakeLists.txt).
 #include <ole2.h>
 #include <shlobj.h>
 #include "FormTestSupport.h"
