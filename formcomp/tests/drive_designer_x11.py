@@ -53,6 +53,7 @@ class State:
         self.palette_popup = None  # the property window's colour palette, when it is open
         self.variables = None  # (caption, owner's caption, lines) of the variable window
         self.finder, self.find_parts = None, {}  # the find window's title, its parts by text
+        self.input = None  # (workbench enabled, capture, active window, focus, Shift/Ctrl/Alt down)
         for line in text.splitlines():
             part = line.split("|")
             kind = part[0]
@@ -85,6 +86,8 @@ class State:
                 self.variables = (part[1], part[2], part[3:])
             elif kind == "finder":
                 self.finder = part[1]
+            elif kind == "input":
+                self.input = (part[1] == "1", part[2], part[3], part[4], part[5])
             elif kind == "findpart":
                 self.find_parts[part[1]] = tuple(int(v) for v in part[2].split(","))
 
@@ -455,7 +458,11 @@ def save(s, project):
 def leave(s, bench):
     """File > Exit (Ctrl+Q): the workbench ends with success."""
     s.desktop.keys("ctrl+q")
-    status = bench.wait(timeout=x11.BOUND)
+    try:
+        status = bench.wait(timeout=x11.BOUND)
+    except subprocess.TimeoutExpired:
+        # (enabled, capture, active window, focus, modifiers) say why the keys went nowhere.
+        raise Failure("the workbench did not take File > Exit; its input state: %s" % (s.report().input,))
     if status != 0:
         raise Failure("the workbench exited with status %d" % status)
 
@@ -468,6 +475,10 @@ def reopen_and_compare(s, saved, start):
     if again.layout() != saved.layout() or again.scripts != saved.scripts:
         raise Failure("reopened as %s %s, saved as %s %s" % (again.layout(), again.scripts, saved.layout(),
                                                            saved.scripts))
+    # The file keeps the objects in their z order: the table lists them as before the save.
+    order, saved_order = ([o["name"] for o in st.objects] for st in (again, saved))
+    if order != saved_order:
+        raise Failure("the objects reopened in the order %s, saved in %s" % (order, saved_order))
     return bench, again
 
 
@@ -524,10 +535,11 @@ def drive_scripts(s, project, start):
     leave(s, bench)
     bench, state = reopen_and_compare(s, saved, start)
     print("reopened the project and found every control and the script")
-    # The run is debugged on the reopened form. The session ends the workbench itself: after
-    # a debugged run ends, the workbench has not yet been seen to take File > Exit.
+    # The run is debugged on the reopened form; after it, the workbench takes its keys again.
     debug_at_breakpoint(s, state)
     print("stopped at a breakpoint, read the variable, continued and ended the run")
+    leave(s, bench)
+    print("left the workbench with File > Exit after the debugged run")
 
 
 DRIVES = {"design": drive_design, "debug": drive_scripts}

@@ -92,9 +92,7 @@ IObject* PasteTarget(TRForm* form) {
 
 // The pasted group's top-level objects end up selected; redrawn and announced.
 void ShowPasted(TRForm* form, TRPasteContext& paste) {
-    for (int i = 0; i < paste.count; ++i)
-        if (IObject* object = paste.objects[i]; object->window)
-            SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    IOBJBringToTopInOrder(paste.objects, paste.count);
     if (FormIsDesign(form))
         for (int i = 0; i < paste.count; ++i) TRInternalCallback(form->instance, form, 414, LPARAM(paste.objects[i]));
     IDSGNSelectObject(form, nullptr, FALSE);

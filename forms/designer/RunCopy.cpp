@@ -174,9 +174,7 @@ int IDSGNCreateRunForm(TRForm* form) {
     form->objectCount = form->objectCapacity = 0;
     HCTL runForm = DuplicateObject(form, designForm);
     if (runForm) IOBJForEachObject(designForm, 6, IOBJObjectAction, TRUE, 2, LPARAM(form), 0);
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i]->window)
-            SetWindowPos(form->objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (form->objectCount > 1) IOBJBringToTopInOrder(form->objects + 1, form->objectCount - 1);
     if (runForm) SetPositionFields(runForm, form->keptPosition);
     ShowWindow(form->savedSurface, SW_HIDE);
     FORMArrangeContainer(form);

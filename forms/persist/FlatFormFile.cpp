@@ -298,9 +298,7 @@ void AfterObjects(TRForm* form) {
     for (int i = 1; i < form->objectCount; ++i)
         if (form->objects[i]->cls->model.flags & MODEL_LOADMSG) TRSendControlMsg(form->objects[i], kLoadedMessage, 0, 0);
     form->loading = 0;
-    for (int i = 1; i < form->objectCount; ++i)
-        if (form->objects[i]->window)
-            SetWindowPos(form->objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (form->objectCount > 1) IOBJBringToTopInOrder(form->objects + 1, form->objectCount - 1);
     if (form->surface) InvalidateRect(form->surface, nullptr, TRUE);
 }
 

@@ -130,12 +130,9 @@ HCTL IDSGNReadControlsFromFile(void* formArgument, HCTL container, void* file) {
     HCTL last = ok && paste.count ? paste.objects[paste.count - 1] : nullptr;
     if (last) {
         RenumberPasted(paste);
-        for (int i = 0; i < paste.count; ++i) {
-            IObject* object = paste.objects[i];
-            if (object->window)
-                SetWindowPos(object->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            if (form->mode == kModeDesign) TRInternalCallback(form->instance, form, 414, LPARAM(object));
-        }
+        IOBJBringToTopInOrder(paste.objects, paste.count);
+        if (form->mode == kModeDesign)
+            for (int i = 0; i < paste.count; ++i) TRInternalCallback(form->instance, form, 414, LPARAM(paste.objects[i]));
     }
     MEMFree(paste.objects);
     return last;

@@ -337,6 +337,10 @@ void FreeOleControlEvents(HCTL object);
 // the entry that fires their objects' events (0x1224).
 void TellOleContainersMode(TRForm* form, UINT mode);
 BOOL IsGraphicalClass(const TRClass* cls);
+// Brings the objects to the top of their containers' z order, the first of the list lowest,
+// and renumbers their containers' children from the windows: the z positions a save walks
+// in are the order a person sees.
+void IOBJBringToTopInOrder(IObject* const* objects, int count);
 UINT ObjectClassIndex(HCTL object);
 char* EngineText(const char* text);
 HWND ObjectContainerWindow(HCTL object);

@@ -99,3 +99,15 @@ void IOBJRealignObjects(void* formArgument, int mode) {
 }
 
 }  // extern "C"
+
+void IOBJBringToTopInOrder(IObject* const* objects, int count) {
+    for (int i = 0; i < count; ++i)
+        if (objects[i]->window)
+            SetWindowPos(objects[i]->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (int i = 0; i < count; ++i) {
+        IObject* parent = objects[i]->parent;
+        bool seen = false;
+        for (int k = 0; k < i && !seen; ++k) seen = objects[k]->parent == parent;
+        if (!seen) IOBJEnumChildren(parent);
+    }
+}

@@ -49,6 +49,27 @@ protected:
         return three;
     }
     const char* ClipboardFile() { return Record(form)->instanceRecord->clipboardFile; }
+    // The names of a form's controls from the bottom up: as their windows lie on the surface,
+    // by their z positions (the order a save writes them in), and in the object table.
+    std::vector<std::string> ByWindows(UINT on) {
+        std::vector<std::string> names;
+        HWND top = GetWindow(Record(on)->surface, GW_CHILD);
+        for (HWND w = top ? GetWindow(top, GW_HWNDLAST) : nullptr; w; w = GetWindow(w, GW_HWNDPREV))
+            if (HCTL object = IDSGNLookup(nullptr, w)) names.push_back(IOBJGetName(object));
+        return names;
+    }
+    std::vector<std::string> ByZPositions(UINT on) {
+        std::vector<std::string> names;
+        for (int z = 1; z <= Record(on)->objects[0]->childCount; ++z)
+            for (int i = 1; i < Count(on); ++i)
+                if (Record(on)->objects[i]->zPosition == z) names.push_back(IOBJGetName(Record(on)->objects[i]));
+        return names;
+    }
+    std::vector<std::string> ByTable(UINT on) {
+        std::vector<std::string> names;
+        for (int i = 1; i < Count(on); ++i) names.push_back(IOBJGetName(Record(on)->objects[i]));
+        return names;
+    }
 };
 
 TEST_F(DesignClipboard, CopyAndPasteMakeNewObjectsAtTheContainersCorner) {
@@ -231,6 +252,10 @@ TEST_F(DesignClipboard, DesigningAFormEndToEnd) {
     const std::string copyNames[] = {IOBJGetName(copies[0]), IOBJGetName(copies[1])};
     EXPECT_NE(copyNames[0], IOBJGetName(button));
     EXPECT_NE(copyNames[1], IOBJGetName(label));
+    // The copies, put back by the undo, lie above the originals, and their z positions say so.
+    const std::vector<std::string> stacked = {IOBJGetName(button), IOBJGetName(label), copyNames[0], copyNames[1]};
+    EXPECT_EQ(ByWindows(form), stacked);
+    EXPECT_EQ(ByZPositions(form), stacked);
 
     for (auto [attribute, value] : {std::pair{5, 10}, {6, 10}, {7, 1}})
         ASSERT_EQ(TRFormAttrSet(instance, form, UINT(attribute), value), 0);
@@ -263,6 +288,10 @@ TEST_F(DesignClipboard, DesigningAFormEndToEnd) {
         tabIndexes.insert(e.tabIndex);
     }
     EXPECT_EQ(tabIndexes.size(), 4u) << "every control has a tab place of its own";
+    // The file keeps the z order; read back, the table lists the objects in it.
+    EXPECT_EQ(ByWindows(loaded), stacked);
+    EXPECT_EQ(ByZPositions(loaded), stacked);
+    EXPECT_EQ(ByTable(loaded), stacked);
 
     ASSERT_EQ(TRFormAttrSet(instance, loaded, 3, 43), 0);
     ASSERT_EQ(Record(loaded)->mode, UINT(kModeRun));

@@ -12,6 +12,7 @@
 #include "WorkbenchState.h"
 #include "kv/Form.h"
 #include "kv/FormEditor.h"
+#include "kv/FormManager.h"
 
 namespace {
 
@@ -107,6 +108,16 @@ HMENU MakeMenu() {
 // its file.
 bool Save(Bench& bench) { return bench.editor->Save(FormSaveSource) == KvOk && bench.environment.SaveProject(); }
 
+// A run ends through the FormManager that began it (the Run and Debug commands go there):
+// it stops every form of the run and takes down the run's frame and its state. Stopping
+// the edited form alone left the run's frame standing, and the workbench took no key.
+void EndRun(Bench& bench) {
+    KvObject* shared = nullptr;
+    if (bench.environment.Cache()->GetSharedObject(ServiceFormManager, &shared) != KvOk || !shared) return;
+    static_cast<FormManager*>(shared)->EndRun();
+    shared->Release();
+}
+
 void Run(Bench& bench, UINT id) {
     FormEditor* editor = bench.editor;
     switch (id) {
@@ -118,7 +129,7 @@ void Run(Bench& bench, UINT id) {
     case kUndo: editor->Undo(); return;
     case kRedo: editor->Redo(); return;
     case kPasteSpecial: editor->PasteSpecial(); return;
-    case kEndRun: editor->StopRun(0); return;
+    case kEndRun: EndRun(bench); return;
     case kResume2: editor->ResumeScript2(); return;
     case kShowGrid:
         bench.gridShown = !bench.gridShown;

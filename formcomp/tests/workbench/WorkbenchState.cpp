@@ -139,6 +139,19 @@ void WriteScreen(FILE* out, UINT engine, UINT handle) {
     }
 }
 
+// Whether the workbench takes a person's input: its window enabled, which window holds the
+// mouse capture, which window is active and which has the focus (their classes), and
+// whether Shift, Ctrl and Alt are down.
+void WriteInputState(FILE* out) {
+    HWND workbench = FindWindowA("ElvaneDesignerWorkbench", nullptr);
+    char capture[64] = "", active[64] = "", focus[64] = "";
+    if (HWND w = GetCapture()) GetClassNameA(w, capture, sizeof capture);
+    if (HWND w = GetActiveWindow()) GetClassNameA(w, active, sizeof active);
+    if (HWND w = GetFocus()) GetClassNameA(w, focus, sizeof focus);
+    std::fprintf(out, "input|%d|%s|%s|%s|%d%d%d\n", workbench && IsWindowEnabled(workbench) ? 1 : 0, capture, active, focus,
+                 GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0);
+}
+
 }  // namespace
 
 bool WriteFormState(FormEditor* editor, const std::string& path) {
@@ -160,6 +173,7 @@ bool WriteFormState(FormEditor* editor, const std::string& path) {
     bool stopped = TRGetDebugInfo(engine, &debug) == 0 && debug.form != 0;
     std::fprintf(out, "debugger|%d\n", stopped ? 1 : 0);
     WriteScreen(out, engine, handle);
+    WriteInputState(out);
     bool written = std::fclose(out) == 0;
     // The reader sees a whole report or none.
     return written && MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
