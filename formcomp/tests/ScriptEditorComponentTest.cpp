@@ -132,6 +132,30 @@ TEST_F(ScriptEditorComponentTest, FindsReplacesAndMarksThroughTheComponent) {
     EXPECT_EQ(saved.find("total = "), std::string::npos);
 }
 
+// A form the development host opens next is the one the open script editor shows: its
+// objects fill the editor's object list in place of the form shown before.
+TEST_F(ScriptEditorComponentTest, AFormOpenedInTheWorkbenchIsTheOneTheEditorShowsNext) {
+    ASSERT_NE(Add("MainButton"), nullptr);
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    HWND objects = EditorWindow(18);
+    ASSERT_NE(objects, nullptr);
+    auto listed = [&](const char* name) { return SendMessageA(objects, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name)) >= 0; };
+    ASSERT_TRUE(listed("MainButton"));
+
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
+    auto* second = Hold(static_cast<FormEditor*>(object));
+    ASSERT_EQ(second->OpenDescription(Member(project, "Second"), project), 0);
+    ASSERT_EQ(second->Open(nullptr, HostWorkbench), 0);
+    objects = EditorWindow(18);
+    ASSERT_NE(objects, nullptr);
+    EXPECT_TRUE(listed("Second"));
+    EXPECT_FALSE(listed("MainButton")) << "the editor still shows the form opened before";
+    ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
 // A run closes the editor and its end brings it back where it was; the host hears that
 // the window closed, while the editor still counts as shown.
 TEST_F(ScriptEditorComponentTest, ARunClosesTheEditorAndItsEndBringsItBack) {
