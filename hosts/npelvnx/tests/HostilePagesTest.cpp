@@ -3,6 +3,7 @@
 // which the environment is not registered. Each gets its error, and the browser goes on.
 #include "ModalWatcher.h"
 #include "PluginFixture.h"
+#include "ThreadDialog.h"
 #include "WaitingCall.h"
 
 namespace npelvnxtest {
@@ -87,20 +88,11 @@ struct DialogCloser {
 };
 DialogCloser closer;
 
-BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
-    char kind[16] = "";
-    GetClassNameA(window, kind, sizeof kind);
-    if (lstrcmpA(kind, "#32770") != 0) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 // Runs from whatever loop the thread is in: the dialog's own loop, as the browser's
 // loop runs a page's destruction. A dialog that stays hidden is waited for a few seconds
 // and its page closed all the same, so that a failing case ends.
 void CALLBACK ClosePageUnderTheDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = DialogOfThisThread();
     if (!dialog || !closer.page || (!IsWindowVisible(dialog) && ++closer.hiddenTicks < 150)) return;
     KillTimer(nullptr, timer);
     closer.dialog = dialog;

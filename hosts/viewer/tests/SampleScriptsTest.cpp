@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include "MenuEventSink.h"
+#include "ThreadDialog.h"
 #include "ViewerFixture.h"
 #include "kv/CompDesc.h"
 #include "kv/KvValue.h"
@@ -324,14 +325,6 @@ struct AboutDialogLook {
 };
 AboutDialogLook aboutLook;
 
-BOOL CALLBACK FindDialogOfThread(HWND window, LPARAM found) {
-    char kind[16] = "";
-    GetClassNameA(window, kind, sizeof kind);
-    if (lstrcmpA(kind, "#32770") != 0) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 HWND DescendantWithText(HWND top, const std::string& text) {
     struct Search {
         const std::string* text;
@@ -352,8 +345,7 @@ HWND DescendantWithText(HWND top, const std::string& text) {
 // Runs inside the dialog's loop. A dialog that stays hidden is waited for a few seconds,
 // then ended all the same, so that a failing case ends.
 void CALLBACK LookAtTheAboutDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindDialogOfThread, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = DialogOfThisThread();
     if (!dialog || (!IsWindowVisible(dialog) && ++aboutLook.hiddenTicks < 150)) return;
     KillTimer(nullptr, timer);
     aboutLook.dialog = dialog;
@@ -367,19 +359,27 @@ void CALLBACK LookAtTheAboutDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     else EndDialog(dialog, 0);
 }
 
+// Chooses the form's Help > About (its frame's menu command) with the timer above looking
+// on, and pumps until the dialog the timer met has ended.
+void ChooseHelpAboutWatched(HWND formFrame, bool closeTheProject, HWND viewerFrame) {
+    aboutLook = AboutDialogLook{};
+    aboutLook.closeTheProject = closeTheProject;
+    aboutLook.viewerFrame = viewerFrame;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, LookAtTheAboutDialog);
+    ASSERT_NE(timer, 0u);
+    PostMessageA(formFrame, WM_COMMAND, 31, 0);
+    EXPECT_TRUE(PumpUntil([] { return aboutLook.dialog && !IsWindow(aboutLook.dialog); })) << "no About dialog ended";
+    if (!aboutLook.dialog) KillTimer(nullptr, timer);
+    EXPECT_TRUE(aboutLook.visible) << "the About dialog never showed";
+}
+
 }  // namespace
 
 TEST_F(SampleScripts, HelpAboutShowsTheAboutFormAsADialogThatItsOkButtonCloses) {
     AddEntry("Ada", "555-0100");
     HWND formFrame = nullptr;
     ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), KvOk);
-    aboutLook = AboutDialogLook{};
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, LookAtTheAboutDialog);
-    ASSERT_NE(timer, 0u);
-    PostMessageA(formFrame, WM_COMMAND, 31, 0);   // Help > About
-    EXPECT_TRUE(PumpUntil([&] { return aboutLook.dialog && !IsWindow(aboutLook.dialog); })) << "no About dialog ended";
-    if (!aboutLook.dialog) KillTimer(nullptr, timer);
-    EXPECT_TRUE(aboutLook.visible) << "the About dialog never showed";
+    ChooseHelpAboutWatched(formFrame, false, nullptr);
     EXPECT_TRUE(aboutLook.ownerDisabled) << "About did not show as a dialog";
     EXPECT_EQ(aboutLook.summary, "counted");
     // The procedure has gone on past its dialog: the book runs as before.
@@ -402,15 +402,7 @@ TEST_F(SampleScripts, FileCloseWhileAboutShowsAsADialogEndsItsLoopAndReleasesThe
     ASSERT_GT(projects, 0);
     HWND formFrame = nullptr;
     ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), KvOk);
-    aboutLook = AboutDialogLook{};
-    aboutLook.closeTheProject = true;
-    aboutLook.viewerFrame = Frame();
-    UINT_PTR timer = SetTimer(nullptr, 0, 20, LookAtTheAboutDialog);
-    ASSERT_NE(timer, 0u);
-    PostMessageA(formFrame, WM_COMMAND, 31, 0);   // Help > About
-    EXPECT_TRUE(PumpUntil([&] { return aboutLook.dialog && !IsWindow(aboutLook.dialog); })) << "the dialog's loop went on";
-    if (!aboutLook.dialog) KillTimer(nullptr, timer);
-    EXPECT_TRUE(aboutLook.visible) << "the About dialog never showed";
+    ChooseHelpAboutWatched(formFrame, true, Frame());
     EXPECT_TRUE(PumpUntil([&] { return !Document()->HoldsProject() && projectCount() == projects - 1; }))
         << "the close was lost";
     EXPECT_FALSE(IsWindow(formFrame));
