@@ -197,7 +197,9 @@ const EventScript kMainScripts[] = {
      "    Case 21\r\n"
      "        If Entries.CurSel >= 0 Then Clipboard.SetText Entries.Text\r\n"
      "    Case 31\r\n"
-     "        ShowAbout\r\n"
+     "        ' Help > About is a dialog: the book waits until it is closed.\r\n"
+     "        About.ShowSummary\r\n"
+     "        About.Show 1\r\n"
      "    End Select\r\n"},
 };
 

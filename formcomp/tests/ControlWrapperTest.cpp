@@ -467,6 +467,8 @@ TEST_F(ControlWrappers, EditMethodsReportTheSelectionAndScrollTheRightAxis) {
     EXPECT_EQ(Call(edit, "AddItem", {NewText("x")}), -1);
 }
 
+// A control's wrapper and the form itself answer their Picture, Cursor and DragCursor by
+// name with a component that stands for that property of the control or form object.
 TEST_F(ControlWrappers, PictureAndCursorMembersStandForThatProperty) {
     OpenForm(HostViewer);
     HCTL control = Add("KVPushButton");
@@ -474,32 +476,32 @@ TEST_F(ControlWrappers, PictureAndCursorMembersStandForThatProperty) {
     ASSERT_NE(wrapper, nullptr);
     struct Case { const char* member; const char* classText; } cases[] = {
         {"Picture", "_KvPicture"}, {"Cursor", "_KvCursor"}, {"DragCursor", "_KvCursor"}};
-    for (const Case& c : cases) {
-        void* out = nullptr;
-        ASSERT_EQ(wrapper->GetMember(c.member, &out), 0) << c.member;
-        auto* member = Hold(static_cast<MemberComponent*>(out));
-        CompDesc* description = nullptr;
-        ASSERT_EQ(member->GetDescription(&description, 0), 0);
-        const char* name = nullptr;
-        const char* classText = nullptr;
-        description->GetName(&name, 0);
-        description->GetClassText(&classText);
-        EXPECT_STREQ(name, c.member);
-        EXPECT_STREQ(classText, c.classText);
-        description->Release();
-        LPARAM value = 7;
-        EXPECT_EQ(member->GetValue(&value), -1) << c.member;   // no picture, no cursor
-        EXPECT_EQ(value, 0);
-        EXPECT_EQ(member->Invoke(0, 1, nullptr, nullptr), -1);   // reading is only through GetValue
-        EXPECT_EQ(member->Connect(0, wrapper, 0), -1);
-    }
-    // The form's own picture and cursors.
+    auto check = [&](const char* holder, auto* component) {
+        for (const Case& c : cases) {
+            void* out = nullptr;
+            ASSERT_EQ(component->GetMember(c.member, &out), 0) << holder << " " << c.member;
+            auto* member = Hold(static_cast<MemberComponent*>(out));
+            CompDesc* description = nullptr;
+            ASSERT_EQ(member->GetDescription(&description, 0), 0);
+            const char* name = nullptr;
+            const char* classText = nullptr;
+            description->GetName(&name, 0);
+            description->GetClassText(&classText);
+            EXPECT_STREQ(name, c.member) << holder;
+            EXPECT_STREQ(classText, c.classText) << holder;
+            description->Release();
+            LPARAM value = 7;
+            EXPECT_EQ(member->GetValue(&value), -1) << holder << " " << c.member;   // no picture, no cursor
+            EXPECT_EQ(value, 0);
+            EXPECT_EQ(member->Invoke(0, 1, nullptr, nullptr), -1);   // reading is only through GetValue
+            EXPECT_EQ(member->Connect(0, wrapper, 0), -1);
+        }
+    };
+    check("control", wrapper);
+    check("form", form);
     void* out = nullptr;
-    ASSERT_EQ(form->GetMember("DragCursor", &out), 0);
-    auto* formCursor = Hold(static_cast<MemberComponent*>(out));
-    LPARAM value = 7;
-    EXPECT_EQ(formCursor->GetValue(&value), -1);
     EXPECT_EQ(form->GetMember("Nothing", &out), -1);
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(ControlWrappers, AWrapperHeldAfterItsControlWentAnswersMinusOne) {

@@ -8,6 +8,7 @@
 #include "UserGestures.h"
 #include "kv/FormEditor.h"
 #include "kv/Loader.h"
+#include "kv/PropertySheet.h"
 #include "kv/ScriptEditor.h"
 
 extern "C" {
@@ -130,6 +131,40 @@ TEST_F(ScriptEditorComponentTest, FindsReplacesAndMarksThroughTheComponent) {
     EXPECT_NE(saved.find("Print sum"), std::string::npos);
     EXPECT_NE(saved.find("sum = sum + 1"), std::string::npos);
     EXPECT_EQ(saved.find("total = "), std::string::npos);
+}
+
+// A form the development host opens next is the one the open tool windows show: its
+// objects fill the script editor's object list and the property window's object list in
+// place of the form shown before.
+TEST_F(ScriptEditorComponentTest, AFormOpenedInTheWorkbenchIsTheOneTheToolWindowsShowNext) {
+    ASSERT_NE(Add("MainButton"), nullptr);
+    ScriptEditor* editor = ManagersEditor();
+    auto* sheet = static_cast<PropertySheet*>(ManagersToolWindow(1));
+    ASSERT_TRUE(editor && sheet);
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    ASSERT_EQ(sheet->Update(1, form, "MainButton"), 0);
+    HWND objects = EditorWindow(18);
+    HWND sheetObjects = nullptr;
+    ASSERT_EQ(TRGetHWND(engine, 3, &sheetObjects), 0);
+    ASSERT_NE(objects, nullptr);
+    auto listed = [&](const char* name) { return SendMessageA(objects, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name)) >= 0; };
+    auto sheetLists = [&](const char* prefix) { return SendMessageA(sheetObjects, CB_FINDSTRING, WPARAM(-1), LPARAM(prefix)) >= 0; };
+    ASSERT_TRUE(listed("MainButton"));
+    ASSERT_TRUE(sheetLists("[MainButton]"));
+
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
+    auto* second = Hold(static_cast<FormEditor*>(object));
+    ASSERT_EQ(second->OpenDescription(Member(project, "Second"), project), 0);
+    ASSERT_EQ(second->Open(nullptr, HostWorkbench), 0);
+    objects = EditorWindow(18);
+    ASSERT_NE(objects, nullptr);
+    EXPECT_TRUE(listed("Second"));
+    EXPECT_FALSE(listed("MainButton")) << "the editor still shows the form opened before";
+    EXPECT_FALSE(sheetLists("[MainButton]")) << "the property window still shows the form opened before";
+    EXPECT_TRUE(sheetLists("[Second]"));
+    ASSERT_EQ(editor->SetShowState(0), 0);
+    ASSERT_EQ(sheet->SetShowState(0), 0);
 }
 
 // A run closes the editor and its end brings it back where it was; the host hears that

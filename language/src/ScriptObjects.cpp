@@ -200,8 +200,16 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     }
     method->Release();
     if (ok) {
-        language->SetCurrentObject(instance_);
+        // The current object is the component whose script makes the call, not the one
+        // called: a form the call shows as a dialog is owned by the caller's form. Taken
+        // as its own owner, the called form would show no dialog at all.
+        // It is held without a reference, so it is forgotten once the call returns: a
+        // later caller from outside any script finds none rather than a component gone.
+        KvComponent* running = language->GetThreadObject(context);
+        language->SetCurrentObject(running);
+        if (running) running->Release();
         ok = instance_->Invoke(position, 0, &list, returned.holder) == KvOk;
+        language->SetCurrentObject(nullptr);
     }
     // By-reference arguments see what the component left in their holders.
     for (size_t i = 0; ok && i < arguments.size(); ++i) {

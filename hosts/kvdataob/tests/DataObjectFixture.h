@@ -57,25 +57,25 @@ private:
     std::string sampleFolder_;
 };
 
-// A data object of one kind rendering the sample's Contacts table.
-struct ContactsOffer {
+// A data object offering the description a path names, in each of the kinds given.
+struct Offer {
     OleDataObject* object = nullptr;
     IDataObject* data = nullptr;
-    explicit ContactsOffer(std::initializer_list<int32_t> kinds) {
+    Offer(const char* path, std::initializer_list<int32_t> kinds) {
         object = Environment::Get().NewDataObject();
-        CompDesc* contacts = Environment::Get().Find("AddressBook|Contacts");
-        if (!object || !contacts) return;
-        for (int32_t kind : kinds) {
-            object->AddFormat(kind);
-            object->SetComponent(kind, contacts);
-        }
-        contacts->Release();
-        object->GetDataObject(&data);
+        CompDesc* description = Environment::Get().Find(path);
+        bool offered = object && description;
+        for (int32_t kind : kinds)
+            offered = offered && object->AddFormat(kind) == 0 && object->SetComponent(kind, description) == 0;
+        if (offered) object->GetDataObject(&data);
+        if (description) description->Release();
     }
-    ~ContactsOffer() {
+    ~Offer() {
         if (data) data->Release();
         if (object) object->Release();
     }
+    Offer(const Offer&) = delete;
+    Offer& operator=(const Offer&) = delete;
 };
 
 inline CLIPFORMAT Format(const char* name) { return CLIPFORMAT(RegisterClipboardFormatA(name)); }

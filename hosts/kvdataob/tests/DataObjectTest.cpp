@@ -16,7 +16,7 @@ std::vector<CLIPFORMAT> Listed(IEnumFORMATETC* formats) {
 }
 
 TEST(OleDataObject, OffersTheFormatsOfItsKindsInOrderAndListsOnlyThoseItRenders) {
-    ContactsOffer offer({1, 3});
+    Offer offer("AddressBook|Contacts", {1, 3});
     ASSERT_NE(offer.data, nullptr);
     EXPECT_EQ(offer.object->AddFormat(1), 0) << "an offered kind stays as it is";
     EXPECT_EQ(offer.object->AddFormat(9), -1);
@@ -69,7 +69,7 @@ TEST(OleDataObject, OffersTheFormatsOfItsKindsInOrderAndListsOnlyThoseItRenders)
 // The data object and the drop source lead to each other; a drag that ends with the left
 // button up is a drop, with Ctrl held a link.
 TEST(OleDataObject, DropSourceEndsTheDragAndRemembersTheKeys) {
-    ContactsOffer offer({1});
+    Offer offer("AddressBook|Contacts", {1});
     ASSERT_NE(offer.data, nullptr);
     IDropSource* source = nullptr;
     ASSERT_EQ(offer.data->QueryInterface(IID_IDropSource, reinterpret_cast<void**>(&source)), S_OK);
@@ -104,14 +104,9 @@ TEST(OleDataObject, DropSourceEndsTheDragAndRemembersTheKeys) {
 // A form copied before anything drew its picture: a container's first questions are the
 // object's size (the descriptor) and its METAFILEPICT, and both carry the form's size.
 TEST(OleDataObject, AFormCopiedBeforeAnyDrawGivesItsSizeInTheDescriptorAndTheMetafile) {
-    OleDataObject* object = Environment::Get().NewDataObject();
-    CompDesc* main = Environment::Get().Find("AddressBook|Main");
-    ASSERT_TRUE(object && main);
-    ASSERT_EQ(object->AddFormat(1), 0);
-    ASSERT_EQ(object->SetComponent(1, main), 0);
-    main->Release();
-    IDataObject* data = nullptr;
-    ASSERT_EQ(object->GetDataObject(&data), 0);
+    Offer offer("AddressBook|Main", {1});
+    ASSERT_NE(offer.data, nullptr);
+    IDataObject* data = offer.data;
     FORMATETC descriptor = Entry(Format("Object Descriptor"), TYMED_HGLOBAL);
     STGMEDIUM medium{};
     ASSERT_EQ(data->GetData(&descriptor, &medium), S_OK) << Environment::Get().LastError();
@@ -131,8 +126,6 @@ TEST(OleDataObject, AFormCopiedBeforeAnyDrawGivesItsSizeInTheDescriptorAndTheMet
     EXPECT_NE(record->hMF, nullptr);
     GlobalUnlock(medium.hMetaFilePict);
     ReleaseStgMedium(&medium);
-    data->Release();
-    object->Release();
 }
 
 // The boxes of this process that show while a watch runs: each is answered with Yes (a
@@ -178,24 +171,19 @@ TEST(OleDataObject, DrawingACopiedFormRunsNoneOfItsProcedures) {
     const std::string book = Environment::Get().SampleFolder() + "\\AddressBook.db";
     DeleteFileA(book.c_str());
     BoxWatch boxes;
-    OleDataObject* object = Environment::Get().NewDataObject();
-    CompDesc* main = Environment::Get().Find("AddressBook|Main");
-    ASSERT_TRUE(object && main);
-    ASSERT_EQ(object->AddFormat(1), 0);
-    ASSERT_EQ(object->SetComponent(1, main), 0);
-    main->Release();
-    IDataObject* data = nullptr;
-    ASSERT_EQ(object->GetDataObject(&data), 0);
-    FORMATETC picture = Entry(CF_METAFILEPICT, TYMED_MFPICT);
-    STGMEDIUM medium{};
-    ASSERT_EQ(data->GetData(&picture, &medium), S_OK) << Environment::Get().LastError();
-    const auto* record = static_cast<const METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
-    ASSERT_NE(record, nullptr);
-    EXPECT_GT(GetMetaFileBitsEx(record->hMF, 0, nullptr), 64u) << "the form was drawn";
-    GlobalUnlock(medium.hMetaFilePict);
-    ReleaseStgMedium(&medium);
-    data->Release();
-    object->Release();
+    {
+        // The data object goes before the wait: an Unload procedure would run then.
+        Offer offer("AddressBook|Main", {1});
+        ASSERT_NE(offer.data, nullptr);
+        FORMATETC picture = Entry(CF_METAFILEPICT, TYMED_MFPICT);
+        STGMEDIUM medium{};
+        ASSERT_EQ(offer.data->GetData(&picture, &medium), S_OK) << Environment::Get().LastError();
+        const auto* record = static_cast<const METAFILEPICT*>(GlobalLock(medium.hMetaFilePict));
+        ASSERT_NE(record, nullptr);
+        EXPECT_GT(GetMetaFileBitsEx(record->hMF, 0, nullptr), 64u) << "the form was drawn";
+        GlobalUnlock(medium.hMetaFilePict);
+        ReleaseStgMedium(&medium);
+    }
     // Whatever a procedure would have done, it would have done by now.
     MSG message;
     for (DWORD until = GetTickCount() + 300; GetTickCount() < until;) {
@@ -252,7 +240,7 @@ TEST(OleDataObject, ForeignDataThatHoldsNoComponentIsRefusedWithAMessage) {
 // The component goes to the machine's clipboard and comes back from it into another
 // project, whole: its columns with it.
 TEST(OleDataObjectClipboard, ACopiedComponentIsPastedIntoAnotherProject) {
-    ContactsOffer offer({0});
+    Offer offer("AddressBook|Contacts", {0});
     ASSERT_NE(offer.data, nullptr);
     ASSERT_EQ(OleSetClipboard(offer.data), S_OK);
     ASSERT_EQ(OleFlushClipboard(), S_OK) << "the data stays after the data object is gone";

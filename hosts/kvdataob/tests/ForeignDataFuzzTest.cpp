@@ -87,7 +87,7 @@ size_t CommittedBytes() {
 }
 
 TEST(OleDataObjectFuzz, MutatedStreamsOfAForeignStorageAreTakenBackOrRefused) {
-    ContactsOffer offer({0});
+    Offer offer("AddressBook|Contacts", {0});
     ASSERT_NE(offer.data, nullptr);
     const CLIPFORMAT format = Format("KvClipBoardComponentText");
     FORMATETC wanted = Entry(format, TYMED_ISTORAGE);

@@ -23,23 +23,6 @@ int PixelsPerInch(int axis) {
     return pixels;
 }
 
-// A data object offering one description as kind `kind`.
-struct Offer {
-    OleDataObject* object = nullptr;
-    IDataObject* data = nullptr;
-    Offer(int32_t kind, const char* path) {
-        object = Environment::Get().NewDataObject();
-        CompDesc* description = Environment::Get().Find(path);
-        if (object && description && object->AddFormat(kind) == 0 && object->SetComponent(kind, description) == 0)
-            object->GetDataObject(&data);
-        if (description) description->Release();
-    }
-    ~Offer() {
-        if (data) data->Release();
-        if (object) object->Release();
-    }
-};
-
 // The descriptor of a copied form, field by field, against what the registry says of the
 // embedding class (registered or not) and the form's design size; the METAFILEPICT
 // carries the same size.
@@ -55,7 +38,7 @@ TEST(RenderedBytes, TheObjectDescriptorAndTheMetafilePictOfACopiedForm) {
     }
     const size_t n = userType ? (wcslen(userType) + 1) * 2 : 0;
 
-    Offer offer(1, "AddressBook|Main");
+    Offer offer("AddressBook|Main", {1});
     ASSERT_NE(offer.data, nullptr);
     CompDesc* main = Environment::Get().Find("AddressBook|Main");
     ASSERT_NE(main, nullptr);
@@ -170,7 +153,7 @@ TEST(RenderedBytes, ACopyKeepsTheRelationsInTheirOrderAndACancelledEditorFailsIt
     } cases[] = {{1011 /* Finished */, S_OK}, {1012 /* Cancel */, E_FAIL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        Offer offer(0, "AddressBook|Main");
+        Offer offer("AddressBook|Main", {0});
         ASSERT_NE(offer.data, nullptr);
         DialogDriver driver;
         const int button = c.button;

@@ -26,7 +26,7 @@ void SaveRendered(IDataObject* data, const char* format, const std::string& file
 TEST(StorageFiles, TheRenderedStoragesAreWrittenForTheOutsideReader) {
     const std::string folder = KVDATAOB_STORAGES;
     CreateDirectoryA(folder.c_str(), nullptr);
-    ContactsOffer offer({0, 1});
+    Offer offer("AddressBook|Contacts", {0, 1});
     ASSERT_NE(offer.data, nullptr);
     SaveRendered(offer.data, "KvClipBoardComponentText", folder + "\\component.stg");
     SaveRendered(offer.data, "Embed Source", folder + "\\embed.stg");

@@ -3,6 +3,7 @@
 // which the environment is not registered. Each gets its error, and the browser goes on.
 #include "ModalWatcher.h"
 #include "PluginFixture.h"
+#include "ThreadDialog.h"
 #include "WaitingCall.h"
 
 namespace npelvnxtest {
@@ -74,6 +75,54 @@ TEST_F(HostilePages, TheEnvironmentStaysWhileACallWaitsAndGoesOnceItReturns) {
     cache->Release();
     PumpUntil([] { return !EnvironmentLoaded(); });
     EXPECT_FALSE(EnvironmentLoaded());
+}
+
+// The page that the timer below closes once a dialog of this thread shows, and what it
+// saw of that dialog.
+struct DialogCloser {
+    TestBrowser* browser = nullptr;
+    TestBrowser::Page* page = nullptr;
+    HWND dialog = nullptr;
+    bool visible = false, ownerDisabled = false;
+    int hiddenTicks = 0;
+};
+DialogCloser closer;
+
+// Runs from whatever loop the thread is in: the dialog's own loop, as the browser's
+// loop runs a page's destruction. A dialog that stays hidden is waited for a few seconds
+// and its page closed all the same, so that a failing case ends.
+void CALLBACK ClosePageUnderTheDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = DialogOfThisThread();
+    if (!dialog || !closer.page || (!IsWindowVisible(dialog) && ++closer.hiddenTicks < 150)) return;
+    KillTimer(nullptr, timer);
+    closer.dialog = dialog;
+    closer.visible = IsWindowVisible(dialog) != FALSE;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    closer.ownerDisabled = owner && !IsWindowEnabled(owner);
+    TestBrowser::Page* page = closer.page;
+    closer.page = nullptr;
+    closer.browser->ClosePage(page);
+}
+
+// The sample's Help > About shows a dialog whose loop holds the menu's procedure. The
+// page closed while it shows ends the dialog; the environment stays until the loop and
+// the procedure have returned, and goes then.
+TEST_F(HostilePages, APageClosedWhileAFormShowsAsADialogEndsTheDialogAndThenTheEnvironment) {
+    TestBrowser::Page* page = browser->OpenPage(500, 400);
+    HWND frame = ShownFrame(EmbedSample(page, SampleUrl()));
+    ASSERT_NE(frame, nullptr);
+    closer = DialogCloser{browser.get(), page};
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, ClosePageUnderTheDialog);
+    ASSERT_NE(timer, 0u);
+    PostMessageA(frame, WM_COMMAND, 31, 0);   // Help > About
+    PumpUntil([] { return closer.dialog && !IsWindow(closer.dialog); });
+    if (closer.page) KillTimer(nullptr, timer);
+    ASSERT_NE(closer.dialog, nullptr) << "no About dialog";
+    EXPECT_TRUE(closer.visible) << "the About dialog never showed";
+    EXPECT_TRUE(closer.ownerDisabled) << "About did not show as a dialog";
+    EXPECT_FALSE(IsWindow(closer.dialog)) << "the dialog's loop went on";
+    PumpUntil([] { return !EnvironmentLoaded(); });
+    EXPECT_FALSE(EnvironmentLoaded()) << "the close was lost";
 }
 
 TEST(PluginStart, WithoutTheRegisteredEnvironmentInitializeFailsAfterSayingSo) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include "MenuEventSink.h"
+#include "ThreadDialog.h"
 #include "ViewerFixture.h"
 #include "kv/CompDesc.h"
 #include "kv/KvValue.h"
@@ -309,6 +310,106 @@ TEST_F(SampleScripts, TheAboutFormTellsTheCountAfterARemoval) {
     ASSERT_TRUE(CloseFrame());
 }
 
+// Help > About shows the About form as a dialog whose loop holds the menu's procedure.
+// A timer looks at the dialog from inside that loop and then does what a user does: presses
+// its OK, or closes the project through the viewer's File > Close.
+namespace {
+
+struct AboutDialogLook {
+    bool closeTheProject = false;
+    HWND viewerFrame = nullptr;
+    HWND dialog = nullptr;
+    bool visible = false, ownerDisabled = false;
+    std::string summary;
+    int hiddenTicks = 0;
+};
+AboutDialogLook aboutLook;
+
+HWND DescendantWithText(HWND top, const std::string& text) {
+    struct Search {
+        const std::string* text;
+        HWND found;
+    } search{&text, nullptr};
+    EnumChildWindows(
+        top,
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* searching = reinterpret_cast<Search*>(data);
+            if (WindowText(window) != *searching->text) return TRUE;
+            searching->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Runs inside the dialog's loop. A dialog that stays hidden is waited for a few seconds,
+// then ended all the same, so that a failing case ends.
+void CALLBACK LookAtTheAboutDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = DialogOfThisThread();
+    if (!dialog || (!IsWindowVisible(dialog) && ++aboutLook.hiddenTicks < 150)) return;
+    KillTimer(nullptr, timer);
+    aboutLook.dialog = dialog;
+    aboutLook.visible = IsWindowVisible(dialog) != FALSE;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    aboutLook.ownerDisabled = owner && !IsWindowEnabled(owner);
+    if (DescendantWithText(dialog, "One entry, kept in the Contacts table.")) aboutLook.summary = "counted";
+    HWND ok = DescendantWithText(dialog, "OK");
+    if (aboutLook.closeTheProject) PostMessageA(aboutLook.viewerFrame, WM_COMMAND, ID_FILE_CLOSE, 0);
+    else if (aboutLook.visible && ok && IsWindowVisible(ok)) Click(ok);
+    else EndDialog(dialog, 0);
+}
+
+// Chooses the form's Help > About (its frame's menu command) with the timer above looking
+// on, and pumps until the dialog the timer met has ended.
+void ChooseHelpAboutWatched(HWND formFrame, bool closeTheProject, HWND viewerFrame) {
+    aboutLook = AboutDialogLook{};
+    aboutLook.closeTheProject = closeTheProject;
+    aboutLook.viewerFrame = viewerFrame;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, LookAtTheAboutDialog);
+    ASSERT_NE(timer, 0u);
+    PostMessageA(formFrame, WM_COMMAND, 31, 0);
+    EXPECT_TRUE(PumpUntil([] { return aboutLook.dialog && !IsWindow(aboutLook.dialog); })) << "no About dialog ended";
+    if (!aboutLook.dialog) KillTimer(nullptr, timer);
+    EXPECT_TRUE(aboutLook.visible) << "the About dialog never showed";
+}
+
+}  // namespace
+
+TEST_F(SampleScripts, HelpAboutShowsTheAboutFormAsADialogThatItsOkButtonCloses) {
+    AddEntry("Ada", "555-0100");
+    HWND formFrame = nullptr;
+    ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), KvOk);
+    ChooseHelpAboutWatched(formFrame, false, nullptr);
+    EXPECT_TRUE(aboutLook.ownerDisabled) << "About did not show as a dialog";
+    EXPECT_EQ(aboutLook.summary, "counted");
+    // The procedure has gone on past its dialog: the book runs as before.
+    EXPECT_TRUE(IsWindowEnabled(Frame()));
+    AddEntry("Grace", "555-0199");
+    EXPECT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 2);
+    ASSERT_TRUE(CloseFrame());
+}
+
+// File > Close while that dialog shows ends its loop; the project goes once the loop and
+// the procedure have returned, and the viewer closes afterwards as ever.
+TEST_F(SampleScripts, FileCloseWhileAboutShowsAsADialogEndsItsLoopAndReleasesTheProject) {
+    ProjectCache* cache = Document()->Cache();
+    auto projectCount = [cache] {
+        int16_t count = -1;
+        cache->GetProjectCount(&count);
+        return count;
+    };
+    const int16_t projects = projectCount();
+    ASSERT_GT(projects, 0);
+    HWND formFrame = nullptr;
+    ASSERT_EQ(ShownForm()->GetFrameWindow(&formFrame), KvOk);
+    ChooseHelpAboutWatched(formFrame, true, Frame());
+    EXPECT_TRUE(PumpUntil([&] { return !Document()->HoldsProject() && projectCount() == projects - 1; }))
+        << "the close was lost";
+    EXPECT_FALSE(IsWindow(formFrame));
+    EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
+    ASSERT_TRUE(CloseFrame());
+}
+
 // The form's File > Exit hides it. While the project's About form still shows, the
 // project runs on; once About's OK hides that one too, nothing of the project shows and
 // the viewer closes it.
@@ -468,6 +569,30 @@ TEST_F(SampleBook, EntriesAreKeptBesideTheProjectAndComeBackAsTypedWhenItOpensAg
     CloseProject();
     EXPECT_EQ(OpenAnswering(Sample(), IDNO, 0, [&] { return WindowText(ControlWindow("CountLabel")) == " 2 entries"; }), "");
     EXPECT_EQ(ListedEntries(), kept);
+    ASSERT_TRUE(CloseFrame());
+}
+
+// Save As writes a copy that opens again with the entries the book keeps beside it. The
+// copy is a project file of its own: the answer given for the original does not hold for
+// it, so the close, whose Unload procedure closes the book's connection, asks anew.
+TEST_F(SampleBook, SaveAsWritesTheProjectThatOpensAgainWithItsEntries) {
+    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
+    AddEntry("Ada Lovelace", "555-0100");
+    const std::string copy = sampleFolder + "\\Copy.kvd";
+    {
+        Watcher prompt("#32770", [](HWND box) {
+            PostMessageA(box, WM_COMMAND, IDYES, 0);
+            return false;
+        });
+        ASSERT_TRUE(app->Frame()->SaveDocumentAs(copy.c_str()));
+        EXPECT_EQ(FrameTitle(), "Copy.kvd - Elvane Viewer");
+        CloseProject();
+        prompt.Stop();
+        EXPECT_EQ(prompt.Texts(), kOdbcQuestion);
+    }
+    // Allowed for the copy, it opens unasked and its Load procedure reads the entry back.
+    EXPECT_EQ(OpenAnswering(copy, IDNO, 0, [&] { return ListedEntries().size() == 1; }), "");
+    EXPECT_EQ(ListedEntries(), std::vector<std::string>{"Ada Lovelace  555-0100"});
     ASSERT_TRUE(CloseFrame());
 }
 

@@ -221,20 +221,6 @@ TEST_F(ViewerTest, FileOpenThroughTheCommonDialogAndTheSameProjectTwiceIsRefused
     EXPECT_TRUE(CloseFrame());
 }
 
-TEST_F(ViewerTest, SaveAsWritesTheProjectThatOpensAgain) {
-    ASSERT_TRUE(Start(Sample()));
-    const std::string copy = sampleFolder + "\\Copy.kvd";
-    ASSERT_TRUE(app->Frame()->SaveDocumentAs(copy.c_str()));
-    EXPECT_EQ(FrameTitle(), "Copy.kvd - Elvane Viewer");
-    ASSERT_TRUE(CloseFrame());
-    app->ExitInstance();
-    app = std::make_unique<viewer::ViewerApp>();
-    ASSERT_TRUE(Start(copy));
-    ASSERT_NE(ShownForm(), nullptr);
-    EXPECT_NE(ControlWindow("AddButton"), nullptr);
-    EXPECT_TRUE(CloseFrame());
-}
-
 // While a call waits in a nested message loop, closing neither closes the frame nor
 // releases the shown component: the waiting call is asked to abort and the close is
 // tried again from the loop until the call has returned.

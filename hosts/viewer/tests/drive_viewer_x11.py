@@ -2,10 +2,11 @@
 """The viewer on the sample project, used as a person uses it: on an X server of its own
 (Xvfb) through Wine's X11 driver, with real key presses and mouse clicks (xdotool). It
 lets the project use its database when the viewer asks, types an entry, adds it, copies
-it (the X clipboard must hold its text), opens About (its summary must count the entry),
-removes the entry, opens About again (the summary must have changed), adds the entry
-again, leaves through the form's File > Exit (the view must be blank, not a frozen image)
-and opens the project again through File > Open: unasked, it shows the kept entry.
+it (the X clipboard must hold its text), opens About (its summary must count the entry)
+and then as a dialog through Help > About (the same summary; its OK closes it), removes
+the entry, opens About again (the summary must have changed), adds the entry again,
+leaves through the form's File > Exit (the view must be blank, not a frozen image) and
+opens the project again through File > Open: unasked, it shows the kept entry.
 
 Every state is read from screenshots of the viewer's window (xwd): text is found as dark
 pixels in a control's area, and a state reached again (the empty list, the first count)
@@ -247,6 +248,20 @@ def drive(desktop, viewer_title_prefix, sample_file):
         return text
 
     with_entry = about_summary()
+
+    # Help > About (the form's own menu, reached by Alt+H while a control of the form has
+    # the focus) shows the same form as a dialog, counting as the button's About did; its
+    # OK closes it.
+    desktop.click(main, *centre(NAME_EDIT))
+    desktop.keys("alt+h", "a")
+    dialog = desktop.window("^About$")
+    told = wait_for("the About dialog's summary",
+                    lambda: (lambda s: s and dark_pixels(s.region(ABOUT_INFO)) > 20 and s.region(ABOUT_INFO))(
+                        desktop.shot(dialog)))
+    if told != with_entry:
+        raise Failure("Help > About tells another count than the About button")
+    desktop.click(dialog, ABOUT_OK[0] + ABOUT_OK[2] // 2, ABOUT_OK[1] + ABOUT_OK[3] // 2)
+    wait_for("the About dialog to close", lambda: not desktop.windows("^About$"))
 
     # Remove it: the list and the count show what they showed at the start.
     desktop.click(main, lx + 30, ly + 6)
