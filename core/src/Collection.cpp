@@ -123,8 +123,13 @@ KvStatus CollectionImpl::Insert(KvComponent* component, int16_t index) {
     if (members_.GetCount() >= KvString::MaxLength) return KvFail;   // 16-bit indices
     const char* name = nullptr;
     component->GetName(&name, 0);
-    if (FindByName(name)) return KvFail;   // also builds the index past 12 members
-    if (index_) index_->Insert(name, component);
+    // Past 12 members the index (built here when missing) refuses a name it holds, so one
+    // descent both checks and files the name; below that the list is searched.
+    if (KvNameIndex* index = Index()) {
+        if (index->Insert(name, component) != KvOk) return KvFail;
+    } else if (FindIndex(name) >= 0) {
+        return KvFail;
+    }
     members_.InsertAt(index, component);
     if (Watching()) component->Connect(EventNameChanging, this, EventNameChanging);
     component->AddRef();
