@@ -1,4 +1,5 @@
 #include "kv/KvString.h"
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,25 +122,21 @@ KvString operator+(const KvString& a, const KvString& b) { KvString s; s.Append(
 KvString operator+(const KvString& a, const char* b) { KvString s; s.Append(a.text_, a.length_); s += b; return s; }
 KvString operator+(const char* a, const KvString& b) { KvString s; s += a; s.Append(b.text_, b.length_); return s; }
 
-namespace {
-// The C locale's upper case: only a-z change. Names are compared in every lookup of a
-// large collection, so the fold is a test here rather than a library call per character.
-inline unsigned char UpperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
-}
-
 int16_t KvString::Compare(const char* other, int16_t caseSensitive) const {
     if (!other) return 1;
     const char* own = text_;
     while (*own && *other) {
+        // Equal bytes are equal in any case mapping: only a difference asks the C library
+        // (names in a large collection share long prefixes, walked in every lookup).
         if (*own != *other) {
             // Characters compare as signed bytes, so 0x80-0xFF sort below ASCII.
-            auto a = static_cast<unsigned char>(*own);
-            auto b = static_cast<unsigned char>(*other);
+            signed char a = static_cast<signed char>(*own);
+            signed char b = static_cast<signed char>(*other);
             if (!caseSensitive) {
-                a = UpperAscii(a);
-                b = UpperAscii(b);
+                a = static_cast<signed char>(std::toupper(static_cast<unsigned char>(a)));
+                b = static_cast<signed char>(std::toupper(static_cast<unsigned char>(b)));
             }
-            if (a != b) return static_cast<signed char>(a) > static_cast<signed char>(b) ? 1 : -1;
+            if (a != b) return a > b ? 1 : -1;
         }
         ++own;
         ++other;

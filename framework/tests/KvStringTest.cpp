@@ -67,7 +67,7 @@ TEST(KvString, CompareRules) {
     EXPECT_EQ(abc.Compare(nullptr, 0), 1);
     EXPECT_EQ(KvString("\xE9").Compare("a", 1), -1);   // signed bytes sort below ASCII
     // Without regard to case letters compare as upper case, so "_" (between the two
-    // cases) sorts after letters; bytes above ASCII have no case.
+    // cases) sorts after letters; in the C locale bytes above ASCII have no case.
     EXPECT_EQ(KvString("_").Compare("a", 0), 1);
     EXPECT_EQ(KvString("_").Compare("a", 1), -1);
     EXPECT_EQ(KvString("Member_1").Compare("MEMBERA1", 0), 1);
