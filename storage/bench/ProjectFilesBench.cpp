@@ -167,6 +167,8 @@ double TimeKvdSave(FakeCache& cache, const std::string& path, CompDesc* project)
 // Saves of 1,000 and 6,000 members in turn, so that the machine's other work falls on
 // both alike: the fastest of kGrowthRounds each, and false when a save fails.
 constexpr int kGrowthRounds = 7;
+// Opens are short and a fresh process's first one varies more: more rounds for them.
+constexpr int kOpenRounds = 11;
 bool KvdSaveGrowth(FakeCache& cache, const std::string& folder, double& best1000, double& best6000) {
     uint64_t sum1000 = 0, sum6000 = 0;
     CompDesc* small = BuildProject(cache, 1000, sum1000);
@@ -248,7 +250,7 @@ double TimeOpenInFreshProcess(const char* format, const std::string& warmup, con
 }
 
 void PrintOpenGrowth(const char* format, const char* how, const int sizes[4], const double best[4]) {
-    std::printf(".%s open, best of %d in turn, %s:", format, kGrowthRounds, how);
+    std::printf(".%s open, best of %d in turn, %s:", format, kOpenRounds, how);
     for (int k = 0; k < 4; ++k)
         std::printf(" %d members %.3f s (%.2f per member of 1,000's)%s", sizes[k], best[k],
                     best[k] / sizes[k] / (best[0] / sizes[0]), k < 3 ? "," : "\n");
@@ -256,14 +258,14 @@ void PrintOpenGrowth(const char* format, const char* how, const int sizes[4], co
 
 // Opens of saved projects of 1,000, 3,000, 6,000 and 12,000 members, one after another in
 // each round so that the machine's other work falls on all alike: the fastest of
-// kGrowthRounds each, printed with its time per member against 1,000 members' (linear
+// kOpenRounds each, printed with its time per member against 1,000 members' (linear
 // growth keeps it 1). Two ways: each open as the first of a fresh process (after the open
 // of a 10-member project, so the code and the libraries' own state are warm), as a user
-// opens a project; and all opens in this process, each tree released at once. In one
-// process the heap keeps the memory a small tree needs committed between opens, but gives
-// a large tree's pages back to the system when it is released, so every open of a large
-// project takes them fresh again, a page fault per 4 KB, which the small ones never meet.
-// False when a save or an open fails.
+// opens a project; and all opens in this process, each tree released at once. Much of an
+// open's time is the heap taking fresh pages from the system (a page fault per 4 KB, dear
+// in a virtual machine); a released tree's pages go back, and how many an open finds
+// still at hand depends on what ran before it, which a fresh process makes alike for
+// every size. False when a save or an open fails.
 bool OpenGrowth(FakeCache& cache, const std::string& folder, const char* format) {
     const int sizes[] = {1000, 3000, 6000, 12000};
     std::string paths[4];
@@ -276,13 +278,13 @@ bool OpenGrowth(FakeCache& cache, const std::string& folder, const char* format)
     }
     // The in-process rounds first: a child that just ended may still be giving its memory
     // back to the system while this process is timed.
-    for (int round = 0; ok && round < kGrowthRounds; ++round)
+    for (int round = 0; ok && round < kOpenRounds; ++round)
         for (int k = 0; ok && k < 4; ++k) {
             double again = TimeOpen(cache, format, paths[k]);
             ok = again >= 0;
             if (round == 0 || again < inProcess[k]) inProcess[k] = again;
         }
-    for (int round = 0; ok && round < kGrowthRounds; ++round)
+    for (int round = 0; ok && round < kOpenRounds; ++round)
         for (int k = 0; ok && k < 4; ++k) {
             double first = TimeOpenInFreshProcess(format, warmup, paths[k]);
             ok = first >= 0;
