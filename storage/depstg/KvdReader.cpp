@@ -64,25 +64,19 @@ KvStatus KvdReader::ReadDirectory() {
         return Fail(Failure::Damaged);
     uint64_t directoryEnd = static_cast<uint64_t>(header.directoryOffset) + uint64_t{kvd::EntrySize} * header.entryCount;
     if (directoryEnd > static_cast<uint64_t>(Size())) return Fail(Failure::Damaged);
-    // The directory in pieces of a bounded size: a project of thousands of sections then
-    // needs no buffer the size of its whole directory, which the heap would hand out as
-    // fresh pages on every open.
-    constexpr int32_t EntriesPerRead = 256;
-    std::vector<uint8_t> records(static_cast<size_t>(kvd::EntrySize) * EntriesPerRead);
+    // The whole directory in one read: it lies inside the file, so its size is bounded.
+    std::vector<uint8_t> records(static_cast<size_t>(kvd::EntrySize) * header.entryCount);
+    if (!ReadAt(static_cast<uint32_t>(header.directoryOffset), records.data(), static_cast<uint32_t>(records.size())))
+        return Fail(Failure::Damaged);
     sections_.Prepare(static_cast<uint32_t>(header.entryCount));
-    for (int32_t first = 0; first < header.entryCount; first += EntriesPerRead) {
-        int32_t count = header.entryCount - first < EntriesPerRead ? header.entryCount - first : EntriesPerRead;
-        uint32_t offset = static_cast<uint32_t>(header.directoryOffset) + kvd::EntrySize * static_cast<uint32_t>(first);
-        if (!ReadAt(offset, records.data(), kvd::EntrySize * static_cast<uint32_t>(count))) return Fail(Failure::Damaged);
-        for (int32_t i = 0; i < count; ++i) {
-            KvdDirectoryEntry* entry = KvdDirectoryEntry::FromRecord(records.data() + static_cast<size_t>(i) * kvd::EntrySize);
-            if (!entry) return Fail(Failure::Damaged);
-            if (static_cast<int64_t>(entry->Offset()) + entry->StoredSize() > header.directoryOffset) {
-                entry->Release();
-                return Fail(Failure::Damaged);
-            }
-            if (!sections_.Put(entry)) return Fail(Failure::Unreadable);
+    for (int32_t i = 0; i < header.entryCount; ++i) {
+        KvdDirectoryEntry* entry = KvdDirectoryEntry::FromRecord(records.data() + static_cast<size_t>(i) * kvd::EntrySize);
+        if (!entry) return Fail(Failure::Damaged);
+        if (static_cast<int64_t>(entry->Offset()) + entry->StoredSize() > header.directoryOffset) {
+            entry->Release();
+            return Fail(Failure::Damaged);
         }
+        if (!sections_.Put(entry)) return Fail(Failure::Unreadable);
     }
     header_ = header;
     return CheckSizes();
