@@ -1,6 +1,7 @@
 // "Collection": members held with one reference each, names unique without regard to
 // case, renames of members vetoed when they would clash.
 #include "kv/Collection.h"
+#include <algorithm>
 #include <memory>
 #include "CoreLibrary.h"
 #include "NameIndex.h"
@@ -8,6 +9,11 @@
 
 namespace {
 constexpr int16_t IndexThreshold = 12;   // lookups turn from linear to the tree above this
+// From this many members on, a full collection takes room for half as many again at
+// once: growing by single steps of 10 copies the whole list every 10 members, so filling
+// one member by member took time growing with the square of its size. Smaller
+// collections grow by the list's own step.
+constexpr int16_t GrowAheadThreshold = 100;
 
 class CollectionImpl : public Collection {
 public:
@@ -123,8 +129,16 @@ KvStatus CollectionImpl::Insert(KvComponent* component, int16_t index) {
     if (members_.GetCount() >= KvString::MaxLength) return KvFail;   // 16-bit indices
     const char* name = nullptr;
     component->GetName(&name, 0);
-    if (FindByName(name)) return KvFail;   // also builds the index past 12 members
-    if (index_) index_->Insert(name, component);
+    // Past 12 members the index (built here when missing) refuses a name it holds, so one
+    // descent both checks and files the name; below that the list is searched.
+    if (KvNameIndex* index = Index()) {
+        if (index->Insert(name, component) != KvOk) return KvFail;
+    } else if (FindIndex(name) >= 0) {
+        return KvFail;
+    }
+    int16_t count = members_.GetCount();
+    if (count >= GrowAheadThreshold && count == members_.GetCapacity())
+        members_.Reserve(static_cast<int16_t>(std::min<int32_t>(KvString::MaxLength, count + count / 2)));
     members_.InsertAt(index, component);
     if (Watching()) component->Connect(EventNameChanging, this, EventNameChanging);
     component->AddRef();

@@ -99,6 +99,30 @@ TEST_F(CollectionTest, IndexPastTwelveFindsEveryMemberInAnyCase) {
     }
 }
 
+// A large collection grows ahead of its members; order, positions and refusals stay as
+// one step at a time gave them.
+TEST_F(CollectionTest, LargeCollectionKeepsOrderAcrossGrowth) {
+    for (int i = 0; i < 3000; ++i) {
+        Member* member = Make("M" + std::to_string(i));
+        // Every seventh member goes in at the front, the others at the end.
+        ASSERT_EQ(i % 7 == 3 ? collection->InsertAt(member, 0) : collection->Add(member), 0) << i;
+    }
+    EXPECT_EQ(collection->Add(Make("m2999")), -1);
+    EXPECT_EQ(collection->InsertAt(Make("extra"), 3002), -1);
+    ASSERT_EQ(Count(), 3000);
+    std::vector<Member*> expected;
+    for (int i = 2999; i >= 0; --i)
+        if (i % 7 == 3) expected.push_back(members[i]);
+    for (int i = 0; i < 3000; ++i)
+        if (i % 7 != 3) expected.push_back(members[i]);
+    for (int16_t i = 0; i < 3000; ++i) {
+        KvComponent* item = nullptr;
+        ASSERT_EQ(collection->GetItem(i, &item), 0);
+        EXPECT_EQ(item, expected[i]) << i;
+        item->Release();
+    }
+}
+
 TEST_F(CollectionTest, RenameVetoBelowAndAboveTheIndexThreshold) {
     for (int size : {3, 20}) {
         Collection* c = core.Create<Collection>("Collection");

@@ -126,14 +126,18 @@ int16_t KvString::Compare(const char* other, int16_t caseSensitive) const {
     if (!other) return 1;
     const char* own = text_;
     while (*own && *other) {
-        // Characters compare as signed bytes, so 0x80-0xFF sort below ASCII.
-        signed char a = static_cast<signed char>(*own);
-        signed char b = static_cast<signed char>(*other);
-        if (!caseSensitive) {
-            a = static_cast<signed char>(std::toupper(static_cast<unsigned char>(a)));
-            b = static_cast<signed char>(std::toupper(static_cast<unsigned char>(b)));
+        // Equal bytes are equal in any case mapping: only a difference asks the C library
+        // (names in a large collection share long prefixes, walked in every lookup).
+        if (*own != *other) {
+            // Characters compare as signed bytes, so 0x80-0xFF sort below ASCII.
+            signed char a = static_cast<signed char>(*own);
+            signed char b = static_cast<signed char>(*other);
+            if (!caseSensitive) {
+                a = static_cast<signed char>(std::toupper(static_cast<unsigned char>(a)));
+                b = static_cast<signed char>(std::toupper(static_cast<unsigned char>(b)));
+            }
+            if (a != b) return a > b ? 1 : -1;
         }
-        if (a != b) return a > b ? 1 : -1;
         ++own;
         ++other;
     }

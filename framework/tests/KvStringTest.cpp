@@ -66,6 +66,12 @@ TEST(KvString, CompareRules) {
     EXPECT_EQ(abc.Compare("ab", 0), 1);
     EXPECT_EQ(abc.Compare(nullptr, 0), 1);
     EXPECT_EQ(KvString("\xE9").Compare("a", 1), -1);   // signed bytes sort below ASCII
+    // Without regard to case letters compare as upper case, so "_" (between the two
+    // cases) sorts after letters; in the C locale bytes above ASCII have no case.
+    EXPECT_EQ(KvString("_").Compare("a", 0), 1);
+    EXPECT_EQ(KvString("_").Compare("a", 1), -1);
+    EXPECT_EQ(KvString("Member_1").Compare("MEMBERA1", 0), 1);
+    EXPECT_EQ(KvString("\xE9").Compare("\xC9", 0), 1);
     EXPECT_TRUE(abc == "ABC");
     EXPECT_TRUE(abc != "abd");
     EXPECT_TRUE(abc < "abd");

@@ -5,9 +5,11 @@
 // 1,000 to 6,000 members is printed last (linear growth gives 6), from saves of the two
 // projects made in turn, the fastest of each; `project_files_bench.exe kvd` runs only
 // those saves (to profile them). Then the growth of .kvp and .kvd opens from 1,000 to
-// 12,000 members, likewise (`project_files_bench.exe open kvd` runs only those).
+// 12,000 members, likewise (`project_files_bench.exe open kvd` runs only those, and
+// `project_files_bench.exe open kvd 12000` only opens of that size, to profile them).
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -165,6 +167,8 @@ double TimeKvdSave(FakeCache& cache, const std::string& path, CompDesc* project)
 // Saves of 1,000 and 6,000 members in turn, so that the machine's other work falls on
 // both alike: the fastest of kGrowthRounds each, and false when a save fails.
 constexpr int kGrowthRounds = 7;
+// Opens are short and a fresh process's first one varies more: more rounds for them.
+constexpr int kOpenRounds = 11;
 bool KvdSaveGrowth(FakeCache& cache, const std::string& folder, double& best1000, double& best6000) {
     uint64_t sum1000 = 0, sum6000 = 0;
     CompDesc* small = BuildProject(cache, 1000, sum1000);
@@ -183,44 +187,131 @@ bool KvdSaveGrowth(FakeCache& cache, const std::string& folder, double& best1000
     return ok;
 }
 
-// Opens of saved projects of 1,000, 3,000, 6,000 and 12,000 members, one after another in
-// each round so that the machine's other work falls on all alike: the fastest of
-// kGrowthRounds each, printed with its time per member against 1,000 members' (linear
-// growth keeps it 1). False when a save or an open fails.
-bool OpenGrowth(FakeCache& cache, const std::string& folder, const char* format) {
-    const int sizes[] = {1000, 3000, 6000, 12000};
-    bool kvd = std::string(format) == "kvd";
-    const char* storageClass = kvd ? "DepStorage" : "Storage";
-    std::string paths[4];
-    double best[4] = {};
-    bool ok = true;
-    for (int k = 0; ok && k < 4; ++k) {
-        uint64_t sum = 0;
-        CompDesc* project = BuildProject(cache, sizes[k], sum);
-        paths[k] = folder + "project_files_bench_open" + std::to_string(sizes[k]) + "." + format;
-        auto* writer = Create<ProjectStorage>(cache, storageClass, nullptr);
-        ok = writer && writer->SaveAs(paths[k].c_str(), project) == KvOk;
-        if (writer) writer->Release();
-        project->Release();
-    }
-    for (int round = 0; ok && round < kGrowthRounds; ++round)
-        for (int k = 0; ok && k < 4; ++k) {
-            auto* reader = Create<ProjectStorage>(cache, storageClass, nullptr);
-            CompDesc* root = nullptr;
-            double start = Now();
-            ok = reader && reader->Load(paths[k].c_str(), &root) == KvOk && root;
-            double seconds = Now() - start;
-            if (root) root->Release();
-            if (reader) reader->Release();
-            if (round == 0 || seconds < best[k]) best[k] = seconds;
-        }
-    for (const std::string& path : paths) DeleteFileA(path.c_str());
-    if (!ok) return false;
-    std::printf(".%s open, best of %d in turn:", format, kGrowthRounds);
+const char* StorageClassOf(const char* format) { return std::string(format) == "kvd" ? "DepStorage" : "Storage"; }
+
+// A project of `members` members saved into path in the given format.
+bool SaveProject(FakeCache& cache, const char* format, const std::string& path, int members) {
+    uint64_t sum = 0;
+    CompDesc* project = BuildProject(cache, members, sum);
+    auto* writer = Create<ProjectStorage>(cache, StorageClassOf(format), nullptr);
+    bool ok = writer && writer->SaveAs(path.c_str(), project) == KvOk;
+    if (writer) writer->Release();
+    project->Release();
+    return ok;
+}
+
+// One open of the saved project, in seconds; negative when it failed.
+double TimeOpen(FakeCache& cache, const char* format, const std::string& path) {
+    auto* reader = Create<ProjectStorage>(cache, StorageClassOf(format), nullptr);
+    CompDesc* root = nullptr;
+    double start = Now();
+    bool ok = reader && reader->Load(path.c_str(), &root) == KvOk && root;
+    double seconds = Now() - start;
+    if (root) root->Release();
+    if (reader) reader->Release();
+    return ok ? seconds : -1;
+}
+
+std::string OpenPath(const std::string& folder, int members, const char* format) {
+    return folder + "project_files_bench_open" + std::to_string(members) + "." + format;
+}
+
+// A child process of this program (`project_files_bench.exe open-once FORMAT WARMUP PATH`)
+// opens the warm-up project, releases it, then opens PATH once and prints the seconds that
+// open took. The time, or negative when the child failed.
+double TimeOpenInFreshProcess(const char* format, const std::string& warmup, const std::string& path) {
+    char self[MAX_PATH];
+    if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return -1;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    std::string command = std::string("\"") + self + "\" open-once " + format + " \"" + warmup + "\" \"" + path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child = {};
+    bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child);
+    CloseHandle(writeEnd);
+    std::string output;
+    char buffer[256];
+    DWORD moved = 0;
+    while (started && ReadFile(readEnd, buffer, sizeof buffer, &moved, nullptr) && moved > 0) output.append(buffer, moved);
+    CloseHandle(readEnd);
+    if (!started) return -1;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    return exitCode == 0 && !output.empty() ? std::atof(output.c_str()) : -1;
+}
+
+void PrintOpenGrowth(const char* format, const char* how, const int sizes[4], const double best[4]) {
+    std::printf(".%s open, best of %d in turn, %s:", format, kOpenRounds, how);
     for (int k = 0; k < 4; ++k)
         std::printf(" %d members %.3f s (%.2f per member of 1,000's)%s", sizes[k], best[k],
                     best[k] / sizes[k] / (best[0] / sizes[0]), k < 3 ? "," : "\n");
+}
+
+// Opens of saved projects of 1,000, 3,000, 6,000 and 12,000 members, one after another in
+// each round so that the machine's other work falls on all alike: the fastest of
+// kOpenRounds each, printed with its time per member against 1,000 members' (linear
+// growth keeps it 1). Two ways: each open as the first of a fresh process (after the open
+// of a 10-member project, so the code and the libraries' own state are warm), as a user
+// opens a project; and all opens in this process, each tree released at once. Much of an
+// open's time is the heap taking fresh pages from the system (a page fault per 4 KB, dear
+// in a virtual machine); a released tree's pages go back, and how many an open finds
+// still at hand depends on what ran before it, which a fresh process makes alike for
+// every size. False when a save or an open fails.
+bool OpenGrowth(FakeCache& cache, const std::string& folder, const char* format) {
+    const int sizes[] = {1000, 3000, 6000, 12000};
+    std::string paths[4];
+    std::string warmup = OpenPath(folder, 10, format);
+    double fresh[4] = {}, inProcess[4] = {};
+    bool ok = SaveProject(cache, format, warmup, 10);
+    for (int k = 0; ok && k < 4; ++k) {
+        paths[k] = OpenPath(folder, sizes[k], format);
+        ok = SaveProject(cache, format, paths[k], sizes[k]);
+    }
+    // The in-process rounds first: a child that just ended may still be giving its memory
+    // back to the system while this process is timed.
+    for (int round = 0; ok && round < kOpenRounds; ++round)
+        for (int k = 0; ok && k < 4; ++k) {
+            double again = TimeOpen(cache, format, paths[k]);
+            ok = again >= 0;
+            if (round == 0 || again < inProcess[k]) inProcess[k] = again;
+        }
+    for (int round = 0; ok && round < kOpenRounds; ++round)
+        for (int k = 0; ok && k < 4; ++k) {
+            double first = TimeOpenInFreshProcess(format, warmup, paths[k]);
+            ok = first >= 0;
+            if (round == 0 || first < fresh[k]) fresh[k] = first;
+        }
+    DeleteFileA(warmup.c_str());
+    for (const std::string& path : paths) DeleteFileA(path.c_str());
+    if (!ok) return false;
+    PrintOpenGrowth(format, "each the first open of a fresh process", sizes, fresh);
+    PrintOpenGrowth(format, "all in one process", sizes, inProcess);
     return true;
+}
+
+// Opens of one size only, as many as make 600,000 members in all, so that profiles of two
+// sizes cover the same amount of work: the fastest open's time per member.
+bool OpenOneSize(FakeCache& cache, const std::string& folder, const char* format, int members) {
+    std::string path = OpenPath(folder, members, format);
+    bool ok = SaveProject(cache, format, path, members);
+    double best = 0;
+    for (int round = 0; ok && round < 600000 / members; ++round) {
+        double seconds = TimeOpen(cache, format, path);
+        ok = seconds >= 0;
+        if (round == 0 || seconds < best) best = seconds;
+    }
+    DeleteFileA(path.c_str());
+    if (ok) std::printf(".%s open of %d members: %.3f s, %.3f us per member\n", format, members, best, best / members * 1e6);
+    return ok;
 }
 
 void PrintGrowth(double best1000, double best6000) {
@@ -231,8 +322,12 @@ void PrintGrowth(double best1000, double best6000) {
 
 int main(int argc, char** argv) {
     bool growthOnly = argc > 1 && std::strcmp(argv[1], "kvd") == 0;
-    // "open kvd" or "open kvp": only the opens of growing projects (to profile them).
+    // "open kvd" or "open kvp": only the opens of growing projects; "open kvd 12000":
+    // only opens of that many members (to profile them).
     const char* openOnly = argc > 2 && std::strcmp(argv[1], "open") == 0 ? argv[2] : nullptr;
+    int openSize = argc > 3 ? std::atoi(argv[3]) : 0;
+    // "open-once FORMAT WARMUP PATH": the child of a fresh-process open (OpenGrowth).
+    bool openOnce = argc > 4 && std::strcmp(argv[1], "open-once") == 0;
     CoInitialize(nullptr);
     FakeCache cache;
     cache.AddRef();
@@ -245,11 +340,17 @@ int main(int argc, char** argv) {
         std::printf("cannot load the storage libraries\n");
         return 1;
     }
+    if (openOnce) {
+        double seconds = TimeOpen(cache, argv[2], argv[3]) >= 0 ? TimeOpen(cache, argv[2], argv[4]) : -1;
+        if (seconds >= 0) std::printf("%.6f\n", seconds);
+        return seconds >= 0 ? 0 : 1;
+    }
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     std::printf("%-8s %-6s %10s %10s %10s %12s %12s  %s\n", "members", "format", "build s", "save s", "open s",
                 "first ms", "all s", "checksum");
     double best1000 = 0, best6000 = 0;
+    if (openOnly && openSize > 0) return OpenOneSize(cache, folder, openOnly, openSize) ? 0 : 1;
     if (openOnly) return OpenGrowth(cache, folder, openOnly) ? 0 : 1;
     if (growthOnly) {
         bool saved = KvdSaveGrowth(cache, folder, best1000, best6000);
