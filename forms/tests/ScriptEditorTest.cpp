@@ -409,6 +409,9 @@ TEST_F(ScriptEditorTest, FuzzReplaceAllOverLongTextsMatchesAPlainReplacement) {
             if (match) expected += replacement, at += find.size();
             else expected += text[at++];
         }
+        // The input in flight: what to find, what replaces it, and the text, a line each.
+        const std::string input = find + "\n" + replacement + "\n" + text;
+        mutator.Keep(std::vector<uint8_t>(input.begin(), input.end()));
         SetWindowTextA(editor->edit, text.c_str());
         Caret(editor->edit, 0);
         SendMessageA(editor->edit, WM_CLEAR, 0, 0);   // an edit that changes nothing records the text as a step
