@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "AssertionBoxWatcher.h"
 #include "EngineHeap.h"
 #include "kvvb.h"
@@ -143,6 +144,41 @@ TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
     ZelFreeMem(smaller);
     int local = 0;
     EXPECT_EQ(ZelReallocMem(&local, 10), nullptr) << "a pointer of no engine heap is refused";
+}
+
+TEST(HeapFreeList, BlocksFreedInAnyOrderMergeBackIntoOneFreeBlock) {
+    AssertionBoxWatcher watcher;
+    // A first chunk of 10,096 bytes: the heap's header (448) and name (32), 200 blocks of
+    // 48 and 16 bytes left over, so blocks taken again can only come from freed ones.
+    ZEL_HEAP heap = ZelCreateHeapEx(0, 10080, "merge test");
+    ASSERT_NE(heap, nullptr);
+    HeapInfo before;
+    ASSERT_TRUE(Describe(heap, &before));
+    ASSERT_EQ(before.chunkBytes, 10096u);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 200; ++i) blocks.push_back(ZelAllocMem(heap, 20));
+    for (int i = 0; i < 200; i += 2) ZelFreeMem(blocks[i]);   // holes, each a free block of its own
+    for (int i = 0; i < 200; i += 8) {                         // holes taken again leave the free list
+        blocks[i] = ZelAllocMem(heap, 20);
+        ASSERT_NE(blocks[i], nullptr);
+    }
+    HeapInfo holed;
+    Describe(heap, &holed);
+    EXPECT_EQ(holed.chunkBytes, before.chunkBytes) << "the holes served the requests";
+    for (int i = 199; i > 0; i -= 2) ZelFreeMem(blocks[i]);   // the others, each merging with a hole
+    for (int i = 0; i < 200; i += 8) ZelFreeMem(blocks[i]);
+    ZelFreeMem(blocks[101]);
+    EXPECT_TRUE(watcher.Showed("Attempt to free same block twice!!")) << "a block merged away is still known free";
+    HeapInfo after;
+    Describe(heap, &after);
+    EXPECT_EQ(after.inUse, before.inUse);
+    void* whole = ZelAllocMem(heap, 9600);   // a block of 9,616: every freed byte and the 16 left over
+    ASSERT_NE(whole, nullptr);
+    HeapInfo holding;
+    Describe(heap, &holding);
+    EXPECT_EQ(holding.chunkBytes, before.chunkBytes) << "the freed blocks merged into one";
+    ZelFreeMem(whole);
+    ZelDestroyHeap(heap);
 }
 
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
