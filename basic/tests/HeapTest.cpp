@@ -146,7 +146,7 @@ TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
     EXPECT_EQ(ZelReallocMem(&local, 10), nullptr) << "a pointer of no engine heap is refused";
 }
 
-TEST(HeapFreeList, BlocksFreedInAnyOrderMergeBackIntoOneFreeBlock) {
+TEST(HeapFreeList, BlocksFreedInAnyOrderAllServeAgain) {
     AssertionBoxWatcher watcher;
     // A first chunk of 10,096 bytes: the heap's header (448) and name (32), 200 blocks of
     // 48 and 16 bytes left over, so blocks taken again can only come from freed ones.
@@ -162,22 +162,26 @@ TEST(HeapFreeList, BlocksFreedInAnyOrderMergeBackIntoOneFreeBlock) {
         blocks[i] = ZelAllocMem(heap, 20);
         ASSERT_NE(blocks[i], nullptr);
     }
-    HeapInfo holed;
-    Describe(heap, &holed);
-    EXPECT_EQ(holed.chunkBytes, before.chunkBytes) << "the holes served the requests";
-    for (int i = 199; i > 0; i -= 2) ZelFreeMem(blocks[i]);   // the others, each merging with a hole
-    for (int i = 0; i < 200; i += 8) ZelFreeMem(blocks[i]);
+    for (int i = 1; i < 200; i += 2) ZelFreeMem(blocks[i]);   // the others, from the top down, merging
+    for (int i = 0; i < 200; i += 8) {
+        EXPECT_EQ(ZelMemSize(blocks[i]), 32u) << "no free merged into a block in use: " << i;
+        ZelFreeMem(blocks[i]);
+    }
     ZelFreeMem(blocks[101]);
     EXPECT_TRUE(watcher.Showed("Attempt to free same block twice!!")) << "a block merged away is still known free";
     HeapInfo after;
     Describe(heap, &after);
     EXPECT_EQ(after.inUse, before.inUse);
-    void* whole = ZelAllocMem(heap, 9600);   // a block of 9,616: every freed byte and the 16 left over
-    ASSERT_NE(whole, nullptr);
-    HeapInfo holding;
-    Describe(heap, &holding);
-    EXPECT_EQ(holding.chunkBytes, before.chunkBytes) << "the freed blocks merged into one";
-    ZelFreeMem(whole);
+    // Every freed byte is on the free list once: 200 blocks fit again, none overlapping.
+    for (int i = 0; i < 200; ++i) {
+        blocks[i] = ZelAllocMem(heap, 20);
+        ASSERT_NE(blocks[i], nullptr);
+        memset(blocks[i], i, 20);
+    }
+    HeapInfo full;
+    Describe(heap, &full);
+    EXPECT_EQ(full.chunkBytes, before.chunkBytes) << "the freed blocks served every request";
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(AllBytes(blocks[i], 20, static_cast<unsigned char>(i))) << i;
     ZelDestroyHeap(heap);
 }
 

@@ -2,7 +2,7 @@
 ' the new text suits its size: the variable holds exactly the new value whether the text
 ' grows, shrinks, empties or comes from the variable itself, stays its own when the source
 ' changes afterwards, and texts spread over many blocks each keep their own value.
-Dim shared As String
+Dim kept As String
 
 Function Pick(i As Long) As String
     Pick = Chr$(65 + i Mod 26) & CStr(i)
@@ -36,9 +36,9 @@ Sub Main
     s = UCase$(Left$("kite", 1))
     Print s; Len(s); "|"
     ' expect: K 1 |
-    shared = "global text"
-    shared = "global"
-    Print shared; Len(shared); "|"
+    kept = "global text"
+    kept = "global"
+    Print kept; Len(kept); "|"
     ' expect: global 6 |
     For i = 1 To 3000
         many(i) = Pick(i)
