@@ -219,6 +219,12 @@ public:
     // The thread is told to stop at its next statement (its run may be on another OS thread).
     void TellToEnd() { threadFlags |= kThreadEnding; CloseMarkerGateFromAnyThread(); }
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
+    // The heap chunks of the String texts last rewritten in their own blocks, taken in turn:
+    // kept apart from chunkSeen, so records and arrays copied between String stores keep
+    // theirs, and several, as the texts of a large array spread over several chunks.
+    static constexpr uint32_t kTextChunksSeen = 8;
+    engine::HeapChunkRange textChunksSeen[kTextChunksSeen];
+    uint32_t nextTextChunkSeen = 0;
     // The elements of the heap array last found clear of the heap's own records, as long as
     // no block of any heap has been laid out anew since: its elements need no check of their
     // own. After a change, the elements checked one by one since.

@@ -1135,7 +1135,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint32_t fromAddress = POPU32();
             if (fromAddress) {
                 ZEL_STRING_DESCR* from = DESCR_AT(fromAddress);
-                if (from != to) AssignStringDescr(t, t, to, ZelDescrText(*from), from->length);
+                if (from != to && !RewriteInOwnBlock(t, to, ZelDescrText(*from), from->length))
+                    AssignStringDescr(t, t, to, ZelDescrText(*from), from->length);
                 CHECK_RAISED();
             }
             NEXT;

@@ -1,4 +1,4 @@
-// Whole-record copies that reuse the target's String blocks.
+// Whole-record copies and String stores that reuse the target's String blocks.
 #pragma once
 #include <cstdint>
 #include "Machine.h"
@@ -9,5 +9,11 @@
 // and the source's copied into new blocks. False, nothing changed, for any other record
 // or a String either side does not plainly own. A String memory fails for keeps its old
 // text and the failure is raised on the sink.
-bool CopyPlainRecord(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
+bool CopyPlainRecord(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
                      const uint8_t* source);
+
+// `d = text` written into d's own block, without the heap lock, when d plainly owns a sound
+// block of the size the new text would take (the heap would keep it on a resize): the
+// bytes after the text read zero, as after that resize. False, d unchanged, otherwise;
+// AssignStringDescr then stores.
+bool RewriteInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const char* text, uint16_t length);

@@ -16,6 +16,7 @@
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "HeapBlockSize.h"
 #include "Machine.h"
 #include "PlainRecordCopy.h"
 #include "Variant.h"
@@ -145,7 +146,34 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
     return status;
 }
 
-bool CopyPlainRecord(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
+bool RewriteInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const char* text, uint16_t length) {
+    if (d->kind != 0 || !d->text || length == 0 || !text) return false;
+    char* own = reinterpret_cast<char*>(PtrOf(d->text));
+    const engine::HeapChunkRange* found = nullptr;
+    for (const engine::HeapChunkRange& seen : t->textChunksSeen)
+        if (engine::InHeapChunkRange(seen, d->text, 1)) { found = &seen; break; }
+    if (!found) {
+        engine::HeapChunkRange& slot = t->textChunksSeen[t->nextTextChunkSeen++ % zelThread::kTextChunksSeen];
+        if (!engine::FindHeapChunk(own, 1, &slot)) {
+            slot = engine::HeapChunkRange{};
+            return false;
+        }
+        found = &slot;
+    }
+    const engine::HeapChunkRange& range = *found;
+    uint32_t capacity = engine::OwnBlockSizeIn(range, own);
+    // A sound header is not proof enough where module code could have forged one: the
+    // bytes rewritten must hold none of the heap's own records either.
+    if (capacity == 0 || !SizeKeepsBlock(capacity, length + 1u) ||
+        !engine::ClearOfHeapRecords(range, d->text, capacity))
+        return false;
+    memmove(own, text, length);
+    memset(own + length, 0, capacity - length);
+    d->length = length;
+    return true;
+}
+
+bool CopyPlainRecord(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
                      const uint8_t* source) {
     constexpr uint16_t kMostStrings = 16;
     const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
@@ -167,13 +195,14 @@ bool CopyPlainRecord(zelErrorSink* sink, const image::ModuleImage* types, uint16
         at[strings] = offset;
         kept[strings++] = to;
     }
-    zelHeapHolder* holder = OwnerOf(sink);
+    zelHeapHolder* holder = OwnerOf(t);
     memmove(target, source, size);
     for (uint16_t i = 0; i < strings; ++i) {
         auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(target + at[i]);
         ZEL_STRING_DESCR from = *d;
         *d = kept[i];   // the target's own block again, never the source's
-        AssignStringDescr(holder, sink, d, ZelDescrText(from), from.length);
+        if (!RewriteInOwnBlock(t, d, ZelDescrText(from), from.length))
+            AssignStringDescr(holder, t, d, ZelDescrText(from), from.length);
     }
     return true;
 }

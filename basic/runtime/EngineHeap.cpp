@@ -6,9 +6,22 @@
 #include <atomic>
 #include <cstring>
 #include "Assertion.h"
+#include "HeapBlockSize.h"
+#include "OwnThreadId.h"
 #include "Sema4.h"
 
 namespace {
+
+// The heap lock for one scope, asking for the thread's id without a call.
+class HeapScope {
+public:
+    HeapScope() : lock_(HeapLock()) { SemaphoreLock(lock_, OwnThreadId()); }
+    ~HeapScope() { SemaphoreUnlock(lock_); }
+    HeapScope(const HeapScope&) = delete;
+    HeapScope& operator=(const HeapScope&) = delete;
+private:
+    Sema4* lock_;
+};
 
 ZelAddr g_heapList = 0;
 uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
@@ -25,7 +38,12 @@ ZelAddr Addr(const void* p) { return engine::AddressOf(p); }
 ZelAddr ChunkData(ZelAddr chunk) { return chunk + sizeof(HeapChunk); }
 uint32_t* TrailingGuard(ZelAddr block) { return reinterpret_cast<uint32_t*>(Bytes(block + BlockAt(block)->size - 4)); }
 
-uint64_t BlockSizeFor(uint64_t n) { return (n + 31) & ~uint64_t(15); }
+// Both counters change only under the heap lock, so a plain increment published with
+// release order serves: readers without the lock load them with acquire order, and no
+// locked instruction is spent on them in every allocation and free.
+void Advance(std::atomic<uint32_t>& counter) {
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 // A block's size word can be believed when it covers at least the block's own records,
 // keeps the 16-byte step and ends within its chunk's data (which ends at end).
@@ -44,6 +62,42 @@ void FillFreed(ZelAddr block) {
     memset(Bytes(block + kBlockHeaderSize), 0xFF, b->size - kBlockHeaderSize);
     WriteGuards(block);
     b->guard = kFreeBlockGuard;
+}
+
+// A free block known to be on its chunk's free list, for the last few chunks freed into:
+// the address-ordered insertion of a free starts its walk there when the freed block lies
+// above it, instead of at the list's head (a chunk of many small free blocks, as texts
+// made and dropped leave, would be walked from its start at every free). Every change
+// that takes a block off a list keeps the entries true.
+struct FreeListHint {
+    ZelAddr chunk = 0;
+    ZelAddr node = 0;
+};
+constexpr uint32_t kFreeListHints = 8;
+FreeListHint g_freeListHints[kFreeListHints];
+uint32_t g_nextFreeListHint = 0;
+
+FreeListHint* FreeListHintFor(ZelAddr chunk) {
+    for (FreeListHint& hint : g_freeListHints)
+        if (hint.chunk == chunk) return &hint;
+    return nullptr;
+}
+
+void RememberFreeNode(ZelAddr chunk, ZelAddr node) {
+    FreeListHint* hint = FreeListHintFor(chunk);
+    if (!hint) hint = &g_freeListHints[g_nextFreeListHint++ % kFreeListHints];
+    *hint = FreeListHint{chunk, node};
+}
+
+// `node` leaves the chunk's free list; `instead` (0 for none) is a member below it.
+void ForgetFreeNode(ZelAddr chunk, ZelAddr node, ZelAddr instead) {
+    FreeListHint* hint = FreeListHintFor(chunk);
+    if (hint && hint->node == node) hint->node = instead;
+}
+
+void ForgetChunkHints(ZelAddr chunk) {
+    for (FreeListHint& hint : g_freeListHints)
+        if (hint.chunk == chunk || chunk == 0) hint = FreeListHint{};
 }
 
 // The data size of a chunk made for requests up to the default size.
@@ -95,6 +149,7 @@ ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
         if (b->size < size) continue;
         if (b->size == size) {
             if (prev) BlockAt(prev)->link = b->link; else c->freeHead = b->link;
+            ForgetFreeNode(chunk, cur, prev);
             InitUsedBlock(cur, size, unfilled);
             return cur;
         }
@@ -126,7 +181,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
     ZelHeapHeader* h = HeapAt(heap);
     if (unfilled > n) unfilled = n;
     ++g_allocations;
-    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
+    Advance(engine::g_heapLayoutChanges);
     if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
     uint64_t wanted = BlockSizeFor(n);
     if (wanted > kLargestBlock) return nullptr;
@@ -215,7 +270,8 @@ bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
     return false;
 }
 
-void MergeWithNext(ZelAddr block, ZelAddr next) {
+void MergeWithNext(ZelAddr chunk, ZelAddr block, ZelAddr next) {
+    ForgetFreeNode(chunk, next, block);
     BlockAt(block)->size += BlockAt(next)->size;
     BlockAt(block)->link = BlockAt(next)->link;
     *TrailingGuard(block) = kBlockGuard;
@@ -226,18 +282,26 @@ void InsertFree(ZelAddr chunk, ZelAddr block) {
     HeapChunk* c = ChunkAt(chunk);
     HeapBlock* b = BlockAt(block);
     ZelAddr prev = 0, cur = c->freeHead;
+    const FreeListHint* hint = FreeListHintFor(chunk);
+    if (hint && hint->node && hint->node < block) {   // every member below it lies below block too
+        prev = hint->node;
+        cur = BlockAt(prev)->link;
+    }
     while (cur && cur < block) { prev = cur; cur = BlockAt(cur)->link; }
     if (!prev) {
         b->link = cur;
         c->freeHead = block;
-        if (cur && block + b->size == cur) MergeWithNext(block, cur);
+        if (cur && block + b->size == cur) MergeWithNext(chunk, block, cur);
+        RememberFreeNode(chunk, block);
     } else if (prev + BlockAt(prev)->size == block) {
         BlockAt(prev)->size += b->size;
         *TrailingGuard(prev) = kBlockGuard;
+        RememberFreeNode(chunk, prev);
     } else {
         BlockAt(prev)->link = block;
         b->link = cur;
-        if (cur && block + b->size == cur) MergeWithNext(block, cur);
+        if (cur && block + b->size == cur) MergeWithNext(chunk, block, cur);
+        RememberFreeNode(chunk, block);
     }
 }
 
@@ -248,8 +312,9 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     ZelAddr prev = 0;
     for (ZelAddr cur = h->firstChunk; cur && cur != owner.chunk; cur = ChunkAt(cur)->next) prev = cur;
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
-    engine::g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
-    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
+    ForgetChunkHints(owner.chunk);
+    Advance(engine::g_chunkReleases);
+    Advance(engine::g_heapLayoutChanges);
     if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
     else engine::FreeRegion(c);
 }
@@ -267,7 +332,7 @@ void FreeBlock(void* p) {
     if (!BlockIsSound(owner, block)) return;   // a damaged block is never spread into a free list
     ZelHeapHeader* h = HeapAt(owner.heap);
     ++g_frees;
-    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
+    Advance(engine::g_heapLayoutChanges);
     uint32_t size = BlockAt(block)->size;
     h->bytesInUse -= size;
     FillFreed(block);
@@ -324,8 +389,9 @@ void DestroyHeap(ZelAddr heap) {
     }
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
-    engine::g_chunkReleases.fetch_add(1, std::memory_order_acq_rel);
-    engine::g_heapLayoutChanges.fetch_add(1, std::memory_order_acq_rel);
+    ForgetChunkHints(0);   // every chunk of the heap
+    Advance(engine::g_chunkReleases);
+    Advance(engine::g_heapLayoutChanges);
     while (chunk) {
         ZelAddr next = ChunkAt(chunk)->next;
         engine::FreeRegion(ChunkAt(chunk));
@@ -337,7 +403,7 @@ void DestroyHeap(ZelAddr heap) {
 
 namespace engine {
 void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     if (!heap || !InEngineRange(heap) || !HeapIsListed(Addr(heap))) return nullptr;
     return Allocate(Addr(heap), size, written);
 }
@@ -354,7 +420,7 @@ std::atomic<uint32_t> g_heapLayoutChanges{1};
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || !InEngineRange(p)) return false;
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     uint32_t releases = HeapChunkReleases();
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
         for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
@@ -402,7 +468,7 @@ bool LooksLikeBlockStart(const HeapChunkRange& range, uintptr_t b) {
 // every block start. A chain that does not add up, or a chunk released meanwhile, counts
 // as a start, so the caller refuses the access.
 bool IsBlockStart(const HeapChunkRange& range, uintptr_t b) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     if (range.releases != HeapChunkReleases()) return true;
     uintptr_t at = range.start;
     while (at < b) {
@@ -438,7 +504,7 @@ bool HeapFaultWatch::Report() {
 bool IsLiveBlock(const void* p, uint32_t* usable) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize || !InEngineRange(p)) return false;
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
     if (!owner.heap) return false;
     ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
@@ -455,7 +521,7 @@ bool IsLiveBlock(const void* p, uint32_t* usable) {
 extern "C" {
 
 ZEL_HEAP ZelCreateHeapEx(uint16_t flags, uint32_t size, const char* name) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     return reinterpret_cast<ZEL_HEAP>(engine::PointerAt(CreateHeap(flags, size, name)));
 }
 
@@ -463,7 +529,7 @@ ZEL_HEAP ZelCreateHeap(uint16_t flags) { return ZelCreateHeapEx(flags, kDefaultC
 
 void ZelDestroyHeap(ZEL_HEAP heap) {
     if (!heap) return;
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     DestroyHeap(engine::InEngineRange(heap) ? Addr(heap) : 0);
 }
 
@@ -471,17 +537,17 @@ void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) { return engine::AllocToWrite(he
 
 void ZelFreeMem(void* block) {
     if (!block) return;
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     FreeBlock(block);
 }
 
 uint32_t ZelMemSize(void* block) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     return UsableSize(block, nullptr);
 }
 
 void* ZelReallocMem(void* block, uint32_t size) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     BlockOwner owner;
     uint32_t usable = UsableSize(block, &owner);
     if (!owner.heap) return nullptr;
@@ -489,7 +555,7 @@ void* ZelReallocMem(void* block, uint32_t size) {
     // A new size that takes the same block size keeps the block: a String variable given
     // a text of about its old length (a record copied over another) is rewritten in place.
     // What lies past the new size reads zero, as in a block newly handed out.
-    if (BlockSizeFor(size) == usable + kBlockOverhead) {
+    if (SizeKeepsBlock(usable, size)) {
         memset(static_cast<uint8_t*>(block) + kept, 0, usable - kept);
         return block;
     }
@@ -501,7 +567,7 @@ void* ZelReallocMem(void* block, uint32_t size) {
 }
 
 int16_t ZelQueryHeap(void* block, ZEL_HEAP* heap) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     uintptr_t raw = reinterpret_cast<uintptr_t>(block);
     BlockOwner owner = raw >= kBlockHeaderSize ? FindOwner(raw - kBlockHeaderSize) : BlockOwner{};
     if (heap) *heap = reinterpret_cast<ZEL_HEAP>(engine::PointerAt(owner.heap));
@@ -511,7 +577,7 @@ int16_t ZelQueryHeap(void* block, ZEL_HEAP* heap) {
 uint32_t ZelHeapSize(void) { return 0; }
 
 void MMMalStat(uint32_t* allocations, uint32_t* cacheHits, uint32_t* frees, uint32_t* cachePuts) {
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     if (allocations) *allocations = g_allocations;
     if (cacheHits) *cacheHits = g_cacheHits;
     if (frees) *frees = g_frees;
@@ -520,7 +586,7 @@ void MMMalStat(uint32_t* allocations, uint32_t* cacheHits, uint32_t* frees, uint
 
 void MMMalHeap(ZEL_HEAP* cursor, uint32_t* cachedBytes, uint32_t* chunkBytes, uint32_t* bytesInUse, char* name) {
     if (!cursor) return;
-    Sema4Scope lock(HeapLock());
+    HeapScope lock;
     ZelAddr current = *cursor ? Addr(*cursor) : 0;
     if (current && !HeapIsListed(current)) {   // a stale cursor ends the walk
         *cursor = nullptr;

@@ -1,5 +1,6 @@
 #include "Sema4.h"
 #include "Assertion.h"
+#include "OwnThreadId.h"
 
 void Sema4Init(Sema4* s) {
     s->lockCount = 0;
@@ -31,12 +32,13 @@ void SemaphoreLock(Sema4* s, uint32_t ostid) {
 }
 
 void SemaphoreUnlock(Sema4* s) {
+    uint32_t ostid = OwnThreadId();
     if (s->signature != kSema4Signature) AssertionFailed("signature == 0x1234", "sema4", __LINE__);
     if (s->lockCount == 0) AssertionFailed("lockCount != 0", "sema4", __LINE__);
-    if (s->lockingTid != GetCurrentThreadId()) AssertionFailed("lockingTid == OSTID", "sema4", __LINE__);
+    if (s->lockingTid != ostid) AssertionFailed("lockingTid == OSTID", "sema4", __LINE__);
     if (s->lockingTid == 0) AssertionFailed("lockingTid != 0", "sema4", __LINE__);
     // A failed check answered with "continue" must not unbalance the section.
-    if (s->lockCount == 0 || s->lockingTid != GetCurrentThreadId()) return;
+    if (s->lockCount == 0 || s->lockingTid != ostid) return;
     if (--s->lockCount == 0) {
         s->lockingTid = 0;
         LeaveCriticalSection(&s->section);

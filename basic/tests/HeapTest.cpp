@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "AssertionBoxWatcher.h"
 #include "EngineHeap.h"
 #include "kvvb.h"
@@ -143,6 +144,45 @@ TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
     ZelFreeMem(smaller);
     int local = 0;
     EXPECT_EQ(ZelReallocMem(&local, 10), nullptr) << "a pointer of no engine heap is refused";
+}
+
+TEST(HeapFreeList, BlocksFreedInAnyOrderAllServeAgain) {
+    AssertionBoxWatcher watcher;
+    // A first chunk of 10,096 bytes: the heap's header (448) and name (32), 200 blocks of
+    // 48 and 16 bytes left over, so blocks taken again can only come from freed ones.
+    ZEL_HEAP heap = ZelCreateHeapEx(0, 10080, "merge test");
+    ASSERT_NE(heap, nullptr);
+    HeapInfo before;
+    ASSERT_TRUE(Describe(heap, &before));
+    ASSERT_EQ(before.chunkBytes, 10096u);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 200; ++i) blocks.push_back(ZelAllocMem(heap, 20));
+    for (int i = 0; i < 200; i += 2) ZelFreeMem(blocks[i]);   // holes, each a free block of its own
+    for (int i = 0; i < 200; i += 8) {                         // holes taken again leave the free list
+        blocks[i] = ZelAllocMem(heap, 20);
+        ASSERT_NE(blocks[i], nullptr);
+    }
+    for (int i = 1; i < 200; i += 2) ZelFreeMem(blocks[i]);   // the others, from the top down, merging
+    for (int i = 0; i < 200; i += 8) {
+        EXPECT_EQ(ZelMemSize(blocks[i]), 32u) << "no free merged into a block in use: " << i;
+        ZelFreeMem(blocks[i]);
+    }
+    ZelFreeMem(blocks[101]);
+    EXPECT_TRUE(watcher.Showed("Attempt to free same block twice!!")) << "a block merged away is still known free";
+    HeapInfo after;
+    Describe(heap, &after);
+    EXPECT_EQ(after.inUse, before.inUse);
+    // Every freed byte is on the free list once: 200 blocks fit again, none overlapping.
+    for (int i = 0; i < 200; ++i) {
+        blocks[i] = ZelAllocMem(heap, 20);
+        ASSERT_NE(blocks[i], nullptr);
+        memset(blocks[i], i, 20);
+    }
+    HeapInfo full;
+    Describe(heap, &full);
+    EXPECT_EQ(full.chunkBytes, before.chunkBytes) << "the freed blocks served every request";
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(AllBytes(blocks[i], 20, static_cast<unsigned char>(i))) << i;
+    ZelDestroyHeap(heap);
 }
 
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {

@@ -1,5 +1,6 @@
 #include "IntlSettings.h"
 #include <windows.h>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -9,6 +10,9 @@ constexpr DWORD kTextBuffer = 80;   // longer values are cut to 79 characters
 IntlSettings gSettings;
 DateOrder gOrder;
 std::once_flag gRead;
+// Set once the first reading (or an explicit setting) is done: every Format and date
+// conversion asks, and the C library's call_once takes a lock each time it is asked.
+std::atomic<bool> gReadDone{false};
 
 IntlSettings ReadProfile();
 
@@ -17,7 +21,11 @@ void Store(const IntlSettings& settings) {
     gOrder = DateOrderOf(settings.sShortDate);
 }
 
-void EnsureRead() { std::call_once(gRead, [] { Store(ReadProfile()); }); }
+void EnsureRead() {
+    if (gReadDone.load(std::memory_order_acquire)) return;
+    std::call_once(gRead, [] { Store(ReadProfile()); });
+    gReadDone.store(true, std::memory_order_release);
+}
 
 int ProfileInt(const char* key, int fallback) { return static_cast<int>(GetProfileIntA("intl", key, fallback)); }
 
@@ -70,11 +78,13 @@ DateOrder DateOrderOf(const std::string& shortDate) {
 
 void ReadIntlSettings() {
     std::call_once(gRead, [] {});
+    gReadDone.store(true, std::memory_order_release);
     Store(ReadProfile());
 }
 
 void ApplyIntlSettings(const IntlSettings& settings) {
     std::call_once(gRead, [] {});   // an explicit setting is not overwritten by a later first read
+    gReadDone.store(true, std::memory_order_release);
     Store(settings);
 }
 
