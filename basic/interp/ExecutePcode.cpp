@@ -1210,13 +1210,14 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             if (counter == 0) break;
             bool again = false;
             auto* counterValue = reinterpret_cast<ZEL_VARIANT*>(PTR(counter, 16));
-            const ZEL_VARIANT& limit = *reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16));
-            const ZEL_VARIANT& step = *reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16));
+            const ZEL_VARIANT& limitValue = *reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16));
+            const ZEL_VARIANT& stepValue = *reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16));
             // The slots are frame memory that typed stores may have written.
-            if (!StringVariantSound(t, *counterValue) || !StringVariantSound(t, limit) || !StringVariantSound(t, step))
+            if (!StringVariantSound(t, *counterValue) || !StringVariantSound(t, limitValue) ||
+                !StringVariantSound(t, stepValue))
                 RAISE(kErrBadAddress);
             SYNC();
-            CHECK(ForNextVariant(t, counterValue, limit, step, &again));
+            CHECK(ForNextVariant(t, counterValue, limitValue, stepValue, &again));
             if (again) pc += jump;
             break;
         }
