@@ -2,6 +2,7 @@
 // leaving frames, calls inside a module and to other modules, the temporaries list.
 #include <algorithm>
 #include <cstring>
+#include "BasicStrings.h"
 #include "CodeVerifier.h"
 #include "EngineAddress.h"
 #include "EngineHeap.h"
@@ -62,6 +63,17 @@ uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     if (address == 0 || !engine::InEngineRange(p)) return nullptr;
     if (!engine::FindHeapChunk(p, size, &t->chunkSeen)) return nullptr;
     return engine::ClearOfHeapRecords(t->chunkSeen, address, size) ? p : nullptr;
+}
+
+bool StringVariantSound(zelThread* t, const ZEL_VARIANT& v) {
+    if (v.type != kVtString || v.value.bstr == 0) return true;
+    constexpr uint32_t kLengthWord = 4;
+    uint32_t start = v.value.bstr - kLengthWord;
+    if (v.value.bstr < kLengthWord || engine::IsHandle(start) || engine::IsHandle(v.value.bstr)) return false;
+    const uint8_t* head = CheckedPointer(t, start, kLengthWord);
+    if (!head) return false;
+    uint32_t length = Get<uint32_t>(head);
+    return length <= kBstrMaxLength && CheckedPointer(t, start, kLengthWord + length + 1) != nullptr;
 }
 
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {

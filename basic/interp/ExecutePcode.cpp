@@ -285,7 +285,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define POPI() ({ HAVE(4); sp -= 4; Get<int16_t>(sp); })
 #define POP64() ({ HAVE(8); sp -= 8; Get<int64_t>(sp); })
 #define POPD() ({ HAVE(8); sp -= 8; Get<double>(sp); })
-#define POPVAR(v) do { HAVE(4); uint32_t b_ = VariantValueBytes(Get<uint16_t>(sp - 4)); HAVE(4 + b_); sp = PopVariant(sp, (v)); } while (0)
+#define POPVAR(v) do { HAVE(4); uint32_t b_ = VariantValueBytes(Get<uint16_t>(sp - 4)); HAVE(4 + b_); sp = PopVariant(sp, (v)); \
+        if (!StringVariantSound(t, *(v))) RAISE(kErrBadAddress); } while (0)
 #define PUSHVAR(v) do { NEED(16); sp = PushVariant(sp, (v)); } while (0)
 #define GLB(i, off, n) ({ uint32_t i_ = (i), o_ = (off); LoadedModule* m_ = t->moduleRecord; \
         if (i_ >= m_->globalData.size() || o_ + (n) > m_->globalSizes[i_]) { RAISE(kErrBadAddress); } m_->globalData[i_] + o_; })
@@ -1209,10 +1210,15 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint32_t counter = Get<uint32_t>(LOC(slotOfs, 4));
             if (counter == 0) break;
             bool again = false;
+            auto* counterValue = reinterpret_cast<ZEL_VARIANT*>(PTR(counter, 16));
+            const ZEL_VARIANT& limitValue = *reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16));
+            const ZEL_VARIANT& stepValue = *reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16));
+            // The slots are frame memory that typed stores may have written.
+            if (!StringVariantSound(t, *counterValue) || !StringVariantSound(t, limitValue) ||
+                !StringVariantSound(t, stepValue))
+                RAISE(kErrBadAddress);
             SYNC();
-            CHECK(ForNextVariant(t, reinterpret_cast<ZEL_VARIANT*>(PTR(counter, 16)),
-                                 *reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16)),
-                                 *reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16)), &again));
+            CHECK(ForNextVariant(t, counterValue, limitValue, stepValue, &again));
             if (again) pc += jump;
             break;
         }

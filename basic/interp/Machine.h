@@ -62,6 +62,14 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
     return CheckedPointerSlow(t, address, size);
 }
 
+// False when `v` says String but its text is not a counted string the code may read: the
+// length word before the text and the text with its NUL must lie in memory
+// CheckedPointer accepts (never a handle), with a length no string can exceed. The
+// verifier counts stack bytes, not types, so code it passed can make a Variant of typed
+// values pushed or stored anywhere; the machine checks a String's text before it hands
+// the Variant to any routine that reads it.
+bool StringVariantSound(zelThread* t, const ZEL_VARIANT& v);
+
 // The operands of the ENTER (B or W form) at `at`, the first instruction of verified code.
 struct EnterOperands {
     uint16_t descrSlots;   // A: 8-byte descriptor slots at the end of the frame data

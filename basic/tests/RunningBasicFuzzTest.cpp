@@ -158,11 +158,19 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 
 }  // namespace
 
-// A mutant a fuzz run found: a handler takes error 70 (the refused file action), and the
-// run then ends on a fault the machine finds where no statement follows. The thread
-// reports that fault (51) as the error of a run no handler could take, not error 70.
-TEST_F(RunningBasicFuzz, AFaultThatEndsTheRunIsTheErrorTheThreadReports) {
-    const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/stale_error_after_ending_fault.zex");
-    EXPECT_EQ(status, -1003) << lastError;
-    EXPECT_EQ(lastCode, 51) << lastError;
+// Mutants fuzz runs found, each run to the error the thread reports (51, "Internal
+// error", for both) instead of crashing the process:
+// - stale_error_after_ending_fault: a handler takes error 70 (the refused file action),
+//   and the run then ends on a fault the machine finds where no statement follows; the
+//   thread reports that fault, not error 70.
+// - variant_written_over_eval_stack: a built-in's Variant result is placed at a frame
+//   offset near the end of the frame data, so it overlaps the evaluation stack and turns
+//   the String operand waiting there into a String whose text address is garbage; the
+//   concatenation that pops it must refuse it, not read the text.
+TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
+    for (const char* name : {"stale_error_after_ending_fault.zex", "variant_written_over_eval_stack.zex"}) {
+        const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + name);
+        EXPECT_EQ(status, -1003) << name << ": " << lastError;
+        EXPECT_EQ(lastCode, 51) << name << ": " << lastError;
+    }
 }
