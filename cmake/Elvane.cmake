@@ -2,9 +2,15 @@
 
 # Links the GCC run time statically so no libstdc++/libwinpthread DLL is needed beside
 # our binaries, under Wine or on Windows.
+# A library gives back the per-thread slot its copy of the thread library takes, so that
+# unloading and loading it again costs nothing (cmake/runtime/ThreadLibrarySlot.cpp).
 function(elvane_static_runtime target)
   target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++
     -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/runtime/ThreadLibrarySlot.cpp)
+  endif()
 endfunction()
 
 # Product code of TARGET compiles with the shared precompiled header of the platform and

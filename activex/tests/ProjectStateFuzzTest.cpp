@@ -150,4 +150,34 @@ TEST_F(SavedState, RepeatedLoadsAndReleasesKeepTheMemoryFlat) {
     EXPECT_LT(after, before + 8u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
 }
 
+// Each control here is the only one in the process, so each load starts an environment
+// and its release ends it again, and the libraries the environment loads are unloaded and
+// loaded again each time. A library's copy of the thread library used to take a slot of
+// the platform's per-thread table for good at each load, until none was left and the
+// process ended.
+TEST_F(SavedState, ControlsLoadedOneAfterAnotherGiveTheirThreadSlotsBack) {
+    const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
+    const std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
+    control->Close(OLECLOSE_NOSAVE);
+    ASSERT_EQ(control->Release(), 0u);
+    control = nullptr;
+    QuickBoxCloser boxes;
+    auto round = [&](int i) {
+        switch (i % 3) {
+        case 0: return LoadStream(stream) == S_OK;
+        case 1: return LoadStorage(storage) == S_OK;
+        default: return LoadStream(truncated) == E_FAIL;
+        }
+    };
+    auto lowestFreeSlot = [] {
+        const DWORD slot = TlsAlloc();
+        TlsFree(slot);
+        return slot;
+    };
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(round(i)) << i;
+    const DWORD slotBefore = lowestFreeSlot();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(round(i)) << i;
+    EXPECT_EQ(lowestFreeSlot(), slotBefore) << "the lowest free per-thread slot moved";
+}
+
 }  // namespace

@@ -1,0 +1,38 @@
+// Gives back, when this library unloads, the per-thread slot its copy of the thread
+// library took.
+//
+// The thread library is linked into each of our libraries. Each loaded copy takes one
+// slot of the platform's per-thread table (about a thousand in all) the first time
+// anything in it uses the thread library (a thread-safe static, a thread_local,
+// std::call_once), and never frees it. A library the loader unloads and loads again,
+// as it does for every environment that starts after the last one ended, so took a slot
+// for good each time, until the thread library, finding none left, ended the process.
+#include <windows.h>
+#include <pthread.h>
+#include <cstdlib>
+
+namespace {
+
+DWORD threadLibrarySlot = TLS_OUT_OF_INDEXES;
+
+void ReleaseThreadLibrarySlot() {
+    if (threadLibrarySlot != TLS_OUT_OF_INDEXES) TlsFree(threadLibrarySlot);
+    threadLibrarySlot = TLS_OUT_OF_INDEXES;
+}
+
+// Runs before every other constructor of this library, so the thread library has not
+// taken its slot yet: it takes the lowest free one, which is the one just probed. The
+// slot is ours to free only if it holds a value for this thread, which no other slot
+// taken meanwhile by another thread can. Registered first, the release runs after every
+// destructor of this library that could still use the thread library.
+__attribute__((constructor(101))) void NoteThreadLibrarySlot() {
+    const DWORD probe = TlsAlloc();
+    if (probe == TLS_OUT_OF_INDEXES) return;
+    TlsFree(probe);
+    pthread_self();
+    if (TlsGetValue(probe) == nullptr) return;
+    threadLibrarySlot = probe;
+    std::atexit(ReleaseThreadLibrarySlot);
+}
+
+}  // namespace
