@@ -94,6 +94,8 @@ int16_t InstrBinaryFrom(Ctx*, int32_t start, Str* text, Str* sought, int32_t unu
 int16_t InstrBinary(Ctx*, Str* text, Str* sought, int32_t unused);
 Var* Instr(Var*, Ctx*, Var* text, Var* sought, int32_t compare);
 Var* InstrFrom(Var*, Ctx*, int32_t start, Var* text, Var* sought, int32_t compare);
+Var* InstrText(Var*, Ctx*, Str* text, Str* sought, int32_t compare);
+Var* InstrTextFrom(Var*, Ctx*, int32_t start, Str* text, Str* sought, int32_t compare);
 void LSet(Ctx*, Str* source, Str* target);
 void RSet(Ctx*, Str* source, Str* target);
 void LSetFixed(Ctx*, Str* source, int32_t length, char* target);

@@ -187,6 +187,13 @@ int32_t Find(std::string_view text, std::string_view sought, uint32_t start, boo
     return 0;
 }
 
+ZEL_VARIANT* InstrResult(ZEL_VARIANT* result, uint32_t start, std::string_view text, std::string_view sought,
+                         int32_t compare) {
+    int32_t at = text.empty() ? 0 : Find(text, sought, start, static_cast<int16_t>(compare) != 0);
+    VariantResult(result, kVtLong)->value.i4 = at;
+    return result;
+}
+
 ZEL_VARIANT* InstrVariant(ZEL_VARIANT* result, zelContext* context, int32_t start, ZEL_VARIANT* text, ZEL_VARIANT* sought,
                           int32_t compare) {
     uint32_t s = Unsigned16(start);
@@ -196,9 +203,16 @@ ZEL_VARIANT* InstrVariant(ZEL_VARIANT* result, zelContext* context, int32_t star
     std::string_view t, f;
     if (!VariantTextView(context, text, &copies[0], &t) || !VariantTextView(context, sought, &copies[1], &f))
         return VariantResult(result, kVtEmpty);
-    int32_t at = t.empty() ? 0 : Find(t, f, s, static_cast<int16_t>(compare) != 0);
-    VariantResult(result, kVtLong)->value.i4 = at;
-    return result;
+    return InstrResult(result, s, t, f, compare);
+}
+
+// InStr of two String variables or values: their own text is searched where it lies, with
+// the Variant form's result (a Long in a Variant) and its checks of the start.
+ZEL_VARIANT* InstrStrings(ZEL_VARIANT* result, zelContext* context, int32_t start, ZEL_STRING_DESCR* text,
+                          ZEL_STRING_DESCR* sought, int32_t compare) {
+    uint32_t s = Unsigned16(start);
+    if (s == 0 || s > kMaxPosition) { RaiseError(context, kErrIllegalCall); return VariantResult(result, kVtEmpty); }
+    return InstrResult(result, s, TextOf(text), TextOf(sought), compare);
 }
 
 // The repeated character of String(): false after raising.
@@ -362,6 +376,13 @@ ZEL_VARIANT* Instr(ZEL_VARIANT* r, zelContext* c, ZEL_VARIANT* text, ZEL_VARIANT
 }
 ZEL_VARIANT* InstrFrom(ZEL_VARIANT* r, zelContext* c, int32_t start, ZEL_VARIANT* text, ZEL_VARIANT* sought, int32_t compare) {
     return InstrVariant(r, c, start, text, sought, compare);
+}
+ZEL_VARIANT* InstrText(ZEL_VARIANT* r, zelContext* c, ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* sought, int32_t compare) {
+    return InstrStrings(r, c, 1, text, sought, compare);
+}
+ZEL_VARIANT* InstrTextFrom(ZEL_VARIANT* r, zelContext* c, int32_t start, ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* sought,
+                           int32_t compare) {
+    return InstrStrings(r, c, start, text, sought, compare);
 }
 
 void LSet(zelContext* c, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
