@@ -190,8 +190,10 @@ int16_t ChangeVariantType(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VA
     }
     ZEL_VARIANT temp{};
     temp.type = vt;
-    // Text is read as a number, so a conversion from String is watched too.
-    bool watched = CanRaiseFloatFault(vt) || CanRaiseFloatFault(data.type) || data.type == kVtString;
+    // Text is read as a number, so a conversion from String is watched too; an Integer or
+    // Long is exact in every numeric type (a Single only rounds it), so its conversions are not.
+    bool wholeNumber = data.type == kVtInteger || data.type == kVtLong;
+    bool watched = !wholeNumber && (CanRaiseFloatFault(vt) || CanRaiseFloatFault(data.type) || data.type == kVtString);
     int16_t status = watched ? RunGuarded(entry->routine, context, &temp.value, &data.value, nullptr)
                              : entry->routine(context, &temp.value, &data.value, nullptr);
     ClearVariant(context, dest);
