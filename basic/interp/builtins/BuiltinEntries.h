@@ -107,6 +107,7 @@ Var* SpaceVariant(Var*, Ctx*, int32_t count);
 Str StringString(Ctx*, int32_t count, Var* character);
 Var* StringVariant(Var*, Ctx*, int32_t count, Var* character);
 Var* StrComp(Var*, Ctx*, Var* a, Var* b, int32_t compare);
+Var* StrCompStrings(Var*, Ctx*, Str* a, Str* b, int32_t compare);
 Str GetField(Ctx*, Str* text, int32_t number, Str* separators);
 Str SetField(Ctx*, Str* text, int32_t number, Str* replacement, Str* separators);
 

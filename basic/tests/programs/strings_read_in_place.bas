@@ -1,7 +1,7 @@
 ' Built-ins that only read their String arguments, given String variables, array elements
 ' and record members: each reads the right text, empty and long texts included, the same
-' variable given twice and texts changed between calls; InStr of Strings keeps the result
-' of its Variant form (a Long in a Variant), and Variant and Null arguments keep theirs.
+' variable given twice and texts changed between calls; InStr and StrComp of Strings keep
+' the results of their Variant forms, and Variant and Null arguments keep theirs.
 Type Entry
     title As String
     code As String * 3
@@ -45,6 +45,8 @@ Sub Main
     Print StrComp(s, s); StrComp(items(2), rec.title); StrComp(rec.title, "name;field", 1); _
         (items(2) = items(2)); (rec.title < s); (recs(2).title > items(3))
     ' expect:  0  1  0 -1  0 -1 
+    Print VarType(StrComp(s, s)); StrComp(e, items(3)); StrComp(items(3), e); StrComp(e, e, 1); StrComp("b", "B", 1)
+    ' expect:  2 -1  1  0  0 
     ' A long line walked field by field, as a parser does.
     For i = 1 To 2000
         whole = whole & "k" & CStr(i) & ","
@@ -65,7 +67,7 @@ Sub Main
     Print i; InStr(e, "c"); InStr(e, e)
     ' expect:  3  1  1 
     v = Null
-    If IsNull(InStr(v, "a")) Then Print "null"
+    If IsNull(InStr(v, "a")) And IsNull(StrComp(v, s)) Then Print "null"
     ' expect: null
     v = 123
     Print InStr(v, "2"); InStr("a2", v)
@@ -73,6 +75,10 @@ Sub Main
     On Error Resume Next
     i = 7
     i = InStr(0, s, ",")
+    Print Str(Err) & Str(i)
+    ' expect:  5 7
+    Err = 0
+    i = StrComp(s, s, 3)
     Print Str(Err) & Str(i)
     ' expect:  5 7
 End Sub
