@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kComputingBuiltins[] = {
     "SQR", "ABS", "INT", "FIX", "SGN", "SIN", "COS", "TAN", "ATN", "LOG", "EXP",
     "CHR", "ASC", "MID", "LEFT", "RIGHT", "LEN", "INSTR", "_INSTR",
-    "LCASE", "UCASE", "LTRIM", "RTRIM", "TRIM", "SPACE",
+    "LCASE", "UCASE", "LTRIM", "RTRIM", "TRIM", "SPACE", "STRCOMP",
 };
 
 // A Variant or object argument may hold an object whose default member is Basic code.
