@@ -210,7 +210,19 @@ const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
 // The record of an overloaded built-in that takes this many arguments: the statement form
 // for a statement and a function form for a function, when both exist; then the one whose
 // first formal has the first argument's type; without arguments the String form for a name
-// written with the String character, else the Variant form.
+// written with the String character, else the Variant form. Between forms that fit as
+// well, the one whose String parameters all take String arguments (InStr of two Strings)
+// wins: it reads the arguments' own text instead of a Variant copy of it.
+bool TakesStringsAsTheyAre(const uint32_t* formals, uint16_t count, const std::vector<Argument>& list) {
+    bool any = false;
+    for (size_t i = 0; i < list.size() && i < count; ++i) {
+        if ((formals[i] & ~(kDtOptional | kDtByValue) & 0xFFFF) != kDtString) continue;
+        if ((list[i].operand.type & 0xFFFF) != kDtString || list[i].omitted) return false;
+        any = true;
+    }
+    return any;
+}
+
 const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list,
                                          uint32_t suffixType, bool statement = false) {
     const ZelProcRecord* chosen = nullptr;
@@ -223,12 +235,13 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
         if (list.size() < required || list.size() > count) continue;
         // A library procedure the host registered under a built-in's name replaces it
         // wherever its parameters fit (the forms engine's MsgBox, shown by its host).
-        int score = r->convention != kConventionBuiltin ? 8 : 0;
-        if (((r->resultType & ~kDtByValue & 0xFFFF) == kDtVoid) == statement) score += 4;
+        int score = r->convention != kConventionBuiltin ? 16 : 0;
+        if (((r->resultType & ~kDtByValue & 0xFFFF) == kDtVoid) == statement) score += 8;
         if (!list.empty() && (formals[0] & ~(kDtOptional | kDtByValue) & 0xFFFF) == (list[0].operand.type & 0xFFFF))
-            score += 2;
+            score += 4;
         uint32_t result = r->resultType & 0xFFFF;
-        if (suffixType == kDtString ? result == kDtString : (list.empty() && result == kDtVariant)) score += 1;
+        if (suffixType == kDtString ? result == kDtString : (list.empty() && result == kDtVariant)) score += 2;
+        if (TakesStringsAsTheyAre(formals, count, list)) score += 1;
         if (score > chosenScore) {
             chosen = r;
             chosenScore = score;

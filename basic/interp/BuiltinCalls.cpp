@@ -18,22 +18,29 @@ namespace {
 constexpr const char* kComputingBuiltins[] = {
     "SQR", "ABS", "INT", "FIX", "SGN", "SIN", "COS", "TAN", "ATN", "LOG", "EXP",
     "CHR", "ASC", "MID", "LEFT", "RIGHT", "LEN", "INSTR", "_INSTR",
-    "LCASE", "UCASE", "LTRIM", "RTRIM", "TRIM", "SPACE",
+    "LCASE", "UCASE", "LTRIM", "RTRIM", "TRIM", "SPACE", "STRCOMP", "FORMAT",
 };
 
-// A Variant or object argument may hold an object whose default member is Basic code.
-bool MayCallBack(uint32_t type) {
-    uint32_t kind = type & kDtKindMask;
-    return kind == kDtVariant || IsObjectGroup(type);
-}
-
-bool OnlyComputes(const BuiltinRecord& r, const uint32_t* formals, uint32_t formalCount) {
+// Whether a listed built-in keeps the lock: always where no formal can hold an object;
+// where some are Variants, only for a call whose Variants hold plain values (a Variant
+// may hold an object whose default member is Basic code).
+void LockUse(const BuiltinRecord& r, const uint32_t* formals, uint32_t formalCount, bool* always, bool* plainValues) {
+    *always = *plainValues = false;
     bool listed = false;
     for (const char* name : kComputingBuiltins) listed = listed || (r.name && strcmp(name, r.name) == 0);
-    if (!listed) return false;
-    for (uint32_t i = 0; i < formalCount; ++i)
-        if (MayCallBack(formals[i])) return false;
-    return true;
+    if (!listed) return;
+    bool objects = false, variants = false;
+    for (uint32_t i = 0; i < formalCount; ++i) {
+        objects = objects || IsObjectGroup(formals[i]);
+        variants = variants || (formals[i] & kDtKindMask) == kDtVariant;
+    }
+    *always = !objects && !variants;
+    *plainValues = !objects && variants;
+}
+
+bool HoldsPlainValue(const ZEL_VARIANT* v) {
+    uint16_t type = v ? static_cast<uint16_t>(v->type & ~kVtByRef) : kVtObject;
+    return type <= kVtString || type == kVtMissing;
 }
 
 bool DescribeRecord(const BuiltinRecord* r, BuiltinCall* out) {
@@ -43,9 +50,10 @@ bool DescribeRecord(const BuiltinRecord* r, BuiltinCall* out) {
     const uint32_t* formals = r->formals ? r->formals + 1 : nullptr;
     uint32_t formalCount = r->formals ? r->formals[0] : 0;
     if (formals && formalCount > 0 && formals[0] == kFormalContext) { ++formals; --formalCount; }
+    bool always = false, plainValues = false;
+    LockUse(*r, formals, formalCount, &always, &plainValues);
     *out = {reinterpret_cast<const void*>(r->entry), r->resultType, r->argumentBytes, r->machineArgs, count,
-            formals, static_cast<uint8_t>(formalCount > 255 ? 255 : formalCount), r->securityCode,
-            OnlyComputes(*r, formals, formalCount)};
+            formals, static_cast<uint8_t>(formalCount > 255 ? 255 : formalCount), r->securityCode, always, plainValues};
     return true;
 }
 
@@ -161,6 +169,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         ClearVariant(t, variantResult);
         slots[count++] = reinterpret_cast<uintptr_t>(variantResult);
     }
+    bool plainVariants = true;
     for (uint8_t i = 0; i < call.machineArgumentCount; ++i) {
         uint8_t machine = call.machineArguments[i];
         uint32_t bytes = StackBytes(machine);
@@ -179,8 +188,11 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
             if (i == 0) slot = reinterpret_cast<uintptr_t>(&t->context);
             else slot = byValue ? word : reinterpret_cast<uintptr_t>(engine::PointerAt(word));
         }
+        if (i > 0 && call.formalTypes && i - 1 < call.formalCount && (call.formalTypes[i - 1] & kDtKindMask) == kDtVariant)
+            plainVariants = plainVariants && HoldsPlainValue(reinterpret_cast<const ZEL_VARIANT*>(uintptr_t(slot)));
         slots[count++] = slot;
     }
+    bool keepsLock = call.keepsLock || (call.keepsLockForPlainValues && plainVariants);
     if (call.securityCode) {
         zelInstance* instance = t->Inst();
         if (instance->securityCallback && !instance->securityCallback(&t->context, int32_t(call.securityCode & 0xFF))) {
@@ -193,21 +205,21 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     // Err and Erl read, and the Err statement writes, the thread's error record; a
     // built-in that only computes neither reads nor writes it, nor calls anything that
     // could change the engine's current thread.
-    if (!call.keepsLock) ShareErrorWithBuiltins(t);
+    if (!keepsLock) ShareErrorWithBuiltins(t);
     bool holdsArgumentLocks = t->pendingLockTable != 0;
     if (holdsArgumentLocks)
         if (int16_t status = HoldPendingLocks(t)) return status;
-    if (!call.keepsLock) t->GiveLock();
+    if (!keepsLock) t->GiveLock();
     NativeResult r = CallNative(call.entry, slots, count);
-    if (!call.keepsLock) t->TakeLock();
+    if (!keepsLock) t->TakeLock();
     if (holdsArgumentLocks) ReleaseHeldLocks(t);
     if (r.fault) {
         // The built-in stopped half way: its state is not read back.
         int16_t error = NativeFaultError(t, r.fault);
-        if (!call.keepsLock) engine::SetCurrent(t->Instance(), t);
+        if (!keepsLock) engine::SetCurrent(t->Instance(), t);
         return error;
     }
-    if (!call.keepsLock) {
+    if (!keepsLock) {
         TakeErrorFromBuiltins(t);
         engine::SetCurrent(t->Instance(), t);
     }

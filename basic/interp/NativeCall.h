@@ -31,6 +31,7 @@ struct BuiltinCall {
     uint8_t formalCount;
     uint32_t securityCode;          // 0: no check
     bool keepsLock = false;         // only computes: the thread keeps its lock around the call
+    bool keepsLockForPlainValues = false;   // only computes while its Variant arguments hold no object or array
 };
 
 // The built-in table answers for an id; false for an id it does not have.

@@ -22,13 +22,14 @@ using S = StringAddr;
 constexpr uint16_t N = kNoVariantType;
 #define NO {N, 0, nullptr, 0}
 #define E(result, opcode, routine) {result, opcode, routine, 0}
+#define ED(result, opcode, routine) {result, opcode, routine, 0, 1}
 #define T(result, opcode, routine) {result, opcode, routine, 1}
 #define V(opcode) {kVtVariant, opcode, nullptr, 0}
 #define VT(opcode) {kVtVariant, opcode, nullptr, 1}
 
 // Arithmetic rows: Integer .. Date typed, String and Variant as given.
 #define ARITH(op, I_, L_, F_, D_, C_, fn, cfn, S_, V_) \
-    {NO, E(2, I_, fn<I>), E(3, L_, fn<L>), E(4, F_, fn<F>), E(5, D_, fn<D>), E(6, C_, cfn), E(7, D_, fn<D>), S_, NO, NO, NO, V_}
+    {NO, E(2, I_, fn<I>), E(3, L_, fn<L>), E(4, F_, fn<F>), ED(5, D_, fn<D>), E(6, C_, cfn), ED(7, D_, fn<D>), S_, NO, NO, NO, V_}
 #define COMPARE(rel, I_, L_, F_, D_, C_, S_, V_) \
     {NO, E(2, I_, (Compare<I, rel>)), E(2, L_, (Compare<L, rel>)), E(2, F_, (Compare<F, rel>)), \
      E(2, D_, (Compare<D, rel>)), E(2, C_, CompareCurrency<rel>), E(2, D_, (Compare<D, rel>)), \
@@ -76,6 +77,7 @@ OperatorEntry g_entries[kOperatorCount][kOperationTypes] = {
 
 #undef NO
 #undef E
+#undef ED
 #undef T
 #undef V
 #undef VT

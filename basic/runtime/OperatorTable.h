@@ -25,6 +25,9 @@ struct OperatorEntry {
     uint16_t opcode;         // 0: no instruction
     OperatorRoutine routine;
     uint8_t makesString;     // the result is a new string (or a Variant temporary) the caller frees
+    // Double addition, subtraction and multiplication: their faults are read from the
+    // result and the operands, not from the CPU's status flags.
+    uint8_t faultsShowInResult;
 };
 
 struct OperatorDescriptor {

@@ -1,4 +1,5 @@
 #include "Variant.h"
+#include <cmath>
 #include <cstring>
 #include "ArrayValues.h"
 #include "BasicStrings.h"
@@ -77,6 +78,25 @@ const OperatorEntry* UsableEntry(const OperatorDescriptor& row, uint16_t t) {
 // and run unwatched.
 bool CanRaiseFloatFault(uint16_t type) {
     return type == kVtSingle || type == kVtDouble || type == kVtCurrency || type == kVtDate;
+}
+
+// A Double sum, difference or product faults exactly where its result is infinite from
+// finite operands (overflow), or NaN from operands that are not NaN or from a signalling
+// NaN (an invalid operation such as Inf - Inf): the same faults the status flags show.
+int16_t RunJudgedByResult(OperatorRoutine routine, zelErrorSink* context, void* result, const void* a, const void* b) {
+    int16_t status = routine(context, result, a, b);
+    double r, x, y;
+    memcpy(&r, result, sizeof r);
+    if (status != 0 || std::isfinite(r)) return status;
+    memcpy(&x, a, sizeof x);
+    memcpy(&y, b, sizeof y);
+    auto signalling = [](double d) {
+        uint64_t bits;
+        memcpy(&bits, &d, sizeof bits);
+        return std::isnan(d) && !(bits & (uint64_t(1) << 51));
+    };
+    if (std::isnan(r)) return (std::isnan(x) || std::isnan(y)) && !signalling(x) && !signalling(y) ? 0 : kErrOverflow;
+    return std::isfinite(x) && std::isfinite(y) ? kErrOverflow : 0;
 }
 
 }  // namespace
@@ -170,8 +190,10 @@ int16_t ChangeVariantType(zelErrorSink* context, ZEL_VARIANT* dest, const ZEL_VA
     }
     ZEL_VARIANT temp{};
     temp.type = vt;
-    // Text is read as a number, so a conversion from String is watched too.
-    bool watched = CanRaiseFloatFault(vt) || CanRaiseFloatFault(data.type) || data.type == kVtString;
+    // Text is read as a number, so a conversion from String is watched too; an Integer or
+    // Long is exact in every numeric type (a Single only rounds it), so its conversions are not.
+    bool wholeNumber = data.type == kVtInteger || data.type == kVtLong;
+    bool watched = !wholeNumber && (CanRaiseFloatFault(vt) || CanRaiseFloatFault(data.type) || data.type == kVtString);
     int16_t status = watched ? RunGuarded(entry->routine, context, &temp.value, &data.value, nullptr)
                              : entry->routine(context, &temp.value, &data.value, nullptr);
     ClearVariant(context, dest);
@@ -195,8 +217,9 @@ int16_t ApplyBinaryVariantOp(zelErrorSink* context, const OperatorDescriptor& ro
         if (status == 0) status = PrepareOperand(context, right, t, &tempB, &pb);
         value.type = entry->resultType;
         if (status == 0)
-            status = CanRaiseFloatFault(t) ? RunGuarded(entry->routine, context, &value.value, pa, pb)
-                                           : entry->routine(context, &value.value, pa, pb);
+            status = entry->faultsShowInResult ? RunJudgedByResult(entry->routine, context, &value.value, pa, pb)
+                     : CanRaiseFloatFault(t)    ? RunGuarded(entry->routine, context, &value.value, pa, pb)
+                                                : entry->routine(context, &value.value, pa, pb);
         ClearVariant(context, &tempA);
         ClearVariant(context, &tempB);
         if (status == kRoutineNull) { MakeNull(result); return 0; }

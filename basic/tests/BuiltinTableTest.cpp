@@ -35,7 +35,8 @@ TEST(BuiltinTable, RecordsAreInIdOrderWithTheNamesOfTheLanguage) {
         {30, "_DIALOG"}, {31, "_DIALOG_FUNC"}, {54, "_END_DIALOG"}, {62, "ERL"}, {68, "_ERRSTMT"}, {99, "_INSTR"},
         {113, "LBOUND"}, {118, "LEN"}, {119, "_LENVAR"}, {132, "_MIDASSIGN"}, {134, "_MIDASSIGN2V"},
         {137, "_MIDASSIGN_F"}, {138, "MID"}, {166, "RANDOMIZE"}, {172, "RND"}, {178, "ZELOS"}, {194, "STRCOMP"},
-        {197, "STR"}, {205, "TIME_ST"}, {213, "VAL"}, {224, "YEAR"}, {225, "DLGEND"}, {226, "CREATEOBJECT"}, {227, "GETOBJECT"}};
+        {197, "STR"}, {205, "TIME_ST"}, {213, "VAL"}, {224, "YEAR"}, {225, "DLGEND"}, {226, "CREATEOBJECT"}, {227, "GETOBJECT"},
+        {228, "INSTR"}, {229, "INSTR"}, {230, "STRCOMP"}};
     for (auto [id, name] : spots) EXPECT_STREQ(Rec(id).name, name) << id;
 }
 
@@ -84,9 +85,10 @@ TEST(BuiltinTable, SecurityCodesGuardFilesOutputSystemAndShell) {
 TEST(BuiltinTable, NamesByIdEndWithIllegalBuiltin) {
     EXPECT_STREQ(GetBuiltinName(225), "DLGEND");
     EXPECT_STREQ(GetBuiltinName(0), "ABS");
-    EXPECT_STREQ(GetBuiltinName(228), "Illegal Builtin");
+    EXPECT_STREQ(GetBuiltinName(230), "STRCOMP");
+    EXPECT_STREQ(GetBuiltinName(kBuiltinCount), "Illegal Builtin");
     EXPECT_STREQ(GetBuiltinName(9999), "Illegal Builtin");
-    EXPECT_EQ(FindBuiltinRecord(228), nullptr);
+    EXPECT_EQ(FindBuiltinRecord(kBuiltinCount), nullptr);
 }
 
 TEST(BuiltinTable, TheShippedStringTableIsNotDoubleByte) { EXPECT_EQ(IsDbcsBuild(GetModuleHandleA(nullptr)), 0); }

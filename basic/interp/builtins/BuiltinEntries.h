@@ -94,6 +94,8 @@ int16_t InstrBinaryFrom(Ctx*, int32_t start, Str* text, Str* sought, int32_t unu
 int16_t InstrBinary(Ctx*, Str* text, Str* sought, int32_t unused);
 Var* Instr(Var*, Ctx*, Var* text, Var* sought, int32_t compare);
 Var* InstrFrom(Var*, Ctx*, int32_t start, Var* text, Var* sought, int32_t compare);
+Var* InstrText(Var*, Ctx*, Str* text, Str* sought, int32_t compare);
+Var* InstrTextFrom(Var*, Ctx*, int32_t start, Str* text, Str* sought, int32_t compare);
 void LSet(Ctx*, Str* source, Str* target);
 void RSet(Ctx*, Str* source, Str* target);
 void LSetFixed(Ctx*, Str* source, int32_t length, char* target);
@@ -105,6 +107,7 @@ Var* SpaceVariant(Var*, Ctx*, int32_t count);
 Str StringString(Ctx*, int32_t count, Var* character);
 Var* StringVariant(Var*, Ctx*, int32_t count, Var* character);
 Var* StrComp(Var*, Ctx*, Var* a, Var* b, int32_t compare);
+Var* StrCompStrings(Var*, Ctx*, Str* a, Str* b, int32_t compare);
 Str GetField(Ctx*, Str* text, int32_t number, Str* separators);
 Str SetField(Ctx*, Str* text, int32_t number, Str* replacement, Str* separators);
 

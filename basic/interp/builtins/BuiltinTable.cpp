@@ -272,6 +272,9 @@ const BuiltinRecord BuiltinTable[kBuiltinCount + 1] = {
     Row<rNone, OneInt>(225, "DLGEND", DlgEndStatement),
     Row<rVar, Sig<kOptStr>>(226, "CREATEOBJECT", CreateObjectBuiltin, "class\0"),
     Row<rVar, Sig<kOptStr, kOptStr>>(227, "GETOBJECT", GetObjectBuiltin, "pathname\0class\0"),
+    Row<rVar, Sig<kStr, kStr, kInt>>(228, "INSTR", InstrText),
+    Row<rVar, Sig<kInt, kStr, kStr, kInt>>(229, "INSTR", InstrTextFrom),
+    Row<rVar, Sig<kStr, kStr, kInt>>(230, "STRCOMP", StrCompStrings),
     {kBuiltinEndId, "Illegal Builtin", 0, nullptr, nullptr, 0, nullptr, nullptr, 0},
 };
 

@@ -30,7 +30,7 @@ enum MachineArgument : uint8_t {
 using BuiltinEntry = void (*)();
 
 constexpr uint32_t kBuiltinEndId = 666;
-constexpr uint16_t kBuiltinCount = 228;
+constexpr uint16_t kBuiltinCount = 231;
 
 struct BuiltinRecord {
     uint32_t id;                  // equal to the record's index; kBuiltinEndId ends the table

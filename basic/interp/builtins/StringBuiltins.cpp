@@ -187,6 +187,13 @@ int32_t Find(std::string_view text, std::string_view sought, uint32_t start, boo
     return 0;
 }
 
+ZEL_VARIANT* InstrResult(ZEL_VARIANT* result, uint32_t start, std::string_view text, std::string_view sought,
+                         int32_t compare) {
+    int32_t at = text.empty() ? 0 : Find(text, sought, start, static_cast<int16_t>(compare) != 0);
+    VariantResult(result, kVtLong)->value.i4 = at;
+    return result;
+}
+
 ZEL_VARIANT* InstrVariant(ZEL_VARIANT* result, zelContext* context, int32_t start, ZEL_VARIANT* text, ZEL_VARIANT* sought,
                           int32_t compare) {
     uint32_t s = Unsigned16(start);
@@ -196,9 +203,16 @@ ZEL_VARIANT* InstrVariant(ZEL_VARIANT* result, zelContext* context, int32_t star
     std::string_view t, f;
     if (!VariantTextView(context, text, &copies[0], &t) || !VariantTextView(context, sought, &copies[1], &f))
         return VariantResult(result, kVtEmpty);
-    int32_t at = t.empty() ? 0 : Find(t, f, s, static_cast<int16_t>(compare) != 0);
-    VariantResult(result, kVtLong)->value.i4 = at;
-    return result;
+    return InstrResult(result, s, t, f, compare);
+}
+
+// InStr of two String variables or values: their own text is searched where it lies, with
+// the Variant form's result (a Long in a Variant) and its checks of the start.
+ZEL_VARIANT* InstrStrings(ZEL_VARIANT* result, zelContext* context, int32_t start, ZEL_STRING_DESCR* text,
+                          ZEL_STRING_DESCR* sought, int32_t compare) {
+    uint32_t s = Unsigned16(start);
+    if (s == 0 || s > kMaxPosition) { RaiseError(context, kErrIllegalCall); return VariantResult(result, kVtEmpty); }
+    return InstrResult(result, s, TextOf(text), TextOf(sought), compare);
 }
 
 // The repeated character of String(): false after raising.
@@ -363,6 +377,13 @@ ZEL_VARIANT* Instr(ZEL_VARIANT* r, zelContext* c, ZEL_VARIANT* text, ZEL_VARIANT
 ZEL_VARIANT* InstrFrom(ZEL_VARIANT* r, zelContext* c, int32_t start, ZEL_VARIANT* text, ZEL_VARIANT* sought, int32_t compare) {
     return InstrVariant(r, c, start, text, sought, compare);
 }
+ZEL_VARIANT* InstrText(ZEL_VARIANT* r, zelContext* c, ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* sought, int32_t compare) {
+    return InstrStrings(r, c, 1, text, sought, compare);
+}
+ZEL_VARIANT* InstrTextFrom(ZEL_VARIANT* r, zelContext* c, int32_t start, ZEL_STRING_DESCR* text, ZEL_STRING_DESCR* sought,
+                           int32_t compare) {
+    return InstrStrings(r, c, start, text, sought, compare);
+}
 
 void LSet(zelContext* c, ZEL_STRING_DESCR* source, ZEL_STRING_DESCR* target) {
     uint32_t t = 0;
@@ -401,6 +422,27 @@ ZEL_VARIANT* StringVariant(ZEL_VARIANT* result, zelContext* context, int32_t cou
                                                             : VariantResult(result, kVtEmpty);
 }
 
+namespace {
+
+// StrComp's modes: 0 binary, 1 text; anything else raises 5.
+bool IsCompareMode(int32_t compare) { return static_cast<int16_t>(compare) == 0 || static_cast<int16_t>(compare) == 1; }
+ZEL_VARIANT* RefuseCompareMode(ZEL_VARIANT* result, zelContext* context) {
+    RaiseError(context, kErrIllegalCall);
+    return VariantResult(result, kVtEmpty);
+}
+
+// StrComp's order of two texts in a valid mode, as -1, 0 or 1 in an Integer Variant.
+ZEL_VARIANT* StrCompResult(ZEL_VARIANT* result, std::string_view x, std::string_view y, int32_t compare) {
+    auto mode = static_cast<int16_t>(compare);
+    auto lx = static_cast<uint32_t>(x.size()), ly = static_cast<uint32_t>(y.size());
+    int16_t order = mode == 0 ? CompareCountedBytes(x.data(), lx, y.data(), ly)
+                              : CompareCountedText(x.data(), lx, y.data(), ly, lstrcmpiA);
+    VariantResult(result, kVtInteger)->value.i2 = static_cast<int16_t>(order < 0 ? -1 : (order > 0 ? 1 : 0));
+    return result;
+}
+
+}  // namespace
+
 ZEL_VARIANT* StrComp(ZEL_VARIANT* result, zelContext* context, ZEL_VARIANT* a, ZEL_VARIANT* b, int32_t compare) {
     if (IsNullArg(a) || IsNullArg(b)) return VariantResult(result, kVtNull);
     ZEL_VARIANT sa, sb;
@@ -413,19 +455,16 @@ ZEL_VARIANT* StrComp(ZEL_VARIANT* result, zelContext* context, ZEL_VARIANT* a, Z
         RaiseError(context, kErrStrCompArguments);
         return VariantResult(result, kVtEmpty);
     }
-    auto mode = static_cast<int16_t>(compare);
-    int16_t order = 0;
-    bool valid = mode == 0 || mode == 1;
-    if (valid) {
-        auto* x = static_cast<ZEL_BSTR>(engine::PointerAt(sa.value.bstr));
-        auto* y = static_cast<ZEL_BSTR>(engine::PointerAt(sb.value.bstr));
-        order = mode == 0 ? CompareStringsBinary(x, y) : CompareStringsText(x, y);
-    }
+    bool valid = IsCompareMode(compare);
+    if (valid) StrCompResult(result, BstrText(sa.value.bstr), BstrText(sb.value.bstr), compare);
     ClearValue(context, &sa);
     ClearValue(context, &sb);
-    if (!valid) { RaiseError(context, kErrIllegalCall); return VariantResult(result, kVtEmpty); }
-    VariantResult(result, kVtInteger)->value.i2 = static_cast<int16_t>(order < 0 ? -1 : (order > 0 ? 1 : 0));
-    return result;
+    return valid ? result : RefuseCompareMode(result, context);
+}
+// StrComp of two Strings compares their own text.
+ZEL_VARIANT* StrCompStrings(ZEL_VARIANT* result, zelContext* context, ZEL_STRING_DESCR* a, ZEL_STRING_DESCR* b,
+                            int32_t compare) {
+    return IsCompareMode(compare) ? StrCompResult(result, TextOf(a), TextOf(b), compare) : RefuseCompareMode(result, context);
 }
 
 ZEL_STRING_DESCR GetField(zelContext* context, ZEL_STRING_DESCR* text, int32_t number, ZEL_STRING_DESCR* separators) {
