@@ -63,7 +63,7 @@ TEST(Environment, StartsFromNothingCreatesByNameAndShutsDownCleanly) {
     cache->Release();
     EXPECT_TRUE(folder.IsLoaded("KVCORE.dll"));
     EXPECT_EQ(loader->Release(), 0);
-    EXPECT_TRUE(folder.IsLoaded("KVCORE.dll"));   // loaded libraries are kept for the process
+    for (const std::string& library : Delivered) EXPECT_FALSE(folder.IsLoaded(library)) << library;
     EXPECT_EQ(folder.Factory()->GetService(ServiceCache, &environment), -1);
 }
 
@@ -74,7 +74,7 @@ TEST(Environment, MissingBaseLibraryFailsTheStartWithoutACrash) {
     KvComponent* cache = nullptr;
     EXPECT_EQ(loader->GetProjectCache(&cache), -1);
     EXPECT_EQ(loader->Release(), 0);
-    EXPECT_TRUE(folder.IsLoaded("KVCORE.dll"));   // kept for the process, as every loaded library
+    EXPECT_FALSE(folder.IsLoaded("KVCORE.dll"));
 }
 
 namespace {

@@ -53,7 +53,7 @@ TEST(Loader, RowWithoutLibraryFailsInit) {
     loader->Release();
 }
 
-TEST(Loader, FactoriesAreCountedAndTheLibraryStaysLoadedAfterTheLastRelease) {
+TEST(Loader, FactoriesAreCountedAndTheLibraryUnloadsAtTheLastRelease) {
     LoaderFolder folder({"KvSample.dll"});
     folder.WriteIni(SampleIni);
     Loader* loader = folder.NewLoader();
@@ -76,7 +76,7 @@ TEST(Loader, FactoriesAreCountedAndTheLibraryStaysLoadedAfterTheLastRelease) {
     EXPECT_EQ(loader->ReleaseClassFactory("Stream"), 0);   // Stream's own load goes
     EXPECT_TRUE(folder.IsLoaded("KvSample.dll"));          // Sample's is still held
     EXPECT_EQ(loader->ReleaseClassFactory("Sample"), 0);
-    EXPECT_TRUE(folder.IsLoaded("KvSample.dll"));          // a loaded library is kept for the process
+    EXPECT_FALSE(folder.IsLoaded("KvSample.dll"));
     EXPECT_EQ(loader->ReleaseClassFactory("Sample"), 0);   // a fourth changes nothing
     EXPECT_EQ(loader->ReleaseClassFactory("Nobody"), -1);
 
@@ -92,7 +92,7 @@ TEST(Loader, FactoriesAreCountedAndTheLibraryStaysLoadedAfterTheLastRelease) {
     loader->Release();
 }
 
-TEST(Loader, DestructionClearsTheEnvironmentAndKeepsTheLibrariesLoaded) {
+TEST(Loader, DestructionFreesLibrariesAndClearsTheEnvironment) {
     LoaderFolder folder({"KvSample.dll"});
     folder.WriteIni(SampleIni);
     Loader* loader = folder.NewLoader();
@@ -100,7 +100,7 @@ TEST(Loader, DestructionClearsTheEnvironmentAndKeepsTheLibrariesLoaded) {
     KvFactory* factory = nullptr;
     ASSERT_EQ(loader->GetClassFactory("Sample", &factory), 0);
     EXPECT_EQ(loader->Release(), 0);
-    EXPECT_TRUE(folder.IsLoaded("KvSample.dll"));
+    EXPECT_FALSE(folder.IsLoaded("KvSample.dll"));
     KvObject* environment = nullptr;
     EXPECT_EQ(folder.Factory()->GetService(ServiceCache, &environment), -1);
 }
