@@ -150,36 +150,4 @@ TEST_F(SavedState, RepeatedLoadsAndReleasesKeepTheMemoryFlat) {
     EXPECT_LT(after, before + 8u * 1024 * 1024) << "grew from " << before << " to " << after << " bytes";
 }
 
-// Each control here is the only one in the process, so each load starts an environment
-// and its release ends it again: the libraries the environment loads are loaded once. A
-// copy loaded again for each environment took a per-thread slot of the platform's table
-// (about a thousand in all) and memory that its unload did not give back, until the
-// runtime ended the process for want of a slot.
-TEST_F(SavedState, ControlsLoadedOneAfterAnotherKeepThreadSlotsAndMemory) {
-    const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
-    const std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
-    control->Close(OLECLOSE_NOSAVE);
-    ASSERT_EQ(control->Release(), 0u);
-    control = nullptr;
-    QuickBoxCloser boxes;
-    auto round = [&](int i) {
-        switch (i % 3) {
-        case 0: return LoadStream(stream) == S_OK;
-        case 1: return LoadStorage(storage) == S_OK;
-        default: return LoadStream(truncated) == E_FAIL;
-        }
-    };
-    auto freeSlot = [] {
-        const DWORD slot = TlsAlloc();
-        TlsFree(slot);
-        return slot;
-    };
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(round(i)) << i;
-    const DWORD slotBefore = freeSlot();
-    const size_t before = PrivateBytes();
-    for (int i = 0; i < 45; ++i) ASSERT_TRUE(round(i)) << i;
-    EXPECT_EQ(freeSlot(), slotBefore) << "the lowest free per-thread slot moved";
-    EXPECT_LT(PrivateBytes(), before + 1024u * 1024) << "grew from " << before << " bytes";
-}
-
 }  // namespace

@@ -87,12 +87,6 @@ int TRRegisterModelFile(UINT handle, const char* fileName) {
     g_load = {handle, nullptr, nullptr};
     HMODULE module = LoadLibraryA(path);
     if (!module) return 3;
-    // The module's code stays for the life of the process (its classes still go when it is
-    // unregistered): each copy loaded anew left memory behind that its unload did not give
-    // back, and an environment loads its control modules again each time it starts.
-    HMODULE pinned = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                       reinterpret_cast<LPCSTR>(module), &pinned);
     auto init = reinterpret_cast<InitCC>(GetProcAddress(module, "VBINITCC"));
     if (!init) {
         TRRaiseMessage(handle, nullptr, 19, 5004, reinterpret_cast<LPARAM>(fileName), 0);

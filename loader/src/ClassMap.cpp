@@ -58,15 +58,6 @@ HMODULE LoaderImpl::LoadLibraryFile(const std::string& library) {
     std::string path = folder_ + "\\" + library + ".dll";
     HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (saved > 0 && saved < sizeof previous) SetCurrentDirectoryA(previous);
-    // A library once loaded stays for the life of the process. The runtime the libraries
-    // are built with takes a per-thread slot of the platform's table for each loaded copy
-    // and never gives it back, and leaves memory behind: a process that starts and ends
-    // environments one after another would run out of slots after about a thousand, and
-    // the runtime would then end it. Later loads of a pinned library cost nothing.
-    HMODULE pinned = nullptr;
-    if (module)
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                           reinterpret_cast<LPCSTR>(module), &pinned);
     return module;
 }
 
