@@ -29,16 +29,23 @@ class PasteRecordsFuzz : public DesignSurface {
 protected:
     int Command(UINT command) { return TRFormAttrSet(instance, form, 26, command); }
     int Count() { return Record(form)->objectCount; }
+    const char* ClipboardFile() { return Record(form)->instanceRecord->clipboardFile; }
+
+    // Eight objects (a frame holding two of them) placed, selected and copied: the
+    // clipboard file then holds their records and the clipboard the marker.
+    void CopyEightObjects() {
+        HCTL frame = Placed("KVTestFrame", 10, 10, 120, 90);
+        Placed("KVTestButton", 10, 10, 30, 20, frame);
+        Placed("KVTestButton", 50, 40, 30, 20, frame);
+        for (int i = 0; i < 5; ++i) Placed(i % 2 ? "KVTestButton" : "KVProbe", 150 + 30 * i, 20 + 10 * i, 25, 18);
+        for (int i = 1; i < Count(); ++i) IOBJSetSelected(Record(form)->objects[i], TRUE);
+        ASSERT_EQ(Command(kCopy), 0);
+    }
 };
 
 TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
-    HCTL frame = Placed("KVTestFrame", 10, 10, 120, 90);
-    Placed("KVTestButton", 10, 10, 30, 20, frame);
-    Placed("KVTestButton", 50, 40, 30, 20, frame);
-    for (int i = 0; i < 5; ++i) Placed(i % 2 ? "KVTestButton" : "KVProbe", 150 + 30 * i, 20 + 10 * i, 25, 18);
-    for (int i = 1; i < Count(); ++i) IOBJSetSelected(Record(form)->objects[i], TRUE);
-    ASSERT_EQ(Command(kCopy), 0);
-    const char* file = Record(form)->instanceRecord->clipboardFile;
+    CopyEightObjects();
+    const char* file = ClipboardFile();
     const std::vector<uint8_t> seed = ReadBytes(file);
     ASSERT_GT(seed.size(), 100u);
     const int before = Count();
@@ -73,6 +80,21 @@ TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
     }
     printf("%d pasted, %d refused, slowest paste %.3f s\n", pasted, refused, slowest);
     EXPECT_GT(refused, 0);
+}
+
+// A block a fuzz run found: its last object record breaks off, so the paste is refused and
+// the three objects pasted before it are deleted again, a probe among them holding texts
+// its marks block set. The engine's tally (checked as the test ends) shows every block of
+// theirs freed.
+TEST_F(PasteRecordsFuzz, ARefusedBlockLeavesNothingOfTheObjectsPastedBeforeTheBreak) {
+    CopyEightObjects();
+    const int before = Count();
+    const std::vector<uint8_t> found = ReadBytes(KV_TEST_DATA "/paste-refused-after-three-objects.bin");
+    ASSERT_EQ(found.size(), 1389u);
+    WriteBytes(ClipboardFile(), found);
+    QuickBoxCloser boxes;
+    EXPECT_LT(Command(kPaste), 0);
+    EXPECT_EQ(Count(), before);
 }
 
 }  // namespace
