@@ -54,6 +54,8 @@ run_case() {
             status=1
             break
         fi
+        # A case that draws no input is a fixed regression case: another seed adds nothing.
+        [ "$inputs" -eq 0 ] && break
         [ $(( $(date +%s) - start )) -ge "$budget" ] && break
         run_seed=$((run_seed + 1))
     done
