@@ -307,6 +307,7 @@ public:
     int32_t ReserveDescriptor();
     int32_t TakeStringTemp();
     int32_t TakeDataTemp(uint32_t bytes);
+    int32_t TakeVariantTemp();
     void BeginStatementTemps();
     void AddTempListEntry() { statementTempList_ += 8; }
 
@@ -694,7 +695,8 @@ private:
     // Storage of the scope being compiled.
     uint32_t moduleDataSize_ = 0, moduleDescriptors_ = 0;
     uint32_t localDataSize_ = 0, localDescriptors_ = 0;
-    struct TempBlock { int32_t offset = 0; uint32_t size = 0; bool inUse = false; };
+    struct TempBlock { int32_t offset = 0; uint32_t size = 0; bool inUse = false; bool variant = false; };
+    int32_t TakeTempBlock(uint32_t bytes, bool variant);
     std::vector<TempBlock> tempBlocks_;
     uint32_t statementTempList_ = 4, procedureTempList_ = 4;
     std::vector<int32_t> stringTemps_;

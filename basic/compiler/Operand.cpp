@@ -189,7 +189,7 @@ int16_t Compiler::ConvertToVarType(Operand* op, uint16_t t) {
     int32_t temp = -1;
     if (entry->resultType == kVtString) temp = TakeStringTemp();
     else if (entry->opcode == OPC_CVT_STR_V) {
-        temp = TakeDataTemp(16);
+        temp = TakeVariantTemp();
         AddTempListEntry();   // the Variant's own copy of the text is released with the statement
     }
     Emit(entry->opcode);

@@ -72,7 +72,7 @@ static void EmitOperatorOpcode(Compiler* c, Operand* result, const OperatorEntry
     bool joinsString = entry->makesString && entry->resultType == kVtString;
     if (joinsString) temp = stringTemp >= 0 ? stringTemp : c->TakeStringTemp();
     else if (entry->makesString) {
-        temp = c->TakeDataTemp(16);
+        temp = c->TakeVariantTemp();
         c->AddTempListEntry();   // a Variant result holding text is released with the statement
     }
     c->Emit(entry->opcode);

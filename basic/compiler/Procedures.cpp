@@ -284,7 +284,7 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
     }
     if (arg.omitted && (type & 0xFFFF) == kDtVariant) {
         // An omitted Variant argument is a Variant marked missing, which IsMissing tells.
-        int32_t temp = c->TakeDataTemp(16);
+        int32_t temp = c->TakeVariantTemp();
         c->Emit(OPC_PUSHI2);
         c->EmitWord(kVtMissing);
         c->Emit(OPC_PUSHA_LOC_W);
@@ -338,7 +338,7 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
         c->EmitWord(static_cast<uint16_t>(c->TakeStringTemp()));
     } else if (kind == kDtVariant) {
         c->Emit(OPC_GENREF_V_W);
-        c->EmitWord(static_cast<uint16_t>(c->TakeDataTemp(16)));
+        c->EmitWord(static_cast<uint16_t>(c->TakeVariantTemp()));
     } else if (kind == kDtInteger) {
         c->Emit(OPC_GENREF2_W);
         c->EmitWord(static_cast<uint16_t>(c->TakeDataTemp(2)));
@@ -455,7 +455,7 @@ void Compiler::EmitResultPlace(uint32_t resultType) {
         Emit(OPC_FREE_DESCR);
     } else if (kind == kDtVariant) {
         Emit(OPC_PUSHA_LOC_W);
-        EmitWord(static_cast<uint16_t>(TakeDataTemp(16)));
+        EmitWord(static_cast<uint16_t>(TakeVariantTemp()));
         Emit(OPC_CLEARV);
         AddTempListEntry();
     } else {

@@ -40,11 +40,12 @@ int32_t Compiler::TakeStringTemp() {
     return slot;
 }
 
-// Data temporaries of a statement come from blocks that earlier statements made.
-int32_t Compiler::TakeDataTemp(uint32_t bytes) {
-    bytes = RoundUp4(bytes);
+// Data temporaries of a statement come from blocks that earlier statements made. A Variant
+// temporary is cleared as a Variant before each use, so its block never serves a number:
+// a number's bytes there would read as a Variant's type and text the next time.
+int32_t Compiler::TakeTempBlock(uint32_t bytes, bool variant) {
     for (auto& block : tempBlocks_) {
-        if (!block.inUse && block.size >= bytes) {
+        if (!block.inUse && block.variant == variant && block.size >= bytes) {
             block.inUse = true;
             return block.offset;
         }
@@ -53,9 +54,14 @@ int32_t Compiler::TakeDataTemp(uint32_t bytes) {
     block.offset = ReserveData(bytes);
     block.size = bytes;
     block.inUse = true;
+    block.variant = variant;
     tempBlocks_.push_back(block);
     return block.offset;
 }
+
+int32_t Compiler::TakeDataTemp(uint32_t bytes) { return TakeTempBlock(RoundUp4(bytes), false); }
+
+int32_t Compiler::TakeVariantTemp() { return TakeTempBlock(16, true); }
 
 void Compiler::BeginStatementTemps() {
     if (statementTempList_ > procedureTempList_) procedureTempList_ = statementTempList_;

@@ -7,6 +7,7 @@
 #include "DataTypes.h"
 #include "EngineAddress.h"
 #include "EngineHeap.h"
+#include "EngineLocks.h"
 #include "LockList.h"
 #include "Machine.h"
 
@@ -30,8 +31,11 @@ int16_t LockOfSelector(zelThread* t, uint8_t selector, Sema4** out) {
         const auto& vars = t->moduleRecord->image.moduleVariables;
         bool hasLock = !vars.empty() && (vars[0].type & 0xFFFF) == kDtLock && vars[0].offset == 0 && t->moduleData;
         if (!hasLock) return kErrBadAddress;
-        *out = static_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(t->moduleData)));
-        return *out ? 0 : kErrBadAddress;
+        // The module data's word may have been written by code: only the engine's own lock is taken.
+        auto* lock = static_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(t->moduleData)));
+        if (!IsEngineLock(lock)) return kErrBadAddress;
+        *out = lock;
+        return 0;
     }
     if (selector >= kTableEntries || !t->fp) return kErrBadAddress;
     // The machine's record of the frame's table: code may have written the frame's word.

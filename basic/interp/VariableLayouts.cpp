@@ -6,6 +6,7 @@
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "EngineLocks.h"
 #include "Machine.h"
 #include "Variant.h"
 
@@ -66,9 +67,8 @@ int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* typ
     }
     if ((type & 0xFFFF) == kDtLock) {
         // The module's hidden lock variable: Lock statements on module data take it.
-        auto* lock = static_cast<Sema4*>(ZelAllocMem(owner->GetHeap(), sizeof(Sema4)));
+        Sema4* lock = MakeEngineLock(owner->GetHeap());
         if (!lock) return kErrOutOfMemory;
-        Sema4Init(lock);
         Put<uint32_t>(slot, engine::AddressOf(lock));
     }
     return 0;
@@ -89,8 +89,7 @@ void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t 
         return;
     }
     if ((type & 0xFFFF) == kDtLock) {
-        auto* lock = static_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(slot)));
-        if (lock) { Sema4Delete(lock); ZelFreeMem(lock); }
+        FreeEngineLock(static_cast<Sema4*>(engine::PointerAt(Get<uint32_t>(slot))));
         Put<uint32_t>(slot, 0);
         return;
     }

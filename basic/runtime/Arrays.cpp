@@ -3,6 +3,7 @@
 #include "BasicStrings.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
+#include "EngineLocks.h"
 #include "Instance.h"
 #include "Sema4.h"
 #include "Variant.h"
@@ -47,13 +48,9 @@ int16_t DuplicateStringElement(zelErrorSink* context, ZEL_STRING_DESCR* d) {
 }
 
 void LockElement(Sema4** slot, uint16_t operations, ZEL_HEAP heap) {
-    if ((operations & kOpInitialise) && !*slot) {
-        *slot = static_cast<Sema4*>(ZelAllocMem(heap, sizeof(Sema4)));
-        if (*slot) Sema4Init(*slot);
-    }
+    if ((operations & kOpInitialise) && !*slot) *slot = MakeEngineLock(heap);
     if ((operations & kOpFree) && *slot) {
-        Sema4Delete(*slot);
-        ZelFreeMem(*slot);
+        FreeEngineLock(*slot);
         *slot = nullptr;
     }
 }

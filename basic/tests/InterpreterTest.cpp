@@ -10,7 +10,7 @@
 namespace {
 
 using pasm::Code;
-constexpr uint32_t kInt = 0x80, kLong = 0x81, kString = 4, kVoid = 5, kByVal = 0x100;
+constexpr uint32_t kInt = 0x80, kLong = 0x81, kString = 4, kVoid = 5, kByVal = 0x100, kLock = 14;
 
 class InterpreterTest : public ::testing::Test {
 protected:
@@ -657,6 +657,24 @@ TEST_F(InterpreterTest, ALockTableTheCodeWroteIntoItsFrameIsNotFollowed) {
     uintptr_t peekArgs[] = {reinterpret_cast<uintptr_t>(&data)};
     EXPECT_EQ(ZelCallProc(thread_, module, 1, peekArgs), 0);
     EXPECT_EQ(data, 0) << "no lock was taken in the module's data";
+}
+
+TEST_F(InterpreterTest, ALockAddressTheCodeWroteIntoModuleDataIsNeitherTakenNorFreed) {
+    // The module's lock word holds a number the code put there: Lock refuses it with error
+    // 51, and unloading the module leaves that address alone.
+    image::ModuleImage m;
+    m.moduleStorageSize = 8;
+    m.moduleVariables = {{kLock, 0, 0}};
+    Code forged;
+    forged.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(0x4202).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_STORE4);
+    forged.Op(OPC_LOCK_MODULEVAR).Op(OPC_UNLOCK).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Forged", forged);
+    uint32_t module = Load("forgedmodulelock.zex", m);
+
+    EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), -1003);
+    EXPECT_EQ(ErrorInfo().code, 51);
+    EXPECT_EQ(ZelThreadHalt(thread_), 0);
+    EXPECT_EQ(ZelUnload(instance_, module), 0);
 }
 
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run

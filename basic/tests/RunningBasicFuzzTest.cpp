@@ -158,19 +158,25 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 
 }  // namespace
 
-// Mutants fuzz runs found, each run to the error the thread reports (51, "Internal
-// error", for both) instead of crashing the process:
+// Mutants fuzz runs found, each run to the error the thread reports instead of crashing
+// the process:
 // - stale_error_after_ending_fault: a handler takes error 70 (the refused file action),
 //   and the run then ends on a fault the machine finds where no statement follows; the
-//   thread reports that fault, not error 70.
+//   thread reports that fault (51, "Internal error"), not error 70.
 // - variant_written_over_eval_stack: a built-in's Variant result is placed at a frame
 //   offset near the end of the frame data, so it overlaps the evaluation stack and turns
 //   the String operand waiting there into a String whose text address is garbage; the
-//   concatenation that pops it must refuse it, not read the text.
+//   concatenation that pops it must refuse it (51), not read the text.
+// - lock_address_written_by_code: the code writes a number over the module's lock word
+//   and stops on a division by zero (11); unloading the module must leave that address
+//   alone instead of deleting a lock there.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
-    for (const char* name : {"stale_error_after_ending_fault.zex", "variant_written_over_eval_stack.zex"}) {
+    const std::pair<const char*, int32_t> found[] = {{"stale_error_after_ending_fault.zex", 51},
+                                                     {"variant_written_over_eval_stack.zex", 51},
+                                                     {"lock_address_written_by_code.zex", 11}};
+    for (const auto& [name, code] : found) {
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + name);
         EXPECT_EQ(status, -1003) << name << ": " << lastError;
-        EXPECT_EQ(lastCode, 51) << name << ": " << lastError;
+        EXPECT_EQ(lastCode, code) << name << ": " << lastError;
     }
 }
