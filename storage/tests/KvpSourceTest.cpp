@@ -1,20 +1,12 @@
 // Storage with OLE streams and storages as sources, as OLE hosts hand them in.
 #include "KvpFixture.h"
+#include "MemoryStorage.h"
 #include "StorageStream.h"
 
 namespace {
 IStream* NewMemoryStream() {
     IStream* stream = nullptr;
     return SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) ? stream : nullptr;
-}
-
-IStorage* NewMemoryStorage() {
-    ILockBytes* bytes = nullptr;
-    IStorage* storage = nullptr;
-    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return nullptr;
-    StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
-    bytes->Release();
-    return storage;
 }
 
 void Rewind(IStream* stream, LONGLONG to) {
