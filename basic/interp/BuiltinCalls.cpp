@@ -19,6 +19,7 @@ constexpr const char* kComputingBuiltins[] = {
     "SQR", "ABS", "INT", "FIX", "SGN", "SIN", "COS", "TAN", "ATN", "LOG", "EXP",
     "CHR", "ASC", "MID", "LEFT", "RIGHT", "LEN", "INSTR", "_INSTR",
     "LCASE", "UCASE", "LTRIM", "RTRIM", "TRIM", "SPACE", "STRCOMP", "FORMAT",
+    "_MIDASSIGN", "_MIDASSIGN2", "_MIDASSIGN2V", "_MIDASSIGN2_F", "_MIDASSIGNV", "_MIDASSIGN_F",
 };
 
 // Whether a listed built-in keeps the lock: always where no formal can hold an object;

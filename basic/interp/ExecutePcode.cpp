@@ -173,6 +173,14 @@ bool HandOverJoined(ZEL_STRING_DESCR* temp, ZEL_STRING_DESCR* target) {
     return true;
 }
 
+// Whether a Variant place holds, as a plain String of its own, exactly the descriptor's
+// text (a sound counted string, checked before it is read).
+bool HoldsSameText(zelThread* t, const ZEL_VARIANT& place, const ZEL_STRING_DESCR& d) {
+    if (place.type != kVtString || !place.value.bstr || d.length == 0 || !StringVariantSound(t, place)) return false;
+    auto* own = static_cast<const char*>(engine::PointerAt(place.value.bstr));
+    return ZelStringLen(const_cast<char*>(own)) == d.length && memcmp(own, ZelDescrText(d), d.length) == 0;
+}
+
 }  // namespace
 
 uint32_t VariantStackBytes(uint16_t vt) { return VariantValueBytes(vt); }
@@ -993,6 +1001,25 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_CVT_STR_V: {
             pc += 2;
             ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            if (Get<uint16_t>(pc) == OPC_GENREF_V_W) {
+                // Passed by reference at once (a String given for a Variant parameter):
+                // the reference's place takes the copy itself, as GENREF_V would copy it
+                // again, and keeps it until it is next filled, as it would. A place that
+                // still holds the same text from the last time (a picture passed in a
+                // loop) keeps its copy.
+                auto* place = reinterpret_cast<ZEL_VARIANT*>(LOC(OPSW(2), 16));
+                pc += 4;
+                if (!HoldsSameText(t, *place, *d)) {
+                    ZEL_BSTR copy = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
+                    if (d->length && !copy) RAISE(kErrOutOfMemory);
+                    ClearVariant(t, place);
+                    *place = ZEL_VARIANT{};
+                    place->type = kVtString;
+                    place->value.bstr = engine::AddressOf(copy);
+                }
+                PUSH32(AddrOf(place));
+                break;
+            }
             ZEL_BSTR copy = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
             if (d->length && !copy) RAISE(kErrOutOfMemory);
             if (copy) {
@@ -1044,7 +1071,24 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             }
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
             ZelFreeDescr(slot);
-            if (v.type != kVtEmpty) {
+            if (v.type == kVtString) {
+                // A String Variant's text is taken as it is, without a converted copy;
+                // and where a store into a String variable follows, it is written there
+                // at once, the temporary left empty and the store stepped over.
+                auto* text = static_cast<char*>(engine::PointerAt(v.value.bstr));
+                uint32_t textLength = text ? ZelStringLen(text) : 0;
+                if (textLength > kDescrMaxLength) RAISE(kErrOutOfStringSpace);
+                uint16_t length = static_cast<uint16_t>(textLength);
+                ZEL_STRING_DESCR* target = StoreTargetAfter(t, pc, fp, descr, descrSize);
+                ZEL_STRING_DESCR* into = target && target != slot ? target : slot;
+                if (into == slot || !RewriteInOwnBlock(t, into, text, length))
+                    AssignStringDescr(t, t, into, text, length);
+                CHECK_RAISED();
+                if (into == target) {
+                    pc += 6;
+                    break;
+                }
+            } else if (v.type != kVtEmpty) {
                 ZEL_VARIANT s{};
                 CHECK(ConvertVariant(t, v, kVtString, &s, false));
                 auto* text = static_cast<char*>(engine::PointerAt(s.value.bstr));

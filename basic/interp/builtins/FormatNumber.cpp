@@ -2,6 +2,7 @@
 // placeholders # and 0, the decimal point, thousands commas, scaling commas, percent
 // signs, an exponent and literals. The value becomes a decimal digit string that is
 // scaled and rounded exactly, so no binary rounding shows in the output.
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -233,13 +234,56 @@ int ChooseSection(const std::vector<std::string>& sections, const Digits& d, boo
     return 0;
 }
 
+// A picture's sections as scanned.
+struct ScannedPicture {
+    std::string format;
+    std::vector<std::string> texts;
+    std::vector<Section> sections;
+    int16_t status = 0;
+    bool made = false;
+};
+
+void ScanPicture(const std::string& format, ScannedPicture* picture) {
+    if (picture->made && picture->format == format) return;
+    picture->made = false;
+    picture->format = format;
+    picture->texts = FormatSections(format);
+    picture->sections.assign(picture->texts.size(), Section{});
+    picture->status = 0;
+    for (size_t i = 0; i < picture->texts.size() && !picture->status; ++i)
+        picture->status = Scan(picture->texts[i], i + 1 == picture->texts.size(), &picture->sections[i]);
+    picture->made = true;
+}
+
+// The last picture scanned, kept for the next call (a loop formats number after number
+// with one picture), by whichever thread has it free; a thread finding it in use scans
+// its own. A flag, not a thread_local, guards it: here each thread_local read costs a
+// call and a lock.
+std::atomic_flag g_lastPictureBusy = ATOMIC_FLAG_INIT;
+ScannedPicture g_lastPicture;
+
+int16_t FormatWithPicture(const ZEL_VARIANT& value, const ScannedPicture& picture, std::string* out);
+
 }  // namespace
 
 int16_t FormatNumber(const ZEL_VARIANT& value, const std::string& format, std::string* out) {
-    std::vector<std::string> texts = FormatSections(format);
-    std::vector<Section> sections(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (int16_t status = Scan(texts[i], i + 1 == texts.size(), &sections[i])) return status;
+    if (g_lastPictureBusy.test_and_set(std::memory_order_acquire)) {
+        ScannedPicture own;
+        ScanPicture(format, &own);
+        return FormatWithPicture(value, own, out);
+    }
+    ScanPicture(format, &g_lastPicture);
+    int16_t status = FormatWithPicture(value, g_lastPicture, out);
+    g_lastPictureBusy.clear(std::memory_order_release);
+    return status;
+}
+
+namespace {
+
+int16_t FormatWithPicture(const ZEL_VARIANT& value, const ScannedPicture& picture, std::string* out) {
+    if (picture.status) return picture.status;
+    const std::vector<std::string>& texts = picture.texts;
+    const std::vector<Section>& sections = picture.sections;
     ZEL_VARIANT v = value;
     if (v.type == kVtNull) {
         *out = sections.size() > 3 ? Walk(sections[3], Digits{}, 0) : std::string();
@@ -268,3 +312,5 @@ int16_t FormatNumber(const ZEL_VARIANT& value, const std::string& format, std::s
     *out = (minus ? "-" : "") + Walk(sections[chosen], prepared, exponent);
     return 0;
 }
+
+}  // namespace
