@@ -3,6 +3,7 @@
 // works on frames. The switch's cases are the opcode enum generated from the one
 // instruction list; an opcode the machine does not execute stops with an error.
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -1070,36 +1071,43 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             default: POPVAR(&v); if (v.type == kVtNull) RAISE(kErrIllegalNull); break;
             }
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
-            ZelFreeDescr(slot);
-            if (v.type == kVtString) {
-                // A String Variant's text is taken as it is, without a converted copy;
-                // and where a store into a String variable follows, it is written there
-                // at once, the temporary left empty and the store stepped over.
-                auto* text = static_cast<char*>(engine::PointerAt(v.value.bstr));
-                uint32_t textLength = text ? ZelStringLen(text) : 0;
-                if (textLength > kDescrMaxLength) RAISE(kErrOutOfStringSpace);
-                uint16_t length = static_cast<uint16_t>(textLength);
-                ZEL_STRING_DESCR* target = StoreTargetAfter(t, pc, fp, descr, descrSize);
-                ZEL_STRING_DESCR* into = target && target != slot ? target : slot;
-                if (into == slot || !RewriteInOwnBlock(t, into, text, length))
-                    AssignStringDescr(t, t, into, text, length);
-                CHECK_RAISED();
-                if (into == target) {
-                    pc += 6;
-                    break;
-                }
+            // The text is written without a converted copy where it is at hand: an
+            // Integer's or Long's digits, a String Variant's own text.
+            char digits[12];
+            const char* text = nullptr;
+            uint32_t textLength = 0;
+            ZEL_BSTR converted = nullptr;
+            if (v.type == kVtInteger || v.type == kVtLong) {
+                auto written = std::to_chars(digits, digits + sizeof digits, v.type == kVtInteger ? v.value.i2 : v.value.i4);
+                text = digits;
+                textLength = uint32_t(written.ptr - digits);
+            } else if (v.type == kVtString) {
+                text = static_cast<const char*>(engine::PointerAt(v.value.bstr));
+                textLength = text ? ZelStringLen(const_cast<char*>(text)) : 0;
             } else if (v.type != kVtEmpty) {
                 ZEL_VARIANT s{};
                 CHECK(ConvertVariant(t, v, kVtString, &s, false));
-                auto* text = static_cast<char*>(engine::PointerAt(s.value.bstr));
-                uint32_t length = ZelStringLen(text);
-                if (length > kDescrMaxLength) {   // never a String cut short without a word
-                    ZelFreeString(text);
-                    RAISE(kErrOutOfStringSpace);
-                }
-                AssignStringDescr(t, t, slot, text, static_cast<uint16_t>(length));
-                ZelFreeString(text);
-                CHECK_RAISED();
+                converted = static_cast<char*>(engine::PointerAt(s.value.bstr));
+                text = converted;
+                textLength = ZelStringLen(converted);
+            }
+            if (textLength > kDescrMaxLength) {   // never a String cut short without a word
+                ZelFreeString(converted);
+                RAISE(kErrOutOfStringSpace);
+            }
+            uint16_t length = static_cast<uint16_t>(textLength);
+            // Where a store into a String variable follows, the text goes there at once,
+            // the temporary is left empty and the store is stepped over; otherwise the
+            // temporary keeps its own block where the text fits it.
+            ZEL_STRING_DESCR* target = StoreTargetAfter(t, pc, fp, descr, descrSize);
+            ZEL_STRING_DESCR* into = target && target != slot ? target : slot;
+            if (into != slot || slot->kind != 0) ZelFreeDescr(slot);
+            if (!RewriteInOwnBlock(t, into, text, length)) AssignStringDescr(t, t, into, text, length);
+            ZelFreeString(converted);
+            CHECK_RAISED();
+            if (into == target) {
+                pc += 6;
+                break;
             }
             PUSH32(AddrOf(slot));
             break;

@@ -57,14 +57,30 @@ ZEL_VARIANT* VariantTransform(ZEL_VARIANT* result, zelContext* context, ZEL_VARI
 std::string LTrimText(std::string_view t) { size_t i = t.find_first_not_of(' '); return i == t.npos ? "" : std::string(t.substr(i)); }
 std::string RTrimText(std::string_view t) { size_t i = t.find_last_not_of(' '); return i == t.npos ? "" : std::string(t.substr(0, i + 1)); }
 std::string TrimText(std::string_view t) { return RTrimText(LTrimText(t)); }
+// A text of ASCII characters only: every code page maps them alike (none of its lead
+// bytes is below 0x80), so their case is changed here rather than through the system's
+// mapping, which converts the text to UTF-16 and back.
+bool AllAscii(std::string_view t) {
+    for (char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 std::string LowerText(std::string_view t) {
     std::string s(t);
-    if (!s.empty()) CharLowerBuffA(s.data(), static_cast<DWORD>(s.size()));
+    if (AllAscii(s)) {
+        for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    } else {
+        CharLowerBuffA(s.data(), static_cast<DWORD>(s.size()));
+    }
     return s;
 }
 std::string UpperText(std::string_view t) {
     std::string s(t);
-    if (!s.empty()) CharUpperBuffA(s.data(), static_cast<DWORD>(s.size()));
+    if (AllAscii(s)) {
+        for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    } else {
+        CharUpperBuffA(s.data(), static_cast<DWORD>(s.size()));
+    }
     return s;
 }
 
