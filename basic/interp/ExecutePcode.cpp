@@ -165,12 +165,53 @@ bool AppendJoined(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR* tai
 // Gives a join temporary's text to the String variable `target` stores it into, leaving the
 // temporary empty: the same value a copy would give, without the copy. False (nothing
 // changed) when there is no such store or either side's text is not plainly owned.
+// The variable's old text stays in the temporary (owned there, read by nothing), so that
+// the next `x = x & a & b` joins into that block instead of taking a new one and freeing
+// the old: the variable and the temporary trade blocks at each turn.
 bool HandOverJoined(ZEL_STRING_DESCR* temp, ZEL_STRING_DESCR* target) {
     if (!target || target == temp || temp->kind != 0 || target->kind != 0) return false;
     if (target->text && target->text == temp->text) return false;   // one block is never freed under the other
-    ZelFreeDescr(target);
+    ZEL_STRING_DESCR old = *target;
     *target = *temp;
-    *temp = ZEL_STRING_DESCR{};
+    *temp = old;
+    return true;
+}
+
+// `temp = x & tail` into the temporary's own block where it has room (the block the last
+// hand-over left there); false, nothing changed, where ConcatStringDescr must join. A
+// block more than twice the text's size is not kept for it.
+bool JoinInOwnBlock(zelThread* t, ZEL_STRING_DESCR* temp, const ZEL_STRING_DESCR* left, const ZEL_STRING_DESCR* right) {
+    uint32_t total = uint32_t(left->length) + right->length;
+    if (temp->kind != 0 || !temp->text || total == 0 || total > kDescrMaxLength) return false;
+    char* own = reinterpret_cast<char*>(CheckedPointer(t, temp->text, 1));
+    uint32_t capacity = own ? engine::OwnBlockSizeIn(t->chunkSeen, own) : 0;
+    if (total + 1 > capacity || capacity > 2 * (total + 1) + 64) return false;
+    const char* a = left->length ? ZelDescrText(*left) : nullptr;
+    const char* b = right->length ? ZelDescrText(*right) : nullptr;
+    if ((left->length && !a) || (right->length && !b)) return false;
+    if ((a && a + left->length > own && a < own + capacity) || (b && b + right->length > own && b < own + capacity))
+        return false;   // a text inside the block itself: joined into a new one
+    if (a) memcpy(own, a, left->length);
+    if (b) memcpy(own + left->length, b, right->length);
+    own[total] = 0;
+    temp->length = static_cast<uint16_t>(total);
+    return true;
+}
+
+// A text of at most nine decimal digits after an optional minus sign and nothing else:
+// its value is read here, as the general conversion would read it, without a copy.
+bool PlainDigits(const ZEL_STRING_DESCR& d, int32_t* value) {
+    const char* text = ZelDescrText(d);
+    if (!text || d.length == 0 || d.length > 10) return false;
+    bool minus = text[0] == '-';
+    uint16_t i = minus ? 1 : 0;
+    if (i == d.length || d.length - i > 9) return false;
+    int32_t n = 0;
+    for (; i < d.length; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    *value = minus ? -n : n;
     return true;
 }
 
@@ -1044,6 +1085,16 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_CVT_STR_DT: {
             ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
             ZEL_VARIANT v{}, r;
+            int32_t whole = 0;
+            if ((op == OPC_CVT_STR_I || op == OPC_CVT_STR_L) && PlainDigits(*d, &whole) &&
+                (op == OPC_CVT_STR_L || (whole >= -32768 && whole <= 32767))) {
+                r.type = op == OPC_CVT_STR_L ? kVtLong : kVtInteger;
+                if (op == OPC_CVT_STR_L) r.value.i4 = whole;
+                else r.value.i2 = static_cast<int16_t>(whole);
+                NEED(8);
+                sp = PushTyped(sp, r);
+                break;
+            }
             v.type = kVtString;
             ZEL_BSTR text = ZelAllocStringLen(ZelDescrText(*d), d->length);
             if (d->length && !text) RAISE(kErrOutOfMemory);
@@ -1177,8 +1228,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 PUSH32(AddrOf(slot));
                 break;
             }
-            ConcatStringDescr(slot, left, right, t, t);
-            CHECK_RAISED();
+            if (!JoinInOwnBlock(t, slot, left, right)) {
+                ConcatStringDescr(slot, left, right, t, t);
+                CHECK_RAISED();
+            }
             PUSH32(AddrOf(slot));
             break;
         }

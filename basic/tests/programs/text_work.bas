@@ -1,8 +1,9 @@
 ' Text work's short cuts keep their results: a Variant stored into a String variable
 ' (Format's result, a Variant holding text, a number or Null), a String given for a
 ' Variant parameter by reference again and again (a picture in a loop, a procedure that
-' changes its argument), pictures changed between calls, a faulty one included, and the
-' case of texts with and without characters past ASCII.
+' changes its argument), pictures changed between calls, a faulty one included, the
+' case of texts with and without characters past ASCII, and numbers read from texts,
+' plain digits and others.
 Dim seen As String
 
 Sub Grow(v As Variant)
@@ -11,34 +12,39 @@ Sub Grow(v As Variant)
 End Sub
 
 Sub MakeNumber(v As Variant)
-    seen = seen & TypeName(v) & ","
+    seen = seen & VarType(v) & ","
     v = Len(v)
 End Sub
 
 Function Shown(v As Variant) As String
-    Shown = TypeName(v) & ":" & v
+    Shown = VarType(v) & ":" & v
 End Function
 
 Sub Main
-    Dim s As String, t As String, v As Variant, i As Integer, line As String
+    Dim s As String, t As String, v As Variant, i As Integer, acc As String
     ' A String variable takes Format's text, shorter and longer than it held before.
     s = "a longer text than any number here"
     For i = 1 To 4
         s = Format(i * 250.125, "0.00")
-        line = line & s & "|"
+        acc = acc & s & "|"
     Next
     s = Format(-3, "0.00")
-    Print line & s & "|" & Len(s)
+    Print acc & s & "|" & Len(s)
     ' expect: 250.13|500.25|750.38|1000.50|-3.00|5
     ' Pictures changed between calls, sections and a faulty picture among them.
-    Print Format(1234.5, "#,##0.0") & " " & Format(-2, "0;(0)") & " " & Format(0, "0;(0);zero") & " " & _
+    Print Format(1234.5, "#,##0.0") & " " & Format(-2, "0;(0)") & " " & Format(0, "0;(0);nil") & " " & _
         Format(1234.5, "0.00") & " " & Format(0.5, "0%")
-    ' expect: 1,234.5 (2) zero 1234.50 50%
+    ' expect: 1,234.5 (2) nil 1234.50 50%
     On Error Resume Next
     s = "kept"
     s = Format(1, "0E0")
-    Print Err; s; " "; Format(2.5, "0E0"); " "; Err; " "; Format(2.5, "0.0")
-    ' expect:  5 kept 0  5 2.5
+    Print Err; s
+    ' expect:  5 kept
+    Err = 0
+    s = Format(2.5, "0E0")
+    t = Format(2.5, "0.0")
+    Print Err; s; " "; t
+    ' expect:  5 kept 2.5
     Err = 0
     On Error GoTo 0
     ' Variants of each kind stored into a String.
@@ -63,27 +69,48 @@ Sub Main
     ' expect:  94 before
     On Error GoTo 0
     ' The same text given by reference on each pass starts afresh, whatever the callee did.
-    line = ""
+    acc = ""
     For i = 1 To 3
         Grow "ab"
         MakeNumber "abc"
-        line = line & Shown("xy") & " "
+        acc = acc & Shown("xy") & " "
     Next
     v = "ab"
     Grow v
     Grow v
-    Print line & v & " " & seen
-    ' expect: String:xy String:xy String:xy ab++ ab,String,ab,String,ab,String,ab,ab+,
-    line = ""
+    Print acc & v & " " & seen
+    ' expect: 8:xy 8:xy 8:xy ab++ ab,8,ab,8,ab,8,ab,ab+,
+    acc = ""
     For i = 1 To 3
         v = "cd"
         Grow v
-        line = line & v & " " & Format(i, "0.0") & " "
+        acc = acc & v & " " & Format(i, "0.0") & " "
     Next
-    Print line
+    Print acc
     ' expect: cd+ 1.0 cd+ 2.0 cd+ 3.0 
     s = "Mixed Case 1 z" & Chr(233)
     Print UCase$("a") & UCase$(Left$(s, 5)) & LCase$(Left$(s, 14)) & " " & Asc(Right$(UCase$(s), 1)) & " " & _
         Asc(LCase$(Chr(201))) & " " & UCase(Null & "q") & LCase(Mid$(s, 7, 4))
     ' expect: AMIXEDmixed case 1 z 201 233 Qcase
+    Dim texts(1 To 9) As String, n As Long
+    texts(1) = "123": texts(2) = "-45": texts(3) = "007": texts(4) = "999999999"
+    texts(5) = "1234567890": texts(6) = " 12": texts(7) = "12.5": texts(8) = "-0": texts(9) = "2.5"
+    acc = ""
+    For i = 1 To 9
+        n = CLng(texts(i))
+        acc = acc & n & ","
+    Next
+    Print acc; CInt(texts(1)) + CInt("-32768"); CInt(texts(3))
+    ' expect: 123,-45,7,999999999,1234567890,12,12,0,2,-32645  7 
+    On Error Resume Next
+    texts(1) = "32768"
+    i = 5
+    i = CInt(texts(1))
+    Print Err; i
+    ' expect:  6  5 
+    Err = 0
+    texts(1) = "-"
+    n = CLng(texts(1))
+    Print Err
+    ' expect:  13 
 End Sub
