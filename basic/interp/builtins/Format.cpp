@@ -18,6 +18,13 @@ namespace {
 
 enum class Formatter { Text, Number, Date, Literal };
 
+// Whether c is one of the set's characters or NUL (as strchr finds the terminator).
+bool OneOf(char c, const char* set) {
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return c == 0;
+}
+
 // The formatter the first deciding character asks for; 5 for an unterminated quote.
 int16_t Classify(const std::string& format, Formatter* kind) {
     *kind = Formatter::Literal;
@@ -30,10 +37,10 @@ int16_t Classify(const std::string& format, Formatter* kind) {
             continue;
         }
         if (c == '*' || c == '\\') { ++i; continue; }
-        if (strchr("!&<>@", c)) { *kind = Formatter::Text; return 0; }
-        if (strchr("#%,.0", c)) { *kind = Formatter::Number; return 0; }
+        if (OneOf(c, "!&<>@")) { *kind = Formatter::Text; return 0; }
+        if (OneOf(c, "#%,.0")) { *kind = Formatter::Number; return 0; }
         char u = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (strchr("CDHMNQSTWY", u)) { *kind = Formatter::Date; return 0; }
+        if (OneOf(u, "CDHMNQSTWY")) { *kind = Formatter::Date; return 0; }
         if (u == 'A' && i + 1 < format.size()) {
             char n = format[i + 1];
             if (n == 'm' || n == 'M' || (n == '/' && i + 2 < format.size() && (format[i + 2] == 'p' || format[i + 2] == 'P'))) {

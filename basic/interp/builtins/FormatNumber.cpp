@@ -44,17 +44,31 @@ void RoundAt(Digits& d, int keep) {
     Trim(d);
 }
 
+// The value's digits rounded to `significant` places. The shortest text that reads back
+// as the value is that rounding wherever it has no more digits than that and at most 15
+// are asked for: a double's neighbours lie closer together than 15-digit decimals, so
+// that text is the 15-digit decimal nearest the value. It is much quicker to find.
 Digits RealDigits(double v, int significant) {
     Digits d;
     d.negative = v < 0;
     if (v == 0) return d;
     char buffer[48];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(v), std::chars_format::scientific, significant - 1);
-    *r.ptr = 0;
+    char* end = buffer;
+    if (significant <= 15) {
+        end = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(v), std::chars_format::scientific).ptr;
+        int digits = 0;
+        for (char* p = buffer; p < end && *p != 'e'; ++p) digits += *p != '.';
+        if (digits > significant) end = buffer;
+    }
+    if (end == buffer)
+        end = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(v), std::chars_format::scientific, significant - 1).ptr;
+    *end = 0;
     char* e = strchr(buffer, 'e');
     for (char* p = buffer; p < e; ++p)
         if (*p != '.') d.digits += *p;
-    d.point = atoi(e + 1) + 1;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    d.point = exponent + 1;
     Trim(d);
     return d;
 }
