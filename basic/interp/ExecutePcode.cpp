@@ -165,36 +165,12 @@ bool AppendJoined(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR* tai
 // Gives a join temporary's text to the String variable `target` stores it into, leaving the
 // temporary empty: the same value a copy would give, without the copy. False (nothing
 // changed) when there is no such store or either side's text is not plainly owned.
-// The variable's old text stays in the temporary (owned there, read by nothing), so that
-// the next `x = x & a & b` joins into that block instead of taking a new one and freeing
-// the old: the variable and the temporary trade blocks at each turn.
 bool HandOverJoined(ZEL_STRING_DESCR* temp, ZEL_STRING_DESCR* target) {
     if (!target || target == temp || temp->kind != 0 || target->kind != 0) return false;
     if (target->text && target->text == temp->text) return false;   // one block is never freed under the other
-    ZEL_STRING_DESCR old = *target;
+    ZelFreeDescr(target);
     *target = *temp;
-    *temp = old;
-    return true;
-}
-
-// `temp = x & tail` into the temporary's own block where it has room (the block the last
-// hand-over left there); false, nothing changed, where ConcatStringDescr must join. A
-// block more than twice the text's size is not kept for it.
-bool JoinInOwnBlock(zelThread* t, ZEL_STRING_DESCR* temp, const ZEL_STRING_DESCR* left, const ZEL_STRING_DESCR* right) {
-    uint32_t total = uint32_t(left->length) + right->length;
-    if (temp->kind != 0 || !temp->text || total == 0 || total > kDescrMaxLength) return false;
-    char* own = reinterpret_cast<char*>(CheckedPointer(t, temp->text, 1));
-    uint32_t capacity = own ? engine::OwnBlockSizeIn(t->chunkSeen, own) : 0;
-    if (total + 1 > capacity || capacity > 2 * (total + 1) + 64) return false;
-    const char* a = left->length ? ZelDescrText(*left) : nullptr;
-    const char* b = right->length ? ZelDescrText(*right) : nullptr;
-    if ((left->length && !a) || (right->length && !b)) return false;
-    if ((a && a + left->length > own && a < own + capacity) || (b && b + right->length > own && b < own + capacity))
-        return false;   // a text inside the block itself: joined into a new one
-    if (a) memcpy(own, a, left->length);
-    if (b) memcpy(own + left->length, b, right->length);
-    own[total] = 0;
-    temp->length = static_cast<uint16_t>(total);
+    *temp = ZEL_STRING_DESCR{};
     return true;
 }
 
@@ -1228,10 +1204,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 PUSH32(AddrOf(slot));
                 break;
             }
-            if (!JoinInOwnBlock(t, slot, left, right)) {
-                ConcatStringDescr(slot, left, right, t, t);
-                CHECK_RAISED();
-            }
+            ConcatStringDescr(slot, left, right, t, t);
+            CHECK_RAISED();
             PUSH32(AddrOf(slot));
             break;
         }
