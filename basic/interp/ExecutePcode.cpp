@@ -174,6 +174,33 @@ bool HandOverJoined(ZEL_STRING_DESCR* temp, ZEL_STRING_DESCR* target) {
     return true;
 }
 
+// A number of a Variant that Double arithmetic takes as it is: a Double, Integer or Long.
+bool DoubleOperand(const ZEL_VARIANT& v, double* out) {
+    switch (v.type) {
+    case kVtDouble: *out = v.value.r8; return true;
+    case kVtInteger: *out = v.value.i2; return true;
+    case kVtLong: *out = v.value.i4; return true;
+    default: return false;
+    }
+}
+
+// `a + b`, `a - b` or `a * b` of Variants where one is a Double and the other a Double,
+// Integer or Long: the result is a Double, computed here. False (result untouched) for
+// anything else and wherever an operand or the result is not finite, which the operator
+// table's routine reports.
+bool DoubleArithmetic(uint16_t op, const ZEL_VARIANT& a, const ZEL_VARIANT& b, ZEL_VARIANT* result) {
+    if (op != OPC_ADD_V && op != OPC_SUB_V && op != OPC_MUL_V) return false;
+    if (a.type != kVtDouble && b.type != kVtDouble) return false;
+    double x = 0, y = 0;
+    if (!DoubleOperand(a, &x) || !DoubleOperand(b, &y) || !std::isfinite(x) || !std::isfinite(y)) return false;
+    double r = op == OPC_ADD_V ? x + y : op == OPC_SUB_V ? x - y : x * y;
+    if (!std::isfinite(r)) return false;
+    *result = ZEL_VARIANT{};
+    result->type = kVtDouble;
+    result->value.r8 = r;
+    return true;
+}
+
 // A text of at most nine decimal digits after an optional minus sign and nothing else:
 // its value is read here, as the general conversion would read it, without a copy.
 bool PlainDigits(const ZEL_STRING_DESCR& d, int32_t* value) {
@@ -1156,6 +1183,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             ZEL_VARIANT a, b;
             POPVAR(&b);
             POPVAR(&a);
+            if (DoubleArithmetic(op, a, b, result)) {
+                PUSHVAR(*result);
+                break;
+            }
             int16_t status = ApplyBinaryVariantOp(t, ModuleRowForOpcode(op, t->moduleRecord->image.textCompare), result, &a, &b);
             if (status == -2430 || status == -2431) status = kErrTypeMismatch;
             CHECK(status);

@@ -3,7 +3,8 @@
 ' Variant parameter by reference again and again (a picture in a loop, a procedure that
 ' changes its argument), pictures changed between calls, a faulty one included, the
 ' case of texts with and without characters past ASCII, and numbers read from texts,
-' plain digits and others.
+' plain digits and others, and Variant sums, differences and products of Doubles with
+' Doubles, Integers and Longs, overflowing ones included.
 Dim seen As String
 
 Sub Grow(v As Variant)
@@ -113,4 +114,13 @@ Sub Main
     n = CLng(texts(1))
     Print Err
     ' expect:  13 
+    Dim d As Variant, k As Variant, m As Variant, r As Variant
+    d = 2.5: k = 3: m = 100000
+    r = d * k + m - d
+    Print r; VarType(r); VarType(k * d); VarType(m - d); VarType(d + d); k * d; m * d; d - m
+    ' expect:  100005  5  5  5  5  7.5  250000 -99997.5 
+    d = 1E+300
+    r = d * d
+    Print Err; VarType(r); r
+    ' expect:  6  5  100005 
 End Sub
