@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Assertion.h"
 #include "HeapBlockSize.h"
+#include "HeapThreadCache.h"
 #include "OwnThreadId.h"
 #include "Sema4.h"
 
@@ -24,7 +25,10 @@ private:
 };
 
 ZelAddr g_heapList = 0;
-uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
+// Allocations and frees are also counted by threads serving them from their own caches,
+// without the lock; the cache hits and puts of the small-block heaps only under it.
+std::atomic<uint32_t> g_allocations{0}, g_frees{0};
+uint32_t g_cacheHits = 0, g_cachePuts = 0;
 
 // Block sizes stay far below 4 GB so every size computation fits 32 bits.
 constexpr uint64_t kLargestBlock = 0x40000000;
@@ -50,6 +54,10 @@ void Advance(std::atomic<uint32_t>& counter) {
 bool SizeFitsChunk(uint32_t size, uint64_t block, uint64_t end) {
     return size >= kBlockOverhead && size % 16 == 0 && block + size <= end;
 }
+
+// A heap's bytes in use change under the lock and in threads' own caches without it.
+void AddInUse(ZelHeapHeader* h, uint32_t size) { __atomic_fetch_add(&h->bytesInUse, size, __ATOMIC_RELAXED); }
+void SubtractInUse(ZelHeapHeader* h, uint32_t size) { __atomic_fetch_sub(&h->bytesInUse, size, __ATOMIC_RELAXED); }
 
 void WriteGuards(ZelAddr block) {
     BlockAt(block)->guard = kBlockGuard;
@@ -170,6 +178,25 @@ ZelAddr TakeCachedBlock(ZelHeapHeader* h, uint32_t unfilled) {
     return block;
 }
 
+// A block of the calling thread's cache for a request of n bytes in `heap`, made a block in
+// use as the heap makes one (zeroed past `unfilled`, guards written, counted); null when the
+// cache holds none. Needs no lock: the cache and its blocks are the thread's own, and a
+// heap destroyed meanwhile has emptied it.
+void* TakeFromOwnCache(ZelAddr heap, uint32_t n, uint32_t unfilled) {
+    engine::ThreadBlockCache* cache = engine::OwnBlockCache();
+    engine::HeapLane* lane = cache && heap ? cache->LaneOf(heap) : nullptr;
+    uint64_t size = BlockSizeFor(n);
+    if (!lane || size < engine::kThreadCacheSmallest || size > engine::kThreadCacheLargest) return nullptr;
+    uint32_t cls = engine::ThreadCacheClass(static_cast<uint32_t>(size));
+    if (lane->count[cls] == 0) return nullptr;
+    ZelAddr block = lane->blocks[cls][--lane->count[cls]];
+    --lane->held;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    AddInUse(HeapAt(heap), static_cast<uint32_t>(size));
+    InitUsedBlock(block, static_cast<uint32_t>(size), unfilled > n ? n : unfilled);
+    return Bytes(block + kBlockHeaderSize);
+}
+
 bool HeapIsListed(ZelAddr heap) {
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
         if (h == heap) return true;
@@ -180,7 +207,8 @@ bool HeapIsListed(ZelAddr heap) {
 void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
     ZelHeapHeader* h = HeapAt(heap);
     if (unfilled > n) unfilled = n;
-    ++g_allocations;
+    if (void* cached = TakeFromOwnCache(heap, n, unfilled)) return cached;
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
     Advance(engine::g_heapLayoutChanges);
     if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
     uint64_t wanted = BlockSizeFor(n);
@@ -199,7 +227,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
             block = CarveFromChunk(chunk, size, unfilled);
         }
     }
-    h->bytesInUse += size;
+    AddInUse(h, size);
     return Bytes(block + kBlockHeaderSize);
 }
 
@@ -262,6 +290,9 @@ bool KnownInUse(const BlockOwner& owner, ZelAddr block) {
 
 bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
     if (KnownInUse(owner, block)) return false;
+    if ((block - ChunkData(owner.chunk)) % 16 == 0 && BlockAt(block)->guard == kFreeBlockGuard &&
+        BlockAt(block)->link == engine::kThreadCachedLink)
+        return true;   // in a thread's cache
     ZelHeapHeader* h = HeapAt(owner.heap);
     for (uint16_t i = 0; i < h->cacheCount; ++i)
         if (h->cache[i] == block) return true;
@@ -319,6 +350,86 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     else engine::FreeRegion(c);
 }
 
+// Puts a sound block in use, of a size the cache keeps, into the calling thread's cache as
+// a freed block: counted, out of its heap's bytes in use, filled and marked free. The
+// block's place in its chunk does not change, so the heap's layout counter stays.
+void PutInLane(engine::ThreadBlockCache* cache, engine::HeapLane* lane, ZelAddr block, uint32_t size) {
+    g_frees.fetch_add(1, std::memory_order_relaxed);
+    SubtractInUse(HeapAt(lane->heap.load(std::memory_order_relaxed)), size);
+    FillFreed(block);
+    BlockAt(block)->link = engine::kThreadCachedLink;
+    uint32_t cls = engine::ThreadCacheClass(size);
+    lane->blocks[cls][lane->count[cls]++] = block;
+    ++lane->held;
+    cache->otherHeapFrees = 0;
+}
+
+bool LaneKeepsSize(const engine::HeapLane* lane, uint32_t size) {
+    return size >= engine::kThreadCacheSmallest && size <= engine::kThreadCacheLargest &&
+           lane->count[engine::ThreadCacheClass(size)] < engine::kThreadCacheDepth;
+}
+
+// The lane of the calling thread's cache for `heap` (heap lock held): its own, an empty
+// one, or, once the thread has freed many blocks of heaps it has no lane for, the next
+// lane in turn, its blocks given back to their heap.
+engine::HeapLane* LaneFor(engine::ThreadBlockCache* cache, ZelAddr heap) {
+    if (engine::HeapLane* own = cache->LaneOf(heap)) return own;
+    engine::HeapLane* free = cache->LaneOf(0);
+    if (!free) {
+        constexpr uint32_t kFreesBeforeMoving = 64;
+        if (++cache->otherHeapFrees < kFreesBeforeMoving) return nullptr;
+        free = &cache->lanes[cache->nextLane++ % engine::kThreadCacheLanes];
+        ReturnCachedBlocks(free);
+    }
+    free->heap.store(heap, std::memory_order_relaxed);
+    return free;
+}
+
+// With the heap lock held: the block (sound, in use, of owner's heap) goes to the calling
+// thread's cache when it has or can make a lane for the heap.
+bool KeepInOwnCache(const BlockOwner& owner, ZelAddr block, uint32_t size) {
+    ZelHeapHeader* h = HeapAt(owner.heap);
+    if (h->flags & kHeapSmallBlockCache) return false;   // that heap keeps its own cache
+    if (size < engine::kThreadCacheSmallest || size > engine::kThreadCacheLargest) return false;
+    engine::ThreadBlockCache* cache = engine::ClaimBlockCache();
+    engine::HeapLane* lane = cache ? LaneFor(cache, owner.heap) : nullptr;
+    if (!lane || !LaneKeepsSize(lane, size)) return false;
+    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    uintptr_t start = ChunkData(owner.chunk), end = start + ChunkAt(owner.chunk)->dataSize;
+    bool known = false;
+    for (const engine::HeapLane::Chunk& seen : lane->chunks) known |= seen.start == start && seen.releases == releases;
+    if (!known) lane->chunks[lane->nextChunk++ % engine::kThreadCacheChunks] = {start, end, releases};
+    PutInLane(cache, lane, block, size);
+    return true;
+}
+
+// Without the lock: the block at p goes to the calling thread's cache when it lies in a
+// chunk a lane has seen of its heap (no chunk released since), is sound and in use, and
+// its size class has room. False leaves everything to FreeBlock, which also reports what
+// is wrong with the block.
+bool FreeIntoOwnCache(void* p) {
+    engine::ThreadBlockCache* cache = engine::OwnBlockCache();
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (!cache || raw < kBlockHeaderSize) return false;
+    uintptr_t block = raw - kBlockHeaderSize;
+    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    for (engine::HeapLane& lane : cache->lanes) {
+        for (const engine::HeapLane::Chunk& seen : lane.chunks) {
+            // A lane another thread drops (its heap destroyed) reads start 0 or an empty range.
+            if (seen.releases != releases || !seen.start || block < seen.start || block + kBlockOverhead > seen.end)
+                continue;
+            const auto* b = reinterpret_cast<const HeapBlock*>(block);
+            if ((block - seen.start) % 16 || b->guard != kBlockGuard || b->link != 0) return false;
+            uint32_t size = b->size;
+            if (!SizeFitsChunk(size, block, seen.end) || !LaneKeepsSize(&lane, size)) return false;
+            if (*TrailingGuard(static_cast<ZelAddr>(block)) != kBlockGuard) return false;
+            PutInLane(cache, &lane, static_cast<ZelAddr>(block), size);
+            return true;
+        }
+    }
+    return false;
+}
+
 void FreeBlock(void* p) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize) return;
@@ -331,10 +442,11 @@ void FreeBlock(void* p) {
     }
     if (!BlockIsSound(owner, block)) return;   // a damaged block is never spread into a free list
     ZelHeapHeader* h = HeapAt(owner.heap);
-    ++g_frees;
-    Advance(engine::g_heapLayoutChanges);
     uint32_t size = BlockAt(block)->size;
-    h->bytesInUse -= size;
+    if (KeepInOwnCache(owner, block, size)) return;
+    g_frees.fetch_add(1, std::memory_order_relaxed);
+    Advance(engine::g_heapLayoutChanges);
+    SubtractInUse(h, size);
     FillFreed(block);
     if ((h->flags & kHeapSmallBlockCache) && size == kCachedBlockSize && h->cacheCount < kCacheEntries) {
         ++g_cachePuts;
@@ -387,6 +499,10 @@ void DestroyHeap(ZelAddr heap) {
         AssertionFailed("H1", "mmmal", 552);
         return;
     }
+    // Blocks of the heap in threads' caches go with its chunks.
+    engine::ForEachBlockCache([heap](engine::ThreadBlockCache& cache) {
+        if (engine::HeapLane* lane = cache.LaneOf(heap)) lane->Drop();
+    });
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
     ForgetChunkHints(0);   // every chunk of the heap
@@ -402,7 +518,22 @@ void DestroyHeap(ZelAddr heap) {
 }  // namespace
 
 namespace engine {
+void ReturnCachedBlocks(HeapLane* lane) {
+    for (uint32_t cls = 0; cls < kThreadCacheClasses; ++cls) {
+        while (lane->count[cls]) {
+            ZelAddr block = lane->blocks[cls][--lane->count[cls]];
+            BlockOwner owner = FindOwner(block);
+            if (!owner.heap) continue;   // cannot be: the heap's destruction empties the cache
+            InsertFree(owner.chunk, block);
+            ReleaseEmptyChunk(owner);
+        }
+    }
+    lane->Drop();
+}
+
 void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written) {
+    if (heap && InEngineRange(heap))
+        if (void* cached = TakeFromOwnCache(Addr(heap), size, written)) return cached;
     HeapScope lock;
     if (!heap || !InEngineRange(heap) || !HeapIsListed(Addr(heap))) return nullptr;
     return Allocate(Addr(heap), size, written);
@@ -536,7 +667,7 @@ void ZelDestroyHeap(ZEL_HEAP heap) {
 void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) { return engine::AllocToWrite(heap, size, 0); }
 
 void ZelFreeMem(void* block) {
-    if (!block) return;
+    if (!block || FreeIntoOwnCache(block)) return;
     HeapScope lock;
     FreeBlock(block);
 }
@@ -578,9 +709,9 @@ uint32_t ZelHeapSize(void) { return 0; }
 
 void MMMalStat(uint32_t* allocations, uint32_t* cacheHits, uint32_t* frees, uint32_t* cachePuts) {
     HeapScope lock;
-    if (allocations) *allocations = g_allocations;
+    if (allocations) *allocations = g_allocations.load(std::memory_order_relaxed);
     if (cacheHits) *cacheHits = g_cacheHits;
-    if (frees) *frees = g_frees;
+    if (frees) *frees = g_frees.load(std::memory_order_relaxed);
     if (cachePuts) *cachePuts = g_cachePuts;
 }
 
@@ -600,7 +731,7 @@ void MMMalHeap(ZEL_HEAP* cursor, uint32_t* cachedBytes, uint32_t* chunkBytes, ui
     uint32_t total = 0;
     for (ZelAddr c = h->firstChunk; c; c = ChunkAt(c)->next) total += ChunkAt(c)->dataSize;
     if (chunkBytes) *chunkBytes = total;
-    if (bytesInUse) *bytesInUse = h->bytesInUse;
+    if (bytesInUse) *bytesInUse = __atomic_load_n(&h->bytesInUse, __ATOMIC_RELAXED);
     if (name) strcpy(name, h->name ? reinterpret_cast<const char*>(Bytes(h->name)) : "");
 }
 
