@@ -1,6 +1,7 @@
 // Counted strings: text with its u32 length in front and a NUL behind, all on the one
 // process-wide "BStr" heap.
 #include <windows.h>
+#include <atomic>
 #include <cstring>
 #include "BasicStrings.h"
 #include "EngineHeap.h"
@@ -9,12 +10,15 @@
 namespace {
 
 constexpr uint32_t kLengthPrefix = 4;
-ZEL_HEAP g_bstrHeap = nullptr;
+// Made on first use under the heap lock and never destroyed, so once made it is read
+// without the lock (each counted string allocated asks for it).
+std::atomic<ZEL_HEAP> g_bstrHeap{nullptr};
 
 ZEL_HEAP BstrHeap() {
+    if (ZEL_HEAP heap = g_bstrHeap.load(std::memory_order_acquire)) return heap;
     Sema4Scope lock(HeapLock());
-    if (!g_bstrHeap) g_bstrHeap = ZelCreateHeapEx(0, 4096, "BStr");
-    return g_bstrHeap;
+    if (!g_bstrHeap.load(std::memory_order_relaxed)) g_bstrHeap.store(ZelCreateHeapEx(0, 4096, "BStr"), std::memory_order_release);
+    return g_bstrHeap.load(std::memory_order_relaxed);
 }
 
 uint32_t LengthOf(ZEL_BSTR s) {
@@ -70,9 +74,6 @@ void ZelFreeString(ZEL_BSTR s) {
 
 uint32_t ZelStringLen(ZEL_BSTR s) { return LengthOf(s); }
 
-ZEL_HEAP ZelGetBstrHeap(void) {
-    Sema4Scope lock(HeapLock());
-    return g_bstrHeap;
-}
+ZEL_HEAP ZelGetBstrHeap(void) { return g_bstrHeap.load(std::memory_order_acquire); }
 
 }  // extern "C"

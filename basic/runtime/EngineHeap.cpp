@@ -25,10 +25,9 @@ private:
 };
 
 ZelAddr g_heapList = 0;
-// Allocations and frees are also counted by threads serving them from their own caches,
-// without the lock; the cache hits and puts of the small-block heaps only under it.
-std::atomic<uint32_t> g_allocations{0}, g_frees{0};
-uint32_t g_cacheHits = 0, g_cachePuts = 0;
+// Under the lock; allocations and frees a thread serves from its own cache are counted in
+// the cache (engine::ThreadBlockCache) until the thread ends.
+uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
 
 // Block sizes stay far below 4 GB so every size computation fits 32 bits.
 constexpr uint64_t kLargestBlock = 0x40000000;
@@ -54,10 +53,6 @@ void Advance(std::atomic<uint32_t>& counter) {
 bool SizeFitsChunk(uint32_t size, uint64_t block, uint64_t end) {
     return size >= kBlockOverhead && size % 16 == 0 && block + size <= end;
 }
-
-// A heap's bytes in use change under the lock and in threads' own caches without it.
-void AddInUse(ZelHeapHeader* h, uint32_t size) { __atomic_fetch_add(&h->bytesInUse, size, __ATOMIC_RELAXED); }
-void SubtractInUse(ZelHeapHeader* h, uint32_t size) { __atomic_fetch_sub(&h->bytesInUse, size, __ATOMIC_RELAXED); }
 
 void WriteGuards(ZelAddr block) {
     BlockAt(block)->guard = kBlockGuard;
@@ -191,8 +186,8 @@ void* TakeFromOwnCache(ZelAddr heap, uint32_t n, uint32_t unfilled) {
     if (lane->count[cls] == 0) return nullptr;
     ZelAddr block = lane->blocks[cls][--lane->count[cls]];
     --lane->held;
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    AddInUse(HeapAt(heap), static_cast<uint32_t>(size));
+    engine::OwnAdd(cache->allocations, 1u);
+    engine::OwnAdd(lane->inUseChange, static_cast<int32_t>(size));
     InitUsedBlock(block, static_cast<uint32_t>(size), unfilled > n ? n : unfilled);
     return Bytes(block + kBlockHeaderSize);
 }
@@ -208,7 +203,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
     ZelHeapHeader* h = HeapAt(heap);
     if (unfilled > n) unfilled = n;
     if (void* cached = TakeFromOwnCache(heap, n, unfilled)) return cached;
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    ++g_allocations;
     Advance(engine::g_heapLayoutChanges);
     if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
     uint64_t wanted = BlockSizeFor(n);
@@ -227,7 +222,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
             block = CarveFromChunk(chunk, size, unfilled);
         }
     }
-    AddInUse(h, size);
+    h->bytesInUse += size;
     return Bytes(block + kBlockHeaderSize);
 }
 
@@ -354,8 +349,8 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
 // a freed block: counted, out of its heap's bytes in use, filled and marked free. The
 // block's place in its chunk does not change, so the heap's layout counter stays.
 void PutInLane(engine::ThreadBlockCache* cache, engine::HeapLane* lane, ZelAddr block, uint32_t size) {
-    g_frees.fetch_add(1, std::memory_order_relaxed);
-    SubtractInUse(HeapAt(lane->heap.load(std::memory_order_relaxed)), size);
+    engine::OwnAdd(cache->frees, 1u);
+    engine::OwnAdd(lane->inUseChange, -static_cast<int32_t>(size));
     FillFreed(block);
     BlockAt(block)->link = engine::kThreadCachedLink;
     uint32_t cls = engine::ThreadCacheClass(size);
@@ -444,9 +439,9 @@ void FreeBlock(void* p) {
     ZelHeapHeader* h = HeapAt(owner.heap);
     uint32_t size = BlockAt(block)->size;
     if (KeepInOwnCache(owner, block, size)) return;
-    g_frees.fetch_add(1, std::memory_order_relaxed);
+    ++g_frees;
     Advance(engine::g_heapLayoutChanges);
-    SubtractInUse(h, size);
+    h->bytesInUse -= size;
     FillFreed(block);
     if ((h->flags & kHeapSmallBlockCache) && size == kCachedBlockSize && h->cacheCount < kCacheEntries) {
         ++g_cachePuts;
@@ -467,6 +462,16 @@ uint32_t UsableSize(void* p, BlockOwner* ownerOut) {
     if (!BlockIsSound(owner, block)) return 0;
     if (ownerOut) *ownerOut = owner;
     return BlockAt(block)->size - kBlockOverhead;
+}
+
+// The heap's own count and what threads' caches took and freed of it since.
+uint32_t BytesInUse(ZelAddr heap) {
+    uint32_t inUse = HeapAt(heap)->bytesInUse;
+    engine::ForEachBlockCache([&](engine::ThreadBlockCache& cache) {
+        if (engine::HeapLane* lane = cache.LaneOf(heap))
+            inUse += static_cast<uint32_t>(lane->inUseChange.load(std::memory_order_relaxed));
+    });
+    return inUse;
 }
 
 ZelAddr CreateHeap(uint16_t flags, uint32_t size, const char* name) {
@@ -519,6 +524,8 @@ void DestroyHeap(ZelAddr heap) {
 
 namespace engine {
 void ReturnCachedBlocks(HeapLane* lane) {
+    if (ZelAddr heap = lane->heap.load(std::memory_order_relaxed))
+        HeapAt(heap)->bytesInUse += static_cast<uint32_t>(lane->inUseChange.load(std::memory_order_relaxed));
     for (uint32_t cls = 0; cls < kThreadCacheClasses; ++cls) {
         while (lane->count[cls]) {
             ZelAddr block = lane->blocks[cls][--lane->count[cls]];
@@ -529,6 +536,13 @@ void ReturnCachedBlocks(HeapLane* lane) {
         }
     }
     lane->Drop();
+}
+
+void ReturnThreadCache(ThreadBlockCache* cache) {
+    for (HeapLane& lane : cache->lanes) ReturnCachedBlocks(&lane);
+    g_allocations += cache->allocations.load(std::memory_order_relaxed);
+    g_frees += cache->frees.load(std::memory_order_relaxed);
+    cache->Drop();
 }
 
 void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written) {
@@ -709,9 +723,14 @@ uint32_t ZelHeapSize(void) { return 0; }
 
 void MMMalStat(uint32_t* allocations, uint32_t* cacheHits, uint32_t* frees, uint32_t* cachePuts) {
     HeapScope lock;
-    if (allocations) *allocations = g_allocations.load(std::memory_order_relaxed);
+    uint32_t allocated = g_allocations, freed = g_frees;
+    engine::ForEachBlockCache([&](engine::ThreadBlockCache& cache) {
+        allocated += cache.allocations.load(std::memory_order_relaxed);
+        freed += cache.frees.load(std::memory_order_relaxed);
+    });
+    if (allocations) *allocations = allocated;
     if (cacheHits) *cacheHits = g_cacheHits;
-    if (frees) *frees = g_frees.load(std::memory_order_relaxed);
+    if (frees) *frees = freed;
     if (cachePuts) *cachePuts = g_cachePuts;
 }
 
@@ -731,7 +750,7 @@ void MMMalHeap(ZEL_HEAP* cursor, uint32_t* cachedBytes, uint32_t* chunkBytes, ui
     uint32_t total = 0;
     for (ZelAddr c = h->firstChunk; c; c = ChunkAt(c)->next) total += ChunkAt(c)->dataSize;
     if (chunkBytes) *chunkBytes = total;
-    if (bytesInUse) *bytesInUse = __atomic_load_n(&h->bytesInUse, __ATOMIC_RELAXED);
+    if (bytesInUse) *bytesInUse = BytesInUse(heap);
     if (name) strcpy(name, h->name ? reinterpret_cast<const char*>(Bytes(h->name)) : "");
 }
 

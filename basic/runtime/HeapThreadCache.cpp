@@ -20,7 +20,7 @@ void WINAPI ThreadEnds(void* record) {
     auto* cache = static_cast<ThreadBlockCache*>(record);
     if (!cache || g_cachesEnded.load(std::memory_order_acquire)) return;
     Sema4Scope lock(HeapLock());
-    for (HeapLane& lane : cache->lanes) ReturnCachedBlocks(&lane);
+    ReturnThreadCache(cache);
     cache->owner = 0;
 }
 

@@ -22,12 +22,22 @@ constexpr ZelAddr kThreadCachedLink = 1;
 
 inline uint32_t ThreadCacheClass(uint32_t blockSize) { return (blockSize - kThreadCacheSmallest) / 16; }
 
+// Counts only the owning thread writes, others read (the heap's figures sum them): a plain
+// load and store, as a locked add costs about what the heap lock saves.
+template <typename T>
+void OwnAdd(std::atomic<T>& counter, T n) {
+    counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
+
 // The blocks a thread keeps of one heap.
 struct HeapLane {
     // The heap (0: none). Written by the owner and, under the heap lock, by the thread
     // that destroys that heap.
     std::atomic<ZelAddr> heap{0};
     uint32_t held = 0;                // blocks in the lane
+    // Bytes of blocks taken from the lane less those freed into it: the heap's bytes in use
+    // are its own count and this, until the lane's blocks go back.
+    std::atomic<int32_t> inUseChange{0};
     // Chunks of `heap` whose blocks were freed here: the data area and the chunk releases
     // counted when it was seen (a release since makes the record stale).
     struct Chunk {
@@ -43,6 +53,7 @@ struct HeapLane {
     void Drop() {
         heap.store(0, std::memory_order_relaxed);
         held = 0;
+        inUseChange.store(0, std::memory_order_relaxed);
         for (Chunk& chunk : chunks) chunk = Chunk{};
         for (uint8_t& n : count) n = 0;
     }
@@ -55,6 +66,10 @@ struct ThreadBlockCache {
     uint32_t owner = 0;               // the OS thread's id; 0 while nobody holds this record
     uint32_t otherHeapFrees = 0;      // frees of other heaps' blocks since a lane last kept one
     uint32_t nextLane = 0;            // the lane the next other heap takes over
+    // Allocations and frees served by the cache, until the thread ends and they are added
+    // to the heap's own counts.
+    std::atomic<uint32_t> allocations{0};
+    std::atomic<uint32_t> frees{0};
     HeapLane lanes[kThreadCacheLanes];
 
     HeapLane* LaneOf(ZelAddr heap) {
@@ -64,6 +79,8 @@ struct ThreadBlockCache {
     }
     void Drop() {
         otherHeapFrees = 0;
+        allocations.store(0, std::memory_order_relaxed);
+        frees.store(0, std::memory_order_relaxed);
         for (HeapLane& lane : lanes) lane.Drop();
     }
 };
@@ -91,6 +108,9 @@ ThreadBlockCache* ClaimBlockCache();
 // Gives every block of the lane back to its heap and empties it (heap lock held); defined
 // with the heap.
 void ReturnCachedBlocks(HeapLane* lane);
+// Gives the blocks of every lane back and adds the cache's counts to the heap's (heap lock
+// held, by the owning thread as it ends).
+void ReturnThreadCache(ThreadBlockCache* cache);
 
 constexpr uint32_t kBlockCacheRecords = 64;
 extern ThreadBlockCache g_blockCaches[kBlockCacheRecords];
