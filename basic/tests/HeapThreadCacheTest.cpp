@@ -3,38 +3,25 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 #include "AssertionBoxWatcher.h"
 #include "EngineHeap.h"
+#include "HeapFigures.h"
 #include "kvvb.h"
 
 namespace {
 
-uint32_t Frees() {
-    uint32_t allocations, hits, frees, puts;
-    MMMalStat(&allocations, &hits, &frees, &puts);
-    return frees;
-}
+uint32_t Frees() { return ReadStats().frees; }
 
 struct Usage {
     uint32_t chunkBytes = 0, inUse = 0;
 };
 Usage UsageOf(ZEL_HEAP heap) {
-    ZEL_HEAP cursor = nullptr;
-    uint32_t cached, chunks, used;
-    do {
-        MMMalHeap(&cursor, &cached, &chunks, &used, nullptr);
-        if (cursor == heap) return {chunks, used};
-    } while (cursor);
-    return {};
-}
-
-bool AllBytes(const void* p, size_t n, unsigned char value) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i] != value) return false;
-    return true;
+    HeapInfo info;
+    Describe(heap, &info);
+    return {info.chunkBytes, info.inUse};
 }
 
 // A heap whose first chunk holds its header (448 bytes), its name (up to 16 bytes) and
@@ -58,8 +45,8 @@ struct FullHeap {
 
 // Makes the calling thread's cache serve `heap`: a thread's cache moves to the heap whose
 // blocks it keeps freeing.
-void CacheServes(ZEL_HEAP heap) {
-    for (int i = 0; i < 100; ++i) ZelFreeMem(ZelAllocMem(heap, 8));
+void CacheServes(ZEL_HEAP heap, uint32_t request = 8) {
+    for (int i = 0; i < 100; ++i) ZelFreeMem(ZelAllocMem(heap, request));
 }
 
 // Runs `work` on a thread of its own and waits for the thread to end.
@@ -141,28 +128,24 @@ TEST(HeapThreadCache, AnEndedThreadsBlocksGoBackToTheirHeap) {
 }
 
 // Blocks cached of a heap that is then destroyed are forgotten: a heap made afterwards
-// (perhaps at the same address) hands out only its own blocks, and its frees are cached.
+// (mostly at the same address, from the same memory) hands out only blocks of its own,
+// each once.
 TEST(HeapThreadCache, ADestroyedHeapsCachedBlocksAreNeverHandedOut) {
-    ZEL_HEAP first = ZelCreateHeapEx(0, 0, "first");
-    CacheServes(first);
-    void* keep = ZelAllocMem(first, 40);
-    for (int i = 0; i < 8; ++i) ZelFreeMem(ZelAllocMem(first, 40));
-    ZelDestroyHeap(first);
-    ZEL_HEAP second = ZelCreateHeapEx(0, 0, "second");
-    Usage before = UsageOf(second);
-    for (int i = 0; i < 8; ++i) {
-        auto* p = static_cast<unsigned char*>(ZelAllocMem(second, 40));
-        ASSERT_NE(p, nullptr);
+    {
+        FullHeap first(40);
+        for (void* p : first.blocks) ZelFreeMem(p);
+        CacheServes(first.heap, 20);
+    }
+    FullHeap second(40);
+    std::set<void*> distinct(second.blocks.begin(), second.blocks.end());
+    EXPECT_EQ(distinct.size(), 40u) << "no block was handed out twice";
+    EXPECT_EQ(second.ChunkBytes(), 448u + 32 + 40 * 48);
+    for (void* p : second.blocks) {
         ZEL_HEAP owner = nullptr;
         ZelQueryHeap(p, &owner);
-        EXPECT_EQ(owner, second);
-        EXPECT_EQ(ZelMemSize(p), 48u);
-        EXPECT_TRUE(AllBytes(p, 48, 0));
-        ZelFreeMem(p);
+        EXPECT_EQ(owner, second.heap);
+        EXPECT_EQ(ZelMemSize(p), 32u);
     }
-    EXPECT_EQ(UsageOf(second).inUse, before.inUse);
-    (void)keep;   // went with its heap
-    ZelDestroyHeap(second);
 }
 
 // A thread that frees blocks of more heaps than its cache has lanes for moves a lane over,
