@@ -186,6 +186,7 @@ void* TakeFromOwnCache(ZelAddr heap, uint32_t n, uint32_t unfilled) {
     if (lane->count[cls] == 0) return nullptr;
     ZelAddr block = lane->blocks[cls][--lane->count[cls]];
     --lane->held;
+    lane->lastUse = ++cache->uses;
     engine::OwnAdd(cache->allocations, 1u);
     engine::OwnAdd(lane->inUseChange, static_cast<int32_t>(size));
     InitUsedBlock(block, static_cast<uint32_t>(size), unfilled > n ? n : unfilled);
@@ -356,7 +357,7 @@ void PutInLane(engine::ThreadBlockCache* cache, engine::HeapLane* lane, ZelAddr 
     uint32_t cls = engine::ThreadCacheClass(size);
     lane->blocks[cls][lane->count[cls]++] = block;
     ++lane->held;
-    cache->otherHeapFrees = 0;
+    lane->lastUse = ++cache->uses;
 }
 
 bool LaneKeepsSize(const engine::HeapLane* lane, uint32_t size) {
@@ -365,16 +366,19 @@ bool LaneKeepsSize(const engine::HeapLane* lane, uint32_t size) {
 }
 
 // The lane of the calling thread's cache for `heap` (heap lock held): its own, an empty
-// one, or, once the thread has freed many blocks of heaps it has no lane for, the next
-// lane in turn, its blocks given back to their heap.
+// one, or, once the thread has freed many blocks of heaps it has no lane for, the lane
+// used least lately, its blocks given back to their heap.
 engine::HeapLane* LaneFor(engine::ThreadBlockCache* cache, ZelAddr heap) {
     if (engine::HeapLane* own = cache->LaneOf(heap)) return own;
     engine::HeapLane* free = cache->LaneOf(0);
     if (!free) {
         constexpr uint32_t kFreesBeforeMoving = 64;
         if (++cache->otherHeapFrees < kFreesBeforeMoving) return nullptr;
-        free = &cache->lanes[cache->nextLane++ % engine::kThreadCacheLanes];
+        free = &cache->lanes[0];
+        for (engine::HeapLane& lane : cache->lanes)
+            if (cache->uses - lane.lastUse > cache->uses - free->lastUse) free = &lane;
         ReturnCachedBlocks(free);
+        cache->otherHeapFrees = 0;
     }
     free->heap.store(heap, std::memory_order_relaxed);
     return free;

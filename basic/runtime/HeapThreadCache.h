@@ -35,6 +35,7 @@ struct HeapLane {
     // that destroys that heap.
     std::atomic<ZelAddr> heap{0};
     uint32_t held = 0;                // blocks in the lane
+    uint32_t lastUse = 0;             // the cache's use count when a block last came or went
     // Bytes of blocks taken from the lane less those freed into it: the heap's bytes in use
     // are its own count and this, until the lane's blocks go back.
     std::atomic<int32_t> inUseChange{0};
@@ -53,6 +54,7 @@ struct HeapLane {
     void Drop() {
         heap.store(0, std::memory_order_relaxed);
         held = 0;
+        lastUse = 0;
         inUseChange.store(0, std::memory_order_relaxed);
         for (Chunk& chunk : chunks) chunk = Chunk{};
         for (uint8_t& n : count) n = 0;
@@ -60,12 +62,13 @@ struct HeapLane {
 };
 
 // A thread's cache: a lane for each of the few heaps it uses most (a Basic thread's
-// Strings live on its instance heap, its Variants' texts on the counted-string heap).
-constexpr uint32_t kThreadCacheLanes = 2;
+// Strings live on its instance heap, its Variants' texts on the counted-string heap, and
+// the heap of what it compiled or loaded last keeps a lane until another needs it).
+constexpr uint32_t kThreadCacheLanes = 3;
 struct ThreadBlockCache {
     uint32_t owner = 0;               // the OS thread's id; 0 while nobody holds this record
-    uint32_t otherHeapFrees = 0;      // frees of other heaps' blocks since a lane last kept one
-    uint32_t nextLane = 0;            // the lane the next other heap takes over
+    uint32_t otherHeapFrees = 0;      // frees of blocks of heaps with no lane since a lane last moved
+    uint32_t uses = 0;                // blocks put into or taken from any lane
     // Allocations and frees served by the cache, until the thread ends and they are added
     // to the heap's own counts.
     std::atomic<uint32_t> allocations{0};
@@ -79,6 +82,7 @@ struct ThreadBlockCache {
     }
     void Drop() {
         otherHeapFrees = 0;
+        uses = 0;
         allocations.store(0, std::memory_order_relaxed);
         frees.store(0, std::memory_order_relaxed);
         for (HeapLane& lane : lanes) lane.Drop();
