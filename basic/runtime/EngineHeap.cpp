@@ -1,6 +1,7 @@
 // Named engine heaps: chunks from the engine's address range, guarded blocks, per-chunk
 // address-ordered free lists, an optional cache of 128-byte blocks, and one process-wide
-// list of heaps so any block can be freed or measured without naming its heap.
+// list of heaps so any block can be freed or measured without naming its heap. Small
+// blocks a thread frees wait in its own cache (HeapThreadCache.h) for its next requests.
 #include "EngineHeap.h"
 #include <cstdio>
 #include <atomic>

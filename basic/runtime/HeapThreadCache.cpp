@@ -13,6 +13,10 @@ ThreadBlockCache g_blockCaches[kBlockCacheRecords];
 namespace {
 
 DWORD g_endSlot = FLS_OUT_OF_INDEXES;
+// What an ended thread's slot holds: an empty record nobody owns, so code the thread still
+// runs (other libraries' thread detach) goes through the heap lock and claims no record
+// whose end callback would no longer run.
+ThreadBlockCache g_threadEnded;
 // Set when the library ends: the heaps go with it, so nothing is given back then.
 std::atomic<bool> g_cachesEnded{false};
 
@@ -21,6 +25,7 @@ void WINAPI ThreadEnds(void* record) {
     if (!cache || g_cachesEnded.load(std::memory_order_acquire)) return;
     Sema4Scope lock(HeapLock());
     ReturnThreadCache(cache);
+    TlsSetValue(g_blockCacheSlot, &g_threadEnded);
     cache->owner = 0;
 }
 
@@ -55,7 +60,7 @@ struct SlotRelease {
 }  // namespace
 
 ThreadBlockCache* ClaimBlockCache() {
-    if (ThreadBlockCache* own = OwnBlockCache()) return own;
+    if (ThreadBlockCache* own = OwnBlockCache()) return own == &g_threadEnded ? nullptr : own;
     if (!SlotsReady()) return nullptr;
     for (ThreadBlockCache& cache : g_blockCaches) {
         if (cache.owner) continue;
