@@ -1,12 +1,14 @@
 // Named engine heaps: chunks from the engine's address range, guarded blocks, per-chunk
 // address-ordered free lists, an optional cache of 128-byte blocks, and one process-wide
-// list of heaps so any block can be freed or measured without naming its heap.
+// list of heaps so any block can be freed or measured without naming its heap. Small
+// blocks a thread frees wait in its own cache (HeapThreadCache.h) for its next requests.
 #include "EngineHeap.h"
 #include <cstdio>
 #include <atomic>
 #include <cstring>
 #include "Assertion.h"
 #include "HeapBlockSize.h"
+#include "HeapThreadCache.h"
 #include "OwnThreadId.h"
 #include "Sema4.h"
 
@@ -24,6 +26,8 @@ private:
 };
 
 ZelAddr g_heapList = 0;
+// Under the lock; allocations and frees a thread serves from its own cache are counted in
+// the cache (engine::ThreadBlockCache) until the thread ends.
 uint32_t g_allocations = 0, g_cacheHits = 0, g_frees = 0, g_cachePuts = 0;
 
 // Block sizes stay far below 4 GB so every size computation fits 32 bits.
@@ -170,6 +174,26 @@ ZelAddr TakeCachedBlock(ZelHeapHeader* h, uint32_t unfilled) {
     return block;
 }
 
+// A block of the calling thread's cache for a request of n bytes in `heap`, made a block in
+// use as the heap makes one (zeroed past `unfilled`, guards written, counted); null when the
+// cache holds none. Needs no lock: the cache and its blocks are the thread's own, and a
+// heap destroyed meanwhile has emptied it.
+void* TakeFromOwnCache(ZelAddr heap, uint32_t n, uint32_t unfilled) {
+    engine::ThreadBlockCache* cache = engine::OwnBlockCache();
+    engine::HeapLane* lane = cache && heap ? cache->LaneOf(heap) : nullptr;
+    uint64_t size = BlockSizeFor(n);
+    if (!lane || size < engine::kThreadCacheSmallest || size > engine::kThreadCacheLargest) return nullptr;
+    uint32_t cls = engine::ThreadCacheClass(static_cast<uint32_t>(size));
+    if (lane->count[cls] == 0) return nullptr;
+    ZelAddr block = lane->blocks[cls][--lane->count[cls]];
+    --lane->held;
+    lane->lastUse = ++cache->uses;
+    engine::OwnAdd(cache->allocations, 1u);
+    engine::OwnAdd(lane->inUseChange, static_cast<int32_t>(size));
+    InitUsedBlock(block, static_cast<uint32_t>(size), unfilled > n ? n : unfilled);
+    return Bytes(block + kBlockHeaderSize);
+}
+
 bool HeapIsListed(ZelAddr heap) {
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
         if (h == heap) return true;
@@ -180,6 +204,7 @@ bool HeapIsListed(ZelAddr heap) {
 void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
     ZelHeapHeader* h = HeapAt(heap);
     if (unfilled > n) unfilled = n;
+    if (void* cached = TakeFromOwnCache(heap, n, unfilled)) return cached;
     ++g_allocations;
     Advance(engine::g_heapLayoutChanges);
     if ((h->flags & kHeapSmallBlockCache) && n < kCachedRequest) n = kCachedRequest;
@@ -262,6 +287,9 @@ bool KnownInUse(const BlockOwner& owner, ZelAddr block) {
 
 bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
     if (KnownInUse(owner, block)) return false;
+    if ((block - ChunkData(owner.chunk)) % 16 == 0 && BlockAt(block)->guard == kFreeBlockGuard &&
+        BlockAt(block)->link == engine::kThreadCachedLink)
+        return true;   // in a thread's cache
     ZelHeapHeader* h = HeapAt(owner.heap);
     for (uint16_t i = 0; i < h->cacheCount; ++i)
         if (h->cache[i] == block) return true;
@@ -319,6 +347,89 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     else engine::FreeRegion(c);
 }
 
+// Puts a sound block in use, of a size the cache keeps, into the calling thread's cache as
+// a freed block: counted, out of its heap's bytes in use, filled and marked free. The
+// block's place in its chunk does not change, so the heap's layout counter stays.
+void PutInLane(engine::ThreadBlockCache* cache, engine::HeapLane* lane, ZelAddr block, uint32_t size) {
+    engine::OwnAdd(cache->frees, 1u);
+    engine::OwnAdd(lane->inUseChange, -static_cast<int32_t>(size));
+    FillFreed(block);
+    BlockAt(block)->link = engine::kThreadCachedLink;
+    uint32_t cls = engine::ThreadCacheClass(size);
+    lane->blocks[cls][lane->count[cls]++] = block;
+    ++lane->held;
+    lane->lastUse = ++cache->uses;
+}
+
+bool LaneKeepsSize(const engine::HeapLane* lane, uint32_t size) {
+    return size >= engine::kThreadCacheSmallest && size <= engine::kThreadCacheLargest &&
+           lane->count[engine::ThreadCacheClass(size)] < engine::kThreadCacheDepth;
+}
+
+// The lane of the calling thread's cache for `heap` (heap lock held): its own, an empty
+// one, or, once the thread has freed many blocks of heaps it has no lane for, the lane
+// used least lately, its blocks given back to their heap.
+engine::HeapLane* LaneFor(engine::ThreadBlockCache* cache, ZelAddr heap) {
+    if (engine::HeapLane* own = cache->LaneOf(heap)) return own;
+    engine::HeapLane* free = cache->LaneOf(0);
+    if (!free) {
+        constexpr uint32_t kFreesBeforeMoving = 64;
+        if (++cache->otherHeapFrees < kFreesBeforeMoving) return nullptr;
+        free = &cache->lanes[0];
+        for (engine::HeapLane& lane : cache->lanes)
+            if (cache->uses - lane.lastUse > cache->uses - free->lastUse) free = &lane;
+        ReturnCachedBlocks(free);
+        cache->otherHeapFrees = 0;
+    }
+    free->heap.store(heap, std::memory_order_relaxed);
+    return free;
+}
+
+// With the heap lock held: the block (sound, in use, of owner's heap) goes to the calling
+// thread's cache when it has or can make a lane for the heap.
+bool KeepInOwnCache(const BlockOwner& owner, ZelAddr block, uint32_t size) {
+    ZelHeapHeader* h = HeapAt(owner.heap);
+    if (h->flags & kHeapSmallBlockCache) return false;   // that heap keeps its own cache
+    if (size < engine::kThreadCacheSmallest || size > engine::kThreadCacheLargest) return false;
+    engine::ThreadBlockCache* cache = engine::ClaimBlockCache();
+    engine::HeapLane* lane = cache ? LaneFor(cache, owner.heap) : nullptr;
+    if (!lane || !LaneKeepsSize(lane, size)) return false;
+    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    uintptr_t start = ChunkData(owner.chunk), end = start + ChunkAt(owner.chunk)->dataSize;
+    bool known = false;
+    for (const engine::HeapLane::Chunk& seen : lane->chunks) known |= seen.start == start && seen.releases == releases;
+    if (!known) lane->chunks[lane->nextChunk++ % engine::kThreadCacheChunks] = {start, end, releases};
+    PutInLane(cache, lane, block, size);
+    return true;
+}
+
+// Without the lock: the block at p goes to the calling thread's cache when it lies in a
+// chunk a lane has seen of its heap (no chunk released since), is sound and in use, and
+// its size class has room. False leaves everything to FreeBlock, which also reports what
+// is wrong with the block.
+bool FreeIntoOwnCache(void* p) {
+    engine::ThreadBlockCache* cache = engine::OwnBlockCache();
+    uintptr_t raw = reinterpret_cast<uintptr_t>(p);
+    if (!cache || raw < kBlockHeaderSize) return false;
+    uintptr_t block = raw - kBlockHeaderSize;
+    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    for (engine::HeapLane& lane : cache->lanes) {
+        for (const engine::HeapLane::Chunk& seen : lane.chunks) {
+            // A lane another thread drops (its heap destroyed) reads start 0 or an empty range.
+            if (seen.releases != releases || !seen.start || block < seen.start || block + kBlockOverhead > seen.end)
+                continue;
+            const auto* b = reinterpret_cast<const HeapBlock*>(block);
+            if ((block - seen.start) % 16 || b->guard != kBlockGuard || b->link != 0) return false;
+            uint32_t size = b->size;
+            if (!SizeFitsChunk(size, block, seen.end) || !LaneKeepsSize(&lane, size)) return false;
+            if (*TrailingGuard(static_cast<ZelAddr>(block)) != kBlockGuard) return false;
+            PutInLane(cache, &lane, static_cast<ZelAddr>(block), size);
+            return true;
+        }
+    }
+    return false;
+}
+
 void FreeBlock(void* p) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize) return;
@@ -331,9 +442,10 @@ void FreeBlock(void* p) {
     }
     if (!BlockIsSound(owner, block)) return;   // a damaged block is never spread into a free list
     ZelHeapHeader* h = HeapAt(owner.heap);
+    uint32_t size = BlockAt(block)->size;
+    if (KeepInOwnCache(owner, block, size)) return;
     ++g_frees;
     Advance(engine::g_heapLayoutChanges);
-    uint32_t size = BlockAt(block)->size;
     h->bytesInUse -= size;
     FillFreed(block);
     if ((h->flags & kHeapSmallBlockCache) && size == kCachedBlockSize && h->cacheCount < kCacheEntries) {
@@ -355,6 +467,16 @@ uint32_t UsableSize(void* p, BlockOwner* ownerOut) {
     if (!BlockIsSound(owner, block)) return 0;
     if (ownerOut) *ownerOut = owner;
     return BlockAt(block)->size - kBlockOverhead;
+}
+
+// The heap's own count and what threads' caches took and freed of it since.
+uint32_t BytesInUse(ZelAddr heap) {
+    uint32_t inUse = HeapAt(heap)->bytesInUse;
+    engine::ForEachBlockCache([&](engine::ThreadBlockCache& cache) {
+        if (engine::HeapLane* lane = cache.LaneOf(heap))
+            inUse += static_cast<uint32_t>(lane->inUseChange.load(std::memory_order_relaxed));
+    });
+    return inUse;
 }
 
 ZelAddr CreateHeap(uint16_t flags, uint32_t size, const char* name) {
@@ -387,6 +509,10 @@ void DestroyHeap(ZelAddr heap) {
         AssertionFailed("H1", "mmmal", 552);
         return;
     }
+    // Blocks of the heap in threads' caches go with its chunks.
+    engine::ForEachBlockCache([heap](engine::ThreadBlockCache& cache) {
+        if (engine::HeapLane* lane = cache.LaneOf(heap)) lane->Drop();
+    });
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
     ForgetChunkHints(0);   // every chunk of the heap
@@ -402,7 +528,31 @@ void DestroyHeap(ZelAddr heap) {
 }  // namespace
 
 namespace engine {
+void ReturnCachedBlocks(HeapLane* lane) {
+    if (ZelAddr heap = lane->heap.load(std::memory_order_relaxed))
+        HeapAt(heap)->bytesInUse += static_cast<uint32_t>(lane->inUseChange.load(std::memory_order_relaxed));
+    for (uint32_t cls = 0; cls < kThreadCacheClasses; ++cls) {
+        while (lane->count[cls]) {
+            ZelAddr block = lane->blocks[cls][--lane->count[cls]];
+            BlockOwner owner = FindOwner(block);
+            if (!owner.heap) continue;   // cannot be: the heap's destruction empties the cache
+            InsertFree(owner.chunk, block);
+            ReleaseEmptyChunk(owner);
+        }
+    }
+    lane->Drop();
+}
+
+void ReturnThreadCache(ThreadBlockCache* cache) {
+    for (HeapLane& lane : cache->lanes) ReturnCachedBlocks(&lane);
+    g_allocations += cache->allocations.load(std::memory_order_relaxed);
+    g_frees += cache->frees.load(std::memory_order_relaxed);
+    cache->Drop();
+}
+
 void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written) {
+    if (heap && InEngineRange(heap))
+        if (void* cached = TakeFromOwnCache(Addr(heap), size, written)) return cached;
     HeapScope lock;
     if (!heap || !InEngineRange(heap) || !HeapIsListed(Addr(heap))) return nullptr;
     return Allocate(Addr(heap), size, written);
@@ -536,7 +686,7 @@ void ZelDestroyHeap(ZEL_HEAP heap) {
 void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) { return engine::AllocToWrite(heap, size, 0); }
 
 void ZelFreeMem(void* block) {
-    if (!block) return;
+    if (!block || FreeIntoOwnCache(block)) return;
     HeapScope lock;
     FreeBlock(block);
 }
@@ -578,9 +728,14 @@ uint32_t ZelHeapSize(void) { return 0; }
 
 void MMMalStat(uint32_t* allocations, uint32_t* cacheHits, uint32_t* frees, uint32_t* cachePuts) {
     HeapScope lock;
-    if (allocations) *allocations = g_allocations;
+    uint32_t allocated = g_allocations, freed = g_frees;
+    engine::ForEachBlockCache([&](engine::ThreadBlockCache& cache) {
+        allocated += cache.allocations.load(std::memory_order_relaxed);
+        freed += cache.frees.load(std::memory_order_relaxed);
+    });
+    if (allocations) *allocations = allocated;
     if (cacheHits) *cacheHits = g_cacheHits;
-    if (frees) *frees = g_frees;
+    if (frees) *frees = freed;
     if (cachePuts) *cachePuts = g_cachePuts;
 }
 
@@ -600,7 +755,7 @@ void MMMalHeap(ZEL_HEAP* cursor, uint32_t* cachedBytes, uint32_t* chunkBytes, ui
     uint32_t total = 0;
     for (ZelAddr c = h->firstChunk; c; c = ChunkAt(c)->next) total += ChunkAt(c)->dataSize;
     if (chunkBytes) *chunkBytes = total;
-    if (bytesInUse) *bytesInUse = h->bytesInUse;
+    if (bytesInUse) *bytesInUse = BytesInUse(heap);
     if (name) strcpy(name, h->name ? reinterpret_cast<const char*>(Bytes(h->name)) : "");
 }
 
