@@ -799,14 +799,16 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint16_t type = OPW(0);
             pc += 2;
             const image::ModuleImage* types = &t->moduleRecord->image;
-            uint32_t size = RecordSize(types, type);
+            uint32_t size = 0;
+            const uint8_t* layout = RecordLayout(types, type, &size);
             if (size == 0) RAISE(kErrBadAddress);
             uint32_t to = POPU32(); uint32_t from = POPU32();
-            uint8_t* target = PTR(to, size);
-            uint8_t* source = PTR(from, size);
+            // Mostly two elements of one array, found clear of the heap's records already.
+            uint8_t* target = InClearElements(t, PtrOf(to), size) ? PtrOf(to) : PTR(to, size);
+            uint8_t* source = InClearElements(t, PtrOf(from), size) ? PtrOf(from) : PTR(from, size);
             if (target == source) break;
             SYNC();
-            if (CopyPlainRecord(t, types, type, target, source)) {
+            if (CopyPlainRecord(t, layout, target, source)) {
                 CHECK_RAISED();
                 break;
             }
@@ -1563,6 +1565,23 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             case OPC_DYNARRAY_INDEX_SAVE_W: dims = OPW(0) & 0xFF; saveOfs = OPSW(2); pc += 4; break;
             default: break;
             }
+            // One dimension, mostly: the element the quick way, and a read or store at its
+            // start (`a(i - k).Id`) at once. Whatever it leaves, the general way below.
+            if (saveOfs == INT32_MIN && (dims == -1 || dims == 1) && sp - 8 >= floor)
+                if (const uint8_t* descriptor = CheckedPointer(t, Get<uint32_t>(sp - 4), sizeof(ZEL_ARRAY_DESCR))) {
+                    uint16_t placeSize = 0;
+                    if (uint8_t* place = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(descriptor), Get<int16_t>(sp - 8),
+                                                             &placeSize)) {
+                        sp -= 8;
+                        uint16_t next = Get<uint16_t>(pc);
+                        if (next == OPC_DEREF4 && placeSize >= 4) { PUSH32(Get<int32_t>(place)); pc += 2; }
+                        else if (next == OPC_STORE4 && placeSize >= 4) {
+                            HAVE(4); Put<int32_t>(place, Get<int32_t>(sp - 4)); sp -= 4; pc += 2;
+                        }
+                        else PUSH32(AddrOf(place));
+                        break;
+                    }
+                }
             uint16_t element = 0, size = 0;
             CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element, &size)));
             if (saveOfs != INT32_MIN) {

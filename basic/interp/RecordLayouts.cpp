@@ -43,6 +43,32 @@ uint32_t MemberSlotSize(uint32_t type) {
     }
 }
 
+// A record or a short String's text is a few bytes: copied and filled here by two
+// overlapping word moves rather than by the C library's routines, whose call and set-up
+// cost more than the bytes (a record move is one copy of the record and one of each String
+// member's text). Longer or overlapping runs go to the C library.
+constexpr size_t kSmallBytes = 32;
+template <typename W> inline void MoveEnds(uint8_t* to, const uint8_t* from, size_t n) {
+    W head = Get<W>(from), tail = Get<W>(from + n - sizeof(W));
+    Put<W>(to, head);
+    Put<W>(to + n - sizeof(W), tail);
+}
+struct Words16 { uint64_t low, high; };
+inline void MoveBytes(uint8_t* to, const uint8_t* from, size_t n) {
+    bool apart = to + n <= from || from + n <= to;
+    if (!apart || n > kSmallBytes) memmove(to, from, n);
+    else if (n >= 16) MoveEnds<Words16>(to, from, n);
+    else if (n >= 8) MoveEnds<uint64_t>(to, from, n);
+    else if (n >= 4) MoveEnds<uint32_t>(to, from, n);
+    else if (n >= 2) MoveEnds<uint16_t>(to, from, n);
+    else if (n == 1) *to = *from;
+}
+inline void ZeroBytes(uint8_t* to, size_t n) {
+    static constexpr uint8_t kZeros[kSmallBytes] = {};
+    if (n > kSmallBytes) memset(to, 0, n);
+    else MoveBytes(to, kZeros, n);
+}
+
 zelInstanceCore* OwnerOf(zelErrorSink* sink) {
     return sink ? static_cast<zelInstanceCore*>(sink->GetInstance()) : nullptr;
 }
@@ -167,23 +193,27 @@ bool RewriteInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const char* text, uint
     if (capacity == 0 || !SizeKeepsBlock(capacity, length + 1u) ||
         !engine::ClearOfHeapRecords(range, d->text, capacity))
         return false;
-    memmove(own, text, length);
-    memset(own + length, 0, capacity - length);
+    MoveBytes(reinterpret_cast<uint8_t*>(own), reinterpret_cast<const uint8_t*>(text), length);
+    ZeroBytes(reinterpret_cast<uint8_t*>(own) + length, capacity - length);
     d->length = length;
     return true;
 }
 
-bool CopyPlainRecord(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
-                     const uint8_t* source) {
-    constexpr uint16_t kMostStrings = 16;
+const uint8_t* RecordLayout(const image::ModuleImage* types, uint16_t typeIndex, uint32_t* size) {
     const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
-    if (!r || target == source) return false;
-    uint16_t size = Get<uint16_t>(r->data() + 12), members = Get<uint16_t>(r->data() + 14);
+    *size = r ? Get<uint16_t>(r->data() + 12) : 0;
+    return r ? r->data() : nullptr;
+}
+
+bool CopyPlainRecord(zelThread* t, const uint8_t* layout, uint8_t* target, const uint8_t* source) {
+    constexpr uint16_t kMostStrings = 16;
+    if (target == source) return false;
+    uint16_t size = Get<uint16_t>(layout + 12), members = Get<uint16_t>(layout + 14);
     uint16_t at[kMostStrings];
-    ZEL_STRING_DESCR kept[kMostStrings];
+    ZEL_STRING_DESCR kept[kMostStrings], given[kMostStrings];
     uint16_t strings = 0;
     for (uint16_t m = 0; m < members; ++m) {
-        const uint8_t* item = r->data() + 20 + 8u * m;
+        const uint8_t* item = layout + 20 + 8u * m;
         uint32_t type = Get<uint32_t>(item);
         uint16_t offset = Get<uint16_t>(item + 4);
         bool nested = (type & kDtKindMask) == kDtRecord || (type & (kDtArray | kDtDynamicArray));
@@ -193,16 +223,15 @@ bool CopyPlainRecord(zelThread* t, const image::ModuleImage* types, uint16_t typ
         ZEL_STRING_DESCR to = Get<ZEL_STRING_DESCR>(target + offset), from = Get<ZEL_STRING_DESCR>(source + offset);
         if (to.kind != 0 || from.kind != 0 || (to.text && to.text == from.text)) return false;
         at[strings] = offset;
-        kept[strings++] = to;
+        kept[strings] = to;
+        given[strings++] = from;
     }
-    zelHeapHolder* holder = OwnerOf(t);
-    memmove(target, source, size);
+    MoveBytes(target, source, size);
     for (uint16_t i = 0; i < strings; ++i) {
         auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(target + at[i]);
-        ZEL_STRING_DESCR from = *d;
         *d = kept[i];   // the target's own block again, never the source's
-        if (!RewriteInOwnBlock(t, d, ZelDescrText(from), from.length))
-            AssignStringDescr(holder, t, d, ZelDescrText(from), from.length);
+        if (!RewriteInOwnBlock(t, d, ZelDescrText(given[i]), given[i].length))
+            AssignStringDescr(OwnerOf(t), t, d, ZelDescrText(given[i]), given[i].length);
     }
     return true;
 }
