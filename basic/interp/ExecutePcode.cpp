@@ -1365,6 +1365,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         quiet_PUSH_LOC4_W: QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
             if (op == FUSED_LOC4_MUL_LOC2_AS_L || op == FUSED_LOC4_ADD_LOC2_AS_L) goto op_FUSED_LOC4_MUL_LOC2_AS_L;
             if (op == FUSED_LOC4_ACCUMULATE_ELEMENT_L) goto op_FUSED_LOC4_ACCUMULATE_ELEMENT_L;
+            if (op == FUSED_LOC4_SUB_LOC4_L) goto op_FUSED_LOC4_SUB_LOC4_L;
+            if (uint16_t(op - FUSED_UNLESS_LOC4_LT_LOC4_L) <= FUSED_UNLESS_LOC4_NE_LOC4_L - FUSED_UNLESS_LOC4_LT_LOC4_L)
+                goto op_FUSED_UNLESS_LOC4_LT_LOC4_L;
             op = OPC_PUSH_LOC4_W; goto op_PUSH_LOC4_W; }
         // A Double accumulator's push, mostly followed by an element to add.
         FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { FULL_UNLESS_QUIET();
@@ -1415,6 +1418,44 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             unsigned order = a < k ? 1 : a == k ? 2 : 4;
             pc = at + 16 + ((kHolds[op - FUSED_UNLESS_PARAM4_LT_CONST_L] & order) ? 0 : AT_W(14));
             NEXT; }
+        // PUSH_LOC4_W a; PUSH_LOC4_W b; <compare>_L; JUMPIF_FALSE_W, as the parameter form above.
+        FUSED(FUSED_UNLESS_LOC4_LT_LOC4_L) FUSED(FUSED_UNLESS_LOC4_GT_LOC4_L) FUSED(FUSED_UNLESS_LOC4_LE_LOC4_L)
+        FUSED(FUSED_UNLESS_LOC4_GE_LOC4_L) FUSED(FUSED_UNLESS_LOC4_EQ_LOC4_L) FUSED(FUSED_UNLESS_LOC4_NE_LOC4_L) {
+            UNCHECKED_STACK;
+            static constexpr uint8_t kHolds[] = {1, 4, 3, 6, 2, 5};   // LT GT LE GE EQ NE, in the list's order
+            int32_t a = Get<int32_t>(LOC(AT_W(2), 4)), b = Get<int32_t>(LOC(AT_W(6), 4));
+            unsigned order = a < b ? 1 : a == b ? 2 : 4;
+            pc = at + 14 + ((kHolds[op - FUSED_UNLESS_LOC4_LT_LOC4_L] & order) ? 0 : AT_W(12));
+            NEXT; }
+        // PUSH_LOC4_W a; PUSH_LOC4_W b; SUB_L, mostly stored (`j = j - gap`) or an element's
+        // subscript (`a(j - gap)`: CVT_L_I; PUSHA_LOC_W; ARRAY_INDEX), its member at the start
+        // mostly read at once (DEREF4). Whatever the quick way does not answer (a subscript
+        // that does not fit an Integer, the general way to the element) gets the difference
+        // pushed, and the plain instructions after the run check and raise as always.
+        FUSED(FUSED_LOC4_SUB_LOC4_L) { UNCHECKED_STACK; int32_t r;
+            if (__builtin_sub_overflow(Get<int32_t>(LOC(AT_W(2), 4)), Get<int32_t>(LOC(AT_W(6), 4)), &r))
+                RAISE(kErrOverflow);
+            pc = at + 10;
+            uint16_t next = Get<uint16_t>(pc);
+            if (next == OPC_STORE_LOC4) { Put<int32_t>(LOC(Get<int16_t>(pc + 2), 4), r); pc += 4; NEXT; }
+            // Each instruction here is followed by code: the words read after it are code.
+            if (next == OPC_CVT_L_I && r >= INT16_MIN && r <= INT16_MAX && Get<uint16_t>(pc + 2) == OPC_PUSHA_LOC_W &&
+                Get<uint16_t>(pc + 6) == OPC_ARRAY_INDEX) {
+                uint16_t placeSize = 0;
+                if (uint8_t* place = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(pc + 4)), r, &placeSize)) {
+                    pc += 8;
+                    if (Get<uint16_t>(pc) == OPC_DEREF4 && placeSize >= 4) { PUSH32(Get<int32_t>(place)); pc += 2; }
+                    else PUSH32(AddrOf(place));
+                    NEXT;
+                }
+            }
+            PUSH32(r);
+            NEXT; }
+        // PUSHA_LOC_W; DEREF4: a local's Long read through its address (a record member).
+        FUSED(FUSED_PUSH_AT_LOC4) { UNCHECKED_STACK;
+            uint8_t* q = fp + AT_W(2);
+            if (q < floor || q + 4 > limit) { PUSH32(AddrOf(q)); THEN_PLAIN(4, DEREF4); }
+            PUSH32(Get<int32_t>(q)); pc = at + 6; NEXT; }
         FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
             if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
             NEXT_OR_LEAVE; }
