@@ -1444,18 +1444,43 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 uint16_t placeSize = 0;
                 if (uint8_t* place = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(pc + 4)), r, &placeSize)) {
                     pc += 8;
-                    if (Get<uint16_t>(pc) == OPC_DEREF4 && placeSize >= 4) { PUSH32(Get<int32_t>(place)); pc += 2; }
+                    if (Get<uint16_t>(pc) == OPC_DEREF4 && placeSize >= 4) {
+                        PUSH32(Get<int32_t>(place));
+                        pc += 2;
+                        if (Get<uint16_t>(pc) == FUSED_PUSH_AT_LOC4) {
+                            at = pc; pc += 2; op = FUSED_PUSH_AT_LOC4; goto op_FUSED_PUSH_AT_LOC4;
+                        }
+                    }
                     else PUSH32(AddrOf(place));
                     NEXT;
                 }
             }
             PUSH32(r);
             NEXT; }
-        // PUSHA_LOC_W; DEREF4: a local's Long read through its address (a record member).
+        // PUSHA_LOC_W; DEREF4: a local's Long read through its address (a record member),
+        // mostly compared at once with the Long below it and branched on (`If a(k).Id <=
+        // held.Id Then`: <compare>_L; JUMPIF_FALSE_W, which never ends the code).
         FUSED(FUSED_PUSH_AT_LOC4) { UNCHECKED_STACK;
             uint8_t* q = fp + AT_W(2);
             if (q < floor || q + 4 > limit) { PUSH32(AddrOf(q)); THEN_PLAIN(4, DEREF4); }
-            PUSH32(Get<int32_t>(q)); pc = at + 6; NEXT; }
+            int32_t b = Get<int32_t>(q);
+            pc = at + 6;
+            uint16_t relation = Get<uint16_t>(pc);
+            if (Get<uint16_t>(pc + 2) == OPC_JUMPIF_FALSE_W) {
+                int32_t a = Get<int32_t>(sp - 4);
+                int holds = -1;
+                switch (relation) {
+                case OPC_LT_L: holds = a < b; break;
+                case OPC_GT_L: holds = a > b; break;
+                case OPC_LE_L: holds = a <= b; break;
+                case OPC_GE_L: holds = a >= b; break;
+                case OPC_EQ_L: holds = a == b; break;
+                case OPC_NE_L: holds = a != b; break;
+                default: break;
+                }
+                if (holds >= 0) { HAVE(4); sp -= 4; pc += 6 + (holds ? 0 : Get<int16_t>(pc + 4)); NEXT; }
+            }
+            PUSH32(b); NEXT; }
         FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
             if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
             NEXT_OR_LEAVE; }
