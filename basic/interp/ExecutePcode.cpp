@@ -455,6 +455,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                                    {OPC_DYNARRAY_INDEX_SAVE_B, &&op_DYNARRAY_INDEX_SAVE_B},
                                    {OPC_DYNARRAY_INDEX_SAVE_W, &&op_DYNARRAY_INDEX_SAVE_W},
                                    {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W},
+                                   {OPC_COPY_RECSTR_W, &&op_COPY_RECSTR_W},
 #define FUSED_HANDLER(ident) {ident, &&op_##ident},
                                    ZEL_FUSED_OPCODE_LIST(FUSED_HANDLER)})
             table[op_] = label_;
@@ -793,7 +794,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             memmove(PTR(to, size), PTR(from, size), size);
             break;
         }
-        case OPC_COPY_RECSTR_W: {
+        DIRECT(COPY_RECSTR_W) {
             // A record holding strings, variants or objects: the target's old values are
             // released, the bytes copied and the copy given its own strings and references.
             uint16_t type = OPW(0);
