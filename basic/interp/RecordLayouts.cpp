@@ -228,10 +228,13 @@ bool CopyPlainRecord(zelThread* t, const uint8_t* layout, uint8_t* target, const
         const uint8_t* item = layout + 20 + 8u * m;
         uint32_t type = Get<uint32_t>(item);
         uint16_t offset = Get<uint16_t>(item + 4);
-        bool nested = (type & kDtKindMask) == kDtRecord || (type & (kDtArray | kDtDynamicArray));
-        if (!nested && MemberSlotSize(type) == 0) continue;   // a number or a fixed-length String: its bytes
-        if (nested || (type & kDtKindMask) != kDtString || strings == kMostStrings || uint32_t(offset) + 8 > size)
+        bool arrayed = type & (kDtArray | kDtDynamicArray);
+        if (arrayed || (type & kDtKindMask) != kDtString) {
+            bool nested = arrayed || (type & kDtKindMask) == kDtRecord;
+            if (!nested && MemberSlotSize(type) == 0) continue;   // a number or a fixed-length String: its bytes
             return false;
+        }
+        if (strings == kMostStrings || uint32_t(offset) + 8 > size) return false;
         uint64_t toWord = Get<uint64_t>(target + offset), fromWord = Get<uint64_t>(source + offset);
         ZEL_STRING_DESCR to = DescrOf(toWord), from = DescrOf(fromWord);
         if (to.kind != 0 || from.kind != 0 || (to.text && to.text == from.text)) return false;
