@@ -804,9 +804,14 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             const uint8_t* layout = RecordLayout(types, type, &size);
             if (size == 0) RAISE(kErrBadAddress);
             uint32_t to = POPU32(); uint32_t from = POPU32();
-            // Mostly two elements of one array, found clear of the heap's records already.
-            uint8_t* target = InClearElements(t, PtrOf(to), size) ? PtrOf(to) : PTR(to, size);
-            uint8_t* source = InClearElements(t, PtrOf(from), size) ? PtrOf(from) : PTR(from, size);
+            // Mostly a local record or an element of an array found clear of the heap's
+            // records already, either way known sound without the general check's call.
+#define RECORD_PLACE(a) ({ uint8_t* p_ = PtrOf(a); \
+        if (!(p_ >= floor && p_ + size <= limit) && !InClearElements(t, p_, size)) { p_ = PTR((a), size); } \
+        p_; })
+            uint8_t* target = RECORD_PLACE(to);
+            uint8_t* source = RECORD_PLACE(from);
+#undef RECORD_PLACE
             if (target == source) break;
             SYNC();
             if (CopyPlainRecord(t, layout, target, source)) {
