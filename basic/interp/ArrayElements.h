@@ -114,3 +114,14 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
     *elementSize = size;
     return place;
 }
+
+// Whether [p, p + size) lies among the elements of the heap array last found clear while
+// the heap is laid out as it was then: such bytes are in the heap chunk and clear of the
+// heap's records, as CheckedPointer would find, without a walk. A record copy between
+// elements of one array asks this of both places.
+[[gnu::always_inline]] inline bool InClearElements(const zelThread* t, const uint8_t* p, uint32_t size) {
+    const zelThread::ClearElements& clear = t->clearElements;
+    uintptr_t first = clear.block + kArrayHeader + 4, at = reinterpret_cast<uintptr_t>(p);
+    return clear.block && at >= first && at + size <= first + size_t(clear.count) * clear.size &&
+           clear.layout == engine::HeapLayoutChanges();
+}

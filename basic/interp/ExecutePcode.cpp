@@ -508,6 +508,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                                    {OPC_DYNARRAY_INDEX_SAVE_B, &&op_DYNARRAY_INDEX_SAVE_B},
                                    {OPC_DYNARRAY_INDEX_SAVE_W, &&op_DYNARRAY_INDEX_SAVE_W},
                                    {OPC_STRCAT_B, &&op_STRCAT_B}, {OPC_STRCAT_W, &&op_STRCAT_W},
+                                   {OPC_COPY_RECSTR_W, &&op_COPY_RECSTR_W},
 #define FUSED_HANDLER(ident) {ident, &&op_##ident},
                                    ZEL_FUSED_OPCODE_LIST(FUSED_HANDLER)})
             table[op_] = label_;
@@ -846,20 +847,27 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             memmove(PTR(to, size), PTR(from, size), size);
             break;
         }
-        case OPC_COPY_RECSTR_W: {
+        DIRECT(COPY_RECSTR_W) {
             // A record holding strings, variants or objects: the target's old values are
             // released, the bytes copied and the copy given its own strings and references.
             uint16_t type = OPW(0);
             pc += 2;
             const image::ModuleImage* types = &t->moduleRecord->image;
-            uint32_t size = RecordSize(types, type);
+            uint32_t size = 0;
+            const uint8_t* layout = RecordLayout(types, type, &size);
             if (size == 0) RAISE(kErrBadAddress);
             uint32_t to = POPU32(); uint32_t from = POPU32();
-            uint8_t* target = PTR(to, size);
-            uint8_t* source = PTR(from, size);
+            // Mostly a local record or an element of an array found clear of the heap's
+            // records already, either way known sound without the general check's call.
+#define RECORD_PLACE(a) ({ uint8_t* p_ = PtrOf(a); \
+        if (!(p_ >= floor && p_ + size <= limit) && !InClearElements(t, p_, size)) { p_ = PTR((a), size); } \
+        p_; })
+            uint8_t* target = RECORD_PLACE(to);
+            uint8_t* source = RECORD_PLACE(from);
+#undef RECORD_PLACE
             if (target == source) break;
             SYNC();
-            if (CopyPlainRecord(t, types, type, target, source)) {
+            if (CopyPlainRecord(t, layout, target, source)) {
                 CHECK_RAISED();
                 break;
             }
@@ -1473,6 +1481,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         quiet_PUSH_LOC4_W: QUIET_STATEMENT(); at += 4; pc = at + 2; op = Get<uint16_t>(at);
             if (op == FUSED_LOC4_MUL_LOC2_AS_L || op == FUSED_LOC4_ADD_LOC2_AS_L) goto op_FUSED_LOC4_MUL_LOC2_AS_L;
             if (op == FUSED_LOC4_ACCUMULATE_ELEMENT_L) goto op_FUSED_LOC4_ACCUMULATE_ELEMENT_L;
+            if (op == FUSED_LOC4_SUB_LOC4_L) goto op_FUSED_LOC4_SUB_LOC4_L;
+            if (uint16_t(op - FUSED_UNLESS_LOC4_LT_LOC4_L) <= FUSED_UNLESS_LOC4_NE_LOC4_L - FUSED_UNLESS_LOC4_LT_LOC4_L)
+                goto op_FUSED_UNLESS_LOC4_LT_LOC4_L;
             op = OPC_PUSH_LOC4_W; goto op_PUSH_LOC4_W; }
         // A Double accumulator's push, mostly followed by an element to add.
         FUSED(FUSED_STATEMENT_PUSH_LOC8_W) { FULL_UNLESS_QUIET();
@@ -1523,6 +1534,69 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             unsigned order = a < k ? 1 : a == k ? 2 : 4;
             pc = at + 16 + ((kHolds[op - FUSED_UNLESS_PARAM4_LT_CONST_L] & order) ? 0 : AT_W(14));
             NEXT; }
+        // PUSH_LOC4_W a; PUSH_LOC4_W b; <compare>_L; JUMPIF_FALSE_W, as the parameter form above.
+        FUSED(FUSED_UNLESS_LOC4_LT_LOC4_L) FUSED(FUSED_UNLESS_LOC4_GT_LOC4_L) FUSED(FUSED_UNLESS_LOC4_LE_LOC4_L)
+        FUSED(FUSED_UNLESS_LOC4_GE_LOC4_L) FUSED(FUSED_UNLESS_LOC4_EQ_LOC4_L) FUSED(FUSED_UNLESS_LOC4_NE_LOC4_L) {
+            UNCHECKED_STACK;
+            static constexpr uint8_t kHolds[] = {1, 4, 3, 6, 2, 5};   // LT GT LE GE EQ NE, in the list's order
+            int32_t a = Get<int32_t>(LOC(AT_W(2), 4)), b = Get<int32_t>(LOC(AT_W(6), 4));
+            unsigned order = a < b ? 1 : a == b ? 2 : 4;
+            pc = at + 14 + ((kHolds[op - FUSED_UNLESS_LOC4_LT_LOC4_L] & order) ? 0 : AT_W(12));
+            NEXT; }
+        // PUSH_LOC4_W a; PUSH_LOC4_W b; SUB_L, mostly stored (`j = j - gap`) or an element's
+        // subscript (`a(j - gap)`: CVT_L_I; PUSHA_LOC_W; ARRAY_INDEX), its member at the start
+        // mostly read at once (DEREF4). Whatever the quick way does not answer (a subscript
+        // that does not fit an Integer, the general way to the element) gets the difference
+        // pushed, and the plain instructions after the run check and raise as always.
+        FUSED(FUSED_LOC4_SUB_LOC4_L) { UNCHECKED_STACK; int32_t r;
+            if (__builtin_sub_overflow(Get<int32_t>(LOC(AT_W(2), 4)), Get<int32_t>(LOC(AT_W(6), 4)), &r))
+                RAISE(kErrOverflow);
+            pc = at + 10;
+            uint16_t next = Get<uint16_t>(pc);
+            if (next == OPC_STORE_LOC4) { Put<int32_t>(LOC(Get<int16_t>(pc + 2), 4), r); pc += 4; NEXT; }
+            // Each instruction here is followed by code: the words read after it are code.
+            if (next == OPC_CVT_L_I && r >= INT16_MIN && r <= INT16_MAX && Get<uint16_t>(pc + 2) == OPC_PUSHA_LOC_W &&
+                Get<uint16_t>(pc + 6) == OPC_ARRAY_INDEX) {
+                uint16_t placeSize = 0;
+                if (uint8_t* place = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(pc + 4)), r, &placeSize)) {
+                    pc += 8;
+                    if (Get<uint16_t>(pc) == OPC_DEREF4 && placeSize >= 4) {
+                        PUSH32(Get<int32_t>(place));
+                        pc += 2;
+                        if (Get<uint16_t>(pc) == FUSED_PUSH_AT_LOC4) {
+                            at = pc; pc += 2; op = FUSED_PUSH_AT_LOC4; goto op_FUSED_PUSH_AT_LOC4;
+                        }
+                    }
+                    else PUSH32(AddrOf(place));
+                    NEXT;
+                }
+            }
+            PUSH32(r);
+            NEXT; }
+        // PUSHA_LOC_W; DEREF4: a local's Long read through its address (a record member),
+        // mostly compared at once with the Long below it and branched on (`If a(k).Id <=
+        // held.Id Then`: <compare>_L; JUMPIF_FALSE_W, which never ends the code).
+        FUSED(FUSED_PUSH_AT_LOC4) { UNCHECKED_STACK;
+            uint8_t* q = fp + AT_W(2);
+            if (q < floor || q + 4 > limit) { PUSH32(AddrOf(q)); THEN_PLAIN(4, DEREF4); }
+            int32_t b = Get<int32_t>(q);
+            pc = at + 6;
+            uint16_t relation = Get<uint16_t>(pc);
+            if (Get<uint16_t>(pc + 2) == OPC_JUMPIF_FALSE_W) {
+                int32_t a = Get<int32_t>(sp - 4);
+                int holds = -1;
+                switch (relation) {
+                case OPC_LT_L: holds = a < b; break;
+                case OPC_GT_L: holds = a > b; break;
+                case OPC_LE_L: holds = a <= b; break;
+                case OPC_GE_L: holds = a >= b; break;
+                case OPC_EQ_L: holds = a == b; break;
+                case OPC_NE_L: holds = a != b; break;
+                default: break;
+                }
+                if (holds >= 0) { HAVE(4); sp -= 4; pc += 6 + (holds ? 0 : Get<int16_t>(pc + 4)); NEXT; }
+            }
+            PUSH32(b); NEXT; }
         FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
             if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
             NEXT_OR_LEAVE; }
@@ -1673,6 +1747,23 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             case OPC_DYNARRAY_INDEX_SAVE_W: dims = OPW(0) & 0xFF; saveOfs = OPSW(2); pc += 4; break;
             default: break;
             }
+            // One dimension, mostly: the element the quick way, and a read or store at its
+            // start (`a(i - k).Id`) at once. Whatever it leaves, the general way below.
+            if (saveOfs == INT32_MIN && (dims == -1 || dims == 1) && sp - 8 >= floor)
+                if (const uint8_t* descriptor = CheckedPointer(t, Get<uint32_t>(sp - 4), sizeof(ZEL_ARRAY_DESCR))) {
+                    uint16_t placeSize = 0;
+                    if (uint8_t* place = OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(descriptor), Get<int16_t>(sp - 8),
+                                                             &placeSize)) {
+                        sp -= 8;
+                        uint16_t next = Get<uint16_t>(pc);
+                        if (next == OPC_DEREF4 && placeSize >= 4) { PUSH32(Get<int32_t>(place)); pc += 2; }
+                        else if (next == OPC_STORE4 && placeSize >= 4) {
+                            HAVE(4); Put<int32_t>(place, Get<int32_t>(sp - 4)); sp -= 4; pc += 2;
+                        }
+                        else PUSH32(AddrOf(place));
+                        break;
+                    }
+                }
             uint16_t element = 0, size = 0;
             CHECK(ON_TOP(IndexArrayElement(t, &top, dims, &element, &size)));
             if (saveOfs != INT32_MIN) {

@@ -9,8 +9,11 @@
 // and the source's copied into new blocks. False, nothing changed, for any other record
 // or a String either side does not plainly own. A String memory fails for keeps its old
 // text and the failure is raised on the sink.
-bool CopyPlainRecord(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
-                     const uint8_t* source);
+bool CopyPlainRecord(zelThread* t, const uint8_t* layout, uint8_t* target, const uint8_t* source);
+
+// The type record that lays out record type `typeIndex` (as CopyPlainRecord takes it), and
+// the size of its values in `*size`; null, size 0, when the type table has no such record.
+const uint8_t* RecordLayout(const image::ModuleImage* types, uint16_t typeIndex, uint32_t* size);
 
 // `d = text` written into d's own block, without the heap lock, when d plainly owns a sound
 // block of the size the new text would take (the heap would keep it on a resize): the

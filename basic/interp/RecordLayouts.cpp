@@ -43,6 +43,65 @@ uint32_t MemberSlotSize(uint32_t type) {
     }
 }
 
+// A record or a short String's text is a few bytes: copied and filled here by two
+// overlapping word moves rather than by the C library's routines, whose call and set-up
+// cost more than the bytes (a record move is one copy of the record and one of each String
+// member's text). Longer or overlapping runs go to the C library.
+constexpr size_t kSmallBytes = 32;
+template <typename W> inline void MoveEnds(uint8_t* to, const uint8_t* from, size_t n) {
+    W head = Get<W>(from), tail = Get<W>(from + n - sizeof(W));
+    Put<W>(to, head);
+    Put<W>(to + n - sizeof(W), tail);
+}
+struct Words16 { uint64_t low, high; };
+inline void MoveBytes(uint8_t* to, const uint8_t* from, size_t n) {
+    bool apart = to + n <= from || from + n <= to;
+    if (!apart || n > kSmallBytes) memmove(to, from, n);
+    else if (n >= 16) MoveEnds<Words16>(to, from, n);
+    else if (n >= 8) MoveEnds<uint64_t>(to, from, n);
+    else if (n >= 4) MoveEnds<uint32_t>(to, from, n);
+    else if (n >= 2) MoveEnds<uint16_t>(to, from, n);
+    else if (n == 1) *to = *from;
+}
+inline void ZeroBytes(uint8_t* to, size_t n) {
+    static constexpr uint8_t kZeros[kSmallBytes] = {};
+    if (n > kSmallBytes) memset(to, 0, n);
+    else MoveBytes(to, kZeros, n);
+}
+
+// RewriteInOwnBlock of `d`, which holds `held`; inline where a record copy rewrites each
+// of its Strings, which knows what each held.
+[[gnu::always_inline]] inline bool RewriteOwnText(zelThread* t, ZEL_STRING_DESCR* d, ZEL_STRING_DESCR held, const char* text,
+                                                  uint16_t length) {
+    if (held.kind != 0 || !held.text || length == 0 || !text) return false;
+    char* own = reinterpret_cast<char*>(PtrOf(held.text));
+    const engine::HeapChunkRange* found = nullptr;
+    for (const engine::HeapChunkRange& seen : t->textChunksSeen)
+        if (engine::InHeapChunkRange(seen, held.text, 1)) { found = &seen; break; }
+    if (!found) {
+        engine::HeapChunkRange& slot = t->textChunksSeen[t->nextTextChunkSeen++ % zelThread::kTextChunksSeen];
+        if (!engine::FindHeapChunk(own, 1, &slot)) {
+            slot = engine::HeapChunkRange{};
+            return false;
+        }
+        found = &slot;
+    }
+    const engine::HeapChunkRange& range = *found;
+    uint32_t capacity = engine::OwnBlockSizeIn(range, own);
+    // A sound header is not proof enough where module code could have forged one: the
+    // bytes rewritten must hold none of the heap's own records either.
+    if (capacity == 0 || !SizeKeepsBlock(capacity, length + 1u) ||
+        !engine::ClearOfHeapRecords(range, held.text, capacity))
+        return false;
+    MoveBytes(reinterpret_cast<uint8_t*>(own), reinterpret_cast<const uint8_t*>(text), length);
+    ZeroBytes(reinterpret_cast<uint8_t*>(own) + length, capacity - length);
+    held.length = length;
+    *d = held;
+    return true;
+}
+
+ZEL_STRING_DESCR DescrOf(uint64_t word) { return Get<ZEL_STRING_DESCR>(&word); }
+
 zelInstanceCore* OwnerOf(zelErrorSink* sink) {
     return sink ? static_cast<zelInstanceCore*>(sink->GetInstance()) : nullptr;
 }
@@ -147,62 +206,50 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
 }
 
 bool RewriteInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const char* text, uint16_t length) {
-    if (d->kind != 0 || !d->text || length == 0 || !text) return false;
-    char* own = reinterpret_cast<char*>(PtrOf(d->text));
-    const engine::HeapChunkRange* found = nullptr;
-    for (const engine::HeapChunkRange& seen : t->textChunksSeen)
-        if (engine::InHeapChunkRange(seen, d->text, 1)) { found = &seen; break; }
-    if (!found) {
-        engine::HeapChunkRange& slot = t->textChunksSeen[t->nextTextChunkSeen++ % zelThread::kTextChunksSeen];
-        if (!engine::FindHeapChunk(own, 1, &slot)) {
-            slot = engine::HeapChunkRange{};
-            return false;
-        }
-        found = &slot;
-    }
-    const engine::HeapChunkRange& range = *found;
-    uint32_t capacity = engine::OwnBlockSizeIn(range, own);
-    // A sound header is not proof enough where module code could have forged one: the
-    // bytes rewritten must hold none of the heap's own records either.
-    if (capacity == 0 || !SizeKeepsBlock(capacity, length + 1u) ||
-        !engine::ClearOfHeapRecords(range, d->text, capacity))
-        return false;
-    memmove(own, text, length);
-    memset(own + length, 0, capacity - length);
-    d->length = length;
-    return true;
+    return RewriteOwnText(t, d, *d, text, length);
 }
 
-bool CopyPlainRecord(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* target,
-                     const uint8_t* source) {
-    constexpr uint16_t kMostStrings = 16;
+const uint8_t* RecordLayout(const image::ModuleImage* types, uint16_t typeIndex, uint32_t* size) {
     const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
-    if (!r || target == source) return false;
-    uint16_t size = Get<uint16_t>(r->data() + 12), members = Get<uint16_t>(r->data() + 14);
+    *size = r ? Get<uint16_t>(r->data() + 12) : 0;
+    return r ? r->data() : nullptr;
+}
+
+bool CopyPlainRecord(zelThread* t, const uint8_t* layout, uint8_t* target, const uint8_t* source) {
+    constexpr uint16_t kMostStrings = 16;
+    if (target == source) return false;
+    uint16_t size = Get<uint16_t>(layout + 12), members = Get<uint16_t>(layout + 14);
+    // Each descriptor is kept whole, as it was read: one kept field by field and read back
+    // whole would stall the read (a store the processor cannot forward).
     uint16_t at[kMostStrings];
-    ZEL_STRING_DESCR kept[kMostStrings];
+    uint64_t kept[kMostStrings], given[kMostStrings];
     uint16_t strings = 0;
     for (uint16_t m = 0; m < members; ++m) {
-        const uint8_t* item = r->data() + 20 + 8u * m;
+        const uint8_t* item = layout + 20 + 8u * m;
         uint32_t type = Get<uint32_t>(item);
         uint16_t offset = Get<uint16_t>(item + 4);
-        bool nested = (type & kDtKindMask) == kDtRecord || (type & (kDtArray | kDtDynamicArray));
-        if (!nested && MemberSlotSize(type) == 0) continue;   // a number or a fixed-length String: its bytes
-        if (nested || (type & kDtKindMask) != kDtString || strings == kMostStrings || uint32_t(offset) + 8 > size)
+        bool arrayed = type & (kDtArray | kDtDynamicArray);
+        if (arrayed || (type & kDtKindMask) != kDtString) {
+            bool nested = arrayed || (type & kDtKindMask) == kDtRecord;
+            if (!nested && MemberSlotSize(type) == 0) continue;   // a number or a fixed-length String: its bytes
             return false;
-        ZEL_STRING_DESCR to = Get<ZEL_STRING_DESCR>(target + offset), from = Get<ZEL_STRING_DESCR>(source + offset);
+        }
+        if (strings == kMostStrings || uint32_t(offset) + 8 > size) return false;
+        uint64_t toWord = Get<uint64_t>(target + offset), fromWord = Get<uint64_t>(source + offset);
+        ZEL_STRING_DESCR to = DescrOf(toWord), from = DescrOf(fromWord);
         if (to.kind != 0 || from.kind != 0 || (to.text && to.text == from.text)) return false;
         at[strings] = offset;
-        kept[strings++] = to;
+        kept[strings] = toWord;
+        given[strings++] = fromWord;
     }
-    zelHeapHolder* holder = OwnerOf(t);
-    memmove(target, source, size);
+    MoveBytes(target, source, size);
     for (uint16_t i = 0; i < strings; ++i) {
         auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(target + at[i]);
-        ZEL_STRING_DESCR from = *d;
-        *d = kept[i];   // the target's own block again, never the source's
-        if (!RewriteInOwnBlock(t, d, ZelDescrText(from), from.length))
-            AssignStringDescr(holder, t, d, ZelDescrText(from), from.length);
+        ZEL_STRING_DESCR held = DescrOf(kept[i]), from = DescrOf(given[i]);
+        const char* text = static_cast<const char*>(engine::PointerAt(from.text));
+        if (RewriteOwnText(t, d, held, text, from.length)) continue;
+        *d = held;   // the target's own block again, never the source's
+        AssignStringDescr(OwnerOf(t), t, d, text, from.length);
     }
     return true;
 }
