@@ -1,6 +1,7 @@
 // A short fuzz run of the designer's paste: mutants of a clipboard file of eight objects
 // (a frame holding two of them) are pasted into a form; each is pasted whole or refused
 // with the form as it was, never a crash, and what was pasted is deleted again.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -63,6 +64,8 @@ TEST_F(PasteRecordsFuzz, MutatedClipboardFilesPasteWholeOrLeaveTheFormAsItWas) {
         WriteBytes(file, mutant);
         auto start = std::chrono::steady_clock::now();
         int answer = Command(kPaste);
+        // Timed with its paint, as a person sees it: the designer's host paints what came.
+        RedrawWindow(surface, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > slowest) {
             slowest = seconds;
@@ -95,6 +98,35 @@ TEST_F(PasteRecordsFuzz, ARefusedBlockLeavesNothingOfTheObjectsPastedBeforeTheBr
     QuickBoxCloser boxes;
     EXPECT_LT(Command(kPaste), 0);
     EXPECT_EQ(Count(), before);
+}
+
+// A record's font size is a 32-bit field, the property a 16-bit value: a pasted record
+// with a size no property could set gets the size the property would (its low 16 bits).
+// However large the size, the font the object draws with is at most 1,000 points high:
+// with one byte of a stored 8 mutated into a size of a few thousand points, the paste
+// itself was quick but the platform took seconds to paint the button's caption.
+TEST_F(PasteRecordsFuzz, APastedRecordsFontSizeIsBoundedAndItsFontNoTallerThanAScreen) {
+    struct Case {
+        UINT stored, kept;
+    };
+    const Case cases[] = {{0x12345678, 0x5678}, {0x2008, 0x2008}, {72, 72}};
+    QuickBoxCloser boxes;
+    for (const Case& c : cases) {
+        HCTL button = Placed("KVTestButton", 10, 10, 30, 20);
+        button->fontSize = c.stored;
+        for (HCTL selected : Selected()) IOBJSetSelected(selected, FALSE);
+        IOBJSetSelected(button, TRUE);
+        ASSERT_EQ(Command(kCopy), 0);
+        const int before = Count();
+        ASSERT_EQ(Command(kPaste), 0);
+        ASSERT_EQ(Count(), before + 1);
+        IObject* pasted = Record(form)->objects[Count() - 1];
+        ASSERT_NE(pasted, button);
+        EXPECT_EQ(pasted->fontSize, c.kept) << std::hex << c.stored;
+        LOGFONTA font{};
+        ASSERT_TRUE(GetObjectA(IOBJGetFontHandle(pasted), sizeof font, &font)) << std::hex << c.stored;
+        EXPECT_EQ(font.lfHeight, -MulDiv(int(std::min(c.kept, 1000u)), 96, 72)) << std::hex << c.stored;
+    }
 }
 
 }  // namespace
