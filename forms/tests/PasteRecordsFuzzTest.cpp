@@ -129,4 +129,28 @@ TEST_F(PasteRecordsFuzz, APastedRecordsFontSizeIsBoundedAndItsFontNoTallerThanAS
     }
 }
 
+// The block a fuzz run found slow to paste (3 to 4.5 s, nearly all of it the paint): a
+// mutated byte gave one of its objects a font size of thousands of points. It pastes, and
+// every pasted object's font is at most 1,000 points high.
+TEST_F(PasteRecordsFuzz, ABlockWithAFontOfThousandsOfPointsPastesWithFontsNoTallerThanAScreen) {
+    CopyEightObjects();
+    const int before = Count();
+    const std::vector<uint8_t> found = ReadBytes(KV_TEST_DATA "/paste-font-of-thousands-of-points.bin");
+    ASSERT_EQ(found.size(), 1392u);
+    WriteBytes(ClipboardFile(), found);
+    QuickBoxCloser boxes;
+    ASSERT_EQ(Command(kPaste), 0);
+    ASSERT_GT(Count(), before);
+    UINT largest = 0;
+    for (int i = before; i < Count(); ++i) {
+        IObject* pasted = Record(form)->objects[i];
+        largest = std::max(largest, pasted->fontSize);
+        LOGFONTA font{};
+        if (!IOBJGetFontHandle(pasted)) continue;  // an object without a window makes no font
+        ASSERT_TRUE(GetObjectA(IOBJGetFontHandle(pasted), sizeof font, &font)) << i;
+        EXPECT_GE(font.lfHeight, -MulDiv(1000, 96, 72)) << i << ": size " << pasted->fontSize;
+    }
+    EXPECT_GT(largest, 1000u) << "the block's large size is kept as it was stored";
+}
+
 }  // namespace
