@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include "DesignSurfaceFixture.h"
+#include "FontSize.h"
 #include "FuzzRounds.h"
 #include "Mutator.h"
 #include "QuickBoxCloser.h"
@@ -125,7 +126,7 @@ TEST_F(PasteRecordsFuzz, APastedRecordsFontSizeIsBoundedAndItsFontNoTallerThanAS
         EXPECT_EQ(pasted->fontSize, c.kept) << std::hex << c.stored;
         LOGFONTA font{};
         ASSERT_TRUE(GetObjectA(IOBJGetFontHandle(pasted), sizeof font, &font)) << std::hex << c.stored;
-        EXPECT_EQ(font.lfHeight, -MulDiv(int(std::min(c.kept, 1000u)), 96, 72)) << std::hex << c.stored;
+        EXPECT_EQ(font.lfHeight, -MulDiv(int(std::min(c.kept, kLargestFontPoints)), 96, 72)) << std::hex << c.stored;
     }
 }
 
@@ -148,9 +149,9 @@ TEST_F(PasteRecordsFuzz, ABlockWithAFontOfThousandsOfPointsPastesWithFontsNoTall
         LOGFONTA font{};
         if (!IOBJGetFontHandle(pasted)) continue;  // an object without a window makes no font
         ASSERT_TRUE(GetObjectA(IOBJGetFontHandle(pasted), sizeof font, &font)) << i;
-        EXPECT_GE(font.lfHeight, -MulDiv(1000, 96, 72)) << i << ": size " << pasted->fontSize;
+        EXPECT_GE(font.lfHeight, -MulDiv(int(kLargestFontPoints), 96, 72)) << i << ": size " << pasted->fontSize;
     }
-    EXPECT_GT(largest, 1000u) << "the block's large size is kept as it was stored";
+    EXPECT_GT(largest, kLargestFontPoints) << "the block's large size is kept as it was stored";
 }
 
 }  // namespace
