@@ -2,14 +2,16 @@
 
 # Links the GCC run time statically so no libstdc++/libwinpthread DLL is needed beside
 # our binaries, under Wine or on Windows.
-# A library gives back the per-thread slot its copy of the thread library takes, so that
-# unloading and loading it again costs nothing (cmake/runtime/ThreadLibrarySlot.cpp).
+# A library gives back, when it unloads, the per-thread slot its copy of the thread library
+# took and the emergency exception pool its copy of the C++ run time allocated
+# (cmake/runtime), so that unloading and loading it again does not add up.
 function(elvane_static_runtime target)
   target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++
     -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/runtime/ThreadLibrarySlot.cpp)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/runtime/ThreadLibrarySlot.cpp
+      ${CMAKE_SOURCE_DIR}/cmake/runtime/ExceptionPoolRelease.cpp)
   endif()
 endfunction()
 

@@ -152,21 +152,27 @@ TEST_F(SavedState, RepeatedLoadsAndReleasesKeepTheMemoryFlat) {
 
 // Each control here is the only one in the process, so each load starts an environment
 // and its release ends it again, and the libraries the environment loads are unloaded and
-// loaded again each time. A library's copy of the thread library used to take a slot of
-// the platform's per-thread table for good at each load, until none was left and the
-// process ended.
-TEST_F(SavedState, ControlsLoadedOneAfterAnotherGiveTheirThreadSlotsBack) {
+// loaded again each time: what a library's copy of the run time takes when it loads must
+// be given back when it unloads. A copy of the thread library used to take a slot of the
+// platform's per-thread table for good, until none was left and the process ended; each
+// copy of the C++ run time left its emergency exception pool behind, about 125 KB of
+// private memory a round here (600 KB of heap, of which the process touches a part).
+// The bound is 40 KB a round; what is left, about 8 KB, is the thread library's own
+// records of each copy, which it keeps until the process ends.
+TEST_F(SavedState, ControlsLoadedOneAfterAnotherGiveBackTheirThreadSlotsAndMemory) {
     const std::vector<uint8_t> stream = Bytes(SavedStream()), storage = SavedStorage();
     const std::vector<uint8_t> truncated(stream.begin(), stream.begin() + stream.size() / 2);
+    const std::vector<uint8_t> damagedStorage(storage.begin(), storage.begin() + storage.size() / 3);
     control->Close(OLECLOSE_NOSAVE);
     ASSERT_EQ(control->Release(), 0u);
     control = nullptr;
     QuickBoxCloser boxes;
     auto round = [&](int i) {
-        switch (i % 3) {
+        switch (i % 4) {
         case 0: return LoadStream(stream) == S_OK;
         case 1: return LoadStorage(storage) == S_OK;
-        default: return LoadStream(truncated) == E_FAIL;
+        case 2: return LoadStream(truncated) == E_FAIL;
+        default: return LoadStorage(damagedStorage) == E_FAIL;
         }
     };
     auto lowestFreeSlot = [] {
@@ -174,10 +180,15 @@ TEST_F(SavedState, ControlsLoadedOneAfterAnotherGiveTheirThreadSlotsBack) {
         TlsFree(slot);
         return slot;
     };
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(round(i)) << i;
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(round(i)) << i;
     const DWORD slotBefore = lowestFreeSlot();
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(round(i)) << i;
+    const size_t memoryBefore = PrivateBytes();
+    const int rounds = 32;
+    for (int i = 0; i < rounds; ++i) ASSERT_TRUE(round(i)) << i;
+    const size_t memoryAfter = PrivateBytes();
     EXPECT_EQ(lowestFreeSlot(), slotBefore) << "the lowest free per-thread slot moved";
+    EXPECT_LT(memoryAfter, memoryBefore + rounds * 40u * 1024)
+        << "grew from " << memoryBefore << " to " << memoryAfter << " bytes in " << rounds << " rounds";
 }
 
 }  // namespace

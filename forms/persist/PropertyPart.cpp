@@ -3,6 +3,7 @@
 // tell which properties were left at their defaults.
 #include <cstring>
 #include "../graphics/Graphics.h"
+#include "../runtime/FontSize.h"
 #include "FormRecords.h"
 #include "Pictures.h"
 #include "PropertyStore.h"
@@ -252,7 +253,7 @@ bool ReadDbf(TRFILEARG file, IObject* object, int version) {
         !FileReadU32(file, &back) || !FileReadU32(file, &fore) || !FileReadU32(file, &help) ||
         !FileReadU32(file, &flags) || !FileReadU32(file, &reserved))
         return false;
-    object->fontSize = fontSize;
+    object->fontSize = fontSize & kFontSizeMask;
     object->fontStyle = style;
     object->dragMode = dragMode;
     object->align = align;
@@ -339,8 +340,9 @@ bool ReadCombinedBlock(TRFILEARG file, IObject* object, RECT* rect, char* text, 
         !FileReadU32(file, &help) || !FileReadU32(file, &flags) || !FileReadRect(file, rect) ||
         !FileReadU32(file, &reserved))
         return false;
-    object->fontSize = fontSize, object->fontStyle = style, object->dragMode = dragMode, object->align = align;
-    object->borderStyle = border, object->tabIndex = tabIndex, object->backColor = back, object->foreColor = fore;
+    object->fontSize = fontSize & kFontSizeMask, object->fontStyle = style, object->dragMode = dragMode;
+    object->align = align, object->borderStyle = border, object->tabIndex = tabIndex;
+    object->backColor = back, object->foreColor = fore;
     object->helpContext = help, object->flags = flags & ~UINT(OBJ_SELECTED);
     char name[kTextSize], fontName[kTextSize];
     if (!ReadStringField(file, object, &object->tag) || TRFileReadString(file, name, sizeof name) < 0 ||

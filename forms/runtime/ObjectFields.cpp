@@ -1,7 +1,9 @@
 // Names, texts, colours, simple fields, fonts and states of objects.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include "Engine.h"
+#include "FontSize.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ int IOBJGetVisible(HCTL object) { return (object->flags & OBJ_VISIBLE) ? 1 : 0; 
 
 // Fonts are made per object; the shared font cache comes with the paint resources.
 void IOBJChangeFont(HCTL object) {
-    int height = -MulDiv(int(object->fontSize), 96, 72);
+    int height = -MulDiv(int(std::min(object->fontSize, kLargestFontPoints)), 96, 72);
     HFONT font = CreateFontA(height, 0, 0, 0, (object->fontStyle & 0x01) ? FW_BOLD : FW_NORMAL,
                              (object->fontStyle & 0x02) != 0, (object->fontStyle & 0x04) != 0,
                              (object->fontStyle & 0x08) != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

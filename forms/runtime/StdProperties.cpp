@@ -2,6 +2,7 @@
 // them, BASEPreSet stores colours before the control sees the change, BASEPostSet (run by
 // the default control procedure for 0x1005) writes the rest.
 #include "Engine.h"
+#include "FontSize.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int BASEPostSet(HCTL object, UINT index, LPARAM value) {
     case 12: case 27: IOBJSetText(object, Text(value)); break;
     case 13: IOBJSetFontName(object, Text(value)); break;
     case 14: case 15: case 16: case 17: IOBJSetFontStyle(object, (value & 0xFF) != 0, FontBit(n)); break;
-    case 18: IOBJSetFontSize(object, UINT(value & 0xFFFF)); break;
+    case 18: IOBJSetFontSize(object, UINT(value) & kFontSizeMask); break;
     case 19: IOBJSetTabIndex(object, int16_t(value)); break;
     case 21: IOBJSetDragMode(object, int(value & 0xFF)); break;
     case 22: ReplaceCursor(&object->dragCursor, value); break;
