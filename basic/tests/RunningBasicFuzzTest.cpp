@@ -178,7 +178,8 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
                            {"variant_written_over_eval_stack.zex", -1003, 51},
                            {"lock_address_written_by_code.zex", -1003, 11},
-                           {"array_variant_written_by_code.zex", 0, 0}};
+                           {"array_variant_written_by_code.zex", 0, 0},
+                           {"string_variant_text_below_four.zex", 0, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
