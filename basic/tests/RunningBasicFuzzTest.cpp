@@ -173,13 +173,20 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - array_variant_written_by_code: the code leaves a Variant whose type says it owns a
 //   whole array at address 5; the store over it is refused (51) instead of freeing an
 //   array there, and the program's own error handler takes that error: the run ends.
+// - string_variant_text_below_four: a Variant temporary left as a String whose text
+//   address is 3; releasing it must free nothing (its length word would lie just below
+//   2^64, which the heap once took for an address in a chunk).
+// - variant_argument_address_made_by_code: a built-in's Variant argument is passed at an
+//   address the code made (0x3A); the call is refused (51) instead of reading there, and
+//   the program's handler takes the error.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
                            {"variant_written_over_eval_stack.zex", -1003, 51},
                            {"lock_address_written_by_code.zex", -1003, 11},
                            {"array_variant_written_by_code.zex", 0, 0},
-                           {"string_variant_text_below_four.zex", 0, 0}};
+                           {"string_variant_text_below_four.zex", 0, 0},
+                           {"variant_argument_address_made_by_code.zex", 0, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
