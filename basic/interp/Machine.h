@@ -66,13 +66,16 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
 // False when `v` claims what it may not: a String whose text is not a counted string the
 // code may read (the length word before the text and the text with its NUL in memory
 // CheckedPointer accepts, never a handle, with a length no string can exceed); an
-// Object whose reference CheckedPointer refuses; a reference to a variable that memory
+// Object whose reference ObjectReferenceSound refuses; a reference to a variable that memory
 // does not hold or that holds such a value; or a whole array (a member's array lives only
 // inside the walk of a member chain, never in memory or on the stack). The verifier
 // counts stack bytes, not types, so code it passed can make a Variant of typed values
 // pushed or stored anywhere; the machine checks a Variant before it hands it to any
 // routine that reads it, and before it clears one in memory. Numbers pass at once.
 bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v);
+// An object reference read from memory or the stack: 0, a live handle, or an address
+// CheckedPointer accepts; a class's reference counting is never handed anything else.
+bool ObjectReferenceSound(zelThread* t, uint32_t object);
 inline bool VariantSound(zelThread* t, const ZEL_VARIANT& v) {
     return v.type < kVtString || VariantClaimsSound(t, v);
 }

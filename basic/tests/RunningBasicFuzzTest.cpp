@@ -179,6 +179,10 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - variant_argument_address_made_by_code: a built-in's Variant argument is passed at an
 //   address the code made (0x3A); the call is refused (51) instead of reading there, and
 //   the program's handler takes the error.
+// - object_temporary_address_made_by_code: the frame's list of temporaries holds an
+//   object at address 1 when the statement ends; releasing the temporaries must leave
+//   that address alone instead of calling the class's release on it (the run then
+//   stops on error 9).
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -186,7 +190,8 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"lock_address_written_by_code.zex", -1003, 11},
                            {"array_variant_written_by_code.zex", 0, 0},
                            {"string_variant_text_below_four.zex", 0, 0},
-                           {"variant_argument_address_made_by_code.zex", 0, 0}};
+                           {"variant_argument_address_made_by_code.zex", 0, 0},
+                           {"object_temporary_address_made_by_code.zex", -1003, 9}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
