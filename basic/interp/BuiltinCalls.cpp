@@ -166,7 +166,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     ZEL_VARIANT* variantResult = nullptr;
     if (resultKind == kDtVariant) {
         variantResult = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, Get<uint32_t>(resultPlace - 4), 16));
-        if (!variantResult) return kErrBadAddress;
+        if (!variantResult || !VariantReleasable(t, variantResult)) return kErrBadAddress;
         ClearVariant(t, variantResult);
         slots[count++] = reinterpret_cast<uintptr_t>(variantResult);
     }
@@ -186,11 +186,19 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
             // Addresses become native pointers (a host variable's handle its pointer).
             // The context is the thread's own, whatever the word pushed for it holds: the
             // built-in calls through it.
+            bool variant = i > 0 && call.formalTypes && i - 1 < call.formalCount &&
+                           (call.formalTypes[i - 1] & kDtKindMask) == kDtVariant;
             if (i == 0) slot = reinterpret_cast<uintptr_t>(&t->context);
-            else slot = byValue ? word : reinterpret_cast<uintptr_t>(engine::PointerAt(word));
+            else if (byValue) slot = word;
+            else if (variant && word != 0) {
+                // A Variant is read through its address: memory the code may use, holding
+                // a Variant whose claims hold (0 stands for an argument left out).
+                auto* v = reinterpret_cast<const ZEL_VARIANT*>(CheckedPointer(t, word, sizeof(ZEL_VARIANT)));
+                if (!v || !VariantSound(t, *v)) return kErrBadAddress;
+                slot = reinterpret_cast<uintptr_t>(v);
+            } else slot = reinterpret_cast<uintptr_t>(engine::PointerAt(word));
+            if (variant) plainVariants = plainVariants && HoldsPlainValue(reinterpret_cast<const ZEL_VARIANT*>(uintptr_t(slot)));
         }
-        if (i > 0 && call.formalTypes && i - 1 < call.formalCount && (call.formalTypes[i - 1] & kDtKindMask) == kDtVariant)
-            plainVariants = plainVariants && HoldsPlainValue(reinterpret_cast<const ZEL_VARIANT*>(uintptr_t(slot)));
         slots[count++] = slot;
     }
     bool keepsLock = call.keepsLock || (call.keepsLockForPlainValues && plainVariants);

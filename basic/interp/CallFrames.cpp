@@ -8,6 +8,7 @@
 #include "EngineHeap.h"
 #include "FrameStatements.h"
 #include "FusedInstructions.h"
+#include "ArrayValues.h"
 #include "Machine.h"
 #include "ObjectModuleData.h"
 #include "Variant.h"
@@ -15,10 +16,13 @@
 
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     switch (kind) {
-    case 0: ClassDecRef(t, pointer, aux); break;
+    case 0: if (ObjectReferenceSound(t, pointer)) ClassDecRef(t, pointer, aux); break;
     case 1: ReleaseAdtTemporary(t, pointer, aux); break;
     // The entry lies in frame memory code (or a routine that faulted) may have written.
-    case 4: if (auto* v = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, pointer, sizeof(ZEL_VARIANT)))) ClearVariant(t, v); break;
+    case 4:
+        if (auto* v = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, pointer, sizeof(ZEL_VARIANT))); v && VariantReleasable(t, v))
+            ClearVariant(t, v);
+        break;
     case 16: ZelFreeString(static_cast<ZEL_BSTR>(engine::PointerAt(pointer))); break;
     default: break;
     }
@@ -65,15 +69,68 @@ uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     return engine::ClearOfHeapRecords(t->chunkSeen, address, size) ? p : nullptr;
 }
 
-bool StringVariantSound(zelThread* t, const ZEL_VARIANT& v) {
-    if (v.type != kVtString || v.value.bstr == 0) return true;
+namespace {
+
+bool TextSound(zelThread* t, uint32_t text) {
+    if (text == 0) return true;
     constexpr uint32_t kLengthWord = 4;
-    uint32_t start = v.value.bstr - kLengthWord;
-    if (v.value.bstr < kLengthWord || engine::IsHandle(start) || engine::IsHandle(v.value.bstr)) return false;
+    uint32_t start = text - kLengthWord;
+    if (text < kLengthWord || engine::IsHandle(start) || engine::IsHandle(text)) return false;
     const uint8_t* head = CheckedPointer(t, start, kLengthWord);
     if (!head) return false;
     uint32_t length = Get<uint32_t>(head);
     return length <= kBstrMaxLength && CheckedPointer(t, start, kLengthWord + length + 1) != nullptr;
+}
+
+// The bytes a reference to a variable of the type reads: 0 for a type no variable has.
+uint32_t ReferencedBytes(uint16_t base) {
+    switch (base) {
+    case kVtInteger: return 2;
+    case kVtLong: case kVtSingle: return 4;
+    case kVtObject: return 6;   // {u32 object, u16 class}
+    case kVtString: return sizeof(ZEL_STRING_DESCR);
+    case kVtDouble: case kVtCurrency: case kVtDate: return 8;
+    case kVtVariant: return sizeof(ZEL_VARIANT);
+    default: return 0;
+    }
+}
+
+bool ClaimsSound(zelThread* t, const ZEL_VARIANT& v, int depth) {
+    if (IsArrayValue(v)) return false;
+    if (!(v.type & kVtByRef)) {
+        if (v.type == kVtString) return TextSound(t, v.value.bstr);
+        if (v.type == kVtObject) return ObjectReferenceSound(t, v.value.ref);
+        return true;
+    }
+    // A reference names a variable: a Variant (followed a few levels deep), a String's
+    // descriptor and its text, an object and its class, a number, or a whole array's
+    // descriptor.
+    uint16_t base = static_cast<uint16_t>(v.type & ~kVtByRef);
+    if (v.value.ref == 0 || base < kVtInteger) return true;
+    uint32_t bytes = (base & kVtArrayValue) ? sizeof(ZEL_ARRAY_DESCR) : ReferencedBytes(base);
+    if (bytes == 0) return base < kVariantTypes;
+    const uint8_t* data = CheckedPointer(t, v.value.ref, bytes);
+    if (!data) return false;
+    if (base == kVtVariant) return depth < 4 && ClaimsSound(t, Get<ZEL_VARIANT>(data), depth + 1);
+    if (base == kVtObject) return ObjectReferenceSound(t, Get<uint32_t>(data));
+    if (base == kVtString) {
+        auto d = Get<ZEL_STRING_DESCR>(data);
+        return d.length == 0 || CheckedPointer(t, d.text, d.length + 1u) != nullptr;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ObjectReferenceSound(zelThread* t, uint32_t object) { return object == 0 || CheckedPointer(t, object, 4) != nullptr; }
+
+bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v) { return ClaimsSound(t, v, 0); }
+
+bool ReleasableElseEmptied(zelThread* t, ZEL_VARIANT* v) {
+    if (v->type != kVtObject && !IsArrayValue(*v)) return true;   // owns nothing
+    if (v->type == kVtObject && ObjectReferenceSound(t, v->value.ref)) return true;
+    *v = ZEL_VARIANT{};
+    return false;
 }
 
 int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {

@@ -89,13 +89,13 @@ int16_t TakeOleArgument(zelThread* t, uint8_t code, uint8_t* at, ole::OleStringA
     }
     case kCodeVariant: {
         ZEL_VARIANT v = Get<ZEL_VARIANT>(at);
-        if (!StringVariantSound(t, v)) return kErrBadAddress;
+        if (!VariantSound(t, v)) return kErrBadAddress;
         made = ole->VariantByValue(v, slot);
         break;
     }
     default: {
         auto* v = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, Get<uint32_t>(at), sizeof(ZEL_VARIANT)));
-        if (!v || !StringVariantSound(t, *v)) return kErrBadAddress;
+        if (!v || !VariantSound(t, *v)) return kErrBadAddress;
         made = ole->VariantByReference(v, slot);
         break;
     }
@@ -119,7 +119,7 @@ int16_t TakeArgument(zelThread* t, uint8_t code, uint8_t* at, DeclaredArguments*
     case kCodeVariant:
         // Larger than 8 bytes: the convention passes a pointer to a copy.
         out->variants.push_back(Get<ZEL_VARIANT>(at));
-        if (!StringVariantSound(t, out->variants.back())) return kErrBadAddress;
+        if (!VariantSound(t, out->variants.back())) return kErrBadAddress;
         return 0;   // the slot is set once the copies stop moving
     case kCodeString: {
         auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(CheckedPointer(t, Get<uint32_t>(at), sizeof(ZEL_STRING_DESCR)));

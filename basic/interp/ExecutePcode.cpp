@@ -339,7 +339,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define POP64() ({ HAVE(8); sp -= 8; Get<int64_t>(sp); })
 #define POPD() ({ HAVE(8); sp -= 8; Get<double>(sp); })
 #define POPVAR(v) do { HAVE(4); uint32_t b_ = VariantValueBytes(Get<uint16_t>(sp - 4)); HAVE(4 + b_); sp = PopVariant(sp, (v)); \
-        if (!StringVariantSound(t, *(v))) RAISE(kErrBadAddress); } while (0)
+        if (!VariantSound(t, *(v))) RAISE(kErrBadAddress); } while (0)
 #define PUSHVAR(v) do { NEED(16); sp = PushVariant(sp, (v)); } while (0)
 #define GLB(i, off, n) ({ uint32_t i_ = (i), o_ = (off); LoadedModule* m_ = t->moduleRecord; \
         if (i_ >= m_->globalData.size() || o_ + (n) > m_->globalSizes[i_]) { RAISE(kErrBadAddress); } m_->globalData[i_] + o_; })
@@ -764,6 +764,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             ZEL_VARIANT v;
             POPVAR(&v);
             auto* target = reinterpret_cast<ZEL_VARIANT*>(PTR(a, 16));
+            if (!VariantReleasable(t, target)) RAISE(kErrBadAddress);
             SYNC();
             CHECK(CopyVariant(t, target, &v));
             CHECK_RAISED();
@@ -800,6 +801,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_CLEARV: {
             HAVE(4);
             auto* v = reinterpret_cast<ZEL_VARIANT*>(PTR(Get<uint32_t>(sp - 4), 16));
+            if (!VariantReleasable(t, v)) RAISE(kErrBadAddress);
             ClearVariant(t, v);
             break;
         }
@@ -834,6 +836,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             ZEL_VARIANT v;
             POPVAR(&v);
             auto* slot = reinterpret_cast<ZEL_VARIANT*>(LOC(o, 16));
+            if (!VariantReleasable(t, slot)) RAISE(kErrBadAddress);
             CHECK(CopyVariant(t, slot, &v));
             PUSH32(AddrOf(slot));
             break;
@@ -1315,6 +1318,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             auto* counterValue = reinterpret_cast<ZEL_VARIANT*>(PTR(counter, 16));
             auto* limitSlot = reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16));
             auto* stepSlot = reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16));
+            if (!VariantReleasable(t, counterValue)) RAISE(kErrBadAddress);
             Put<uint32_t>(PTR(slot, 4), counter);
             bool exits = false;
             SYNC();
@@ -1332,8 +1336,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             const ZEL_VARIANT& limitValue = *reinterpret_cast<ZEL_VARIANT*>(LOC(limitOfs, 16));
             const ZEL_VARIANT& stepValue = *reinterpret_cast<ZEL_VARIANT*>(LOC(stepOfs, 16));
             // The slots are frame memory that typed stores may have written.
-            if (!StringVariantSound(t, *counterValue) || !StringVariantSound(t, limitValue) ||
-                !StringVariantSound(t, stepValue))
+            if (!VariantSound(t, *counterValue) || !VariantReleasable(t, counterValue) || !VariantSound(t, limitValue) ||
+                !VariantSound(t, stepValue))
                 RAISE(kErrBadAddress);
             SYNC();
             CHECK(ForNextVariant(t, counterValue, limitValue, stepValue, &again));
@@ -1835,6 +1839,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint8_t* slot = PTR(POPU32(), 4);
             uint32_t object = POPU32();
             uint32_t old = Get<uint32_t>(slot);
+            if (!ObjectReferenceSound(t, object) || !ObjectReferenceSound(t, old)) RAISE(kErrBadAddress);
             SYNC();
             uint16_t index = ClassOfOperand(t, cls);
             if (object) ClassAddRef(t, object, index);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include "BasicThread.h"
+#include "DataTypes.h"
 #include "EngineHeap.h"
 #include "ModuleTable.h"
 #include "pcode/OpcodeTables.h"
@@ -62,13 +63,32 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
     return CheckedPointerSlow(t, address, size);
 }
 
-// False when `v` says String but its text is not a counted string the code may read: the
-// length word before the text and the text with its NUL must lie in memory
-// CheckedPointer accepts (never a handle), with a length no string can exceed. The
-// verifier counts stack bytes, not types, so code it passed can make a Variant of typed
-// values pushed or stored anywhere; the machine checks a String's text before it hands
-// the Variant to any routine that reads it.
-bool StringVariantSound(zelThread* t, const ZEL_VARIANT& v);
+// False when `v` claims what it may not: a String whose text is not a counted string the
+// code may read (the length word before the text and the text with its NUL in memory
+// CheckedPointer accepts, never a handle, with a length no string can exceed); an
+// Object whose reference ObjectReferenceSound refuses; a reference to a variable that memory
+// does not hold or that holds such a value; or a whole array (a member's array lives only
+// inside the walk of a member chain, never in memory or on the stack). The verifier
+// counts stack bytes, not types, so code it passed can make a Variant of typed values
+// pushed or stored anywhere; the machine checks a Variant before it hands it to any
+// routine that reads it, and before it clears one in memory. Numbers pass at once.
+bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v);
+// An object reference read from memory or the stack: 0, a live handle, or an address
+// CheckedPointer accepts; a class's reference counting is never handed anything else.
+bool ObjectReferenceSound(zelThread* t, uint32_t object);
+inline bool VariantSound(zelThread* t, const ZEL_VARIANT& v) {
+    return v.type < kVtString || VariantClaimsSound(t, v);
+}
+// Before the machine replaces or clears the Variant at `v` in memory (a store's target, a
+// cleared slot, a For counter): true when what it owns may be released. An Object's
+// reference must pass the check above, and no Variant in memory holds a whole array; a
+// String's text is left to the heap, whose free takes nothing but the start of a live
+// block, and is not read here (a store into a String Variant stays cheap). Otherwise
+// false, and the Variant is made Empty, so nothing it claimed is freed now or later.
+bool ReleasableElseEmptied(zelThread* t, ZEL_VARIANT* v);
+inline bool VariantReleasable(zelThread* t, ZEL_VARIANT* v) {
+    return v->type <= kVtString || (v->type & kVtByRef) || ReleasableElseEmptied(t, v);
+}
 
 // The operands of the ENTER (B or W form) at `at`, the first instruction of verified code.
 struct EnterOperands {

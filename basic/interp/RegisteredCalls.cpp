@@ -65,7 +65,7 @@ int16_t ValueOfType(zelThread* t, const ZEL_VARIANT& source, uint16_t vt, ZEL_VA
         value.type = base;
         if (base == kVtVariant) {
             value = Get<ZEL_VARIANT>(p);
-            if (!StringVariantSound(t, value)) return kErrBadAddress;
+            if (!VariantSound(t, value)) return kErrBadAddress;
         } else if (base == kVtString) {
             auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(p);
             ZEL_BSTR text = d->length ? ZelAllocStringLen(ZelDescrText(*d), d->length) : nullptr;
@@ -92,7 +92,7 @@ int16_t MakeSlot(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VA
     if (kind == kDtVariant) {
         if (arg && arg->type == (kVtByRef | kVtVariant)) {
             auto* variable = reinterpret_cast<ZEL_VARIANT*>(CheckedPointer(t, arg->value.ref, 16));
-            if (!variable || !StringVariantSound(t, *variable)) return kErrBadAddress;
+            if (!variable || !VariantSound(t, *variable)) return kErrBadAddress;
             if (store->ole) return store->ole->VariantByReference(variable, slot) ? 0 : PendingContextError(t);
             *slot = reinterpret_cast<uintptr_t>(variable);
             return 0;
@@ -401,5 +401,5 @@ bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
     uint32_t bytes = VariantStackBytes(Get<uint16_t>(*sp - 4));
     if (*sp - 4 - bytes < t->stackBase) return false;
     *sp = PopVariant(*sp, v);
-    return StringVariantSound(t, *v);
+    return VariantSound(t, *v);
 }

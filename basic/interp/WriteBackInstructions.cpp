@@ -95,7 +95,7 @@ int16_t CopyBack(zelThread* t, uint8_t levels, uint8_t kind, uint16_t member, ui
         if (!target) return kErrBadAddress;
         ZEL_VARIANT v;
         PopVariant(sp, &v);
-        if (!StringVariantSound(t, v)) return kErrBadAddress;
+        if (!VariantSound(t, v) || !VariantReleasable(t, target)) return kErrBadAddress;
         if (int16_t status = CopyVariant(t, target, &v)) return status;
         return t->raised;
     }

@@ -1,5 +1,7 @@
 #include "ArrayValues.h"
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "DataTypes.h"
@@ -15,11 +17,33 @@ ZEL_ARRAY_DESCR* DescriptorOf(const ZEL_VARIANT& v) {
     return IsArrayValue(v) ? static_cast<ZEL_ARRAY_DESCR*>(engine::PointerAt(v.value.ref)) : nullptr;
 }
 
+struct ParameterRecord {
+    std::mutex guard;
+    std::unordered_set<const ZEL_ARRAY_DESCR*> made;
+};
+
+ParameterRecord& Record() {
+    static ParameterRecord record;
+    return record;
+}
+
 }  // namespace
+
+void RecordArrayParameter(const ZEL_ARRAY_DESCR* d) {
+    ParameterRecord& record = Record();
+    std::lock_guard<std::mutex> hold(record.guard);
+    record.made.insert(d);
+}
+
+bool ForgetArrayParameter(const ZEL_ARRAY_DESCR* d) {
+    ParameterRecord& record = Record();
+    std::lock_guard<std::mutex> hold(record.guard);
+    return record.made.erase(d) != 0;
+}
 
 void FreeArrayValue(zelErrorSink* context, const ZEL_VARIANT& v) {
     ZEL_ARRAY_DESCR* d = DescriptorOf(v);
-    if (!d) return;
+    if (!d || !ForgetArrayParameter(d)) return;
     if (ArrayBlock* block = BlockOf(d); block && block->dimensions) WalkArrayElements(context, d, kOpFree);
     ZelFreeMem(BlockOf(d));
     ZelFreeMem(d);

@@ -12,8 +12,15 @@ constexpr uint16_t kVtArrayValue = 0x2000;
 
 inline bool IsArrayValue(const ZEL_VARIANT& v) { return (v.type & (kVtArrayValue | 0x4000)) == kVtArrayValue; }
 
-// Frees the array (its elements first); the Variant is left Empty by the caller.
+// Frees the array (its elements first); the Variant is left Empty by the caller. An
+// address that is no descriptor ZelAllocDynArrayParameter made and nothing freed since
+// is left alone: a Variant claiming an array may be bytes that code wrote.
 void FreeArrayValue(zelErrorSink* context, const ZEL_VARIANT& v);
+
+// The record of the descriptors ZelAllocDynArrayParameter made that are not freed yet.
+void RecordArrayParameter(const ZEL_ARRAY_DESCR* d);
+// Takes d out of the record: false when the record did not hold it.
+bool ForgetArrayParameter(const ZEL_ARRAY_DESCR* d);
 
 // The element the indexes name, as a Variant of its own (a String copied): 9 when the
 // count of indexes is not the array's dimension count or one lies outside its bounds, 13

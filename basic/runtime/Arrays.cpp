@@ -1,5 +1,6 @@
 #include "Arrays.h"
 #include <cstring>
+#include "ArrayValues.h"
 #include "BasicStrings.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
@@ -125,12 +126,14 @@ ZEL_STATUS ZelAllocDynArrayParameter(void* object, ZEL_DT elementType, ZEL_ARRAY
     }
     *block = {0xFFFFFFFFu, size, 0, 0, elementType};
     *d = {static_cast<uint16_t>(kArrayDescrFlags | kArrayFreed | kArrayDynamic), 0, engine::AddressOf(block)};
+    RecordArrayParameter(d);
     *out = d;
     return 0;
 }
 
 ZEL_STATUS ZelFreeDynArrayParameter(ZEL_INSTANCE instance, ZEL_ARRAY_DESCR* d) {
     if (!d || !(d->flags & kArrayDynamic)) return kErrNotDynamic;
+    ForgetArrayParameter(d);
     ArrayBlock* block = BlockOf(d);
     if (block && block->dimensions) WalkArrayElements(instance ? CoreOf(instance) : nullptr, d, kOpFree);
     ZelFreeMem(block);

@@ -249,12 +249,15 @@ uint32_t g_nextOwnerSeen = 0;
 // The heap and chunk whose data area holds a whole block header at `block`.
 BlockOwner FindOwner(uintptr_t block) {
     uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    // Compared without adding to `block`: an address just below 2^64 (a text address
+    // under 4 less its length word) would wrap around and seem to lie in a chunk.
     for (const OwnerSeen& seen : g_ownersSeen)
-        if (seen.releases == releases && block >= seen.start && block + kBlockOverhead <= seen.end) return seen.owner;
+        if (seen.releases == releases && block >= seen.start && block < seen.end && seen.end - block >= kBlockOverhead)
+            return seen.owner;
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next) {
         for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
-            if (block >= start && block + kBlockOverhead <= end) {
+            if (block >= start && block < end && end - block >= kBlockOverhead) {
                 g_ownersSeen[g_nextOwnerSeen++ % kOwnersSeen] = OwnerSeen{{h, c}, start, end, releases};
                 return {h, c};
             }

@@ -192,6 +192,10 @@ TEST_F(HeapTest, FreeingAForeignPointerDoesNothing) {
     ZelFreeMem(&onStack);
     ZelFreeMem(fromCrt);
     ZelFreeMem(nullptr);
+    // A text address under 4 (a String Variant made of numbers) puts its length word
+    // just below 2^64: no chunk holds it.
+    ZelFreeString(reinterpret_cast<ZEL_BSTR>(uintptr_t(3)));
+    EXPECT_EQ(ZelMemSize(reinterpret_cast<void*>(~uintptr_t(0))), 0u);
     free(fromCrt);
     EXPECT_EQ(ReadStats().frees, before.frees);
     EXPECT_EQ(ZelMemSize(&onStack), 0u);

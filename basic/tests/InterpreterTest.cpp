@@ -677,6 +677,23 @@ TEST_F(InterpreterTest, ALockAddressTheCodeWroteIntoModuleDataIsNeitherTakenNorF
     EXPECT_EQ(ZelUnload(instance_, module), 0);
 }
 
+TEST_F(InterpreterTest, AVariantTheCodeMadeOfNumbersIsNeitherFreedNorReleased) {
+    // The code writes a Variant's type and value as numbers into a frame slot: a whole
+    // array, or an object, at address 5. A store over the slot refuses it with error 51
+    // instead of freeing the array or releasing the object there.
+    for (const auto& [what, type] : {std::pair<const char*, int32_t>{"array", 0x2003}, {"object", 9}}) {
+        image::ModuleImage m;
+        Code forged;
+        forged.Enter(0, 16, 0, 0).Statement(0).Op(OPC_PUSHI4).L(type).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHI4).L(5).Op(OPC_PUSHA_LOC_B).SB(8).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHI2).W(1).Op(OPC_CVT_I_V).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_STORE_V).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Forged", forged);
+        uint32_t module = Load(std::string("forgedvariant") + what + ".zex", m);
+        EXPECT_EQ(CallStoppedOnError(module, 0, nullptr).code, 51) << what;
+        EXPECT_EQ(ZelUnload(instance_, module), 0) << what;
+    }
+}
+
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
 // returns the library's Twice(21), checked against `crc`.
 image::ModuleImage TwiceLibrary() {

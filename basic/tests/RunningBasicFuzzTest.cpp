@@ -158,7 +158,7 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 
 }  // namespace
 
-// Mutants fuzz runs found, each run to the error the thread reports instead of crashing
+// Mutants fuzz runs found, each run to the error the thread reports (or to its end) instead of crashing
 // the process:
 // - stale_error_after_ending_fault: a handler takes error 70 (the refused file action),
 //   and the run then ends on a fault the machine finds where no statement follows; the
@@ -170,13 +170,32 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - lock_address_written_by_code: the code writes a number over the module's lock word
 //   and stops on a division by zero (11); unloading the module must leave that address
 //   alone instead of deleting a lock there.
+// - array_variant_written_by_code: the code leaves a Variant whose type says it owns a
+//   whole array at address 5; the store over it is refused (51) instead of freeing an
+//   array there, and the program's own error handler takes that error: the run ends.
+// - string_variant_text_below_four: a Variant temporary left as a String whose text
+//   address is 3; releasing it must free nothing (its length word would lie just below
+//   2^64, which the heap once took for an address in a chunk).
+// - variant_argument_address_made_by_code: a built-in's Variant argument is passed at an
+//   address the code made (0x3A); the call is refused (51) instead of reading there, and
+//   the program's handler takes the error.
+// - object_temporary_address_made_by_code: the frame's list of temporaries holds an
+//   object at address 1 when the statement ends; releasing the temporaries must leave
+//   that address alone instead of calling the class's release on it (the run then
+//   stops on error 9).
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
-    const std::pair<const char*, int32_t> found[] = {{"stale_error_after_ending_fault.zex", 51},
-                                                     {"variant_written_over_eval_stack.zex", 51},
-                                                     {"lock_address_written_by_code.zex", 11}};
-    for (const auto& [name, code] : found) {
-        const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + name);
-        EXPECT_EQ(status, -1003) << name << ": " << lastError;
-        EXPECT_EQ(lastCode, code) << name << ": " << lastError;
+    struct Found { const char* name; int16_t status; int32_t code; };
+    const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
+                           {"variant_written_over_eval_stack.zex", -1003, 51},
+                           {"lock_address_written_by_code.zex", -1003, 11},
+                           {"array_variant_written_by_code.zex", 0, 0},
+                           {"string_variant_text_below_four.zex", 0, 0},
+                           {"variant_argument_address_made_by_code.zex", 0, 0},
+                           {"object_temporary_address_made_by_code.zex", -1003, 9}};
+    for (const Found& f : found) {
+        lastError.clear();
+        const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
+        EXPECT_EQ(status, f.status) << f.name << ": " << lastError;
+        EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
     }
 }
