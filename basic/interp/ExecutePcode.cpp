@@ -162,15 +162,47 @@ bool AppendJoined(zelThread* t, ZEL_STRING_DESCR* d, const ZEL_STRING_DESCR* tai
     return AppendInOwnBlock(t, d, tail) || AppendToStringDescr(t, d, ZelDescrText(*tail), tail->length);
 }
 
-// Gives a join temporary's text to the String variable `target` stores it into, leaving the
-// temporary empty: the same value a copy would give, without the copy. False (nothing
-// changed) when there is no such store or either side's text is not plainly owned.
+// Below this a String's old block is freed at a hand-over; from it on the join temporary
+// keeps it, empty, for its next join.
+constexpr uint16_t kSpareJoinBlockFrom = 256;
+
+// Gives a join temporary's text to the String variable `target` stores it into: the same
+// value a copy would give, without the copy. The variable's old block, when large, stays
+// with the temporary, empty: in `s = s & a & b` run again and again the next join writes
+// into it (JoinIntoSpare), so a long text is neither taken from the heap nor freed (and
+// filled) at each turn. False (nothing changed) when there is no such store or either
+// side's text is not plainly owned.
 bool HandOverJoined(ZEL_STRING_DESCR* temp, ZEL_STRING_DESCR* target) {
     if (!target || target == temp || temp->kind != 0 || target->kind != 0) return false;
     if (target->text && target->text == temp->text) return false;   // one block is never freed under the other
-    ZelFreeDescr(target);
+    ZEL_STRING_DESCR old = *target;
     *target = *temp;
     *temp = ZEL_STRING_DESCR{};
+    if (old.text && old.length >= kSpareJoinBlockFrom) temp->text = old.text;
+    else ZelFreeDescr(&old);
+    return true;
+}
+
+// `a & b` into a join temporary that holds an empty block left by HandOverJoined: written
+// into that block when it has room. False, nothing changed, where ConcatStringDescr must
+// join (no such block, too small, an operand's text in it or not plainly readable).
+bool JoinIntoSpare(zelThread* t, ZEL_STRING_DESCR* slot, const ZEL_STRING_DESCR* a, const ZEL_STRING_DESCR* b) {
+    if (slot->kind != 0 || slot->length != 0 || !slot->text || slot == a || slot == b) return false;
+    if (a->kind == ZEL_DESCR_OLE_GLOBAL || b->kind == ZEL_DESCR_OLE_GLOBAL) return false;
+    uint32_t total = uint32_t(a->length) + b->length;
+    if (total == 0 || total > kDescrMaxLength) return false;
+    char* own = reinterpret_cast<char*>(CheckedPointer(t, slot->text, 1));   // keeps the block's chunk at hand
+    uint32_t capacity = own ? engine::OwnBlockSizeIn(t->chunkSeen, own) : 0;
+    if (total + 1 > capacity) return false;
+    const char* textA = a->length ? ZelDescrText(*a) : nullptr;
+    const char* textB = b->length ? ZelDescrText(*b) : nullptr;
+    if ((a->length && !textA) || (b->length && !textB)) return false;
+    auto inside = [&](const char* p, uint32_t n) { return p && p < own + capacity && p + n > own; };
+    if (inside(textA, a->length) || inside(textB, b->length)) return false;
+    if (a->length) memcpy(own, textA, a->length);
+    if (b->length) memcpy(own + a->length, textB, b->length);
+    own[total] = 0;
+    slot->length = static_cast<uint16_t>(total);
     return true;
 }
 
@@ -1246,8 +1278,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 PUSH32(AddrOf(slot));
                 break;
             }
-            ConcatStringDescr(slot, left, right, t, t);
-            CHECK_RAISED();
+            if (!JoinIntoSpare(t, slot, left, right)) {
+                ConcatStringDescr(slot, left, right, t, t);
+                CHECK_RAISED();
+            }
             PUSH32(AddrOf(slot));
             break;
         }

@@ -84,6 +84,17 @@ Sub Main
     table(1).Label = table(2).Label & table(2).Label & "!"
     Print names(2); " "; r.Label; " "; table(1).Label
     ' expect: n-n-n n-n-n/n <n-n-n/n><n-n-n/n>!
+    ' A long text joined again and again: the block its last value left is written again,
+    ' while the join still reads that value, and a join that reads its own target.
+    s = String$(300, "a")
+    t = ""
+    For i = 1 To 200
+        s = s & CStr(i) & Left$(s, 2) & ","
+        t = s & "|" & t
+        If Len(t) > 2000 Then t = Right$(t, 500) & ""
+    Next
+    Print Len(s); Right$(s, 12); Len(t); Left$(t, 8); Right$(t, 6)
+    ' expect:  1392 199aa,200aa, 500 aaaaaaaaa1aa,|
     s = String$(20000, "z")
     Print TooLong(s); Len(s); "."
     ' expect: error 14 20000 .
