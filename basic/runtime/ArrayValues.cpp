@@ -1,7 +1,6 @@
 #include "ArrayValues.h"
 #include <cstring>
-#include <mutex>
-#include <unordered_set>
+#include "AddressRecord.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "DataTypes.h"
@@ -17,28 +16,19 @@ ZEL_ARRAY_DESCR* DescriptorOf(const ZEL_VARIANT& v) {
     return IsArrayValue(v) ? static_cast<ZEL_ARRAY_DESCR*>(engine::PointerAt(v.value.ref)) : nullptr;
 }
 
-struct ParameterRecord {
-    std::mutex guard;
-    std::unordered_set<const ZEL_ARRAY_DESCR*> made;
-};
-
-ParameterRecord& Record() {
-    static ParameterRecord record;
+AddressRecord& Record() {
+    static AddressRecord record;
     return record;
 }
 
 }  // namespace
 
 void RecordArrayParameter(const ZEL_ARRAY_DESCR* d) {
-    ParameterRecord& record = Record();
-    std::lock_guard<std::mutex> hold(record.guard);
-    record.made.insert(d);
+    Record().Add(d);
 }
 
 bool ForgetArrayParameter(const ZEL_ARRAY_DESCR* d) {
-    ParameterRecord& record = Record();
-    std::lock_guard<std::mutex> hold(record.guard);
-    return record.made.erase(d) != 0;
+    return Record().Remove(d);
 }
 
 void FreeArrayValue(zelErrorSink* context, const ZEL_VARIANT& v) {

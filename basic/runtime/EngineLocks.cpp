@@ -1,16 +1,10 @@
 #include "EngineLocks.h"
-#include <mutex>
-#include <unordered_set>
+#include "AddressRecord.h"
 
 namespace {
 
-struct LockRecord {
-    std::mutex guard;
-    std::unordered_set<const Sema4*> made;
-};
-
-LockRecord& Record() {
-    static LockRecord record;
+AddressRecord& Record() {
+    static AddressRecord record;
     return record;
 }
 
@@ -20,24 +14,16 @@ Sema4* MakeEngineLock(ZEL_HEAP heap) {
     auto* lock = static_cast<Sema4*>(ZelAllocMem(heap, sizeof(Sema4)));
     if (!lock) return nullptr;
     Sema4Init(lock);
-    LockRecord& record = Record();
-    std::lock_guard<std::mutex> hold(record.guard);
-    record.made.insert(lock);
+    Record().Add(lock);
     return lock;
 }
 
 bool IsEngineLock(const Sema4* lock) {
-    LockRecord& record = Record();
-    std::lock_guard<std::mutex> hold(record.guard);
-    return lock && record.made.count(lock) != 0;
+    return Record().Holds(lock);
 }
 
 void FreeEngineLock(Sema4* lock) {
-    {
-        LockRecord& record = Record();
-        std::lock_guard<std::mutex> hold(record.guard);
-        if (!lock || record.made.erase(lock) == 0) return;
-    }
+    if (!Record().Remove(lock)) return;
     Sema4Delete(lock);
     ZelFreeMem(lock);
 }
