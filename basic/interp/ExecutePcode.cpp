@@ -221,7 +221,7 @@ bool PlainDigits(const ZEL_STRING_DESCR& d, int32_t* value) {
 // Whether a Variant place holds, as a plain String of its own, exactly the descriptor's
 // text (a sound counted string, checked before it is read).
 bool HoldsSameText(zelThread* t, const ZEL_VARIANT& place, const ZEL_STRING_DESCR& d) {
-    if (place.type != kVtString || !place.value.bstr || d.length == 0 || !StringVariantSound(t, place)) return false;
+    if (place.type != kVtString || !place.value.bstr || d.length == 0 || !VariantClaimsSound(t, place)) return false;
     auto* own = static_cast<const char*>(engine::PointerAt(place.value.bstr));
     return ZelStringLen(const_cast<char*>(own)) == d.length && memcmp(own, ZelDescrText(d), d.length) == 0;
 }
