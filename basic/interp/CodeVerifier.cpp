@@ -29,8 +29,11 @@ void CollectTargets(const uint8_t* code, uint32_t at, uint32_t length, std::vect
     }
     switch (op) {
     case OPC_ON_ERROR: {
+        // 0x7FFF (no handler) and 0x7FFE (Resume Next) are the only words that are not
+        // a handler's relative place; a backward one (a handler above the statement) is
+        // checked as every other target is.
         uint16_t w = WordAt(operands);
-        if (w < 0x7FF9) targets->push_back(end + static_cast<int16_t>(w));
+        if (w != 0x7FFE && w != 0x7FFF) targets->push_back(end + static_cast<int16_t>(w));
         return;
     }
     case OPC_RESUME: {

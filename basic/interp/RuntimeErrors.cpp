@@ -189,7 +189,7 @@ int16_t OnError(zelThread* t, uint16_t operand, uint16_t nextOffset) {
     t->error.code = 0;
     t->error.line = 0;
     t->errorText[0] = 0;   // a cleared error leaves no text behind for the next one
-    uint16_t handler = operand >= 0x7FF9 && operand <= 0x7FFF
+    uint16_t handler = operand == frame::kResumeNext || operand == frame::kNoHandler
                            ? operand
                            : static_cast<uint16_t>(nextOffset + static_cast<int16_t>(operand));
     Put<uint16_t>(t->fp + frame::kHandler, handler);

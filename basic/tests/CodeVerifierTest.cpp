@@ -77,6 +77,25 @@ TEST(CodeVerifier, RefusesCodeWhoseStackUseItCannotBound) {
     }
 }
 
+// An On Error's word is a handler's place relative to the instruction's end, except 0x7FFF
+// (no handler) and 0x7FFE (Resume Next): a backward place before the code's start, or a
+// word just below those two, names no instruction and is refused; one backward onto an
+// instruction passes.
+TEST(CodeVerifier, AnErrorHandlerMustStartAnInstructionOfTheCode) {
+    struct OnErrorCase { const char* what; uint16_t word; int16_t status; };
+    const OnErrorCase cases[] = {{"no handler", 0x7FFF, 0},
+                                 {"Resume Next", 0x7FFE, 0},
+                                 {"before the code's start", 0xFFC4, -1013},
+                                 {"a word below the two kinds", 0x7FFD, -1013},
+                                 {"back onto the ENTER", static_cast<uint16_t>(-10), 0}};
+    for (const OnErrorCase& c : cases) {
+        Code code;   // ENTER_B (6 bytes), then ON_ERROR (4): its end lies 10 bytes in
+        code.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).W(c.word).Leave();
+        std::vector<uint8_t> bytes = code.Finish();
+        EXPECT_EQ(VerifyProcedureCode(bytes.data(), static_cast<uint32_t>(bytes.size())), c.status) << c.what;
+    }
+}
+
 TEST(CodeVerifier, UncheckedFrameOffsetsLieInTheFrameEnterBuilds) {
     // Frame data [0, 8), four bytes of arguments below the 48 bytes of call record and
     // header, a result place of up to 16 bytes below them: offsets -68 to -52 and 0 to 8
