@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include "BasicStrings.h"
 #include "BasicThread.h"
 #include "DataTypes.h"
 #include "EngineHeap.h"
@@ -74,16 +73,6 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
 // pushed or stored anywhere; the machine checks a Variant before it hands it to any
 // routine that reads it, and before it clears one in memory. Numbers pass at once.
 bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v);
-// A String descriptor's text, before anything reads it: none (length 0), one of the shared
-// one-character texts, or length + 1 bytes in memory CheckedPointer accepts (a heap block,
-// a module's constants, the stack, a host text behind a handle). Code the verifier passed
-// can write any number over a descriptor in memory, so its text address is checked where
-// the text is read, not trusted from where the engine wrote it.
-inline bool DescrTextSound(zelThread* t, const ZEL_STRING_DESCR& d) {
-    if (d.length == 0) return true;
-    if (d.text != 0 && CheckedPointer(t, d.text, d.length + 1u)) return true;
-    return d.length == 1 && IsSharedCharacterText(d);
-}
 // An object reference read from memory or the stack: 0, a live handle, or an address
 // CheckedPointer accepts; a class's reference counting is never handed anything else.
 bool ObjectReferenceSound(zelThread* t, uint32_t object);

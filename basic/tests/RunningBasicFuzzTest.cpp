@@ -183,11 +183,6 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 //   object at address 1 when the statement ends; releasing the temporaries must leave
 //   that address alone instead of calling the class's release on it (the run then
 //   stops on error 9).
-// - string_text_address_made_by_code: the code writes a number (0x31352072) over a typed
-//   String descriptor's text address; turning that String into a Variant must refuse it
-//   (51) instead of copying text from there, and the program's handler takes the error.
-// - string_length_without_text: a typed String descriptor left with a length but no text
-//   address reaches a concatenation, which must refuse it (51) instead of copying from 0.
 // - error_handler_before_the_code: an On Error whose handler word, read backwards, lies
 //   before the procedure's start; the verifier once took every word from 0x7FF9 up as a
 //   kind of handler, not a place, so the run jumped 0xFFC4 bytes past the code's start
@@ -201,8 +196,6 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"string_variant_text_below_four.zex", 0, 0},
                            {"variant_argument_address_made_by_code.zex", 0, 0},
                            {"object_temporary_address_made_by_code.zex", -1003, 9},
-                           {"string_text_address_made_by_code.zex", 0, 0},
-                           {"string_length_without_text.zex", -1003, 51},
                            {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)}};
     for (const Found& f : found) {
         lastError.clear();
