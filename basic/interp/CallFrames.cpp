@@ -11,6 +11,7 @@
 #include "ArrayValues.h"
 #include "Machine.h"
 #include "ObjectModuleData.h"
+#include "PlainRecordCopy.h"
 #include "Variant.h"
 #include "pcode/OpcodeTables.h"
 
@@ -139,8 +140,10 @@ int16_t SelectProcedure(zelThread* t, LoadedModule* module, uint16_t proc) {
     int16_t status = modules::LoadProcedureCode(t->Inst(), module, proc, &code);
     if (status != 0) return status;
     uint32_t size = static_cast<uint32_t>(module->image.procedures[proc].code.size());
-    if (module->frameShapes.size() != module->image.procedures.size())
+    if (module->frameShapes.size() != module->image.procedures.size()) {
         module->frameShapes.assign(module->image.procedures.size(), {});
+        module->recordCopyPlans = PlanRecordCopies(module->image);
+    }
     if (!module->frameShapes[proc].checked) {
         // The image's bytes are what is checked: the loaded copy differs from them only by
         // what the engine itself writes there (breakpoint forms of statement markers, and

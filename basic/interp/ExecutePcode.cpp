@@ -887,9 +887,11 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             // released, the bytes copied and the copy given its own strings and references.
             uint16_t type = OPW(0);
             pc += 2;
-            const image::ModuleImage* types = &t->moduleRecord->image;
-            uint32_t size = 0;
-            const uint8_t* layout = RecordLayout(types, type, &size);
+            const LoadedModule* m = t->moduleRecord;
+            const image::ModuleImage* types = &m->image;
+            if (type >= m->recordCopyPlans.size()) RAISE(kErrBadAddress);
+            const RecordCopyPlan& plan = m->recordCopyPlans[type];
+            uint32_t size = plan.size;
             if (size == 0) RAISE(kErrBadAddress);
             uint32_t to = POPU32(); uint32_t from = POPU32();
             // Mostly a local record or an element of an array found clear of the heap's
@@ -902,7 +904,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
 #undef RECORD_PLACE
             if (target == source) break;
             SYNC();
-            if (CopyPlainRecord(t, layout, target, source)) {
+            if (CopyPlainRecord(t, plan, target, source)) {
                 CHECK_RAISED();
                 break;
             }
@@ -1605,7 +1607,12 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                             at = pc; pc += 2; op = FUSED_PUSH_AT_LOC4; goto op_FUSED_PUSH_AT_LOC4;
                         }
                     }
-                    else PUSH32(AddrOf(place));
+                    else {
+                        // Mostly the source of a record copy whose target is indexed next
+                        // (`a(j) = a(j - k)`).
+                        PUSH32(AddrOf(place));
+                        NEXT_OR_INDEX;
+                    }
                     NEXT;
                 }
             }
@@ -1759,7 +1766,12 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 }
                 else if (next == OPC_STORE8 && placeSize == 8) { HAVE(8); Put<int64_t>(place, Get<int64_t>(sp - 8)); sp -= 8; }
                 else if (next == OPC_DEREF8 && placeSize == 8) PUSH64(Get<int64_t>(place));
-                else { PUSH32(AddrOf(place)); break; }
+                else {
+                    PUSH32(AddrOf(place));
+                    // A whole record stored there, mostly: its copy at once.
+                    if (next == OPC_COPY_RECSTR_W) { at = pc; pc += 2; op = OPC_COPY_RECSTR_W; goto op_COPY_RECSTR_W; }
+                    break;
+                }
                 pc += 2;
                 NEXT;
             }

@@ -12,6 +12,7 @@
 // element type at +4, byte dimension count at +8, u16 element size at +10, then one
 // {i16 lower, i16 upper} pair per dimension from +12. The reader checked that the
 // members and pairs lie inside the record; offsets inside the value are checked here.
+#include <iterator>
 #include "AdtHandlers.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
@@ -209,42 +210,48 @@ bool RewriteInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const char* text, uint
     return RewriteOwnText(t, d, *d, text, length);
 }
 
-const uint8_t* RecordLayout(const image::ModuleImage* types, uint16_t typeIndex, uint32_t* size) {
-    const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
-    *size = r ? Get<uint16_t>(r->data() + 12) : 0;
-    return r ? r->data() : nullptr;
+std::vector<RecordCopyPlan> PlanRecordCopies(const image::ModuleImage& types) {
+    std::vector<RecordCopyPlan> plans(types.typeRecords.size());
+    for (size_t index = 0; index < plans.size(); ++index) {
+        const auto* r = TypeRecordAt(&types, static_cast<uint16_t>(index), kKindRecord);
+        if (!r) continue;
+        RecordCopyPlan& plan = plans[index];
+        plan.size = Get<uint16_t>(r->data() + 12);
+        plan.plain = plan.size != 0;
+        uint16_t members = Get<uint16_t>(r->data() + 14);
+        for (uint16_t m = 0; m < members && plan.plain; ++m) {
+            const uint8_t* item = r->data() + 20 + 8u * m;
+            uint32_t type = Get<uint32_t>(item);
+            uint16_t offset = Get<uint16_t>(item + 4);
+            bool arrayed = type & (kDtArray | kDtDynamicArray);
+            if (!arrayed && (type & kDtKindMask) == kDtString) {
+                if (plan.strings == std::size(plan.at) || uint32_t(offset) + 8 > plan.size) plan.plain = false;
+                else plan.at[plan.strings++] = offset;
+                continue;
+            }
+            // A number or a fixed-length String is its bytes; anything else owns something.
+            bool nested = arrayed || (type & kDtKindMask) == kDtRecord;
+            if (nested || MemberSlotSize(type) != 0) plan.plain = false;
+        }
+    }
+    return plans;
 }
 
-bool CopyPlainRecord(zelThread* t, const uint8_t* layout, uint8_t* target, const uint8_t* source) {
-    constexpr uint16_t kMostStrings = 16;
-    if (target == source) return false;
-    uint16_t size = Get<uint16_t>(layout + 12), members = Get<uint16_t>(layout + 14);
+bool CopyPlainRecord(zelThread* t, const RecordCopyPlan& plan, uint8_t* target, const uint8_t* source) {
+    if (!plan.plain || target == source) return false;
     // Each descriptor is kept whole, as it was read: one kept field by field and read back
     // whole would stall the read (a store the processor cannot forward).
-    uint16_t at[kMostStrings];
-    uint64_t kept[kMostStrings], given[kMostStrings];
-    uint16_t strings = 0;
-    for (uint16_t m = 0; m < members; ++m) {
-        const uint8_t* item = layout + 20 + 8u * m;
-        uint32_t type = Get<uint32_t>(item);
-        uint16_t offset = Get<uint16_t>(item + 4);
-        bool arrayed = type & (kDtArray | kDtDynamicArray);
-        if (arrayed || (type & kDtKindMask) != kDtString) {
-            bool nested = arrayed || (type & kDtKindMask) == kDtRecord;
-            if (!nested && MemberSlotSize(type) == 0) continue;   // a number or a fixed-length String: its bytes
-            return false;
-        }
-        if (strings == kMostStrings || uint32_t(offset) + 8 > size) return false;
-        uint64_t toWord = Get<uint64_t>(target + offset), fromWord = Get<uint64_t>(source + offset);
+    uint64_t kept[std::size(plan.at)], given[std::size(plan.at)];
+    for (uint8_t i = 0; i < plan.strings; ++i) {
+        uint64_t toWord = Get<uint64_t>(target + plan.at[i]), fromWord = Get<uint64_t>(source + plan.at[i]);
         ZEL_STRING_DESCR to = DescrOf(toWord), from = DescrOf(fromWord);
         if (to.kind != 0 || from.kind != 0 || (to.text && to.text == from.text)) return false;
-        at[strings] = offset;
-        kept[strings] = toWord;
-        given[strings++] = fromWord;
+        kept[i] = toWord;
+        given[i] = fromWord;
     }
-    MoveBytes(target, source, size);
-    for (uint16_t i = 0; i < strings; ++i) {
-        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(target + at[i]);
+    MoveBytes(target, source, plan.size);
+    for (uint8_t i = 0; i < plan.strings; ++i) {
+        auto* d = reinterpret_cast<ZEL_STRING_DESCR*>(target + plan.at[i]);
         ZEL_STRING_DESCR held = DescrOf(kept[i]), from = DescrOf(given[i]);
         const char* text = static_cast<const char*>(engine::PointerAt(from.text));
         if (RewriteOwnText(t, d, held, text, from.length)) continue;

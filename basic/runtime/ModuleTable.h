@@ -46,6 +46,16 @@ struct LoadedModule {
         uint8_t checked = 0;
     };
     std::vector<FrameShape> frameShapes;
+    // Per type record, worked out with the frame shapes: how a whole value of the record
+    // type is copied. `size` is the value's size (0: no record type); `plain` when its
+    // members are numbers, fixed-length Strings and at most 16 Strings, at `at`.
+    struct RecordCopyPlan {
+        uint16_t size = 0;
+        uint8_t strings = 0;
+        bool plain = false;
+        uint16_t at[16] = {};
+    };
+    std::vector<RecordCopyPlan> recordCopyPlans;
     void* constants = nullptr;           // constant data on the code heap, for the machine
     void* descriptorArea = nullptr;      // module-level descriptor slots, on the instance heap
     std::vector<uint8_t*> globalData;    // per global of the module: the shared storage
