@@ -1512,7 +1512,14 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         quiet_PUSHZ4: QUIET_STATEMENT(); at += 4; pc = at + 2;
             if (Get<uint16_t>(at) == FUSED_PUSHZ4_PUSH_PARAM4_W) { op = FUSED_PUSHZ4_PUSH_PARAM4_W; goto op_FUSED_PUSHZ4_PUSH_PARAM4_W; }
             op = OPC_PUSHZ4; goto op_PUSHZ4; }
-        FUSED(FUSED_STATEMENT_JUMP_W) STATEMENT_THEN(JUMP_W)
+        // Mostly a loop's back edge (`Loop`, `Wend`): one check counts the marker and the one
+        // the jump lands on, as a `Next` does.
+        FUSED(FUSED_STATEMENT_JUMP_W) {
+            if (!MarkersQuiet(t, 2)) STATEMENT_THEN(JUMP_W)
+            int32_t left = t->countdown - 2; t->countdown = left + 1; QUIET_STATEMENT();
+            pc = at + 8 + Get<int16_t>(at + 6);
+            LOOP_MARKER(left);
+            NEXT_OR_LEAVE; }
         FUSED(FUSED_STATEMENT_LEAVE) STATEMENT_THEN(LEAVE)
         FUSED(FUSED_STATEMENT_FOR_NEXT_I) LOOP_STATEMENTS(int16_t, FOR_NEXT_I)
         FUSED(FUSED_STATEMENT_FOR_NEXT_L) LOOP_STATEMENTS(int32_t, FOR_NEXT_L)
@@ -1608,8 +1615,28 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                         }
                     }
                     else {
-                        // Mostly the source of a record copy whose target is indexed next
-                        // (`a(j) = a(j - k)`).
+                        // Mostly the source of a whole record stored into an element indexed
+                        // next (`a(j) = a(j - k)`: the index run, COPY_RECSTR_W): both
+                        // elements the quick way, and a plain record that fits both copied
+                        // here. Anything else, and a copy CopyPlainRecord leaves (it changed
+                        // nothing then), goes on through those instructions as always.
+                        if (Get<uint16_t>(pc) == FUSED_INDEX_LOC_BY_LOC4 && Get<uint16_t>(pc + 12) == OPC_COPY_RECSTR_W) {
+                            const LoadedModule* m = t->moduleRecord;
+                            uint16_t type = Get<uint16_t>(pc + 14), targetSize = 0;
+                            int32_t v = Get<int32_t>(fp + Get<int16_t>(pc + 2));
+                            uint8_t* target = v >= INT16_MIN && v <= INT16_MAX
+                                ? OneDimensionElement(t, Get<ZEL_ARRAY_DESCR>(fp + Get<int16_t>(pc + 8)), v, &targetSize)
+                                : nullptr;
+                            const RecordCopyPlan* plan = type < m->recordCopyPlans.size() ? &m->recordCopyPlans[type] : nullptr;
+                            if (target && plan && plan->plain && plan->size <= placeSize && plan->size <= targetSize) {
+                                at = pc + 12;
+                                pc = at + 4;
+                                if (target == place) NEXT;
+                                SYNC();
+                                if (CopyPlainRecord(t, *plan, target, place)) { CHECK_RAISED(); NEXT; }
+                                pc = at - 12;
+                            }
+                        }
                         PUSH32(AddrOf(place));
                         NEXT_OR_INDEX;
                     }
