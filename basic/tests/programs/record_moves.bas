@@ -4,10 +4,18 @@
 ' 6), a record's first Long member read and written by such an element, compare-and-branch
 ' of two Long locals on each relation and at the ends of the Long range, records moved in
 ' a fixed-size, a ReDim'med and a module-level array while Strings are made and freed
-' between the moves, a record copied onto itself, and a two-dimensional array.
+' between the moves, a record copied onto itself, and a two-dimensional array; a record
+' moved by `a(j) = a(j - k)` whether it holds only numbers and Strings or a Variant and a
+' nested record too, onto itself, or onto an element past the bounds or past a subscript.
 Type Entry
     Id As Long
     Label As String
+End Type
+
+Type Mixed
+    Id As Long
+    Tag As Variant
+    Inner As Entry
 End Type
 
 Dim pool(1 To 6) As Entry
@@ -44,6 +52,32 @@ Refused:
 Done:
 End Function
 
+Function Shifted(a As Long, b As Long) As String
+    Dim t(1 To 4) As Entry, m(1 To 4) As Mixed, x As Long, y As Long, i As Long
+    On Error GoTo Refused
+    For i = 1 To 4
+        t(i).Id = i
+        t(i).Label = String$(i, "t")
+        m(i).Id = i
+        m(i).Tag = "v" & CStr(i)
+        m(i).Inner = t(i)
+    Next
+    x = a
+    y = b
+    t(x) = t(x - y)
+    m(x) = m(x - y)
+    ' The copies are their own: changing the source shows only where both are one element.
+    t(x - y).Label = "new"
+    m(x - y).Tag = "new"
+    m(x - y).Inner.Label = "new"
+    Shifted = CStr(t(x).Id) & t(x).Label & " " & CStr(m(x).Id) & m(x).Tag & m(x).Inner.Label & "."
+    Exit Function
+Refused:
+    Shifted = " error" & Str(Err) & "."
+    Resume Done
+Done:
+End Function
+
 Function Relations(a As Long, b As Long) As String
     Dim x As Long, y As Long, s As String
     x = a
@@ -72,6 +106,8 @@ Sub Main
     ' expect:  4-2147483648 error 6 error 6
     Print Element(3, 1); Element(5, 1); Element(5, 0); Element(40003, 40000); Element(40000, 1)
     ' expect:  21 e2 41 e4 error 9 31 e3 error 6
+    Print Shifted(3, 2); Shifted(4, 3); Shifted(2, 0); Shifted(5, 1); Shifted(40000, 39999)
+    ' expect: 1t 1v1t.1t 1v1t.2new 2newnew. error 9. error 6.
     Print Relations(1, 2); " "; Relations(2, 1); " "; Relations(5, 5); " "; Relations(-2147483647 - 1, 2147483647)
     ' expect: <l# >g# lg= <l#
     For i = 1 To 9
