@@ -167,23 +167,25 @@ TEST_F(StatementCallback, MovesTheRunToAStatementOfTheProcedureOnly) {
     ZelUnload(instance, module);
 }
 
-// A loop's Next and its body's first statement are counted as two statements, whichever
-// way the machine runs them: with a count of k, the callback hears every k-th statement
-// of the run, the same statements it hears one by one with a count of 1.
+// A loop's Next and its body's first statement, and a Loop's back edge and the condition
+// it lands on, are counted as two statements, whichever way the machine runs them: with a
+// count of k, the callback hears every k-th statement of the run, the same statements it
+// hears one by one with a count of 1.
 TEST_F(StatementCallback, CountsEveryStatementOfALoop) {
     uint32_t module = Load(Main("    Dim i As Long, j As Integer, s As Long\r\n"
                                 "    For i = 1 To 5\r\n        s = s + i\r\n    Next\r\n"
                                 "    For j = 1 To 4\r\n        s = s * 2\r\n        s = s + j\r\n    Next\r\n"
+                                "    Do While s < 400\r\n        s = s + 3\r\n    Loop\r\n"
                                 "    Print s"));
     ASSERT_EQ(ZelSetCallBack(instance, Record, 1), 0);
     ASSERT_EQ(CallMain(module), 0);
     const std::vector<uint16_t> every = g_log.positions;
-    ASSERT_GE(every.size(), 25u) << "two statements a turn";
+    ASSERT_GE(every.size(), 25u + 135u) << "two statements a turn, three a turn of the Do loop";
     for (int16_t count : {2, 3, 4, 7}) {
         g_log = {};
         ASSERT_EQ(ZelSetCallBack(instance, Record, int16_t(-count)), 0);   // a negative count is statements
         EXPECT_EQ(CallMain(module), 0) << count;
-        EXPECT_EQ(printed, (std::vector<std::string>{" 266 "})) << count;
+        EXPECT_EQ(printed, (std::vector<std::string>{" 401 "})) << count;
         std::vector<uint16_t> expected;
         for (size_t n = size_t(count) - 1; n < every.size(); n += size_t(count)) expected.push_back(every[n]);
         EXPECT_EQ(g_log.positions, expected) << count;
