@@ -205,7 +205,6 @@ std::string Walk(const Section& s, const Digits& d, int exponent) {
     const IntlSettings& intl = Intl();
     const std::string& text = s.text;
     std::string out;
-    out.reserve(text.size() + d.digits.size() + 8);
     int integerDigits = std::max(d.point, 0);
     // The digit at an index of the digit string; the positions around it are zeros.
     auto digitAt = [&](int index) { return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0'; };
