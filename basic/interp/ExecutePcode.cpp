@@ -857,20 +857,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             pc += op == OPC_GENREF_DESCR_B ? 1 : 2;
             ZEL_STRING_DESCR* source = DESCR_AT(POPU32());
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
-            if (slot != source) {
-                const char* text = ZelDescrText(*source);
-                ZEL_STRING_DESCR one;
-                // One character is handed on as its shared text, as the built-ins give it
-                // (whoever changes it in place copies it first); a longer text goes into
-                // the slot's block from the last time round where it fits.
-                if (source->length == 1 && text && (slot->kind == 0 || DescrIsBorrowed(slot->kind)) &&
-                    SharedCharacterDescr(static_cast<uint8_t>(text[0]), &one)) {
-                    ZelFreeDescr(slot);
-                    *slot = one;
-                } else if (!RewriteInOwnBlock(t, slot, text, source->length)) {
-                    AssignStringDescr(t, t, slot, text, source->length);
-                }
-            }
+            // The slot keeps its block from the last time round where the text fits it.
+            if (slot != source && !RewriteInOwnBlock(t, slot, ZelDescrText(*source), source->length))
+                AssignStringDescr(t, t, slot, ZelDescrText(*source), source->length);
             CHECK_RAISED();
             PUSH32(AddrOf(slot));
             break;

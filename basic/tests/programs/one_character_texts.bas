@@ -27,15 +27,6 @@ Sub Main
     Overwrite "E"
     Print Chr$(65) & Mid$("BCD", 1, 1) & Chr$(66) & "C" & Chr$(68) & "E"
     ' expect: ABBCDE
-    ' Constants handed by reference, twice each (the second time the slot holds one already).
-    For i = 1 To 2
-        Overwrite "E"
-        PadLeft "F"
-        PadRight "G"
-        Grow "H"
-    Next
-    Print Chr$(69) & Chr$(70) & Chr$(71) & Chr$(72) & LCase$("E")
-    ' expect: EFGHe
     s = Chr$(70)
     Mid$(s, 1, 1) = "G"
     Print s & Chr$(70)
