@@ -219,6 +219,9 @@ public:
     // The thread is told to stop at its next statement (its run may be on another OS thread).
     void TellToEnd() { threadFlags |= kThreadEnding; CloseMarkerGateFromAnyThread(); }
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
+    // The chunk checked before it: code that reads two blocks in turn (a long text joined
+    // into a spare block in another chunk) finds both without a walk of every heap's chunks.
+    engine::HeapChunkRange chunkSeenBefore;
     // The heap chunks of the String texts last rewritten in their own blocks, taken in turn:
     // kept apart from chunkSeen, so records and arrays copied between String stores keep
     // theirs, and several, as the texts of a large array spread over several chunks.

@@ -87,7 +87,7 @@ __attribute__((noinline)) const DescribedTable* MakeDescribed() {
 }
 std::atomic<const DescribedTable*> g_described{nullptr};
 
-const DescribedTable& Described() {
+[[gnu::always_inline]] inline const DescribedTable& Described() {
     const DescribedTable* table = g_described.load(std::memory_order_acquire);
     if (!table) {
         table = MakeDescribed();

@@ -2,6 +2,7 @@
 // leaving frames, calls inside a module and to other modules, the temporaries list.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include "BasicStrings.h"
 #include "CodeVerifier.h"
 #include "EngineAddress.h"
@@ -66,7 +67,14 @@ uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     uint8_t* p = PtrOf(address);
     if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::PointerAt(address));
     if (address == 0 || !engine::InEngineRange(p)) return nullptr;
-    if (!engine::FindHeapChunk(p, size, &t->chunkSeen)) return nullptr;
+    if (engine::InHeapChunkRange(t->chunkSeenBefore, address, size)) {
+        std::swap(t->chunkSeen, t->chunkSeenBefore);
+    } else {
+        engine::HeapChunkRange found;
+        if (!engine::FindHeapChunk(p, size, &found)) return nullptr;
+        t->chunkSeenBefore = t->chunkSeen;
+        t->chunkSeen = found;
+    }
     return engine::ClearOfHeapRecords(t->chunkSeen, address, size) ? p : nullptr;
 }
 

@@ -857,7 +857,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             pc += op == OPC_GENREF_DESCR_B ? 1 : 2;
             ZEL_STRING_DESCR* source = DESCR_AT(POPU32());
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
-            if (slot != source) AssignStringDescr(t, t, slot, ZelDescrText(*source), source->length);
+            // The slot keeps its block from the last time round where the text fits it.
+            if (slot != source && !RewriteInOwnBlock(t, slot, ZelDescrText(*source), source->length))
+                AssignStringDescr(t, t, slot, ZelDescrText(*source), source->length);
             CHECK_RAISED();
             PUSH32(AddrOf(slot));
             break;

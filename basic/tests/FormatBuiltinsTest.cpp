@@ -47,6 +47,20 @@ TEST_F(FormatBuiltins, NumberFormats) {
     EXPECT_EQ(F(VNull(), "0;0;0;null"), "null");
 }
 
+// Values whose exact decimal digits are few (halves, eighths, whole numbers) and values just
+// past that (16 digits, integers from 10^15 on): each is its 15-digit rounding, then
+// rounded half up to the picture's places.
+TEST_F(FormatBuiltins, NumberFormatsRoundTheFifteenDigitValue) {
+    struct Case { double v; const char* format; const char* text; };
+    Case cases[] = {
+        {0.125, "0.00", "0.13"}, {-2.5, "0", "-3"}, {2.5, "0", "3"}, {0.5, "0.00", "0.50"}, {1536, "0", "1536"},
+        {999999999999999.0, "0", "999999999999999"}, {1e15, "0", "1000000000000000"},
+        {123456789012345.5, "0.0", "123456789012346.0"}, {4294967296.0 * 4294967296.0, "0", "18446744073709600000"},
+        {1.0 / 2097152, "0.00000000000000000000", "0.00000047683715820313"},
+        {1.005, "0.00", "1.01"}};
+    for (Case& c : cases) EXPECT_EQ(F(VDouble(c.v), c.format), c.text) << c.v << " " << c.format;
+}
+
 // A host formats the values it holds through ZelFormat: the result replaces what the result
 // variant held, and a format Format refuses is its error with the result left alone.
 TEST_F(FormatBuiltins, AHostFormatsItsValuesThroughZelFormat) {

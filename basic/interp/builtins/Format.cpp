@@ -64,6 +64,10 @@ int16_t TruthFormat(const ZEL_VARIANT& v, const char* yes, const char* no, std::
     return 0;
 }
 
+// Every named format starts with a letter: a picture such as "0.00" is no name, and is
+// neither copied nor compared with each of them (a locale-aware comparison apiece).
+bool MayNameFormat(const std::string& text) { return !text.empty() && isalpha(static_cast<unsigned char>(text[0])); }
+
 // The replacement of a named format; "" for none, and done when the call is finished.
 std::string NamedFormat(const std::string& name, const ZEL_VARIANT& v, bool* isDefault, bool* done, std::string* out,
                         int16_t* status) {
@@ -71,9 +75,6 @@ std::string NamedFormat(const std::string& name, const ZEL_VARIANT& v, bool* isD
     auto is = [&](const char* n) { return strcasecmp(name.c_str(), n) == 0; };
     *isDefault = false;
     *done = false;
-    // Every named format starts with a letter: a picture such as "0.00" is no name, and
-    // is not compared with each of them (a locale-aware comparison apiece).
-    if (name.empty() || !isalpha(static_cast<unsigned char>(name[0]))) return name;
     if (is("General Number")) { *isDefault = true; return ""; }
     if (is("Currency")) {
         std::string c(1, intl.sCurrency);
@@ -140,11 +141,13 @@ int16_t FormatValue(const ZEL_VARIANT* value, const ZEL_VARIANT* format, std::st
                      ((v.type == kVtDouble || v.type == kVtDate) && !std::isfinite(v.value.r8));
     std::string text = f.type == kVtString ? std::string(BstrText(f.value.bstr)) : std::string();
     if (nonFinite || text.empty()) return DefaultFormat(v, out);
-    bool isDefault = false, done = false;
-    int16_t status = 0;
-    text = NamedFormat(text, v, &isDefault, &done, out, &status);
-    if (done) return status;
-    if (isDefault) return DefaultFormat(v, out);
+    if (MayNameFormat(text)) {
+        bool isDefault = false, done = false;
+        int16_t status = 0;
+        text = NamedFormat(text, v, &isDefault, &done, out, &status);
+        if (done) return status;
+        if (isDefault) return DefaultFormat(v, out);
+    }
     Formatter kind;
     if (int16_t s = Classify(text, &kind)) return s;
     switch (kind) {

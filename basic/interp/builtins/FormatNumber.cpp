@@ -44,6 +44,43 @@ void RoundAt(Digits& d, int keep) {
     Trim(d);
 }
 
+constexpr uint64_t kFifteenDigitLimit = 1000000000000000ULL;   // 10^15
+
+// The exact decimal digits of a nonzero finite v when they number at most `significant`
+// and 15, so they are the value rounded to that many places as they stand: v is m * 2^e,
+// an integer when e >= 0, else m * 5^-e / 10^-e. False for any other value (integers
+// from 10^15 on, fractions with many binary places such as 0.1).
+bool ExactShortDigits(double v, int significant, Digits* d) {
+    uint64_t bits;
+    memcpy(&bits, &v, sizeof bits);
+    int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) return false;   // subnormal or not finite
+    uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52;
+    int e = biased - 1075;
+    int zeros = __builtin_ctzll(m);
+    m >>= zeros;
+    e += zeros;
+    int fraction = 0;
+    if (e >= 0) {
+        if (e >= 50 || m > (kFifteenDigitLimit - 1) >> e) return false;
+        m <<= e;
+    } else {
+        fraction = -e;
+        if (fraction > 21) return false;   // 5^22 alone has 16 digits
+        uint64_t five = 1;
+        for (int i = 0; i < fraction; ++i) five *= 5;
+        if (m > (kFifteenDigitLimit - 1) / five) return false;
+        m *= five;
+    }
+    char buffer[24];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, m).ptr;
+    d->digits.assign(buffer, end);
+    d->point = static_cast<int>(end - buffer) - fraction;
+    d->negative = bits >> 63;
+    Trim(*d);
+    return static_cast<int>(d->digits.size()) <= significant;
+}
+
 // The value's digits rounded to `significant` places. The shortest text that reads back
 // as the value is that rounding wherever it has no more digits than that and at most 15
 // are asked for: a double's neighbours lie closer together than 15-digit decimals, so
@@ -52,6 +89,9 @@ Digits RealDigits(double v, int significant) {
     Digits d;
     d.negative = v < 0;
     if (v == 0) return d;
+    if (ExactShortDigits(v, significant, &d)) return d;
+    d = Digits{};
+    d.negative = v < 0;
     char buffer[48];
     char* end = buffer;
     if (significant <= 15) {
@@ -323,7 +363,8 @@ int16_t FormatWithPicture(const ZEL_VARIANT& value, const ScannedPicture& pictur
         minus = false;
         if (zero != chosen) { chosen = zero; prepared = Digits{}; exponent = Prepare(sections[chosen], prepared, single); }
     }
-    *out = (minus ? "-" : "") + Walk(sections[chosen], prepared, exponent);
+    *out = Walk(sections[chosen], prepared, exponent);
+    if (minus) out->insert(out->begin(), '-');
     return 0;
 }
 

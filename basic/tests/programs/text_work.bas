@@ -93,6 +93,20 @@ Sub Main
     Print UCase$("a") & UCase$(Left$(s, 5)) & LCase$(Left$(s, 14)) & " " & Asc(Right$(UCase$(s), 1)) & " " & _
         Asc(LCase$(Chr(201))) & " " & UCase(Null & "q") & LCase(Mid$(s, 7, 4))
     ' expect: AMIXEDmixed case 1 z 201 233 Qcase
+    ' A built-in's result handed on by reference again and again, longer and shorter.
+    s = "abcdefghijklmnopqrstuvwxyz0123456789"
+    acc = ""
+    For i = 1 To 36 Step 5
+        acc = acc & UCase$(Left$(s, i)) & "|" & InStr(Mid$(s, i), "z") & ","
+    Next
+    Print acc
+    ' expect: A|26,ABCDEF|21,ABCDEFGHIJK|16,ABCDEFGHIJKLMNOP|11,ABCDEFGHIJKLMNOPQRSTU|6,ABCDEFGHIJKLMNOPQRSTUVWXYZ|1,ABCDEFGHIJKLMNOPQRSTUVWXYZ01234|0,ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789|0,
+    acc = ""
+    For i = 36 To 1 Step -7
+        acc = acc & UCase$(Left$(s, i)) & "|" & InStr(Mid$(s, i), "z") & ","
+    Next
+    Print acc
+    ' expect: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789|0,ABCDEFGHIJKLMNOPQRSTUVWXYZ012|0,ABCDEFGHIJKLMNOPQRSTUV|5,ABCDEFGHIJKLMNO|12,ABCDEFGH|19,A|26,
     Dim texts(1 To 9) As String, n As Long
     texts(1) = "123": texts(2) = "-45": texts(3) = "007": texts(4) = "999999999"
     texts(5) = "1234567890": texts(6) = " 12": texts(7) = "12.5": texts(8) = "-0": texts(9) = "2.5"
