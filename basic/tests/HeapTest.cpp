@@ -152,6 +152,70 @@ TEST(HeapFreeList, BlocksFreedInAnyOrderAllServeAgain) {
     ZelDestroyHeap(heap);
 }
 
+// The free list as the heap keeps it, in 320-byte slots of one full chunk: address order,
+// a free merged into the free block ending where it starts (but not also into the one after
+// it), else into the one starting where it ends; first fit takes a larger block's tail.
+struct SlotFreeList {
+    struct Run { int first, slots; };
+    std::vector<Run> runs;
+    void Free(int slot) {
+        size_t at = 0;
+        while (at < runs.size() && runs[at].first < slot) ++at;
+        if (at > 0 && runs[at - 1].first + runs[at - 1].slots == slot) { ++runs[at - 1].slots; return; }
+        if (at < runs.size() && runs[at].first == slot + 1) { --runs[at].first; ++runs[at].slots; return; }
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), Run{slot, 1});
+    }
+    int Take(int slots) {   // the first slot of the block taken; -1 when none fits
+        for (size_t at = 0; at < runs.size(); ++at) {
+            if (runs[at].slots < slots) continue;
+            runs[at].slots -= slots;
+            int first = runs[at].first + runs[at].slots;
+            if (runs[at].slots == 0) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(at));
+            return first;
+        }
+        return -1;
+    }
+};
+
+TEST(HeapFreeList, FreesInScrambledOrderPlaceLikeTheAddressOrderedWalk) {
+    // A first chunk of the heap's header (448), its name (32) and 64 blocks of 320 bytes,
+    // too large for a thread's cache, so every free goes to the chunk's free list.
+    constexpr int kSlots = 64;
+    ZEL_HEAP heap = ZelCreateHeapEx(0, 480 + kSlots * 320 - 16, "scrambled frees");
+    ASSERT_NE(heap, nullptr);
+    HeapInfo before;
+    ASSERT_TRUE(Describe(heap, &before));
+    ASSERT_EQ(before.chunkBytes, 480u + kSlots * 320u);
+    std::vector<char*> slots(kSlots);
+    for (int i = 0; i < kSlots; ++i) slots[kSlots - 1 - i] = static_cast<char*>(ZelAllocMem(heap, 300));   // tails first
+    for (int i = 1; i < kSlots; ++i) ASSERT_EQ(slots[i] - slots[i - 1], 320) << i;
+    char* const base = slots[0];
+    SlotFreeList model;
+    uint32_t seed = 7;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kSlots; ++i) {   // about half the slots in use, freed in a scrambled order
+            seed = seed * 1103515245u + 12345u;
+            int slot = static_cast<int>((seed >> 16) % kSlots);
+            if (!slots[slot]) continue;
+            ZelFreeMem(slots[slot]);
+            slots[slot] = nullptr;
+            model.Free(slot);
+        }
+        for (int size : {1, 3, 1, 2, 1, 1, 4, 1}) {   // in slots; a block of n slots asks 320n - 16 bytes
+            int first = model.Take(size);
+            if (first < 0) break;
+            auto* p = static_cast<char*>(ZelAllocMem(heap, static_cast<uint32_t>(320 * size - 16)));
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p, base + 320 * first) << "round " << round << ", " << size << " slots";
+            if (size == 1) slots[first] = p;   // freed again in a later round
+        }
+    }
+    HeapInfo after;
+    Describe(heap, &after);
+    EXPECT_EQ(after.chunkBytes, before.chunkBytes) << "every request was served from the freed slots";
+    ZelDestroyHeap(heap);
+}
+
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
     HeapInfo before;
     ASSERT_TRUE(Describe(heap, &before));
