@@ -309,10 +309,13 @@ bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
     return false;
 }
 
+// A header a free block absorbs keeps its free guard; its link then names the block that
+// absorbed it, below it, so FreeMemberBelow never takes it for a list member.
 void MergeWithNext(ZelAddr chunk, ZelAddr block, ZelAddr next) {
     ClearFreeStart(chunk, next);
     BlockAt(block)->size += BlockAt(next)->size;
     BlockAt(block)->link = BlockAt(next)->link;
+    BlockAt(next)->link = block;
     *TrailingGuard(block) = kBlockGuard;
 }
 
@@ -324,6 +327,7 @@ void InsertFree(ZelAddr chunk, ZelAddr block) {
     ZelAddr cur = prev ? BlockAt(prev)->link : c->freeHead;
     if (prev && prev + BlockAt(prev)->size == block) {
         BlockAt(prev)->size += b->size;
+        b->link = prev;
         *TrailingGuard(prev) = kBlockGuard;
         return;
     }

@@ -177,19 +177,39 @@ struct SlotFreeList {
     }
 };
 
-TEST(HeapFreeList, FreesInScrambledOrderPlaceLikeTheAddressOrderedWalk) {
-    // A first chunk of the heap's header (448), its name (32) and 64 blocks of 320 bytes,
-    // too large for a thread's cache, so every free goes to the chunk's free list.
-    constexpr int kSlots = 64;
-    ZEL_HEAP heap = ZelCreateHeapEx(0, 480 + kSlots * 320 - 16, "scrambled frees");
-    ASSERT_NE(heap, nullptr);
-    HeapInfo before;
-    ASSERT_TRUE(Describe(heap, &before));
-    ASSERT_EQ(before.chunkBytes, 480u + kSlots * 320u);
-    std::vector<char*> slots(kSlots);
-    for (int i = 0; i < kSlots; ++i) slots[kSlots - 1 - i] = static_cast<char*>(ZelAllocMem(heap, 300));   // tails first
+// A heap whose first chunk holds its header (448), its name (32) and 64 blocks of 320
+// bytes, too large for a thread's cache, so every free goes to the chunk's free list;
+// slots in address order, and the bits the chunk keeps past its data of where free blocks
+// start (on the next 8-byte boundary, one a 16-byte step).
+constexpr int kSlots = 64;
+constexpr uint32_t kSlotChunkData = 480 + kSlots * 320;
+struct SlotHeap {
+    ZEL_HEAP heap = nullptr;
+    std::vector<char*> slots = std::vector<char*>(kSlots);
+    uint64_t* freeStarts = nullptr;
+    uint32_t chunkBytes = 0;
+    SlotHeap() {
+        heap = ZelCreateHeapEx(0, kSlotChunkData - 16, "scrambled frees");
+        HeapInfo info;
+        if (!heap || !Describe(heap, &info)) return;
+        chunkBytes = info.chunkBytes;
+        for (int i = 0; i < kSlots; ++i) slots[kSlots - 1 - i] = static_cast<char*>(ZelAllocMem(heap, 300));   // tails first
+        uintptr_t past = reinterpret_cast<uintptr_t>(slots[0]) - kBlockHeaderSize + kSlotChunkData;
+        freeStarts = reinterpret_cast<uint64_t*>((past + 7) & ~uintptr_t(7));
+    }
+    ~SlotHeap() { ZelDestroyHeap(heap); }
+    void MarkFreeStart(int slot) { freeStarts[slot * 20 / 64] |= uint64_t(1) << (slot * 20 % 64); }
+};
+
+// `overwrite` (0 or 0xFF; -1 for none) is written over the chunk's bits first, as a stray
+// write would: frees must still take their places in the list.
+static void CheckScrambledFreesAgainstModel(int overwrite) {
+    SlotHeap h;
+    ASSERT_EQ(h.chunkBytes, kSlotChunkData);
+    std::vector<char*>& slots = h.slots;
     for (int i = 1; i < kSlots; ++i) ASSERT_EQ(slots[i] - slots[i - 1], 320) << i;
     char* const base = slots[0];
+    if (overwrite >= 0) memset(h.freeStarts, overwrite, (kSlotChunkData / 16 + 63) / 64 * 8);
     SlotFreeList model;
     uint32_t seed = 7;
     for (int round = 0; round < 3; ++round) {
@@ -204,16 +224,33 @@ TEST(HeapFreeList, FreesInScrambledOrderPlaceLikeTheAddressOrderedWalk) {
         for (int size : {1, 3, 1, 2, 1, 1, 4, 1}) {   // in slots; a block of n slots asks 320n - 16 bytes
             int first = model.Take(size);
             if (first < 0) break;
-            auto* p = static_cast<char*>(ZelAllocMem(heap, static_cast<uint32_t>(320 * size - 16)));
+            auto* p = static_cast<char*>(ZelAllocMem(h.heap, static_cast<uint32_t>(320 * size - 16)));
             ASSERT_NE(p, nullptr);
             ASSERT_EQ(p, base + 320 * first) << "round " << round << ", " << size << " slots";
             if (size == 1) slots[first] = p;   // freed again in a later round
         }
     }
     HeapInfo after;
-    Describe(heap, &after);
-    EXPECT_EQ(after.chunkBytes, before.chunkBytes) << "every request was served from the freed slots";
-    ZelDestroyHeap(heap);
+    Describe(h.heap, &after);
+    EXPECT_EQ(after.chunkBytes, kSlotChunkData) << "every request was served from the freed slots";
+}
+
+TEST(HeapFreeList, FreesInScrambledOrderPlaceLikeTheAddressOrderedWalk) {
+    for (int overwrite : {-1, 0x00, 0xFF}) {
+        SCOPED_TRACE(overwrite < 0 ? "as kept" : overwrite ? "bookkeeping overwritten with 0xFF" : "bookkeeping zeroed");
+        CheckScrambledFreesAgainstModel(overwrite);
+    }
+}
+
+TEST(HeapFreeList, AStrayBitOnAMergedBlocksHeaderDoesNotLoseAFree) {
+    SlotHeap h;
+    ASSERT_EQ(h.chunkBytes, kSlotChunkData);
+    ZelFreeMem(h.slots[0]);
+    ZelFreeMem(h.slots[1]);   // merged into slot 0's free block; its header stays, marked free
+    h.MarkFreeStart(1);
+    ZelFreeMem(h.slots[3]);   // the member below it is slot 0's block, whatever the bits say
+    for (int slot : {1, 0, 3})
+        EXPECT_EQ(ZelAllocMem(h.heap, 300), h.slots[slot]) << "slot " << slot << " served again";
 }
 
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
