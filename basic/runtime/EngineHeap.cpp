@@ -68,40 +68,46 @@ void FillFreed(ZelAddr block) {
     b->guard = kFreeBlockGuard;
 }
 
-// A free block known to be on its chunk's free list, for the last few chunks freed into:
-// the address-ordered insertion of a free starts its walk there when the freed block lies
-// above it, instead of at the list's head (a chunk of many small free blocks, as texts
-// made and dropped leave, would be walked from its start at every free). Every change
-// that takes a block off a list keeps the entries true.
-struct FreeListHint {
-    ZelAddr chunk = 0;
-    ZelAddr node = 0;
-};
-constexpr uint32_t kFreeListHints = 8;
-FreeListHint g_freeListHints[kFreeListHints];
-uint32_t g_nextFreeListHint = 0;
-
-FreeListHint* FreeListHintFor(ZelAddr chunk) {
-    for (FreeListHint& hint : g_freeListHints)
-        if (hint.chunk == chunk) return &hint;
-    return nullptr;
+// Past its data area each chunk keeps one bit for every 16-byte step of its data, set
+// where a member of its free list starts. A free finds the member just below it in the
+// address order from the nearest set bit instead of walking the list (a chunk of many
+// small free blocks, as texts freed in no order leave, would be walked at every free), so
+// the list, and what first fit and merging make of it, is the same as the walk's.
+constexpr uint32_t kStep = 16;
+uint32_t FreeStartWords(uint32_t dataSize) { return (dataSize / kStep + 63) / 64; }
+// The chunk's region: its record, its data, the bits on an 8-byte boundary after it.
+uint32_t ChunkRegionBytes(uint32_t dataSize) {
+    return static_cast<uint32_t>(sizeof(HeapChunk)) + dataSize + 8 + FreeStartWords(dataSize) * 8;
+}
+uint64_t* FreeStarts(ZelAddr chunk) {
+    return reinterpret_cast<uint64_t*>(Bytes((ChunkData(chunk) + ChunkAt(chunk)->dataSize + 7) & ~ZelAddr(7)));
+}
+void MarkFreeStart(ZelAddr chunk, ZelAddr block) {
+    uint32_t step = (block - ChunkData(chunk)) / kStep;
+    FreeStarts(chunk)[step / 64] |= uint64_t(1) << (step % 64);
+}
+void ClearFreeStart(ZelAddr chunk, ZelAddr block) {
+    uint32_t step = (block - ChunkData(chunk)) / kStep;
+    FreeStarts(chunk)[step / 64] &= ~(uint64_t(1) << (step % 64));
 }
 
-void RememberFreeNode(ZelAddr chunk, ZelAddr node) {
-    FreeListHint* hint = FreeListHintFor(chunk);
-    if (!hint) hint = &g_freeListHints[g_nextFreeListHint++ % kFreeListHints];
-    *hint = FreeListHint{chunk, node};
-}
-
-// `node` leaves the chunk's free list; `instead` (0 for none) is a member below it.
-void ForgetFreeNode(ZelAddr chunk, ZelAddr node, ZelAddr instead) {
-    FreeListHint* hint = FreeListHintFor(chunk);
-    if (hint && hint->node == node) hint->node = instead;
-}
-
-void ForgetChunkHints(ZelAddr chunk) {
-    for (FreeListHint& hint : g_freeListHints)
-        if (hint.chunk == chunk || chunk == 0) hint = FreeListHint{};
+// The free-list member nearest below block (0 when none), read from the bits and checked
+// against the list's own order; a chunk whose bits disagree with its list (its memory
+// overwritten) is walked from its head as before.
+ZelAddr FreeMemberBelow(ZelAddr chunk, ZelAddr block) {
+    ZelAddr data = ChunkData(chunk);
+    const uint64_t* bits = FreeStarts(chunk);
+    uint32_t step = (block - data) / kStep;
+    uint32_t word = step / 64;
+    uint64_t below = bits[word] & ((uint64_t(1) << (step % 64)) - 1);
+    while (!below && word > 0) below = bits[--word];
+    ZelAddr found = below ? data + (word * 64 + 63 - static_cast<uint32_t>(__builtin_clzll(below))) * kStep : 0;
+    ZelAddr next = found ? BlockAt(found)->link : ChunkAt(chunk)->freeHead;
+    bool sound = (!found || BlockAt(found)->guard == kFreeBlockGuard) && (!next || next > block);
+    if (sound) return found;
+    ZelAddr prev = 0;
+    for (ZelAddr cur = ChunkAt(chunk)->freeHead; cur && cur < block; cur = BlockAt(cur)->link) prev = cur;
+    return prev;
 }
 
 // The data size of a chunk made for requests up to the default size.
@@ -119,7 +125,7 @@ ZelAddr NewChunk(uint32_t dataSize) {
         region = ChunkAt(g_spareChunk);
         g_spareChunk = 0;
     } else {
-        region = engine::AllocRegion(sizeof(HeapChunk) + dataSize);
+        region = engine::AllocRegion(ChunkRegionBytes(dataSize));
     }
     if (!region) return 0;
     ZelAddr chunk = Addr(region);
@@ -131,6 +137,8 @@ ZelAddr NewChunk(uint32_t dataSize) {
     WriteGuards(block);
     BlockAt(block)->guard = kFreeBlockGuard;
     ChunkAt(chunk)->freeHead = block;
+    memset(FreeStarts(chunk), 0, FreeStartWords(dataSize) * 8);
+    MarkFreeStart(chunk, block);
     return chunk;
 }
 
@@ -153,7 +161,7 @@ ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
         if (b->size < size) continue;
         if (b->size == size) {
             if (prev) BlockAt(prev)->link = b->link; else c->freeHead = b->link;
-            ForgetFreeNode(chunk, cur, prev);
+            ClearFreeStart(chunk, cur);
             InitUsedBlock(cur, size, unfilled);
             return cur;
         }
@@ -301,10 +309,13 @@ bool AlreadyFree(const BlockOwner& owner, ZelAddr block) {
     return false;
 }
 
+// A header a free block absorbs keeps its free guard; its link then names the block that
+// absorbed it, below it, so FreeMemberBelow never takes it for a list member.
 void MergeWithNext(ZelAddr chunk, ZelAddr block, ZelAddr next) {
-    ForgetFreeNode(chunk, next, block);
+    ClearFreeStart(chunk, next);
     BlockAt(block)->size += BlockAt(next)->size;
     BlockAt(block)->link = BlockAt(next)->link;
+    BlockAt(next)->link = block;
     *TrailingGuard(block) = kBlockGuard;
 }
 
@@ -312,28 +323,18 @@ void MergeWithNext(ZelAddr chunk, ZelAddr block, ZelAddr next) {
 void InsertFree(ZelAddr chunk, ZelAddr block) {
     HeapChunk* c = ChunkAt(chunk);
     HeapBlock* b = BlockAt(block);
-    ZelAddr prev = 0, cur = c->freeHead;
-    const FreeListHint* hint = FreeListHintFor(chunk);
-    if (hint && hint->node && hint->node < block) {   // every member below it lies below block too
-        prev = hint->node;
-        cur = BlockAt(prev)->link;
-    }
-    while (cur && cur < block) { prev = cur; cur = BlockAt(cur)->link; }
-    if (!prev) {
-        b->link = cur;
-        c->freeHead = block;
-        if (cur && block + b->size == cur) MergeWithNext(chunk, block, cur);
-        RememberFreeNode(chunk, block);
-    } else if (prev + BlockAt(prev)->size == block) {
+    ZelAddr prev = FreeMemberBelow(chunk, block);
+    ZelAddr cur = prev ? BlockAt(prev)->link : c->freeHead;
+    if (prev && prev + BlockAt(prev)->size == block) {
         BlockAt(prev)->size += b->size;
+        b->link = prev;
         *TrailingGuard(prev) = kBlockGuard;
-        RememberFreeNode(chunk, prev);
-    } else {
-        BlockAt(prev)->link = block;
-        b->link = cur;
-        if (cur && block + b->size == cur) MergeWithNext(chunk, block, cur);
-        RememberFreeNode(chunk, block);
+        return;
     }
+    if (prev) BlockAt(prev)->link = block; else c->freeHead = block;
+    b->link = cur;
+    MarkFreeStart(chunk, block);
+    if (cur && block + b->size == cur) MergeWithNext(chunk, block, cur);
 }
 
 void ReleaseEmptyChunk(const BlockOwner& owner) {
@@ -343,7 +344,6 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     ZelAddr prev = 0;
     for (ZelAddr cur = h->firstChunk; cur && cur != owner.chunk; cur = ChunkAt(cur)->next) prev = cur;
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
-    ForgetChunkHints(owner.chunk);
     Advance(engine::g_chunkReleases);
     Advance(engine::g_heapLayoutChanges);
     if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
@@ -518,7 +518,6 @@ void DestroyHeap(ZelAddr heap) {
     });
     if (prev) HeapAt(prev)->next = HeapAt(h)->next; else g_heapList = HeapAt(h)->next;
     ZelAddr chunk = HeapAt(h)->firstChunk;
-    ForgetChunkHints(0);   // every chunk of the heap
     Advance(engine::g_chunkReleases);
     Advance(engine::g_heapLayoutChanges);
     while (chunk) {

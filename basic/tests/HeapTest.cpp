@@ -152,6 +152,107 @@ TEST(HeapFreeList, BlocksFreedInAnyOrderAllServeAgain) {
     ZelDestroyHeap(heap);
 }
 
+// The free list as the heap keeps it, in 320-byte slots of one full chunk: address order,
+// a free merged into the free block ending where it starts (but not also into the one after
+// it), else into the one starting where it ends; first fit takes a larger block's tail.
+struct SlotFreeList {
+    struct Run { int first, slots; };
+    std::vector<Run> runs;
+    void Free(int slot) {
+        size_t at = 0;
+        while (at < runs.size() && runs[at].first < slot) ++at;
+        if (at > 0 && runs[at - 1].first + runs[at - 1].slots == slot) { ++runs[at - 1].slots; return; }
+        if (at < runs.size() && runs[at].first == slot + 1) { --runs[at].first; ++runs[at].slots; return; }
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(at), Run{slot, 1});
+    }
+    int Take(int slots) {   // the first slot of the block taken; -1 when none fits
+        for (size_t at = 0; at < runs.size(); ++at) {
+            if (runs[at].slots < slots) continue;
+            runs[at].slots -= slots;
+            int first = runs[at].first + runs[at].slots;
+            if (runs[at].slots == 0) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(at));
+            return first;
+        }
+        return -1;
+    }
+};
+
+// A heap whose first chunk holds its header (448), its name (32) and 64 blocks of 320
+// bytes, too large for a thread's cache, so every free goes to the chunk's free list;
+// slots in address order, and the bits the chunk keeps past its data of where free blocks
+// start (on the next 8-byte boundary, one a 16-byte step).
+constexpr int kSlots = 64;
+constexpr uint32_t kSlotChunkData = 480 + kSlots * 320;
+struct SlotHeap {
+    ZEL_HEAP heap = nullptr;
+    std::vector<char*> slots = std::vector<char*>(kSlots);
+    uint64_t* freeStarts = nullptr;
+    uint32_t chunkBytes = 0;
+    SlotHeap() {
+        heap = ZelCreateHeapEx(0, kSlotChunkData - 16, "scrambled frees");
+        HeapInfo info;
+        if (!heap || !Describe(heap, &info)) return;
+        chunkBytes = info.chunkBytes;
+        for (int i = 0; i < kSlots; ++i) slots[kSlots - 1 - i] = static_cast<char*>(ZelAllocMem(heap, 300));   // tails first
+        uintptr_t past = reinterpret_cast<uintptr_t>(slots[0]) - kBlockHeaderSize + kSlotChunkData;
+        freeStarts = reinterpret_cast<uint64_t*>((past + 7) & ~uintptr_t(7));
+    }
+    ~SlotHeap() { ZelDestroyHeap(heap); }
+    void MarkFreeStart(int slot) { freeStarts[slot * 20 / 64] |= uint64_t(1) << (slot * 20 % 64); }
+};
+
+// `overwrite` (0 or 0xFF; -1 for none) is written over the chunk's bits first, as a stray
+// write would: frees must still take their places in the list.
+static void CheckScrambledFreesAgainstModel(int overwrite) {
+    SlotHeap h;
+    ASSERT_EQ(h.chunkBytes, kSlotChunkData);
+    std::vector<char*>& slots = h.slots;
+    for (int i = 1; i < kSlots; ++i) ASSERT_EQ(slots[i] - slots[i - 1], 320) << i;
+    char* const base = slots[0];
+    if (overwrite >= 0) memset(h.freeStarts, overwrite, (kSlotChunkData / 16 + 63) / 64 * 8);
+    SlotFreeList model;
+    uint32_t seed = 7;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kSlots; ++i) {   // about half the slots in use, freed in a scrambled order
+            seed = seed * 1103515245u + 12345u;
+            int slot = static_cast<int>((seed >> 16) % kSlots);
+            if (!slots[slot]) continue;
+            ZelFreeMem(slots[slot]);
+            slots[slot] = nullptr;
+            model.Free(slot);
+        }
+        for (int size : {1, 3, 1, 2, 1, 1, 4, 1}) {   // in slots; a block of n slots asks 320n - 16 bytes
+            int first = model.Take(size);
+            if (first < 0) break;
+            auto* p = static_cast<char*>(ZelAllocMem(h.heap, static_cast<uint32_t>(320 * size - 16)));
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(p, base + 320 * first) << "round " << round << ", " << size << " slots";
+            if (size == 1) slots[first] = p;   // freed again in a later round
+        }
+    }
+    HeapInfo after;
+    Describe(h.heap, &after);
+    EXPECT_EQ(after.chunkBytes, kSlotChunkData) << "every request was served from the freed slots";
+}
+
+TEST(HeapFreeList, FreesInScrambledOrderPlaceLikeTheAddressOrderedWalk) {
+    for (int overwrite : {-1, 0x00, 0xFF}) {
+        SCOPED_TRACE(overwrite < 0 ? "as kept" : overwrite ? "bookkeeping overwritten with 0xFF" : "bookkeeping zeroed");
+        CheckScrambledFreesAgainstModel(overwrite);
+    }
+}
+
+TEST(HeapFreeList, AStrayBitOnAMergedBlocksHeaderDoesNotLoseAFree) {
+    SlotHeap h;
+    ASSERT_EQ(h.chunkBytes, kSlotChunkData);
+    ZelFreeMem(h.slots[0]);
+    ZelFreeMem(h.slots[1]);   // merged into slot 0's free block; its header stays, marked free
+    h.MarkFreeStart(1);
+    ZelFreeMem(h.slots[3]);   // the member below it is slot 0's block, whatever the bits say
+    for (int slot : {1, 0, 3})
+        EXPECT_EQ(ZelAllocMem(h.heap, 300), h.slots[slot]) << "slot " << slot << " served again";
+}
+
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
     HeapInfo before;
     ASSERT_TRUE(Describe(heap, &before));
