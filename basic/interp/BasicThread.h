@@ -237,6 +237,11 @@ public:
     };
     static constexpr uint32_t kClearTexts = 16;
     ClearText clearTexts[kClearTexts];
+    // The long ones among them also here, taken in turn, where the texts sharing their
+    // place cannot push them out: found again by a look through these, not a walk.
+    static constexpr uint32_t kLongClearTexts = 4;
+    ClearText longClearTexts[kLongClearTexts];
+    uint32_t nextLongClearText = 0;
     uint32_t clearTextsLayout = 0;
     // The elements of the heap array last found clear of the heap's own records, as long as
     // no block of any heap has been laid out anew since: its elements need no check of their

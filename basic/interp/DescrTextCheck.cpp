@@ -17,17 +17,33 @@ const engine::HeapChunkRange* TextChunkOf(zelThread* t, uint32_t address, uint32
     return &slot;
 }
 
+// A range this long takes a walk worth keeping apart from the texts sharing its place.
+constexpr uintptr_t kLongRange = 256;
+
 // Keeps [text, end), found clear while the heap's layout counter read `layout`, in the
-// text's place. Ranges found under an older layout are dropped first; one found under a
-// layout that has changed since is not kept.
+// text's place, and a long one among the long ones too. Ranges found under an older
+// layout are dropped first; one found under a layout that has changed since is not kept.
 bool RememberClear(zelThread* t, uintptr_t text, uintptr_t end, uint32_t layout) {
     if (t->clearTextsLayout != layout) {
         if (layout != engine::HeapLayoutChanges()) return true;
         for (zelThread::ClearText& clear : t->clearTexts) clear = {};
+        for (zelThread::ClearText& clear : t->longClearTexts) clear = {};
         t->clearTextsLayout = layout;
     }
     t->clearTexts[ClearTextPlace(text)] = {text, end};
+    if (end - text >= kLongRange) t->longClearTexts[t->nextLongClearText++ % zelThread::kLongClearTexts] = {text, end};
     return true;
+}
+
+// A range kept among the long ones holding [first, last), put back in the place of the
+// text at `first`: true when there is one.
+bool InLongClearText(zelThread* t, uintptr_t first, uintptr_t last) {
+    for (const zelThread::ClearText& clear : t->longClearTexts)
+        if (first >= clear.start && last <= clear.end) {
+            t->clearTexts[ClearTextPlace(first)] = {first, clear.end};
+            return true;
+        }
+    return false;
 }
 
 // The shared one-character texts' range as g_oneCharacterTexts holds it, or 0.
@@ -52,9 +68,13 @@ bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d) {
     // Read before the chunk is found and walked: a change of the heap meanwhile leaves
     // what is found here unremembered.
     uint32_t layout = engine::HeapLayoutChanges();
+    // A text in a long range whose place another text took, or a part of a long text
+    // read from a position on.
+    uintptr_t first = d.text, last = first + size;
+    if (t->clearTextsLayout == layout && InLongClearText(t, first, last)) return true;
     const engine::HeapChunkRange* range = TextChunkOf(t, d.text, size);
     if (!range) return false;
-    uintptr_t text = d.text;
+    uintptr_t text = first;
     // A text at the start of a block in use: the block's whole data is walked, so the
     // text stays known while it grows in its block (`s = s & c` appends in place). A
     // header the code forged inside another block's data fails the walk (the real
