@@ -235,7 +235,7 @@ public:
         uintptr_t start = 0;
         uintptr_t end = 0;
     };
-    static constexpr uint32_t kClearTexts = 16;
+    static constexpr uint32_t kClearTexts = 64;
     ClearText clearTexts[kClearTexts];
     // The long ones among them also here, taken in turn, where the texts sharing their
     // place cannot push them out: found again by a look through these, not a walk.

@@ -86,8 +86,9 @@ bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d);
 // The shared one-character texts' range, start in the low word and end in the high one;
 // 0 until the slow check has met one.
 extern std::atomic<uint64_t> g_oneCharacterTexts;
-// The place among the thread's clearTexts of the text at `text`: heap texts lie 16 bytes apart.
-inline uint32_t ClearTextPlace(uintptr_t text) { return (text >> 4) % zelThread::kClearTexts; }
+// The place among the thread's clearTexts of the text at `text`. Heap texts lie 16 bytes
+// apart, a module's constants a few bytes apart: both parts of the address pick it.
+inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % zelThread::kClearTexts; }
 [[gnu::always_inline]] inline bool DescrTextSound(zelThread* t, const ZEL_STRING_DESCR& d) {
     if (d.length == 0) return true;
     uintptr_t first = d.text, last = first + d.length + 1u;   // a 32-bit address and length cannot wrap
