@@ -1,5 +1,5 @@
 // The out-of-line part of the check of a String descriptor's text (DescrTextSound): a text
-// the thread has not found in a range it remembers, on the stack or one character long.
+// neither in a range the thread remembers in its place nor a shared one-character text.
 #include "BasicStrings.h"
 #include "Machine.h"
 
@@ -64,6 +64,7 @@ bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d) {
     }
     uint32_t size = d.length + 1u;
     if (d.text == 0) return false;
+    if (PtrOf(d.text) >= t->stackBase && PtrOf(d.text) + size <= t->stackLimit) return true;
     if (engine::IsHandle(d.text) || !engine::InEngineRange(PtrOf(d.text))) return CheckedPointer(t, d.text, size) != nullptr;
     // Read before the chunk is found and walked: a change of the heap meanwhile leaves
     // what is found here unremembered.

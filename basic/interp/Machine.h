@@ -79,9 +79,9 @@ bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v);
 // a module's constants, the stack, a host text behind a handle). Code the verifier passed
 // can write any number over a descriptor in memory, so its text address is checked where
 // the text is read, not trusted from where the engine wrote it. Every join, comparison,
-// conversion and String store asks, so the shared texts, the stack and the heap ranges
-// the thread last found clear of the heap's records answer inline; the rest is found
-// out of line, and what it finds is remembered.
+// conversion and String store asks, so the heap ranges the thread last found clear of the
+// heap's records and the shared texts answer inline; the rest (the stack too) is found
+// out of line, and what it finds in the heap is remembered.
 bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d);
 // The shared one-character texts' range, start in the low word and end in the high one;
 // 0 until the slow check has met one.
@@ -92,13 +92,12 @@ inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % z
 [[gnu::always_inline]] inline bool DescrTextSound(zelThread* t, const ZEL_STRING_DESCR& d) {
     if (d.length == 0) return true;
     uintptr_t first = d.text, last = first + d.length + 1u;   // a 32-bit address and length cannot wrap
+    const zelThread::ClearText& clear = t->clearTexts[ClearTextPlace(first)];
+    if (clear.start == first && last <= clear.end && t->clearTextsLayout == engine::HeapLayoutChanges()) return true;
     if (d.length == 1) {
         uint64_t shared = g_oneCharacterTexts.load(std::memory_order_relaxed);
         if (first >= (shared & 0xFFFFFFFF) && last <= (shared >> 32)) return true;
     }
-    if (PtrOf(d.text) >= t->stackBase && PtrOf(d.text) + (d.length + 1u) <= t->stackLimit) return true;
-    const zelThread::ClearText& clear = t->clearTexts[ClearTextPlace(first)];
-    if (clear.start == first && last <= clear.end && t->clearTextsLayout == engine::HeapLayoutChanges()) return true;
     return DescrTextSoundSlow(t, d);
 }
 // An object reference read from memory or the stack: 0, a live handle, or an address
