@@ -8,7 +8,8 @@
 // keeps while the new text suits its size, instead of the target's Strings being freed
 // and the source's copied into new blocks. False, nothing changed, for any other record
 // or a String either side does not plainly own. A String memory fails for keeps its old
-// text and the failure is raised on the sink.
+// text and the failure is raised on the sink; a source String whose text the engine
+// cannot have made raises 51 there, with nothing changed.
 bool CopyPlainRecord(zelThread* t, const uint8_t* layout, uint8_t* target, const uint8_t* source);
 
 // The type record that lays out record type `typeIndex` (as CopyPlainRecord takes it), and

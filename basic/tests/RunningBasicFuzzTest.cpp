@@ -192,6 +192,9 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 //   (51) instead of copying text from there, and the program's handler takes the error.
 // - string_length_without_text: a typed String descriptor left with a length but no text
 //   address reaches a concatenation, which must refuse it (51) instead of copying from 0.
+// - record_string_text_made_by_code: a record whose String member's text address the code
+//   wrote is copied over another; the copy must refuse it (51) instead of copying text
+//   from there, and the program's handler takes the error.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -203,7 +206,8 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"object_temporary_address_made_by_code.zex", -1003, 9},
                            {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)},
                            {"string_text_address_made_by_code.zex", 0, 0},
-                           {"string_length_without_text.zex", -1003, 51}};
+                           {"string_length_without_text.zex", -1003, 51},
+                           {"record_string_text_made_by_code.zex", 0, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
