@@ -228,6 +228,24 @@ public:
     static constexpr uint32_t kTextChunksSeen = 8;
     engine::HeapChunkRange textChunksSeen[kTextChunksSeen];
     uint32_t nextTextChunkSeen = 0;
+    // Heap ranges String texts were found in, clear of the heap's own records, each from
+    // its text on (to the end of the text's block where the text starts one, else to the
+    // end of the text), all found while the heap's blocks were laid out as
+    // clearTextsLayout says. Until any block of any heap is laid out anew, a text read
+    // again is not walked again, so a long text joined to or searched in a loop is walked
+    // once. A text has one place, picked by its address: one look answers.
+    struct ClearText {
+        uintptr_t start = 0;
+        uintptr_t end = 0;
+    };
+    static constexpr uint32_t kClearTexts = 64;
+    ClearText clearTexts[kClearTexts];
+    // The long ones among them also here, taken in turn, where the texts sharing their
+    // place cannot push them out: found again by a look through these, not a walk.
+    static constexpr uint32_t kLongClearTexts = 4;
+    ClearText longClearTexts[kLongClearTexts];
+    uint32_t nextLongClearText = 0;
+    uint32_t clearTextsLayout = 0;
     // The elements of the heap array last found clear of the heap's own records, as long as
     // no block of any heap has been laid out anew since: its elements need no check of their
     // own. After a change, the elements checked one by one since.

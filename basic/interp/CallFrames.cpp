@@ -123,8 +123,7 @@ bool ClaimsSound(zelThread* t, const ZEL_VARIANT& v, int depth) {
     if (base == kVtVariant) return depth < 4 && ClaimsSound(t, Get<ZEL_VARIANT>(data), depth + 1);
     if (base == kVtObject) return ObjectReferenceSound(t, Get<uint32_t>(data));
     if (base == kVtString) {
-        auto d = Get<ZEL_STRING_DESCR>(data);
-        return d.length == 0 || CheckedPointer(t, d.text, d.length + 1u) != nullptr;
+        return DescrTextSound(t, Get<ZEL_STRING_DESCR>(data));
     }
     return true;
 }

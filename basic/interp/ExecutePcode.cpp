@@ -376,6 +376,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define GLB(i, off, n) ({ uint32_t i_ = (i), o_ = (off); LoadedModule* m_ = t->moduleRecord; \
         if (i_ >= m_->globalData.size() || o_ + (n) > m_->globalSizes[i_]) { RAISE(kErrBadAddress); } m_->globalData[i_] + o_; })
 #define DESCR_AT(a) reinterpret_cast<ZEL_STRING_DESCR*>(PTR((a), 8))
+// A descriptor whose text is read next: the text must be one the engine could have made.
+#define TEXT_DESCR_AT(a) ({ ZEL_STRING_DESCR* td_ = DESCR_AT(a); if (!DescrTextSound(t, *td_)) RAISE(kErrBadAddress); td_; })
 #define BIN_I(expr) do { HAVE(8); int16_t b = Get<int16_t>(sp - 4); int16_t a = Get<int16_t>(sp - 8); sp -= 4; \
         int32_t r_ = (expr); Put<int32_t>(sp - 4, r_); } while (0)
 #define BIN_L(expr) do { HAVE(8); int32_t b = Get<int32_t>(sp - 4); int32_t a = Get<int32_t>(sp - 8); sp -= 4; \
@@ -401,7 +403,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define CMP_C(rel) do { HAVE(16); int64_t b = Get<int64_t>(sp - 8); int64_t a = Get<int64_t>(sp - 16); sp -= 12; \
         Put<int32_t>(sp - 4, (a rel b) ? -1 : 0); } while (0)
 #define CMP_S(fn, rel) do { HAVE(8); uint32_t rb = POPU32(); uint32_t ra = POPU32(); \
-        int16_t order = fn(t, DESCR_AT(ra), DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
+        int16_t order = fn(t, TEXT_DESCR_AT(ra), TEXT_DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
 // A CALL of procedure n of the running module, pc past its operand.
 #define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; SHAPE_FRAME_AREAS(); NEXT; } \
@@ -813,7 +815,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_PUSH_DEREFED: { HAVE(4); uint32_t a = Get<uint32_t>(sp - 4); PUSH32(Get<int32_t>(PTR(a, 4))); break; }
         case OPC_DEREF_DESCR: {
             uint32_t a = POPU32();
-            ZEL_STRING_DESCR* d = DESCR_AT(a);
+            ZEL_STRING_DESCR* d = TEXT_DESCR_AT(a);
             t->emptyText[0] = 0;
             PUSH32(d->text ? d->text : AddrOf(t->emptyText));
             break;
@@ -855,7 +857,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_GENREF_DESCR_B: case OPC_GENREF_DESCR_W: {
             uint32_t o = op == OPC_GENREF_DESCR_B ? OPB(0) : OPW(0);
             pc += op == OPC_GENREF_DESCR_B ? 1 : 2;
-            ZEL_STRING_DESCR* source = DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* source = TEXT_DESCR_AT(POPU32());
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
             // The slot keeps its block from the last time round where the text fits it.
             if (slot != source && !RewriteInOwnBlock(t, slot, ZelDescrText(*source), source->length))
@@ -920,7 +922,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint32_t length = op == OPC_STORE_FIXED_B ? OPB(0) : OPW(0);
             pc += op == OPC_STORE_FIXED_B ? 1 : 2;
             uint8_t* buffer = PTR(POPU32(), length);
-            ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* d = TEXT_DESCR_AT(POPU32());
             uint32_t n = d->length < length ? d->length : length;
             if (n) memcpy(buffer, ZelDescrText(*d), n);
             memset(buffer + n, ' ', length - n);
@@ -1092,7 +1094,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_CVT_DT_V: NEED(4); PUSH32(kVtDate); break;
         case OPC_CVT_STR_V: {
             pc += 2;
-            ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* d = TEXT_DESCR_AT(POPU32());
             if (Get<uint16_t>(pc) == OPC_GENREF_V_W) {
                 // Passed by reference at once (a String given for a Variant parameter):
                 // the reference's place takes the copy itself, as GENREF_V would copy it
@@ -1133,7 +1135,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         }
         case OPC_CVT_STR_I: case OPC_CVT_STR_L: case OPC_CVT_STR_F: case OPC_CVT_STR_D: case OPC_CVT_STR_C:
         case OPC_CVT_STR_DT: {
-            ZEL_STRING_DESCR* d = DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* d = TEXT_DESCR_AT(POPU32());
             ZEL_VARIANT v{}, r;
             int32_t whole = 0;
             if ((op == OPC_CVT_STR_I || op == OPC_CVT_STR_L) && PlainDigits(*d, &whole) &&
@@ -1259,8 +1261,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         DIRECT(STRCAT_B) DIRECT(STRCAT_W) {
             uint32_t o = op == OPC_STRCAT_B ? OPB(0) : OPW(0);
             pc += op == OPC_STRCAT_B ? 1 : 2;
-            ZEL_STRING_DESCR* right = DESCR_AT(POPU32());
-            ZEL_STRING_DESCR* left = DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* right = TEXT_DESCR_AT(POPU32());
+            ZEL_STRING_DESCR* left = TEXT_DESCR_AT(POPU32());
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
             if (uint32_t(left->length) + right->length > kDescrMaxLength) RAISE(kErrOutOfStringSpace);
             // `x = x & y`: the joined text would only be copied back into x, so it is
@@ -1294,7 +1296,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             ZEL_STRING_DESCR* to = DESCR_AT(POPU32());
             uint32_t fromAddress = POPU32();
             if (fromAddress) {
-                ZEL_STRING_DESCR* from = DESCR_AT(fromAddress);
+                ZEL_STRING_DESCR* from = TEXT_DESCR_AT(fromAddress);
                 if (from != to && !RewriteInOwnBlock(t, to, ZelDescrText(*from), from->length))
                     AssignStringDescr(t, t, to, ZelDescrText(*from), from->length);
                 CHECK_RAISED();

@@ -2,6 +2,7 @@
 // statement markers, run-time errors and the value helpers the instruction families
 // share. Everything here runs on the OS thread that drives the Basic thread.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -73,6 +74,32 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
 // pushed or stored anywhere; the machine checks a Variant before it hands it to any
 // routine that reads it, and before it clears one in memory. Numbers pass at once.
 bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v);
+// A String descriptor's text, before anything reads it: none (length 0), one of the shared
+// one-character texts, or length + 1 bytes in memory CheckedPointer accepts (a heap block,
+// a module's constants, the stack, a host text behind a handle). Code the verifier passed
+// can write any number over a descriptor in memory, so its text address is checked where
+// the text is read, not trusted from where the engine wrote it. Every join, comparison,
+// conversion and String store asks, so the heap ranges the thread last found clear of the
+// heap's records and the shared texts answer inline; the rest (the stack too) is found
+// out of line, and what it finds in the heap is remembered.
+bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d);
+// The shared one-character texts' range, start in the low word and end in the high one;
+// 0 until the slow check has met one.
+extern std::atomic<uint64_t> g_oneCharacterTexts;
+// The place among the thread's clearTexts of the text at `text`. Heap texts lie 16 bytes
+// apart, a module's constants a few bytes apart: both parts of the address pick it.
+inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % zelThread::kClearTexts; }
+[[gnu::always_inline]] inline bool DescrTextSound(zelThread* t, const ZEL_STRING_DESCR& d) {
+    if (d.length == 0) return true;
+    uintptr_t first = d.text, last = first + d.length + 1u;   // a 32-bit address and length cannot wrap
+    const zelThread::ClearText& clear = t->clearTexts[ClearTextPlace(first)];
+    if (clear.start == first && last <= clear.end && t->clearTextsLayout == engine::HeapLayoutChanges()) return true;
+    if (d.length == 1) {
+        uint64_t shared = g_oneCharacterTexts.load(std::memory_order_relaxed);
+        if (first >= (shared & 0xFFFFFFFF) && last <= (shared >> 32)) return true;
+    }
+    return DescrTextSoundSlow(t, d);
+}
 // An object reference read from memory or the stack: 0, a live handle, or an address
 // CheckedPointer accepts; a class's reference counting is never handed anything else.
 bool ObjectReferenceSound(zelThread* t, uint32_t object);

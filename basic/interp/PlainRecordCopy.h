@@ -15,7 +15,8 @@ std::vector<RecordCopyPlan> PlanRecordCopies(const image::ModuleImage& types);
 // suits its size, instead of the target's Strings being freed and the source's copied into
 // new blocks. False, nothing changed, for any other record or a String either side does
 // not plainly own. A String memory fails for keeps its old text and the failure is raised
-// on the sink.
+// on the sink; a source String whose text the engine cannot have made raises 51 there,
+// with nothing changed.
 bool CopyPlainRecord(zelThread* t, const RecordCopyPlan& plan, uint8_t* target, const uint8_t* source);
 
 // `d = text` written into d's own block, without the heap lock, when d plainly owns a sound

@@ -17,6 +17,7 @@
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "EngineAddress.h"
+#include "ErrorText.h"
 #include "HeapBlockSize.h"
 #include "Machine.h"
 #include "PlainRecordCopy.h"
@@ -246,6 +247,12 @@ bool CopyPlainRecord(zelThread* t, const RecordCopyPlan& plan, uint8_t* target, 
         uint64_t toWord = Get<uint64_t>(target + plan.at[i]), fromWord = Get<uint64_t>(source + plan.at[i]);
         ZEL_STRING_DESCR to = DescrOf(toWord), from = DescrOf(fromWord);
         if (to.kind != 0 || from.kind != 0 || (to.text && to.text == from.text)) return false;
+        // Code can write any number over a member's descriptor: its text is read only
+        // where the engine could have made it, else the copy fails before changing anything.
+        if (!DescrTextSound(t, from)) {
+            RaiseBasicError(t, kErrBadAddress, 0);
+            return true;
+        }
         kept[i] = toWord;
         given[i] = fromWord;
     }

@@ -187,6 +187,14 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 //   before the procedure's start; the verifier once took every word from 0x7FF9 up as a
 //   kind of handler, not a place, so the run jumped 0xFFC4 bytes past the code's start
 //   when the error came. The procedure is now refused before it runs.
+// - string_text_address_made_by_code: the code writes a number (0x31352072) over a typed
+//   String descriptor's text address; turning that String into a Variant must refuse it
+//   (51) instead of copying text from there, and the program's handler takes the error.
+// - string_length_without_text: a typed String descriptor left with a length but no text
+//   address reaches a concatenation, which must refuse it (51) instead of copying from 0.
+// - record_string_text_made_by_code: a record whose String member's text address the code
+//   wrote is copied over another; the copy must refuse it (51) instead of copying text
+//   from there, and the program's handler takes the error.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -196,7 +204,10 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"string_variant_text_below_four.zex", 0, 0},
                            {"variant_argument_address_made_by_code.zex", 0, 0},
                            {"object_temporary_address_made_by_code.zex", -1003, 9},
-                           {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)}};
+                           {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)},
+                           {"string_text_address_made_by_code.zex", 0, 0},
+                           {"string_length_without_text.zex", -1003, 51},
+                           {"record_string_text_made_by_code.zex", 0, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);

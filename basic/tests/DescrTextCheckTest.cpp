@@ -1,0 +1,80 @@
+// The check of a String descriptor's text before the machine reads it: what the thread
+// remembers of texts it found sound never outlives the heap's blocks, and a block header
+// written inside a text never widens what may be read.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Machine.h"
+#include "kvvb.h"
+
+namespace {
+
+struct DescrTextCheck : ::testing::Test {
+    ZEL_INSTANCE instance = nullptr;
+    zelThread* thread = nullptr;
+    ZEL_HEAP heap = nullptr;
+    void SetUp() override {
+        ASSERT_EQ(ZelInitiate(&instance, nullptr), 0);
+        void* made = nullptr;
+        ASSERT_EQ(ZelCreateThread(instance, &made), 0);
+        thread = static_cast<zelThread*>(made);
+        heap = ZelCreateHeapEx(0, 0, "text check test");
+        ASSERT_NE(heap, nullptr);
+    }
+    void TearDown() override {
+        if (heap) ZelDestroyHeap(heap);
+        ZelTerminate(instance);
+    }
+    // A block of `size` bytes of 'a' whose next block is in use: allocated after it, the
+    // heap carves the blocks from the end of its free space, so the text's block lies
+    // just before the other.
+    char* TextBeforeAnotherBlock(uint32_t size) {
+        EXPECT_NE(ZelAllocMem(heap, 64), nullptr);
+        auto* text = static_cast<char*>(ZelAllocMem(heap, size));
+        EXPECT_NE(text, nullptr);
+        memset(text, 'a', size);
+        return text;
+    }
+    bool Sound(const char* text, uint32_t length) {
+        ZEL_STRING_DESCR d{0, static_cast<uint16_t>(length), AddrOf(text)};
+        return DescrTextSound(thread, d);
+    }
+};
+
+}  // namespace
+
+TEST_F(DescrTextCheck, ATextFoundSoundIsRefusedOnceItsBlockIsPastOrItsHeapGone) {
+    char* text = TextBeforeAnotherBlock(1000);
+    uint32_t usable = ZelMemSize(text);
+    text[999] = 0;
+    EXPECT_TRUE(Sound(text, 999));
+    EXPECT_TRUE(Sound(text, 999));   // remembered
+    EXPECT_TRUE(Sound(text, usable - 1));
+    EXPECT_TRUE(Sound(text + 500, 100));   // a part of it
+    // Past the block's end lie its trailing guard and the next block's header.
+    EXPECT_FALSE(Sound(text, usable + 8));
+    EXPECT_FALSE(Sound(text + usable - 16, 40));
+    ZelDestroyHeap(heap);
+    heap = nullptr;
+    EXPECT_FALSE(Sound(text, 999));
+    EXPECT_FALSE(Sound(text + 500, 100));
+}
+
+TEST_F(DescrTextCheck, AHeaderWrittenInsideATextDoesNotWidenWhatMayBeRead) {
+    char* text = TextBeforeAnotherBlock(1000);
+    uint8_t* block = reinterpret_cast<uint8_t*>(text) - kBlockHeaderSize;
+    uint32_t blockSize = Get<uint32_t>(block + 8);
+    uint8_t* next = block + blockSize;
+    ASSERT_EQ(Get<uint32_t>(next), kBlockGuard) << "the next block is in use";
+    uint8_t* nextEnd = next + Get<uint32_t>(next + 8);
+    // A header of a block in use, 32 bytes into the text, whose size reaches the end of
+    // the next block, where a real trailing guard lies.
+    uint8_t* forged = block + 32;
+    uint32_t forgedSize = static_cast<uint32_t>(nextEnd - forged);
+    Put<uint32_t>(forged, kBlockGuard);
+    Put<uint32_t>(forged + 4, 0);
+    Put<uint32_t>(forged + 8, forgedSize);
+    const char* inside = reinterpret_cast<const char*>(forged + kBlockHeaderSize);
+    EXPECT_TRUE(Sound(inside, 40));   // within the real block
+    EXPECT_FALSE(Sound(inside, forgedSize - kBlockOverhead - 1));
+    EXPECT_FALSE(Sound(inside, forgedSize - kBlockOverhead - 1));
+}
