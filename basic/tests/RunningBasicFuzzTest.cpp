@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include "CodeVerifier.h"
+#include "DialogWatcher.h"
 #include "FuzzRounds.h"
 #include "ProgramGenerator.h"
 #include "ProgramRunFixture.h"
@@ -52,6 +53,26 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Presses the first button of every dialog the process shows, as a user in a hurry
+// would; an OK-only box takes no Escape, so a cancel alone would leave it open.
+class DialogAnswerer {
+public:
+    DialogAnswerer() : worker_([this] {
+        while (!stop_) {
+            if (HWND dialog = FindVisibleDialog(GetCurrentProcessId()))
+                if (HWND button = FindChildOfClass(dialog, "Button")) Press(button);
+            Sleep(100);
+        }
+    }) {}
+    ~DialogAnswerer() {
+        stop_ = true;
+        worker_.join();
+    }
+private:
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
 struct RunningBasicFuzz : ProgramRunFixture {
     void SetUp() override {
         ProgramRunFixture::SetUp();
@@ -83,6 +104,9 @@ struct RunningBasicFuzz : ProgramRunFixture {
     }
     int32_t lastCode = 0;    // the last run's error, 0 for none
     std::string lastError;   // its code and text
+    // A run may open a dialog (a MsgBox, an InputBox, a user dialog) and wait for its
+    // user: one is played, so that the run goes on instead of waiting for nobody.
+    DialogAnswerer answersDialogs;
     // An ended run, a Basic error or the limit's halt.
     static bool Sound(int16_t status) { return status == 0 || status == -1003 || status == -1005; }
 };
@@ -187,6 +211,9 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 //   before the procedure's start; the verifier once took every word from 0x7FF9 up as a
 //   kind of handler, not a place, so the run jumped 0xFFC4 bytes past the code's start
 //   when the error came. The procedure is now refused before it runs.
+// - message_box_waiting_for_a_user: the run opens a message box and waits for its user;
+//   the fuzz case waited for ever (a hang) until it answered dialogs as a user would. The
+//   run then stops on a fault the machine finds (51).
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -196,7 +223,8 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"string_variant_text_below_four.zex", 0, 0},
                            {"variant_argument_address_made_by_code.zex", 0, 0},
                            {"object_temporary_address_made_by_code.zex", -1003, 9},
-                           {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)}};
+                           {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)},
+                           {"message_box_waiting_for_a_user.zex", -1003, 51}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
