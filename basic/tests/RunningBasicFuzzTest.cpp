@@ -53,14 +53,17 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Presses the first button of every dialog the process shows, as a user in a hurry
-// would; an OK-only box takes no Escape, so a cancel alone would leave it open.
+// Presses the first push button of every dialog the process shows, as a user in a hurry
+// would (an OK-only box takes no Escape, so a cancel alone would leave it open); a dialog
+// without one is cancelled.
 class DialogAnswerer {
 public:
     DialogAnswerer() : worker_([this] {
         while (!stop_) {
-            if (HWND dialog = FindVisibleDialog(GetCurrentProcessId()))
-                if (HWND button = FindChildOfClass(dialog, "Button")) Press(button);
+            if (HWND dialog = FindVisibleDialog(GetCurrentProcessId())) {
+                if (HWND button = FirstPushButton(dialog)) Press(button);
+                else PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
             Sleep(100);
         }
     }) {}
@@ -69,6 +72,16 @@ public:
         worker_.join();
     }
 private:
+    // Check boxes and option buttons are buttons too; pressing one closes nothing.
+    static HWND FirstPushButton(HWND dialog) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char cls[32] = "";
+            GetClassNameA(child, cls, sizeof cls);
+            const LONG kind = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
+            if (_stricmp(cls, "Button") == 0 && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)) return child;
+        }
+        return nullptr;
+    }
     std::atomic<bool> stop_{false};
     std::thread worker_;
 };
