@@ -48,8 +48,12 @@ run_case() {
             [ $code -eq 124 ] || [ $code -eq 137 ] && result="HANG (no end in $hang s)" || result="FAILED (exit $code)"
             kept=$failures/$(printf '%s' "$exe-$case" | tr -c 'A-Za-z0-9._-' '_')-$run_seed.bin
             [ -f "$inflight" ] && mv "$inflight" "$kept"
+            # The whole output is kept: a run that ends without a test's failure line (a
+            # process that exits on its own) shows why only there.
+            printf '%s\n' "$log" | tr -d '\r' >"${kept%.bin}.log"
             printf '%s\n' "$log" | tr -d '\r' | grep -E 'Failure|round|Expected|Which is|error|exited|Unhandled|^=>0 0x|^ +[0-9]+ 0x' | head -30
             echo "fuzz:   input in flight: $kept"
+            echo "fuzz:   output: ${kept%.bin}.log"
             echo "fuzz:   replay: (cd $bin && ${ELVANE_FUZZ_SCALE:+ELVANE_FUZZ_SCALE=$ELVANE_FUZZ_SCALE }ELVANE_FUZZ_SEED=$run_seed sh ../wine-run.sh $exe --gtest_filter=$case)"
             status=1
             break

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include "CodeVerifier.h"
+#include "DialogWatcher.h"
 #include "FuzzRounds.h"
 #include "ProgramGenerator.h"
 #include "ProgramRunFixture.h"
@@ -52,6 +53,39 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Presses the first push button of every dialog the process shows, as a user in a hurry
+// would (an OK-only box takes no Escape, so a cancel alone would leave it open); a dialog
+// without one is cancelled.
+class DialogAnswerer {
+public:
+    DialogAnswerer() : worker_([this] {
+        while (!stop_) {
+            if (HWND dialog = FindVisibleDialog(GetCurrentProcessId())) {
+                if (HWND button = FirstPushButton(dialog)) Press(button);
+                else PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+            Sleep(100);
+        }
+    }) {}
+    ~DialogAnswerer() {
+        stop_ = true;
+        worker_.join();
+    }
+private:
+    // Check boxes and option buttons are buttons too; pressing one closes nothing.
+    static HWND FirstPushButton(HWND dialog) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char cls[32] = "";
+            GetClassNameA(child, cls, sizeof cls);
+            const LONG kind = GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
+            if (_stricmp(cls, "Button") == 0 && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON)) return child;
+        }
+        return nullptr;
+    }
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
 struct RunningBasicFuzz : ProgramRunFixture {
     void SetUp() override {
         ProgramRunFixture::SetUp();
@@ -83,6 +117,9 @@ struct RunningBasicFuzz : ProgramRunFixture {
     }
     int32_t lastCode = 0;    // the last run's error, 0 for none
     std::string lastError;   // its code and text
+    // A run may open a dialog (a MsgBox, an InputBox, a user dialog) and wait for its
+    // user: one is played, so that the run goes on instead of waiting for nobody.
+    DialogAnswerer answersDialogs;
     // An ended run, a Basic error or the limit's halt.
     static bool Sound(int16_t status) { return status == 0 || status == -1003 || status == -1005; }
 };
@@ -195,6 +232,9 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - record_string_text_made_by_code: a record whose String member's text address the code
 //   wrote is copied over another; the copy must refuse it (51) instead of copying text
 //   from there, and the program's handler takes the error.
+// - message_box_waiting_for_a_user: the run opens a message box and waits for its user;
+//   the fuzz case waited for ever (a hang) until it answered dialogs as a user would. The
+//   run then stops on a fault the machine finds (51).
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -207,7 +247,8 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"error_handler_before_the_code.zex", -1013, uint16_t(-1013)},
                            {"string_text_address_made_by_code.zex", 0, 0},
                            {"string_length_without_text.zex", -1003, 51},
-                           {"record_string_text_made_by_code.zex", 0, 0}};
+                           {"record_string_text_made_by_code.zex", 0, 0},
+                           {"message_box_waiting_for_a_user.zex", -1003, 51}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
