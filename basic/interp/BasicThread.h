@@ -230,18 +230,22 @@ public:
     uint32_t nextTextChunkSeen = 0;
     // Heap ranges String texts were found in, clear of the heap's own records, each from
     // its text on (to the end of the text's block where the text starts one, else to the
-    // end of the text), all found while the heap's blocks were laid out as
-    // clearTextsLayout says. Until any block of any heap is laid out anew, a text read
-    // again is not walked again, so a long text joined to or searched in a loop is walked
-    // once. A text has one place, picked by its address: one look answers.
+    // end of the text), each with the heap layout counter it was found under. Until any
+    // block of any heap is laid out anew, a text read again is not walked again, so a long
+    // text joined to or searched in a loop is walked once. A text has one place, picked by
+    // its address: one look answers. The places are enough for the texts of a sorted array
+    // of thousands of records, which a record copy checks each time; the counter kept in
+    // each place spares wiping them all whenever the heap changes.
     struct ClearText {
-        uintptr_t start = 0;
-        uintptr_t end = 0;
+        uint32_t start = 0;
+        uint32_t span = 0;     // bytes from start, 0 where nothing is kept
+        uint32_t layout = 0;
     };
-    static constexpr uint32_t kClearTexts = 64;
+    static constexpr uint32_t kClearTexts = 8192;
     ClearText clearTexts[kClearTexts];
     // The long ones among them also here, taken in turn, where the texts sharing their
-    // place cannot push them out: found again by a look through these, not a walk.
+    // place cannot push them out: found again by a look through these, not a walk. All
+    // found while the heap's blocks were laid out as clearTextsLayout says.
     static constexpr uint32_t kLongClearTexts = 4;
     ClearText longClearTexts[kLongClearTexts];
     uint32_t nextLongClearText = 0;

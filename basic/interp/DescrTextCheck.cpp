@@ -21,26 +21,28 @@ const engine::HeapChunkRange* TextChunkOf(zelThread* t, uint32_t address, uint32
 constexpr uintptr_t kLongRange = 256;
 
 // Keeps [text, end), found clear while the heap's layout counter read `layout`, in the
-// text's place, and a long one among the long ones too. Ranges found under an older
-// layout are dropped first; one found under a layout that has changed since is not kept.
+// text's place with that counter, and a long one among the long ones too (those found
+// under an older layout dropped first). One found under a layout that has changed since
+// is not kept.
 bool RememberClear(zelThread* t, uintptr_t text, uintptr_t end, uint32_t layout) {
+    if (layout != engine::HeapLayoutChanges()) return true;
+    t->clearTexts[ClearTextPlace(text)] = {uint32_t(text), uint32_t(end - text), layout};
+    if (end - text < kLongRange) return true;
     if (t->clearTextsLayout != layout) {
-        if (layout != engine::HeapLayoutChanges()) return true;
-        for (zelThread::ClearText& clear : t->clearTexts) clear = {};
         for (zelThread::ClearText& clear : t->longClearTexts) clear = {};
         t->clearTextsLayout = layout;
     }
-    t->clearTexts[ClearTextPlace(text)] = {text, end};
-    if (end - text >= kLongRange) t->longClearTexts[t->nextLongClearText++ % zelThread::kLongClearTexts] = {text, end};
+    t->longClearTexts[t->nextLongClearText++ % zelThread::kLongClearTexts] = {uint32_t(text), uint32_t(end - text), layout};
     return true;
 }
 
 // A range kept among the long ones holding [first, last), put back in the place of the
 // text at `first`: true when there is one.
-bool InLongClearText(zelThread* t, uintptr_t first, uintptr_t last) {
+bool InLongClearText(zelThread* t, uintptr_t first, uintptr_t last, uint32_t layout) {
     for (const zelThread::ClearText& clear : t->longClearTexts)
-        if (first >= clear.start && last <= clear.end) {
-            t->clearTexts[ClearTextPlace(first)] = {first, clear.end};
+        if (clear.span && first >= clear.start && last <= uintptr_t(clear.start) + clear.span) {
+            uintptr_t end = uintptr_t(clear.start) + clear.span;
+            t->clearTexts[ClearTextPlace(first)] = {uint32_t(first), uint32_t(end - first), layout};
             return true;
         }
     return false;
@@ -72,7 +74,7 @@ bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d) {
     // A text in a long range whose place another text took, or a part of a long text
     // read from a position on.
     uintptr_t first = d.text, last = first + size;
-    if (t->clearTextsLayout == layout && InLongClearText(t, first, last)) return true;
+    if (t->clearTextsLayout == layout && InLongClearText(t, first, last, layout)) return true;
     const engine::HeapChunkRange* range = TextChunkOf(t, d.text, size);
     if (!range) return false;
     uintptr_t text = first;

@@ -93,7 +93,7 @@ inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % z
     if (d.length == 0) return true;
     uintptr_t first = d.text, last = first + d.length + 1u;   // a 32-bit address and length cannot wrap
     const zelThread::ClearText& clear = t->clearTexts[ClearTextPlace(first)];
-    if (clear.start == first && last <= clear.end && t->clearTextsLayout == engine::HeapLayoutChanges()) return true;
+    if (clear.start == d.text && d.length < clear.span && clear.layout == engine::HeapLayoutChanges()) return true;
     if (d.length == 1) {
         uint64_t shared = g_oneCharacterTexts.load(std::memory_order_relaxed);
         if (first >= (shared & 0xFFFFFFFF) && last <= (shared >> 32)) return true;
