@@ -78,3 +78,30 @@ TEST_F(DescrTextCheck, AHeaderWrittenInsideATextDoesNotWidenWhatMayBeRead) {
     EXPECT_FALSE(Sound(inside, forgedSize - kBlockOverhead - 1));
     EXPECT_FALSE(Sound(inside, forgedSize - kBlockOverhead - 1));
 }
+
+// Each remembered range holds only under the heap layout it was found under, also after
+// texts found under a later layout were remembered beside it.
+TEST_F(DescrTextCheck, ARangeFoundBeforeTheHeapChangedIsWalkedAgainThoughLaterOnesAreKept) {
+    char* text = TextBeforeAnotherBlock(1000);
+    text[999] = 0;
+    EXPECT_TRUE(Sound(text, 999));
+    // Freed, and blocks taken until one lies inside the range found before (the heap
+    // takes the hole before it adds a chunk): its header lies there now.
+    ZelFreeMem(text);
+    char* inside = nullptr;
+    for (int i = 0; i < 4000 && !inside; ++i) {
+        auto* taken = static_cast<char*>(ZelAllocMem(heap, 200));
+        ASSERT_NE(taken, nullptr);
+        if (taken - kBlockHeaderSize >= text && taken < text + 999) inside = taken;
+    }
+    ASSERT_NE(inside, nullptr);
+    char* other = TextBeforeAnotherBlock(40);
+    other[39] = 0;
+    EXPECT_TRUE(Sound(other, 39));
+    EXPECT_TRUE(Sound(other, 39));   // remembered under the new layout
+    EXPECT_FALSE(Sound(text, 999));
+    memset(inside, 'b', 100);
+    inside[100] = 0;
+    EXPECT_TRUE(Sound(inside, 100));
+    EXPECT_FALSE(Sound(text, 999));
+}
