@@ -60,6 +60,12 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
         bounds[2 * i] = Get<int16_t>(sp);
     }
     *spp = sp;
+    // The descriptor lies in memory the code can write: its block must lie in the engine's
+    // memory too, header and bounds, before anything reads them.
+    if (d->block) {
+        auto* block = reinterpret_cast<const ArrayBlock*>(CheckedPointer(t, d->block, kArrayHeader));
+        if (!block || !CheckedPointer(t, d->block, kArrayHeader + 4u * block->dimensions)) return kErrBadAddress;
+    }
     if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
     int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, flags);
     return status;

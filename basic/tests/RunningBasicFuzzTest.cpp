@@ -235,6 +235,9 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - message_box_waiting_for_a_user: the run opens a message box and waits for its user;
 //   the fuzz case waited for ever (a hang) until it answered dialogs as a user would. The
 //   run then stops on a fault the machine finds (51).
+// - redim_block_address_made_by_code: a ReDim of an array whose descriptor holds a block
+//   address the code made; the ReDim is refused (51) instead of reading a block there,
+//   and the program's handler takes the error.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -248,7 +251,8 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"string_text_address_made_by_code.zex", 0, 0},
                            {"string_length_without_text.zex", -1003, 51},
                            {"record_string_text_made_by_code.zex", 0, 0},
-                           {"message_box_waiting_for_a_user.zex", -1003, 51}};
+                           {"message_box_waiting_for_a_user.zex", -1003, 51},
+                           {"redim_block_address_made_by_code.zex", 0, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
