@@ -47,11 +47,11 @@ inline int16_t IndexArrayElement(zelThread* t, uint8_t** spp, int dimensionCheck
 // array when they do; out of line, as it runs once per array while the heap stays as it is.
 [[gnu::noinline]] inline bool CheckArrayElementsClear(zelThread* t, uint8_t* block, uint16_t count, uint16_t size,
                                                       uintptr_t end) {
-    uint32_t layout = engine::HeapLayoutChanges();
+    uint64_t layout = engine::HeapLayoutChanges();
     uintptr_t first = reinterpret_cast<uintptr_t>(block) + kArrayHeader + 4;
     uint64_t bytes = uint64_t(count) * size;
     if (first + bytes > end || !engine::ClearOfHeapRecords(t->chunkSeen, first, static_cast<size_t>(bytes))) return false;
-    t->clearElements = {reinterpret_cast<uintptr_t>(block), count, size, layout, 0};
+    t->clearElements = {reinterpret_cast<uintptr_t>(block), count, size, 0, layout};
     return true;
 }
 

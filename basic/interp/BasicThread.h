@@ -239,7 +239,7 @@ public:
     struct ClearText {
         uint32_t start = 0;
         uint32_t span = 0;     // bytes from start, 0 where nothing is kept
-        uint32_t layout = 0;
+        uint64_t layout = 0;   // 64 bits: a count that wrapped could meet an old place's again
     };
     static constexpr uint32_t kClearTexts = 8192;
     ClearText clearTexts[kClearTexts];
@@ -249,7 +249,7 @@ public:
     static constexpr uint32_t kLongClearTexts = 4;
     ClearText longClearTexts[kLongClearTexts];
     uint32_t nextLongClearText = 0;
-    uint32_t clearTextsLayout = 0;
+    uint64_t clearTextsLayout = 0;
     // The elements of the heap array last found clear of the heap's own records, as long as
     // no block of any heap has been laid out anew since: its elements need no check of their
     // own. After a change, the elements checked one by one since.
@@ -257,8 +257,8 @@ public:
         uintptr_t block = 0;
         uint16_t count = 0;
         uint16_t size = 0;
-        uint32_t layout = 0;
         uint32_t checksSinceChange = 0;
+        uint64_t layout = 0;
     } clearElements;
 
     ThreadErrorRecord error;

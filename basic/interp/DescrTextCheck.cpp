@@ -24,7 +24,7 @@ constexpr uintptr_t kLongRange = 256;
 // text's place with that counter, and a long one among the long ones too (those found
 // under an older layout dropped first). One found under a layout that has changed since
 // is not kept.
-bool RememberClear(zelThread* t, uintptr_t text, uintptr_t end, uint32_t layout) {
+bool RememberClear(zelThread* t, uintptr_t text, uintptr_t end, uint64_t layout) {
     if (layout != engine::HeapLayoutChanges()) return true;
     t->clearTexts[ClearTextPlace(text)] = {uint32_t(text), uint32_t(end - text), layout};
     if (end - text < kLongRange) return true;
@@ -38,7 +38,7 @@ bool RememberClear(zelThread* t, uintptr_t text, uintptr_t end, uint32_t layout)
 
 // A range kept among the long ones holding [first, last), put back in the place of the
 // text at `first`: true when there is one.
-bool InLongClearText(zelThread* t, uintptr_t first, uintptr_t last, uint32_t layout) {
+bool InLongClearText(zelThread* t, uintptr_t first, uintptr_t last, uint64_t layout) {
     for (const zelThread::ClearText& clear : t->longClearTexts)
         if (clear.span && first >= clear.start && last <= uintptr_t(clear.start) + clear.span) {
             uintptr_t end = uintptr_t(clear.start) + clear.span;
@@ -70,7 +70,7 @@ bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d) {
     if (engine::IsHandle(d.text) || !engine::InEngineRange(PtrOf(d.text))) return CheckedPointer(t, d.text, size) != nullptr;
     // Read before the chunk is found and walked: a change of the heap meanwhile leaves
     // what is found here unremembered.
-    uint32_t layout = engine::HeapLayoutChanges();
+    uint64_t layout = engine::HeapLayoutChanges();
     // A text in a long range whose place another text took, or a part of a long text
     // read from a position on.
     uintptr_t first = d.text, last = first + size;

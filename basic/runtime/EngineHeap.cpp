@@ -45,7 +45,7 @@ uint32_t* TrailingGuard(ZelAddr block) { return reinterpret_cast<uint32_t*>(Byte
 // Both counters change only under the heap lock, so a plain increment published with
 // release order serves: readers without the lock load them with acquire order, and no
 // locked instruction is spent on them in every allocation and free.
-void Advance(std::atomic<uint32_t>& counter) {
+void Advance(std::atomic<uint64_t>& counter) {
     counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
@@ -248,7 +248,7 @@ struct OwnerSeen {
     BlockOwner owner;
     uintptr_t start = 0;
     uintptr_t end = 0;
-    uint32_t releases = 0;
+    uint64_t releases = 0;
 };
 constexpr uint32_t kOwnersSeen = 4;
 OwnerSeen g_ownersSeen[kOwnersSeen];
@@ -256,7 +256,7 @@ uint32_t g_nextOwnerSeen = 0;
 
 // The heap and chunk whose data area holds a whole block header at `block`.
 BlockOwner FindOwner(uintptr_t block) {
-    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    uint64_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
     // Compared without adding to `block`: an address just below 2^64 (a text address
     // under 4 less its length word) would wrap around and seem to lie in a chunk.
     for (const OwnerSeen& seen : g_ownersSeen)
@@ -397,7 +397,7 @@ bool KeepInOwnCache(const BlockOwner& owner, ZelAddr block, uint32_t size) {
     engine::ThreadBlockCache* cache = engine::ClaimBlockCache();
     engine::HeapLane* lane = cache ? LaneFor(cache, owner.heap) : nullptr;
     if (!lane || !LaneKeepsSize(lane, size)) return false;
-    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    uint64_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
     uintptr_t start = ChunkData(owner.chunk), end = start + ChunkAt(owner.chunk)->dataSize;
     bool known = false;
     for (const engine::HeapLane::Chunk& seen : lane->chunks) known |= seen.start == start && seen.releases == releases;
@@ -415,7 +415,7 @@ bool FreeIntoOwnCache(void* p) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!cache || raw < kBlockHeaderSize) return false;
     uintptr_t block = raw - kBlockHeaderSize;
-    uint32_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
+    uint64_t releases = engine::g_chunkReleases.load(std::memory_order_acquire);
     for (engine::HeapLane& lane : cache->lanes) {
         for (const engine::HeapLane::Chunk& seen : lane.chunks) {
             // A lane another thread drops (its heap destroyed) reads start 0 or an empty range.
@@ -566,14 +566,14 @@ bool LiesInHeapChunk(const void* p, size_t size) {
 }
 
 // Counts chunk releases, so ranges threads keep of chunks they checked go stale with them.
-std::atomic<uint32_t> g_chunkReleases{1};
-std::atomic<uint32_t> g_heapLayoutChanges{1};
+std::atomic<uint64_t> g_chunkReleases{1};
+std::atomic<uint64_t> g_heapLayoutChanges{1};
 
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || !InEngineRange(p)) return false;
     HeapScope lock;
-    uint32_t releases = HeapChunkReleases();
+    uint64_t releases = HeapChunkReleases();
     for (ZelAddr h = g_heapList; h; h = HeapAt(h)->next)
         for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;

@@ -59,7 +59,7 @@ bool LiesInHeapChunk(const void* p, size_t size);
 struct HeapChunkRange {
     uintptr_t start = 0;
     uintptr_t end = 0;
-    uint32_t releases = 0;
+    uint64_t releases = 0;
     // The block holding the heap's own header when it lies in this chunk (else empty):
     // its bytes link every chunk and cached block of the heap.
     uintptr_t shieldStart = 0;
@@ -69,13 +69,13 @@ struct HeapChunkRange {
 bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range);
 // How many chunks have been released so far (any heap, any OS thread); read inline, as
 // every checked heap address of the machine asks for it.
-extern std::atomic<uint32_t> g_chunkReleases;
-inline uint32_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
+extern std::atomic<uint64_t> g_chunkReleases;
+inline uint64_t HeapChunkReleases() { return g_chunkReleases.load(std::memory_order_acquire); }
 // How many times any heap's blocks were laid out anew (a block allocated, split or freed,
 // a chunk released); a range found clear of the heap's own records stays clear, and in
 // memory of a chunk still held, while this stays the same.
-extern std::atomic<uint32_t> g_heapLayoutChanges;
-inline uint32_t HeapLayoutChanges() { return g_heapLayoutChanges.load(std::memory_order_acquire); }
+extern std::atomic<uint64_t> g_heapLayoutChanges;
+inline uint64_t HeapLayoutChanges() { return g_heapLayoutChanges.load(std::memory_order_acquire); }
 inline bool InHeapChunkRange(const HeapChunkRange& range, uintptr_t p, size_t size) {
     return p >= range.start && p <= range.end && size <= range.end - p && range.releases == HeapChunkReleases();
 }

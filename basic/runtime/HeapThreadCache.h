@@ -44,7 +44,7 @@ struct HeapLane {
     struct Chunk {
         uintptr_t start = 0;
         uintptr_t end = 0;
-        uint32_t releases = 0;
+        uint64_t releases = 0;
     } chunks[kThreadCacheChunks];
     uint32_t nextChunk = 0;
     uint8_t count[kThreadCacheClasses] = {};
