@@ -41,6 +41,17 @@ int16_t FreeRecordsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t*
     return FreeRecords(t, d, preserve ? count : 0);
 }
 
+// The descriptor lies in memory the code can write: its block (header, bounds and the
+// elements the descriptor counts) must lie in memory the address check accepts before
+// anything reads, frees or clears it. A descriptor without a block passes.
+bool ArrayBlockSound(zelThread* t, const ZEL_ARRAY_DESCR* d) {
+    if (!d->block) return true;
+    auto* block = reinterpret_cast<const ArrayBlock*>(CheckedPointer(t, d->block, kArrayHeader));
+    if (!block) return false;
+    uint64_t bytes = kArrayHeader + 4u * block->dimensions + uint64_t(d->count) * block->elementSize;
+    return bytes < (1u << 31) && CheckedPointer(t, d->block, static_cast<uint32_t>(bytes));
+}
+
 }  // namespace
 
 int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preserve) {
@@ -60,12 +71,7 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
         bounds[2 * i] = Get<int16_t>(sp);
     }
     *spp = sp;
-    // The descriptor lies in memory the code can write: its block must lie in the engine's
-    // memory too, header and bounds, before anything reads them.
-    if (d->block) {
-        auto* block = reinterpret_cast<const ArrayBlock*>(CheckedPointer(t, d->block, kArrayHeader));
-        if (!block || !CheckedPointer(t, d->block, kArrayHeader + 4u * block->dimensions)) return kErrBadAddress;
-    }
+    if (!ArrayBlockSound(t, d)) return kErrBadAddress;
     if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
     int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, flags);
     return status;
@@ -77,7 +83,7 @@ int16_t EraseArray(zelThread* t, uint8_t** spp) {
     sp -= 4;
     *spp = sp;
     auto* d = reinterpret_cast<ZEL_ARRAY_DESCR*>(CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR)));
-    if (!d) return kErrBadAddress;
+    if (!d || !ArrayBlockSound(t, d)) return kErrBadAddress;
     ArrayBlock* block = BlockOf(d);
     if (!block) return 0;
     int16_t status = HoldsRecords(block) ? FreeRecords(t, d, 0) : block->dimensions ? WalkArrayElements(t, d, kOpFree) : 0;

@@ -1916,7 +1916,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint8_t* slot = PTR(POPU32(), 4);
             uint32_t object = POPU32();
             uint32_t old = Get<uint32_t>(slot);
-            if (!ObjectReferenceSound(t, object) || !ObjectReferenceSound(t, old)) RAISE(kErrBadAddress);
+            if (!ObjectReferenceSound(object) || !ObjectReferenceSound(old)) RAISE(kErrBadAddress);
             SYNC();
             uint16_t index = ClassOfOperand(t, cls);
             if (object) ClassAddRef(t, object, index);

@@ -177,7 +177,7 @@ bool DynamicStep(zelThread* t, void* entry, const ZEL_VARIANT& object, const std
     bool put = access == Access::Let || access == Access::Set;
     ZEL_VARIANT result{};
     uint32_t answer = reinterpret_cast<DynamicInvoke>(entry)(
-        engine::PointerAt(object.value.ref), object.classIndex, name.empty() ? nullptr : name.c_str(),
+        engine::ObjectAt(object.value.ref), object.classIndex, name.empty() ? nullptr : name.c_str(),
         static_cast<uint32_t>(array.size()), array.data(), static_cast<uint32_t>(names.size()),
         names.empty() ? nullptr : names.data(), request, put ? value : (access == Access::Get ? &result : nullptr),
         put ? 1 : 0, &t->context);
@@ -192,9 +192,14 @@ bool TryStep(zelThread* t, const ZEL_VARIANT& object, const std::string& name, c
              Access access, ZEL_VARIANT* value, int16_t* status) {
     zelClassTypeSymbol* cls = ClassOf(t, object);
     if (!cls) return false;
+    void* target = engine::ObjectAt(object.value.ref);
+    if (object.value.ref && !target) {
+        *status = kErrBadAddress;
+        return true;
+    }
     uint16_t saved = t->classIndex;
     t->classIndex = object.classIndex;
-    void* entry = GetMemberCallback(cls, kReservedDynamicInvoke, engine::PointerAt(object.value.ref));
+    void* entry = GetMemberCallback(cls, kReservedDynamicInvoke, target);
     // A class imported from type information declares its members there (a declared
     // member is called as declared, or not at all); only names it does not declare go to
     // the dispatcher it inherits.

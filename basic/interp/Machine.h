@@ -8,6 +8,7 @@
 #include <memory>
 #include "BasicThread.h"
 #include "DataTypes.h"
+#include "EngineAddress.h"
 #include "EngineHeap.h"
 #include "ModuleTable.h"
 #include "pcode/OpcodeTables.h"
@@ -100,9 +101,9 @@ inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % z
     }
     return DescrTextSoundSlow(t, d);
 }
-// An object reference read from memory or the stack: 0, a live handle, or an address
-// CheckedPointer accepts; a class's reference counting is never handed anything else.
-bool ObjectReferenceSound(zelThread* t, uint32_t object);
+// An object reference read from memory or the stack: 0, or a live handle (engine::ObjectAt);
+// a class's members are never handed anything else.
+inline bool ObjectReferenceSound(uint32_t object) { return object == 0 || engine::ObjectAt(object) != nullptr; }
 inline bool VariantSound(zelThread* t, const ZEL_VARIANT& v) {
     return v.type < kVtString || VariantClaimsSound(t, v);
 }

@@ -103,7 +103,9 @@ namespace {
 int16_t ConvertByClass(zelThread* t, uint16_t from, uint16_t to, uint32_t* object) {
     zelInstance* instance = t->Inst();
     zelClassTypeSymbol* source = ClassOfIndex(instance, from);
-    void* entry = source ? GetMemberCallback(source, kReservedCvtype, engine::PointerAt(*object)) : nullptr;
+    void* target = engine::ObjectAt(*object);
+    if (*object && !target) return kErrBadAddress;
+    void* entry = source ? GetMemberCallback(source, kReservedCvtype, target) : nullptr;
     if (!entry) return kErrCannotConvert;
     uint32_t fromAppl = 0, toAppl = 0;
     ZelGetClassAppl(reinterpret_cast<ZEL_INSTANCE>(instance), ClassType(from), &fromAppl);
@@ -111,7 +113,7 @@ int16_t ConvertByClass(zelThread* t, uint16_t from, uint16_t to, uint32_t* objec
     void* converted;
     {
         CurrentClass current(t, from);
-        converted = reinterpret_cast<ConvertMember>(entry)(engine::PointerAt(*object), ClassType(from), ClassType(to),
+        converted = reinterpret_cast<ConvertMember>(entry)(target, ClassType(from), ClassType(to),
                                                            fromAppl, toAppl, &t->context);
     }
     if (int16_t pending = PendingContextError(t)) return pending;
@@ -142,7 +144,8 @@ int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, 
     if (IsDerivedClass(instance, ClassType(value.classIndex), ClassType(to), &depth)) return 0;
     // A class that converts its objects (an OLE object asked for an imported interface).
     zelClassTypeSymbol* source = ClassOfIndex(instance, value.classIndex);
-    if (source && GetMemberCallback(source, kReservedCvtype, engine::PointerAt(*object)))
+    if (!ObjectReferenceSound(*object)) return kErrBadAddress;
+    if (source && GetMemberCallback(source, kReservedCvtype, engine::ObjectAt(*object)))
         return ConvertByClass(t, value.classIndex, to, object);
     return kErrTypeMismatch;
 }
@@ -150,6 +153,8 @@ int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, 
 int16_t TypeOfObject(zelThread* t, uint32_t object, uint16_t objectClass, uint16_t testedOperand, int16_t* result) {
     *result = 0;
     if (!object) return kErrObjectNothing;
+    void* target = engine::ObjectAt(object);
+    if (!target) return kErrBadAddress;
     uint16_t tested = ClassOfOperand(t, testedOperand);
     zelInstance* instance = t->Inst();
     zelClassTypeSymbol* cls = ClassOfIndex(instance, objectClass);
@@ -157,13 +162,13 @@ int16_t TypeOfObject(zelThread* t, uint32_t object, uint16_t objectClass, uint16
     uint16_t actual = objectClass;
     if (!(cls->classFlags & ZEL_CLASS_NOSUBCLASSES)) {
         // A class that may have subclasses is asked what the object really is.
-        void* entry = GetMemberCallback(cls, kReservedTypeOf, engine::PointerAt(object));
+        void* entry = GetMemberCallback(cls, kReservedTypeOf, target);
         if (!entry) return kErrNoTypeOf;
         uint32_t type = 0;
         char name[64] = "";
         {
             CurrentClass current(t, objectClass);
-            reinterpret_cast<TypeOfMember>(entry)(engine::PointerAt(object), &type, name, &t->context);
+            reinterpret_cast<TypeOfMember>(entry)(target, &type, name, &t->context);
         }
         if (int16_t pending = PendingContextError(t)) return pending;
         name[sizeof name - 1] = 0;

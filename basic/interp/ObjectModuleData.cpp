@@ -32,16 +32,16 @@ int16_t StoredError(zelContext* context) {
 }
 
 int16_t AskBlock(zelClassTypeSymbol* cls, zelContext* context, uint32_t object, uint32_t* block) {
-    void* entry = GetMemberCallback(cls, kReservedGetInstanceData, engine::PointerAt(object));
+    void* entry = GetMemberCallback(cls, kReservedGetInstanceData, engine::ObjectAt(object));
     if (!entry) return kErrNoGetInstanceData;
-    *block = reinterpret_cast<GetInstanceData>(entry)(engine::PointerAt(object), reinterpret_cast<ZEL_CONTEXT>(context));
+    *block = reinterpret_cast<GetInstanceData>(entry)(engine::ObjectAt(object), reinterpret_cast<ZEL_CONTEXT>(context));
     return StoredError(context);
 }
 
 int16_t HandBlock(zelClassTypeSymbol* cls, zelContext* context, uint32_t object, uint32_t block) {
-    void* entry = GetMemberCallback(cls, kReservedPutInstanceData, engine::PointerAt(object));
+    void* entry = GetMemberCallback(cls, kReservedPutInstanceData, engine::ObjectAt(object));
     if (!entry) return kErrNoPutInstanceData;
-    reinterpret_cast<PutInstanceData>(entry)(engine::PointerAt(object), block, reinterpret_cast<ZEL_CONTEXT>(context));
+    reinterpret_cast<PutInstanceData>(entry)(engine::ObjectAt(object), block, reinterpret_cast<ZEL_CONTEXT>(context));
     return StoredError(context);
 }
 
@@ -54,11 +54,12 @@ void FreeBlock(zelInstance* instance, LoadedModule* module, uint8_t* block) {
 }
 
 // A check of the module against the object: -2455 for an ordinary module given one,
-// -2456 for a class module without one.
+// -2456 for a class module without one, 51 for a reference that names no object.
 int16_t CheckObject(const LoadedModule* module, uint32_t object) {
     bool isClass = module->image.classIndex != 0;
     if (!isClass) return object ? kErrRefusesObject : 0;
-    return object ? 0 : kErrNeedsObject;
+    if (!object) return kErrNeedsObject;
+    return ObjectReferenceSound(object) ? 0 : kErrBadAddress;
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ int16_t GetObjectModuleData(zelInstance* instance, zelContext* context, LoadedMo
         *block = static_cast<uint8_t*>(engine::PointerAt(held));
         return 0;
     }
-    if (!GetMemberCallback(cls, kReservedPutInstanceData, engine::PointerAt(object))) return kErrNoPutInstanceData;
+    if (!GetMemberCallback(cls, kReservedPutInstanceData, engine::ObjectAt(object))) return kErrNoPutInstanceData;
     auto* made = static_cast<uint8_t*>(ZelAllocMem(instance->GetHeap(), BlockBytes(module)));
     if (!made) return kErrOutOfMemory;
     memset(made, 0, BlockBytes(module));

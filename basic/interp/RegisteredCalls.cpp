@@ -135,7 +135,9 @@ int16_t MakeSlot(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VA
     if (IsObjectGroup(type)) {
         ZEL_VARIANT v = arg ? Dereferenced(t, *arg) : ZEL_VARIANT{};
         if (arg && v.type != kVtObject && v.type != kVtEmpty) return kErrTypeMismatch;
-        uint64_t native = reinterpret_cast<uintptr_t>(engine::PointerAt(v.value.ref));
+        void* object = engine::ObjectAt(v.value.ref);
+        if (v.value.ref && !object) return kErrBadAddress;
+        uint64_t native = reinterpret_cast<uintptr_t>(object);
         if (byValue || kind == kDtClass) { *slot = native; return 0; }
         uint64_t* place = &store->pointers[store->usedScalars++];
         *place = native;
@@ -310,7 +312,8 @@ int16_t CallDispatchRecord(zelThread* t, const ZelProcRecord* r, void* target, c
 int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
                              const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
     *result = ZEL_VARIANT{};
-    void* target = engine::PointerAt(object.value.ref);
+    void* target = engine::ObjectAt(object.value.ref);
+    if (object.value.ref && !target) return kErrBadAddress;
     if (r->binding == kBindDispatch) return CallDispatchRecord(t, r, target, args, rhs, result);
     const void* entry = EntryOf(r, target);
     if (!entry) return kErrNotBuilt;

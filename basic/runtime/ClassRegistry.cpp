@@ -325,7 +325,8 @@ void CallClassReservedMember(zelInstanceCore* instance, uint16_t typeIndex, uint
                              zelContext* context) {
     zelClassTypeSymbol* cls = instance ? ClassOfIndex(instance, typeIndex) : nullptr;
     if (!cls) return;
-    void* target = engine::PointerAt(object);
+    void* target = engine::ObjectAt(object);
+    if (!target) return;
     void* entry = GetMemberCallback(cls, slot, target);
     const ZelProcRecord* record = GetReservedMember(cls, slot);
     if (!entry || !record) return;

@@ -55,6 +55,13 @@ inline void* PointerAt(ZelAddr a) {
 }
 void ReleaseHandle(ZelAddr handle);
 
+// The object an object reference names. Every class's objects are native (a host's, an
+// OLE interface, the clipboard object) and reach the engine as handles: no object lies in
+// the engine's own memory, which verified code can write. Null for 0, for an engine
+// address and for a handle that is not live, so nothing a class is handed came from a
+// number the code made up.
+inline void* ObjectAt(ZelAddr a) { return IsHandle(a) ? PointerOfHandle(a) : nullptr; }
+
 template <typename T> T* At(ZelAddr a) { return static_cast<T*>(PointerAt(a)); }
 
 }

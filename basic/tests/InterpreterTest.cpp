@@ -694,6 +694,83 @@ TEST_F(InterpreterTest, AVariantTheCodeMadeOfNumbersIsNeitherFreedNorReleased) {
     }
 }
 
+// A host object whose class finds `_decRef` in the object's first table slot, as classes
+// bound virtually do; the member counts the releases it saw.
+struct VirtualObject { void* const* table; int released; };
+void VirtualRelease(VirtualObject* object) { ++object->released; }
+void* const kVirtualTable[] = {reinterpret_cast<void*>(&VirtualRelease)};
+
+TEST_F(InterpreterTest, AnObjectIsReleasedOnlyThroughAHandleTheHostGave) {
+    // The code writes a Variant of a virtually bound class as numbers into a frame slot,
+    // its reference naming engine memory the code filled (a table address 0x41414141), a
+    // live handle of the host's object, or that handle once released. A store over the
+    // slot releases the live object alone; engine memory or a dead handle is refused with
+    // error 51 before the class reads a table there.
+    ZEL_METHOD_DESC decRef{};
+    decRef.name = "_decRef";
+    decRef.invokeKind = ZELINVOKE_FUNC;
+    decRef.resultType = kVoid;
+    decRef.binding = 0;   // virtual: the entry is the object's table slot 0
+    decRef.convention = 27;
+    uint16_t failed = 0;
+    int16_t memberStatus = 0;
+    uint32_t type = ZelRegisterClass(instance_, "VirtualObject", 1, 0, 0, nullptr, 1, &decRef, nullptr, nullptr, 0,
+                                     &failed, &memberStatus);
+    ASSERT_EQ(memberStatus, 0);
+    VirtualObject object{kVirtualTable, 0};
+    const uint32_t handle = ZelPointerToEngineAddress(&object);
+    const uint32_t released = ZelPointerToEngineAddress(&failed);
+    ZelReleaseEngineHandle(released);
+    struct Row { const char* what; bool inFrame; uint32_t reference; int32_t code; int releases; };
+    for (const Row& row : {Row{"engine memory", true, 0, 51, 0}, Row{"live handle", false, handle, 0, 1},
+                           Row{"released handle", false, released, 51, 0}}) {
+        object.released = 0;
+        image::ModuleImage m;
+        Code forged;
+        forged.Enter(0, 24, 0, 0).Statement(0);
+        forged.Op(OPC_PUSHI4).L(9).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_STORE4);   // Object, then its class word
+        forged.Op(OPC_PUSHI4).L(int32_t(type & 0xFFFF0000u)).Op(OPC_PUSHA_LOC_B).SB(4).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHI4).L(0x41414141).Op(OPC_PUSHA_LOC_B).SB(16).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHZ4).Op(OPC_PUSHA_LOC_B).SB(20).Op(OPC_STORE4);
+        if (row.inFrame) forged.Op(OPC_PUSHA_LOC_B).SB(16);
+        else forged.Op(OPC_PUSHI4).L(int32_t(row.reference));
+        forged.Op(OPC_PUSHA_LOC_B).SB(8).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHI2).W(1).Op(OPC_CVT_I_V).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_STORE_V).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Forged", forged);
+        uint32_t module = Load("forgedobject.zex", m);
+        if (row.code) EXPECT_EQ(CallStoppedOnError(module, 0, nullptr).code, row.code) << row.what;
+        else EXPECT_EQ(ZelCallProc(thread_, module, 0, nullptr), 0) << row.what;
+        EXPECT_EQ(object.released, row.releases) << row.what;
+        EXPECT_EQ(ZelUnload(instance_, module), 0) << row.what;
+    }
+    ZelReleaseEngineHandle(handle);
+}
+
+TEST_F(InterpreterTest, EraseRefusesAnArrayBlockTheCodeMade) {
+    // The code writes an array descriptor into its frame: a dynamic array's block at an
+    // address outside the engine's memory, or a static array of 65,535 elements whose
+    // header (16-byte elements) lies in the frame, so its elements run far past the stack. Erase refuses both with error 51
+    // instead of reading the block or clearing its elements.
+    struct Row { const char* what; bool inFrame; };
+    for (const Row& row : {Row{"outside", false}, Row{"past the stack", true}}) {
+        image::ModuleImage m;
+        Code forged;
+        forged.Enter(0, 24, 0, 0).Statement(0);
+        forged.Op(OPC_PUSHI4).L(row.inFrame ? int32_t(0xFFFF0000u) : 0x40002).Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_STORE4);
+        if (row.inFrame) forged.Op(OPC_PUSHA_LOC_B).SB(8);
+        else forged.Op(OPC_PUSHI4).L(0x4242);
+        forged.Op(OPC_PUSHA_LOC_B).SB(4).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHI4).L(0x01000010).Op(OPC_PUSHA_LOC_B).SB(12).Op(OPC_STORE4);   // 16-byte elements, 1 dimension
+        forged.Op(OPC_PUSHI4).L(int32_t(kLong)).Op(OPC_PUSHA_LOC_B).SB(16).Op(OPC_STORE4);
+        forged.Op(OPC_PUSHI4).L(0x30000).Op(OPC_PUSHA_LOC_B).SB(20).Op(OPC_STORE4);   // bounds 0 To 3
+        forged.Op(OPC_PUSHA_LOC_B).SB(0).Op(OPC_ERASE).Statement(1).Leave();
+        pasm::AddProcedure(&m, "Forged", forged);
+        uint32_t module = Load("forgederase.zex", m);
+        EXPECT_EQ(CallStoppedOnError(module, 0, nullptr).code, 51) << row.what;
+        EXPECT_EQ(ZelUnload(instance_, module), 0) << row.what;
+    }
+}
+
 // A library module with Twice(n) (interface checksum 0x5EED), and a module whose Run
 // returns the library's Twice(21), checked against `crc`.
 image::ModuleImage TwiceLibrary() {

@@ -238,6 +238,11 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - redim_block_address_made_by_code: a ReDim of an array whose descriptor holds a block
 //   address the code made; the ReDim is refused (51) instead of reading a block there,
 //   and the program's handler takes the error.
+// - object_reference_in_engine_memory, run twice: the first run leaves an OLE object
+//   Variant in the interpreter stack whose reference is an engine address, where the
+//   second run's GENREF_V finds it in the temporary it clears; the clear is refused (51)
+//   instead of calling the object's Release through a table read from that memory, and
+//   the run goes on to its end.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
@@ -252,7 +257,9 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"string_length_without_text.zex", -1003, 51},
                            {"record_string_text_made_by_code.zex", 0, 0},
                            {"message_box_waiting_for_a_user.zex", -1003, 51},
-                           {"redim_block_address_made_by_code.zex", 0, 0}};
+                           {"redim_block_address_made_by_code.zex", 0, 0},
+                           {"object_reference_in_engine_memory.zex", 0, 0},
+                           {"object_reference_in_engine_memory.zex", 0, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);

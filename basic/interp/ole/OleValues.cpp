@@ -58,9 +58,9 @@ bool BasicToOle(zelContext* context, const ZEL_VARIANT& value, VARIANT* out) {
         return true;
     }
     case kVtObject: {
-        auto* object = static_cast<IUnknown*>(engine::PointerAt(value.value.ref));
+        auto* object = static_cast<IUnknown*>(engine::ObjectAt(value.value.ref));
         OleState* state = StateOf(context);
-        if (object && !IsOleClass(context, value.classIndex)) return false;
+        if ((value.value.ref && !object) || (object && !IsOleClass(context, value.classIndex))) return false;
         bool unknown = state && value.classIndex == state->unknownClass;
         out->vt = unknown ? VT_UNKNOWN : VT_DISPATCH;
         out->punkVal = object;
