@@ -101,9 +101,9 @@ inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % z
     }
     return DescrTextSoundSlow(t, d);
 }
-// An object reference read from memory or the stack: 0, or a live handle (engine::ObjectAt);
-// a class's members are never handed anything else.
-inline bool ObjectReferenceSound(uint32_t object) { return object == 0 || engine::ObjectAt(object) != nullptr; }
+// An object reference read from memory or the stack: 0, or a live handle (what
+// engine::ObjectAt takes); a class's members are never handed anything else.
+inline bool ObjectReferenceSound(uint32_t object) { return object == 0 || engine::IsLiveHandle(object); }
 inline bool VariantSound(zelThread* t, const ZEL_VARIANT& v) {
     return v.type < kVtString || VariantClaimsSound(t, v);
 }

@@ -1,5 +1,6 @@
 #include "EngineAddress.h"
 #include <windows.h>
+#include <atomic>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,11 @@ struct AddressSpace {
     AddressSpace() { Sema4Init(&lock); }
     ~AddressSpace() { Sema4Delete(&lock); }
 };
+
+// Per slot, the tag (generation << kSlotBits | slot) + 1 of its live handle, 0 while it is
+// free: written under the lock, read without it, so that an object reference is checked
+// without taking the lock (an object is counted on every Set).
+std::atomic<uint32_t> g_liveTags[kSlots];
 
 AddressSpace& Space() {
     static AddressSpace space;
@@ -178,8 +184,17 @@ ZelAddr AddressOfForeign(const void* p) {
         s.handlePointers[slot] = key;
         s.handleCounts[slot] = 1;
         s.handleOf[key] = slot;
+        g_liveTags[slot].store((s.handleGenerations[slot] << kSlotBits | slot) + 1, std::memory_order_release);
     }
     return HandleOf(s, slot);
+}
+
+bool IsLiveHandle(ZelAddr a) {
+    if (!IsHandle(a)) return false;
+    uint32_t offset = a - HandleBase();
+    if (offset % kHandleStep) return false;
+    uint32_t tag = offset / kHandleStep;
+    return g_liveTags[tag % kSlots].load(std::memory_order_acquire) == tag + 1;
 }
 
 void* PointerOfHandle(ZelAddr a) {
@@ -198,6 +213,7 @@ void ReleaseHandle(ZelAddr a) {
     if (--s.handleCounts[slot] > 0) return;
     s.handleOf.erase(s.handlePointers[slot]);
     s.handlePointers[slot] = nullptr;
+    g_liveTags[slot].store(0, std::memory_order_release);
     if (++s.handleGenerations[slot] < kGenerations) s.freeHandles.push_back(slot);
 }
 

@@ -42,6 +42,8 @@ void FreeRegion(void* p);
 inline bool IsHandle(ZelAddr a) { return a >= g_bounds.handles && a < g_bounds.end; }
 // The pointer behind a handle while that very handle is live; null otherwise.
 void* PointerOfHandle(ZelAddr handle);
+// Whether the handle is live, found without the handle table's lock.
+bool IsLiveHandle(ZelAddr a);
 ZelAddr AddressOfForeign(const void* p);
 
 inline ZelAddr AddressOf(const void* p) {

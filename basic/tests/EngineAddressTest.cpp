@@ -94,7 +94,13 @@ TEST(EngineAddress, AReleasedHandleNeverNamesALaterPointer) {
     EXPECT_EQ(ZelEngineAddressToPointer(released), nullptr);
     ZelReleaseEngineHandle(released);
     EXPECT_EQ(ZelEngineAddressToPointer(current), &later) << "a stale release takes nothing from the live handle";
+    // The lock-free liveness check agrees with the table.
+    EXPECT_TRUE(engine::IsLiveHandle(current));
+    EXPECT_FALSE(engine::IsLiveHandle(released));
+    EXPECT_FALSE(engine::IsLiveHandle(current + 1)) << "not a handle's step";
+    EXPECT_FALSE(engine::IsLiveHandle(static_cast<ZEL_ADDR>(engine::RangeBase()))) << "an engine address";
     ZelReleaseEngineHandle(current);
+    EXPECT_FALSE(engine::IsLiveHandle(current));
     // However often slots are reused, no value is ever handed out twice.
     std::set<ZEL_ADDR> seen{released, current};
     for (int i = 0; i < 300; ++i) {
@@ -103,5 +109,8 @@ TEST(EngineAddress, AReleasedHandleNeverNamesALaterPointer) {
         EXPECT_TRUE(seen.insert(h).second) << "handle " << h << " came back at round " << i;
         ZelReleaseEngineHandle(h);
     }
-    for (ZEL_ADDR h : seen) EXPECT_EQ(ZelEngineAddressToPointer(h), nullptr);
+    for (ZEL_ADDR h : seen) {
+        EXPECT_EQ(ZelEngineAddressToPointer(h), nullptr);
+        EXPECT_FALSE(engine::IsLiveHandle(h));
+    }
 }
