@@ -151,7 +151,12 @@ void InitUsedBlock(ZelAddr block, uint32_t size, uint32_t unfilled) {
     WriteGuards(block);
 }
 
-// First fit; a larger free block gives up its tail.
+// A free block split off smaller than this holds no byte any request but an empty one
+// takes: it would stay on its chunk's free list, walked past by every later search.
+constexpr uint32_t kSmallestSplit = 32;
+
+// First fit; a larger free block gives up its tail, unless what would be left is smaller
+// than kSmallestSplit: then the whole block is handed out, a step larger than asked.
 ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
     HeapChunk* c = ChunkAt(chunk);
     if (c->dataSize < size) return 0;
@@ -159,10 +164,10 @@ ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
     for (ZelAddr cur = c->freeHead; cur; prev = cur, cur = BlockAt(cur)->link) {
         HeapBlock* b = BlockAt(cur);
         if (b->size < size) continue;
-        if (b->size == size) {
+        if (b->size - size < kSmallestSplit) {
             if (prev) BlockAt(prev)->link = b->link; else c->freeHead = b->link;
             ClearFreeStart(chunk, cur);
-            InitUsedBlock(cur, size, unfilled);
+            InitUsedBlock(cur, b->size, unfilled);
             return cur;
         }
         b->size -= size;
@@ -232,7 +237,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
             block = CarveFromChunk(chunk, size, unfilled);
         }
     }
-    h->bytesInUse += size;
+    h->bytesInUse += BlockAt(block)->size;
     return Bytes(block + kBlockHeaderSize);
 }
 

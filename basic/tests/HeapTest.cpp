@@ -115,13 +115,13 @@ TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
 
 TEST(HeapFreeList, BlocksFreedInAnyOrderAllServeAgain) {
     AssertionBoxWatcher watcher;
-    // A first chunk of 10,096 bytes: the heap's header (448) and name (32), 200 blocks of
-    // 48 and 16 bytes left over, so blocks taken again can only come from freed ones.
-    ZEL_HEAP heap = ZelCreateHeapEx(0, 10080, "merge test");
+    // A first chunk of 10,080 bytes: the heap's header (448) and name (32) and 200 blocks of
+    // 48, so blocks taken again can only come from freed ones.
+    ZEL_HEAP heap = ZelCreateHeapEx(0, 10064, "merge test");
     ASSERT_NE(heap, nullptr);
     HeapInfo before;
     ASSERT_TRUE(Describe(heap, &before));
-    ASSERT_EQ(before.chunkBytes, 10096u);
+    ASSERT_EQ(before.chunkBytes, 10080u);
     std::vector<void*> blocks;
     for (int i = 0; i < 200; ++i) blocks.push_back(ZelAllocMem(heap, 20));
     for (int i = 0; i < 200; i += 2) ZelFreeMem(blocks[i]);   // holes, each a free block of its own
@@ -251,6 +251,24 @@ TEST(HeapFreeList, AStrayBitOnAMergedBlocksHeaderDoesNotLoseAFree) {
     ZelFreeMem(h.slots[3]);   // the member below it is slot 0's block, whatever the bits say
     for (int slot : {1, 0, 3})
         EXPECT_EQ(ZelAllocMem(h.heap, 300), h.slots[slot]) << "slot " << slot << " served again";
+}
+
+// A free block whose split would leave 16 bytes (room for no request's bytes) is handed out
+// whole: such a remnant would stay on the free list for good, walked past by every search.
+TEST(HeapFreeList, ASplitThatWouldLeaveNoUsableBlockHandsOutTheWholeBlock) {
+    SlotHeap h;
+    ASSERT_EQ(h.chunkBytes, kSlotChunkData);
+    HeapInfo before;
+    ASSERT_TRUE(Describe(h.heap, &before));
+    ZelFreeMem(h.slots[5]);
+    void* p = ZelAllocMem(h.heap, 280);   // a block of 304 bytes from the free one of 320
+    EXPECT_EQ(p, h.slots[5]) << "no remnant left at the free block's start";
+    EXPECT_EQ(ZelMemSize(p), 304u) << "the whole block's bytes are the caller's";
+    HeapInfo after;
+    Describe(h.heap, &after);
+    EXPECT_EQ(after.inUse, before.inUse) << "the whole block is counted in use";
+    ZelFreeMem(p);
+    EXPECT_EQ(ZelAllocMem(h.heap, 300), h.slots[5]) << "freed whole again";
 }
 
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
