@@ -118,12 +118,25 @@ constexpr uint32_t kStandardChunkData = static_cast<uint32_t>((kDefaultChunkData
 // without the pages being decommitted and committed each time. Its bytes are those of
 // a wholly free chunk: every header in it marked free, the rest 0xFF or zero.
 ZelAddr g_spareChunk = 0;
+// And the last emptied chunk of another size up to kLargestSpareChunkData, for a request of
+// that size again: a block larger than a standard chunk gets a chunk of its own, so a
+// procedure's fixed-size array of records (made and freed at every call) would otherwise
+// commit fresh pages, each a page fault, at every call.
+constexpr uint32_t kLargestSpareChunkData = 1u << 20;
+ZelAddr g_spareSizedChunk = 0;
+
+// The spare kept for chunks of `dataSize`, or null where none is kept.
+ZelAddr* SpareFor(uint32_t dataSize) {
+    if (dataSize == kStandardChunkData) return &g_spareChunk;
+    return dataSize <= kLargestSpareChunkData ? &g_spareSizedChunk : nullptr;
+}
 
 ZelAddr NewChunk(uint32_t dataSize) {
     void* region = nullptr;
-    if (g_spareChunk && dataSize == kStandardChunkData) {
-        region = ChunkAt(g_spareChunk);
-        g_spareChunk = 0;
+    ZelAddr* spare = SpareFor(dataSize);
+    if (spare && *spare && ChunkAt(*spare)->dataSize == dataSize) {
+        region = ChunkAt(*spare);
+        *spare = 0;
     } else {
         region = engine::AllocRegion(ChunkRegionBytes(dataSize));
     }
@@ -351,7 +364,14 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
     Advance(engine::g_chunkReleases);
     Advance(engine::g_heapLayoutChanges);
-    if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
+    // A chunk of another size takes the place of an older spare: the size freed last is
+    // the one most likely asked for again.
+    ZelAddr* spare = SpareFor(c->dataSize);
+    if (spare && *spare && spare == &g_spareSizedChunk) {
+        engine::FreeRegion(ChunkAt(*spare));
+        *spare = 0;
+    }
+    if (spare && !*spare) *spare = owner.chunk;
     else engine::FreeRegion(c);
 }
 

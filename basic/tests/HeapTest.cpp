@@ -1,3 +1,4 @@
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,28 @@ TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
     Describe(heap, &after);
     EXPECT_EQ(after.chunkBytes, before.chunkBytes) << "the emptied chunk went back, the first stays";
     EXPECT_EQ(after.inUse, before.inUse);
+}
+
+// An emptied chunk of its own keeps its pages for a request of its size again (a procedure's
+// large local array at each call), until a chunk of another size is emptied after it.
+TEST_F(HeapTest, AnEmptiedLargeChunkIsKeptCommittedForTheSameSizeAgain) {
+    auto committed = [](void* p) {
+        MEMORY_BASIC_INFORMATION info{};
+        return VirtualQuery(p, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT;
+    };
+    void* big = ZelAllocMem(heap, 60000);
+    ASSERT_NE(big, nullptr);
+    ZelFreeMem(big);
+    EXPECT_TRUE(committed(big)) << "kept back";
+    void* again = ZelAllocMem(heap, 60000);
+    EXPECT_EQ(again, big) << "the kept chunk serves the same size";
+    ZelFreeMem(again);
+    void* other = ZelAllocMem(heap, 70000);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, big);
+    ZelFreeMem(other);
+    EXPECT_FALSE(committed(big)) << "the older kept chunk went back to the address space";
+    EXPECT_TRUE(committed(other));
 }
 
 TEST_F(HeapTest, EnumerationVisitsTheNewestHeapFirst) {
