@@ -13,7 +13,8 @@
 // them to basic_vs_lua.txt, where basic_vs_lua_bench.sh finds them beside the Lua runs of
 // the same programs. Programs are compiled optimised (-O). With --list, each program's
 // source and listing (.ZEM) are left in the current folder, to see the code the machine
-// runs; with a program name, only that program runs.
+// runs; with program names, those programs run in the order given (a name may come
+// again: the state earlier programs leave in the engine's heap shows in a later run).
 #include <windows.h>
 #include <cmath>
 #include <cstdio>
@@ -176,8 +177,6 @@ bool RunProgram(ZEL_INSTANCE instance, void* thread, const char* name, FILE* res
 
 int main(int argc, char** argv) {
     bool list = argc > 1 && strcmp(argv[1], "--list") == 0;
-    // A program name runs that program alone (to profile one of them).
-    const char* only = argc > 1 && !list ? argv[1] : nullptr;
     ZEL_INSTANCE instance = nullptr;
     void* thread = nullptr;
     if (ZelInitiate(&instance, nullptr) != 0 || ZelSetUserIOCallBack(instance, KeepPrinted) != 0 ||
@@ -186,9 +185,11 @@ int main(int argc, char** argv) {
     FILE* results = fopen("basic_vs_lua.txt", "wb");
     if (!results) return 1;
     bool good = true;
-    for (const char* name : kPrograms)
-        if (!only || strcmp(only, name) == 0)
-            good = RunProgram(instance, thread, name, results, list) && good;
+    if (argc > 1 && !list) {
+        for (int i = 1; i < argc; ++i) good = RunProgram(instance, thread, argv[i], results, false) && good;
+    } else {
+        for (const char* name : kPrograms) good = RunProgram(instance, thread, name, results, list) && good;
+    }
     fclose(results);
     ZelTerminate(instance);
     return good ? 0 : 1;

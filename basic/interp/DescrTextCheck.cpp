@@ -48,6 +48,17 @@ bool InLongClearText(zelThread* t, uintptr_t first, uintptr_t last, uint64_t lay
     return false;
 }
 
+// The usable size of the block in use whose data starts at `text` in the chunk `range`,
+// when its header is sound and all its data lies clear of the heap's records (a header
+// forged inside another block's data fails the walk: the real records lie inside); the
+// data is then remembered as a text's range, found under `layout`. 0 otherwise.
+uint32_t ClearOwnBlock(zelThread* t, const engine::HeapChunkRange& range, uintptr_t text, uint64_t layout) {
+    uint32_t usable = engine::OwnBlockSizeIn(range, PtrOf(static_cast<uint32_t>(text)));
+    if (usable == 0 || !engine::ClearOfHeapRecords(range, text, usable)) return 0;
+    RememberClear(t, text, text + usable, layout);
+    return usable;
+}
+
 // The shared one-character texts' range as g_oneCharacterTexts holds it, or 0.
 uint64_t OneCharacterTextsRange() {
     ZEL_STRING_DESCR first{}, last{};
@@ -79,10 +90,14 @@ bool DescrTextSoundSlow(zelThread* t, const ZEL_STRING_DESCR& d) {
     if (!range) return false;
     uintptr_t text = first;
     // A text at the start of a block in use: the block's whole data is walked, so the
-    // text stays known while it grows in its block (`s = s & c` appends in place). A
-    // header the code forged inside another block's data fails the walk (the real
-    // records past it lie inside), and the text alone is walked then.
-    uint32_t usable = engine::OwnBlockSizeIn(*range, PtrOf(d.text));
-    if (usable >= size && engine::ClearOfHeapRecords(*range, text, usable)) return RememberClear(t, text, text + usable, layout);
+    // text stays known while it grows in its block (`s = s & c` appends in place), and
+    // the block is known when a store rewrites it. Else the text alone is walked.
+    if (ClearOwnBlock(t, *range, text, layout) >= size) return true;
     return engine::ClearOfHeapRecords(*range, text, size) && RememberClear(t, text, text + size, layout);
+}
+
+uint32_t OwnTextBlockSlow(zelThread* t, uint32_t text) {
+    uint64_t layout = engine::HeapLayoutChanges();
+    const engine::HeapChunkRange* range = TextChunkOf(t, text, 1);
+    return range ? ClearOwnBlock(t, *range, text, layout) : 0;
 }

@@ -101,6 +101,27 @@ inline uint32_t ClearTextPlace(uintptr_t text) { return (text ^ (text >> 4)) % z
     }
     return DescrTextSoundSlow(t, d);
 }
+// The usable size of the heap block in use whose data starts at `text`, all of it clear of
+// the heap's own records, so a String store may rewrite it in place; 0 where the text
+// starts no such block (a String store then goes through the heap). A block found so is
+// remembered in the text's place, as a text's range is: until any block of any heap is
+// laid out anew, the same text's block is known again from that place and the header
+// before it, without a walk, whether a store rewrites it or a copy reads its text.
+uint32_t OwnTextBlockSlow(zelThread* t, uint32_t text);
+[[gnu::always_inline]] inline uint32_t OwnTextBlock(zelThread* t, uint32_t text) {
+    const zelThread::ClearText& clear = t->clearTexts[ClearTextPlace(text)];
+    if (clear.start == text && text && clear.layout == engine::HeapLayoutChanges()) {
+        // A range remembered in the heap starts at least a block header past its chunk's
+        // data, so the header's bytes are there to read. Whatever they claim, the block's
+        // data is rewritten only where it lies inside the range found clear.
+        HeapBlock header;
+        memcpy(&header, PtrOf(text - kBlockHeaderSize), sizeof header);
+        uint32_t usable = header.size - kBlockOverhead;
+        if (header.guard == kBlockGuard && header.link == 0 && header.size >= kBlockOverhead && usable <= clear.span)
+            return usable;
+    }
+    return OwnTextBlockSlow(t, text);
+}
 // An object reference read from memory or the stack: 0, or a live handle (what
 // engine::ObjectAt takes); a class's members are never handed anything else.
 inline bool ObjectReferenceSound(uint32_t object) { return object == 0 || engine::IsLiveHandle(object); }

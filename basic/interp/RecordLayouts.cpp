@@ -77,24 +77,10 @@ inline void ZeroBytes(uint8_t* to, size_t n) {
                                                   uint16_t length) {
     if (held.kind != 0 || !held.text || length == 0 || !text) return false;
     char* own = reinterpret_cast<char*>(PtrOf(held.text));
-    const engine::HeapChunkRange* found = nullptr;
-    for (const engine::HeapChunkRange& seen : t->textChunksSeen)
-        if (engine::InHeapChunkRange(seen, held.text, 1)) { found = &seen; break; }
-    if (!found) {
-        engine::HeapChunkRange& slot = t->textChunksSeen[t->nextTextChunkSeen++ % zelThread::kTextChunksSeen];
-        if (!engine::FindHeapChunk(own, 1, &slot)) {
-            slot = engine::HeapChunkRange{};
-            return false;
-        }
-        found = &slot;
-    }
-    const engine::HeapChunkRange& range = *found;
-    uint32_t capacity = engine::OwnBlockSizeIn(range, own);
     // A sound header is not proof enough where module code could have forged one: the
-    // bytes rewritten must hold none of the heap's own records either.
-    if (capacity == 0 || !SizeKeepsBlock(capacity, length + 1u) ||
-        !engine::ClearOfHeapRecords(range, held.text, capacity))
-        return false;
+    // bytes rewritten hold none of the heap's own records either.
+    uint32_t capacity = OwnTextBlock(t, held.text);
+    if (capacity == 0 || !SizeKeepsBlock(capacity, length + 1u)) return false;
     MoveBytes(reinterpret_cast<uint8_t*>(own), reinterpret_cast<const uint8_t*>(text), length);
     ZeroBytes(reinterpret_cast<uint8_t*>(own) + length, capacity - length);
     held.length = length;

@@ -118,12 +118,25 @@ constexpr uint32_t kStandardChunkData = static_cast<uint32_t>((kDefaultChunkData
 // without the pages being decommitted and committed each time. Its bytes are those of
 // a wholly free chunk: every header in it marked free, the rest 0xFF or zero.
 ZelAddr g_spareChunk = 0;
+// And the last emptied chunk of another size up to kLargestSpareChunkData, for a request of
+// that size again: a block larger than a standard chunk gets a chunk of its own, so a
+// procedure's fixed-size array of records (made and freed at every call) would otherwise
+// commit fresh pages, each a page fault, at every call.
+constexpr uint32_t kLargestSpareChunkData = 1u << 20;
+ZelAddr g_spareSizedChunk = 0;
+
+// The spare kept for chunks of `dataSize`, or null where none is kept.
+ZelAddr* SpareFor(uint32_t dataSize) {
+    if (dataSize == kStandardChunkData) return &g_spareChunk;
+    return dataSize <= kLargestSpareChunkData ? &g_spareSizedChunk : nullptr;
+}
 
 ZelAddr NewChunk(uint32_t dataSize) {
     void* region = nullptr;
-    if (g_spareChunk && dataSize == kStandardChunkData) {
-        region = ChunkAt(g_spareChunk);
-        g_spareChunk = 0;
+    ZelAddr* spare = SpareFor(dataSize);
+    if (spare && *spare && ChunkAt(*spare)->dataSize == dataSize) {
+        region = ChunkAt(*spare);
+        *spare = 0;
     } else {
         region = engine::AllocRegion(ChunkRegionBytes(dataSize));
     }
@@ -151,7 +164,12 @@ void InitUsedBlock(ZelAddr block, uint32_t size, uint32_t unfilled) {
     WriteGuards(block);
 }
 
-// First fit; a larger free block gives up its tail.
+// A free block split off smaller than this holds no byte any request but an empty one
+// takes: it would stay on its chunk's free list, walked past by every later search.
+constexpr uint32_t kSmallestSplit = 32;
+
+// First fit; a larger free block gives up its tail, unless what would be left is smaller
+// than kSmallestSplit: then the whole block is handed out, a step larger than asked.
 ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
     HeapChunk* c = ChunkAt(chunk);
     if (c->dataSize < size) return 0;
@@ -159,10 +177,10 @@ ZelAddr CarveFromChunk(ZelAddr chunk, uint32_t size, uint32_t unfilled) {
     for (ZelAddr cur = c->freeHead; cur; prev = cur, cur = BlockAt(cur)->link) {
         HeapBlock* b = BlockAt(cur);
         if (b->size < size) continue;
-        if (b->size == size) {
+        if (b->size - size < kSmallestSplit) {
             if (prev) BlockAt(prev)->link = b->link; else c->freeHead = b->link;
             ClearFreeStart(chunk, cur);
-            InitUsedBlock(cur, size, unfilled);
+            InitUsedBlock(cur, b->size, unfilled);
             return cur;
         }
         b->size -= size;
@@ -232,7 +250,7 @@ void* Allocate(ZelAddr heap, uint32_t n, uint32_t unfilled = 0) {
             block = CarveFromChunk(chunk, size, unfilled);
         }
     }
-    h->bytesInUse += size;
+    h->bytesInUse += BlockAt(block)->size;
     return Bytes(block + kBlockHeaderSize);
 }
 
@@ -346,7 +364,14 @@ void ReleaseEmptyChunk(const BlockOwner& owner) {
     if (prev) ChunkAt(prev)->next = c->next; else h->firstChunk = c->next;
     Advance(engine::g_chunkReleases);
     Advance(engine::g_heapLayoutChanges);
-    if (!g_spareChunk && c->dataSize == kStandardChunkData) g_spareChunk = owner.chunk;
+    // A chunk of another size takes the place of an older spare: the size freed last is
+    // the one most likely asked for again.
+    ZelAddr* spare = SpareFor(c->dataSize);
+    if (spare && *spare && spare == &g_spareSizedChunk) {
+        engine::FreeRegion(ChunkAt(*spare));
+        *spare = 0;
+    }
+    if (spare && !*spare) *spare = owner.chunk;
     else engine::FreeRegion(c);
 }
 

@@ -105,3 +105,25 @@ TEST_F(DescrTextCheck, ARangeFoundBeforeTheHeapChangedIsWalkedAgainThoughLaterOn
     EXPECT_TRUE(Sound(inside, 100));
     EXPECT_FALSE(Sound(text, 999));
 }
+
+// A String store rewrites a block in place only where the thread found it clear of the
+// heap's records: a block found is known again without a walk, and a header written
+// before a text known only as a text does not make more of the memory rewritable.
+TEST_F(DescrTextCheck, AStoreRewritesNoMoreThanWasFoundClearWhateverAHeaderBeforeTheTextClaims) {
+    char* text = TextBeforeAnotherBlock(1000);
+    uint32_t usable = ZelMemSize(text);
+    EXPECT_EQ(OwnTextBlock(thread, AddrOf(text)), usable);
+    EXPECT_EQ(OwnTextBlock(thread, AddrOf(text)), usable);   // remembered
+    uint8_t* block = reinterpret_cast<uint8_t*>(text) - kBlockHeaderSize;
+    uint8_t* next = block + Get<uint32_t>(block + 8);
+    uint8_t* nextEnd = next + Get<uint32_t>(next + 8);
+    uint8_t* forged = block + 32;
+    const char* inside = reinterpret_cast<const char*>(forged + kBlockHeaderSize);
+    text[32 + 40] = 0;
+    EXPECT_TRUE(Sound(inside, 40));   // remembered as a text, 41 bytes
+    Put<uint32_t>(forged, kBlockGuard);
+    Put<uint32_t>(forged + 4, 0);
+    Put<uint32_t>(forged + 8, static_cast<uint32_t>(nextEnd - forged));
+    EXPECT_EQ(OwnTextBlock(thread, AddrOf(inside)), 0u) << "the claimed block reaches over the next block's records";
+    EXPECT_TRUE(Sound(inside, 40));
+}

@@ -1,3 +1,4 @@
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -115,13 +116,13 @@ TEST_F(HeapTest, ReallocKeepsTheHeapAndCopiesWhatFits) {
 
 TEST(HeapFreeList, BlocksFreedInAnyOrderAllServeAgain) {
     AssertionBoxWatcher watcher;
-    // A first chunk of 10,096 bytes: the heap's header (448) and name (32), 200 blocks of
-    // 48 and 16 bytes left over, so blocks taken again can only come from freed ones.
-    ZEL_HEAP heap = ZelCreateHeapEx(0, 10080, "merge test");
+    // A first chunk of 10,080 bytes: the heap's header (448) and name (32) and 200 blocks of
+    // 48, so blocks taken again can only come from freed ones.
+    ZEL_HEAP heap = ZelCreateHeapEx(0, 10064, "merge test");
     ASSERT_NE(heap, nullptr);
     HeapInfo before;
     ASSERT_TRUE(Describe(heap, &before));
-    ASSERT_EQ(before.chunkBytes, 10096u);
+    ASSERT_EQ(before.chunkBytes, 10080u);
     std::vector<void*> blocks;
     for (int i = 0; i < 200; ++i) blocks.push_back(ZelAllocMem(heap, 20));
     for (int i = 0; i < 200; i += 2) ZelFreeMem(blocks[i]);   // holes, each a free block of its own
@@ -253,6 +254,24 @@ TEST(HeapFreeList, AStrayBitOnAMergedBlocksHeaderDoesNotLoseAFree) {
         EXPECT_EQ(ZelAllocMem(h.heap, 300), h.slots[slot]) << "slot " << slot << " served again";
 }
 
+// A free block whose split would leave 16 bytes (room for no request's bytes) is handed out
+// whole: such a remnant would stay on the free list for good, walked past by every search.
+TEST(HeapFreeList, ASplitThatWouldLeaveNoUsableBlockHandsOutTheWholeBlock) {
+    SlotHeap h;
+    ASSERT_EQ(h.chunkBytes, kSlotChunkData);
+    HeapInfo before;
+    ASSERT_TRUE(Describe(h.heap, &before));
+    ZelFreeMem(h.slots[5]);
+    void* p = ZelAllocMem(h.heap, 280);   // a block of 304 bytes from the free one of 320
+    EXPECT_EQ(p, h.slots[5]) << "no remnant left at the free block's start";
+    EXPECT_EQ(ZelMemSize(p), 304u) << "the whole block's bytes are the caller's";
+    HeapInfo after;
+    Describe(h.heap, &after);
+    EXPECT_EQ(after.inUse, before.inUse) << "the whole block is counted in use";
+    ZelFreeMem(p);
+    EXPECT_EQ(ZelAllocMem(h.heap, 300), h.slots[5]) << "freed whole again";
+}
+
 TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
     HeapInfo before;
     ASSERT_TRUE(Describe(heap, &before));
@@ -269,6 +288,28 @@ TEST_F(HeapTest, LargeRequestsGetTheirOwnChunkWhichIsReturnedWhenEmpty) {
     Describe(heap, &after);
     EXPECT_EQ(after.chunkBytes, before.chunkBytes) << "the emptied chunk went back, the first stays";
     EXPECT_EQ(after.inUse, before.inUse);
+}
+
+// An emptied chunk of its own keeps its pages for a request of its size again (a procedure's
+// large local array at each call), until a chunk of another size is emptied after it.
+TEST_F(HeapTest, AnEmptiedLargeChunkIsKeptCommittedForTheSameSizeAgain) {
+    auto committed = [](void* p) {
+        MEMORY_BASIC_INFORMATION info{};
+        return VirtualQuery(p, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT;
+    };
+    void* big = ZelAllocMem(heap, 60000);
+    ASSERT_NE(big, nullptr);
+    ZelFreeMem(big);
+    EXPECT_TRUE(committed(big)) << "kept back";
+    void* again = ZelAllocMem(heap, 60000);
+    EXPECT_EQ(again, big) << "the kept chunk serves the same size";
+    ZelFreeMem(again);
+    void* other = ZelAllocMem(heap, 70000);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, big);
+    ZelFreeMem(other);
+    EXPECT_FALSE(committed(big)) << "the older kept chunk went back to the address space";
+    EXPECT_TRUE(committed(other));
 }
 
 TEST_F(HeapTest, EnumerationVisitsTheNewestHeapFirst) {
