@@ -125,6 +125,11 @@ uint32_t StackBytes(uint8_t machine) {
 
 void SetBuiltinResolver(BuiltinResolver resolver) { g_resolver = resolver; }
 
+bool BuiltinGivesString(uint16_t id) {
+    const BuiltinCall* call = DescribedCall(id);
+    return call && (call->resultType & kDtKindMask) == kDtString;
+}
+
 DoubleBuiltin DirectDoubleBuiltin(uint16_t id) {
     if (g_resolver != ResolveFromTable || id >= kBuiltinCount) return nullptr;
     return Described().doubleRoutines[id];

@@ -37,4 +37,6 @@ struct BuiltinCall {
 // The built-in table answers for an id; false for an id it does not have.
 using BuiltinResolver = bool (*)(uint16_t id, BuiltinCall* out);
 void SetBuiltinResolver(BuiltinResolver resolver);
+// Whether the built-in table's built-in `id` gives a String (in its result temporary).
+bool BuiltinGivesString(uint16_t id);
 BuiltinResolver GetBuiltinResolver();
