@@ -580,6 +580,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         ZEL_STRING_DESCR* target;
         const uint8_t* end;   // just past the last join's operand
     } deferredJoin{};
+    DeferredJoinMemo joinMemo;
     LOAD();
     if (sp < floor || sp > limit) return kErrBadAddress;
     if (int16_t pending = PendingContextError(t)) RAISE(pending);
@@ -1323,7 +1324,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             // store appends to (JoinChain.h says when that gives the same value).
             if (left != slot && right != slot && left->kind == 0 && left->length >= kSpareJoinBlockFrom &&
                 slot->kind == 0 && !deferredJoin.slot) {
-                const uint8_t* end = DeferredJoinEnd(t->codeBase, t->codeSize, pc, o, descr, left);
+                const uint8_t* end = RememberedJoinEnd(&joinMemo, t->codeBase, t->codeSize, pc, o, descr, left);
                 if (end && StoreTargetAfter(t, end, fp, descr, descrSize) == left) {
                     ZEL_STRING_DESCR none{};
                     if (!JoinIntoSpare(t, slot, &none, right)) {

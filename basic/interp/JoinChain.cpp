@@ -1,4 +1,5 @@
 #include "JoinChain.h"
+#include <cstring>
 #include "FusedInstructions.h"
 #include "pcode/OpcodeTables.h"
 
@@ -71,4 +72,25 @@ const uint8_t* DeferredJoinEnd(const uint8_t* code, uint32_t size, const uint8_t
         }
     }
     return nullptr;
+}
+
+const uint8_t* RememberedJoinEnd(DeferredJoinMemo* memo, const uint8_t* code, uint32_t size, const uint8_t* pc,
+                                 uint32_t slotOffset, const uint8_t* descr, const void* target) {
+    if (!code || pc < code + 2 || pc >= code + size) return nullptr;
+    const uint8_t* from = pc - 2;   // the first join's operand word (or its opcode's end and byte operand)
+    if (memo->pc == pc && memo->slot == slotOffset && memo->descr == descr && memo->target == target &&
+        memo->length <= size - (from - code) &&
+        memcmp(memo->bytes, from, memo->length) == 0)
+        return from + memo->length - 6;
+    const uint8_t* end = DeferredJoinEnd(code, size, pc, slotOffset, descr, target);
+    uint32_t length = end ? static_cast<uint32_t>(end + 6 - from) : 0;
+    if (length && length <= sizeof memo->bytes) {
+        memo->pc = pc;
+        memo->descr = descr;
+        memo->target = target;
+        memo->slot = slotOffset;
+        memo->length = length;
+        memcpy(memo->bytes, from, length);
+    }
+    return end;
 }

@@ -16,3 +16,19 @@
 // the statement stores into, which no conversion in the run may write.
 const uint8_t* DeferredJoinEnd(const uint8_t* code, uint32_t size, const uint8_t* pc, uint32_t slotOffset,
                                const uint8_t* descr, const void* target);
+
+// The last run found, for the next turn of its loop: the answer stands while the same
+// code bytes (the first join's operand to the store) lie at the same place and the
+// join's temporary, the frame's slots and the target are the same.
+struct DeferredJoinMemo {
+    const uint8_t* pc = nullptr;
+    const uint8_t* descr = nullptr;
+    const void* target = nullptr;
+    uint32_t slot = 0;
+    uint32_t length = 0;   // of bytes, from pc - 2
+    uint8_t bytes[64];
+};
+
+// DeferredJoinEnd, answered from `memo` when it holds this run and kept there otherwise.
+const uint8_t* RememberedJoinEnd(DeferredJoinMemo* memo, const uint8_t* code, uint32_t size, const uint8_t* pc,
+                                 uint32_t slotOffset, const uint8_t* descr, const void* target);
