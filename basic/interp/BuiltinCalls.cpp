@@ -8,6 +8,7 @@
 #include "Machine.h"
 #include "NativeCall.h"
 #include "BuiltinTable.h"
+#include "BuiltinEntries.h"
 #include "Variant.h"
 
 namespace {
@@ -128,6 +129,12 @@ void SetBuiltinResolver(BuiltinResolver resolver) { g_resolver = resolver; }
 bool BuiltinGivesString(uint16_t id) {
     const BuiltinCall* call = DescribedCall(id);
     return call && (call->resultType & kDtKindMask) == kDtString;
+}
+
+StringLengthBuiltin DirectStringLengthBuiltin(uint16_t id) {
+    const BuiltinCall* call = DescribedCall(id);
+    bool isLen = call && call->entry == reinterpret_cast<const void*>(&Len) && call->keepsLock && !call->securityCode;
+    return isLen ? &Len : nullptr;
 }
 
 DoubleBuiltin DirectDoubleBuiltin(uint16_t id) {

@@ -1940,6 +1940,14 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 Put<double>(sp - 8, r);
                 break;
             }
+            if (StringLengthBuiltin length = DirectStringLengthBuiltin(id); length && !t->pendingLockTable) {
+                // The result place, the String's address and the context lie in this frame's stack.
+                if (sp - 12 < SealedEvalBase(t)) RAISE(kErrBadAddress);
+                int32_t n = length(&t->context, TEXT_DESCR_AT(Get<uint32_t>(sp - 8)));
+                sp -= 8;
+                Put<int32_t>(sp - 4, n);
+                break;
+            }
             SYNC();
             uint8_t* top = sp;
             int16_t status = CallBuiltin(t, id, &top);

@@ -39,4 +39,10 @@ using BuiltinResolver = bool (*)(uint16_t id, BuiltinCall* out);
 void SetBuiltinResolver(BuiltinResolver resolver);
 // Whether the built-in table's built-in `id` gives a String (in its result temporary).
 bool BuiltinGivesString(uint16_t id);
+// The table's `Len` of a String when `id` is that built-in, else null: the machine calls
+// it itself on a descriptor whose text it has checked.
+class zelContext;
+struct ZEL_STRING_DESCR;
+using StringLengthBuiltin = int32_t (*)(zelContext*, ZEL_STRING_DESCR*);
+StringLengthBuiltin DirectStringLengthBuiltin(uint16_t id);
 BuiltinResolver GetBuiltinResolver();
