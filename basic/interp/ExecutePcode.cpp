@@ -1931,7 +1931,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
             // The result place, the Double and the context, as the compiler pushed them.
-            if (DoubleBuiltin routine = DirectDoubleBuiltin(id); routine && !t->pendingLockTable) {
+            const BuiltinShortcuts& shortcuts = ShortcutsOf(id);
+            if (DoubleBuiltin routine = shortcuts.doubleRoutine; routine && !t->pendingLockTable) {
                 // The result place, the Double and the context lie in this frame's stack.
                 if (sp - 20 < SealedEvalBase(t)) RAISE(kErrBadAddress);
                 double r = routine(&t->context, Get<double>(sp - 12));
@@ -1940,7 +1941,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 Put<double>(sp - 8, r);
                 break;
             }
-            if (StringLengthBuiltin length = DirectStringLengthBuiltin(id); length && !t->pendingLockTable) {
+            if (StringLengthBuiltin length = shortcuts.stringLength; length && !t->pendingLockTable) {
                 // The result place, the String's address and the context lie in this frame's stack.
                 if (sp - 12 < SealedEvalBase(t)) RAISE(kErrBadAddress);
                 int32_t n = length(&t->context, TEXT_DESCR_AT(Get<uint32_t>(sp - 8)));
@@ -1958,7 +1959,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             sp = top;
             // A String result stored into a String variable at once: the variable takes
             // the text over from the result's temporary, which nothing reads again.
-            if (ZEL_STRING_DESCR* target = StoreTargetAfter(t, pc, fp, descr, descrSize); target && BuiltinGivesString(id)) {
+            if (ZEL_STRING_DESCR* target = shortcuts.givesString ? StoreTargetAfter(t, pc, fp, descr, descrSize) : nullptr) {
                 HAVE(4);
                 if (uint32_t from = Get<uint32_t>(sp - 4); from && HandOverJoined(TEXT_DESCR_AT(from), target)) {
                     sp -= 4;
