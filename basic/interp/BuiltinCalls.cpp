@@ -8,6 +8,7 @@
 #include "Machine.h"
 #include "NativeCall.h"
 #include "BuiltinTable.h"
+#include "BuiltinEntries.h"
 #include "Variant.h"
 
 namespace {
@@ -66,15 +67,24 @@ DoubleBuiltin DoubleRoutineOf(const BuiltinCall& call) {
     return shape && call.keepsLock && !call.securityCode ? reinterpret_cast<DoubleBuiltin>(call.entry) : nullptr;
 }
 
+// The table's `Len` of a String, which only computes and asks for no security check.
+StringLengthBuiltin StringLengthRoutineOf(const BuiltinCall& call) {
+    bool isLen = call.entry == reinterpret_cast<const void*>(&Len) && call.keepsLock && !call.securityCode;
+    return isLen ? &Len : nullptr;
+}
+
 // Every record described once: a call finds its built-in by index.
 struct DescribedTable {
     BuiltinCall calls[kBuiltinCount];
     bool known[kBuiltinCount];
-    DoubleBuiltin doubleRoutines[kBuiltinCount];
+    BuiltinShortcuts shortcuts[kBuiltinCount];
     DescribedTable() {
         for (uint16_t id = 0; id < kBuiltinCount; ++id) {
             known[id] = DescribeRecord(FindBuiltinRecord(id), &calls[id]);
-            doubleRoutines[id] = known[id] ? DoubleRoutineOf(calls[id]) : nullptr;
+            if (!known[id]) continue;
+            shortcuts[id].doubleRoutine = DoubleRoutineOf(calls[id]);
+            shortcuts[id].stringLength = StringLengthRoutineOf(calls[id]);
+            shortcuts[id].givesString = (calls[id].resultType & kDtKindMask) == kDtString;
         }
     }
 };
@@ -125,10 +135,13 @@ uint32_t StackBytes(uint8_t machine) {
 
 void SetBuiltinResolver(BuiltinResolver resolver) { g_resolver = resolver; }
 
-DoubleBuiltin DirectDoubleBuiltin(uint16_t id) {
-    if (g_resolver != ResolveFromTable || id >= kBuiltinCount) return nullptr;
-    return Described().doubleRoutines[id];
+const BuiltinShortcuts& ShortcutsOf(uint16_t id) {
+    static const BuiltinShortcuts kNone{};
+    if (g_resolver != ResolveFromTable || id >= kBuiltinCount) return kNone;
+    return Described().shortcuts[id];
 }
+
+DoubleBuiltin DirectDoubleBuiltin(uint16_t id) { return ShortcutsOf(id).doubleRoutine; }
 BuiltinResolver GetBuiltinResolver() { return g_resolver; }
 
 // Runs one built-in; `*spp` is the stack top at the call and becomes the result place's

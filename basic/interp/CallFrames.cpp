@@ -80,15 +80,21 @@ uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
 
 namespace {
 
+// A counted text: its length word and then length + 1 bytes. The String-text check
+// answers for both parts (as the length word's range and the whole), so a text read again
+// is known from the range the thread remembers for its block.
 bool TextSound(zelThread* t, uint32_t text) {
     if (text == 0) return true;
     constexpr uint32_t kLengthWord = 4;
     uint32_t start = text - kLengthWord;
     if (text < kLengthWord || engine::IsHandle(start) || engine::IsHandle(text)) return false;
-    const uint8_t* head = CheckedPointer(t, start, kLengthWord);
-    if (!head) return false;
-    uint32_t length = Get<uint32_t>(head);
-    return length <= kBstrMaxLength && CheckedPointer(t, start, kLengthWord + length + 1) != nullptr;
+    ZEL_STRING_DESCR head{0, kLengthWord - 1, start};
+    if (!DescrTextSound(t, head)) return false;
+    uint32_t length = Get<uint32_t>(PtrOf(start));
+    if (length > kBstrMaxLength) return false;
+    if (kLengthWord + length > 0xFFFF) return CheckedPointer(t, start, kLengthWord + length + 1) != nullptr;
+    ZEL_STRING_DESCR whole{0, static_cast<uint16_t>(kLengthWord + length), start};
+    return DescrTextSound(t, whole);
 }
 
 // The bytes a reference to a variable of the type reads: 0 for a type no variable has.

@@ -13,8 +13,10 @@
 #include "BasicStrings.h"
 #include "EngineAddress.h"
 #include "FusedInstructions.h"
+#include "JoinChain.h"
 #include "LeanFrames.h"
 #include "LockList.h"
+#include "NativeCall.h"
 #include "Machine.h"
 #include "PlainRecordCopy.h"
 #include "OperatorRoutines.h"
@@ -571,6 +573,14 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
     uint32_t op = 0;
     int32_t longValue = 0;   // a Long result held for the runs after it (long_result)
     const uint8_t* at = nullptr;
+    // The join of `s = s & ...` whose store appends to s (JoinChain.h), while its
+    // statement's straight run lasts; an error ends it.
+    struct DeferredJoin {
+        ZEL_STRING_DESCR* slot;
+        ZEL_STRING_DESCR* target;
+        const uint8_t* end;   // just past the last join's operand
+    } deferredJoin{};
+    DeferredJoinMemo joinMemo;
     LOAD();
     if (sp < floor || sp > limit) return kErrBadAddress;
     if (int16_t pending = PendingContextError(t)) RAISE(pending);
@@ -1264,6 +1274,32 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             ZEL_STRING_DESCR* right = TEXT_DESCR_AT(POPU32());
             ZEL_STRING_DESCR* left = TEXT_DESCR_AT(POPU32());
             auto* slot = reinterpret_cast<ZEL_STRING_DESCR*>(DSC(o));
+            if (deferredJoin.slot == slot) {
+                // A deferred join's temporary stands for its target's text and itself.
+                if (uint32_t(deferredJoin.target->length) + left->length + right->length > kDescrMaxLength)
+                    RAISE(kErrOutOfStringSpace);
+                if (!DescrTextSound(t, *deferredJoin.target)) RAISE(kErrBadAddress);
+                if (left != slot || right == slot) {
+                    // A join the run was not seen to make (code the compiler does not
+                    // write): the temporary takes the target's text first.
+                    ConcatStringDescr(slot, deferredJoin.target, slot, t, t);
+                    deferredJoin = DeferredJoin{};
+                    CHECK_RAISED();
+                } else if (deferredJoin.end == pc) {
+                    // The deferred join's store: the target's own text gets the rest.
+                    ZEL_STRING_DESCR* target = deferredJoin.target;
+                    deferredJoin = DeferredJoin{};
+                    if (!AppendJoined(t, slot, right)) {
+                        ConcatStringDescr(slot, slot, right, t, t);
+                        CHECK_RAISED();
+                    }
+                    if (!AppendInOwnBlock(t, target, slot) && !AppendToStringDescr(t, target, ZelDescrText(*slot), slot->length))
+                        RAISE(kErrOutOfMemory);
+                    slot->length = 0;   // its block stays for the next turn's join
+                    pc += 6;
+                    break;
+                }
+            }
             if (uint32_t(left->length) + right->length > kDescrMaxLength) RAISE(kErrOutOfStringSpace);
             // `x = x & y`: the joined text would only be copied back into x, so it is
             // appended to x's own text in place and the store is stepped over.
@@ -1283,6 +1319,22 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 }
                 PUSH32(AddrOf(slot));
                 break;
+            }
+            // `s = s & a & b ...` with s long: the joins go on without s's text, which the
+            // store appends to (JoinChain.h says when that gives the same value).
+            if (left != slot && right != slot && left->kind == 0 && left->length >= kSpareJoinBlockFrom &&
+                slot->kind == 0 && !deferredJoin.slot) {
+                const uint8_t* end = RememberedJoinEnd(&joinMemo, t->codeBase, t->codeSize, pc, o, descr, left);
+                if (end && StoreTargetAfter(t, end, fp, descr, descrSize) == left) {
+                    ZEL_STRING_DESCR none{};
+                    if (!JoinIntoSpare(t, slot, &none, right)) {
+                        ConcatStringDescr(slot, &none, right, t, t);
+                        CHECK_RAISED();
+                    }
+                    deferredJoin = DeferredJoin{slot, left, end};
+                    PUSH32(AddrOf(slot));
+                    break;
+                }
             }
             if (!JoinIntoSpare(t, slot, left, right)) {
                 ConcatStringDescr(slot, left, right, t, t);
@@ -1879,13 +1931,22 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint16_t id = op == OPC_BUILTIN_B ? OPB(0) : OPW(0);
             pc += op == OPC_BUILTIN_B ? 1 : 2;
             // The result place, the Double and the context, as the compiler pushed them.
-            if (DoubleBuiltin routine = DirectDoubleBuiltin(id); routine && !t->pendingLockTable) {
+            const BuiltinShortcuts& shortcuts = ShortcutsOf(id);
+            if (DoubleBuiltin routine = shortcuts.doubleRoutine; routine && !t->pendingLockTable) {
                 // The result place, the Double and the context lie in this frame's stack.
                 if (sp - 20 < SealedEvalBase(t)) RAISE(kErrBadAddress);
                 double r = routine(&t->context, Get<double>(sp - 12));
                 CHECK_RAISED();
                 sp -= 12;
                 Put<double>(sp - 8, r);
+                break;
+            }
+            if (StringLengthBuiltin length = shortcuts.stringLength; length && !t->pendingLockTable) {
+                // The result place, the String's address and the context lie in this frame's stack.
+                if (sp - 12 < SealedEvalBase(t)) RAISE(kErrBadAddress);
+                int32_t n = length(&t->context, TEXT_DESCR_AT(Get<uint32_t>(sp - 8)));
+                sp -= 8;
+                Put<int32_t>(sp - 4, n);
                 break;
             }
             SYNC();
@@ -1896,6 +1957,15 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             CHECK_RAISED();
             if (int16_t pending = PendingContextError(t)) RAISE(pending);
             sp = top;
+            // A String result stored into a String variable at once: the variable takes
+            // the text over from the result's temporary, which nothing reads again.
+            if (ZEL_STRING_DESCR* target = shortcuts.givesString ? StoreTargetAfter(t, pc, fp, descr, descrSize) : nullptr) {
+                HAVE(4);
+                if (uint32_t from = Get<uint32_t>(sp - 4); from && HandOverJoined(TEXT_DESCR_AT(from), target)) {
+                    sp -= 4;
+                    pc += 6;
+                }
+            }
             break;
         }
 
@@ -2202,6 +2272,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
 
     raised:
         SYNC();
+        deferredJoin = DeferredJoin{};
         t->raised = 0;
         t->trappable = err != kErrUnhandled;
         {

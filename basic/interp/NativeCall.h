@@ -37,4 +37,18 @@ struct BuiltinCall {
 // The built-in table answers for an id; false for an id it does not have.
 using BuiltinResolver = bool (*)(uint16_t id, BuiltinCall* out);
 void SetBuiltinResolver(BuiltinResolver resolver);
+// What the machine does itself for the built-in table's built-in `id`, read once per
+// call: a routine of one Double it calls directly, the `Len` of a String it calls on a
+// descriptor whose text it has checked, and whether the result is a String (in its
+// result temporary). All empty for an id the table does not answer.
+class zelContext;
+struct ZEL_STRING_DESCR;
+using DoubleBuiltin = double (*)(zelContext*, double);
+using StringLengthBuiltin = int32_t (*)(zelContext*, ZEL_STRING_DESCR*);
+struct BuiltinShortcuts {
+    DoubleBuiltin doubleRoutine = nullptr;
+    StringLengthBuiltin stringLength = nullptr;
+    bool givesString = false;
+};
+const BuiltinShortcuts& ShortcutsOf(uint16_t id);
 BuiltinResolver GetBuiltinResolver();

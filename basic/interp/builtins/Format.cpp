@@ -64,9 +64,14 @@ int16_t TruthFormat(const ZEL_VARIANT& v, const char* yes, const char* no, std::
     return 0;
 }
 
-// Every named format starts with a letter: a picture such as "0.00" is no name, and is
-// neither copied nor compared with each of them (a locale-aware comparison apiece).
-bool MayNameFormat(const std::string& text) { return !text.empty() && isalpha(static_cast<unsigned char>(text[0])); }
+// Every named format starts with an ASCII letter: a picture such as "0.00" is no name,
+// and is neither copied nor compared with each of them (a locale-aware comparison apiece).
+// The letter is told without the C library's locale lookup, which costs more than a
+// whole short picture's formatting.
+bool MayNameFormat(const std::string& text) {
+    char lower = static_cast<char>(text.empty() ? 0 : text[0] | 0x20);
+    return lower >= 'a' && lower <= 'z';
+}
 
 // The replacement of a named format; "" for none, and done when the call is finished.
 std::string NamedFormat(const std::string& name, const ZEL_VARIANT& v, bool* isDefault, bool* done, std::string* out,

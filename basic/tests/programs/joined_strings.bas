@@ -22,6 +22,36 @@ Sub Extend(target As String, piece As String)
     target = "<" & target & piece & ">"
 End Sub
 
+' A long text built by `s = s & ...`: the joins after the first run without s's text and
+' the store appends them to s, so each part must read s as it was before the statement,
+' and an error part way leaves s as it was.
+Function BuiltInPlace() As String
+    Dim s As String, i As Long, n As Long, before As Long
+    s = String$(300, "-")
+    For i = 1 To 600
+        s = s & "k" & CStr(i * 7 + 3) & ","
+    Next
+    BuiltInPlace = Len(s) & Mid$(s, 299, 8) & Right$(s, 6)
+    s = String$(260, "s")
+    s = s & "|" & s & "."
+    BuiltInPlace = BuiltInPlace & " " & Len(s) & Mid$(s, 259, 5) & Right$(s, 2)
+    On Error Resume Next
+    n = 100000
+    before = Len(s)
+    s = s & "k" & CStr(n * n) & ","
+    BuiltInPlace = BuiltInPlace & " e" & Err & " " & (Len(s) - before)
+    Err = 0
+    s = String$(32760, "z")
+    s = s & "k" & CStr(12345) & ","
+    BuiltInPlace = BuiltInPlace & " e" & Err & " " & Len(s)
+    s = String$(32763, "z")
+    s = s & "k" & CStr(12345) & ","
+    BuiltInPlace = BuiltInPlace & " e" & Err & " " & Len(s) & Right$(s, 3)
+    Err = 0
+    s = "a" & "b" & CStr(n)
+    BuiltInPlace = BuiltInPlace & " " & s
+End Function
+
 Function TooLong(s As String) As String
     On Error GoTo Refused
     s = s & "a" & s
@@ -98,4 +128,12 @@ Sub Main
     s = String$(20000, "z")
     Print TooLong(s); Len(s); "."
     ' expect: error 14 20000 .
+    kept = String$(256, "m")
+    For i = 1 To 3
+        kept = kept & CStr(i) & "."
+    Next
+    Print Len(kept); Right$(kept, 6)
+    ' expect:  262 1.2.3.
+    Print BuiltInPlace()
+    ' expect: 3745--k10,k1k4203, 522ss|sss. e6 0 e0 32767 e14 32763zzz ab100000
 End Sub

@@ -137,4 +137,23 @@ Sub Main
     r = d * d
     Print Err; VarType(r); r
     ' expect:  6  5  100005 
+    ' A built-in's String result stored at once: the variable takes the result's text,
+    ' also where the built-in read the variable itself, where the variable's old text is
+    ' long, and where the next result comes through the same temporary.
+    Dim lines As String, part As String, held As String
+    lines = String$(300, "a") & "bcd"
+    part = lines
+    part = Mid$(part, 299, 4)
+    held = part
+    lines = UCase$(lines)
+    lines = Right$(lines, 5)
+    part = Left$(held, 2) & "|" & part
+    Print part; " "; held; " "; lines; " "; Len(Mid$(part, 2)); Len(Space$(3))
+    ' expect: aa|aabc aabc AABCD  6  3 
+    For i = 1 To 3
+        part = Mid$(String$(290, "x") & CStr(i), 290 - i)
+        lines = lines & Len(part) & Right$(part, 2)
+    Next
+    Print lines
+    ' expect: AABCD3x14x25x3
 End Sub
