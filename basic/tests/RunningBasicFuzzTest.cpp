@@ -146,6 +146,7 @@ TEST_F(RunningBasicFuzz, GeneratedProgramsRunToAnEndAnErrorOrTheLimit) {
         if (round == 10) baseline = CommittedBytes();
     }
     g_allowFiles = false;
+    std::printf("generated programs: %d compiled, %d refused, %d ran to their end\n", compiled, refused, ended);
     // The generator's programs are the dialect's: most compile, and some run through.
     EXPECT_GT(compiled, refused * 2) << firstRefused;
     EXPECT_GT(ended, 0);
