@@ -1,19 +1,20 @@
 // Writes random Basic programs from the dialect's grammar for the running fuzz case:
-// module records (a fixed-length String member, a nested record) and arrays (fixed,
-// dynamic, of records, two-dimensional Variants), procedures with parameters (some
-// recursive, their depth bounded by an argument; Optional and ParamArray ones; Static
-// locals; Subs that ReDim or Erase an array while the caller holds one of its elements
-// by reference), nested statements (assignments, If, Select Case on numbers and texts,
-// For loops up and down, Do loops with Exit, GoTo forward, With blocks nested on records
-// and array elements, calls, Print, ReDim and ReDim Preserve of one and two dimensions,
-// Erase, record copies, LSet and RSet, Mid$ statements, error handlers with Resume Next,
-// Resume to a label and a bounded retry, On Error GoTo 0, Error), typed expressions with
-// conversions (Currency, Single, Date, Variant with Null), string functions with odd
-// arguments, Format with odd formats, and files in a given folder (sequential, random,
-// binary and append; Seek, LOF, Loc, Input$, FileLen, Dir$, Name). Most programs compile (a constant part may
-// overflow, which the compiler refuses). Loops are bounded by counters, one per nesting
-// level, that the bodies never assign, so a run ends, a Basic error stops it, or the
-// run's statement limit does. The same random source makes the same program.
+// module records (a fixed-length String member, a nested record) and record copies,
+// arrays (fixed, dynamic, of records, two-dimensional Variants), procedures with
+// parameters (some recursive, their depth bounded by an argument; Optional and ParamArray
+// ones; Static locals; Subs that ReDim or Erase an array while the caller holds one of
+// its elements by reference), nested statements (assignments, If, Select Case on numbers
+// and texts, For loops up and down, Variant counters with fractional steps, Do loops with
+// Exit, GoTo forward, With blocks nested on records and array elements, calls, Print,
+// ReDim and ReDim Preserve of one and two dimensions, Erase, LSet and RSet, Mid$
+// statements, error handlers with Resume Next, Resume to a label and a bounded retry, On
+// Error GoTo 0, Error), typed expressions with conversions (Currency, Single, Date,
+// Variant with Null), string functions with odd arguments, Format with odd formats, and
+// files in a given folder (sequential, random, binary and append; Seek, LOF, Loc, Input$,
+// FileLen, Dir$, Name). Most programs compile (a constant part may overflow, which the
+// compiler refuses). Loops are bounded by counters, one per nesting level, that the
+// bodies never assign, so a run ends, a Basic error stops it, or the run's statement
+// limit does. The same random source makes the same program.
 #pragma once
 #include <string>
 #include "Mutator.h"
@@ -43,7 +44,7 @@ public:
         Line("Dim kept As Pair");
         Line("Dim bag() As Pair");
         Line("Dim grid() As Variant");
-        Line("Dim holder As Holder");
+        Line("Dim holder As Holder, spare As Holder");
         Helpers();
         int count = 1 + static_cast<int>(random_.Below(4));
         for (int i = 0; i < count; ++i) Procedure();
@@ -134,6 +135,7 @@ private:
         Line("    Dim k1 As Integer, k2 As Integer, k3 As Integer, w1 As Long, w2 As Long, w3 As Long, f As Integer");
         Line("    Dim arr(0 To 7) As Long, r As Pair, q As Pair");
         Line("    Dim c As Currency, g As Single, dt As Date, fs As String * 4, cube(1 To 3, 0 To 2) As String");
+        Line("    Dim vc1 As Variant, vc2 As Variant");
         Line("    Static calls As Long");
     }
 
@@ -144,7 +146,7 @@ private:
     // Statements without a block of their own, then (while the nesting allows) those with one.
     void Statement(int depth) {
         const std::string pad(4 * depth, ' ');
-        constexpr size_t kFlat = 36, kNesting = 10;
+        constexpr size_t kFlat = 36, kNesting = 11;
         const size_t kind = random_.Below(depth < 3 ? kFlat + kNesting : kFlat);
         if (kind < kFlat) FlatStatement(pad, kind);
         else NestingStatement(depth, pad, kind - kFlat);
@@ -209,7 +211,14 @@ private:
         case 30: Line(pad + "cube(" + Number(5) + ", " + Number(4) + ") = " + StrExpr(1)); break;
         case 31: Line(pad + (Chance(2) ? "On Error Resume Next" : Chance(2) ? "On Error GoTo 0" : "Err = 0")); break;
         case 32: Line(pad + "calls = calls + " + LongExpr(1)); break;
-        case 33: Line(pad + "holder.note = " + StrExpr(1)); break;
+        case 33:
+            switch (random_.Below(4)) {
+            case 0: Line(pad + "holder.note = " + StrExpr(1)); break;
+            case 1: Line(pad + "holder.p.fixed = " + StrExpr(1)); break;
+            case 2: Line(pad + (Chance(2) ? "spare = holder" : "holder = spare")); break;
+            default: Line(pad + "Shrink " + (Chance(2) ? "holder.p.s" : "holder.p.fixed"));
+            }
+            break;
         case 34: Line(pad + "Print " + VariantExpr(1) + "; " + (Chance(2) ? "fs" : "holder.note") + "; c; g"); break;
         default: Line(pad + "t = " + StrExpr(2) + " & Str(" + LongExpr(1) + ")");
         }
@@ -304,6 +313,15 @@ private:
             Block(depth + 1, 1);
             Line(pad + "Next");
             break;
+        case 9: {
+            // A Variant counter, stepping by a fraction or down.
+            static const char* const steps[] = {"0.5", "-1", "1.25", "-0.75"};
+            const std::string variantCounter = "vc" + level;
+            Line(pad + "For " + variantCounter + " = " + Small() + " To " + Small() + " Step " + steps[random_.Below(4)]);
+            Block(depth + 1, 1 + static_cast<int>(random_.Below(2)));
+            Line(pad + "Next");
+            break;
+        }
         default:
             Line(pad + "If " + Condition() + " Then " + (Chance(2) ? "n = n + 1 Else s = " + StrExpr(1) : (inMain_ ? "Exit Sub" : "Exit Function")));
         }
