@@ -386,13 +386,14 @@ private:
         static const char* const targets[] = {"s", "t", "r.s", "r.fixed", "fs", "holder.note", "v", "names(1)", "bag(0).fixed"};
         return targets[random_.Below(9)];
     }
-    // A start position for Mid$ and InStr: mostly sound, sometimes 0, negative or far out.
+    // A start position for Mid$ and InStr: mostly sound, sometimes 0, negative or far out
+    // (out of a parameter's range only at run time: a constant would be refused).
     std::string StartArgument() {
-        static const char* const odd[] = {"0", "-1", "65535", "2147483647", "Len(s) + 1"};
+        static const char* const odd[] = {"0", "-1", "32767", "(n Or 2147483647)", "Len(s) + 1"};
         return Chance(4) ? odd[random_.Below(5)] : std::to_string(1 + random_.Below(5));
     }
     std::string Count() {
-        static const char* const odd[] = {"0", "-1", "-32768", "65536", "n"};
+        static const char* const odd[] = {"0", "-1", "-32768", "(n + 65536)", "n"};
         return Chance(4) ? odd[random_.Below(5)] : Number(10);
     }
 
