@@ -72,6 +72,7 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
     }
     *spp = sp;
     if (!ArrayBlockSound(t, d)) return kErrBadAddress;
+    RetireLentBlock(t, sp, d, &t->moduleRecord->image);
     if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
     int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, flags);
     return status;
@@ -84,6 +85,7 @@ int16_t EraseArray(zelThread* t, uint8_t** spp) {
     *spp = sp;
     auto* d = reinterpret_cast<ZEL_ARRAY_DESCR*>(CheckedPointer(t, Get<uint32_t>(sp), sizeof(ZEL_ARRAY_DESCR)));
     if (!d || !ArrayBlockSound(t, d)) return kErrBadAddress;
+    RetireLentBlock(t, sp, d, &t->moduleRecord->image);
     ArrayBlock* block = BlockOf(d);
     if (!block) return 0;
     int16_t status = HoldsRecords(block) ? FreeRecords(t, d, 0) : block->dimensions ? WalkArrayElements(t, d, kOpFree) : 0;

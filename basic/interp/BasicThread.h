@@ -12,6 +12,8 @@
 #include "Instance.h"
 #include "Sema4.h"
 
+namespace image { struct ModuleImage; }
+
 struct LoadedModule;
 struct BuiltinThreadState;
 struct OutputChannels;
@@ -143,6 +145,11 @@ public:
         bool live = false;
     };
     std::vector<LateWriteBack> lateWriteBacks;
+    // Array blocks a call in progress may still hold an element of by reference, kept
+    // until no frame does (LentArrayBlocks.cpp): the block, its element count then, and
+    // the type table of its records.
+    struct RetiredBlock { uint32_t block; uint32_t count; const image::ModuleImage* types; };
+    std::vector<RetiredBlock> retiredBlocks;
     // MAKE_LOCKLIST's table of 32 engine addresses of locks, waiting for the next call's
     // frame (its ENTER takes it over); 0 when none.
     uint32_t pendingLockTable = 0;

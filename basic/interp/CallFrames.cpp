@@ -354,6 +354,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     t->sp = fp + frame::kCallRecord - U16At(fp, frame::kArgBytes);
     if (t->depth == 0) {
         t->fp = t->stackBase;
+        ReleaseUnheldBlocks(t, nullptr);
         *last = true;
         return status;
     }
@@ -386,6 +387,7 @@ void LeaveAllFrames(zelThread* t) {
     while (!last) LeaveCallFrame(t, false, &last);
     t->sp = t->fp = t->stackBase;
     t->depth = 0;
+    ReleaseUnheldBlocks(t, nullptr);
 }
 
 int16_t CallProcedure(zelThread* t, LoadedModule* target, uint16_t proc, uint32_t object) {

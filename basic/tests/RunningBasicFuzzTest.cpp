@@ -1,5 +1,6 @@
 // Fuzz runs of running Basic. Generated programs (ProgramGenerator) are compiled and run
-// with a statement limit; mutants of compiled images that the reader and the verifier
+// with a statement limit, then compiled with the optimiser and run again, which must
+// print the same and end the same way; mutants of compiled images that the reader and the verifier
 // take are loaded and run with every guarded action refused. A run may end, stop with a
 // Basic error or be halted by the limit; the process never crashes or hangs, and its
 // memory stays bounded over the rounds.
@@ -120,6 +121,10 @@ struct RunningBasicFuzz : ProgramRunFixture {
     // A run may open a dialog (a MsgBox, an InputBox, a user dialog) and wait for its
     // user: one is played, so that the run goes on instead of waiting for nobody.
     DialogAnswerer answersDialogs;
+    // The files a generated program may have left (ProgramGenerator::FilePath).
+    void RemoveProgramFiles() {
+        for (int i = 0; i < 3; ++i) DeleteFileA((folder + "f" + std::to_string(i) + ".txt").c_str());
+    }
     // An ended run, a Basic error or the limit's halt.
     static bool Sound(int16_t status) { return status == 0 || status == -1003 || status == -1005; }
 };
@@ -140,12 +145,27 @@ TEST_F(RunningBasicFuzz, GeneratedProgramsRunToAnEndAnErrorOrTheLimit) {
             continue;
         }
         ++compiled;
+        RemoveProgramFiles();
         int16_t status = RunImage(output);
         ASSERT_TRUE(Sound(status)) << "round " << round << " answered " << status << " (" << lastError << "), source:\n" << Numbered(source);
         ended += status == 0;
+        // The same program compiled with the optimiser, from the same files, prints the
+        // same and ends the same way (a run the limit halted may stop elsewhere).
+        const std::vector<std::string> plain = printed;
+        const int32_t plainCode = lastCode;
+        RemoveProgramFiles();
+        ASSERT_EQ(Compile(source, "-O"), 0) << MessagesText() << "in:\n" << Numbered(source);
+        int16_t optimised = RunImage(output);
+        ASSERT_TRUE(Sound(optimised)) << "round " << round << " optimised answered " << optimised << " (" << lastError << ")";
+        if (status != -1005 && optimised != -1005) {
+            EXPECT_EQ(optimised, status) << "round " << round << ", source:\n" << Numbered(source);
+            EXPECT_EQ(lastCode, plainCode) << "round " << round << ", source:\n" << Numbered(source);
+            EXPECT_EQ(printed, plain) << "round " << round << ", source:\n" << Numbered(source);
+        }
         if (round == 10) baseline = CommittedBytes();
     }
     g_allowFiles = false;
+    std::printf("generated programs: %d compiled, %d refused, %d ran to their end\n", compiled, refused, ended);
     // The generator's programs are the dialect's: most compile, and some run through.
     EXPECT_GT(compiled, refused * 2) << firstRefused;
     EXPECT_GT(ended, 0);
