@@ -23,9 +23,11 @@ budget=${FUZZ_SECONDS:-60}
 only=${FUZZ_ONLY:-.}
 # One in-process run that outlives this is a hang (the short runs take seconds).
 hang=$(( budget > 300 ? budget + 60 : 360 ))
+whole_start=$(date +%s)
 mkdir -p "$failures"
 echo "fuzz: seed $seed, $budget s per target (FUZZ_SEED=$seed makes this run again)"
 status=0
+cases=0 failed_cases=0
 
 # The cases of one test program, as Suite.Name lines.
 list_cases() {
@@ -56,6 +58,7 @@ run_case() {
             echo "fuzz:   output: ${kept%.bin}.log"
             echo "fuzz:   replay: (cd $bin && ${ELVANE_FUZZ_SCALE:+ELVANE_FUZZ_SCALE=$ELVANE_FUZZ_SCALE }ELVANE_FUZZ_SEED=$run_seed sh ../wine-run.sh $exe --gtest_filter=$case)"
             status=1
+            failed_cases=$((failed_cases + 1))
             break
         fi
         # A case that draws no input is a fixed regression case: another seed adds nothing.
@@ -112,6 +115,7 @@ for exe in "$bin"/*_tests.exe; do
     for case in $(list_cases "$name"); do
         echo "$name $case" | grep -Eq -- "$only" || continue
         run_case "$name" "$case"
+        cases=$((cases + 1))
     done
 done
 
@@ -119,5 +123,10 @@ if [ -n "${native_job:-}" ]; then
     wait "$native_job" || status=1
     cat "$native_lines"
 fi
+natives=$(grep -c '^fuzz: native [^ ]*: ' "$native_lines")
+failed_natives=$(grep -c '^fuzz: native .*: FAILED' "$native_lines")
 rm -f "$native_lines"
+whole=$(( $(date +%s) - whole_start ))
+echo "fuzz: $cases in-process case(s) ($failed_cases failed), $natives native target(s) ($failed_natives failed)," \
+     "whole run $whole s ($((whole / 60)) min $((whole % 60)) s), seed $seed"
 exit $status
