@@ -1,4 +1,5 @@
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include <windows.h>
 #include <atomic>
 #include <map>
@@ -187,6 +188,12 @@ ZelAddr AddressOfForeign(const void* p) {
         g_liveTags[slot].store((s.handleGenerations[slot] << kSlotBits | slot) + 1, std::memory_order_release);
     }
     return HandleOf(s, slot);
+}
+
+void* ObjectAt(ZelAddr a) {
+    if (IsHandle(a)) return PointerOfHandle(a);
+    void* p = reinterpret_cast<void*>(uintptr_t(a));
+    return IsLiveBlock(p, nullptr) ? p : nullptr;
 }
 
 bool IsLiveHandle(ZelAddr a) {

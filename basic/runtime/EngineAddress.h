@@ -57,12 +57,13 @@ inline void* PointerAt(ZelAddr a) {
 }
 void ReleaseHandle(ZelAddr handle);
 
-// The object an object reference names. Every class's objects are native (a host's, an
-// OLE interface, the clipboard object) and reach the engine as handles: no object lies in
-// the engine's own memory, which verified code can write. Null for 0, for an engine
-// address and for a handle that is not live, so nothing a class is handed came from a
-// number the code made up.
-inline void* ObjectAt(ZelAddr a) { return IsHandle(a) ? PointerOfHandle(a) : nullptr; }
+// The object an object reference names: a live handle's pointer (a host's object, an OLE
+// interface, the clipboard object), or the data of a block in use of an engine heap that
+// the reference starts (the forms engine makes its pictures and cursors in the engine's
+// heaps). Null for 0, a dead handle and any other engine address (a frame slot, the inside
+// of a block, a freed block), so that a class is never handed a number the code made up
+// that lands anywhere else.
+void* ObjectAt(ZelAddr a);
 
 template <typename T> T* At(ZelAddr a) { return static_cast<T*>(PointerAt(a)); }
 
