@@ -603,6 +603,7 @@ bool FindHeapChunk(const void* p, size_t size, HeapChunkRange* range) {
         for (ZelAddr c = HeapAt(h)->firstChunk; c; c = ChunkAt(c)->next) {
             uintptr_t start = ChunkData(c), end = start + ChunkAt(c)->dataSize;
             if (raw >= start && raw <= end && size <= end - raw) {
+                if (HeapAt(h)->flags & kHeapEngineRecords) return false;
                 *range = HeapChunkRange{start, end, releases};
                 if (h > start && h < end) {   // the heap's header is a block of this chunk
                     range->shieldStart = h - kBlockHeaderSize;
@@ -670,6 +671,11 @@ HeapFaultWatch::HeapFaultWatch(FaultHandler onFault, void* owner)
 
 HeapFaultWatch::~HeapFaultWatch() { t_faultWatch = outer_; }
 
+ZEL_HEAP CreateRecordHeap(const char* name) {
+    HeapScope lock;
+    return reinterpret_cast<ZEL_HEAP>(PointerAt(CreateHeap(kHeapEngineRecords, 0, name)));
+}
+
 bool HeapFaultWatch::Report() {
     HeapFaultWatch* watch = t_faultWatch;
     if (!watch) return false;
@@ -683,7 +689,7 @@ bool IsLiveBlock(const void* p, uint32_t* usable) {
     if (!p || raw < kBlockHeaderSize || !InEngineRange(p)) return false;
     HeapScope lock;
     BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
-    if (!owner.heap) return false;
+    if (!owner.heap || (HeapAt(owner.heap)->flags & kHeapEngineRecords)) return false;
     ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
     HeapBlock* b = BlockAt(block);
     uint64_t end = uint64_t(ChunkData(owner.chunk)) + ChunkAt(owner.chunk)->dataSize;
@@ -699,7 +705,7 @@ extern "C" {
 
 ZEL_HEAP ZelCreateHeapEx(uint16_t flags, uint32_t size, const char* name) {
     HeapScope lock;
-    return reinterpret_cast<ZEL_HEAP>(engine::PointerAt(CreateHeap(flags, size, name)));
+    return reinterpret_cast<ZEL_HEAP>(engine::PointerAt(CreateHeap(flags & ~kHeapEngineRecords, size, name)));
 }
 
 ZEL_HEAP ZelCreateHeap(uint16_t flags) { return ZelCreateHeapEx(flags, kDefaultChunkData, "ZelCreateHeap"); }

@@ -11,6 +11,12 @@ constexpr uint32_t kBlockGuard = 0xFECEFACE;
 // The leading guard of free blocks (the trailing guard stays kBlockGuard).
 constexpr uint32_t kFreeBlockGuard = 0xFEEEFEEE;
 constexpr uint16_t kHeapSmallBlockCache = 0x8000;
+// A heap of the engine's own records (symbols, procedure records, dictionaries), which
+// hold native pointers: the address check never accepts its memory and no array or text
+// check takes one of its blocks for a live block (a text, array or object address the code
+// made that names one is refused). Only the engine makes such heaps
+// (engine::CreateRecordHeap); hosts cannot ask for the flag.
+constexpr uint16_t kHeapEngineRecords = 0x4000;
 constexpr uint32_t kCacheEntries = 100;
 constexpr uint32_t kCachedBlockSize = 128;
 constexpr uint32_t kCachedRequest = 100;
@@ -45,12 +51,16 @@ constexpr uint32_t kBlockHeaderSize = sizeof(HeapBlock);
 constexpr uint32_t kBlockOverhead = 16;
 
 namespace engine {
+// A heap for the engine's own records (kHeapEngineRecords).
+ZEL_HEAP CreateRecordHeap(const char* name);
 // ZelAllocMem for a caller that writes the first `written` bytes at once: only the rest
 // of the block is zero-filled.
 void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written);
-// True, without any report, when p is the start of an allocated block of an engine heap.
+// True, without any report, when p is the start of an allocated block of an engine heap
+// (never of a heap of the engine's own records).
 bool IsLiveBlock(const void* p, uint32_t* usable);
-// True when [p, p + size) lies inside the data area of one chunk of an engine heap.
+// True when [p, p + size) lies inside the data area of one chunk of an engine heap (never
+// of a heap of the engine's own records: module code may not address those).
 bool LiesInHeapChunk(const void* p, size_t size);
 
 // The data area of the chunk a checked address lay in, and the number of chunk releases

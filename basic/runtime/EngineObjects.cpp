@@ -81,7 +81,13 @@ zelInstanceCore::~zelInstanceCore() {
     FreeTypeIndexTable(this);
     ZelFreeMem(table_);   // the table lives on the heap destroyed below
     table_ = nullptr;
+    ZelDestroyHeap(recordHeap_);
     ZelDestroyHeap(heap_);
+}
+
+ZEL_HEAP zelInstanceCore::RecordHeap() {
+    if (!recordHeap_) recordHeap_ = engine::CreateRecordHeap("zelInstance records");
+    return recordHeap_;
 }
 
 void zelInstanceCore::DropDictionary(InstanceDictionary which) {
@@ -94,7 +100,7 @@ void zelInstanceCore::DropDictionary(InstanceDictionary which) {
 
 zelSymbolTable* zelInstanceCore::Dictionary(InstanceDictionary which) {
     if (dictionaries_[which]) return dictionaries_[which];
-    void* memory = ZelAllocMem(heap_, sizeof(zelSymbolTable));
+    void* memory = ZelAllocMem(RecordHeap(), sizeof(zelSymbolTable));
     if (!memory) return nullptr;
     bool temporary = which == kTemporarySymbols || which == kCompileSymbols || which == kTemporaryTypes ||
                      which == kCompileTypes || which == kLabelSymbols;

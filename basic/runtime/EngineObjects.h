@@ -62,6 +62,9 @@ public:
     static void Destroy(zelInstanceCore* instance);
 
     ZEL_HEAP GetHeap() const override { return heap_; }
+    // The heap of the instance's symbols, procedure records and dictionaries, which module
+    // code can neither address nor free (made on first use; null when memory fails).
+    ZEL_HEAP RecordHeap();
     void* GetInstance() override { return this; }
     void RaiseError(int32_t code, uint32_t argument) override;
     void RaiseErrorText(int32_t code, const char* text) override;
@@ -91,6 +94,7 @@ protected:
     zelInstanceCore() = default;
     ~zelInstanceCore() override;
     ZEL_HEAP heap_ = nullptr;
+    ZEL_HEAP recordHeap_ = nullptr;
     zelSymbolTable* dictionaries_[kInstanceDictionaries] = {};
 };
 

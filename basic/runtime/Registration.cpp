@@ -345,7 +345,7 @@ int16_t ZelRegisterCallbacks(ZEL_INSTANCE handle, uint16_t count, const ZEL_CALL
     CleanPendingUnregistrations(instance);
     for (uint16_t i = 0; i < count; ++i) {
         if (pairs[i].kind >= kCallbackKinds) return kErrBadCallbackKind;
-        auto* node = static_cast<zelInstanceCore::CallbackNode*>(ZelAllocMem(instance->GetHeap(), sizeof(zelInstanceCore::CallbackNode)));
+        auto* node = static_cast<zelInstanceCore::CallbackNode*>(ZelAllocMem(instance->RecordHeap(), sizeof(zelInstanceCore::CallbackNode)));
         if (!node) return kErrOutOfMemory;
         node->function = reinterpret_cast<void*>(pairs[i].function);
         node->next = nullptr;

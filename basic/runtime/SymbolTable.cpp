@@ -92,7 +92,7 @@ bool SameName(const zelSymbol* s, const char* name, uint16_t hash) {
 
 void* AllocSymbolMemory(size_t size, zelInstanceCore* instance, int permanent) {
     if (!instance) return nullptr;
-    ZEL_HEAP heap = (!permanent && instance->compileHeap) ? instance->compileHeap : instance->GetHeap();
+    ZEL_HEAP heap = (!permanent && instance->compileHeap) ? instance->compileHeap : instance->RecordHeap();
     return ZelAllocMem(heap, static_cast<uint32_t>(size));
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 #include "EngineFixture.h"
+#include "EngineHeap.h"
 #include "NameList.h"
+#include "ProcRecord.h"
 #include "SymbolTable.h"
 #include "TypeIndexTable.h"
 
@@ -311,9 +313,31 @@ TEST_F(SymbolTableTest, TemporarySymbolsUseTheCompileHeap) {
     ZelQueryHeap(temp->name, &owner);
     EXPECT_EQ(owner, compileHeap);
     ZelQueryHeap(perm, &owner);
-    EXPECT_EQ(owner, instance->GetHeap());
+    EXPECT_EQ(owner, instance->RecordHeap());
     delete temp;
     delete perm;
     instance->compileHeap = nullptr;
     ZelDestroyHeap(compileHeap);
+}
+
+// Symbols and procedure records hold native pointers (a table, a routine's address, the
+// next record): module code, which addresses whatever the address check accepts, must
+// reach neither.
+TEST_F(SymbolTableTest, EngineRecordsLieWhereModuleCodeCannotReachThem) {
+    ProcRecordSpec shape;
+    int16_t status = -1;
+    ZelProcRecord* record = CreateProcedureRecord(instance, shape, &status);
+    ASSERT_NE(record, nullptr);
+    zelSymbol* symbol = new (instance, 1) zelVariableSymbol(instance, 1, "perm", 0x80);
+    for (void* own : {static_cast<void*>(record), static_cast<void*>(symbol), static_cast<void*>(symbol->name)}) {
+        EXPECT_FALSE(engine::LiesInHeapChunk(own, 8)) << "the address check would accept it";
+        EXPECT_FALSE(engine::IsLiveBlock(own, nullptr)) << "an array or text check would take it for a block";
+    }
+    FreeProcRecordList(record);
+    delete symbol;
+    // A host cannot make such a heap: its blocks are ordinary engine memory.
+    ZEL_HEAP host = ZelCreateHeapEx(kHeapEngineRecords, 0, "host");
+    void* block = ZelAllocMem(host, 16);
+    EXPECT_TRUE(engine::IsLiveBlock(block, nullptr));
+    ZelDestroyHeap(host);
 }
