@@ -57,12 +57,9 @@ bool AddressHeldByFrames(const zelThread* t, const uint8_t* top, uint32_t lo, ui
 void RetireLentBlock(zelThread* t, const uint8_t* top, ZEL_ARRAY_DESCR* d, const image::ModuleImage* types) {
     ReleaseUnheldBlocks(t, top);
     if (!(d->flags & kArrayDynamic) || !d->block) return;
-    // The descriptor lies in memory code can write: the block is believed once the
-    // address check takes its header and its whole extent.
-    auto* block = reinterpret_cast<ArrayBlock*>(CheckedPointer(t, d->block, kArrayHeader));
-    if (!block || !block->dimensions || !d->count) return;
+    auto* block = static_cast<ArrayBlock*>(engine::PointerAt(d->block));
+    if (!block->dimensions || !d->count) return;
     const uint32_t bytes = BlockBytes(block, d->count);
-    if (!CheckedPointer(t, d->block, bytes)) return;
     if (!AddressHeldByFrames(t, top, d->block + kArrayHeader, bytes - kArrayHeader)) return;
     // The array takes a copy (its elements with it); the lent block keeps empty elements.
     void* own = ZelAllocMem(t->GetHeap(), bytes);

@@ -366,8 +366,9 @@ int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserv
 // Whether a value on a frame's evaluation stack (pending operands, the arguments of the
 // calls in progress) is an address in [lo, lo + size).
 bool AddressHeldByFrames(const zelThread* t, const uint8_t* top, uint32_t lo, uint32_t size);
-// Before a ReDim or Erase of the dynamic array d: when a frame holds an address inside its
-// elements, the array moves to a copy of its block and the block is kept, emptied.
+// Before a ReDim or Erase of the dynamic array d, whose block the caller has found sound
+// (header, bounds and counted elements in checked memory): when a frame holds an address
+// inside its elements, the array moves to a copy of its block and the block is kept, emptied.
 void RetireLentBlock(zelThread* t, const uint8_t* top, ZEL_ARRAY_DESCR* d, const image::ModuleImage* types);
 // Releases the kept blocks no frame holds an address in any more; every one when top is null.
 void ReleaseUnheldBlocks(zelThread* t, const uint8_t* top);
