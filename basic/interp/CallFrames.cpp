@@ -249,6 +249,9 @@ int16_t EnterFrame(zelThread* t, uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     Put<uint16_t>(fp + frame::kDescrSlots, a);
     Put<uint16_t>(fp + frame::kTempBytes, d);
     if (t->pendingLockTable) TakePendingLockTable(t, fp);   // else the table word stays 0
+    // Whatever the two bytes above the caller's line hold (a record built elsewhere, or
+    // stack words an ENTER run again finds there), the frame is not one the lean call built.
+    Put<uint16_t>(fp + frame::kLeanCallMark, 0);
     t->fp = fp;
     t->sp = fp + b;
     t->depth++;
@@ -326,6 +329,8 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     // Everything below trusts the record and header: code that wrote there has them put
     // back, and the run fails once the frame is left.
     bool sealed = FrameSealHolds(t, fp, t->depth);
+    // Read from the machine's record: code the frame's release runs may write the frame.
+    bool leanCall = LeanCallBuilt(SealAt(t, t->depth));
     EndFrameStatements(t);
     if (ReleaseTemporaries(t) != 0) sealed = false;
     LoadedModule* module = t->moduleRecord;
@@ -334,7 +339,8 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         const image::Procedure& p = module->image.procedures[t->procedure];
         uint32_t dataBytes = PtrOf(U32At(fp, frame::kEvalBase)) - fp;
         if (p.hasLocals) status = WalkVariables(t->Instance(), p.locals, fp, dataBytes, VariableWalk::Free, &module->image);
-        if (module->busy) module->busy--;
+        // A frame the lean call built took no busy count (its caller's frame holds one).
+        if (module->busy && !leanCall) module->busy--;
     }
     if (!sealed && status == 0) status = kErrBadAddress;
     FreeDescriptorSlots(fp);

@@ -322,6 +322,9 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define SHAPE_FRAME_AREAS() do { FrameAreas a_ = ShapeFrameAreas(*shape, fp); \
         descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; \
         if (temporaries && Get<uint32_t>(temporaries) != 0) t->CloseMarkerGate(); } while (0)
+// The same for the frame a lean call just built: its temporaries list is empty.
+#define ENTERED_FRAME_AREAS() do { FrameAreas a_ = EnteredLeanFrameAreas(*shape, fp); \
+        descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 // The ENTER at t->pc: a frame that cannot be built undoes its call first, so the failure
 // is raised in the caller's frame, at the calling statement.
@@ -408,7 +411,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         int16_t order = fn(t, TEXT_DESCR_AT(ra), TEXT_DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
 // A CALL of procedure n of the running module, pc past its operand.
-#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; SHAPE_FRAME_AREAS(); NEXT; } \
+#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; ENTERED_FRAME_AREAS(); NEXT; } \
         SYNC(); CHECK(CallProcedure(t, t->moduleRecord, (n), t->objectData)); \
         /* The callee's code starts with ENTER (the verifier saw to it): its frame is built */ \
         /* here, as the ENTER handler would. */ \

@@ -21,6 +21,9 @@ constexpr int kCallerModule = -44;    // u32
 constexpr int kCallerProc = -40;      // u16
 constexpr int kReturnOffset = -38;    // u16
 constexpr int kCallerLine = -36;      // u16
+// u16: kLeanCall when the dispatch loop's lean call built the record and header (its
+// return then trusts what that call found), else 0. Sealed with the record.
+constexpr int kLeanCallMark = -34;
 constexpr int kHandler = -32;         // u16: 0x7FFF none, 0x7FFE resume next, else code offset
 constexpr int kStatement = -30;       // u16: statement current when the frame called out or failed
 constexpr int kHandlerActive = -28;   // u16: 0, or kHandlerRuns / kHandlerRunsForCallback
@@ -37,6 +40,7 @@ constexpr uint32_t kHeader = 32;
 constexpr uint32_t kRecord = 16;
 constexpr uint16_t kNoHandler = 0x7FFF;
 constexpr uint16_t kResumeNext = 0x7FFE;
+constexpr uint16_t kLeanCall = 1;
 constexpr uint16_t kHandlerRuns = 1;
 constexpr uint16_t kHandlerRunsForCallback = 2;   // the statement callback raised the error
 constexpr uint32_t kStackReserve = 256;
@@ -222,6 +226,10 @@ void GrowFrameSeals(zelThread* t);
                        (Get<uint64_t>(fp + frame::kEvalBase + 16) ^ seal->header[2]);
     return differs == 0;
 }
+// Whether the lean call built the frame of this seal (its mark among the record's words).
+inline bool LeanCallBuilt(const zelThread::FrameSeal* seal) {
+    return seal && static_cast<uint16_t>(seal->record[1] >> 48) == frame::kLeanCall;
+}
 // True when the record and header of the frame at `fp`, `depth` deep, are as the machine
 // built them; otherwise they are put back and false is answered (the run then fails with
 // error 51).
@@ -234,19 +242,26 @@ struct FrameAreas {
     uint32_t descrSize;
     uint8_t* temporaries;
 };
+// The temporaries list of `tempBytes` (its count word and entries of 8 bytes) right below
+// the descriptor slots at `descr`, or null. A list with no room for an entry, its count
+// word alone as every procedure gets, can hold nothing: whatever count code may write
+// there, no entry is ever read from it, so no statement, call or return looks at it.
+[[gnu::always_inline]] inline uint8_t* ListOfTemporaries(uint8_t* descr, uint16_t tempBytes) {
+    return tempBytes >= 4 + 8 ? descr - tempBytes : nullptr;
+}
 [[gnu::always_inline]] inline FrameAreas SealedFrameAreas(const zelThread::FrameSeal* seal) {
     if (!seal) return {nullptr, 0, nullptr};
     uint32_t descrSize = static_cast<uint16_t>(seal->header[2] >> 16) * 8u;   // the descriptor slot count
     uint8_t* descr = PtrOf(static_cast<uint32_t>(seal->header[0])) - descrSize;
     uint16_t tempBytes = static_cast<uint16_t>(seal->header[2] >> 32);
-    return {descr, descrSize, tempBytes >= 4 ? descr - tempBytes : nullptr};
+    return {descr, descrSize, ListOfTemporaries(descr, tempBytes)};
 }
 // The same areas of a frame the machine built from a procedure's shape (the operands of
 // the ENTER it ran), without a load: as the lean call and return find them.
 [[gnu::always_inline]] inline FrameAreas ShapeFrameAreas(const LoadedModule::FrameShape& shape, uint8_t* fp) {
     uint32_t descrSize = shape.descrSlots * 8u;
     uint8_t* descr = fp + shape.dataBytes - descrSize;
-    return {descr, descrSize, shape.tempBytes >= 4 ? descr - shape.tempBytes : nullptr};
+    return {descr, descrSize, ListOfTemporaries(descr, shape.tempBytes)};
 }
 // The address of the current frame's lock table (0 for none), from the machine's record.
 inline uint32_t SealedLockTable(const zelThread* t) {

@@ -314,3 +314,53 @@ TEST_F(EmitProgram, WithoutAnEmitCallbackEmitIsAName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A module stays loaded while any frame of it runs, however its calls were made and left:
+// the host's output callback tries to unload it at every Print.
+ZEL_INSTANCE unloadingInstance = nullptr;
+uint32_t unloadingModule = 0;
+std::vector<int16_t> unloadStatuses;
+int16_t TryUnload(ZEL_STRING_DESCR*, ZEL_STRING_DESCR*, ZEL_CONTEXT) {
+    unloadStatuses.push_back(ZelUnload(unloadingInstance, unloadingModule));
+    return 0;
+}
+
+struct RunningModule : CompileFixture {};
+
+TEST_F(RunningModule, CannotBeUnloadedWhateverWayItsFramesWereLeft) {
+    // Second calls of a procedure go the quick way in; a Variant result and an error
+    // unwinding through nested calls leave such frames the full way.
+    const char* source =
+        "Function Depth(n As Long) As Long\r\n"
+        "    If n > 0 Then\r\n        Depth = Depth(n - 1) + 1\r\n    Else\r\n        Print \"deepest\"\r\n    End If\r\n"
+        "End Function\r\n"
+        "Function Boxed(n As Long) As Variant\r\n    Boxed = n\r\nEnd Function\r\n"
+        "Function Fails(n As Long) As Long\r\n"
+        "    If n > 0 Then\r\n        Fails = Fails(n - 1)\r\n    Else\r\n        Error 5\r\n    End If\r\n"
+        "End Function\r\n"
+        "Sub Main\r\n"
+        "    Dim r As Long, v As Variant\r\n"
+        "    r = Depth(3) + Depth(3)\r\n"
+        "    v = Boxed(1)\r\n    v = Boxed(2)\r\n"
+        "    On Error Resume Next\r\n    r = Fails(2)\r\n    r = Fails(2)\r\n    On Error GoTo 0\r\n"
+        "    Print \"back in Main\"; r + v\r\n"
+        "End Sub\r\n";
+    unloadingInstance = instance;
+    ASSERT_EQ(ZelSetUserIOCallBack(instance, TryUnload), 0);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    for (const char* options : {static_cast<const char*>(nullptr), "-O"}) {
+        ASSERT_EQ(Compile(source, options), 0) << MessagesText();
+        ASSERT_EQ(ZelLoad(instance, output.c_str(), &unloadingModule), 0);
+        uint16_t main = 0;
+        ASSERT_EQ(ZelFindProc(instance, unloadingModule, "MAIN", &main), 0);
+        unloadStatuses.clear();
+        EXPECT_EQ(ZelCallProc(thread, unloadingModule, main, nullptr), 0) << (options ? options : "");
+        EXPECT_EQ(unloadStatuses, (std::vector<int16_t>{-1018, -1018, -1018})) << (options ? options : "");
+        EXPECT_EQ(ZelUnload(instance, unloadingModule), 0) << "nothing runs it any more";
+    }
+}
+
+}  // namespace
