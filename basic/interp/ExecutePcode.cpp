@@ -322,6 +322,11 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define SHAPE_FRAME_AREAS() do { FrameAreas a_ = ShapeFrameAreas(*shape, fp); \
         descr = a_.descr; descrSize = a_.descrSize; temporaries = a_.temporaries; \
         if (temporaries && Get<uint32_t>(temporaries) != 0) t->CloseMarkerGate(); } while (0)
+// The same just after a lean call, sp at the end of the new frame's data: a lean frame has
+// no descriptor slots, and its temporaries list lies in the data the call has just
+// zeroed, so it is empty and leaves the marker gate as it is.
+#define ENTERED_FRAME_AREAS() do { descr = sp; descrSize = 0; \
+        temporaries = shape->tempBytes ? sp - shape->tempBytes : nullptr; } while (0)
 #define SYNC() do { t->sp = sp; t->fp = fp; t->pc = pc; } while (0)
 // The ENTER at t->pc: a frame that cannot be built undoes its call first, so the failure
 // is raised in the caller's frame, at the calling statement.
@@ -408,7 +413,7 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         int16_t order = fn(t, TEXT_DESCR_AT(ra), TEXT_DESCR_AT(rb)); CHECK_RAISED(); PUSH32(((order) rel 0) ? -1 : 0); } while (0)
 
 // A CALL of procedure n of the running module, pc past its operand.
-#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; SHAPE_FRAME_AREAS(); NEXT; } \
+#define CALL_IN_MODULE(n) do { if (EnterLeanFrame(t, (n), shape, sp, fp, pc)) { base = t->codeBase; ENTERED_FRAME_AREAS(); NEXT; } \
         SYNC(); CHECK(CallProcedure(t, t->moduleRecord, (n), t->objectData)); \
         /* The callee's code starts with ENTER (the verifier saw to it): its frame is built */ \
         /* here, as the ENTER handler would. */ \
@@ -453,8 +458,12 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define THEN_PARAM4(length) do { at += (length); pc = at + 2; op = Get<uint16_t>(at); \
         if (op == FUSED_PARAM4_SUB_CONST_L || op == FUSED_PARAM4_ADD_CONST_L) goto op_FUSED_PARAM4_SUB_CONST_L; \
         if (op >= FUSED_UNLESS_PARAM4_LT_CONST_L && op <= FUSED_UNLESS_PARAM4_NE_CONST_L) goto op_FUSED_UNLESS_PARAM4_NE_CONST_L; \
-        if (op == FUSED_PARAM4_STORE_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
+        if (op == FUSED_PARAM4_STORE_LOC4 || op == FUSED_PARAM4_STORE_AT_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
         op = OPC_PUSH_PARAM4_W; goto op_PUSH_PARAM4_W; } while (0)
+// STORE4 of the Long `value` at the address PUSHA_LOC_W makes of the frame offset `ofs`:
+// mostly inside the stack, else through the general check, as STORE4 has it.
+#define STORE_AT_LOC4(ofs, value) do { uint8_t* q_ = fp + (ofs); \
+        if (q_ < floor || q_ + 4 > limit) { q_ = PTR(AddrOf(q_), 4); } Put<int32_t>(q_, (value)); } while (0)
 // The next instruction, going straight to the statement that ends a procedure (its marker
 // and LEAVE) when that follows, as after a function's result is stored or a jump past an
 // Else: a compare that mostly holds instead of a dispatch.
@@ -1566,7 +1575,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PARAM4(2); }
         FUSED(FUSED_STATEMENT_PUSHZ4) { FULL_UNLESS_QUIET();
         quiet_PUSHZ4: QUIET_STATEMENT(); at += 4; pc = at + 2;
-            if (Get<uint16_t>(at) == FUSED_PUSHZ4_PUSH_PARAM4_W) { op = FUSED_PUSHZ4_PUSH_PARAM4_W; goto op_FUSED_PUSHZ4_PUSH_PARAM4_W; }
+            op = Get<uint16_t>(at);
+            if (op == FUSED_CALL_PARAM4_SUB_CONST_L || op == FUSED_CALL_PARAM4_ADD_CONST_L) goto op_FUSED_CALL_PARAM4_SUB_CONST_L;
+            if (op == FUSED_PUSHZ4_PUSH_PARAM4_W) goto op_FUSED_PUSHZ4_PUSH_PARAM4_W;
             op = OPC_PUSHZ4; goto op_PUSHZ4; }
         // Mostly a loop's back edge (`Loop`, `Wend`): one check counts the marker and the one
         // the jump lands on, as a `Next` does.
@@ -1725,7 +1736,11 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 if (holds >= 0) { HAVE(4); sp -= 4; pc += 6 + (holds ? 0 : Get<int16_t>(pc + 4)); NEXT; }
             }
             PUSH32(b); NEXT; }
-        FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
+        // PUSH_PARAM4_W; STORE_LOC4, or as a plain compile has it, PUSH_PARAM4_W; PUSHA_LOC_W;
+        // STORE4: the local's offset is at +6 in both.
+        FUSED(FUSED_PARAM4_STORE_LOC4) FUSED(FUSED_PARAM4_STORE_AT_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2));
+            if (op == FUSED_PARAM4_STORE_LOC4) { Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8; }
+            else { STORE_AT_LOC4(AT_W(6), v); pc = at + 10; }
             if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
             NEXT_OR_LEAVE; }
         FUSED(FUSED_PUSH_LOC2_AS_L) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(AT_W(2), 2))); pc = at + 6; NEXT; }
@@ -1742,14 +1757,33 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             // STORE8 checks the address PUSHA_LOC_W made: it lies inside the stack.
             uint8_t* q = fp + AT_W(2); if (q < floor || q + 8 > limit) RAISE(kErrBadAddress);
             Put<int64_t>(q, v); pc = at + 6; NEXT; }
-        FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
+        // ADD_L; STORE_LOC4, or as a plain compile has it, ADD_L; PUSHA_LOC_W; STORE4: the
+        // local's offset is at +4 in both.
+        FUSED(FUSED_ADD_STORE_LOC4_L) FUSED(FUSED_ADD_STORE_AT_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
             if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &r)) RAISE(kErrOverflow);
-            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT_OR_LEAVE; }
+            sp -= 8;
+            if (op == FUSED_ADD_STORE_LOC4_L) { Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; }
+            else { STORE_AT_LOC4(AT_W(4), r); pc = at + 8; }
+            NEXT_OR_LEAVE; }
         // Passing a Long expression to a by-reference parameter: the temporary, then the call.
         FUSED(FUSED_GENREF4_CALL) { UNCHECKED_STACK; HAVE(4);
             uint8_t* slot = LOC(AT_W(2), 4); Put<int32_t>(slot, Get<int32_t>(sp - 4)); Put<uint32_t>(sp - 4, AddrOf(slot));
             pc = at + 8;
             CALL_IN_MODULE(Get<uint16_t>(at + 6));
+            break; }
+        // PUSHZ4; PUSH_PARAM4_W n; PUSHI4 k; ADD_L or SUB_L; GENREF4_W t; CALL_W p: a Long
+        // function's result place, then `n + k` or `n - k` written straight into the
+        // temporary whose address is passed, and the call. An overflow raises where SUB_L
+        // would, the result place pushed.
+        FUSED(FUSED_CALL_PARAM4_ADD_CONST_L) FUSED(FUSED_CALL_PARAM4_SUB_CONST_L) { UNCHECKED_STACK; int32_t r;
+            PUSH32(0);
+            if (op == FUSED_CALL_PARAM4_ADD_CONST_L ? __builtin_add_overflow(PARAM4(AT_W(4)), AT_L(8), &r)
+                                                    : __builtin_sub_overflow(PARAM4(AT_W(4)), AT_L(8), &r)) RAISE(kErrOverflow);
+            uint8_t* slot = LOC(AT_W(16), 4);
+            Put<int32_t>(slot, r);
+            PUSH32(AddrOf(slot));
+            pc = at + 22;
+            CALL_IN_MODULE(Get<uint16_t>(at + 20));
             break; }
         // A Long result held in longValue instead of on top of the stack, pc past the run that
         // made it: the arithmetic with a constant that mostly follows, and the store into an
