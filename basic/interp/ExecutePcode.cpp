@@ -458,7 +458,8 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 #define THEN_PARAM4(length) do { at += (length); pc = at + 2; op = Get<uint16_t>(at); \
         if (op == FUSED_PARAM4_SUB_CONST_L || op == FUSED_PARAM4_ADD_CONST_L) goto op_FUSED_PARAM4_SUB_CONST_L; \
         if (op >= FUSED_UNLESS_PARAM4_LT_CONST_L && op <= FUSED_UNLESS_PARAM4_NE_CONST_L) goto op_FUSED_UNLESS_PARAM4_NE_CONST_L; \
-        if (op == FUSED_PARAM4_STORE_LOC4 || op == FUSED_PARAM4_STORE_AT_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
+        if (op == FUSED_PARAM4_STORE_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
+        if (op == FUSED_PARAM4_STORE_AT_LOC4) goto op_FUSED_PARAM4_STORE_AT_LOC4; \
         op = OPC_PUSH_PARAM4_W; goto op_PUSH_PARAM4_W; } while (0)
 // STORE4 of the Long `value` at the address PUSHA_LOC_W makes of the frame offset `ofs`:
 // mostly inside the stack, else through the general check, as STORE4 has it.
@@ -469,6 +470,13 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
 // Else: a compare that mostly holds instead of a dispatch.
 #define NEXT_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_LEAVE) { \
         at = pc; pc += 2; op = FUSED_STATEMENT_LEAVE; goto op_FUSED_STATEMENT_LEAVE; } NEXT; } while (0)
+// The same, going first to a loop's back edge or the jump past an Else that mostly follows
+// a stored value.
+#define NEXT_OR_JUMP_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { \
+        at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; } NEXT_OR_LEAVE; } while (0)
+// ADD_L: the two Longs on top popped, their sum in `r`.
+#define POP_SUM_L(r) do { HAVE(8); if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &(r))) RAISE(kErrOverflow); \
+        sp -= 8; } while (0)
 // The next instruction, going straight to the element of a local array that mostly
 // follows a computed value (`a(i) = expression`) when the run for it starts there.
 #define NEXT_OR_INDEX do { if (Get<uint16_t>(pc) == FUSED_INDEX_LOC_BY_LOC4) { \
@@ -1736,13 +1744,11 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 if (holds >= 0) { HAVE(4); sp -= 4; pc += 6 + (holds ? 0 : Get<int16_t>(pc + 4)); NEXT; }
             }
             PUSH32(b); NEXT; }
-        // PUSH_PARAM4_W; STORE_LOC4, or as a plain compile has it, PUSH_PARAM4_W; PUSHA_LOC_W;
-        // STORE4: the local's offset is at +6 in both.
-        FUSED(FUSED_PARAM4_STORE_LOC4) FUSED(FUSED_PARAM4_STORE_AT_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2));
-            if (op == FUSED_PARAM4_STORE_LOC4) { Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8; }
-            else { STORE_AT_LOC4(AT_W(6), v); pc = at + 10; }
-            if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
-            NEXT_OR_LEAVE; }
+        FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
+            NEXT_OR_JUMP_OR_LEAVE; }
+        // PUSH_PARAM4_W; PUSHA_LOC_W; STORE4: the run above as a plain compile has it.
+        FUSED(FUSED_PARAM4_STORE_AT_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); STORE_AT_LOC4(AT_W(6), v); pc = at + 10;
+            NEXT_OR_JUMP_OR_LEAVE; }
         FUSED(FUSED_PUSH_LOC2_AS_L) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(AT_W(2), 2))); pc = at + 6; NEXT; }
         FUSED(FUSED_PUSH_LOC4_AS_I) { UNCHECKED_STACK; int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
@@ -1757,13 +1763,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             // STORE8 checks the address PUSHA_LOC_W made: it lies inside the stack.
             uint8_t* q = fp + AT_W(2); if (q < floor || q + 8 > limit) RAISE(kErrBadAddress);
             Put<int64_t>(q, v); pc = at + 6; NEXT; }
-        // ADD_L; STORE_LOC4, or as a plain compile has it, ADD_L; PUSHA_LOC_W; STORE4: the
-        // local's offset is at +4 in both.
-        FUSED(FUSED_ADD_STORE_LOC4_L) FUSED(FUSED_ADD_STORE_AT_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
-            if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &r)) RAISE(kErrOverflow);
-            sp -= 8;
-            if (op == FUSED_ADD_STORE_LOC4_L) { Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; }
-            else { STORE_AT_LOC4(AT_W(4), r); pc = at + 8; }
+        FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; int32_t r; POP_SUM_L(r); Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6;
+            NEXT_OR_LEAVE; }
+        // ADD_L; PUSHA_LOC_W; STORE4: the run above as a plain compile has it.
+        FUSED(FUSED_ADD_STORE_AT_LOC4_L) { UNCHECKED_STACK; int32_t r; POP_SUM_L(r); STORE_AT_LOC4(AT_W(4), r); pc = at + 8;
             NEXT_OR_LEAVE; }
         // Passing a Long expression to a by-reference parameter: the temporary, then the call.
         FUSED(FUSED_GENREF4_CALL) { UNCHECKED_STACK; HAVE(4);
