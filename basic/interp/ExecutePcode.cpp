@@ -457,12 +457,24 @@ int16_t ExecutePcode(zelThread* t, bool resuming) {
         if (op == FUSED_PARAM4_SUB_CONST_L || op == FUSED_PARAM4_ADD_CONST_L) goto op_FUSED_PARAM4_SUB_CONST_L; \
         if (op >= FUSED_UNLESS_PARAM4_LT_CONST_L && op <= FUSED_UNLESS_PARAM4_NE_CONST_L) goto op_FUSED_UNLESS_PARAM4_NE_CONST_L; \
         if (op == FUSED_PARAM4_STORE_LOC4) goto op_FUSED_PARAM4_STORE_LOC4; \
+        if (op == FUSED_PARAM4_STORE_AT_LOC4) goto op_FUSED_PARAM4_STORE_AT_LOC4; \
         op = OPC_PUSH_PARAM4_W; goto op_PUSH_PARAM4_W; } while (0)
+// STORE4 of the Long `value` at the address PUSHA_LOC_W makes of the frame offset `ofs`:
+// mostly inside the stack, else through the general check, as STORE4 has it.
+#define STORE_AT_LOC4(ofs, value) do { uint8_t* q_ = fp + (ofs); \
+        if (q_ < floor || q_ + 4 > limit) { q_ = PTR(AddrOf(q_), 4); } Put<int32_t>(q_, (value)); } while (0)
 // The next instruction, going straight to the statement that ends a procedure (its marker
 // and LEAVE) when that follows, as after a function's result is stored or a jump past an
 // Else: a compare that mostly holds instead of a dispatch.
 #define NEXT_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_LEAVE) { \
         at = pc; pc += 2; op = FUSED_STATEMENT_LEAVE; goto op_FUSED_STATEMENT_LEAVE; } NEXT; } while (0)
+// The same, going first to a loop's back edge or the jump past an Else that mostly follows
+// a stored value.
+#define NEXT_OR_JUMP_OR_LEAVE do { if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { \
+        at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; } NEXT_OR_LEAVE; } while (0)
+// ADD_L: the two Longs on top popped, their sum in `r`.
+#define POP_SUM_L(r) do { HAVE(8); if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &(r))) RAISE(kErrOverflow); \
+        sp -= 8; } while (0)
 // The next instruction, going straight to the element of a local array that mostly
 // follows a computed value (`a(i) = expression`) when the run for it starts there.
 #define NEXT_OR_INDEX do { if (Get<uint16_t>(pc) == FUSED_INDEX_LOC_BY_LOC4) { \
@@ -1569,7 +1581,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         FUSED(FUSED_PUSHZ4_PUSH_PARAM4_W) { UNCHECKED_STACK; PUSH32(0); THEN_PARAM4(2); }
         FUSED(FUSED_STATEMENT_PUSHZ4) { FULL_UNLESS_QUIET();
         quiet_PUSHZ4: QUIET_STATEMENT(); at += 4; pc = at + 2;
-            if (Get<uint16_t>(at) == FUSED_PUSHZ4_PUSH_PARAM4_W) { op = FUSED_PUSHZ4_PUSH_PARAM4_W; goto op_FUSED_PUSHZ4_PUSH_PARAM4_W; }
+            op = Get<uint16_t>(at);
+            if (op == FUSED_CALL_PARAM4_SUB_CONST_L || op == FUSED_CALL_PARAM4_ADD_CONST_L) goto op_FUSED_CALL_PARAM4_SUB_CONST_L;
+            if (op == FUSED_PUSHZ4_PUSH_PARAM4_W) goto op_FUSED_PUSHZ4_PUSH_PARAM4_W;
             op = OPC_PUSHZ4; goto op_PUSHZ4; }
         // Mostly a loop's back edge (`Loop`, `Wend`): one check counts the marker and the one
         // the jump lands on, as a `Next` does.
@@ -1729,8 +1743,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             }
             PUSH32(b); NEXT; }
         FUSED(FUSED_PARAM4_STORE_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); Put<int32_t>(LOC(AT_W(6), 4), v); pc = at + 8;
-            if (Get<uint16_t>(pc) == FUSED_STATEMENT_JUMP_W) { at = pc; pc += 2; op = FUSED_STATEMENT_JUMP_W; goto op_FUSED_STATEMENT_JUMP_W; }
-            NEXT_OR_LEAVE; }
+            NEXT_OR_JUMP_OR_LEAVE; }
+        // PUSH_PARAM4_W; PUSHA_LOC_W; STORE4: the run above as a plain compile has it.
+        FUSED(FUSED_PARAM4_STORE_AT_LOC4) { UNCHECKED_STACK; int32_t v = PARAM4(AT_W(2)); STORE_AT_LOC4(AT_W(6), v); pc = at + 10;
+            NEXT_OR_JUMP_OR_LEAVE; }
         FUSED(FUSED_PUSH_LOC2_AS_L) { UNCHECKED_STACK; PUSH32(Get<int16_t>(LOC(AT_W(2), 2))); pc = at + 6; NEXT; }
         FUSED(FUSED_PUSH_LOC4_AS_I) { UNCHECKED_STACK; int32_t v = Get<int32_t>(LOC(AT_W(2), 4));
             if (v < INT16_MIN || v > INT16_MAX) RAISE(kErrOverflow);
@@ -1745,14 +1761,30 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             // STORE8 checks the address PUSHA_LOC_W made: it lies inside the stack.
             uint8_t* q = fp + AT_W(2); if (q < floor || q + 8 > limit) RAISE(kErrBadAddress);
             Put<int64_t>(q, v); pc = at + 6; NEXT; }
-        FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; HAVE(8); int32_t r;
-            if (__builtin_add_overflow(Get<int32_t>(sp - 8), Get<int32_t>(sp - 4), &r)) RAISE(kErrOverflow);
-            sp -= 8; Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6; NEXT_OR_LEAVE; }
+        FUSED(FUSED_ADD_STORE_LOC4_L) { UNCHECKED_STACK; int32_t r; POP_SUM_L(r); Put<int32_t>(LOC(AT_W(4), 4), r); pc = at + 6;
+            NEXT_OR_LEAVE; }
+        // ADD_L; PUSHA_LOC_W; STORE4: the run above as a plain compile has it.
+        FUSED(FUSED_ADD_STORE_AT_LOC4_L) { UNCHECKED_STACK; int32_t r; POP_SUM_L(r); STORE_AT_LOC4(AT_W(4), r); pc = at + 8;
+            NEXT_OR_LEAVE; }
         // Passing a Long expression to a by-reference parameter: the temporary, then the call.
         FUSED(FUSED_GENREF4_CALL) { UNCHECKED_STACK; HAVE(4);
             uint8_t* slot = LOC(AT_W(2), 4); Put<int32_t>(slot, Get<int32_t>(sp - 4)); Put<uint32_t>(sp - 4, AddrOf(slot));
             pc = at + 8;
             CALL_IN_MODULE(Get<uint16_t>(at + 6));
+            break; }
+        // PUSHZ4; PUSH_PARAM4_W n; PUSHI4 k; ADD_L or SUB_L; GENREF4_W t; CALL_W p: a Long
+        // function's result place, then `n + k` or `n - k` written straight into the
+        // temporary whose address is passed, and the call. An overflow raises where SUB_L
+        // would, the result place pushed.
+        FUSED(FUSED_CALL_PARAM4_ADD_CONST_L) FUSED(FUSED_CALL_PARAM4_SUB_CONST_L) { UNCHECKED_STACK; int32_t r;
+            PUSH32(0);
+            if (op == FUSED_CALL_PARAM4_ADD_CONST_L ? __builtin_add_overflow(PARAM4(AT_W(4)), AT_L(8), &r)
+                                                    : __builtin_sub_overflow(PARAM4(AT_W(4)), AT_L(8), &r)) RAISE(kErrOverflow);
+            uint8_t* slot = LOC(AT_W(16), 4);
+            Put<int32_t>(slot, r);
+            PUSH32(AddrOf(slot));
+            pc = at + 22;
+            CALL_IN_MODULE(Get<uint16_t>(at + 20));
             break; }
         // A Long result held in longValue instead of on top of the stack, pc past the run that
         // made it: the arithmetic with a constant that mostly follows, and the store into an

@@ -6,7 +6,7 @@ namespace {
 
 struct Run {
     FusedOpcode fused;
-    std::array<uint16_t, 4> ops;   // 0 ends a shorter run
+    std::array<uint16_t, 6> ops;   // 0 ends a shorter run
     // The handler runs the first instruction and goes on to the plain handler of the
     // second: the second may start a run of its own.
     bool prefix = false;
@@ -46,6 +46,8 @@ constexpr Run kRuns[] = {
     {FUSED_PARAM4_ADD_CONST_L, {OPC_PUSH_PARAM4_W, OPC_PUSHI4, OPC_ADD_L, 0}},
     {FUSED_PARAM4_SUB_CONST_L, {OPC_PUSH_PARAM4_W, OPC_PUSHI4, OPC_SUB_L, 0}},
     {FUSED_PARAM4_STORE_LOC4, {OPC_PUSH_PARAM4_W, OPC_STORE_LOC4, 0, 0}},
+    // The same two as a plain compile leaves them (the store into a local by its address).
+    {FUSED_PARAM4_STORE_AT_LOC4, {OPC_PUSH_PARAM4_W, OPC_PUSHA_LOC_W, OPC_STORE4, 0}},
     {FUSED_ADD_LOC2_AS_L, {OPC_PUSH_LOC2_W, OPC_CVT_I_L, OPC_ADD_L, 0}},
     {FUSED_MUL_LOC2_AS_L, {OPC_PUSH_LOC2_W, OPC_CVT_I_L, OPC_MUL_L, 0}},
     {FUSED_ADD_CONST_L, {OPC_PUSHI4, OPC_ADD_L, 0, 0}},
@@ -61,6 +63,11 @@ constexpr Run kRuns[] = {
     // A local record's first Long member (`held.Id`).
     {FUSED_PUSH_AT_LOC4, {OPC_PUSHA_LOC_W, OPC_DEREF4, 0, 0}},
     {FUSED_ADD_STORE_LOC4_L, {OPC_ADD_L, OPC_STORE_LOC4, 0, 0}},
+    {FUSED_ADD_STORE_AT_LOC4_L, {OPC_ADD_L, OPC_PUSHA_LOC_W, OPC_STORE4, 0}},
+    // A function's result place, then `n + k` or `n - k` of a by-reference Long parameter
+    // passed to a by-reference Long parameter, and the call (`Fib(n - 1)`).
+    {FUSED_CALL_PARAM4_ADD_CONST_L, {OPC_PUSHZ4, OPC_PUSH_PARAM4_W, OPC_PUSHI4, OPC_ADD_L, OPC_GENREF4_W, OPC_CALL_W}},
+    {FUSED_CALL_PARAM4_SUB_CONST_L, {OPC_PUSHZ4, OPC_PUSH_PARAM4_W, OPC_PUSHI4, OPC_SUB_L, OPC_GENREF4_W, OPC_CALL_W}},
     {FUSED_GENREF4_CALL, {OPC_GENREF4_W, OPC_CALL_W, 0, 0}},
     {FUSED_PUSHZ4_PUSH_PARAM4_W, {OPC_PUSHZ4, OPC_PUSH_PARAM4_W, 0, 0}, true},
     {FUSED_STATEMENT_JUMP_W, {OPC_STATEMENT_W, OPC_JUMP_W, 0, 0}, true},

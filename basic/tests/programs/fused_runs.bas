@@ -6,9 +6,9 @@
 ' recursion until the stack runs out, a handler with Resume and Resume Next inside a
 ' small callee, and a last error nobody handles. Also: a Long local with another local
 ' (Integer or Long) added or multiplied, overflowing too; a by-reference parameter with a
-' constant added, subtracted or compared, at the ends of the Long range; recursion whose
-' statements start with a function's result place; and elements of Integer, Double,
-' String and two-dimensional arrays; an Integer and a Long counter stepped past their range.
+' constant added, subtracted or compared, at the ends of the Long range, or so passed on;
+' recursion whose statements start with a function's result place; elements of Integer,
+' Double, String and two-dimensional arrays; Integer and Long counters past their range.
 Dim deepest As Long
 
 Function Element(k As Long) As String
@@ -161,6 +161,23 @@ Refused:
 Done:
 End Function
 
+' A by-reference parameter's difference or sum passed on to a by-reference parameter:
+' the callee changes only its copy, and an overflow fails in the caller's statement, as
+' does a sum of a result and the parameter stored into a local.
+Function Passed(n As Long) As String
+    Dim r As Long
+    On Error GoTo Refused
+    Passed = Str(Bump(n - 1)) & Str(n)
+    Passed = Passed & Str(Bump(n + 1)) & Str(n)
+    r = Bump(n - 1) + n
+    Passed = Passed & Str(r)
+    Exit Function
+Refused:
+    Passed = Passed & " error" & Str(Err) & " line" & Str(Erl)
+    Resume Done
+Done:
+End Function
+
 Sub Main
     Dim k As Long, row As String, x As Long
     For k = -3 To 3
@@ -210,9 +227,11 @@ Afterwards:
     ' expect:  2 .25 A 0| 4 .5 B 12| error 9 line 136
     Print Stepped(0) & "|" & Stepped(1)
     ' expect:  3 error 6 line 155| 3 error 6 line 151
+    Print Passed(5) & "|" & Passed(2147483647) & "|" & Passed(-2147483647 - 1) & "|" & Passed(1073741824)
+    ' expect:  5 5 7 5 10| 2147483647 2147483647 error 6 line 171| error 6 line 170| 1073741824 1073741824 1073741826 1073741824 error 6 line 172
     Dim last(1 To 3) As Long
     For k = 1 To 4
         last(k) = k
     Next
 End Sub
-' error: 9 line 215
+' error: 9 line 234
