@@ -1268,6 +1268,14 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             if (result == &own && own.type == kVtString && own.value.bstr) {
                 SYNC();
                 if (int16_t status = AddTemporary(t, own.value.bstr, 0, 16)) { ClearVariant(t, &own); RAISE(status); }
+            } else if (result != &own && result->type == kVtString && result->value.bstr) {
+                // The frame's Variant keeps the text until the statement ends, not until the
+                // same operation runs again: the frame's last one would outlive the call.
+                SYNC();
+                if (int16_t status = AddTemporary(t, AddrOf(result), 0, 4)) {
+                    ClearVariant(t, result);
+                    RAISE(status);
+                }
             }
             PUSHVAR(*result);
             break;

@@ -383,7 +383,8 @@ int16_t RedimArray(zelThread* t, uint8_t** sp, uint16_t dimensions, bool preserv
 bool AddressHeldByFrames(const zelThread* t, const uint8_t* top, uint32_t lo, uint32_t size);
 // Before a ReDim or Erase of the dynamic array d, whose block the caller has found sound
 // (header, bounds and counted elements in checked memory): when a frame holds an address
-// inside its elements, the array moves to a copy of its block and the block is kept, emptied.
+// inside its elements, the array moves to a copy of its block and the block is kept, emptied;
+// so does each array inside its records whose elements a frame holds.
 void RetireLentBlock(zelThread* t, const uint8_t* top, ZEL_ARRAY_DESCR* d, const image::ModuleImage* types);
 // Releases the kept blocks no frame holds an address in any more; every one when top is null.
 void ReleaseUnheldBlocks(zelThread* t, const uint8_t* top);
@@ -412,6 +413,11 @@ uint32_t RecordSize(const image::ModuleImage* types, uint16_t typeIndex);
 int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first,
                     uint32_t count, uint16_t operations, int depth = 0);
 int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8_t* slot, uint16_t operations, int depth = 0);
+// The array descriptors inside `count` record values from `first`, nested records' ones
+// too (not those inside the arrays' elements), each with the depth to walk its elements at.
+struct ArraySlot { uint8_t* slot; int depth; };
+void ArraySlotsInRecords(const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first, uint32_t count,
+                         std::vector<ArraySlot>* slots, int depth = 0);
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);
 // A class type of the module's code or type table with the instance's class number in
 // its high word (the auto-instancing bit kept); every other type as it is.

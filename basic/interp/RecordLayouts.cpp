@@ -171,12 +171,17 @@ uint32_t RecordSize(const image::ModuleImage* types, uint16_t typeIndex) {
     return r ? Get<uint16_t>(r->data() + 12) : 0;
 }
 
-int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first,
-                    uint32_t count, uint16_t operations, int depth) {
+namespace {
+
+// Calls visit(type, slot) for each member of `count` record values from `first` that holds
+// more than a number; a member reaching past its value is never visited. False for a
+// missing record type or nesting deeper than a sound type table makes.
+template <typename Visit>
+bool ForEachMember(const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first, uint32_t count, int depth,
+                   Visit visit) {
     const auto* r = TypeRecordAt(types, typeIndex, kKindRecord);
-    if (!r || depth > kMaxRecordDepth) return kErrBadAddress;
+    if (!r || depth > kMaxRecordDepth) return false;
     uint16_t size = Get<uint16_t>(r->data() + 12), members = Get<uint16_t>(r->data() + 14);
-    int16_t status = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* value = first + size_t(i) * size;
         for (uint16_t m = 0; m < members; ++m) {
@@ -185,12 +190,30 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
             uint16_t offset = Get<uint16_t>(item + 4);
             uint32_t slotSize = (type & kDtKindMask) == kDtRecord && !(type & (kDtArray | kDtDynamicArray))
                                     ? RecordSize(types, TypeIndexOf(type)) : MemberSlotSize(type);
-            // Numbers need nothing; a member reaching past the value is never touched.
             if (slotSize == 0 || uint32_t(offset) + slotSize > size) continue;
-            if (int16_t s = WalkMember(sink, types, type, value + offset, operations, depth)) status = s;
+            visit(type, value + offset);
         }
     }
-    return status;
+    return true;
+}
+
+}  // namespace
+
+int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first,
+                    uint32_t count, uint16_t operations, int depth) {
+    int16_t status = 0;
+    bool known = ForEachMember(types, typeIndex, first, count, depth, [&](uint32_t type, uint8_t* slot) {
+        if (int16_t s = WalkMember(sink, types, type, slot, operations, depth)) status = s;
+    });
+    return known ? status : kErrBadAddress;
+}
+
+void ArraySlotsInRecords(const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first, uint32_t count,
+                         std::vector<ArraySlot>* slots, int depth) {
+    ForEachMember(types, typeIndex, first, count, depth, [&](uint32_t type, uint8_t* slot) {
+        if (type & (kDtArray | kDtDynamicArray)) slots->push_back({slot, depth + 1});
+        else if ((type & kDtKindMask) == kDtRecord) ArraySlotsInRecords(types, TypeIndexOf(type), slot, 1, slots, depth + 1);
+    });
 }
 
 bool RewriteInOwnBlock(zelThread* t, ZEL_STRING_DESCR* d, const char* text, uint16_t length) {

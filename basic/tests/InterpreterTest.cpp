@@ -1161,6 +1161,46 @@ TEST_F(InterpreterTest, RecordsWithStringsAreCopiedIntoOwnStringsAndFixedArraysC
     ZelFreeDescr(&result);
 }
 
+// Type R: x(0 To 299) As Long; Dim a(1 To 3) As R, other() As Long. Main sets a(1).x(1) = 5
+// and passes a(1).x(1) by reference to Bump, which erases a (the records' arrays go with
+// it) and ReDims other to the same size, then reads and writes its parameter: that is
+// from then on an emptied element of a block kept for the call (reading 0), not freed
+// memory (the 5 that was there, or whatever the heap put there since), and the write
+// lands in no other array. Main returns what Bump read plus other(1).
+TEST_F(InterpreterTest, AnArrayInsideARecordKeepsTheBlockOfAnElementACallHolds) {
+    constexpr uint32_t kRecordR = 0x2000, kArrayOfR = 0x00026000, kLongsOfR = 0x00014000 | kLong;
+    image::ModuleImage m;
+    m.typeRecords = {RecordType(8, {{kLongsOfR, 0, 8}}), ArrayTemplate(kLong, 4, {{0, 299}}),
+                     ArrayTemplate(kRecordR, 8, {{1, 3}})};
+    m.moduleStorageSize = 16;
+    m.moduleVariables = {{kArrayOfR, 0, 0}, {kLong | 0x400, 8, 0}};
+    m.moduleVariableNames = {"a", "other"};
+    auto elementOfA = [](Code& c) {   // the address of a(1).x(1)
+        c.Op(OPC_PUSHI_1).Op(OPC_PUSHI_1).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_ARRAY_INDEX).Op(OPC_ARRAY_INDEX);
+    };
+    Code bump;
+    bump.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_ERASE);
+    bump.Statement(1).Op(OPC_PUSHI_0).Op(OPC_PUSHI2).W(299).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_REDIM).W(1);
+    bump.Statement(2).Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_DEREF4).Op(OPC_STORE_LOC4).SW(-56);
+    bump.Statement(3).Op(OPC_PUSHI4).L(77).Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_STORE4).Leave();
+    pasm::AddProcedure(&m, "Bump", bump, {kLong, kLong});
+    Code main;
+    main.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(5);
+    elementOfA(main);
+    main.Op(OPC_STORE4).Statement(1).Op(OPC_PUSHZ4);
+    elementOfA(main);
+    main.Op(OPC_CALL_B).B(0);
+    main.Op(OPC_PUSHI_1).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_ARRAY_INDEX).Op(OPC_DEREF4).Op(OPC_ADD_L);
+    main.Op(OPC_STORE_LOC4).SW(-52).Leave();
+    pasm::AddProcedure(&m, "Main", main, {kLong});
+    uint32_t module = Load("lentinrecord.zex", m);
+    int32_t result = 12345;
+    uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result)};
+    ASSERT_EQ(ZelCallProc(thread_, module, 1, args), 0) << ErrorInfo().code;
+    EXPECT_EQ(result, 0) << "Bump read freed memory, or its store landed in other(1)";
+    EXPECT_EQ(ZelUnload(instance_, module), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -287,3 +287,51 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
         EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
     }
 }
+
+namespace {
+
+// The bytes in use in the process-wide heap of counted texts.
+uint32_t TextHeapInUse() {
+    ZEL_HEAP cursor = nullptr;
+    char name[128];
+    do {
+        uint32_t inUse = 0;
+        MMMalHeap(&cursor, nullptr, nullptr, &inUse, name);
+        if (std::string(name) == "BStr") return inUse;
+    } while (cursor);
+    return 0;
+}
+
+}  // namespace
+
+// A program the fuzz runs found growing the process by 277 MB a run (ELVANE_FUZZ_SEED
+// 728900947): the result of a Variant join (& or + of a Variant) stays in the frame's
+// Variant temporary until the same join runs again, so each call's last one was never
+// released. Here, as there, every call of a deep recursion leaves one.
+TEST_F(RunningBasicFuzz, FoundProgramsLeaveNoTextsBehind) {
+    const std::string source =
+        "Function Joined(depth As Integer) As Variant\r\n"
+        "    Dim t As String, v As Variant\r\n"
+        "    t = String$(4000, \"x\") & Str(depth)\r\n"
+        "    v = t\r\n"
+        "    v = v + \"y\"\r\n"
+        "    If depth < 40 Then Joined = Joined(depth + 1) Else Joined = Len(v)\r\n"
+        "End Function\r\n"
+        "Sub Main\r\n"
+        "    Dim i As Integer\r\n"
+        "    For i = 1 To 5\r\n"
+        "        Print Joined(0)\r\n"
+        "    Next i\r\n"
+        "End Sub\r\n";
+    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    uint32_t settled = 0;
+    g_allowFiles = true;   // as for the generated programs
+    for (int run = 0; run < 5; ++run) {
+        ASSERT_EQ(RunImage(output), 0) << lastError;
+        EXPECT_EQ(printed, std::vector<std::string>(5, " 4004 "));
+        if (run == 1) settled = TextHeapInUse();
+    }
+    g_allowFiles = false;
+    // A run left 1.6 MB of texts before; the heap's own bookkeeping may move a little.
+    EXPECT_LT(TextHeapInUse(), settled + (64u << 10)) << "texts of ended runs were not released";
+}
