@@ -8,6 +8,7 @@
 #include "BasicStrings.h"
 #include "ClassRegistry.h"
 #include "DataTypes.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 #include "Instance.h"
 #include "NameLookup.h"
@@ -134,7 +135,7 @@ int16_t AddFunctions(zelInstanceCore* instance, int permanent, zelAdtTypeSymbol*
         zelAdtMemberSymbol* member = record ? MemberNamed(instance, permanent, adt, name, &status) : nullptr;
         if (!member) {
             FreeProcRecordList(record);
-            ZelFreeMem(shape.names);
+            engine::FreeRecord(shape.names);
             return status;
         }
         member->Push(record);

@@ -5,6 +5,7 @@
 #include "Context.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "NameList.h"
 #include "NameLookup.h"
 
@@ -61,7 +62,7 @@ int16_t CollectNames(zelInstanceCore* instance, int permanent, const ZEL_METHOD_
     for (uint16_t i = 0; i < d.paramCount && first < 0; ++i)
         if (IsOrdinaryParam(d.params[i].type)) first = i;
     if (first < 0 || !d.params[first].name || !*d.params[first].name) return 0;
-    ZEL_HEAP heap = permanent || !instance->compileHeap ? instance->GetHeap() : instance->compileHeap;
+    ZEL_HEAP heap = permanent || !instance->compileHeap ? instance->RecordHeap() : instance->compileHeap;
     NameList* list = nullptr;
     int16_t status = CreateNameList(32, kNameListUniqueNames, heap, 16, &list);
     for (uint16_t i = 0; status == 0 && i < d.paramCount; ++i) {
@@ -193,7 +194,7 @@ int16_t RegisterOneMethod(zelInstanceCore* instance, int permanent, zelClassType
     if (int16_t status = CollectNames(instance, permanent, d, &parts.names)) return status;
     int16_t status = 0;
     ZelProcRecord* record = CreateProcedureRecord(instance, SpecFor(d, cls, parts, name ? name : d.name, permanent), &status);
-    if (!record) { ZelFreeMem(parts.names); return status; }
+    if (!record) { engine::FreeRecord(parts.names); return status; }
     status = cls ? AttachMethod(instance, permanent, cls, name, record) : AttachGlobal(instance, permanent, name, record);
     if (status != 0) { record->next = nullptr; FreeProcRecordList(record); return status; }
     if (name && cls && (d.flags & kMethodDefault)) return RegisterOneMethod(instance, permanent, cls, d, true);

@@ -417,7 +417,10 @@ engine::HeapLane* LaneFor(engine::ThreadBlockCache* cache, ZelAddr heap) {
 // thread's cache when it has or can make a lane for the heap.
 bool KeepInOwnCache(const BlockOwner& owner, ZelAddr block, uint32_t size) {
     ZelHeapHeader* h = HeapAt(owner.heap);
-    if (h->flags & kHeapSmallBlockCache) return false;   // that heap keeps its own cache
+    // A heap with its own cache keeps its blocks there; a record heap's blocks never wait
+    // in a thread's cache, so the cache's free without the lock never takes one for a
+    // block of a chunk it has seen.
+    if (h->flags & (kHeapSmallBlockCache | kHeapEngineRecords)) return false;
     if (size < engine::kThreadCacheSmallest || size > engine::kThreadCacheLargest) return false;
     engine::ThreadBlockCache* cache = engine::ClaimBlockCache();
     engine::HeapLane* lane = cache ? LaneFor(cache, owner.heap) : nullptr;
@@ -458,11 +461,24 @@ bool FreeIntoOwnCache(void* p) {
     return false;
 }
 
-void FreeBlock(void* p) {
+// Whether a free or resize may take blocks of the engine's record heaps.
+enum class RecordBlocks { kRefused, kTaken };
+
+// A block of a record heap that only the engine's own record code may free or resize: a
+// text or array address running code made that names one is refused and reported to the
+// fault watch, the heap left as it was.
+bool RefusedRecord(const BlockOwner& owner, RecordBlocks records) {
+    if (records == RecordBlocks::kTaken || !(HeapAt(owner.heap)->flags & kHeapEngineRecords)) return false;
+    engine::HeapFaultWatch::Report();
+    return true;
+}
+
+void FreeBlock(void* p, RecordBlocks records) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize) return;
     BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
     if (!owner.heap) return;   // not engine heap memory: nothing to do
+    if (RefusedRecord(owner, records)) return;
     ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
     if (AlreadyFree(owner, block)) {
         if (!engine::HeapFaultWatch::Report()) ShowAssertionBox("Attempt to free same block twice!!");
@@ -495,6 +511,26 @@ uint32_t UsableSize(void* p, BlockOwner* ownerOut) {
     if (!BlockIsSound(owner, block)) return 0;
     if (ownerOut) *ownerOut = owner;
     return BlockAt(block)->size - kBlockOverhead;
+}
+
+void* ResizeBlock(void* block, uint32_t size, RecordBlocks records) {
+    HeapScope lock;
+    BlockOwner owner;
+    uint32_t usable = UsableSize(block, &owner);
+    if (!owner.heap || RefusedRecord(owner, records)) return nullptr;
+    uint32_t kept = size < usable ? size : usable;
+    // A new size that takes the same block size keeps the block: a String variable given
+    // a text of about its old length (a record copied over another) is rewritten in place.
+    // What lies past the new size reads zero, as in a block newly handed out.
+    if (SizeKeepsBlock(usable, size)) {
+        memset(static_cast<uint8_t*>(block) + kept, 0, usable - kept);
+        return block;
+    }
+    void* fresh = Allocate(owner.heap, size, kept);
+    if (!fresh) return nullptr;
+    memcpy(fresh, block, kept);
+    FreeBlock(block, records);
+    return fresh;
 }
 
 // The heap's own count and what threads' caches took and freed of it since.
@@ -676,6 +712,14 @@ ZEL_HEAP CreateRecordHeap(const char* name) {
     return reinterpret_cast<ZEL_HEAP>(PointerAt(CreateHeap(kHeapEngineRecords, 0, name)));
 }
 
+void FreeRecord(void* p) {
+    if (!p || FreeIntoOwnCache(p)) return;
+    HeapScope lock;
+    FreeBlock(p, RecordBlocks::kTaken);
+}
+
+void* ResizeRecord(void* p, uint32_t size) { return ResizeBlock(p, size, RecordBlocks::kTaken); }
+
 bool HeapFaultWatch::Report() {
     HeapFaultWatch* watch = t_faultWatch;
     if (!watch) return false;
@@ -684,12 +728,14 @@ bool HeapFaultWatch::Report() {
     return true;
 }
 
-bool IsLiveBlock(const void* p, uint32_t* usable) {
+namespace {
+// A block in use starts at p, in a record heap when `record`, else in any other heap.
+bool IsLiveBlockOf(const void* p, uint32_t* usable, bool record) {
     uintptr_t raw = reinterpret_cast<uintptr_t>(p);
     if (!p || raw < kBlockHeaderSize || !InEngineRange(p)) return false;
     HeapScope lock;
     BlockOwner owner = FindOwner(raw - kBlockHeaderSize);
-    if (!owner.heap || (HeapAt(owner.heap)->flags & kHeapEngineRecords)) return false;
+    if (!owner.heap || ((HeapAt(owner.heap)->flags & kHeapEngineRecords) != 0) != record) return false;
     ZelAddr block = static_cast<ZelAddr>(raw - kBlockHeaderSize);
     HeapBlock* b = BlockAt(block);
     uint64_t end = uint64_t(ChunkData(owner.chunk)) + ChunkAt(owner.chunk)->dataSize;
@@ -699,6 +745,11 @@ bool IsLiveBlock(const void* p, uint32_t* usable) {
     if (usable) *usable = b->size - kBlockOverhead;
     return true;
 }
+}  // namespace
+
+bool IsLiveBlock(const void* p, uint32_t* usable) { return IsLiveBlockOf(p, usable, false); }
+
+bool IsLiveRecord(const void* p, uint32_t* usable) { return IsLiveBlockOf(p, usable, true); }
 }
 
 extern "C" {
@@ -721,33 +772,19 @@ void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) { return engine::AllocToWrite(he
 void ZelFreeMem(void* block) {
     if (!block || FreeIntoOwnCache(block)) return;
     HeapScope lock;
-    FreeBlock(block);
+    FreeBlock(block, RecordBlocks::kRefused);
 }
 
+// 0 for a record heap's block too: a String store that would write a text into the room
+// a block has asks this first.
 uint32_t ZelMemSize(void* block) {
-    HeapScope lock;
-    return UsableSize(block, nullptr);
-}
-
-void* ZelReallocMem(void* block, uint32_t size) {
     HeapScope lock;
     BlockOwner owner;
     uint32_t usable = UsableSize(block, &owner);
-    if (!owner.heap) return nullptr;
-    uint32_t kept = size < usable ? size : usable;
-    // A new size that takes the same block size keeps the block: a String variable given
-    // a text of about its old length (a record copied over another) is rewritten in place.
-    // What lies past the new size reads zero, as in a block newly handed out.
-    if (SizeKeepsBlock(usable, size)) {
-        memset(static_cast<uint8_t*>(block) + kept, 0, usable - kept);
-        return block;
-    }
-    void* fresh = Allocate(owner.heap, size, kept);
-    if (!fresh) return nullptr;
-    memcpy(fresh, block, kept);
-    FreeBlock(block);
-    return fresh;
+    return owner.heap && (HeapAt(owner.heap)->flags & kHeapEngineRecords) ? 0 : usable;
 }
+
+void* ZelReallocMem(void* block, uint32_t size) { return ResizeBlock(block, size, RecordBlocks::kRefused); }
 
 int16_t ZelQueryHeap(void* block, ZEL_HEAP* heap) {
     HeapScope lock;

@@ -51,14 +51,21 @@ constexpr uint32_t kBlockHeaderSize = sizeof(HeapBlock);
 constexpr uint32_t kBlockOverhead = 16;
 
 namespace engine {
-// A heap for the engine's own records (kHeapEngineRecords).
+// A heap for the engine's own records (kHeapEngineRecords). ZelFreeMem and ZelReallocMem
+// refuse its blocks (a text or array address running code made may name one); the
+// engine's own record code frees and resizes them, and blocks of any other heap its
+// records lie in (a compile's temporary ones), through FreeRecord and ResizeRecord.
 ZEL_HEAP CreateRecordHeap(const char* name);
+void FreeRecord(void* p);
+void* ResizeRecord(void* p, uint32_t size);
 // ZelAllocMem for a caller that writes the first `written` bytes at once: only the rest
 // of the block is zero-filled.
 void* AllocToWrite(ZEL_HEAP heap, uint32_t size, uint32_t written);
 // True, without any report, when p is the start of an allocated block of an engine heap
 // (never of a heap of the engine's own records).
 bool IsLiveBlock(const void* p, uint32_t* usable);
+// True when p is the start of an allocated block of a heap of the engine's own records.
+bool IsLiveRecord(const void* p, uint32_t* usable);
 // True when [p, p + size) lies inside the data area of one chunk of an engine heap (never
 // of a heap of the engine's own records: module code may not address those).
 bool LiesInHeapChunk(const void* p, size_t size);

@@ -2,7 +2,6 @@
 #include <cstring>
 #include <new>
 #include "EngineHeap.h"
-#include "EngineLibrary.h"
 #include "ErrorText.h"
 #include "LockList.h"
 #include "SymbolTable.h"
@@ -20,20 +19,20 @@ zelInstanceCore* g_currentInstance = nullptr;
 zelThreadCore* g_currentThread = nullptr;
 }
 
-zelLongsObject::~zelLongsObject() { ZelFreeMem(table_); }
+zelLongsObject::~zelLongsObject() { engine::FreeRecord(table_); }
 
 int16_t zelLongsObject::SetLongCount(uint16_t count) { return SetLongCounts(count, negativeCount_); }
 
 int16_t zelLongsObject::SetLongCounts(uint16_t positive, uint16_t negative) {
     uint32_t total = uint32_t(positive) + negative;
-    uint32_t* fresh = static_cast<uint32_t*>(ZelAllocMem(GetHeap(), total * sizeof(uint32_t)));
+    uint32_t* fresh = static_cast<uint32_t*>(ZelAllocMem(LongsHeap(), total * sizeof(uint32_t)));
     if (!fresh) return kOutOfMemory;
     // Slot i lives at index negative count + i; keep every slot that exists in both.
     for (int32_t i = -int32_t(negative); i < int32_t(positive); ++i) {
         if (table_ && i >= -int32_t(negativeCount_) && i < int32_t(positiveCount_))
             fresh[negative + i] = table_[negativeCount_ + i];
     }
-    ZelFreeMem(table_);
+    engine::FreeRecord(table_);
     table_ = fresh;
     positiveCount_ = positive;
     negativeCount_ = negative;
@@ -55,9 +54,14 @@ int16_t zelLongsObject::SetLong(int16_t index, uint32_t value) {
 }
 
 zelInstanceCore* zelInstanceCore::Create(uint16_t hostLongs) {
-    void* memory = ZelAllocMem(engine::Library().heap, sizeof(zelInstanceCore));
-    if (!memory) return nullptr;
+    ZEL_HEAP records = engine::CreateRecordHeap("zelInstance records");
+    void* memory = records ? ZelAllocMem(records, sizeof(zelInstanceCore)) : nullptr;
+    if (!memory) {
+        ZelDestroyHeap(records);
+        return nullptr;
+    }
     zelInstanceCore* instance = new (memory) zelInstanceCore();
+    instance->recordHeap_ = records;
     instance->heap_ = ZelCreateHeapEx(0, 0, "zelInstance");
     if (!instance->heap_ || instance->SetLongCounts(hostLongs, kInstanceReservedLongs) != 0) {
         Destroy(instance);
@@ -69,8 +73,9 @@ zelInstanceCore* zelInstanceCore::Create(uint16_t hostLongs) {
 void zelInstanceCore::Destroy(zelInstanceCore* instance) {
     if (!instance) return;
     engine::ForgetInstance(instance);
+    ZEL_HEAP records = instance->recordHeap_;   // the instance itself lies there
     instance->~zelInstanceCore();
-    ZelFreeMem(instance);
+    ZelDestroyHeap(records);
 }
 
 zelInstanceCore::~zelInstanceCore() {
@@ -79,15 +84,9 @@ zelInstanceCore::~zelInstanceCore() {
     // Types go before the symbols whose records name them; retired types last.
     for (int which = 0; which < kInstanceDictionaries; ++which) DropDictionary(static_cast<InstanceDictionary>(which));
     FreeTypeIndexTable(this);
-    ZelFreeMem(table_);   // the table lives on the heap destroyed below
+    engine::FreeRecord(table_);
     table_ = nullptr;
-    ZelDestroyHeap(recordHeap_);
     ZelDestroyHeap(heap_);
-}
-
-ZEL_HEAP zelInstanceCore::RecordHeap() {
-    if (!recordHeap_) recordHeap_ = engine::CreateRecordHeap("zelInstance records");
-    return recordHeap_;
 }
 
 void zelInstanceCore::DropDictionary(InstanceDictionary which) {
@@ -95,7 +94,7 @@ void zelInstanceCore::DropDictionary(InstanceDictionary which) {
     if (!table) return;
     dictionaries_[which] = nullptr;
     table->~zelSymbolTable();
-    ZelFreeMem(table);
+    engine::FreeRecord(table);
 }
 
 zelSymbolTable* zelInstanceCore::Dictionary(InstanceDictionary which) {

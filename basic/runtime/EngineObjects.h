@@ -41,6 +41,9 @@ public:
     virtual int16_t GetLong(int16_t index, uint32_t* value);
     virtual int16_t SetLong(int16_t index, uint32_t value);
 protected:
+    // Where the table of longs lies: the longs hold what the host and the engine keep
+    // about the object (a thread's instance, a host's own data), never module values.
+    virtual ZEL_HEAP LongsHeap() const { return GetHeap(); }
     uint16_t positiveCount_ = 0;
     uint16_t negativeCount_ = 0;
     uint32_t* table_ = nullptr;
@@ -62,9 +65,11 @@ public:
     static void Destroy(zelInstanceCore* instance);
 
     ZEL_HEAP GetHeap() const override { return heap_; }
-    // The heap of the instance's symbols, procedure records and dictionaries, which module
-    // code can neither address nor free (made on first use; null when memory fails).
-    ZEL_HEAP RecordHeap();
+    // The heap of the instance's own records (the instance object itself, its symbols,
+    // procedure records, dictionaries, module table and loaded-module records), which
+    // module code can neither address nor free. It outlives the instance's destructor:
+    // Destroy gives it back last.
+    ZEL_HEAP RecordHeap() const { return recordHeap_; }
     void* GetInstance() override { return this; }
     void RaiseError(int32_t code, uint32_t argument) override;
     void RaiseErrorText(int32_t code, const char* text) override;
@@ -91,6 +96,7 @@ public:
     zelSymbolTable* Dictionary(InstanceDictionary which);
     zelSymbolTable* ExistingDictionary(InstanceDictionary which) const { return dictionaries_[which]; }
 protected:
+    ZEL_HEAP LongsHeap() const override { return recordHeap_; }
     zelInstanceCore() = default;
     ~zelInstanceCore() override;
     ZEL_HEAP heap_ = nullptr;
@@ -111,6 +117,7 @@ public:
     void RaiseError(int32_t code, uint32_t argument) override { pendingError = static_cast<int16_t>(code); }
     void RaiseErrorText(int32_t code, const char* text) override { pendingError = static_cast<int16_t>(code); }
     zelInstanceCore* Instance() const { return instance_; }
+    ZEL_HEAP LongsHeap() const override { return instance_->RecordHeap(); }
 
     uint32_t signature = kThreadSignature;
     uint32_t osThreadId = 0;

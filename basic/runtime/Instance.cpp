@@ -40,11 +40,11 @@ int16_t SetPath(zelInstance* instance, char** slot, const char* path) {
     char* copy = nullptr;
     if (path) {
         size_t length = strlen(path);
-        copy = static_cast<char*>(ZelAllocMem(instance->GetHeap(), static_cast<uint32_t>(length + 1)));
+        copy = static_cast<char*>(ZelAllocMem(instance->RecordHeap(), static_cast<uint32_t>(length + 1)));
         if (!copy) return kErrOutOfMemory;
         memcpy(copy, path, length + 1);
     }
-    ZelFreeMem(*slot);
+    engine::FreeRecord(*slot);
     *slot = copy;
     return 0;
 }
@@ -65,15 +65,19 @@ int16_t GetPath(const char* path, char* buffer, int16_t size) {
 }  // namespace
 
 int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
-    ZEL_HEAP heap = ZelCreateHeapEx(0, kInstanceHeapBlock, "instanceAlloc");
-    if (!heap) return kErrOutOfMemory;
-    void* memory = ZelAllocMem(heap, sizeof(zelInstance));
+    // The instance object, like the rest of its own records, lies where module code can
+    // neither address nor free it; the values of its modules lie in the instance heap.
+    ZEL_HEAP records = engine::CreateRecordHeap("zelInstance records");
+    ZEL_HEAP heap = records ? ZelCreateHeapEx(0, kInstanceHeapBlock, "instanceAlloc") : nullptr;
+    void* memory = heap ? ZelAllocMem(records, sizeof(zelInstance)) : nullptr;
     if (!memory) {
         ZelDestroyHeap(heap);
+        ZelDestroyHeap(records);
         return kErrOutOfMemory;
     }
     auto* instance = new (memory) zelInstance();
     instance->heap_ = heap;
+    instance->recordHeap_ = records;
     Sema4Init(&instance->instanceLock);
     Sema4Init(&instance->threadListLock);
     Sema4Init(&instance->breakPointLock);
@@ -84,7 +88,7 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
                                                kDefaultConventions, &bad) != 0)
         status = kErrInternal;
     instance->owner = owner;
-    instance->moduleTable = static_cast<uint32_t*>(ZelAllocMem(heap, kModuleTableCapacity * sizeof(uint32_t)));
+    instance->moduleTable = static_cast<uint32_t*>(ZelAllocMem(records, kModuleTableCapacity * sizeof(uint32_t)));
     if (status == 0 && !instance->moduleTable) status = kErrInternal;
     if (status != 0) {
         Destroy(instance);
@@ -141,8 +145,10 @@ void zelInstance::Destroy(zelInstance* instance) {
     dde::EndDdeClient(instance);
     ole::EndOle(instance);
     ZEL_HEAP heap = instance->DetachHeap();
+    ZEL_HEAP records = instance->RecordHeap();   // the instance itself lies there
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);
+    ZelDestroyHeap(records);
 }
 
 void zelInstance::SetStatementCallbackCount(int16_t n) {

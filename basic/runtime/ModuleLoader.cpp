@@ -116,7 +116,7 @@ void Release(zelInstance* instance, LoadedModule* module) {
     ZelFreeMem(module->moduleData);
     ZelFreeMem(module->descriptorArea);
     module->~LoadedModule();
-    ZelFreeMem(module);
+    engine::FreeRecord(module);
 }
 
 int16_t FreeSlot(zelInstance* instance, uint16_t* slot) {
@@ -131,7 +131,7 @@ uint32_t NextHandle(zelInstance* instance, uint16_t slot) {
 }
 
 int16_t NewRecord(zelInstance* instance, image::ModuleImage&& parsed, const char* name, LoadedModule** out) {
-    void* memory = ZelAllocMem(instance->GetHeap(), sizeof(LoadedModule));
+    void* memory = ZelAllocMem(instance->RecordHeap(), sizeof(LoadedModule));
     if (!memory) return 7;
     auto* module = new (memory) LoadedModule();
     std::strcpy(module->name, name);

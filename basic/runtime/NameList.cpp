@@ -1,6 +1,7 @@
 #include "NameList.h"
 #include <windows.h>
 #include <cstring>
+#include "EngineHeap.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int16_t MakeRoom(NameList* list, uint32_t needed) {
     uint32_t capacity = uint32_t(list->capacity) + grow;
     if (capacity > kNameListMaxBytes) return kNameListTooLarge;
     uint16_t writeOffset = static_cast<uint16_t>(list->writePosition - list->buffer);
-    char* grown = static_cast<char*>(ZelReallocMem(list->buffer, capacity + 1));
+    char* grown = static_cast<char*>(engine::ResizeRecord(list->buffer, capacity + 1));
     if (!grown) return kNameListNoMemory;
     list->buffer = grown;
     list->writePosition = grown + writeOffset;
@@ -33,7 +34,7 @@ int16_t CreateNameList(uint16_t capacity, uint16_t flags, ZEL_HEAP heap, uint16_
     auto* list = static_cast<NameList*>(ZelAllocMem(heap, sizeof(NameList)));
     char* buffer = list ? static_cast<char*>(ZelAllocMem(heap, bytes + 1)) : nullptr;
     if (!buffer) {
-        ZelFreeMem(list);
+        engine::FreeRecord(list);
         return kNameListNoMemory;
     }
     list->buffer = list->writePosition = buffer;
@@ -127,14 +128,14 @@ int16_t GetNameListBuffer(const NameList* list, char** buffer, uint16_t* used) {
 
 void FreeNameList(NameList* list) {
     if (!list) return;
-    ZelFreeMem(list->buffer);
-    ZelFreeMem(list);
+    engine::FreeRecord(list->buffer);
+    engine::FreeRecord(list);
 }
 
 char* DetachNameListBuffer(NameList* list) {
     if (!list) return nullptr;
     char* buffer = list->buffer;
-    ZelFreeMem(list);
+    engine::FreeRecord(list);
     return buffer;
 }
 

@@ -1,6 +1,7 @@
 #include "ProcRecord.h"
 #include <cstring>
 #include "DataTypes.h"
+#include "EngineHeap.h"
 #include "SymbolTable.h"
 
 namespace {
@@ -82,8 +83,8 @@ uint32_t GetProcRecordSize(const ZelProcRecord* record) {
 void FreeProcRecordList(ZelProcRecord* head) {
     while (head) {
         ZelProcRecord* next = head->next;
-        ZelFreeMem(head->paramNames);
-        ZelFreeMem(head);
+        engine::FreeRecord(head->paramNames);
+        engine::FreeRecord(head);
         head = next;
     }
 }

@@ -5,6 +5,7 @@
 #include "ClassRegistry.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 #include "Instance.h"
 #include "NameLookup.h"
@@ -42,7 +43,7 @@ int16_t RegisterDllProcedure(zelInstanceCore* instance, uint16_t flags, const ch
     zelSymbolTable* table = instance->Dictionary(permanent ? kPermanentSymbols : kTemporarySymbols);
     zelSymbol* existing = table ? table->Find(name) : nullptr;
     if (!table || (existing && existing->kind != kSymbolProcedure)) {
-        ZelFreeMem(shape.names);
+        engine::FreeRecord(shape.names);
         return table ? kErrIllegalRedefinition : kErrOutOfMemory;
     }
     shape.permanent = permanent;
@@ -57,7 +58,7 @@ int16_t RegisterDllProcedure(zelInstanceCore* instance, uint16_t flags, const ch
     else shape.ordinal = static_cast<uint16_t>(entry);
     int16_t status = 0;
     ZelProcRecord* record = CreateProcedureRecord(instance, shape, &status);
-    if (!record) { ZelFreeMem(shape.names); return status; }
+    if (!record) { engine::FreeRecord(shape.names); return status; }
     auto* symbol = static_cast<zelBuiltinSymbol*>(existing);
     if (!symbol) {
         symbol = new (instance, permanent) zelBuiltinSymbol(instance, permanent, name);

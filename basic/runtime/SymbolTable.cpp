@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 #include "TypeIndexTable.h"
 
@@ -96,7 +97,7 @@ void* AllocSymbolMemory(size_t size, zelInstanceCore* instance, int permanent) {
     return ZelAllocMem(heap, static_cast<uint32_t>(size));
 }
 
-void FreeSymbolMemory(void* p) { ZelFreeMem(p); }
+void FreeSymbolMemory(void* p) { engine::FreeRecord(p); }
 
 uint16_t HashSymbolName(const char* name, int exact) {
     if (!name || !*name) return 0;
@@ -131,7 +132,7 @@ zelSymbol::zelSymbol(zelInstanceCore* owner, int permanent, const char* text, ui
     else RaiseOutOfMemory(owner);
 }
 
-zelSymbol::~zelSymbol() { ZelFreeMem(name); }
+zelSymbol::~zelSymbol() { engine::FreeRecord(name); }
 
 void zelSymbol::Unregister(zelInstanceCore*, zelSymbolTable* dictionary) {
     if (dictionary) dictionary->Remove(this);
@@ -146,7 +147,7 @@ zelSymbolTable::~zelSymbolTable() {
         delete s;
         s = next;
     }
-    ZelFreeMem(slots_);
+    engine::FreeRecord(slots_);
 }
 
 zelSymbol* zelSymbolTable::Find(const char* name) const {
@@ -223,13 +224,13 @@ int zelSymbolTable::Rehash(zelInstanceCore* instance, uint16_t n, int exactSize)
         auto** slots = static_cast<zelSymbol**>(AllocSymbolMemory(size_t(size) * sizeof(zelSymbol*), instance, permanent_));
         if (!slots) return 0;
         if (PlaceAll(slots, size)) {
-            ZelFreeMem(slots_);
+            engine::FreeRecord(slots_);
             slots_ = slots;
             size_ = size;
             removed_ = 0;
             return 1;
         }
-        ZelFreeMem(slots);
+        engine::FreeRecord(slots);
         uint32_t grown = GrownSize(size);
         size = NextPrime(grown > kLargestTarget ? kLargestTarget : grown);
     }

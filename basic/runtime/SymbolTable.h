@@ -96,7 +96,7 @@ public:
     zelVariableSymbol(zelInstanceCore* instance, int permanent, const char* name, uint32_t type,
                       uint16_t kind = kSymbolVariable)
         : zelSymbol(instance, permanent, name, kind, type) {}
-    ~zelVariableSymbol() override { ZelFreeMem(extra); }
+    ~zelVariableSymbol() override { FreeSymbolMemory(extra); }
     void MarkReferenced() override { flags |= 1; }
     void ForgetCompileData() override { compileIndex = -1; }
     void ClearUsedMark() override { flags &= ~1u; }
@@ -141,7 +141,7 @@ class zelLabelSymbol : public zelSymbol {
 public:
     zelLabelSymbol(zelInstanceCore* instance, int permanent, const char* name)
         : zelSymbol(instance, permanent, name, kSymbolOther) {}
-    ~zelLabelSymbol() override { ZelFreeMem(pendingReferences); }
+    ~zelLabelSymbol() override { FreeSymbolMemory(pendingReferences); }
     uint16_t codeOffset = 0;
     void* pendingReferences = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "TypeIndexTable.h"
 #include <cstring>
+#include "EngineHeap.h"
 
 namespace {
 
@@ -7,7 +8,7 @@ constexpr uint16_t kGrowth = 128;
 
 TypeIndexTable* TableOf(zelInstanceCore* instance) {
     if (!instance->typeIndexTable) {
-        auto* table = static_cast<TypeIndexTable*>(ZelAllocMem(instance->GetHeap(), sizeof(TypeIndexTable)));
+        auto* table = static_cast<TypeIndexTable*>(ZelAllocMem(instance->RecordHeap(), sizeof(TypeIndexTable)));
         if (!table) return nullptr;
         table->freeHead = table->tempHead = kNoTypeLink;
         instance->typeIndexTable = table;
@@ -18,10 +19,10 @@ TypeIndexTable* TableOf(zelInstanceCore* instance) {
 bool Grow(zelInstanceCore* instance, TypeIndexTable* table) {
     uint32_t capacity = uint32_t(table->capacity) + kGrowth;
     if (capacity > kNoTypeLink) return false;   // 0xFFFF marks the end of a chain
-    auto* grown = static_cast<TypeIndexEntry*>(ZelAllocMem(instance->GetHeap(), capacity * sizeof(TypeIndexEntry)));
+    auto* grown = static_cast<TypeIndexEntry*>(ZelAllocMem(instance->RecordHeap(), capacity * sizeof(TypeIndexEntry)));
     if (!grown) return false;
     if (table->entries) memcpy(grown, table->entries, table->capacity * sizeof(TypeIndexEntry));
-    ZelFreeMem(table->entries);
+    engine::FreeRecord(table->entries);
     if (table->capacity == 0) table->count = 1;   // index 0 is never handed out
     table->entries = grown;
     table->capacity = static_cast<uint16_t>(capacity);
@@ -77,7 +78,7 @@ void ReleaseTemporaryTypes(TypeIndexTable* table) {
 
 void FreeTypeIndexTable(zelInstanceCore* instance) {
     if (!instance->typeIndexTable) return;
-    ZelFreeMem(instance->typeIndexTable->entries);
-    ZelFreeMem(instance->typeIndexTable);
+    engine::FreeRecord(instance->typeIndexTable->entries);
+    engine::FreeRecord(instance->typeIndexTable);
     instance->typeIndexTable = nullptr;
 }

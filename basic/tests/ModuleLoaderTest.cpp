@@ -2,7 +2,12 @@
 #include <windows.h>
 #include <fstream>
 #include <string>
+#include "DataTypes.h"
+#include "EngineHeap.h"
 #include "ImageFixtures.h"
+#include "ModuleTable.h"
+#include "TypeIndexTable.h"
+#include "Variant.h"
 #include "kvvb.h"
 
 namespace {
@@ -72,6 +77,42 @@ TEST_F(ModuleLoaderTest, LoadFindAndUnloadThroughTheExports) {
     EXPECT_EQ(ZelUnload(instance_, handle), -1016);
     EXPECT_EQ(ZelFindModule(instance_, "forms", &found), -1016);
     EXPECT_EQ(ZelUnloadByName(instance_, "forms"), 0) << "a name that is not loaded gives 0";
+}
+
+// The instance object, its module table and type index table, and each loaded module's
+// record hold native pointers (the module image's tables, bound routines, the next
+// record): module code must reach none of them, neither through the address check nor by
+// a text address it made that a Variant or String store then frees or resizes.
+TEST_F(ModuleLoaderTest, TheInstanceAndItsModuleRecordsLieWhereModuleCodeCannotReachThem) {
+    uint32_t handle = 0;
+    ASSERT_EQ(ZelLoad(instance_, Save("records.zex", TwoProcedures()).c_str(), &handle), 0);
+    zelInstance* instance = InstanceOf(instance_);
+    LoadedModule* module = modules::ByHandle(instance, handle);
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(instance->typeIndexTable, nullptr) << "the clipboard object's class has an index";
+    void* records[] = {instance, instance->moduleTable, module, instance->typeIndexTable,
+                       instance->typeIndexTable->entries};
+    for (void* record : records) {
+        EXPECT_FALSE(engine::LiesInHeapChunk(record, 8)) << "the address check would accept it";
+        EXPECT_FALSE(engine::IsLiveBlock(record, nullptr)) << "an array, text or object check would take it for a block";
+    }
+    if (HasFailure()) return;   // the frees below would wreck the process
+    for (void* record : records) {
+        engine::HeapFaultWatch watch(nullptr, nullptr);
+        ZEL_VARIANT text{};
+        text.type = kVtString;
+        text.value.bstr = engine::AddressOf(record) + 4;   // a counted text's length word lies before it
+        ClearVariant(nullptr, &text);
+        ZEL_STRING_DESCR typed{0, 1, engine::AddressOf(record)};
+        ZelFreeDescr(&typed);
+        EXPECT_EQ(ZelReallocMem(record, 4), nullptr);
+        EXPECT_EQ(watch.Faults(), 3u) << "each refusal is reported to the running code's watch";
+        EXPECT_EQ(ZelMemSize(record), 0u) << "a String store would write a text into it";
+        EXPECT_TRUE(engine::IsLiveRecord(record, nullptr)) << "the record was freed";
+    }
+    uint16_t number = 0;
+    EXPECT_EQ(ZelFindProc(instance_, handle, "second", &number), 0);
+    EXPECT_EQ(number, 1);
 }
 
 TEST_F(ModuleLoaderTest, PrototypesAndParameterNames) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include "BasicStrings.h"
 #include "BuiltinTable.h"
+#include "EngineHeap.h"
 #include "ErrorText.h"
 #include "NameLookup.h"
 #include "ResourceText.h"
@@ -48,7 +49,7 @@ int16_t RegisterRecord(zelInstanceCore* instance, zelSymbolTable* dictionary, co
     int16_t status = 0;
     ZelProcRecord* proc = (record.parameterNames && !shape.names) ? nullptr : CreateProcedureRecord(instance, shape, &status);
     if (!proc) {
-        ZelFreeMem(shape.names);
+        engine::FreeRecord(shape.names);
         if (created) delete symbol;
         return status ? status : kErrOutOfMemory;
     }
