@@ -298,7 +298,9 @@ int16_t ReleaseTemporaries(zelThread* t) {
     return status;
 }
 
-int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
+namespace {
+
+int16_t AddEntry(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind, bool whereRoomOnly) {
     // The list is found through the header, and the entry is written where it points: code
     // that wrote there has it put back, and the statement fails before anything is written.
     if (!FrameSealHolds(t, t->fp, t->depth)) return kErrBadAddress;   // the caller still owns the value
@@ -313,7 +315,7 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
     if (kind == 4)
         for (uint32_t i = 0; i < std::min(count, room); ++i)
             if (Get<uint32_t>(list + 4 + i * 8) == pointer && Get<uint16_t>(list + 4 + i * 8 + 6) == kind) return 0;
-    if (count >= room) return kErrBadAddress;   // the caller still owns the value
+    if (count >= room) return whereRoomOnly ? 0 : kErrBadAddress;   // the caller still owns the value
     uint8_t* entry = list + 4 + count * 8;
     Put<uint32_t>(entry, pointer);
     Put<uint16_t>(entry + 4, aux);
@@ -322,6 +324,14 @@ int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind
     t->CloseMarkerGate();   // released at the next statement marker
     return 0;
 }
+
+}  // namespace
+
+int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
+    return AddEntry(t, pointer, aux, kind, false);
+}
+
+int16_t ClearWithStatement(zelThread* t, uint32_t place) { return AddEntry(t, place, 0, 4, true); }
 
 int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     uint8_t* fp = t->fp;

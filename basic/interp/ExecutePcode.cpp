@@ -1123,9 +1123,11 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             if (Get<uint16_t>(pc) == OPC_GENREF_V_W) {
                 // Passed by reference at once (a String given for a Variant parameter):
                 // the reference's place takes the copy itself, as GENREF_V would copy it
-                // again, and keeps it until it is next filled, as it would. A place that
-                // still holds the same text from the last time (a picture passed in a
-                // loop) keeps its copy.
+                // again, and is cleared when its statement ends (the place is frame data no
+                // leave clears: a recursion left one text a frame). The list entry the
+                // compiler counts for the String's copy serves the place; where the list is
+                // full the place keeps its value until next filled, and a place that still
+                // holds the same text keeps its copy.
                 auto* place = reinterpret_cast<ZEL_VARIANT*>(LOC(OPSW(2), 16));
                 pc += 4;
                 if (!HoldsSameText(t, *place, *d)) {
@@ -1136,6 +1138,8 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                     place->type = kVtString;
                     place->value.bstr = engine::AddressOf(copy);
                 }
+                SYNC();
+                CHECK(ClearWithStatement(t, AddrOf(place)));
                 PUSH32(AddrOf(place));
                 break;
             }

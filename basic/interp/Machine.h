@@ -286,6 +286,10 @@ int16_t CallExternalMethod(zelThread* t, uint16_t reference, uint16_t classOpera
 // Adds an entry to the frame's temporaries list (released at the next statement); on an
 // error the caller still owns the value, and releases it with ReleaseTemporary.
 [[nodiscard]] int16_t AddTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);
+// A Variant place the frame fills for a call by reference is cleared when its statement
+// ends, where the frame's temporaries list has room for it; where it has none the place
+// keeps its value until it is next filled.
+[[nodiscard]] int16_t ClearWithStatement(zelThread* t, uint32_t place);
 // Releases one value as its temporaries-list entry would be (kind 0 an object reference
 // of class `aux`, 1 an abstract data value, 4 a Variant's address, 16 a String).
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind);

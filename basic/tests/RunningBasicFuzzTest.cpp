@@ -335,3 +335,41 @@ TEST_F(RunningBasicFuzz, FoundProgramsLeaveNoTextsBehind) {
     // A run left 1.6 MB of texts before; the heap's own bookkeeping may move a little.
     EXPECT_LT(TextHeapInUse(), settled + (64u << 10)) << "texts of ended runs were not released";
 }
+
+// A String given for a Variant parameter is passed in a Variant place of the caller's
+// frame, which no leave of the frame clears: the place kept its text until the same call
+// ran again in the same frame, so each frame of a recursion left one behind — also where
+// the recursion ends by running out of stack space and an error handler resumes past it.
+TEST_F(RunningBasicFuzz, VariantPlacesOfCallsByReferenceLeaveNoTextsBehind) {
+    const std::string source =
+        "Sub Q(v As Variant)\r\n"
+        "End Sub\r\n"
+        "Sub P0(depth As Long, limit As Long)\r\n"
+        "    Dim t As String\r\n"
+        "    t = String$(16, \"x\")\r\n"
+        "    Q t & CStr(depth)\r\n"
+        "    If depth < limit Then P0 depth + 1, limit\r\n"
+        "End Sub\r\n"
+        "Sub Main\r\n"
+        "    Dim i As Integer\r\n"
+        "    On Error Resume Next\r\n"
+        "    For i = 1 To 3\r\n"
+        "        Err = 0\r\n"
+        "        P0 0, 100\r\n"
+        "        Print CStr(Err)\r\n"
+        "        P0 0, 100000\r\n"
+        "        Print CStr(Err)\r\n"
+        "    Next i\r\n"
+        "End Sub\r\n";
+    ASSERT_EQ(Compile(source), 0) << MessagesText();
+    uint32_t settled = 0;
+    g_allowFiles = true;   // Print
+    for (int run = 0; run < 5; ++run) {
+        ASSERT_EQ(RunImage(output), 0) << lastError;
+        EXPECT_EQ(printed, std::vector<std::string>({"0", "28", "0", "28", "0", "28"}));
+        if (run == 1) settled = TextHeapInUse();
+    }
+    g_allowFiles = false;
+    // Each run left over 100 KB of texts before.
+    EXPECT_LT(TextHeapInUse(), settled + (8u << 10)) << "texts of ended runs were not released";
+}
