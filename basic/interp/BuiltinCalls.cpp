@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "BasicStrings.h"
+#include "ClassRegistry.h"
 #include "EngineAddress.h"
 #include "Machine.h"
 #include "NativeCall.h"
@@ -263,6 +264,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         break;
     }
     case kDtVariant:
+        RecordObjectVariant(t->Inst(), *variantResult);   // the built-in's own object
         if (int16_t status = AddTemporary(t, engine::AddressOf(variantResult), 0, 4)) {
             ClearVariant(t, variantResult);
             return status;

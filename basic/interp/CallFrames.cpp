@@ -18,7 +18,7 @@
 
 void ReleaseTemporary(zelThread* t, uint32_t pointer, uint16_t aux, uint16_t kind) {
     switch (kind) {
-    case 0: if (ObjectReferenceSound(pointer)) ClassDecRef(t, pointer, aux); break;
+    case 0: if (ObjectReferenceSound(pointer, aux)) ClassDecRef(t, pointer, aux); break;
     case 1: ReleaseAdtTemporary(t, pointer, aux); break;
     // The entry lies in frame memory code (or a routine that faulted) may have written.
     case 4:
@@ -114,7 +114,7 @@ bool ClaimsSound(zelThread* t, const ZEL_VARIANT& v, int depth) {
     if (IsArrayValue(v)) return false;
     if (!(v.type & kVtByRef)) {
         if (v.type == kVtString) return TextSound(t, v.value.bstr);
-        if (v.type == kVtObject) return ObjectReferenceSound(v.value.ref);
+        if (v.type == kVtObject) return ObjectReferenceSound(v.value.ref, v.classIndex);
         return true;
     }
     // A reference names a variable: a Variant (followed a few levels deep), a String's
@@ -127,7 +127,7 @@ bool ClaimsSound(zelThread* t, const ZEL_VARIANT& v, int depth) {
     const uint8_t* data = CheckedPointer(t, v.value.ref, bytes);
     if (!data) return false;
     if (base == kVtVariant) return depth < 4 && ClaimsSound(t, Get<ZEL_VARIANT>(data), depth + 1);
-    if (base == kVtObject) return ObjectReferenceSound(Get<uint32_t>(data));
+    if (base == kVtObject) return ObjectReferenceSound(Get<uint32_t>(data), Get<uint16_t>(data + 4) & 0x7FFF);
     if (base == kVtString) {
         return DescrTextSound(t, Get<ZEL_STRING_DESCR>(data));
     }
@@ -140,7 +140,7 @@ bool VariantClaimsSound(zelThread* t, const ZEL_VARIANT& v) { return ClaimsSound
 
 bool ReleasableElseEmptied(zelThread* t, ZEL_VARIANT* v) {
     if (v->type != kVtObject && !IsArrayValue(*v)) return true;   // owns nothing
-    if (v->type == kVtObject && ObjectReferenceSound(v->value.ref)) return true;
+    if (v->type == kVtObject && ObjectReferenceSound(v->value.ref, v->classIndex)) return true;
     *v = ZEL_VARIANT{};
     return false;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include "BasicStrings.h"
 #include "DeclaredArgumentCodes.h"
+#include "ClassRegistry.h"
 #include "EngineAddress.h"
 #include "Instance.h"
 #include "Machine.h"
@@ -293,6 +294,8 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     if (bstrResult && !wantsResult) SysFreeString(reinterpret_cast<BSTR>(r.integer));
     if (wantsResult) {
         if (int16_t status = StoreResult(t, resultType, r, resultPlace, oleStrings)) return status;
+        // The routine's own object (a host's binding of a name, say): of the class it names.
+        if (variantResult) RecordObjectVariant(t->Inst(), *variantResult);
         if (variantResult)
             if (int16_t status = AddTemporary(t, engine::AddressOf(variantResult), 0, 4)) {
                 ClearVariant(t, variantResult);

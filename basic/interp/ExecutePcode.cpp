@@ -2033,9 +2033,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             uint8_t* slot = PTR(POPU32(), 4);
             uint32_t object = POPU32();
             uint32_t old = Get<uint32_t>(slot);
-            if (!ObjectReferenceSound(object) || !ObjectReferenceSound(old)) RAISE(kErrBadAddress);
-            SYNC();
             uint16_t index = ClassOfOperand(t, cls);
+            // Both are held under the slot's class: its members count them.
+            if (!ObjectReferenceSound(object, index) || !ObjectReferenceSound(old, index)) RAISE(kErrBadAddress);
+            SYNC();
             if (object) ClassAddRef(t, object, index);
             if (old) ClassDecRef(t, old, index);
             Put<uint32_t>(slot, object);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "AdtHandlers.h"
+#include "ClassRegistry.h"
 #include "BasicStrings.h"
 #include "DataTypes.h"
 #include "Variant.h"
@@ -327,10 +328,13 @@ ZEL_STATUS ZelCreateGlobalEx(ZEL_INSTANCE handle, const char* name, uint32_t typ
         return 0;
     }
     case kDtVariant:
+        // The host's own object: of the class its Variant names.
+        RecordObjectVariant(instance, *static_cast<const ZEL_VARIANT*>(value));
         return CopyVariant(instance, reinterpret_cast<ZEL_VARIANT*>(e->data), static_cast<const ZEL_VARIANT*>(value));
     case kDtClass:
         memcpy(e->data, value, 4);
         Put<uint16_t>(e->data + 4, static_cast<uint16_t>(type >> 16));
+        RecordObjectOfClass(instance, Get<uint32_t>(e->data), static_cast<uint16_t>(type >> 16));
         return 0;
     default:
         memcpy(e->data, value, raw ? rawSize : StorageSize(type, 0));

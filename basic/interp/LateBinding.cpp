@@ -177,13 +177,16 @@ bool DynamicStep(zelThread* t, void* entry, const ZEL_VARIANT& object, const std
     bool put = access == Access::Let || access == Access::Set;
     ZEL_VARIANT result{};
     uint32_t answer = reinterpret_cast<DynamicInvoke>(entry)(
-        engine::ObjectAt(object.value.ref), object.classIndex, name.empty() ? nullptr : name.c_str(),
+        engine::ObjectAt(object.value.ref, object.classIndex), object.classIndex, name.empty() ? nullptr : name.c_str(),
         static_cast<uint32_t>(array.size()), array.data(), static_cast<uint32_t>(names.size()),
         names.empty() ? nullptr : names.data(), request, put ? value : (access == Access::Get ? &result : nullptr),
         put ? 1 : 0, &t->context);
     if ((*status = PendingContextError(t)) != 0) { ClearVariant(t, &result); return true; }
     if (answer != kAnswerDone) return false;
-    if (access == Access::Get) *value = result;
+    if (access == Access::Get) {
+        RecordObjectVariant(t->Inst(), result);   // the class's own dispatcher gave it
+        *value = result;
+    }
     return true;
 }
 
@@ -192,7 +195,7 @@ bool TryStep(zelThread* t, const ZEL_VARIANT& object, const std::string& name, c
              Access access, ZEL_VARIANT* value, int16_t* status) {
     zelClassTypeSymbol* cls = ClassOf(t, object);
     if (!cls) return false;
-    void* target = engine::ObjectAt(object.value.ref);
+    void* target = engine::ObjectAt(object.value.ref, object.classIndex);
     if (object.value.ref && !target) {
         *status = kErrBadAddress;
         return true;

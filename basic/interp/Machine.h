@@ -126,11 +126,12 @@ uint32_t OwnTextBlockSlow(zelThread* t, uint32_t text);
     }
     return OwnTextBlockSlow(t, text);
 }
-// An object reference read from memory or the stack: 0, or what engine::ObjectAt takes (a
-// live handle, or the start of a block in use of an engine heap); a class's members are
-// never handed anything else.
-inline bool ObjectReferenceSound(uint32_t object) {
-    return object == 0 || engine::IsLiveHandle(object) || (!engine::IsHandle(object) && engine::IsLiveBlock(PtrOf(object), nullptr));
+// An object reference read from memory or the stack and held under a class: 0, or what
+// engine::ObjectAt takes for that class (a live handle or the start of a block in use of
+// an engine heap, recorded as an object of the class); a class's members are never handed
+// anything else.
+inline bool ObjectReferenceSound(uint32_t object, uint16_t classIndex) {
+    return object == 0 || engine::IsObjectOfClass(object, classIndex);
 }
 inline bool VariantSound(zelThread* t, const ZEL_VARIANT& v) {
     return v.type < kVtString || VariantClaimsSound(t, v);

@@ -71,6 +71,7 @@ int16_t CreateObject(zelThread* t, uint16_t cls, uint32_t* object) {
     }
     if (int16_t pending = PendingContextError(t)) return pending;
     *object = engine::AddressOf(created);
+    RecordObjectOfClass(t->Inst(), *object, cls);
     return 0;
 }
 
@@ -103,7 +104,7 @@ namespace {
 int16_t ConvertByClass(zelThread* t, uint16_t from, uint16_t to, uint32_t* object) {
     zelInstance* instance = t->Inst();
     zelClassTypeSymbol* source = ClassOfIndex(instance, from);
-    void* target = engine::ObjectAt(*object);
+    void* target = engine::ObjectAt(*object, from);
     if (*object && !target) return kErrBadAddress;
     void* entry = source ? GetMemberCallback(source, kReservedCvtype, target) : nullptr;
     if (!entry) return kErrCannotConvert;
@@ -119,6 +120,7 @@ int16_t ConvertByClass(zelThread* t, uint16_t from, uint16_t to, uint32_t* objec
     if (int16_t pending = PendingContextError(t)) return pending;
     if (!converted) return kErrCannotConvert;
     *object = engine::AddressOf(converted);
+    RecordObjectOfClass(instance, *object, to);
     return AddTemporary(t, *object, to, 0);
 }
 
@@ -144,8 +146,8 @@ int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, 
     if (IsDerivedClass(instance, ClassType(value.classIndex), ClassType(to), &depth)) return 0;
     // A class that converts its objects (an OLE object asked for an imported interface).
     zelClassTypeSymbol* source = ClassOfIndex(instance, value.classIndex);
-    if (!ObjectReferenceSound(*object)) return kErrBadAddress;
-    if (source && GetMemberCallback(source, kReservedCvtype, engine::ObjectAt(*object)))
+    if (!ObjectReferenceSound(*object, value.classIndex)) return kErrBadAddress;
+    if (source && GetMemberCallback(source, kReservedCvtype, engine::ObjectAt(*object, value.classIndex)))
         return ConvertByClass(t, value.classIndex, to, object);
     return kErrTypeMismatch;
 }
@@ -153,7 +155,7 @@ int16_t VariantToObject(zelThread* t, const ZEL_VARIANT& v, uint16_t toOperand, 
 int16_t TypeOfObject(zelThread* t, uint32_t object, uint16_t objectClass, uint16_t testedOperand, int16_t* result) {
     *result = 0;
     if (!object) return kErrObjectNothing;
-    void* target = engine::ObjectAt(object);
+    void* target = engine::ObjectAt(object, objectClass);
     if (!target) return kErrBadAddress;
     uint16_t tested = ClassOfOperand(t, testedOperand);
     zelInstance* instance = t->Inst();

@@ -31,17 +31,25 @@ int16_t StoredError(zelContext* context) {
     return context ? static_cast<int16_t>(context->ReadCode(true)) : 0;
 }
 
+void* ObjectOfModuleClass(zelClassTypeSymbol* cls, uint32_t object) {
+    return engine::ObjectAt(object, TypeIndexOf(cls->type));
+}
+
 int16_t AskBlock(zelClassTypeSymbol* cls, zelContext* context, uint32_t object, uint32_t* block) {
-    void* entry = GetMemberCallback(cls, kReservedGetInstanceData, engine::ObjectAt(object));
+    void* target = ObjectOfModuleClass(cls, object);
+    void* entry = GetMemberCallback(cls, kReservedGetInstanceData, target);
     if (!entry) return kErrNoGetInstanceData;
-    *block = reinterpret_cast<GetInstanceData>(entry)(engine::ObjectAt(object), reinterpret_cast<ZEL_CONTEXT>(context));
+    if (!target) return kErrBadAddress;
+    *block = reinterpret_cast<GetInstanceData>(entry)(target, reinterpret_cast<ZEL_CONTEXT>(context));
     return StoredError(context);
 }
 
 int16_t HandBlock(zelClassTypeSymbol* cls, zelContext* context, uint32_t object, uint32_t block) {
-    void* entry = GetMemberCallback(cls, kReservedPutInstanceData, engine::ObjectAt(object));
+    void* target = ObjectOfModuleClass(cls, object);
+    void* entry = GetMemberCallback(cls, kReservedPutInstanceData, target);
     if (!entry) return kErrNoPutInstanceData;
-    reinterpret_cast<PutInstanceData>(entry)(engine::ObjectAt(object), block, reinterpret_cast<ZEL_CONTEXT>(context));
+    if (!target) return kErrBadAddress;
+    reinterpret_cast<PutInstanceData>(entry)(target, block, reinterpret_cast<ZEL_CONTEXT>(context));
     return StoredError(context);
 }
 
@@ -55,11 +63,12 @@ void FreeBlock(zelInstance* instance, LoadedModule* module, uint8_t* block) {
 
 // A check of the module against the object: -2455 for an ordinary module given one,
 // -2456 for a class module without one, 51 for a reference that names no object.
-int16_t CheckObject(const LoadedModule* module, uint32_t object) {
+int16_t CheckObject(zelInstance* instance, const LoadedModule* module, uint32_t object) {
     bool isClass = module->image.classIndex != 0;
     if (!isClass) return object ? kErrRefusesObject : 0;
     if (!object) return kErrNeedsObject;
-    return ObjectReferenceSound(object) ? 0 : kErrBadAddress;
+    zelClassTypeSymbol* cls = ModuleClass(instance, module);
+    return !cls || ObjectOfModuleClass(cls, object) ? 0 : kErrBadAddress;
 }
 
 }  // namespace
@@ -73,7 +82,7 @@ bool KeepsObjectBlocks(zelInstance* instance, LoadedModule* module) {
 int16_t GetObjectModuleData(zelInstance* instance, zelContext* context, LoadedModule* module, uint32_t object,
                             uint8_t** block) {
     *block = nullptr;
-    if (int16_t status = CheckObject(module, object)) return status;
+    if (int16_t status = CheckObject(instance, module, object)) return status;
     if (module->image.classIndex == 0) {
         *block = static_cast<uint8_t*>(module->moduleData);
         return 0;
@@ -87,7 +96,7 @@ int16_t GetObjectModuleData(zelInstance* instance, zelContext* context, LoadedMo
         *block = static_cast<uint8_t*>(engine::PointerAt(held));
         return 0;
     }
-    if (!GetMemberCallback(cls, kReservedPutInstanceData, engine::ObjectAt(object))) return kErrNoPutInstanceData;
+    if (!GetMemberCallback(cls, kReservedPutInstanceData, ObjectOfModuleClass(cls, object))) return kErrNoPutInstanceData;
     auto* made = static_cast<uint8_t*>(ZelAllocMem(instance->GetHeap(), BlockBytes(module)));
     if (!made) return kErrOutOfMemory;
     memset(made, 0, BlockBytes(module));
@@ -114,6 +123,8 @@ extern "C" int16_t ZelFreeObjectVars(ZEL_INSTANCE handle, uint32_t moduleHandle,
     if (!cls) return objectdata::kErrNoGetInstanceData;
     zelContext* context = ContextOfSink(instance);
     uint32_t address = engine::AddressOf(object);
+    // The host names its own object of the module's class.
+    RecordObjectOfClass(instance, address, TypeIndexOf(cls->type));
     uint32_t held = 0;
     int16_t status = objectdata::AskBlock(cls, context, address, &held);
     if (status == 0 && held) {

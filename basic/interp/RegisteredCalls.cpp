@@ -135,8 +135,12 @@ int16_t MakeSlot(zelThread* t, ArgumentStore* store, uint32_t type, const ZEL_VA
     if (IsObjectGroup(type)) {
         ZEL_VARIANT v = arg ? Dereferenced(t, *arg) : ZEL_VARIANT{};
         if (arg && v.type != kVtObject && v.type != kVtEmpty) return kErrTypeMismatch;
-        void* object = engine::ObjectAt(v.value.ref);
+        void* object = engine::ObjectAt(v.value.ref, v.classIndex);
         if (v.value.ref && !object) return kErrBadAddress;
+        // A parameter of a class takes only an object of that class (or of one derived from it).
+        uint16_t wanted = kind == kDtClass ? static_cast<uint16_t>(TypeIndexOf(type)) : 0;
+        if (object && wanted && wanted != v.classIndex && !engine::IsObjectOfClass(v.value.ref, wanted))
+            return kErrTypeMismatch;
         uint64_t native = reinterpret_cast<uintptr_t>(object);
         if (byValue || kind == kDtClass) { *slot = native; return 0; }
         uint64_t* place = &store->pointers[store->usedScalars++];
@@ -309,10 +313,12 @@ int16_t CallDispatchRecord(zelThread* t, const ZelProcRecord* r, void* target, c
 
 }  // namespace
 
-int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
-                             const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
+namespace {
+
+int16_t CallRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
+                   const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
     *result = ZEL_VARIANT{};
-    void* target = engine::ObjectAt(object.value.ref);
+    void* target = engine::ObjectAt(object.value.ref, object.classIndex);
     if (object.value.ref && !target) return kErrBadAddress;
     if (r->binding == kBindDispatch) return CallDispatchRecord(t, r, target, args, rhs, result);
     const void* entry = EntryOf(r, target);
@@ -397,6 +403,16 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
     if (oleStrings && resultKind == kDtVariant)
         return ole::TakeVariantResult(&t->context, &oleResult, result) ? 0 : PendingContextError(t);
     return StoreResult(t, resultType, raw, &hidden, result);
+}
+
+}  // namespace
+
+int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
+                             const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result) {
+    int16_t status = CallRecord(t, r, object, args, rhs, result);
+    // An object the member gave is of the class its result (or its Variant) names.
+    if (status == 0) RecordObjectVariant(t->Inst(), *result);
+    return status;
 }
 
 bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {

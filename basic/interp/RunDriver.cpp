@@ -2,6 +2,7 @@
 // and a result, running a module's MAIN, resuming, and reading what a thread does.
 #include <float.h>
 #include <cstring>
+#include "ClassRegistry.h"
 #include "EngineAddress.h"
 #include "DialogLinks.h"
 #include "ErrorText.h"
@@ -66,11 +67,26 @@ int16_t RunFromStart(zelThread* t, LoadedModule* module, uint16_t proc, void* ob
     t->errorText[0] = 0;
     t->errorTextFresh = 0;
     t->objectData = object ? HoldAddress(t, object) : 0;
+    // The host runs the procedure on its own object of the module's class.
+    RecordObjectOfClass(t->Inst(), t->objectData, module->image.classIndex & 0x7FFF);
     int16_t status = SelectProcedure(t, module, proc);
     if (status != 0) return status;
     t->pc = t->codeBase;
     t->line = 0;
     return 0;
+}
+
+// The objects a host's argument variable holds are objects of the classes it names: an
+// object of the parameter's class, or a Variant's object of its own class.
+void RecordHostObjects(zelThread* t, uint32_t type, uintptr_t element) {
+    if (!element || (type & (kDtArray | kDtDynamicArray))) return;
+    if (IsObjectGroup(type)) {
+        uint32_t object;
+        memcpy(&object, reinterpret_cast<const void*>(element), sizeof object);
+        RecordObjectOfClass(t->Inst(), object, static_cast<uint16_t>(TypeIndexOf(type)));
+    } else if ((type & kDtKindMask) == kDtVariant) {
+        RecordObjectVariant(t->Inst(), *reinterpret_cast<const ZEL_VARIANT*>(element));
+    }
 }
 
 // Pushes the result slot and the arguments as the procedure's prototype declares them.
@@ -105,6 +121,7 @@ int16_t PushHostArguments(zelThread* t, const uint32_t* types, int16_t n, const 
             t->sp += 8;
         } else {
             PushWord(t, HoldAddress(t, reinterpret_cast<const void*>(element)));
+            RecordHostObjects(t, type, element);
         }
     }
     memset(t->sp, 0, frame::kRecord);

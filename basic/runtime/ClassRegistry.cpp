@@ -322,11 +322,22 @@ void* GetMemberCallback(zelClassTypeSymbol* cls, uint16_t slot, void* object) {
     }
 }
 
+void RecordObjectOfClass(zelInstanceCore* instance, uint32_t object, uint16_t typeIndex) {
+    if (!object) return;
+    engine::RecordObjectClass(object, typeIndex);
+    zelClassTypeSymbol* cls = instance && typeIndex ? ClassOfIndex(instance, typeIndex) : nullptr;
+    for (cls = cls ? cls->base : nullptr; cls; cls = cls->base) engine::RecordObjectClass(object, TypeIndexOf(cls->type));
+}
+
+void RecordObjectVariant(zelInstanceCore* instance, const ZEL_VARIANT& v) {
+    if (v.type == kVtObject) RecordObjectOfClass(instance, v.value.ref, v.classIndex);
+}
+
 void CallClassReservedMember(zelInstanceCore* instance, uint16_t typeIndex, uint16_t slot, uint32_t object,
                              zelContext* context) {
     zelClassTypeSymbol* cls = instance ? ClassOfIndex(instance, typeIndex) : nullptr;
     if (!cls) return;
-    void* target = engine::ObjectAt(object);
+    void* target = engine::ObjectAt(object, typeIndex);
     if (!target) return;
     void* entry = GetMemberCallback(cls, slot, target);
     const ZelProcRecord* record = GetReservedMember(cls, slot);

@@ -36,6 +36,7 @@ struct AddressSpace {
     std::vector<uint32_t> handleGenerations;
     std::vector<uint32_t> freeHandles;
     std::unordered_map<void*, uint32_t> handleOf;   // pointer -> slot
+    std::unordered_map<uint32_t, std::vector<uint16_t>> extraClasses;   // slot -> classes past four
     Sema4 lock;
     AddressSpace() { Sema4Init(&lock); }
     ~AddressSpace() { Sema4Delete(&lock); }
@@ -45,6 +46,37 @@ struct AddressSpace {
 // free: written under the lock, read without it, so that an object reference is checked
 // without taking the lock (an object is counted on every Set).
 std::atomic<uint32_t> g_liveTags[kSlots];
+
+// Per slot, the classes its live handle's object was recorded under: four lanes of 16
+// bits, each a class index + 1 (0: empty), written under the lock and read without it. A
+// handle recorded under more classes keeps the rest in the space's extraClasses, and its
+// last lane reads kMoreClasses.
+std::atomic<uint64_t> g_handleClasses[kSlots];
+constexpr uint16_t kMoreClasses = 0xFFFF;
+
+bool LanesHold(uint64_t lanes, uint16_t classIndex, bool* more) {
+    *more = false;
+    if (classIndex == 0) return lanes != 0;
+    for (int lane = 0; lane < 4; ++lane, lanes >>= 16) {
+        uint16_t value = static_cast<uint16_t>(lanes);
+        if (value == uint16_t(classIndex + 1)) return true;
+        if (lane == 3 && value == kMoreClasses) *more = true;
+    }
+    return false;
+}
+
+// The engine-heap blocks recorded as objects: block data address -> class indexes.
+struct ObjectBlockTable {
+    std::map<uint32_t, std::vector<uint16_t>> classes;
+    Sema4 lock;
+    ObjectBlockTable() { Sema4Init(&lock); }
+    ~ObjectBlockTable() { Sema4Delete(&lock); }
+};
+
+ObjectBlockTable& ObjectBlocks() {
+    static ObjectBlockTable table;
+    return table;
+}
 
 AddressSpace& Space() {
     static AddressSpace space;
@@ -185,15 +217,93 @@ ZelAddr AddressOfForeign(const void* p) {
         s.handlePointers[slot] = key;
         s.handleCounts[slot] = 1;
         s.handleOf[key] = slot;
+        g_handleClasses[slot].store(0, std::memory_order_relaxed);
+        s.extraClasses.erase(slot);
         g_liveTags[slot].store((s.handleGenerations[slot] << kSlotBits | slot) + 1, std::memory_order_release);
     }
     return HandleOf(s, slot);
 }
 
-void* ObjectAt(ZelAddr a) {
-    if (IsHandle(a)) return PointerOfHandle(a);
-    void* p = reinterpret_cast<void*>(uintptr_t(a));
-    return IsLiveBlock(p, nullptr) ? p : nullptr;
+std::atomic<uint32_t> g_objectBlocks{0};
+
+void RecordObjectClass(ZelAddr object, uint16_t classIndex) {
+    uint16_t value = static_cast<uint16_t>(classIndex + 1);
+    if (IsHandle(object)) {
+        AddressSpace& s = Space();
+        Guard g(&s.lock);
+        uint32_t slot = 0;
+        if (!LiveSlot(s, object, &slot)) return;
+        uint64_t lanes = g_handleClasses[slot].load(std::memory_order_relaxed);
+        for (int lane = 0; lane < 4; ++lane) {
+            uint16_t held = static_cast<uint16_t>(lanes >> (16 * lane));
+            if (held == value) return;
+            if (held == kMoreClasses && lane == 3) break;
+            if (held != 0) continue;
+            g_handleClasses[slot].store(lanes | uint64_t(value) << (16 * lane), std::memory_order_release);
+            return;
+        }
+        std::vector<uint16_t>& extra = s.extraClasses[slot];
+        if (uint16_t last = static_cast<uint16_t>(lanes >> 48); last != kMoreClasses) {
+            extra.push_back(last);
+            g_handleClasses[slot].store((lanes & 0xFFFFFFFFFFFFull) | uint64_t(kMoreClasses) << 48, std::memory_order_release);
+        }
+        for (uint16_t held : extra)
+            if (held == value) return;
+        extra.push_back(value);
+        return;
+    }
+    void* p = reinterpret_cast<void*>(uintptr_t(object));
+    if (!IsLiveBlock(p, nullptr)) return;
+    ObjectBlockTable& table = ObjectBlocks();
+    Guard g(&table.lock);
+    std::vector<uint16_t>& classes = table.classes[object];
+    for (uint16_t held : classes)
+        if (held == value) return;
+    classes.push_back(value);
+    g_objectBlocks.store(static_cast<uint32_t>(table.classes.size()), std::memory_order_relaxed);
+}
+
+bool IsObjectOfClass(ZelAddr object, uint16_t classIndex) {
+    uint16_t value = static_cast<uint16_t>(classIndex + 1);
+    if (IsHandle(object)) {
+        if (!IsLiveHandle(object)) return false;
+        uint32_t slot = (object - HandleBase()) / kHandleStep % kSlots;
+        bool more = false;
+        if (LanesHold(g_handleClasses[slot].load(std::memory_order_acquire), classIndex, &more)) return true;
+        if (!more) return false;
+        AddressSpace& s = Space();
+        Guard g(&s.lock);
+        auto found = s.extraClasses.find(slot);
+        if (found == s.extraClasses.end() || !IsLiveHandle(object)) return false;
+        for (uint16_t held : found->second)
+            if (held == value) return true;
+        return false;
+    }
+    if (!g_objectBlocks.load(std::memory_order_relaxed) || !IsLiveBlock(reinterpret_cast<void*>(uintptr_t(object)), nullptr))
+        return false;
+    ObjectBlockTable& table = ObjectBlocks();
+    Guard g(&table.lock);
+    auto found = table.classes.find(object);
+    if (found == table.classes.end()) return false;
+    if (classIndex == 0) return true;
+    for (uint16_t held : found->second)
+        if (held == value) return true;
+    return false;
+}
+
+void ForgetObjectBlocks(uintptr_t start, uintptr_t end) {
+    ObjectBlockTable& table = ObjectBlocks();
+    Guard g(&table.lock);
+    if (start > 0xFFFFFFFFull) return;
+    auto first = table.classes.lower_bound(static_cast<uint32_t>(start));
+    auto last = end > 0xFFFFFFFFull ? table.classes.end() : table.classes.lower_bound(static_cast<uint32_t>(end));
+    table.classes.erase(first, last);
+    g_objectBlocks.store(static_cast<uint32_t>(table.classes.size()), std::memory_order_relaxed);
+}
+
+void* ObjectAt(ZelAddr a, uint16_t classIndex) {
+    if (!a || !IsObjectOfClass(a, classIndex)) return nullptr;
+    return IsHandle(a) ? PointerOfHandle(a) : reinterpret_cast<void*>(uintptr_t(a));
 }
 
 bool IsLiveHandle(ZelAddr a) {
@@ -221,6 +331,8 @@ void ReleaseHandle(ZelAddr a) {
     s.handleOf.erase(s.handlePointers[slot]);
     s.handlePointers[slot] = nullptr;
     g_liveTags[slot].store(0, std::memory_order_release);
+    g_handleClasses[slot].store(0, std::memory_order_release);
+    s.extraClasses.erase(slot);
     if (++s.handleGenerations[slot] < kGenerations) s.freeHandles.push_back(slot);
 }
 

@@ -4,6 +4,7 @@
 // handle table, whose handles are values of a window at the top of the range that is
 // never committed, so a slot value is always either an engine address or a handle.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,13 +58,33 @@ inline void* PointerAt(ZelAddr a) {
 }
 void ReleaseHandle(ZelAddr handle);
 
-// The object an object reference names: a live handle's pointer (a host's object, an OLE
-// interface, the clipboard object), or the data of a block in use of an engine heap that
-// the reference starts (the forms engine makes its pictures and cursors in the engine's
-// heaps). Null for 0, a dead handle and any other engine address (a frame slot, the inside
-// of a block, a freed block), so that a class is never handed a number the code made up
-// that lands anywhere else.
-void* ObjectAt(ZelAddr a);
+// Objects and their classes. The engine learns which class an object belongs to where a
+// class's own code hands it over (its creation or conversion member, a member's result, a
+// host's Variant) and records it, with every class it derives from, against the live
+// handle or the engine-heap block the reference names; class indexes are the instance's.
+// A reference is an object of a class only while such a record holds: a handle's record
+// goes when the handle is released, a block's when the block is freed, moved or its heap
+// destroyed. Class 0 asks only that the reference be some recorded object.
+void RecordObjectClass(ZelAddr object, uint16_t classIndex);
+bool IsObjectOfClass(ZelAddr object, uint16_t classIndex);
+// The heap drops the records of blocks it frees: cheap while no block is an object.
+extern std::atomic<uint32_t> g_objectBlocks;
+void ForgetObjectBlocks(uintptr_t start, uintptr_t end);
+inline void ForgetObjectBlock(const void* p) {
+    if (g_objectBlocks.load(std::memory_order_relaxed)) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        ForgetObjectBlocks(at, at + 1);
+    }
+}
+
+// The object an object reference names when it is recorded as an object of the class:
+// a live handle's pointer (a host's object, an OLE interface, the clipboard object), or
+// the data of a block in use of an engine heap that the reference starts (the forms
+// engine makes its pictures and cursors in the engine's heaps). Null for 0, a dead handle,
+// a handle or block of no object or of another class, and any other engine address (a
+// frame slot, the inside of a block, a freed block, a String's text), so that a class is
+// never handed a number the code made up, nor another class's object.
+void* ObjectAt(ZelAddr a, uint16_t classIndex);
 
 template <typename T> T* At(ZelAddr a) { return static_cast<T*>(PointerAt(a)); }
 

@@ -529,6 +529,7 @@ void* ResizeBlock(void* block, uint32_t size, RecordBlocks records) {
     void* fresh = Allocate(owner.heap, size, kept);
     if (!fresh) return nullptr;
     memcpy(fresh, block, kept);
+    engine::ForgetObjectBlock(block);
     FreeBlock(block, records);
     return fresh;
 }
@@ -583,6 +584,8 @@ void DestroyHeap(ZelAddr heap) {
     Advance(engine::g_heapLayoutChanges);
     while (chunk) {
         ZelAddr next = ChunkAt(chunk)->next;
+        if (engine::g_objectBlocks.load(std::memory_order_relaxed))
+            engine::ForgetObjectBlocks(ChunkData(chunk), uintptr_t(ChunkData(chunk)) + ChunkAt(chunk)->dataSize);
         engine::FreeRegion(ChunkAt(chunk));
         chunk = next;
     }
@@ -770,6 +773,7 @@ void ZelDestroyHeap(ZEL_HEAP heap) {
 void* ZelAllocMem(ZEL_HEAP heap, uint32_t size) { return engine::AllocToWrite(heap, size, 0); }
 
 void ZelFreeMem(void* block) {
+    engine::ForgetObjectBlock(block);
     if (!block || FreeIntoOwnCache(block)) return;
     HeapScope lock;
     FreeBlock(block, RecordBlocks::kRefused);

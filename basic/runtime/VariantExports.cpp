@@ -1,13 +1,16 @@
 // The variant exports: the plain forms work for the current instance, the Ex forms for
 // the named one; either way the instance's own context receives object errors.
 #include <cstring>
+#include "ClassRegistry.h"
 #include "Instance.h"
 #include "Variant.h"
 
 namespace {
 
-zelErrorSink* SinkOf(ZEL_INSTANCE instance) {
+// A Variant a host hands these exports is its own: an object in it is of the class it names.
+zelErrorSink* HostsVariant(ZEL_INSTANCE instance, const ZEL_VARIANT* v) {
     zelInstanceCore* core = instance ? CoreOf(instance) : engine::CurrentInstance();
+    if (v) RecordObjectVariant(core, *v);
     return core;
 }
 
@@ -20,16 +23,16 @@ ZEL_VARIANT* ZelVariantInit(ZEL_VARIANT* v) {
     return v;
 }
 
-ZEL_STATUS ZelVariantClearEx(ZEL_INSTANCE instance, ZEL_VARIANT* v) { return ClearVariant(SinkOf(instance), v); }
-ZEL_STATUS ZelVariantClear(ZEL_VARIANT* v) { return ClearVariant(SinkOf(nullptr), v); }
+ZEL_STATUS ZelVariantClearEx(ZEL_INSTANCE instance, ZEL_VARIANT* v) { return ClearVariant(HostsVariant(instance, v), v); }
+ZEL_STATUS ZelVariantClear(ZEL_VARIANT* v) { return ClearVariant(HostsVariant(nullptr, v), v); }
 
 ZEL_STATUS ZelVariantCopyEx(ZEL_INSTANCE instance, ZEL_VARIANT* dest, const ZEL_VARIANT* src) {
-    return dest && src ? CopyVariant(SinkOf(instance), dest, src) : 5;
+    return dest && src ? CopyVariant(HostsVariant(instance, src), dest, src) : 5;
 }
 ZEL_STATUS ZelVariantCopy(ZEL_VARIANT* dest, const ZEL_VARIANT* src) { return ZelVariantCopyEx(nullptr, dest, src); }
 
 ZEL_STATUS ZelVariantChangeTypeEx(ZEL_INSTANCE instance, ZEL_VARIANT* dest, const ZEL_VARIANT* src, uint16_t flags, ZEL_VT vt) {
-    return dest && src ? ChangeVariantType(SinkOf(instance), dest, src, flags, vt) : 5;
+    return dest && src ? ChangeVariantType(HostsVariant(instance, src), dest, src, flags, vt) : 5;
 }
 ZEL_STATUS ZelVariantChangeType(ZEL_VARIANT* dest, const ZEL_VARIANT* src, uint16_t flags, ZEL_VT vt) {
     return ZelVariantChangeTypeEx(nullptr, dest, src, flags, vt);

@@ -114,3 +114,56 @@ TEST(EngineAddress, AReleasedHandleNeverNamesALaterPointer) {
         EXPECT_FALSE(engine::IsLiveHandle(h));
     }
 }
+
+TEST(EngineAddress, AnObjectIsOneOnlyOfTheClassesItWasRecordedUnderWhileItsHandleOrBlockLives) {
+    // A handle and an engine-heap block recorded as objects of class 7 (the block under
+    // five classes, past the lanes a handle keeps inline too), beside a handle and a
+    // block of the same kinds that no class ever gave.
+    char hostObject = 0, hostText = 0;
+    ZEL_ADDR handle = ZelPointerToEngineAddress(&hostObject);
+    ZEL_ADDR text = ZelPointerToEngineAddress(&hostText);
+    const uint32_t recordsBefore = engine::g_objectBlocks.load();
+    ZEL_HEAP heap = ZelCreateHeapEx(0, 0, "objects");
+    ASSERT_NE(heap, nullptr);
+    void* block = ZelAllocMem(heap, 40);
+    void* plain = ZelAllocMem(heap, 40);
+    ZEL_ADDR blockAddress = ZelPointerToEngineAddress(block);
+    for (uint16_t cls : {7, 9, 11, 13, 15}) {
+        engine::RecordObjectClass(handle, cls);
+        engine::RecordObjectClass(blockAddress, cls);
+    }
+    for (ZEL_ADDR object : {handle, blockAddress}) {
+        for (uint16_t cls : {0, 7, 9, 11, 13, 15}) EXPECT_TRUE(engine::IsObjectOfClass(object, cls)) << object << " " << cls;
+        EXPECT_FALSE(engine::IsObjectOfClass(object, 8)) << "another class";
+    }
+    EXPECT_EQ(engine::ObjectAt(handle, 15), &hostObject);
+    EXPECT_EQ(engine::ObjectAt(blockAddress, 7), block);
+    EXPECT_EQ(engine::ObjectAt(handle, 8), nullptr);
+    EXPECT_EQ(engine::ObjectAt(text, 0), nullptr) << "a live handle of no object";
+    EXPECT_EQ(engine::ObjectAt(ZelPointerToEngineAddress(plain), 0), nullptr) << "a live block of no object";
+    EXPECT_EQ(engine::ObjectAt(blockAddress + 16, 7), nullptr) << "inside the object's block";
+
+    // Released and freed, neither is an object any more, not even when the slot or the
+    // block is handed out again.
+    ZelReleaseEngineHandle(handle);
+    ZelFreeMem(block);
+    EXPECT_FALSE(engine::IsObjectOfClass(handle, 7));
+    EXPECT_FALSE(engine::IsObjectOfClass(blockAddress, 7));
+    ZEL_ADDR again = ZelPointerToEngineAddress(&hostObject);
+    void* reused = ZelAllocMem(heap, 40);
+    ASSERT_EQ(reused, block) << "the freed block is handed out again";
+    EXPECT_FALSE(engine::IsObjectOfClass(again, 7));
+    EXPECT_FALSE(engine::IsObjectOfClass(blockAddress, 7));
+
+    // A moved block and a destroyed heap take their objects' records along.
+    engine::RecordObjectClass(blockAddress, 7);
+    void* moved = ZelReallocMem(reused, 4000);
+    ASSERT_NE(moved, reused);
+    EXPECT_FALSE(engine::IsObjectOfClass(blockAddress, 7));
+    engine::RecordObjectClass(ZelPointerToEngineAddress(moved), 7);
+    EXPECT_EQ(engine::g_objectBlocks.load(), recordsBefore + 1);
+    ZelDestroyHeap(heap);
+    EXPECT_EQ(engine::g_objectBlocks.load(), recordsBefore) << "no record outlives its heap";
+    ZelReleaseEngineHandle(again);
+    ZelReleaseEngineHandle(text);
+}

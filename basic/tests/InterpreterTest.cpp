@@ -700,12 +700,14 @@ struct VirtualObject { void* const* table; int released; };
 void VirtualRelease(VirtualObject* object) { ++object->released; }
 void* const kVirtualTable[] = {reinterpret_cast<void*>(&VirtualRelease)};
 
-TEST_F(InterpreterTest, AnObjectIsReleasedOnlyThroughAHandleTheHostGave) {
+TEST_F(InterpreterTest, AnObjectIsReleasedOnlyAsAnObjectOfTheClassTheHostGaveItAs) {
     // The code writes a Variant of a virtually bound class as numbers into a frame slot,
-    // its reference naming engine memory the code filled (a table address 0x41414141), a
-    // live handle of the host's object, or that handle once released. A store over the
-    // slot releases the live object alone; engine memory or a dead handle is refused with
-    // error 51 before the class reads a table there.
+    // its reference naming engine memory the code filled (a table address 0x41414141),
+    // the host's object it gave as an object of the class, that handle once released, a
+    // live handle of the host's object of another class, or the start of a live heap block
+    // (a text's, say) filled with 0x41 bytes. A store over the slot releases the object of
+    // the class alone; everything else is refused with error 51 before the class reads a
+    // table there.
     ZEL_METHOD_DESC decRef{};
     decRef.name = "_decRef";
     decRef.invokeKind = ZELINVOKE_FUNC;
@@ -717,13 +719,26 @@ TEST_F(InterpreterTest, AnObjectIsReleasedOnlyThroughAHandleTheHostGave) {
     uint32_t type = ZelRegisterClass(instance_, "VirtualObject", 1, 0, 0, nullptr, 1, &decRef, nullptr, nullptr, 0,
                                      &failed, &memberStatus);
     ASSERT_EQ(memberStatus, 0);
+    uint32_t otherType = ZelRegisterClass(instance_, "PlainObject", 1, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0,
+                                          &failed, &memberStatus);
+    ASSERT_EQ(memberStatus, 0);
     VirtualObject object{kVirtualTable, 0};
+    uintptr_t plainObject[2] = {0x4141414141414141ull, 0};
     const uint32_t handle = ZelPointerToEngineAddress(&object);
+    const uint32_t plainHandle = ZelPointerToEngineAddress(plainObject);
+    // The host gives each as an object of its own class.
+    ASSERT_EQ(ZelCreateGlobalEx(instance_, "Held", type, const_cast<uint32_t*>(&handle), 2), 0);
+    ASSERT_EQ(ZelCreateGlobalEx(instance_, "Plain", otherType, const_cast<uint32_t*>(&plainHandle), 2), 0);
     const uint32_t released = ZelPointerToEngineAddress(&failed);
     ZelReleaseEngineHandle(released);
+    ZEL_HEAP heap = ZelCreateHeap(0);
+    void* text = ZelAllocMem(heap, 32);
+    memset(text, 0x41, 32);
     struct Row { const char* what; bool inFrame; uint32_t reference; int32_t code; int releases; };
-    for (const Row& row : {Row{"engine memory", true, 0, 51, 0}, Row{"live handle", false, handle, 0, 1},
-                           Row{"released handle", false, released, 51, 0}}) {
+    for (const Row& row : {Row{"engine memory", true, 0, 51, 0}, Row{"the object of the class", false, handle, 0, 1},
+                           Row{"released handle", false, released, 51, 0},
+                           Row{"an object of another class", false, plainHandle, 51, 0},
+                           Row{"a live block of no object", false, ZelPointerToEngineAddress(text), 51, 0}}) {
         object.released = 0;
         image::ModuleImage m;
         Code forged;
@@ -743,7 +758,51 @@ TEST_F(InterpreterTest, AnObjectIsReleasedOnlyThroughAHandleTheHostGave) {
         EXPECT_EQ(object.released, row.releases) << row.what;
         EXPECT_EQ(ZelUnload(instance_, module), 0) << row.what;
     }
+    EXPECT_EQ(ZelFreeGlobal(instance_, "Held"), 0);
+    EXPECT_EQ(ZelFreeGlobal(instance_, "Plain"), 0);
+    ZelDestroyHeap(heap);
+    ZelReleaseEngineHandle(plainHandle);
     ZelReleaseEngineHandle(handle);
+}
+
+TEST_F(InterpreterTest, AnObjectSlotOfOneClassRefusesTheObjectOfAnother) {
+    // The code stores the host's object of one class into an object slot of another class
+    // (as Set does after the compiler found the classes related): the slot's class would
+    // count an object that is not its own, so the store is refused with error 51 and
+    // neither class is called.
+    ZEL_METHOD_DESC members[2] = {};
+    members[0].name = "_addRef";
+    members[1].name = "_decRef";
+    for (ZEL_METHOD_DESC& d : members) {
+        d.invokeKind = ZELINVOKE_FUNC;
+        d.resultType = kVoid;
+        d.binding = 0;   // virtual: slot 0 of the object's table
+        d.convention = 27;
+    }
+    uint16_t failed = 0;
+    int16_t memberStatus = 0;
+    ZelRegisterClass(instance_, "VirtualObject", 1, 0, 0, nullptr, 2, members, nullptr, nullptr, 0, &failed,
+                     &memberStatus);
+    ASSERT_EQ(memberStatus, 0);
+    uint32_t otherType = ZelRegisterClass(instance_, "PlainObject", 1, 0, 0, nullptr, 0, nullptr, nullptr, nullptr, 0,
+                                          &failed, &memberStatus);
+    ASSERT_EQ(memberStatus, 0);
+    uintptr_t plainObject[2] = {0x4141414141414141ull, 0};
+    const uint32_t plainHandle = ZelPointerToEngineAddress(plainObject);
+    ASSERT_EQ(ZelCreateGlobalEx(instance_, "Plain", otherType, const_cast<uint32_t*>(&plainHandle), 2), 0);
+    image::ModuleImage m;   // class operand 1 is VirtualObject
+    m.hasClassUse = true;
+    m.highestClassIndex = 1;
+    m.classUse = {{"VirtualObject", 1, 1}};
+    Code forged;
+    forged.Enter(0, 8, 0, 0).Statement(0).Op(OPC_PUSHI4).L(int32_t(plainHandle)).Op(OPC_PUSHA_LOC_B).SB(0);
+    forged.Op(OPC_STORE_OBJ_W).W(1).Statement(1).Leave();
+    pasm::AddProcedure(&m, "Forged", forged);
+    uint32_t module = Load("forgedslot.zex", m);
+    EXPECT_EQ(CallStoppedOnError(module, 0, nullptr).code, 51);
+    EXPECT_EQ(ZelUnload(instance_, module), 0);
+    EXPECT_EQ(ZelFreeGlobal(instance_, "Plain"), 0);
+    ZelReleaseEngineHandle(plainHandle);
 }
 
 TEST_F(InterpreterTest, EraseRefusesAnArrayBlockTheCodeMade) {

@@ -128,6 +128,7 @@ ZEL_VARIANT ObjectVariant(const OleState& state, IDispatch* object) {
     v.type = kVtObject;
     v.classIndex = state.objectClass;
     v.value.ref = engine::AddressOf(object);
+    engine::RecordObjectClass(v.value.ref, state.objectClass);
     return v;
 }
 

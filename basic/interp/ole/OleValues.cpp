@@ -58,7 +58,7 @@ bool BasicToOle(zelContext* context, const ZEL_VARIANT& value, VARIANT* out) {
         return true;
     }
     case kVtObject: {
-        auto* object = static_cast<IUnknown*>(engine::ObjectAt(value.value.ref));
+        auto* object = static_cast<IUnknown*>(engine::ObjectAt(value.value.ref, value.classIndex));
         OleState* state = StateOf(context);
         if ((value.value.ref && !object) || (object && !IsOleClass(context, value.classIndex))) return false;
         bool unknown = state && value.classIndex == state->unknownClass;
