@@ -304,72 +304,66 @@ uint32_t TextHeapInUse() {
 
 }  // namespace
 
-// A program the fuzz runs found growing the process by 277 MB a run (ELVANE_FUZZ_SEED
-// 728900947): the result of a Variant join (& or + of a Variant) stays in the frame's
-// Variant temporary until the same join runs again, so each call's last one was never
-// released. Here, as there, every call of a deep recursion leaves one.
+// Programs whose runs left texts behind, each run five times with the texts in use
+// compared after the second and the last:
+// - found by the fuzz runs growing the process by 277 MB a run (ELVANE_FUZZ_SEED
+//   728900947): the result of a Variant join (& or + of a Variant) stayed in the frame's
+//   Variant temporary until the same join ran again, so each call's last one was never
+//   released; here, as there, every call of a deep recursion leaves one (1.6 MB a run);
+// - a String given for a Variant parameter is passed in a Variant place of the caller's
+//   frame, which no leave of the frame clears: the place kept its text until the same call
+//   ran again in the same frame, so each frame of a recursion left one behind, also where
+//   the recursion ends by running out of stack space and a handler resumes past it (over
+//   100 KB a run).
 TEST_F(RunningBasicFuzz, FoundProgramsLeaveNoTextsBehind) {
-    const std::string source =
-        "Function Joined(depth As Integer) As Variant\r\n"
-        "    Dim t As String, v As Variant\r\n"
-        "    t = String$(4000, \"x\") & Str(depth)\r\n"
-        "    v = t\r\n"
-        "    v = v + \"y\"\r\n"
-        "    If depth < 40 Then Joined = Joined(depth + 1) Else Joined = Len(v)\r\n"
-        "End Function\r\n"
-        "Sub Main\r\n"
-        "    Dim i As Integer\r\n"
-        "    For i = 1 To 5\r\n"
-        "        Print Joined(0)\r\n"
-        "    Next i\r\n"
-        "End Sub\r\n";
-    ASSERT_EQ(Compile(source), 0) << MessagesText();
-    uint32_t settled = 0;
-    g_allowFiles = true;   // as for the generated programs
-    for (int run = 0; run < 5; ++run) {
-        ASSERT_EQ(RunImage(output), 0) << lastError;
-        EXPECT_EQ(printed, std::vector<std::string>(5, " 4004 "));
-        if (run == 1) settled = TextHeapInUse();
+    struct Program { const char* source; std::vector<std::string> printed; };
+    const Program programs[] = {
+        {"Function Joined(depth As Integer) As Variant\r\n"
+         "    Dim t As String, v As Variant\r\n"
+         "    t = String$(4000, \"x\") & Str(depth)\r\n"
+         "    v = t\r\n"
+         "    v = v + \"y\"\r\n"
+         "    If depth < 40 Then Joined = Joined(depth + 1) Else Joined = Len(v)\r\n"
+         "End Function\r\n"
+         "Sub Main\r\n"
+         "    Dim i As Integer\r\n"
+         "    For i = 1 To 5\r\n"
+         "        Print Joined(0)\r\n"
+         "    Next i\r\n"
+         "End Sub\r\n",
+         std::vector<std::string>(5, " 4004 ")},
+        {"Sub Q(v As Variant)\r\n"
+         "End Sub\r\n"
+         "Sub P0(depth As Long, limit As Long)\r\n"
+         "    Dim t As String\r\n"
+         "    t = String$(16, \"x\")\r\n"
+         "    Q t & CStr(depth)\r\n"
+         "    If depth < limit Then P0 depth + 1, limit\r\n"
+         "End Sub\r\n"
+         "Sub Main\r\n"
+         "    Dim i As Integer\r\n"
+         "    On Error Resume Next\r\n"
+         "    For i = 1 To 3\r\n"
+         "        Err = 0\r\n"
+         "        P0 0, 100\r\n"
+         "        Print CStr(Err)\r\n"
+         "        P0 0, 100000\r\n"
+         "        Print CStr(Err)\r\n"
+         "    Next i\r\n"
+         "End Sub\r\n",
+         {"0", "28", "0", "28", "0", "28"}},
+    };
+    g_allowFiles = true;   // Print, as for the generated programs
+    for (const Program& program : programs) {
+        ASSERT_EQ(Compile(program.source), 0) << MessagesText();
+        uint32_t settled = 0;
+        for (int run = 0; run < 5; ++run) {
+            ASSERT_EQ(RunImage(output), 0) << lastError;
+            EXPECT_EQ(printed, program.printed);
+            if (run == 1) settled = TextHeapInUse();
+        }
+        // The heap's own bookkeeping may move a little.
+        EXPECT_LT(TextHeapInUse(), settled + (16u << 10)) << "texts of ended runs were not released:\n" << program.source;
     }
     g_allowFiles = false;
-    // A run left 1.6 MB of texts before; the heap's own bookkeeping may move a little.
-    EXPECT_LT(TextHeapInUse(), settled + (64u << 10)) << "texts of ended runs were not released";
-}
-
-// A String given for a Variant parameter is passed in a Variant place of the caller's
-// frame, which no leave of the frame clears: the place kept its text until the same call
-// ran again in the same frame, so each frame of a recursion left one behind — also where
-// the recursion ends by running out of stack space and an error handler resumes past it.
-TEST_F(RunningBasicFuzz, VariantPlacesOfCallsByReferenceLeaveNoTextsBehind) {
-    const std::string source =
-        "Sub Q(v As Variant)\r\n"
-        "End Sub\r\n"
-        "Sub P0(depth As Long, limit As Long)\r\n"
-        "    Dim t As String\r\n"
-        "    t = String$(16, \"x\")\r\n"
-        "    Q t & CStr(depth)\r\n"
-        "    If depth < limit Then P0 depth + 1, limit\r\n"
-        "End Sub\r\n"
-        "Sub Main\r\n"
-        "    Dim i As Integer\r\n"
-        "    On Error Resume Next\r\n"
-        "    For i = 1 To 3\r\n"
-        "        Err = 0\r\n"
-        "        P0 0, 100\r\n"
-        "        Print CStr(Err)\r\n"
-        "        P0 0, 100000\r\n"
-        "        Print CStr(Err)\r\n"
-        "    Next i\r\n"
-        "End Sub\r\n";
-    ASSERT_EQ(Compile(source), 0) << MessagesText();
-    uint32_t settled = 0;
-    g_allowFiles = true;   // Print
-    for (int run = 0; run < 5; ++run) {
-        ASSERT_EQ(RunImage(output), 0) << lastError;
-        EXPECT_EQ(printed, std::vector<std::string>({"0", "28", "0", "28", "0", "28"}));
-        if (run == 1) settled = TextHeapInUse();
-    }
-    g_allowFiles = false;
-    // Each run left over 100 KB of texts before.
-    EXPECT_LT(TextHeapInUse(), settled + (8u << 10)) << "texts of ended runs were not released";
 }
