@@ -294,13 +294,14 @@ int16_t CallDeclaredProcedure(zelThread* t, uint16_t op, uint16_t operand, uint8
     if (bstrResult && !wantsResult) SysFreeString(reinterpret_cast<BSTR>(r.integer));
     if (wantsResult) {
         if (int16_t status = StoreResult(t, resultType, r, resultPlace, oleStrings)) return status;
-        // The routine's own object (a host's binding of a name, say): of the class it names.
-        if (variantResult) RecordObjectVariant(t->Inst(), *variantResult);
-        if (variantResult)
+        if (variantResult) {
+            // The routine's own object (a host's binding of a name, say): of the class it names.
+            RecordObjectVariant(t->Inst(), *variantResult);
             if (int16_t status = AddTemporary(t, engine::AddressOf(variantResult), 0, 4)) {
                 ClearVariant(t, variantResult);
                 return status;
             }
+        }
     }
     *spp = resultPlace;
     return 0;

@@ -95,10 +95,10 @@ inline const LoadedModule::FrameShape* RunningShape(const zelThread* t) {
 // match the seal, are the words that call computed, so what it found then still holds
 // (a caller of the same module and object, running verified code, which the return
 // offset lies in; the caller's frame right below; no lock table, no descriptor slots; no
-// busy count of the module taken) and is not checked again. The mark of the lean call is part of the sealed words: a frame
-// built the full way has it cleared before it is sealed, and code that writes the mark
-// (or any other word) no longer matches the seal and goes the full way, which puts the
-// words back and fails the run.
+// busy count of the module taken) and is not checked again. The mark of the lean call is
+// part of the sealed words: a frame built the full way has it cleared before it is
+// sealed, and code that writes the mark (or any other word) no longer matches the seal
+// and goes the full way, which puts the words back and fails the run.
 [[gnu::always_inline]] inline bool LeaveLeanFrame(zelThread* t, const LoadedModule::FrameShape*& shape,
                                                   const uint8_t* temporaries, uint8_t*& sp, uint8_t*& fp,
                                                   const uint8_t*& pc) {

@@ -15,13 +15,13 @@ int16_t RegisterMethods(zelInstanceCore* instance, int permanent, zelClassTypeSy
 const ZelProcRecord* GetReservedMember(const zelClassTypeSymbol* cls, uint16_t slot);
 // The entry to call for a reserved member of the object's class, or null.
 void* GetMemberCallback(zelClassTypeSymbol* cls, uint16_t slot, void* object);
-// Calls a reserved member (no arguments but the object and, by convention, the context).
 // Records `object` as an object of the class and of every class it derives from: where a
 // class's own code (or the host) hands the engine an object, so that it may later be held
 // under the class or any of its bases, and under no other.
 void RecordObjectOfClass(zelInstanceCore* instance, uint32_t object, uint16_t typeIndex);
 // The same for an object Variant (nothing for any other value).
 void RecordObjectVariant(zelInstanceCore* instance, const ZEL_VARIANT& v);
+// Calls a reserved member (no arguments but the object and, by convention, the context).
 void CallClassReservedMember(zelInstanceCore* instance, uint16_t typeIndex, uint16_t slot, uint32_t object,
                              zelContext* context);
 void AddClassUse(zelClassTypeSymbol* cls);
