@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 #include "../res/resource.h"
+#include "IniReplace.h"
 #include "LoaderImpl.h"
 #include "SplashWindow.h"
 #include "kv/InstanceManager.h"
@@ -43,19 +44,11 @@ void LoaderImpl::RecreateIniWhenMissing() {
     if (GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     std::string text;
     for (UINT i = 0; i < IDS_DEFAULT_INI_COUNT; ++i) text += loader::LoadText(IDS_DEFAULT_INI_FIRST + i);
-    std::string message = loader::LoadText(IDS_RECREATE_FAILED);
-    std::string caption = loader::LoadText(IDS_ERROR_CAPTION);
-    // Written under a name of this process and moved into place whole: a program starting at
-    // the same time never reads half a file, and when another was quicker its file stays.
-    const std::string temporary = iniPath_ + "." + std::to_string(::GetCurrentProcessId());
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) { ShowBox(message, caption, MB_ICONSTOP); return; }
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    if (ok && written == text.size() && MoveFileExA(temporary.c_str(), iniPath_.c_str(), MOVEFILE_WRITE_THROUGH)) return;
-    DeleteFileA(temporary.c_str());
-    if (GetFileAttributesA(iniPath_.c_str()) == INVALID_FILE_ATTRIBUTES) ShowBox(message, caption, MB_ICONSTOP);
+    // Placed whole: a program starting at the same time never reads half a file, and when
+    // another was quicker its file stays.
+    if (ini::PlaceWhole(iniPath_, text, false)) return;
+    if (GetFileAttributesA(iniPath_.c_str()) == INVALID_FILE_ATTRIBUTES)
+        ShowBox(loader::LoadText(IDS_RECREATE_FAILED), loader::LoadText(IDS_ERROR_CAPTION), MB_ICONSTOP);
 }
 
 KvStatus LoaderImpl::CreateProjectCache() {

@@ -1,10 +1,9 @@
-// Profile operations on kv.ini: read and write one value, list a section's keys, and
-// delete keys by rewriting the file.
-#include <cstdio>
+// Profile operations on kv.ini: read one value, list a section's keys, and write or
+// delete keys by placing a new text of the whole file.
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
+#include "IniLines.h"
+#include "IniReplace.h"
 #include "LoaderImpl.h"
 #include "kv/Collection.h"
 #include "kv/KvValue.h"
@@ -16,8 +15,18 @@ KvStatus LoaderImpl::ReadProfileString(const char* section, const char* key, cha
     return n > 0 ? KvOk : KvFail;
 }
 
+// As the platform's profile writer: a null value takes the key out, a null key the whole
+// section. A missing kv.ini is made. Another host reading kv.ini meanwhile finds the old
+// text or the new one.
 KvStatus LoaderImpl::WriteProfileString(const char* section, const char* key, const char* value) {
-    return WritePrivateProfileStringA(section, key, value, iniPath_.c_str()) ? KvOk : KvFail;
+    if (!section) return KvFail;
+    std::vector<std::string> lines;
+    if (!ini::ReadLines(iniPath_, &lines) && GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return KvFail;
+    if (!key) ini::RemoveSection(lines, section);
+    else if (!value) ini::RemoveKeys(lines, section, key);
+    else ini::SetKey(lines, section, key, value);
+    return ini::PlaceWhole(iniPath_, ini::JoinLines(lines), true) ? KvOk : KvFail;
 }
 
 KvStatus LoaderImpl::GetIniPath(const char** out) {
@@ -51,60 +60,12 @@ KvStatus LoaderImpl::GetSectionKeys(const char* section, Collection** out) {
     return KvOk;
 }
 
-namespace {
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                                                  b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
-}
-
-bool StartsWithNoCase(const std::string& line, const std::string& prefix) {
-    return line.size() >= prefix.size() && EqualNoCase(line.substr(0, prefix.size()), prefix);
-}
-
-std::vector<std::string> ReadLines(const std::string& path, bool* ok) {
-    std::ifstream in(path, std::ios::binary);
-    *ok = static_cast<bool>(in);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    *ok = *ok && (in.eof() && !in.bad());
-    return lines;
-}
-}
-
-// Removes one key line, or every key line of a section, from kv.ini. The new text goes
-// to a temporary file first; kv.ini is replaced only when that file was written whole.
+// Removes one key line, or every key line of a section, from kv.ini; any failure leaves
+// kv.ini as it was.
 KvStatus LoaderImpl::DeleteProfileKey(const char* section, const char* key) {
     if (!section) return KvFail;
-    bool ok = false;
-    std::vector<std::string> lines = ReadLines(iniPath_, &ok);
-    if (!ok) return KvFail;
-    const std::string header = std::string("[") + section + "]";
-    const std::string prefix = key ? std::string(key) + "=" : std::string();
-    std::ostringstream text;
-    bool inside = false;
-    for (const std::string& line : lines) {
-        if (!line.empty() && line[0] == '[') {
-            inside = EqualNoCase(line, header);
-        } else if (inside && !line.empty() && (!key || StartsWithNoCase(line, prefix))) {
-            continue;
-        }
-        text << line << "\r\n";
-    }
-    const std::string temporary = folder_ + "\\kvtemp.ini";
-    DeleteFileA(temporary.c_str());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text.str();
-        out.flush();
-        if (!out) { out.close(); DeleteFileA(temporary.c_str()); return KvFail; }
-    }
-    if (!MoveFileExA(temporary.c_str(), iniPath_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
-        return KvFail;
-    }
-    return KvOk;
+    std::vector<std::string> lines;
+    if (!ini::ReadLines(iniPath_, &lines)) return KvFail;
+    ini::RemoveKeys(lines, section, key);
+    return ini::PlaceWhole(iniPath_, ini::JoinLines(lines), true) ? KvOk : KvFail;
 }

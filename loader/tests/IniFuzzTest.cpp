@@ -32,7 +32,7 @@ TEST(IniFuzz, MutatedIniFilesReadOrFailCleanly) {
         const char* sections[] = {"sec-OLE", "prefs", "builtins", "Other"};
         (loader->DeleteProfileKey(sections[mutator.Below(4)], mutator.Below(2) ? nullptr : "sec-OLE") == KvOk
              ? succeeded : failed)++;
-        ASSERT_EQ(GetFileAttributesA(folder.Path("kvtemp.ini").c_str()), INVALID_FILE_ATTRIBUTES) << "round " << round;
+        ASSERT_EQ(folder.CountFiles("kv.ini*"), 1) << "round " << round;
         loader->Release();
     }
     EXPECT_GT(succeeded, 0);

@@ -63,6 +63,17 @@ public:
         if (!factory || factory->CreateInstance(nullptr, &object) != 0) return nullptr;
         return static_cast<Loader*>(object);
     }
+    // How many files of the folder match a pattern ("kv.ini*": kv.ini and any temporary
+    // file a rewrite of it left).
+    int CountFiles(const std::string& pattern) const {
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA(Path(pattern).c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) return 0;
+        int count = 0;
+        do ++count; while (FindNextFileA(find, &found));
+        FindClose(find);
+        return count;
+    }
     bool IsLoaded(const std::string& library) const { return GetModuleHandleA(Path(library).c_str()) != nullptr; }
 
 private:

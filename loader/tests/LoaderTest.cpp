@@ -24,8 +24,7 @@ TEST(Loader, RecreatesMissingIniWithTheDefaultTextExactly) {
     EXPECT_EQ(loader->Init(0, 0), -1);          // no project cache library in this folder
     EXPECT_EQ(folder.ReadIni(), ReadFile(DEFAULT_INI_FIXTURE));
     // The text is written beside it under another name and moved into place: nothing else stays.
-    EXPECT_EQ(GetFileAttributesA(folder.Path("kv.ini." + std::to_string(GetCurrentProcessId())).c_str()),
-              INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(folder.CountFiles("kv.ini*"), 1);
     const char* path = nullptr;
     loader->GetIniPath(&path);
     EXPECT_EQ(std::string(path), folder.Path("kv.ini"));
@@ -149,9 +148,45 @@ TEST(Loader, DeleteProfileKeyRewritesOnlyThatSection) {
         loader->Init(0, 0);
         ASSERT_EQ(loader->DeleteProfileKey(c.section, c.key), 0) << c.section;
         EXPECT_EQ(folder.ReadIni(), c.expected) << c.section;
-        EXPECT_EQ(GetFileAttributesA(folder.Path("kvtemp.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(folder.CountFiles("kv.ini*"), 1) << "no temporary file stays";
         loader->Release();
     }
+}
+
+TEST(Loader, WriteProfileStringChangesOnlyItsLine) {
+    const std::string head = "[builtins]\r\nSample=KvSample\r\n\r\n";
+    const std::string text = head + "[kvcw]\r\n Left = 1\r\n;note\r\nTop=2\r\n\r\n[Other]\r\nA=1\r\n";
+    struct Case { const char* section; const char* key; const char* value; std::string expected; };
+    const Case cases[] = {
+        {"KVCW", "left", "7", head + "[kvcw]\r\nleft=7\r\n;note\r\nTop=2\r\n\r\n[Other]\r\nA=1\r\n"},
+        {"kvcw", "Width", "360", head + "[kvcw]\r\n Left = 1\r\n;note\r\nTop=2\r\nWidth=360\r\n\r\n[Other]\r\nA=1\r\n"},
+        {"New", "K", "v", text + "\r\n[New]\r\nK=v\r\n"},
+        {"kvcw", "Top", nullptr, head + "[kvcw]\r\n Left = 1\r\n;note\r\n\r\n[Other]\r\nA=1\r\n"},
+        {"kvcw", nullptr, nullptr, head + "[Other]\r\nA=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        LoaderFolder folder;
+        folder.WriteIni(text);
+        Loader* loader = folder.NewLoader();
+        loader->Init(0, 0);
+        ASSERT_EQ(loader->WriteProfileString(c.section, c.key, c.value), 0) << c.section;
+        EXPECT_EQ(folder.ReadIni(), c.expected) << c.section << " " << (c.key ? c.key : "(section)");
+        EXPECT_EQ(folder.CountFiles("kv.ini*"), 1);
+        loader->Release();
+    }
+    // A read-only kv.ini is left as it is, and a missing one is made.
+    LoaderFolder folder;
+    folder.WriteIni(text);
+    Loader* loader = folder.NewLoader();
+    loader->Init(0, 0);
+    SetFileAttributesA(folder.Path("kv.ini").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(loader->WriteProfileString("kvcw", "Left", "9"), -1);
+    EXPECT_EQ(folder.ReadIni(), text);
+    SetFileAttributesA(folder.Path("kv.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(folder.Path("kv.ini").c_str());
+    EXPECT_EQ(loader->WriteProfileString("kvcw", "Left", "9"), 0);
+    EXPECT_EQ(folder.ReadIni(), "[kvcw]\r\nLeft=9\r\n");
+    loader->Release();
 }
 
 TEST(Loader, DeleteProfileKeyFailureKeepsTheOldFile) {
@@ -159,11 +194,14 @@ TEST(Loader, DeleteProfileKeyFailureKeepsTheOldFile) {
     folder.WriteIni(SampleIni);
     Loader* loader = folder.NewLoader();
     loader->Init(0, 0);
-    // A folder standing where the temporary file must go makes the write fail.
-    CreateDirectoryA(folder.Path("kvtemp.ini").c_str(), nullptr);
+    // A folder standing where this thread's temporary file must go makes the write fail.
+    const std::string temporary =
+        folder.Path("kv.ini." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()));
+    CreateDirectoryA(temporary.c_str(), nullptr);
     EXPECT_EQ(loader->DeleteProfileKey("sec-OLE", nullptr), -1);
+    EXPECT_EQ(loader->WriteProfileString("Other", "New", "1"), -1);
     EXPECT_EQ(folder.ReadIni(), SampleIni);
-    RemoveDirectoryA(folder.Path("kvtemp.ini").c_str());
+    RemoveDirectoryA(temporary.c_str());
     loader->Release();
 }
 
