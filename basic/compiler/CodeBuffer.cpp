@@ -19,7 +19,7 @@ bool AddsTemporary(uint16_t opcode) {
     switch (opcode) {
     case OPC_CVT_STR_V: case OPC_CVT_BYREF_V: case OPC_MOD_V: case OPC_NE_V: case OPC_EQ_V: case OPC_LT_V:
     case OPC_LE_V: case OPC_GT_V: case OPC_GE_V: case OPC_AND_V: case OPC_OR_V: case OPC_XOR_V: case OPC_IMP_V:
-    case OPC_EQV_V:
+    case OPC_EQV_V: case OPC_GENREF_V_B: case OPC_GENREF_V_W:
         return true;
     default:
         return false;

@@ -899,6 +899,10 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             auto* slot = reinterpret_cast<ZEL_VARIANT*>(LOC(o, 16));
             if (!VariantReleasable(t, slot)) RAISE(kErrBadAddress);
             CHECK(CopyVariant(t, slot, &v));
+            // The place is frame data no leave clears: it is cleared when its statement
+            // ends, where the frame's list has room, as a String's place is.
+            SYNC();
+            CHECK(ClearWithStatement(t, AddrOf(slot)));
             PUSH32(AddrOf(slot));
             break;
         }

@@ -6,6 +6,7 @@
 // memory stays bounded over the rounds.
 #include <windows.h>
 #include <psapi.h>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include "CodeVerifier.h"
@@ -13,6 +14,7 @@
 #include "FuzzRounds.h"
 #include "ProgramGenerator.h"
 #include "ProgramRunFixture.h"
+#include "pcode/OpcodeTables.h"
 
 namespace {
 
@@ -217,9 +219,11 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 
 // Mutants fuzz runs found, each run to the error the thread reports (or to its end) instead of crashing
 // the process:
-// - stale_error_after_ending_fault: a handler takes error 70 (the refused file action),
-//   and the run then ends on a fault the machine finds where no statement follows; the
-//   thread reports that fault (51, "Internal error"), not error 70.
+// - stale_error_after_ending_fault: a handler takes error 70 (the refused file action);
+//   the run once ended on a fault found where no statement follows, in a Variant place a
+//   call by reference had left filled. That place is now cleared with its statement and
+//   the run ends without a fault (AFaultFoundAsTheRunEndsIsTheErrorTheThreadReports keeps
+//   the stale-error case).
 // - variant_written_over_eval_stack: a built-in's Variant result is placed at a frame
 //   offset near the end of the frame data, so it overlaps the evaluation stack and turns
 //   the String operand waiting there into a String whose text address is garbage; the
@@ -265,7 +269,7 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 //   the run goes on to its end.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
-    const Found found[] = {{"stale_error_after_ending_fault.zex", -1003, 51},
+    const Found found[] = {{"stale_error_after_ending_fault.zex", 0, 0},
                            {"variant_written_over_eval_stack.zex", -1003, 51},
                            {"lock_address_written_by_code.zex", -1003, 11},
                            {"array_variant_written_by_code.zex", 0, 0},
@@ -286,6 +290,35 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
         EXPECT_EQ(status, f.status) << f.name << ": " << lastError;
         EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
     }
+}
+
+// A handler takes error 70, and the run then ends on a fault the machine finds only as the
+// frame is left, where no statement follows: a record copy made a raw copy of bytes (an
+// image's instruction, never the compiler's, since the record holds a Variant), so both
+// records own one text, and the second release finds it freed. The thread reports that
+// fault (51) as the error of a run no handler could take, not error 70.
+TEST_F(RunningBasicFuzz, AFaultFoundAsTheRunEndsIsTheErrorTheThreadReports) {
+    ASSERT_EQ(Compile("Type R\r\n    v As Variant\r\nEnd Type\r\n"
+                      "Sub Main\r\n"
+                      "    Dim a As R, b As R\r\n"
+                      "    On Error Resume Next\r\n"
+                      "    Error 70\r\n"
+                      "    a.v = String$(40, \"x\")\r\n"
+                      "    b = a\r\n"
+                      "End Sub\r\n"), 0) << MessagesText();
+    std::ifstream in(output, std::ios::binary);
+    std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // b = a: COPY_RECSTR_W of type 0 becomes COPY_REC_W of the record's 16 bytes.
+    const uint8_t copyWithValues[] = {OPC_COPY_RECSTR_W, 0, 0, 0};
+    auto at = std::search(image.begin(), image.end(), std::begin(copyWithValues), std::end(copyWithValues));
+    ASSERT_NE(at, image.end());
+    ASSERT_EQ(std::search(at + 1, image.end(), std::begin(copyWithValues), std::end(copyWithValues)), image.end());
+    at[0] = OPC_COPY_REC_W;
+    at[2] = 16;
+    std::ofstream(output, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    EXPECT_EQ(RunImage(output), -1003) << lastError;
+    EXPECT_EQ(lastCode, 51) << lastError;
 }
 
 namespace {
@@ -314,7 +347,9 @@ uint32_t TextHeapInUse() {
 //   frame, which no leave of the frame clears: the place kept its text until the same call
 //   ran again in the same frame, so each frame of a recursion left one behind, also where
 //   the recursion ends by running out of stack space and a handler resumes past it (over
-//   100 KB a run).
+//   100 KB a run);
+// - a Variant value given for a Variant parameter by reference is copied into a Variant
+//   place of the caller's frame the same way, and was left there each time the frame was.
 TEST_F(RunningBasicFuzz, FoundProgramsLeaveNoTextsBehind) {
     struct Program { const char* source; std::vector<std::string> printed; };
     const Program programs[] = {
@@ -352,6 +387,21 @@ TEST_F(RunningBasicFuzz, FoundProgramsLeaveNoTextsBehind) {
          "    Next i\r\n"
          "End Sub\r\n",
          {"0", "28", "0", "28", "0", "28"}},
+        {"Sub Q(v As Variant)\r\n"
+         "End Sub\r\n"
+         "Sub P1(n As Long)\r\n"
+         "    Dim v As Variant\r\n"
+         "    v = String$(64, \"x\") & CStr(n)\r\n"
+         "    Q v + \"y\"\r\n"
+         "End Sub\r\n"
+         "Sub Main\r\n"
+         "    Dim i As Long\r\n"
+         "    For i = 1 To 400\r\n"
+         "        P1 i\r\n"
+         "    Next i\r\n"
+         "    Print \"done\"\r\n"
+         "End Sub\r\n",
+         {"done"}},
     };
     g_allowFiles = true;   // Print, as for the generated programs
     for (const Program& program : programs) {
