@@ -13,14 +13,14 @@ const char* const kIniVariable = "ELVANE_INI_UNDER_WRITE";
 const char* const kClassMapIni =
     "[builtins]\r\nSample=KvSample\r\nStream=kvsample\r\nGhost=NoSuchLib\r\n\r\n[kvcw]\r\nLeft=0\r\n";
 
-// Reads the class map the way the loader does (the key list, then each value) for a second
-// and counts the reads that did not find it whole.
+// Reads the class map the way the loader does (the key list, then a value) 500 times, and
+// counts the reads that did not find it whole.
 TEST(IniSharing, DISABLED_Reader) {
     char path[MAX_PATH] = "";
     ASSERT_GT(GetEnvironmentVariableA(kIniVariable, path, sizeof path), 0u);
     const char expectedKeys[] = "Sample\0Stream\0Ghost\0";
-    int reads = 0, misses = 0;
-    for (ULONGLONG end = GetTickCount64() + 1000; GetTickCount64() < end; ++reads) {
+    int misses = 0;
+    for (int read = 0; read < 500; ++read) {
         char keys[256] = "", value[64] = "";
         DWORD length = GetPrivateProfileStringA("builtins", nullptr, "", keys, sizeof keys, path);
         GetPrivateProfileStringA("builtins", "Stream", "", value, sizeof value, path);
@@ -28,8 +28,7 @@ TEST(IniSharing, DISABLED_Reader) {
             std::strcmp(value, "kvsample") != 0)
             ++misses;
     }
-    EXPECT_EQ(misses, 0) << "of " << reads << " reads";
-    EXPECT_GT(reads, 20);
+    EXPECT_EQ(misses, 0) << "of 500 reads";
 }
 }
 
