@@ -22,6 +22,16 @@ int16_t FreeRecords(zelThread* t, const ZEL_ARRAY_DESCR* d, uint32_t from) {
     return status;
 }
 
+// Records from element `from` on start as a fresh variable of their type does: their
+// fixed-size arrays built from their templates with empty elements, their dynamic arrays
+// without elements, their locks and objects' classes set (the layout walker's initialise).
+int16_t InitialiseRecords(zelThread* t, const ZEL_ARRAY_DESCR* d, uint32_t from) {
+    ArrayBlock* block = BlockOf(d);
+    if (!HoldsRecords(block) || from >= d->count || !block->dimensions) return 0;
+    return WalkRecords(t, &t->moduleRecord->image, TypeIndexOf(block->elementType),
+                       ElementsOf(block) + size_t(from) * block->elementSize, d->count - from, kOpInitialise);
+}
+
 // Before a ReDim of records: the elements that do not survive it give up their strings,
 // once the new bounds are known to be good (a refused ReDim keeps every element).
 int16_t FreeRecordsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t* bounds, uint16_t dimensions,
@@ -74,8 +84,11 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
     if (!ArrayBlockSound(t, d)) return kErrBadAddress;
     RetireLentBlock(t, sp, d, &t->moduleRecord->image);
     if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
+    ArrayBlock* block = BlockOf(d);
+    uint32_t kept = preserve && block && block->dimensions ? d->count : 0;
     int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, flags);
-    return status;
+    // The records the ReDim made (all, or those past the kept ones) start as fresh ones.
+    return status ? status : InitialiseRecords(t, d, kept);
 }
 
 int16_t EraseArray(zelThread* t, uint8_t** spp) {
@@ -99,7 +112,9 @@ int16_t EraseArray(zelThread* t, uint8_t** spp) {
             d->count = 0;
         }
     } else {
+        // A fixed-size array keeps its shape: each element goes back to its initial value.
         memset(ElementsOf(block), 0, size_t(d->count) * block->elementSize);
+        if (int16_t s = InitialiseRecords(t, d, 0); s && !status) status = s;
     }
     return status;
 }

@@ -424,6 +424,9 @@ struct ArraySlot { uint8_t* slot; int depth; };
 void ArraySlotsInRecords(const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first, uint32_t count,
                          std::vector<ArraySlot>* slots, int depth = 0);
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);
+// A dynamic array without elements (an empty block) of the array type's element type into
+// a descriptor slot, as a variable or a record member starts; ReDim gives the elements.
+int16_t MakeEmptyDynamicArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);
 // A class type of the module's code or type table with the instance's class number in
 // its high word (the auto-instancing bit kept); every other type as it is.
 uint32_t InstanceObjectType(const image::ModuleImage* module, uint32_t type);

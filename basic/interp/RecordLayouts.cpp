@@ -103,8 +103,14 @@ void DuplicateObject(zelErrorSink* sink, uint32_t type, uint8_t* slot) {
 int16_t WalkMember(zelErrorSink* sink, const image::ModuleImage* types, uint32_t type, uint8_t* slot,
                    uint16_t operations, int depth) {
     type = InstanceObjectType(types, type);
-    if ((type & kDtArray) && !(type & kDtDynamicArray) && (operations & kOpInitialise))
-        return OwnerOf(sink) ? MakeFixedArray(OwnerOf(sink), types, type, slot) : kErrBadAddress;
+    // A fresh record's arrays are made as variables' are: a fixed-size one from its
+    // template, a dynamic one without elements until a ReDim gives it some.
+    if ((type & (kDtArray | kDtDynamicArray)) && (operations & kOpInitialise)) {
+        zelInstanceCore* owner = OwnerOf(sink);
+        if (!owner) return kErrBadAddress;
+        return type & kDtDynamicArray ? MakeEmptyDynamicArray(owner, types, type, slot)
+                                      : MakeFixedArray(owner, types, type, slot);
+    }
     if (type & (kDtArray | kDtDynamicArray)) return WalkArraySlot(sink, types, slot, operations, depth);
     if ((type & kDtKindMask) == kDtRecord) return WalkRecords(sink, types, TypeIndexOf(type), slot, 1, operations, depth + 1);
     if (IsObjectGroup(type) && (operations & kOpDuplicate)) { DuplicateObject(sink, type, slot); return 0; }

@@ -53,18 +53,7 @@ int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* typ
     if ((type & kDtArray) && !(type & kDtDynamicArray)) return types ? MakeFixedArray(owner, types, type, slot) : 0;
     if ((type & kDtKindMask) == kDtRecord && !(type & kDtDynamicArray))
         return WalkRecords(owner, types, TypeIndexOf(type), slot, 1, kOpInitialise);
-    if (type & kDtDynamicArray) {
-        uint32_t element = InstanceObjectType(types, type & ~uint32_t(kDtArray | kDtDynamicArray));
-        // Records of a dynamic array take their type's size; ReDim gives the elements.
-        uint16_t size = (element & kDtKindMask) == kDtRecord ? static_cast<uint16_t>(RecordSize(types, TypeIndexOf(element)))
-                                                              : ElementSize(element);
-        auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), kArrayHeader + 4));
-        if (!block) return kErrOutOfMemory;
-        *block = {0xFFFFFFFFu, size, 0, 0, element};
-        ZEL_ARRAY_DESCR d{static_cast<uint16_t>(kArrayDescrFlags | kArrayDynamic), 0, engine::AddressOf(block)};
-        Put<ZEL_ARRAY_DESCR>(slot, d);
-        return 0;
-    }
+    if (type & kDtDynamicArray) return MakeEmptyDynamicArray(owner, types, type, slot);
     if ((type & 0xFFFF) == kDtLock) {
         // The module's hidden lock variable: Lock statements on module data take it.
         Sema4* lock = MakeEngineLock(owner->GetHeap());
@@ -107,6 +96,19 @@ void FreeVariable(zelErrorSink* sink, const image::ModuleImage* types, uint32_t 
 }
 
 }  // namespace
+
+int16_t MakeEmptyDynamicArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot) {
+    uint32_t element = InstanceObjectType(types, type & ~uint32_t(kDtArray | kDtDynamicArray));
+    // Records of a dynamic array take their type's size; ReDim gives the elements.
+    uint16_t size = (element & kDtKindMask) == kDtRecord ? static_cast<uint16_t>(RecordSize(types, TypeIndexOf(element)))
+                                                          : ElementSize(element);
+    auto* block = static_cast<ArrayBlock*>(ZelAllocMem(owner->GetHeap(), kArrayHeader + 4));
+    if (!block) return kErrOutOfMemory;
+    *block = {0xFFFFFFFFu, size, 0, 0, element};
+    ZEL_ARRAY_DESCR d{static_cast<uint16_t>(kArrayDescrFlags | kArrayDynamic), 0, engine::AddressOf(block)};
+    Put<ZEL_ARRAY_DESCR>(slot, d);
+    return 0;
+}
 
 bool NeedsLayoutWalk(const std::vector<image::Variable>& list) {
     for (const image::Variable& v : list) {

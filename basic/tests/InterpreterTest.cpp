@@ -3,6 +3,8 @@
 // suspension and halting, and images the machine must refuse.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <tuple>
 #include "PcodeAssembler.h"
 #include "kvvb.h"
@@ -1258,6 +1260,98 @@ TEST_F(InterpreterTest, AnArrayInsideARecordKeepsTheBlockOfAnElementACallHolds) 
     ASSERT_EQ(ZelCallProc(thread_, module, 1, args), 0) << ErrorInfo().code;
     EXPECT_EQ(result, 0) << "Bump read freed memory, or its store landed in other(1)";
     EXPECT_EQ(ZelUnload(instance_, module), 0);
+}
+
+// Type R: x(0 To 3) As Long (0), y() As Long (8); Type N: n As Long (0), r As R (4).
+// Dim a(1 To 2) As R, b(1 To 2) As N, d() As R. Each place below gets a Set (stores
+// 7 + its number) and a Get (returns it). An Erase of a fixed-size array of records, and
+// a ReDim of a dynamic one, leave each record as a fresh one starts: its fixed-size
+// arrays built from their templates (bounds kept, elements empty), its dynamic arrays
+// without elements (error 9) until a ReDim gives them some.
+TEST_F(InterpreterTest, ErasedAndRedimmedRecordsStartAgainWithTheirArrays) {
+    constexpr uint32_t kRecordR = 0x2000, kRecordN = 0x00032000, kFixedLongs = 0x00014000 | kLong;
+    constexpr uint32_t kDynamicLongs = kLong | 0x400, kArrayOfR = 0x00026000, kArrayOfN = 0x00046000;
+    image::ModuleImage m;
+    m.typeRecords = {RecordType(16, {{kFixedLongs, 0, 8}, {kDynamicLongs, 8, 8}}), ArrayTemplate(kLong, 4, {{0, 3}}),
+                     ArrayTemplate(kRecordR, 16, {{1, 2}}), RecordType(20, {{kLong, 0, 4}, {kRecordR, 4, 16}}),
+                     ArrayTemplate(kRecordN, 20, {{1, 2}})};
+    m.moduleStorageSize = 24;
+    m.moduleVariables = {{kArrayOfR, 0, 0}, {kArrayOfN, 8, 0}, {kRecordR | 0x400, 16, 0}};
+    m.moduleVariableNames = {"a", "b", "d"};
+    // The address of array(i) plus `member` bytes: a record's array descriptor.
+    auto member = [](Code& c, uint8_t array, int16_t i, int16_t offset) {
+        c.Op(OPC_PUSHI2).W(uint16_t(i)).Op(OPC_PUSHA_MD_B).B(array).Op(OPC_ARRAY_INDEX);
+        if (offset) c.Op(OPC_PUSHI2).W(uint16_t(offset)).Op(OPC_CVT_I_L).Op(OPC_ADD_L);
+    };
+    struct Place { const char* what; uint8_t array; int16_t i, offset, j; };
+    const Place places[] = {{"a(1).x(2)", 0, 1, 0, 2}, {"a(1).y(2)", 0, 1, 8, 2}, {"b(2).r.x(3)", 8, 2, 4, 3},
+                            {"d(1).x(2)", 16, 1, 0, 2}, {"d(3).x(1)", 16, 3, 0, 1}};
+    for (size_t k = 0; k < std::size(places); ++k) {
+        const Place& p = places[k];
+        Code set, get;
+        set.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI4).L(int32_t(7 + k)).Op(OPC_PUSHI2).W(uint16_t(p.j));
+        member(set, p.array, p.i, p.offset);
+        set.Op(OPC_ARRAY_INDEX).Op(OPC_STORE4).Leave();
+        get.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI2).W(uint16_t(p.j));
+        member(get, p.array, p.i, p.offset);
+        get.Op(OPC_ARRAY_INDEX).Op(OPC_DEREF4).Op(OPC_STORE_LOC4).SW(-52).Leave();
+        pasm::AddProcedure(&m, std::string("Set") + char('0' + k), set, {kLong});
+        pasm::AddProcedure(&m, std::string("Get") + char('0' + k), get, {kLong});
+    }
+    auto set = [](uint16_t place) { return uint16_t(2 * place); };
+    auto get = [](uint16_t place) { return uint16_t(2 * place + 1); };
+    Code prepare;   // ReDim d(1 To 2): ReDim a(1).y(0 To 3)
+    prepare.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI_1).Op(OPC_PUSHI_2).Op(OPC_PUSHA_MD_B).B(16).Op(OPC_REDIM).W(1);
+    prepare.Statement(1).Op(OPC_PUSHI_0).Op(OPC_PUSHI_3);
+    member(prepare, 0, 1, 8);
+    prepare.Op(OPC_REDIM).W(1).Leave();
+    const uint16_t kPrepare = pasm::AddProcedure(&m, "Prepare", prepare, {kLong});
+    Code erase;   // Erase a, b
+    erase.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHA_MD_B).B(0).Op(OPC_ERASE);
+    erase.Statement(1).Op(OPC_PUSHA_MD_B).B(8).Op(OPC_ERASE).Leave();
+    const uint16_t kErase = pasm::AddProcedure(&m, "EraseAB", erase, {kLong});
+    Code grow;   // ReDim Preserve d(1 To 3)
+    grow.Enter(0, 0, 0, 0).Statement(0).Op(OPC_PUSHI_1).Op(OPC_PUSHI_3).Op(OPC_PUSHA_MD_B).B(16);
+    grow.Op(OPC_REDIM_PRESERVE).W(1).Leave();
+    const uint16_t kGrow = pasm::AddProcedure(&m, "GrowD", grow, {kLong});
+    uint32_t module = Load("recordarrays.zex", m);
+
+    // A step: the procedure, the error it stops on (0: none) and, for a Get, what it returns.
+    struct Step { const char* what; uint16_t proc; int16_t error; int32_t value; };
+    constexpr int32_t kAny = -1;
+    const Step steps[] = {
+        {"a fresh record's dynamic array has no elements", get(1), 9, kAny},
+        {"ReDim gives a record's dynamic array and d its records", kPrepare, 0, kAny},
+        {"set a(1).x(2)", set(0), 0, kAny}, {"set a(1).y(2)", set(1), 0, kAny},
+        {"set b(2).r.x(3)", set(2), 0, kAny}, {"set d(1).x(2)", set(3), 0, kAny},
+        {"read a(1).x(2)", get(0), 0, 7}, {"read a(1).y(2)", get(1), 0, 8},
+        {"read b(2).r.x(3)", get(2), 0, 9}, {"read d(1).x(2)", get(3), 0, 10},
+        {"Erase a, b", kErase, 0, kAny},
+        {"an erased record's fixed array keeps its bounds, emptied", get(0), 0, 0},
+        {"an erased record's dynamic array has no elements", get(1), 9, kAny},
+        {"so has a nested record's fixed array", get(2), 0, 0},
+        {"the erased fixed arrays take stores again", set(0), 0, kAny}, {"set b(2).r.x(3) again", set(2), 0, kAny},
+        {"read a(1).x(2) again", get(0), 0, 7}, {"read b(2).r.x(3) again", get(2), 0, 9},
+        {"ReDim d and a(1).y again", kPrepare, 0, kAny},
+        {"a ReDim's records start with their fixed arrays, emptied", get(3), 0, 0},
+        {"the erased dynamic array took the ReDim", get(1), 0, 0},
+        {"set d(1).x(2) again", set(3), 0, kAny},
+        {"ReDim Preserve d(1 To 3)", kGrow, 0, kAny},
+        {"a kept record keeps its array", get(3), 0, 10},
+        {"an added record has its fixed array", get(4), 0, 0},
+        {"set d(3).x(1)", set(4), 0, kAny}, {"read d(3).x(1)", get(4), 0, 11},
+    };
+    for (const Step& s : steps) {
+        int32_t result = kAny;
+        uintptr_t args[] = {reinterpret_cast<uintptr_t>(&result)};
+        if (s.error) {
+            EXPECT_EQ(CallStoppedOnError(module, s.proc, args).code, s.error) << s.what;
+            continue;
+        }
+        ASSERT_EQ(ZelCallProc(thread_, module, s.proc, args), 0) << s.what << ": error " << ErrorInfo().code;
+        if (s.value != kAny) EXPECT_EQ(result, s.value) << s.what;
+    }
+    EXPECT_EQ(ZelUnload(instance_, module), 0) << "the records' arrays are freed with the module";
 }
 
 }  // namespace
