@@ -11,6 +11,7 @@
 
 namespace {
 
+using pasm::ArrayTemplate;
 using pasm::Code;
 constexpr uint32_t kInt = 0x80, kLong = 0x81, kString = 4, kVoid = 5, kByVal = 0x100, kLock = 14;
 
@@ -1147,21 +1148,6 @@ std::vector<uint8_t> RecordType(uint16_t size, const std::vector<std::tuple<uint
     r.push_back(0);
     while (r.size() % 4) r.push_back(0);
     r[2] = uint8_t(r.size()); r[3] = uint8_t(r.size() >> 8);
-    return r;
-}
-
-// A fixed-size array's template: element type and size, {lower, upper} per dimension.
-std::vector<uint8_t> ArrayTemplate(uint32_t elementType, uint16_t elementSize, const std::vector<std::pair<int16_t, int16_t>>& bounds) {
-    std::vector<uint8_t> r(12, 0);
-    r[0] = 1;
-    memcpy(&r[4], &elementType, 4);
-    r[8] = uint8_t(bounds.size());
-    memcpy(&r[10], &elementSize, 2);
-    for (auto [lower, upper] : bounds) {
-        r.push_back(uint8_t(lower)); r.push_back(uint8_t(uint16_t(lower) >> 8));
-        r.push_back(uint8_t(upper)); r.push_back(uint8_t(uint16_t(upper) >> 8));
-    }
-    r[2] = uint8_t(r.size());
     return r;
 }
 

@@ -104,6 +104,21 @@ private:
     std::vector<std::string> files_;
 };
 
+// A fixed-size array's template: element type and size, {lower, upper} per dimension.
+inline std::vector<uint8_t> ArrayTemplate(uint32_t elementType, uint16_t elementSize, const std::vector<std::pair<int16_t, int16_t>>& bounds) {
+    std::vector<uint8_t> r(12, 0);
+    r[0] = 1;
+    memcpy(&r[4], &elementType, 4);
+    r[8] = uint8_t(bounds.size());
+    memcpy(&r[10], &elementSize, 2);
+    for (auto [lower, upper] : bounds) {
+        r.push_back(uint8_t(lower)); r.push_back(uint8_t(uint16_t(lower) >> 8));
+        r.push_back(uint8_t(upper)); r.push_back(uint8_t(uint16_t(upper) >> 8));
+    }
+    r[2] = uint8_t(r.size());
+    return r;
+}
+
 // The text of the instance's last error.
 inline std::string InstanceErrorText(ZEL_INSTANCE instance) {
     int16_t code = 0;
