@@ -112,9 +112,11 @@ int16_t EraseArray(zelThread* t, uint8_t** spp) {
             d->count = 0;
         }
     } else {
-        // A fixed-size array keeps its shape: each element goes back to its initial value.
+        // A fixed-size array keeps its shape: each element starts again as a fresh array's.
         memset(ElementsOf(block), 0, size_t(d->count) * block->elementSize);
-        if (int16_t s = InitialiseRecords(t, d, 0); s && !status) status = s;
+        int16_t s = InitialiseFixedElements(t, &t->moduleRecord->image, block->elementType, ElementsOf(block),
+                                            block->elementSize, d->count);
+        if (s && !status) status = s;
     }
     return status;
 }

@@ -424,6 +424,11 @@ struct ArraySlot { uint8_t* slot; int depth; };
 void ArraySlotsInRecords(const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first, uint32_t count,
                          std::vector<ArraySlot>* slots, int depth = 0);
 int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);
+// `count` zero-filled elements of a fixed-size array as its template makes them: records
+// with their arrays, values of an abstract data type created, objects with their class
+// word (bit 15: an As New element makes its object on first use).
+int16_t InitialiseFixedElements(zelErrorSink* sink, const image::ModuleImage* types, uint32_t elementType,
+                                uint8_t* first, uint16_t elementSize, uint32_t count);
 // A dynamic array without elements (an empty block) of the array type's element type into
 // a descriptor slot, as a variable or a record member starts; ReDim gives the elements.
 int16_t MakeEmptyDynamicArray(zelInstanceCore* owner, const image::ModuleImage* types, uint32_t type, uint8_t* slot);

@@ -307,11 +307,16 @@ int16_t MakeFixedArray(zelInstanceCore* owner, const image::ModuleImage* types, 
     memcpy(BoundsOf(block), t->data() + 12, 4u * dimensions);
     uint16_t flags = static_cast<uint16_t>(kArrayDescrFlags | kArrayFreed | (count ? 0 : kArrayDynamic));
     Put<ZEL_ARRAY_DESCR>(slot, ZEL_ARRAY_DESCR{flags, static_cast<uint16_t>(count), engine::AddressOf(block)});
+    return InitialiseFixedElements(owner, types, elementType, ElementsOf(block), elementSize, count);
+}
+
+int16_t InitialiseFixedElements(zelErrorSink* sink, const image::ModuleImage* types, uint32_t elementType,
+                                uint8_t* first, uint16_t elementSize, uint32_t count) {
     if ((elementType & kDtKindMask) == kDtRecord)
-        return WalkRecords(owner, types, TypeIndexOf(elementType), ElementsOf(block), count, kOpInitialise, 1);
+        return WalkRecords(sink, types, TypeIndexOf(elementType), first, count, kOpInitialise, 1);
     if ((elementType & kDtKindMask) == kDtAdt)
-        return WalkAdtValues(types, elementType, ElementsOf(block), elementSize, count, kOpInitialise, adt::kScopeProcedure);
-    return WalkElements(owner, elementType, ElementsOf(block), elementSize, count, kOpInitialise);
+        return WalkAdtValues(types, elementType, first, elementSize, count, kOpInitialise, adt::kScopeProcedure);
+    return WalkElements(sink, elementType, first, elementSize, count, kOpInitialise);
 }
 
 int16_t WalkAdtValues(const image::ModuleImage* types, uint32_t type, uint8_t* first, uint32_t stride, uint32_t count,

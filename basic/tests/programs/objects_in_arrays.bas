@@ -1,6 +1,7 @@
 ' Arrays of objects: elements of As Object and As Counter arrays take Set, are compared
 ' with Is, have their members reached and are passed to procedures; Erase, ReDim and the
-' end of the procedure release the objects they hold.
+' end of the procedure release the objects they hold; an erased As New array makes new
+' objects on first use, as a fresh one does.
 Dim label As String, keeper As Counter
 Dim pool(1 To 2) As Counter
 
@@ -68,4 +69,16 @@ Sub Main
     made(2).Add 6
     Print made(2).Value; made(1).Value
     ' expect:  6  0 
+    ' An erased As New array is as a fresh one: its elements make new objects on first use.
+    Erase made
+    made(1).Add 4
+    Print made(1).Value; made(2).Value
+    ' expect:  4  0 
+    Dim grown() As New Counter
+    ReDim grown(1 To 2)
+    grown(2).Add 3
+    Erase grown
+    ReDim grown(1 To 2)
+    Print grown(2).Value
+    ' expect:  0 
 End Sub
