@@ -1,5 +1,6 @@
 // Array instructions: Redim and Erase (element addressing is ArrayElements.h).
 #include <cstring>
+#include "AdtHandlers.h"
 #include "Arrays.h"
 #include "BasicStrings.h"
 #include "DataTypes.h"
@@ -9,15 +10,25 @@
 namespace {
 
 bool HoldsRecords(ArrayBlock* block) { return block && (block->elementType & kDtKindMask) == kDtRecord; }
+// Records and values of an abstract data type: elements the module's type table describes.
+bool HoldsTypedElements(ArrayBlock* block) {
+    return HoldsRecords(block) || (block && (block->elementType & kDtKindMask) == kDtAdt);
+}
 
-// Frees the Strings and Variants inside record elements from element `from` on and zeroes
-// them (the array walk of the engine knows no record layouts).
-int16_t FreeRecords(zelThread* t, const ZEL_ARRAY_DESCR* d, uint32_t from) {
+// Frees what record elements (their Strings, Variants, objects and arrays) and values of
+// an abstract data type (through the type's procedures) hold from element `from` on, and
+// zeroes them: the array walk of the engine knows neither the module's record layouts nor
+// its abstract data types.
+int16_t FreeTypedElements(zelThread* t, const ZEL_ARRAY_DESCR* d, uint32_t from) {
     ArrayBlock* block = BlockOf(d);
-    if (!HoldsRecords(block) || from >= d->count || !block->dimensions) return 0;
+    if (!HoldsTypedElements(block) || from >= d->count || !block->dimensions) return 0;
     uint8_t* first = ElementsOf(block) + size_t(from) * block->elementSize;
     uint32_t count = d->count - from;
-    int16_t status = WalkRecords(t, &t->moduleRecord->image, TypeIndexOf(block->elementType), first, count, kOpFree);
+    const image::ModuleImage* types = &t->moduleRecord->image;
+    int16_t status = HoldsRecords(block)
+                         ? WalkRecords(t, types, TypeIndexOf(block->elementType), first, count, kOpFree)
+                         : WalkAdtValues(types, block->elementType, first, block->elementSize, count, kOpFree,
+                                         adt::kScopeProcedure);
     memset(first, 0, size_t(count) * block->elementSize);
     return status;
 }
@@ -32,12 +43,13 @@ int16_t InitialiseRecords(zelThread* t, const ZEL_ARRAY_DESCR* d, uint32_t from)
                        ElementsOf(block) + size_t(from) * block->elementSize, d->count - from, kOpInitialise);
 }
 
-// Before a ReDim of records: the elements that do not survive it give up their strings,
-// once the new bounds are known to be good (a refused ReDim keeps every element).
-int16_t FreeRecordsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t* bounds, uint16_t dimensions,
-                          bool preserve) {
+// Before a ReDim of records or abstract data values: the elements that do not survive it
+// give up what they hold, once the new bounds are known to be good (a refused ReDim keeps
+// every element).
+int16_t FreeTypedElementsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t* bounds, uint16_t dimensions,
+                                bool preserve) {
     ArrayBlock* block = BlockOf(d);
-    if (!HoldsRecords(block) || !(d->flags & kArrayDynamic)) return 0;
+    if (!HoldsTypedElements(block) || !(d->flags & kArrayDynamic)) return 0;
     if (block->dimensions && dimensions != block->dimensions) return 0;
     uint32_t count = 1;
     for (uint16_t i = 0; i < dimensions; ++i) {
@@ -48,7 +60,7 @@ int16_t FreeRecordsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const int16_t*
         count *= uint32_t(bounds[2 * i + 1] - bounds[2 * i] + 1);
         if (count >= 65535) return 0;
     }
-    return FreeRecords(t, d, preserve ? count : 0);
+    return FreeTypedElements(t, d, preserve ? count : 0);
 }
 
 // The descriptor lies in memory the code can write: its block (header, bounds and the
@@ -83,7 +95,7 @@ int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preser
     *spp = sp;
     if (!ArrayBlockSound(t, d)) return kErrBadAddress;
     RetireLentBlock(t, sp, d, &t->moduleRecord->image);
-    if (int16_t status = FreeRecordsBeyond(t, d, bounds, dimensions, preserve)) return status;
+    if (int16_t status = FreeTypedElementsBeyond(t, d, bounds, dimensions, preserve)) return status;
     ArrayBlock* block = BlockOf(d);
     uint32_t kept = preserve && block && block->dimensions ? d->count : 0;
     int16_t status = ZelRedim(reinterpret_cast<ZEL_INSTANCE>(t->Inst()), d, bounds, dimensions, flags);
@@ -101,7 +113,8 @@ int16_t EraseArray(zelThread* t, uint8_t** spp) {
     RetireLentBlock(t, sp, d, &t->moduleRecord->image);
     ArrayBlock* block = BlockOf(d);
     if (!block) return 0;
-    int16_t status = HoldsRecords(block) ? FreeRecords(t, d, 0) : block->dimensions ? WalkArrayElements(t, d, kOpFree) : 0;
+    int16_t status = HoldsTypedElements(block) ? FreeTypedElements(t, d, 0)
+                     : block->dimensions       ? WalkArrayElements(t, d, kOpFree) : 0;
     if (d->flags & kArrayDynamic) {
         if (block->dimensions) {
             auto* empty = static_cast<ArrayBlock*>(ZelAllocMem(t->GetHeap(), kArrayHeader + 4));

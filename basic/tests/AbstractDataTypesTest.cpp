@@ -284,6 +284,71 @@ TEST_F(AbstractDataTypesTest, CopiedRecordsGetValuesOfTheirOwn) {
     EXPECT_TRUE(g_library.values.empty());
 }
 
+// Module data: "_", c, a(1 To 3) As Counter (fixed, from its template) and d() As Counter.
+// Procedures from 2: EraseA, EraseD, ReDim d(1 To 3), ReDim Preserve d(1 To 1), ReDim
+// d(1 To 2), and Fill3 / Fill1, which store the values 501 to 503 in d(1 To 3) / 504 in
+// d(1) as a library call's results would.
+image::ModuleImage ArrayModule() {
+    image::ModuleImage m = AdtModule(0);
+    m.typeRecords.push_back(pasm::ArrayTemplate(kAdt, 4, {{1, 3}}));
+    m.moduleStorageSize = 24;
+    m.moduleVariables = {{14, 0, 0}, {kAdt, 4, 0}, {0x00016004, 8, 0}, {kAdt | 0x400, 16, 0}};
+    m.moduleVariableNames = {"_", "c", "a", "d"};
+    auto add = [&m](const char* name, auto body) {
+        Code c;
+        c.Enter(0, 0, 0, 0).Statement(0);
+        body(c);
+        pasm::AddProcedure(&m, name, c.Leave(), {kVoid});
+    };
+    auto redim = [](uint16_t opcode, uint16_t upper) {
+        return [=](Code& c) { c.Op(OPC_PUSHI_1).Op(OPC_PUSHI2).W(upper).Op(OPC_PUSHA_MD_B).B(16).Op(opcode).W(1); };
+    };
+    auto fill = [](int32_t first, int16_t count) {
+        return [=](Code& c) {
+            for (int16_t i = 1; i <= count; ++i)
+                c.Op(OPC_PUSHI4).L(first + i - 1).Op(OPC_PUSHI2).W(uint16_t(i)).Op(OPC_PUSHA_MD_B).B(16)
+                    .Op(OPC_ARRAY_INDEX).Op(OPC_STORE4);
+        };
+    };
+    add("EraseA", [](Code& c) { c.Op(OPC_PUSHA_MD_B).B(8).Op(OPC_ERASE); });
+    add("EraseD", [](Code& c) { c.Op(OPC_PUSHA_MD_B).B(16).Op(OPC_ERASE); });
+    add("SizeD3", redim(OPC_REDIM, 3));
+    add("KeepD1", redim(OPC_REDIM_PRESERVE, 1));
+    add("SizeD2", redim(OPC_REDIM, 2));
+    add("Fill3", fill(501, 3));
+    add("Fill1", fill(504, 1));
+    return m;
+}
+
+// An Erase or a ReDim releases the values of the elements it drops; an erased fixed-size
+// array gets new values, as a fresh one does, and a ReDim gives dynamic elements none.
+TEST_F(AbstractDataTypesTest, ErasedAndDroppedArrayElementsReleaseTheirValues) {
+    enum : uint16_t { kEraseA = 2, kEraseD, kSizeD3, kKeepD1, kSizeD2, kFill3, kFill1 };
+    uint32_t module = 0;
+    ASSERT_EQ(Load("arrays.zex", ArrayModule(), &module), 0);
+    for (uint32_t v : {501u, 502u, 503u, 504u}) g_library.values[v] = {0, 0};
+    struct Step { const char* what; std::vector<uint16_t> procedures; std::vector<std::string> events; };
+    const Step steps[] = {
+        {"Erase a", {kEraseA},
+         {"release 101 scope 1", "release 102 scope 1", "release 103 scope 1", "create 104 scope 1",
+          "create 105 scope 1", "create 106 scope 1"}},
+        {"ReDim d(1 To 3), filled", {kSizeD3, kFill3}, {}},
+        {"ReDim Preserve d(1 To 1)", {kKeepD1}, {"release 502 scope 1", "release 503 scope 1"}},
+        {"ReDim d(1 To 2)", {kSizeD2}, {"release 501 scope 1"}},
+        {"Erase d", {kFill1, kEraseD}, {"release 504 scope 1"}},
+    };
+    for (const Step& step : steps) {
+        g_library.events.clear();
+        for (uint16_t procedure : step.procedures) ASSERT_EQ(ZelCallProc(thread_, module, procedure, nullptr), 0) << step.what;
+        EXPECT_EQ(g_library.events, step.events) << step.what;
+    }
+    g_library.events.clear();
+    ASSERT_EQ(ZelUnload(instance_, module), 0);
+    EXPECT_EQ(g_library.events, (std::vector<std::string>{"release 100 scope 2", "release 104 scope 1",
+                                                          "release 105 scope 1", "release 106 scope 1"}));
+    EXPECT_TRUE(g_library.values.empty()) << "every value made or stored was released";
+}
+
 // What the statement callback found while Touch ran.
 struct Inspection {
     uint32_t module = 0;
