@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include "AdtHandlers.h"
 #include "Arrays.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
@@ -28,6 +29,10 @@ void ReleaseRetired(zelThread* t, const zelThread::RetiredBlock& r) {
     auto* block = static_cast<ArrayBlock*>(engine::PointerAt(r.block));
     if ((block->elementType & kDtKindMask) == kDtRecord) {
         if (r.types) WalkRecords(t, r.types, TypeIndexOf(block->elementType), ElementsOf(block), r.count, kOpFree);
+    } else if ((block->elementType & kDtKindMask) == kDtAdt) {
+        if (r.types && block->dimensions)
+            WalkAdtValues(r.types, block->elementType, ElementsOf(block), block->elementSize, r.count, kOpFree,
+                          adt::kScopeProcedure);
     } else if (block->dimensions) {
         WalkElements(t, block->elementType, ElementsOf(block), block->elementSize, r.count, kOpFree);
     }

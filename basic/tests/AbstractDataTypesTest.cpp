@@ -287,7 +287,8 @@ TEST_F(AbstractDataTypesTest, CopiedRecordsGetValuesOfTheirOwn) {
 // Module data: "_", c, a(1 To 3) As Counter (fixed, from its template) and d() As Counter.
 // Procedures from 2: EraseA, EraseD, ReDim d(1 To 3), ReDim Preserve d(1 To 1), ReDim
 // d(1 To 2), and Fill3 / Fill1, which store the values 501 to 503 in d(1 To 3) / 504 in
-// d(1) as a library call's results would.
+// d(1) as a library call's results would; Bump(x) erases d, then stores 505 in x; Lend
+// does ReDim d(1 To 2) and passes d(1) to Bump, whose store so lands in the block d had.
 image::ModuleImage ArrayModule() {
     image::ModuleImage m = AdtModule(0);
     m.typeRecords.push_back(pasm::ArrayTemplate(kAdt, 4, {{1, 3}}));
@@ -317,16 +318,26 @@ image::ModuleImage ArrayModule() {
     add("SizeD2", redim(OPC_REDIM, 2));
     add("Fill3", fill(501, 3));
     add("Fill1", fill(504, 1));
+    Code bump;
+    bump.Enter(0, 0, 4, 0).Statement(0).Op(OPC_PUSHA_MD_B).B(16).Op(OPC_ERASE);
+    bump.Statement(1).Op(OPC_PUSHI4).L(505).Op(OPC_PUSH_LOC4_B).SB(-52).Op(OPC_STORE4).Leave();
+    uint16_t bumped = pasm::AddProcedure(&m, "Bump", bump, {kLong, kLong});
+    add("Lend", [&](Code& c) {
+        redim(OPC_REDIM, 2)(c);
+        c.Statement(1).Op(OPC_PUSHZ4).Op(OPC_PUSHI_1).Op(OPC_PUSHA_MD_B).B(16).Op(OPC_ARRAY_INDEX);
+        c.Op(OPC_CALL_B).B(uint8_t(bumped)).Op(OPC_POP4);
+    });
     return m;
 }
 
 // An Erase or a ReDim releases the values of the elements it drops; an erased fixed-size
-// array gets new values, as a fresh one does, and a ReDim gives dynamic elements none.
+// array gets new values, as a fresh one does, and a ReDim gives dynamic elements none. A
+// block kept for a call that holds one of its elements releases what the call stored in it.
 TEST_F(AbstractDataTypesTest, ErasedAndDroppedArrayElementsReleaseTheirValues) {
-    enum : uint16_t { kEraseA = 2, kEraseD, kSizeD3, kKeepD1, kSizeD2, kFill3, kFill1 };
+    enum : uint16_t { kEraseA = 2, kEraseD, kSizeD3, kKeepD1, kSizeD2, kFill3, kFill1, kBump, kLend };
     uint32_t module = 0;
     ASSERT_EQ(Load("arrays.zex", ArrayModule(), &module), 0);
-    for (uint32_t v : {501u, 502u, 503u, 504u}) g_library.values[v] = {0, 0};
+    for (uint32_t v : {501u, 502u, 503u, 504u, 505u}) g_library.values[v] = {0, 0};
     struct Step { const char* what; std::vector<uint16_t> procedures; std::vector<std::string> events; };
     const Step steps[] = {
         {"Erase a", {kEraseA},
@@ -336,6 +347,7 @@ TEST_F(AbstractDataTypesTest, ErasedAndDroppedArrayElementsReleaseTheirValues) {
         {"ReDim Preserve d(1 To 1)", {kKeepD1}, {"release 502 scope 1", "release 503 scope 1"}},
         {"ReDim d(1 To 2)", {kSizeD2}, {"release 501 scope 1"}},
         {"Erase d", {kFill1, kEraseD}, {"release 504 scope 1"}},
+        {"Erase d while a call holds d(1)", {kLend}, {"release 505 scope 1"}},
     };
     for (const Step& step : steps) {
         g_library.events.clear();
