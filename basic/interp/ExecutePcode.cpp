@@ -941,6 +941,9 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
                 CHECK_RAISED();
                 break;
             }
+            // The copy duplicates each String the source holds: a text address the code
+            // wrote there is refused before the target changes.
+            if (!RecordTextsSound(t, types, type, source)) RAISE(kErrBadAddress);
             WalkRecords(t, types, type, target, 1, kOpFree);
             memmove(target, source, size);
             CHECK(WalkRecords(t, types, type, target, 1, kOpDuplicate));

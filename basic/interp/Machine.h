@@ -417,6 +417,10 @@ int16_t WalkAdtValues(const image::ModuleImage* types, uint32_t type, uint8_t* f
 uint32_t RecordSize(const image::ModuleImage* types, uint16_t typeIndex);
 int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first,
                     uint32_t count, uint16_t operations, int depth = 0);
+// False when a String member of the record value at `value`, or of a record nested in it,
+// has a text the code may not read (DescrTextSound): a duplicate of the value would copy
+// that text. A type the table does not describe holds nothing to read.
+bool RecordTextsSound(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* value, int depth = 0);
 int16_t WalkArraySlot(zelErrorSink* sink, const image::ModuleImage* types, uint8_t* slot, uint16_t operations, int depth = 0);
 // The array descriptors inside `count` record values from `first`, nested records' ones
 // too (not those inside the arrays' elements), each with the depth to walk its elements at.

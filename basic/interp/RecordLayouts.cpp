@@ -214,6 +214,16 @@ int16_t WalkRecords(zelErrorSink* sink, const image::ModuleImage* types, uint16_
     return known ? status : kErrBadAddress;
 }
 
+bool RecordTextsSound(zelThread* t, const image::ModuleImage* types, uint16_t typeIndex, uint8_t* value, int depth) {
+    bool sound = true;
+    ForEachMember(types, typeIndex, value, 1, depth, [&](uint32_t type, uint8_t* slot) {
+        if (!sound || (type & (kDtArray | kDtDynamicArray))) return;
+        if ((type & kDtKindMask) == kDtRecord) sound = RecordTextsSound(t, types, TypeIndexOf(type), slot, depth + 1);
+        else if ((type & kDtKindMask) == kDtString) sound = DescrTextSound(t, Get<ZEL_STRING_DESCR>(slot));
+    });
+    return sound;
+}
+
 void ArraySlotsInRecords(const image::ModuleImage* types, uint16_t typeIndex, uint8_t* first, uint32_t count,
                          std::vector<ArraySlot>* slots, int depth) {
     ForEachMember(types, typeIndex, first, count, depth, [&](uint32_t type, uint8_t* slot) {

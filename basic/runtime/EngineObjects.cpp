@@ -133,7 +133,7 @@ zelThreadCore* zelThreadCore::Create(zelInstanceCore* instance, uint16_t hostLon
 zelThreadCore* zelThreadCore::Attach(zelThreadCore* thread, uint16_t hostLongs) {
     zelInstanceCore* instance = thread->Instance();
     thread->osThreadId = GetCurrentThreadId();
-    thread->lockList = OsThreadLockListAttach(instance);
+    thread->lockList = OsThreadLockListAttach();
     if (!thread->lockList || thread->SetLongCounts(hostLongs, kThreadReservedLongs) != 0) {
         Destroy(thread);
         return nullptr;

@@ -1,4 +1,5 @@
 #include "LockList.h"
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include "EngineLibrary.h"
@@ -11,7 +12,6 @@ constexpr int16_t kUndefinedLockCommand = -2552;
 
 engine::ContextThreadResolver g_contextResolver = nullptr;
 
-void* AllocOn(LockList* list, size_t size) { return ZelAllocMem(list->holder->GetHeap(), static_cast<uint32_t>(size)); }
 
 void TakeEntry(LockList* list, uint32_t ostid) { Sema4Take(list->entries[list->held++], ostid); }
 
@@ -19,7 +19,7 @@ void GiveTopEntry(LockList* list) { Sema4Give(list->entries[--list->held]); }
 
 bool GrowEntries(LockList* list) {
     size_t bytes = size_t(list->capacity + kGrowth) * sizeof(Sema4*);
-    void* grown = list->entries ? ZelReallocMem(list->entries, static_cast<uint32_t>(bytes)) : AllocOn(list, bytes);
+    void* grown = std::realloc(list->entries, bytes);
     if (!grown) return false;
     list->entries = static_cast<Sema4**>(grown);
     list->capacity += kGrowth;
@@ -28,20 +28,17 @@ bool GrowEntries(LockList* list) {
 
 }  // namespace
 
-void LockListInit(LockList* list, zelHeapHolder* holder) {
-    memset(list, 0, sizeof *list);
-    list->holder = holder;
-}
+void LockListInit(LockList* list) { memset(list, 0, sizeof *list); }
 
 void LockListFree(LockList* list) {
     LockListRelease(list);
     while (list->saved) {
         LockSave* save = list->saved;
         list->saved = save->next;
-        ZelFreeMem(save->entries);
-        ZelFreeMem(save);
+        std::free(save->entries);
+        std::free(save);
     }
-    ZelFreeMem(list->entries);
+    std::free(list->entries);
     list->entries = nullptr;
     list->count = list->capacity = 0;
 }
@@ -98,12 +95,12 @@ void LockListGiveTwo(LockList* list) {
 int16_t LockListPush(LockList* list) {
     uint8_t wasHeld = list->held != 0;
     LockListRelease(list);
-    LockSave* save = static_cast<LockSave*>(AllocOn(list, sizeof(LockSave)));
+    auto* save = static_cast<LockSave*>(std::calloc(1, sizeof(LockSave)));
     if (!save) return kOutOfMemory;
     if (list->capacity) {
-        save->entries = static_cast<Sema4**>(AllocOn(list, list->capacity * sizeof(Sema4*)));
+        save->entries = static_cast<Sema4**>(std::malloc(list->capacity * sizeof(Sema4*)));
         if (!save->entries) {
-            ZelFreeMem(save);
+            std::free(save);
             return kOutOfMemory;
         }
         memcpy(save->entries, list->entries, list->count * sizeof(Sema4*));
@@ -121,17 +118,17 @@ void LockListPop(LockList* list) {
     LockSave* save = list->saved;
     if (!save) return;
     list->held = 0;
-    ZelFreeMem(list->entries);
+    std::free(list->entries);
     list->entries = save->entries;
     list->count = save->count;
     list->capacity = save->capacity;
     list->saved = save->next;
     if (save->held) LockListAcquire(list, GetCurrentThreadId());
-    ZelFreeMem(save);
+    std::free(save);
 }
 
-void OsThreadLockListCreate(OsThreadLockList* object, zelHeapHolder* holder) {
-    LockListInit(&object->list, holder);
+void OsThreadLockListCreate(OsThreadLockList* object) {
+    LockListInit(&object->list);
     Sema4Init(&object->guard);
     object->refCount = 0;
     TlsSetValue(engine::Library().lockListSlot, object);
@@ -154,15 +151,15 @@ void OsThreadLockListRelease(OsThreadLockList* object) {
     if (TlsGetValue(slot) == object) TlsSetValue(slot, nullptr);
     Sema4Delete(&object->guard);
     LockListFree(&object->list);
-    ZelFreeMem(object);
+    std::free(object);
 }
 
-OsThreadLockList* OsThreadLockListAttach(zelHeapHolder* holder) {
+OsThreadLockList* OsThreadLockListAttach() {
     auto* object = static_cast<OsThreadLockList*>(TlsGetValue(engine::Library().lockListSlot));
     if (!object) {
-        object = static_cast<OsThreadLockList*>(ZelAllocMem(holder->GetHeap(), sizeof(OsThreadLockList)));
+        object = static_cast<OsThreadLockList*>(std::calloc(1, sizeof(OsThreadLockList)));
         if (!object) return nullptr;
-        OsThreadLockListCreate(object, holder);
+        OsThreadLockListCreate(object);
     }
     OsThreadLockListAddRef(object);
     return object;

@@ -1,6 +1,8 @@
 // Lock lists: the locks that the Basic code of one OS thread holds around a procedure
 // call, always taken in ascending address order so that threads needing overlapping
-// sets of locks never wait for each other in a cycle.
+// sets of locks never wait for each other in a cycle. The lists, their entries and saves
+// hold native pointers, so they live in the process's own memory, outside the engine's
+// address range: no address the Basic code makes names them.
 #pragma once
 #include <cstdint>
 #include "EngineObjects.h"
@@ -20,12 +22,11 @@ struct LockList {
     Sema4** entries;        // ascending addresses; equal entries stand side by side
     uint16_t capacity;
     LockSave* saved;
-    zelHeapHolder* holder;  // supplies the entry arrays and save records
     Sema4* low;             // pair of the last LockListTakeTwo
     Sema4* high;
 };
 
-void LockListInit(LockList* list, zelHeapHolder* holder);
+void LockListInit(LockList* list);
 void LockListFree(LockList* list);
 int16_t LockListAdd(LockList* list, Sema4* lock);
 void LockListAcquire(LockList* list, uint32_t ostid);
@@ -42,10 +43,10 @@ struct OsThreadLockList {
     Sema4 guard;
 };
 
-// The calling OS thread's object, made on the holder's heap when there is none; null
-// when memory fails. Each call adds one reference.
-OsThreadLockList* OsThreadLockListAttach(zelHeapHolder* holder);
-void OsThreadLockListCreate(OsThreadLockList* object, zelHeapHolder* holder);
+// The calling OS thread's object, made when there is none; null when memory fails. Each
+// call adds one reference.
+OsThreadLockList* OsThreadLockListAttach();
+void OsThreadLockListCreate(OsThreadLockList* object);
 void OsThreadLockListAddRef(OsThreadLockList* object);
 void OsThreadLockListRelease(OsThreadLockList* object);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "AssertionBoxWatcher.h"
+#include "EngineAddress.h"
 #include "EngineFixture.h"
 #include "EngineLibrary.h"
 #include "LockList.h"
@@ -15,7 +16,7 @@ struct LockListTest : EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         for (Sema4& s : locks) Sema4Init(&s);
-        LockListInit(&list, instance);
+        LockListInit(&list);
     }
     void TearDown() override {
         LockListFree(&list);
@@ -170,4 +171,26 @@ TEST_F(LockListTest, OsThreadListLivesWithItsBasicThreads) {
     });
     t.join();
     EXPECT_NE(other, thread->lockList);
+}
+
+// The list holds native pointers (its entries, its saves, the pair taken last): no address
+// the Basic code makes may name it, else a store of the code's rewrites them (a store into
+// a fixed-length String once filled the pair with spaces, which the error handling then
+// gave back as a lock).
+TEST_F(LockListTest, TheOsThreadListLiesWhereNoAddressOfTheCodeReaches) {
+    OsThreadLockList* shared = thread->lockList;
+    ASSERT_NE(shared, nullptr);
+    Sema4 variable;
+    Sema4Init(&variable);
+    ASSERT_EQ(LockListAdd(&shared->list, &variable), 0);
+    ASSERT_EQ(LockListPush(&shared->list), 0);
+    ASSERT_NE(shared->list.saved, nullptr);
+    EXPECT_FALSE(engine::InEngineRange(shared));
+    EXPECT_FALSE(engine::InEngineRange(shared->list.entries));
+    EXPECT_FALSE(engine::InEngineRange(shared->list.saved));
+    EXPECT_FALSE(engine::InEngineRange(shared->list.saved->entries));
+    LockListPop(&shared->list);
+    EXPECT_EQ(shared->list.count, 1);
+    LockListFree(&shared->list);
+    Sema4Delete(&variable);
 }

@@ -262,6 +262,10 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 // - redim_block_address_made_by_code: a ReDim of an array whose descriptor holds a block
 //   address the code made; the ReDim is refused (51) instead of reading a block there,
 //   and the program's handler takes the error.
+// - nested_record_string_text_made_by_code: as record_string_text_made_by_code, for a
+//   record that also holds more than numbers and Strings (copied by the walk over its
+//   members, not as plain bytes); the copy must refuse the String's text address (51)
+//   before it changes the target, and the run stops on that error.
 // - object_reference_in_engine_memory, run twice: the first run leaves an OLE object
 //   Variant in the interpreter stack whose reference is an engine address, where the
 //   second run's GENREF_V finds it in the temporary it clears; the clear is refused (51)
@@ -282,6 +286,7 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"record_string_text_made_by_code.zex", 0, 0},
                            {"message_box_waiting_for_a_user.zex", -1003, 51},
                            {"redim_block_address_made_by_code.zex", 0, 0},
+                           {"nested_record_string_text_made_by_code.zex", -1003, 51},
                            {"object_reference_in_engine_memory.zex", 0, 0},
                            {"object_reference_in_engine_memory.zex", 0, 0}};
     for (const Found& f : found) {
