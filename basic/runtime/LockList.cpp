@@ -12,7 +12,6 @@ constexpr int16_t kUndefinedLockCommand = -2552;
 
 engine::ContextThreadResolver g_contextResolver = nullptr;
 
-
 void TakeEntry(LockList* list, uint32_t ostid) { Sema4Take(list->entries[list->held++], ostid); }
 
 void GiveTopEntry(LockList* list) { Sema4Give(list->entries[--list->held]); }
