@@ -196,7 +196,8 @@ int16_t PrepareWalk(void* thread, uint32_t moduleHandle, uint32_t scopes, int16_
     w->data = static_cast<uint8_t*>(w->module->moduleData);
     w->descriptors = static_cast<uint8_t*>(w->module->descriptorArea);
     uint32_t owner = givenModule ? engine::AddressOf(object) : w->frame.object;
-    // The object the host gives for a class module is its own object of that class.
+    // A class module's variables are read through the object the host hands over: it is
+    // recorded under the module's class, so the instance-data members below accept it.
     if (givenModule) RecordObjectOfClass(t->Inst(), owner, w->module->image.classIndex & 0x7FFF);
     if ((scopes & kModule) && owner && objectdata::KeepsObjectBlocks(t->Inst(), w->module)) {
         int16_t status = objectdata::GetObjectModuleData(t->Inst(), &t->context, w->module, owner, &w->data);
