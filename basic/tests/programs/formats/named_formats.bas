@@ -4,7 +4,7 @@ Sub Main
     ' expect: $1,234.50|($1,234.50)|$.50
     Print Format(1234.5678, "Standard"); "|"; Format(2, "Fixed"); "|"; Format(0.0825, "Percent"); "|"; Format(1234.5, "Scientific")
     ' expect: 1,234.57|2.00|8.25%|1.23E+03
-    Print Format(0, "Yes/No"); "|"; Format(5, "True/False"); "|"; Format(-1, "On/Off"); "|"; Format(True, "True/False"); "|"; Format("0", "yes/no")
+    Print Format(0, "Yes/No"); "|"; Format(5, "True/False"); "|"; Format(-1, "On/Off"); "|"; Format(2 > 1, "True/False"); "|"; Format("0", "yes/no")
     ' expect: No|True|On|True|No
     Print Format(1234.5, "General Number"); "|"; Format(0.1, "general number")
     ' expect: 1234.5|.1

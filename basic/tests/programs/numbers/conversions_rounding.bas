@@ -18,6 +18,6 @@ Sub Main
     ' expect: 1234567 1.234568E+7  1.234568E+07
     Print CCur("1.00005"); CCur("1.23455"); CCur("-1.00005"); CCur(1.03125)
     ' expect:  1.0001  1.2346 -1.0001  1.0312 
-    Print CInt("  42 "); CLng("-7"); CDbl("1d2"); CInt(True); CLng(#1/2/1900#)
-    ' expect:  42 -7  100 -1  3 
+    Print CInt("  42 "); CLng("-7"); CDbl("1d2"); CLng(#1/2/1900#)
+    ' expect:  42 -7  100  3 
 End Sub

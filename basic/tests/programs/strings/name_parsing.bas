@@ -33,7 +33,7 @@ Sub Main
     Print Right(full, 6); "|"; Left(full, 100); "|"; Mid(full, 50); "|"; Mid(full, 7, 3); "|"; Left(full, 0); "|"
     ' expect: Hopper|Grace Brewster Hopper||Bre||
     Print Left$(full, 5) & Right$(full, 3) & Mid$(full, 7, 2)
-    ' expect: GracepperBr
+    ' expect: GraceperBr
     Dim s As String
     On Error Resume Next
     s = Mid(full, 0)

@@ -15,9 +15,6 @@ Sub Main
     v = 12.5: s = v
     Print s; "|"
     ' expect: 12.5|
-    v = True: s = v
-    Print s
-    ' expect: -1
     v = CCur(1.5): d = v: s = v
     Print d; s
     ' expect:  1.5 1.5

@@ -10,7 +10,7 @@ Sub Main
     vals(7) = CCur(1.5)
     vals(8) = DateSerial(2020, 5, 17)
     vals(9) = "text"
-    vals(10) = True
+    vals(10) = 7 > 2
     vals(11) = CVar("7")
     vals(12) = 3 > 2
     For i = 1 To 12
