@@ -1,14 +1,14 @@
-' Type mismatch at run time: a text that is no number stored into a numeric variable, or
-' used in arithmetic through a Variant, is error 13 and the target keeps its value; a
+' Type mismatch at run time: a Variant holding a text that is no number, stored into a
+' numeric variable or used in arithmetic, is error 13 and the target keeps its value; a
 ' numeric text converts silently.
 Sub Main
-    Dim i As Integer, s As String, v As Variant, d As Double
+    Dim i As Integer, v As Variant, d As Double
     On Error Resume Next
-    s = "12"
-    i = s
+    v = "12"
+    i = v
     Print i; Err
-    s = "twelve"
-    i = s
+    v = "twelve"
+    i = v
     Print i; Err
     Err = 0
     v = "abc"

@@ -1,5 +1,6 @@
 ' Files by name: FileCopy, Name (rename), Kill, Dir to find them, FileLen, MkDir and RmDir
-' for a folder; a missing file is error 53 and a rename onto an existing file 58.
+' for a folder (once Dir has ended its search there); a missing file is error 53 and a
+' rename onto an existing file 58.
 Sub MakeFile(path As String, text As String)
     Open path For Output As #1
     Print #1, text;
@@ -14,7 +15,7 @@ Sub Main
     Print "[" & Dir("b.txt") & "][" & Dir("c.txt") & "]"
     MkDir "sub"
     FileCopy "c.txt", "sub\d.txt"
-    Print Dir("sub\*.txt"); FileLen("sub\d.txt")
+    Print Dir("sub\*.txt") & "|" & Dir(); FileLen("sub\d.txt")
     Kill "sub\d.txt"
     RmDir "sub"
     Print "[" & Dir("sub", 16) & "]"
@@ -33,7 +34,7 @@ Sub Main
 End Sub
 ' expect: a.txt b.txt 3 
 ' expect: [][c.txt]
-' expect: d.txt 3 
+' expect: d.txt| 3 
 ' expect: []
 ' expect:  53 File 'missing.txt' not found
 ' expect:  58 

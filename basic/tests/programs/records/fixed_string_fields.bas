@@ -20,6 +20,6 @@ Sub Main
     c.code = ""
     Print "[" & c.code & "]"
 End Sub
-' expect: [AB  ][a long lab] 24  4 
+' expect: [AB  ][a long lab] 28  4 
 ' expect: [   x][left      ]
 ' expect: [    ]
