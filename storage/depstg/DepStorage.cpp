@@ -1,4 +1,5 @@
 #include "DepStorage.h"
+#include <string>
 #include <vector>
 #include "DepStorageMessages.h"
 #include "DepStorageSections.h"
@@ -133,11 +134,18 @@ KvStatus DepStorage::LoadComponent(KvComponent* component) {
     return ReadMember(source_->reader, component, origin);
 }
 
+// A section holds the component under the name it is filed by: one that names another
+// was damaged, and its name would pass for a member the project does not have.
 KvStatus DepStorage::ReadMember(KvdReader& reader, KvComponent* component, const char* origin) {
-    if (ReadSection(reader, SectionNameOf(component), origin) != KvOk) return KvFail;
+    const std::string filedName = SectionNameOf(component);
+    if (ReadSection(reader, filedName.c_str(), origin) != KvOk) return KvFail;
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
     KvStatus status = component->Load(&plain_, flags);
     plain_.ResetForFill(0);
+    if (status == KvOk && filedName != SectionNameOf(component)) {
+        component->SetName(filedName.c_str(), 0);
+        status = KvFail;
+    }
     if (status != KvOk) return ReportRead(kvd::Failure::Damaged, origin);
     component->SetFlag(FlagModified, 0);
     return component->SetFlag(FlagLoaded, 1);
