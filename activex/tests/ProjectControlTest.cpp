@@ -347,7 +347,7 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
         {"image whose version reads as a link of one character", header + countOfOne, damagedImage},
         {"image whose version reads as a link of 256 characters", header + countOf256, damagedImage},
         {"image header whose version reads as a printable link", header + printableLink, damagedImage},
-        {"link record holding control characters", header + std::string("\x01\x00\x05\x00" "ab\x02cd", 9), damagedImage},
+        {"link record holding control characters", header + std::string("\x01\x00\x05\x00" "ab\x02" "cd", 9), damagedImage},
         {"header only", header, "The control's saved state holds no project, component link or component."},
         {"foreign bytes", "This is no control state at all.", "The control's saved state holds no project, component link or component."},
         {"truncated project image", header + image.substr(0, image.size() / 2), damagedImage},
@@ -381,8 +381,8 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
 // naming the damaged image, or naming the component by the project's name for it and why
 // it cannot be opened. A form file the forms engine refuses once showed the engine's
 // empty box before the control's, a class name its control module lacks loaded the
-// module again, with a box for each of its classes, a flip in the name named a component
-// the project does not have, and a script that no longer compiled gave no cause.
+// module again, with a box for each of its classes, and a script that no longer compiled
+// gave no cause.
 TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
     const std::string image = SampleProject::Get().Image();
     const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
@@ -433,7 +433,7 @@ TEST_F(ProjectControl, ALinkToADamagedProjectFailsNamingTheCauseAContainersLoadN
     const std::string record = header + std::string("\x01\x00", 2) + char(path.size()) + '\0' + path;
     const std::pair<const char*, std::string> damages[] = {
         {"start form overwritten", WithSectionOverwritten(image, "Main")},
-        {"start form's name flipped", WithByteFlipped(image, "Main", 3)},
+        {"start form's first bytes flipped", WithByteFlipped(image, "Main", 3)},
         {"directory beyond the file", std::string(image).replace(7, 1, 1, char(image[7] ^ 0x40))},
     };
     for (const auto& [name, bytes] : damages) {

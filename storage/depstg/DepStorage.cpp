@@ -1,5 +1,4 @@
 #include "DepStorage.h"
-#include <string>
 #include <vector>
 #include "DepStorageMessages.h"
 #include "DepStorageSections.h"
@@ -134,18 +133,11 @@ KvStatus DepStorage::LoadComponent(KvComponent* component) {
     return ReadMember(source_->reader, component, origin);
 }
 
-// A section holds the component under the name it is filed by: one that names another
-// was damaged, and its name would pass for a member the project does not have.
 KvStatus DepStorage::ReadMember(KvdReader& reader, KvComponent* component, const char* origin) {
-    const std::string filedName = SectionNameOf(component);
-    if (ReadSection(reader, filedName.c_str(), origin) != KvOk) return KvFail;
+    if (ReadSection(reader, SectionNameOf(component), origin) != KvOk) return KvFail;
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
     KvStatus status = component->Load(&plain_, flags);
     plain_.ResetForFill(0);
-    if (status == KvOk && filedName != SectionNameOf(component)) {
-        component->SetName(filedName.c_str(), 0);
-        status = KvFail;
-    }
     if (status != KvOk) return ReportRead(kvd::Failure::Damaged, origin);
     component->SetFlag(FlagModified, 0);
     return component->SetFlag(FlagLoaded, 1);
