@@ -261,12 +261,20 @@ TEST_F(ScriptEditorTest, MarksFollowTheirLines) {
     EXPECT_EQ(MarkedLines(button, "Click", 10), (Marks{"2:1", "4:1"}));
 }
 
-// A compile error opens the editor at its line with the message window beside it; the
-// error button walks the recorded errors in order and wraps to the first.
+// In a host that gave the editor no window style (a viewer, a page, a client) a compile
+// error opens no editor. Once a development host styled it, a compile error opens the
+// editor at its line with the message window beside it; the error button walks the
+// recorded errors in order and wraps to the first.
 TEST_F(ScriptEditorTest, CompileErrorsAreShownAndWalkedByTheErrorButton) {
     ASSERT_EQ(IOBJSetScript(button, "Click", "Print 1\r\nPrint (", FALSE), 0);
     ASSERT_EQ(IOBJSetScript(button, "MouseUp", "x = \r\nPrint 2", FALSE), 0);
     EXPECT_NE(TRFormAttrSet(instance, form, 3, 4), 0);   // the run is refused: errors
+    EXPECT_GE(Record(form)->errorCount, 2);
+    EXPECT_EQ(Editor(), nullptr) << "no design tool window outside a development host";
+    EXPECT_EQ(FindWindowA("ScriptMessage", nullptr), nullptr);
+
+    ASSERT_EQ(TRStyle(instance, TR_SCRIPTWINDOW, nullptr, WS_OVERLAPPEDWINDOW, nullptr, 0), 0);
+    EXPECT_NE(TRFormAttrSet(instance, form, 3, 4), 0);
     SCRIPTWINDOW* editor = Editor();
     ASSERT_TRUE(editor) << "the errors open the editor";
     ASSERT_GE(Record(form)->errorCount, 2);
