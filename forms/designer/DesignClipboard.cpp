@@ -265,11 +265,6 @@ bool UndoAvailable(TRForm* form) {
     return ours;
 }
 
-bool ToolWindowHoldsUser(HWND frame) {
-    HWND focus = GetFocus();
-    return (focus && (focus == frame || IsChild(frame, focus))) || GetActiveWindow() == frame;
-}
-
 // Target 0 names the tool window the person works in: the script editor or the property
 // window when it has the focus or is the active window. A click on the host's menu bar
 // takes the focus to the host's own window, no window of the engine, which leaves the
@@ -289,6 +284,11 @@ UINT EditTarget(TRForm* form, UINT target) {
 }
 
 }  // namespace
+
+bool ToolWindowHoldsUser(HWND frame) {
+    HWND focus = GetFocus();
+    return (focus && (focus == frame || IsChild(frame, focus))) || GetActiveWindow() == frame;
+}
 
 extern "C" {
 

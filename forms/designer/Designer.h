@@ -76,6 +76,9 @@ extern const char kMenuFormatName[];
 UINT ObjectFormat();
 UINT MenuFormat();
 int ICLIPPasteFromClipboard(TRForm* form);
+// Whether a tool window has the focus in it or is the active window: the Edit commands
+// sent with no target go to it then.
+bool ToolWindowHoldsUser(HWND frame);
 
 // Paste Special (PasteSpecial.cpp): the formats the single selected control can take, in a
 // dialog; 1 when the command can be offered.

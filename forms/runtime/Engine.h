@@ -279,8 +279,6 @@ void GUITermClasses();
 void FORMTearDown(TRForm* form);
 // Ends a designer gesture in progress without applying it (forms/designer).
 void IDSGNCancelGesture(TRForm* form);
-// Arms placing of a class on one form (0 disarms) and drops its placing cursor.
-extern "C" KV_API int IDSGNStartNewObject(void* form, UINT classIndex);
 // What the form-file code keeps for a form (menu, object code), freed with the form.
 void IDSGNReleaseFormFileData(TRForm* form);
 // The text listing of a form (options 0x01 objects, 0x02 properties, 0x04 scripts): 0 or 1.

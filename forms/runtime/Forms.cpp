@@ -1,6 +1,7 @@
 // Forms: creation, teardown, opening, moving and enumeration.
 #include <cstring>
 #include "Engine.h"
+#include "../designer/Designer.h"
 
 namespace {
 
