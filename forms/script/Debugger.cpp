@@ -83,7 +83,6 @@ bool Describe(const ZEL_VAR_INFO& v, bool hex, std::string* value, std::string* 
     }
     case kDtVariant: {
         const auto* variant = static_cast<const ZEL_VARIANT*>(place);
-        switch (variant->type) {
         *suffix = "v";
         switch (variant->type) {
         case kVtInteger: *value = Whole(variant->value.i2, hex); return true;
