@@ -410,8 +410,9 @@ def cursor_after_placing(s, before):
         handles = {1: (left, top), 2: (right, top), 3: (right, bottom), 4: (left, bottom),
                    5: (left, middle_y), 6: (right, middle_y), 7: (middle_x, top), 8: (middle_x, bottom)}
         shown, previous = {}, placing
-        # Each next place shows another shape than the one before it.
-        for where in (1, 2, 3, 4, 5, 7, 6, 8, "bare"):
+        # Each next place shows another shape than the one before it (the pointer rests on
+        # handle 1, where the click placed the button: the tour starts on the bare surface).
+        for where in ("bare", 1, 2, 3, 4, 5, 7, 6, 8):
             s.move(*s.on_surface(placed, *(bare if where == "bare" else handles[where])))
             last = previous
             shown[where] = previous = wait_for(
