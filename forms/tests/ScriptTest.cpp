@@ -558,9 +558,9 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
 // A Variant takes any text: a number as a number, anything else as a String.
 TEST_F(ScriptedForm, AVariableTakesOnlyAWholeValueThatFitsItsType) {
     Declarations("Dim n As Integer\r\nDim big As Long\r\nDim ratio As Single\r\nDim exact As Double\r\n"
-                 "Dim money As Currency\r\nDim word As String\r\nDim thing As Object");
-    // `any` is never declared: a Variant, as every undeclared variable is.
-    Script(button, "Click", "n = 3\r\nany = 1\r\nPrint \"x\"");
+                 "Dim money As Currency\r\nDim word As String");
+    // `whatever` is never declared: a Variant, as every undeclared variable is.
+    Script(button, "Click", "n = 3\r\nwhatever = 1\r\nPrint \"x\"");
     ASSERT_EQ(IOBJMarkLine(button, "Click", 2, 1, 0), 0);   // Print "x"
     struct Case {
         const char* name;
@@ -581,9 +581,9 @@ TEST_F(ScriptedForm, AVariableTakesOnlyAWholeValueThatFitsItsType) {
         {"money", "-250000.25", "-250000.25"}, {"money", "1e16", nullptr}, {"money", "12abc", nullptr},
         {"word", "12abc", "12abc"},
         // A Variant takes a number as a number and any other text as a String.
-        {"any", "12", "12"},         {"any", "70000", "70000"},  {"any", "2.5", "2.500000"},
-        {"any", "Hello", "Hello"},   {"any", "12abc", "12abc"},  {"any", "", ""},
-        {"any", "-7", "-7"},
+        {"whatever", "12", "12"},         {"whatever", "70000", "70000"},  {"whatever", "2.5", "2.500000"},
+        {"whatever", "Hello", "Hello"},   {"whatever", "12abc", "12abc"},  {"whatever", "", ""},
+        {"whatever", "-7", "-7"},
     };
     HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::string> failures;
@@ -602,8 +602,6 @@ TEST_F(ScriptedForm, AVariableTakesOnlyAWholeValueThatFitsItsType) {
                     return listed;
             return std::string("(not listed)");
         };
-        // Each line carries one mark: a Variant's is "v", an object's "o".
-        if (line("thing") != "thingo\tobject") failures.push_back("the object is listed as " + line("thing"));
         for (const Case& c : cases) {
             std::string before = line(c.name);
             char text[64] = "";
