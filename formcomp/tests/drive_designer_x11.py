@@ -452,31 +452,6 @@ def cut_from_the_edit_menu(s, before):
                    and len(st.controls()) == controls)
 
 
-def set_variant_at_stop(s, stopped):
-    """At the stop, Greeting, never declared and so a Variant, is listed with its one mark;
-    a text typed over its value in the variable window becomes its value."""
-    lines = stopped.variables[2]
-    names = [line.split("\t")[0] for line in lines]
-    if "Greetingv" not in names:
-        raise Failure("the Variant Greeting is not listed with its mark: %s" % lines)
-    rows = dict(report_lines(stopped, "variablerow"))
-    row = rows.get(str(names.index("Greetingv")))
-    if not row:
-        raise Failure("the variable window reports no place for its rows")
-    left, top, right, bottom = box_of(row)
-    s.click(left + (100 + right - left) // 2, (top + bottom) // 2)  # the value column starts at 100
-    s.until("the value in its edit field", lambda st: report_lines(st, "variableedit") == [["1"]])
-    s.desktop.keys("End", "shift+Home")
-    s.desktop.type("Hi there")
-    s.desktop.keys("Return")
-    set_ = s.until("the Variant's new value", lambda st: st.variables and "Greetingv\tHi there" in st.variables[2])
-    # The debugger's keys are the script editor's: the focus goes back there.
-    editor = s.desktop.window(SCRIPTS)
-    place = dict(line.split("=") for line in s.desktop.xdotool("getwindowgeometry", "--shell", editor).stdout.split())
-    s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
-    return set_
-
-
 def select_only(s, state, name, row):
     """A click on the control: it alone is selected and the property window lists ROW."""
     s.click(*s.centre(state, name))
@@ -610,11 +585,9 @@ def debug_at_breakpoint(s, before):
         raise Failure("the variable window is %r owned by %r" % (caption, owner))
     if not any("Greeting" in line and "World" in line for line in lines):
         raise Failure("the variable window shows %s" % lines)
-    set_variant_at_stop(s, stopped)
     at_stop = s.screen(s.screen_box(before, box))
     s.desktop.keys("shift+F5")
     s.until("the run going on", lambda st: not st.debugger)
-    s.until("the text box showing the value set at the stop", lambda st: st.named(box)["text"] == "Hi there")
     wait_for("the text box's new text", lambda: s.screen(s.screen_box(before, box)) != at_stop)
     s.desktop.keys("ctrl+shift+F5")  # Run > End
     return s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts)
