@@ -13,6 +13,7 @@
 
 extern "C" {
 UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
+int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT marks, int clear);
 }
 
 namespace {
@@ -273,6 +274,69 @@ TEST_F(ScriptEditorComponentTest, UndoAndRedoOfTheDesignerReachTheFocusedEditor)
     EXPECT_EQ(Find("Button1"), nullptr);
     ASSERT_EQ(designer->Undo(), 0);
     EXPECT_NE(Find("Button1"), nullptr) << "the deleted button is back";
+}
+
+// What the property window lists at a debugger stop, read while the form is stopped (the
+// stop's own loop dispatches the thread's timer), after which the form goes on.
+struct StopWitness {
+    static inline UINT engine = 0, form = 0;
+    static inline HWND objects = nullptr;
+    static inline int stops = 0;
+    static inline bool listsStopped = false, listsOther = false;
+
+    static bool Lists(const char* prefix) {
+        return SendMessageA(objects, CB_FINDSTRING, WPARAM(-1), LPARAM(prefix)) >= 0;
+    }
+    static void CALLBACK AtStop(HWND, UINT, UINT_PTR timer, DWORD) {
+        TRDEBUGINFO debug = {};
+        debug.size = sizeof debug;
+        if (TRGetDebugInfo(engine, &debug) != 0 || debug.form != form || !debug.stopped) return;
+        KillTimer(nullptr, timer);
+        ++stops;
+        listsStopped = Lists("[StopButton]");
+        listsOther = Lists("[MainButton]");
+        TRFormAttrSet(engine, form, 19, 16);   // continue
+    }
+};
+
+// The debugger stops the form "Second" while the property window shows the form "Main" in
+// design: the host turns the property window to the stopped form.
+TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsThePropertyWindowToTheStoppedForm) {
+    ASSERT_NE(Add("MainButton"), nullptr);
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
+    auto* second = Hold(static_cast<FormEditor*>(object));
+    ASSERT_EQ(second->OpenDescription(Member(project, "Second"), project), 0);
+    ASSERT_EQ(second->Open(nullptr, HostWorkbench), 0);
+    Form* secondForm = nullptr;
+    ASSERT_EQ(second->GetForm(&secondForm), 0);
+    secondForm->Release();
+    UINT secondEngine = 0, secondHandle = 0;
+    EngineHandles(secondForm, &secondEngine, &secondHandle);
+    ASSERT_EQ(secondEngine, engine);
+    HCTL button = nullptr;
+    ASSERT_EQ(TRFormAddControl(engine, secondHandle, "KVPushButton", nullptr, &button), 0);
+    IOBJSetName(button, "StopButton");
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Dim n\r\nn = 1", FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    ASSERT_EQ(secondForm->Debug(nullptr), 0);
+    // "Main" in design is the current form again, its property window shown.
+    ASSERT_EQ(TRFormAttrSet(engine, engineForm, 13, 17), 0);
+    ASSERT_EQ(TRAttrSet(engine, 103, 0), 0);
+    ASSERT_EQ(TRGetHWND(engine, 3, &StopWitness::objects), 0);
+    ASSERT_NE(StopWitness::objects, nullptr);
+    ASSERT_TRUE(StopWitness::Lists("[MainButton]"));
+    StopWitness::engine = engine, StopWitness::form = secondHandle;
+    HCTL running = ControlNamed(engine, secondHandle, "StopButton");
+    HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
+    ASSERT_NE(clicked, nullptr);
+    ASSERT_NE(SetTimer(nullptr, 0, 20, StopWitness::AtStop), 0u);
+    SendMessageA(clicked, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(clicked, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(StopWitness::stops, 1);
+    EXPECT_TRUE(StopWitness::listsStopped) << "the property window shows the stopped form";
+    EXPECT_FALSE(StopWitness::listsOther);
+    EXPECT_EQ(secondForm->StopRun(0), 0);
 }
 
 }  // namespace

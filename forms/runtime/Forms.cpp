@@ -3,6 +3,7 @@
 #include <string>
 #include "Engine.h"
 #include "kvmacro.h"
+#include "../designer/Designer.h"
 
 namespace {
 
@@ -132,10 +133,12 @@ HWND FORMGetFrameWindow(TRForm* form) {
     return frame ? frame : form->container;
 }
 
+// Arming or disarming drops each form's placing cursor, so the handles and the bare
+// surface show their own cursors again.
 void TRArmNewObjects(TRInstance* instance, UINT classIndex) {
     for (int slot = 1; slot < instance->formCapacity; ++slot)
         if (TRForm* form = instance->forms[slot]) {
-            form->pointerMode = classIndex ? 1000 + classIndex : 2;
+            IDSGNStartNewObject(form, classIndex);
             IMENUArm(form, classIndex);
         }
 }

@@ -499,21 +499,24 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
             UpdateWindow(variables->list);
             ASSERT_TRUE(IsWindowVisible(variables->edit));
         };
-        // A value the variable cannot take: the "Bad value" popup, the old value kept.
+        auto enter = [&](const char* text) {
+            SetWindowTextA(variables->edit, text);
+            SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
+            SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
+            return ListBoxLines(variables->list)[SendMessageA(variables->list, LB_GETCURSEL, 0, 0)];
+        };
+        // The Variant takes a text as a String.
         select("notev\t<empty>");
-        SetWindowTextA(variables->edit, "1");
-        SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
-        SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
+        EXPECT_EQ(enter("Hello"), "notev\tHello");
+        // A value the variable cannot take: the "Bad value" popup, the old value kept.
+        select("n%\t2");
+        EXPECT_EQ(enter("2x"), "n%\t2");
         HWND popup = FindWindowA("MessagePopup", nullptr);
         ASSERT_TRUE(popup);
         badValue = Text(popup);
         SendMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_FALSE(IsWindow(popup));
-        select("n%\t2");
-        SetWindowTextA(variables->edit, "7");
-        SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
-        SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
-        EXPECT_EQ(ListBoxLines(variables->list)[SendMessageA(variables->list, LB_GETCURSEL, 0, 0)], "n%\t7");
+        EXPECT_EQ(enter("7"), "n%\t7");
         Key(stopped->edit, VK_F8);   // step into
     });
     std::string afterStep;
