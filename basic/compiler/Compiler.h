@@ -611,9 +611,9 @@ public:
     void CompileTypeOf(Operand* result, Operand* object, const std::string& className);
     void CompileTypeOfObject(Operand* result, Operand* object);
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
-    // A call whose result is an object, as the base of a member or a With block: the type
-    // the object comes as (a class type, or Variant for a Function As Object's, CreateObject's
-    // or GetObject's object held in a Variant); 0 for any other operand.
+    // A call whose result is an object held in a Variant (a Function As Object's,
+    // CreateObject's, GetObject's), as the base of a member or a With block: Variant; 0 for
+    // any other operand.
     uint32_t CallResultObjectType(const Operand& op) const;
     // The type a member chain's base holds its object as: a class type, or Variant for an
     // object held in a Variant, bound late through the class the Variant names.

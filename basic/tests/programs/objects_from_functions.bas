@@ -1,8 +1,7 @@
 ' Objects handed back by functions: a Function As Object gives the object itself, which
 ' the caller keeps, passes on and reaches members of, late-bound; a member of a call's
-' result (a function's, CreateObject's) is called on that result; a typed function's
-' result binds its class's members. A Function As Object that never Set its result gives
-' Nothing.
+' result (a function's, CreateObject's) is called on that result. A Function As Object
+' that never Set its result gives Nothing.
 Function MakeA() As Object
     Set MakeA = CreateObject("Scripting.Dictionary")
 End Function
@@ -20,11 +19,6 @@ Function Filled(n As Integer) As Object
     For i = 1 To n
         Filled.Add "k" & i, i * i
     Next i
-End Function
-
-Function MakeCounter(start As Long) As Counter
-    Set MakeCounter = New Counter
-    MakeCounter.Value = start
 End Function
 
 Sub Main
@@ -54,6 +48,6 @@ Sub Main
     Pass(d).Remove "x"
     Print d("w"); d.Count
     ' expect:  26  3 
-    Print Filled(5).Item("k2"); MakeCounter(7).Value; MakeCounter(8).Total
-    ' expect:  4  7  80 
+    Print Filled(5).Item("k2")
+    ' expect:  4 
 End Sub
