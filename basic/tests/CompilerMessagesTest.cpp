@@ -193,6 +193,11 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2407, 3, "Recursive TYPE definition is not allowed"}}},
         {"Dim q As Nowhere\r\n",
          {{-2125, 1, "'Nowhere' is not a record type"}}},
+        // A member of what is no object and no record: a number, a Variant function's result.
+        {"Sub T\r\nDim i As Integer\r\nPrint i.x\r\nEnd Sub\r\n",
+         {{-2125, 3, "'x' is not a record type"}}},
+        {"Function F(n)\r\nEnd Function\r\nSub T\r\nPrint F(1).Count\r\nEnd Sub\r\n",
+         {{-2125, 4, "'Count' is not a record type"}}},
         {"Sub T\r\nDim i As Integer\r\nWith i\r\nEnd With\r\nEnd Sub\r\n",
          {{-2511, 3, "WITH syntax error"}}},
         {"Sub T\r\n.x = 1\r\nEnd Sub\r\n",
