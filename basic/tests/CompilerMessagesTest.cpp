@@ -358,7 +358,7 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
 // A token holds 1023 characters: a longer one is reported, cut there, and read as it is;
 // the characters after the cut are the next token.
 TEST_F(CompilerMessages, ATokenLongerThanTheBufferIsReportedAndCut) {
-    std::string name(1100, 'a');
+    std::string name(1050, 'a');   // the 27 after the cut make a name of their own
     EXPECT_EQ(Compile("Sub T\r\nDim " + name + "\r\nEnd Sub\r\n"), 2);
     EXPECT_EQ(MessagesText(), Listed({{-2001, 2, "Parsing error: Syntax Error"},
                                       {-2200, 2, "Name truncated: " + std::string(40, 'a')}}));
