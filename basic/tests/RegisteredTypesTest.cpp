@@ -71,7 +71,7 @@ TEST_F(RegisteredTypes, ARecordHoldsObjectsAndReleasesThemWithItself) {
                   "    Print copy.Item.Value; copy.Any Is copy.Item; h.Item Is Nothing\r\n"
                   "    kept = copy\r\n"
                   "End Sub\r\n"
-                  "Sub Main\r\n    Fill\r\n    kept.Any.Add 3\r\n    Print kept.Item.Value\r\nEnd Sub\r\n"),
+                  "Sub Main\r\n    Fill\r\n    kept.Item.Add 3\r\n    Print kept.Item.Value\r\nEnd Sub\r\n"),
               0);
     EXPECT_EQ(printed, (std::vector<std::string>{" 4 -1 -1 ", " 7 "}));
     EXPECT_EQ(objecthost::g_liveObjects, 0) << "a reference outlived its record";
