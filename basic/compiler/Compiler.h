@@ -604,6 +604,8 @@ public:
     // The class type of a registered class (module-local index in the high word, bit 15
     // for a variable declared As New); 0 when the name is no class.
     uint32_t ClassTypeByName(const std::string& name, bool autoInstancing);
+    // The module's type for objects of a class of the instance (its class-use entry).
+    uint32_t LocalClassType(zelClassTypeSymbol* cls, bool autoInstancing);
     zelClassTypeSymbol* ClassOfLocal(uint32_t type) const;
     void CompileNew(Operand* out, const std::string& className);
     void CompileNothing(Operand* out);

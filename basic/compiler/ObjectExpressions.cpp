@@ -39,7 +39,10 @@ uint16_t LocalClassOf(uint32_t type) { return static_cast<uint16_t>((type >> 16)
 uint32_t Compiler::ClassTypeByName(const std::string& name, bool autoInstancing) {
     zelSymbol* symbol = LookupType(name.c_str(), instance_, 0);
     zelClassTypeSymbol* cls = symbol ? ClassOfType(instance_, GetSymbolType(symbol)) : nullptr;
-    if (!cls) return 0;
+    return cls ? LocalClassType(cls, autoInstancing) : 0;
+}
+
+uint32_t Compiler::LocalClassType(zelClassTypeSymbol* cls, bool autoInstancing) {
     uint16_t local = 0;
     for (size_t i = 0; i < usedClasses_.size(); ++i)
         if (usedClasses_[i] == cls) local = static_cast<uint16_t>(i + 1);
