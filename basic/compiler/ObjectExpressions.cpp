@@ -467,8 +467,10 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
 
 Symbol* Compiler::HoldWithObject(Operand* value) {
     bool typed = !(value->flags & kOperandMemberChain) && IsObject(value->type);
-    bool declared = !typed && (value->flags & kOperandReference) && value->symbol && !value->member &&
-                    !value->arguments && value->symbol->declaredObject;
+    // An element of an As Object array is a Variant holding its object, as such a variable is.
+    bool declared = !typed && (((value->flags & kOperandReference) && value->symbol && !value->member &&
+                                !value->arguments && value->symbol->declaredObject) ||
+                               ObjectElementType(*value) == kDtVariant);
     if (!typed && !declared && !(value->flags & kOperandMemberChain)) return nullptr;
     auto symbol = std::make_unique<Symbol>();
     Symbol* held = symbol.get();
@@ -567,11 +569,15 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         EmitWord(LocalClassOf(path.type));
         return true;
     }
+    // A Variant field of a record is a Variant target like a Variant variable.
+    const MemberPath* field = target->member ? static_cast<MemberPath*>(target->member) : nullptr;
     Symbol* s = target->symbol;
-    bool objectTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant && IsObject(s->type);
+    bool objectTarget = !field && s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                        IsObject(s->type);
     if (!objectTarget) {
-        bool variantTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
-                             (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
+        bool variantTarget = field ? (field->type & 0xFFFF) == kDtVariant && !(field->type & kDtArray)
+                                   : s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                                         (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
         if (!isSet && variantTarget && ObjectReferenceType(*value)) {
             UseDefaultMember(value);
             return false;
@@ -583,7 +589,8 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         }
         // A Variant keeps the object with its class.
         PushAsVariant(value);
-        EmitPushAddress(*s);
+        if (field) EmitMemberAddress(*field);
+        else EmitPushAddress(*s);
         EmitStore(kDtVariant);
         return true;
     }
