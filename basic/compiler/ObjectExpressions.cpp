@@ -482,9 +482,11 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
 
 Symbol* Compiler::HoldWithObject(Operand* value) {
     bool typed = !(value->flags & kOperandMemberChain) && IsObject(value->type);
+    // A call's object result and an element of an As Object array are Variants holding
+    // their object, as such a variable is.
     bool declared = !typed && (((value->flags & kOperandReference) && value->symbol && !value->member &&
                                 !value->arguments && value->symbol->declaredObject) ||
-                               CallResultObjectType(*value) == kDtVariant);
+                               CallResultObjectType(*value) == kDtVariant || ObjectElementType(*value) == kDtVariant);
     if (!typed && !declared && !(value->flags & kOperandMemberChain)) return nullptr;
     auto symbol = std::make_unique<Symbol>();
     Symbol* held = symbol.get();
@@ -583,11 +585,15 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         EmitWord(LocalClassOf(path.type));
         return true;
     }
+    // A Variant field of a record is a Variant target like a Variant variable.
+    const MemberPath* field = target->member ? static_cast<MemberPath*>(target->member) : nullptr;
     Symbol* s = target->symbol;
-    bool objectTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant && IsObject(s->type);
+    bool objectTarget = !field && s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                        IsObject(s->type);
     if (!objectTarget) {
-        bool variantTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
-                             (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
+        bool variantTarget = field ? (field->type & 0xFFFF) == kDtVariant && !(field->type & kDtArray)
+                                   : s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                                         (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
         if (!isSet && variantTarget && ObjectReferenceType(*value)) {
             UseDefaultMember(value);
             return false;
@@ -599,7 +605,8 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         }
         // A Variant keeps the object with its class.
         PushAsVariant(value);
-        EmitPushAddress(*s);
+        if (field) EmitMemberAddress(*field);
+        else EmitPushAddress(*s);
         EmitStore(kDtVariant);
         return true;
     }
