@@ -92,11 +92,16 @@ const EventScript kMainScripts[] = {
      "End Sub\r\n"
      "\r\n"
      "' One statement of the book with its two values bound to its markers; true when it\r\n"
-     "' changed a row.\r\n"
+     "' changed a row. A refused or failing SQL call (the permission revoked meanwhile)\r\n"
+     "' leaves it false for the caller to tell the user.\r\n"
      "Function WriteBook (statement As String, who As String, number As String) As Integer\r\n"
      "    WriteBook = False\r\n"
+     "    On Error GoTo Refused\r\n"
      "    If SQLBind(db, 1, who) <> 0 Or SQLBind(db, 2, number) <> 0 Then Exit Function\r\n"
      "    WriteBook = SQLExecQuery(db, statement) = 1\r\n"
+     "    Exit Function\r\n"
+     "Refused:\r\n"
+     "    Exit Function\r\n"
      "End Function\r\n"},
     {"Main", "Load",
      "\r\n"

@@ -1,6 +1,8 @@
 // The viewer started as the program starts it, opening the sample project from the
 // command line and through File/Open, run by a user's clicks and keys, and closed: at
 // once, or only after a call that waits in a nested message loop has returned.
+#include <windows.h>
+#include <commdlg.h>
 #include <cstring>
 #include "MenuEventSink.h"
 #include "ViewerFixture.h"
@@ -218,6 +220,33 @@ TEST_F(ViewerTest, FileOpenThroughTheCommonDialogAndTheSameProjectTwiceIsRefused
     EXPECT_EQ(FrameTitle(), "Component - Elvane Viewer");
     // ... after which the same project opens again.
     EXPECT_TRUE(app->Frame()->OpenDocumentFile(Sample(".kvd").c_str()));
+    EXPECT_TRUE(CloseFrame());
+}
+
+// File Save As proposes the shown project's own folder and file name; cancelled, it
+// writes nothing and the project keeps its name.
+TEST_F(ViewerTest, SaveAsProposesTheProjectsFolderAndName) {
+    ASSERT_TRUE(Start(Sample(".kvd")));
+    std::string folder, name;
+    Watcher chooser("#32770", [&folder, &name](HWND dialog) {
+        HWND edit = GetDlgItem(dialog, 0x480);               // the file name field
+        if (!edit) edit = GetDlgItem(dialog, 0x47C);
+        if (!edit) return false;
+        char text[MAX_PATH * 4] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        name = text;
+        text[0] = '\0';
+        SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, reinterpret_cast<LPARAM>(text));
+        folder = text;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    chooser.Stop();
+    ASSERT_TRUE(chooser.Done());
+    EXPECT_EQ(name, "AddressBook.kvd");
+    EXPECT_EQ(lstrcmpiA(folder.c_str(), sampleFolder.c_str()), 0) << folder << " against " << sampleFolder;
+    EXPECT_EQ(FrameTitle(), "AddressBook.kvd - Elvane Viewer");
     EXPECT_TRUE(CloseFrame());
 }
 
