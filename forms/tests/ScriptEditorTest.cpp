@@ -382,6 +382,26 @@ TEST_F(ScriptEditorTest, ReplaceAllOverALongScriptIsOneUndoStep) {
     }
 }
 
+// Find and Replace with its Help button takes the whole button column in, whatever the
+// height of the dialog's font.
+TEST_F(ScriptEditorTest, FindAndReplaceShowsItsHelpButtonWhole) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->style);
+    editor->style->head.options |= kScriptFlagHelp;
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    HWND help = FindWindowExA(popup, nullptr, "button", "Help");
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(IsWindowVisible(help));
+    RECT client, shown;
+    GetClientRect(popup, &client);
+    GetWindowRect(help, &shown);
+    MapWindowPoints(nullptr, popup, reinterpret_cast<POINT*>(&shown), 2);
+    EXPECT_LE(shown.bottom, client.bottom) << "the window ends at " << client.bottom;
+}
+
 // A short fuzz run of Replace All over long texts of few letters (so matches are many and
 // overlap): the editor's text afterwards is what a plain left-to-right replacement makes,
 // with and without Match Case, and one undo brings the text back.
