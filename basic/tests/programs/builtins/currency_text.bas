@@ -18,6 +18,7 @@ Sub Main
     Exit Sub
 Failed:
     Print Err
+    Exit Sub
 End Sub
 ' expect:  922337203685477.5807 -922337203685477.5807 
 ' expect:  922337203685477  .0001  1500 

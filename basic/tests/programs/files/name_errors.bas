@@ -36,7 +36,7 @@ Sub Main
     Name "missing.txt" As "c.txt"
     Name "a.txt" As "b.txt"
     Name "a.txt" As "A.TXT"
-    Print Dir("a.txt") + " " + Dir("b.txt")
+    Print UCase(Dir("a.txt")) + " " + Dir("b.txt")
     Open "a?.txt" For Output As #1
     Open "no_such_dir\x.txt" For Output As #1
     Print "[" + Dir("c.txt") + "]"
