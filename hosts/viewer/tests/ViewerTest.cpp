@@ -464,7 +464,7 @@ TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEd
     EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
     EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
     box.Stop();
-    EXPECT_EQ(box.Texts(), "The script of Main does not compile: Main_Load, line 3: Unknown array or function: QpenBook\n");
+    EXPECT_EQ(box.Texts(), "The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined\n");
     for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
         EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
             << ::testing::PrintToString(created.captions);
