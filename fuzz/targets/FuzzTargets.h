@@ -31,4 +31,10 @@ int ModuleImage(const uint8_t* data, size_t size);
 int CodeVerifier(const uint8_t* data, size_t size);
 // The connection's frame reader, the bytes fed in chunks whose sizes the input picks.
 int Frames(const uint8_t* data, size_t size);
+// A description or component record (the first byte picks the class and the flags):
+// loaded, saved, loaded again and saved to the same bytes.
+int Description(const uint8_t* data, size_t size);
+// A .kvd project image handed over as an OLE stream: opened with every member, saved as
+// an image again, and that image opened.
+int Kvd(const uint8_t* data, size_t size);
 }  // namespace fuzz

@@ -1,0 +1,130 @@
+// Writes the seeds of the description and .kvd targets from a small project built and
+// saved by the project's own classes: `native_seeds FOLDER` fills FOLDER/description and
+// FOLDER/kvd (fuzz/corpus in the tree).
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "FuzzClasses.h"
+#include "MemoryStream.h"
+#include "kv/Attribute.h"
+#include "kv/CompDesc.h"
+#include "kv/Event.h"
+#include "kv/Method.h"
+#include "kv/Parameter.h"
+#include "kv/ProjectStorage.h"
+#include "kv/Stream.h"
+#include "kv/TypeDesc.h"
+
+namespace {
+template <class T> T* Make(const char* className, const char* name = nullptr) {
+    KvObject* object = nullptr;
+    fuzz::Classes().CreateComponent(className, &object);
+    FuzzCheck(object);
+    if (name) object->SetName(name, 0);
+    return static_cast<T*>(object);
+}
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    FuzzCheck(out.good());
+}
+
+// The description target's input: the byte that picks class and flags, then the record.
+void WriteRecord(const std::string& path, int classIndex, int flagsIndex, KvComponent* component, uint32_t flags) {
+    auto* stream = Make<Stream>("Stream");
+    FuzzCheck(component->Save(stream, flags) == KvOk);
+    uint32_t length = 0;
+    stream->GetLength(&length);
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(flagsIndex * 5 + classIndex)};
+    bytes.insert(bytes.end(), stream->Data(), stream->Data() + length);
+    stream->Release();
+    Write(path, bytes);
+}
+
+CompDesc* Form(const char* name) {
+    auto* form = Make<CompDesc>("CompDesc", name);
+    form->SetClassText("Form");
+    form->SetModuleText("Sub Button1_Click()\r\n    MsgBox \"Hello\"\r\nEnd Sub\r\n");
+    form->SetComment("the start form", 7);
+    auto* caption = Make<Attribute>("Attribute", "Caption");
+    caption->SetType(KvTypeString);
+    caption->SetValue("Hello");
+    form->AddAttribute(caption);
+    auto* width = Make<Attribute>("Attribute", "Width");
+    width->SetType(KvTypeDouble);
+    double w = 320.5;
+    width->SetValue(&w);
+    form->AddAttribute(width);
+    auto* show = Make<Method>("Method", "Show");
+    auto* modal = Make<Parameter>("Parameter", "Modal");
+    int16_t one = 1;
+    modal->SetDefaultValue(&one);
+    show->AddParameter(modal);
+    form->AddMethod(show);
+    auto* closed = Make<Event>("Event", "Closed");
+    closed->AddParameter(Make<Parameter>("Parameter", "Cancel"));
+    form->AddEvent(closed);
+    auto* button = Make<CompDesc>("CompDesc", "Button1");
+    button->SetClassText("Control");
+    form->AddComponent(button);
+    form->AddLink(Make<CompDesc>("CompDesc", "Form2"));
+    Stream* data = nullptr;
+    form->GetStream(&data);
+    uint8_t embedded[48];
+    for (int i = 0; i < 48; ++i) embedded[i] = static_cast<uint8_t>(i * i >> 2);
+    uint32_t moved = 0;
+    data->Write(embedded, sizeof embedded, &moved);
+    data->Release();
+    return form;
+}
+
+std::vector<uint8_t> Image(CompDesc* root) {
+    auto* storage = Make<ProjectStorage>("DepStorage");
+    fuzz::MemoryStream out;
+    ProjectStorageSource target{ProjectStorageSource::KindStream, &out};
+    FuzzCheck(storage->SaveToSource(&target, root) == KvOk);
+    storage->Release();
+    return out.Bytes();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: native_seeds CORPUS-FOLDER\n");
+        return 2;
+    }
+    const std::string corpus = argv[1];
+    CompDesc* form = Form("Form1");
+    KvComponent* attribute = nullptr;
+    KvComponent* method = nullptr;
+    KvComponent* event = nullptr;
+    form->GetAttribute(0, &attribute, 0);
+    form->GetMethod(0, &method, 0);
+    form->GetEvent(0, &event, 0);
+    WriteRecord(corpus + "/description/seed-form", 0, 0, form, 0xFFFFFFFF);
+    WriteRecord(corpus + "/description/seed-form-children", 0, 1, form, 0x20);
+    WriteRecord(corpus + "/description/seed-form-file", 0, 2, form, 0x40);
+    WriteRecord(corpus + "/description/seed-attribute", 1, 0, attribute, 0xFFFFFFFF);
+    WriteRecord(corpus + "/description/seed-method", 2, 0, method, 0xFFFFFFFF);
+    WriteRecord(corpus + "/description/seed-event", 3, 0, event, 0xFFFFFFFF);
+
+    auto* root = Make<CompDesc>("CompDesc", "Demo");
+    root->SetClassText("Project");
+    auto* forms = Make<CompDesc>("CompDesc", "Forms");
+    auto* modules = Make<CompDesc>("CompDesc", "Modules");
+    root->AddComponent(forms);
+    root->AddComponent(modules);
+    forms->AddComponent(form);
+    auto* module = Make<CompDesc>("CompDesc", "Module1");
+    module->SetClassText("Module");
+    module->SetModuleText("Global Counter As Integer\r\n");
+    modules->AddComponent(module);
+    Write(corpus + "/kvd/seed-project", Image(root));
+    auto* empty = Make<CompDesc>("CompDesc", "Empty");
+    empty->SetClassText("Project");
+    Write(corpus + "/kvd/seed-empty-project", Image(empty));
+    std::printf("seeds written under %s\n", corpus.c_str());
+    return 0;
+}
