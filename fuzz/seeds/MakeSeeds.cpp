@@ -1,6 +1,7 @@
-// Writes the seeds of the description and .kvd targets from a small project built and
-// saved by the project's own classes: `native_seeds FOLDER` fills FOLDER/description and
-// FOLDER/kvd (fuzz/corpus in the tree).
+// Writes the seeds of the description, .kvd and Marshaller targets from a small project
+// and a few calls built, saved and written by the project's own classes:
+// `native_seeds FOLDER` fills FOLDER/description, FOLDER/kvd and FOLDER/marshal
+// (fuzz/corpus in the tree).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -10,6 +11,10 @@
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/Event.h"
+#include "kv/InvokeCmp.h"
+#include "kv/KvPtrList.h"
+#include "kv/KvValue.h"
+#include "kv/Marshaller.h"
 #include "kv/Method.h"
 #include "kv/Parameter.h"
 #include "kv/ProjectStorage.h"
@@ -80,6 +85,73 @@ CompDesc* Form(const char* name) {
     return form;
 }
 
+std::vector<uint8_t> Contents(uint8_t first, Stream* stream) {
+    uint32_t length = 0;
+    stream->GetLength(&length);
+    std::vector<uint8_t> bytes{first};
+    bytes.insert(bytes.end(), stream->Data(), stream->Data() + length);
+    return bytes;
+}
+
+// The Marshaller target's input: 0 and a request a client wrote, or 1 and the reply a
+// server wrote to the client's Add(5, 10).
+void WriteMessages(const std::string& folder) {
+    auto* client = Make<Marshaller>("Marshaller");
+    auto* queue = new KvComponent();
+    queue->AddRef();
+    fuzz::Classes().shared[ServiceRequestQueue] = queue;
+    auto* server = Make<Marshaller>("Marshaller");
+    fuzz::Classes().shared.erase(ServiceRequestQueue);
+    auto Call = [](int32_t kind, int16_t member, int32_t componentId) {
+        auto* call = Make<InvokeCmp>("InvokeCmp");
+        call->SetKind(kind);
+        call->SetMember(member);
+        call->SetComponentId(componentId);
+        return call;
+    };
+    auto Request = [&](InvokeCmp* call) {
+        auto* stream = Make<Stream>("Stream");
+        FuzzCheck(client->MarshalInvoke(call, stream, fuzz::CalcDescription()) == KvOk);
+        return stream;
+    };
+    int16_t a = 5;
+    int32_t b = 10;
+    double sum = 0;
+    KvPtrList scalars(10);
+    scalars.Add(&a);
+    scalars.Add(&b);
+    InvokeCmp* add = Call(0, 0, 3);
+    add->SetArgumentList(&scalars);
+    add->SetResultObject(&sum);
+    Stream* addRequest = Request(add);
+    Write(folder + "/seed-request-add", Contents(0, addRequest));
+    InvokeCmp* swap = Call(0, 2, 3);
+    swap->InsertArgumentObject(0, Make<CompDesc>("CompDesc", "Item"));
+    swap->SetResultObject(Make<CompDesc>("CompDesc"));
+    Write(folder + "/seed-request-swap", Contents(0, Request(swap)));
+    InvokeCmp* create = Call(3, 0, 0);
+    KvPtrList names(10);
+    auto* path = Make<KvStringBase>("String");
+    path->SetText("C:\\p.kvd");
+    auto* component = Make<KvStringBase>("String");
+    component->SetText("Calc");
+    names.Add(path);
+    names.Add(component);
+    names.Add(reinterpret_cast<void*>(static_cast<uintptr_t>(1)));
+    names.Add(nullptr);
+    names.Add(Make<CompDesc>("CompDesc", "Link"));
+    create->SetArgumentList(&names);
+    Write(folder + "/seed-request-create", Contents(0, Request(create)));
+    // The server reads the Add request and answers 15.5.
+    InvokeCmp* served = Call(8, 0, 0);
+    FuzzCheck(server->UnmarshalInvoke(served, addRequest) == KvOk);
+    double answer = 15.5;
+    served->SetResult(&answer, KvTypeDouble);
+    auto* reply = Make<Stream>("Stream");
+    FuzzCheck(server->MarshalInvoke(served, reply, fuzz::CalcDescription()) == KvOk);
+    Write(folder + "/seed-reply-add", Contents(1, reply));
+}
+
 std::vector<uint8_t> Image(CompDesc* root) {
     auto* storage = Make<ProjectStorage>("DepStorage");
     fuzz::MemoryStream out;
@@ -125,6 +197,7 @@ int main(int argc, char** argv) {
     auto* empty = Make<CompDesc>("CompDesc", "Empty");
     empty->SetClassText("Project");
     Write(corpus + "/kvd/seed-empty-project", Image(empty));
+    WriteMessages(corpus + "/marshal");
     std::printf("seeds written under %s\n", corpus.c_str());
     return 0;
 }

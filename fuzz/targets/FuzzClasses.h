@@ -6,6 +6,12 @@
 #include "FakeEnvironment.h"
 #include "FuzzTargets.h"
 
+class CompDesc;
+
 namespace fuzz {
 FakeCache& Classes();
+// The description of the remote component the Marshaller target calls: its methods
+// Add(a Short, b Long by reference) as Double, Rename(name String) as String and
+// Swap(item component by reference) as the component.
+CompDesc* CalcDescription();
 }

@@ -1,10 +1,11 @@
-// The classes of the native build: KVCORE's description classes and the project
-// storage, linked into the target. Each library's entry is renamed when it is built here
-// (they share one name in their own libraries).
+// The classes of the native build: KVCORE's description classes, the project storage
+// and the Marshaller, linked into the target. Each library's entry is renamed when it is
+// built here (they share one name in their own libraries).
 #include "FuzzClasses.h"
 
 extern "C" KvFactory* CoreDllFactory(const char* className);
 extern "C" KvFactory* DepStgDllFactory(const char* className);
+extern "C" KvFactory* MarshalDllFactory(const char* className);
 
 namespace fuzz {
 namespace {
@@ -27,8 +28,10 @@ FakeCache& Classes() {
         auto* made = new FakeCache();
         made->AddRef();
         Serve(*made, CoreDllFactory,
-              {"Array", "Attribute", "CompDesc", "Collection", "Event", "Method", "Parameter", "String", "Stream", "Variant"});
+              {"Array", "Attribute", "CompDesc", "Collection", "Event", "InvokeCmp", "Method", "Parameter", "String",
+               "Stream", "Variant"});
         Serve(*made, DepStgDllFactory, {"DepStorage"});
+        Serve(*made, MarshalDllFactory, {"Marshaller"});
         return made;
     }();
     return *cache;
