@@ -105,7 +105,9 @@ KvStatus MarshallerImpl::MarshalInvoke(InvokeCmp* inv, Stream* stream, CompDesc*
     int32_t kind = 0;
     const KindEntry* entry = inv->GetKind(&kind) == KvOk ? EntryOfKind(kind) : nullptr;
     if (!entry || WriteTag(stream, entry->tag) != KvOk) return KvFail;
-    if (WriteBody(kind, inv, stream, desc) == KvOk) return KvOk;
+    KvStatus written = WriteBody(kind, inv, stream, desc);
+    if (serverMode_) ForgetReadTypes(inv);   // answered
+    if (written == KvOk) return KvOk;
     SendNotice(entry->notice);
     return KvFail;
 }
@@ -150,7 +152,13 @@ KvStatus MarshallerImpl::ReadErrorReply(InvokeCmp* inv, Stream* stream) {
 
 KvStatus MarshallerImpl::UnmarshalInvoke(InvokeCmp* inv, Stream* stream) {
     int16_t tag = 0;
-    if (!inv || !stream || stream->ReadShort(&tag) != KvOk) return KvFail;
+    if (!inv || !stream) return KvFail;
+    // A record of an earlier request read at this address; abandoned requests must not
+    // pile up, and a server with that many unanswered requests takes no more.
+    ForgetReadTypes(inv);
+    constexpr size_t MostUnansweredRequests = 4096;
+    if (serverMode_ && readTypes_.size() >= MostUnansweredRequests) return KvFail;
+    if (stream->ReadShort(&tag) != KvOk) return KvFail;
     KvStatus status = KvFail;
     if (tag == TagError) {
         status = ReadErrorReply(inv, stream);

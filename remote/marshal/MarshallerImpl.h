@@ -122,9 +122,21 @@ private:
     bool SentParameterType(InvokeCmp* inv, int16_t index, int32_t* out) const;
     void ForgetParameterTypes(InvokeCmp* inv) { sentTypes_.erase(inv); }
 
+    // What a server read from a request, per invocation: each argument's and the
+    // result's value with the type it was read as (ComponentParameter for components).
+    // A reply written by a description's types takes a value only when it was read as
+    // that type, or when the serving code put another value in its place, so a request
+    // cannot make the reply read a value by another type's width or as an object.
+    void RememberReadType(InvokeCmp* inv, const void* value, int32_t code);
+    void RememberReadArgument(InvokeCmp* inv, int16_t index, int32_t code);
+    void RememberReadResult(InvokeCmp* inv, int32_t code);
+    bool ReadAsOtherType(InvokeCmp* inv, const void* value, int32_t code) const;
+    void ForgetReadTypes(InvokeCmp* inv) { readTypes_.erase(inv); }
+
     bool serverMode_ = false;
     KvComponent* engine_ = nullptr;   // one reference, connected as our -9979 sink
     std::map<InvokeCmp*, std::vector<int32_t>> sentTypes_;
+    std::map<InvokeCmp*, std::map<const void*, int32_t>> readTypes_;
 };
 
 // Helpers shared by the implementation files.

@@ -67,10 +67,12 @@ KvStatus MarshallerImpl::WriteParameterList(int16_t count, Method* method, Strea
         if (!args->GetAt(i) || method->GetParameter(i, &parameter) != KvOk || !parameter) return KvFail;
         KvStatus status = static_cast<Parameter*>(parameter)->GetType(&type);
         int16_t in = 0, byReference = 0;
+        int32_t code = type && type->kind == KvKindScalar ? static_cast<int32_t>(type->value) : ComponentParameter;
+        if (status == KvOk && serverMode_ && ReadAsOtherType(inv, args->GetAt(i), code)) status = KvFail;
         if (status == KvOk && type && type->kind == KvKindScalar) {
             static_cast<Parameter*>(parameter)->GetPassing(&in, &byReference);
-            types.push_back(static_cast<int32_t>(type->value));
-            status = WriteParameterValue(static_cast<int32_t>(type->value), i, stream, args, in);
+            types.push_back(code);
+            status = WriteParameterValue(code, i, stream, args, in);
         } else if (status == KvOk && type) {
             types.push_back(ComponentParameter);
             status = WriteTag(stream, TagComponent) == KvOk
@@ -99,6 +101,9 @@ KvStatus MarshallerImpl::WriteValueTag(const TypeDesc* type, Stream* stream) {
 KvStatus MarshallerImpl::WriteValue(const TypeDesc* type, InvokeCmp* inv, Stream* stream) {
     void* result = nullptr;
     if (!type || inv->GetResultObject(&result) != KvOk) return KvFail;
+    // A result a request carried as another type is no result of this call.
+    if (serverMode_ && ReadAsOtherType(inv, result, type->kind == KvKindScalar ? static_cast<int32_t>(type->value) : ComponentParameter))
+        result = nullptr;
     if (type->kind != KvKindScalar)
         return WriteComponentItem(static_cast<KvComponent*>(result), stream, serverMode_, ImageForParameters);
     auto code = static_cast<int32_t>(type->value);
@@ -118,9 +123,10 @@ KvStatus MarshallerImpl::ReadStringArgument(Stream* stream, InvokeCmp* inv, int1
     KvStatus status = KvFail;
     void* existing = nullptr;
     int32_t sent = 0;
-    if (serverMode_)
+    if (serverMode_) {
         status = inv->InsertArgument(index, text, KvTypeString);
-    else if (SentParameterType(inv, index, &sent) && sent == KvTypeString && ArgumentAt(inv, index, &existing) == KvOk)
+        if (status == KvOk) RememberReadArgument(inv, index, KvTypeString);
+    } else if (SentParameterType(inv, index, &sent) && sent == KvTypeString && ArgumentAt(inv, index, &existing) == KvOk)
         status = static_cast<KvStringBase*>(existing)->SetText(text);
     free(text);
     return status == KvOk ? KvOk : KvFail;
@@ -131,7 +137,11 @@ KvStatus MarshallerImpl::ReadStringArgument(Stream* stream, InvokeCmp* inv, int1
 KvStatus MarshallerImpl::ReadParameterScalar(int16_t index, int32_t code, Stream* stream, InvokeCmp* inv) {
     alignas(8) uint8_t value[8] = {};
     if (ReadScalar(stream, code, value) != KvOk) return KvFail;
-    if (serverMode_) return inv->InsertArgument(index, value, code) == KvOk ? KvOk : KvFail;
+    if (serverMode_) {
+        if (inv->InsertArgument(index, value, code) != KvOk) return KvFail;
+        RememberReadArgument(inv, index, code);
+        return KvOk;
+    }
     int32_t sent = 0;
     void* storage = nullptr;
     if (!SentParameterType(inv, index, &sent) || sent != code || ArgumentAt(inv, index, &storage) != KvOk) return KvFail;
@@ -148,6 +158,7 @@ KvStatus MarshallerImpl::ReadParameterComponent(int16_t index, Stream* stream, I
     KvStatus status = KvFail;
     if (serverMode_) {
         if (IsValueClass(className)) status = LoadArgument(inv, index, className, stream);
+        if (status == KvOk) RememberReadArgument(inv, index, ComponentParameter);
     } else {
         int32_t sent = 0;
         void* existing = nullptr;
@@ -192,6 +203,7 @@ KvStatus MarshallerImpl::ReadValueComponent(Stream* stream, InvokeCmp* inv) {
     const char* classText = nullptr;
     if (serverMode_) {
         if (IsValueClass(className)) status = inv->NewResultObject(className);
+        if (status == KvOk) RememberReadResult(inv, ComponentParameter);
     } else if (inv->GetResultType(&resultType) == KvOk && resultType == ComponentParameter &&
                inv->GetResultObject(&result) == KvOk && result &&
                ClassTextOf(static_cast<KvComponent*>(result), &classText) == KvOk && classText &&
@@ -220,17 +232,41 @@ KvStatus MarshallerImpl::ReadValue(Stream* stream, InvokeCmp* inv) {
         if (ReadString(&text, nullptr, stream) != KvOk) return KvFail;
         KvStatus status = inv->SetResult(text, KvTypeString);
         free(text);
-        return status == KvOk ? KvOk : KvFail;
+        if (status != KvOk) return KvFail;
+        if (serverMode_) RememberReadResult(inv, KvTypeString);
+        return KvOk;
     }
     alignas(8) uint8_t value[8] = {};
-    if (ReadScalar(stream, code, value) != KvOk) return KvFail;
-    return inv->SetResult(value, code) == KvOk ? KvOk : KvFail;
+    if (ReadScalar(stream, code, value) != KvOk || inv->SetResult(value, code) != KvOk) return KvFail;
+    if (serverMode_) RememberReadResult(inv, code);
+    return KvOk;
 }
 
 void MarshallerImpl::RecordParameterTypes(InvokeCmp* inv, std::vector<int32_t> types) {
     constexpr size_t MostOpenRequests = 256;   // abandoned requests must not pile up
     if (sentTypes_.size() >= MostOpenRequests && !sentTypes_.count(inv)) sentTypes_.clear();
     sentTypes_[inv] = std::move(types);
+}
+
+void MarshallerImpl::RememberReadType(InvokeCmp* inv, const void* value, int32_t code) {
+    if (value) readTypes_[inv][value] = code;
+}
+
+void MarshallerImpl::RememberReadArgument(InvokeCmp* inv, int16_t index, int32_t code) {
+    void* value = nullptr;
+    if (ArgumentAt(inv, index, &value) == KvOk) RememberReadType(inv, value, code);
+}
+
+void MarshallerImpl::RememberReadResult(InvokeCmp* inv, int32_t code) {
+    void* value = nullptr;
+    if (inv->GetResultObject(&value) == KvOk) RememberReadType(inv, value, code);
+}
+
+bool MarshallerImpl::ReadAsOtherType(InvokeCmp* inv, const void* value, int32_t code) const {
+    auto request = readTypes_.find(inv);
+    if (request == readTypes_.end()) return false;
+    auto read = request->second.find(value);
+    return read != request->second.end() && read->second != code;
 }
 
 bool MarshallerImpl::SentParameterType(InvokeCmp* inv, int16_t index, int32_t* out) const {

@@ -191,3 +191,70 @@ TEST_F(MalformedTest, RepliesThatDoNotAnswerTheCallLeaveItAsItWas) {
     connect->SetArgumentList(nullptr);
     describe->SetArgumentList(nullptr);
 }
+
+// A server writes its reply by its own description. A request whose values have other
+// types (written by a client with another description) must not make the reply read
+// them by those types: a text result as a Double, a number as a component. The result
+// counts as missing; an argument the reply cannot write fails the reply.
+TEST_F(MalformedTest, RequestValuesOfOtherTypesAreNeverWrittenByTheServersTypes) {
+    Marshaller* client = Client();
+    Marshaller* server = Server();
+    auto* other = Make<CompDesc>("CompDesc", "Calc");
+    other->SetClassText("Calc");
+    AddMethod(other, "Add", {KvKindScalar, KvTypeString},
+              {NewParameter("a", {KvKindScalar, KvTypeShort}, 1, 0), NewParameter("b", {KvKindScalar, KvTypeLong}, 0, 1)});
+    AddMethod(other, "Rename", {KvKindScalar, KvTypeString}, {NewParameter("name", {KvKindScalar, KvTypeString}, 1, 0)});
+    AddMethod(other, "Swap", {KvKindScalar, KvTypeLong}, {NewParameter("item", {KvKindScalar, KvTypeLong}, 1, 1)});
+
+    // Add with a text result: the reply carries no Double made of the text object's bytes.
+    int16_t a = 5;
+    int32_t b = 10;
+    KvPtrList addArgs(10);
+    addArgs.Add(&a);
+    addArgs.Add(&b);
+    InvokeCmp* add = Invocation(0, 0, 3);
+    add->SetArgumentList(&addArgs);
+    add->SetResultObject(Text("not a number"));
+    InvokeCmp* served = Invocation(8);
+    ASSERT_EQ(server->UnmarshalInvoke(served, StreamOf(Send(client, add, other))), 0);
+    add->SetArgumentList(nullptr);
+    Bytes reply = Send(server, served);
+    double sum = 0;
+    KvPtrList callArgs(10);
+    callArgs.Add(&a);
+    callArgs.Add(&b);
+    InvokeCmp* call = Invocation(0, 0, 3);
+    call->SetArgumentList(&callArgs);
+    call->SetResultObject(&sum);
+    Send(client, call);
+    ASSERT_EQ(client->UnmarshalInvoke(call, StreamOf(reply)), 0);
+    ASSERT_NE(Result(call), nullptr);
+    EXPECT_EQ(*static_cast<double*>(Result(call)), 0.0);
+    call->SetArgumentList(nullptr);
+
+    // Swap with numbers where the server's description has components: no reply.
+    int32_t item = 7, held = 8;
+    KvPtrList swapArgs(10);
+    swapArgs.Add(&item);
+    InvokeCmp* swap = Invocation(0, 2, 3);
+    swap->SetArgumentList(&swapArgs);
+    swap->SetResultObject(&held);
+    InvokeCmp* servedSwap = Invocation(8);
+    ASSERT_EQ(server->UnmarshalInvoke(servedSwap, StreamOf(Send(client, swap, other))), 0);
+    swap->SetArgumentList(nullptr);
+    EXPECT_EQ(server->MarshalInvoke(servedSwap, NewStream(), target), -1);
+
+    // What the serving code puts in place of a read value is written by its type.
+    InvokeCmp* answered = Invocation(8);
+    add->SetArgumentList(&addArgs);
+    ASSERT_EQ(server->UnmarshalInvoke(answered, StreamOf(Send(client, add, other))), 0);
+    add->SetArgumentList(nullptr);
+    double answer = 15.5;
+    answered->SetResult(&answer, KvTypeDouble);
+    call->SetArgumentList(&callArgs);
+    Send(client, call);
+    ASSERT_EQ(client->UnmarshalInvoke(call, StreamOf(Send(server, answered))), 0);
+    ASSERT_NE(Result(call), nullptr);
+    EXPECT_EQ(*static_cast<double*>(Result(call)), 15.5);
+    call->SetArgumentList(nullptr);
+}
