@@ -1,13 +1,14 @@
-// Writes the seeds of the description, .kvd and Marshaller targets from a small project
-// and a few calls built, saved and written by the project's own classes:
-// `native_seeds FOLDER` fills FOLDER/description, FOLDER/kvd and FOLDER/marshal
-// (fuzz/corpus in the tree).
+// Writes the seeds of the description, .kvd, Marshaller and stream targets from a small
+// project, a few calls and stream images built, saved and written by the project's own
+// classes: `native_seeds FOLDER` fills FOLDER/description, FOLDER/kvd, FOLDER/marshal
+// and FOLDER/streams (fuzz/corpus in the tree).
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 #include "FuzzClasses.h"
 #include "MemoryStream.h"
+#include "StorageStream.h"
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/Event.h"
@@ -22,14 +23,7 @@
 #include "kv/TypeDesc.h"
 
 namespace {
-template <class T> T* Make(const char* className, const char* name = nullptr) {
-    KvObject* object = nullptr;
-    fuzz::Classes().CreateComponent(className, &object);
-    FuzzCheck(object);
-    if (name) object->SetName(name, 0);
-    return static_cast<T*>(object);
-}
-
+using fuzz::Make;
 void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -152,6 +146,28 @@ void WriteMessages(const std::string& folder) {
     Write(folder + "/seed-reply-add", Contents(1, reply));
 }
 
+// The stream target's input: class, start, text capacity, the 24 operations (each kind
+// in turn, then again with other arguments), and an image the stream writer wrote.
+void WriteStreamImages(const std::string& folder) {
+    for (int storage = 0; storage < 2; ++storage) {
+        Stream* writer = storage ? new StorageStream() : new Stream();
+        writer->AddRef();
+        writer->WriteString("Caption");
+        writer->WriteULong(0xFF0105FF);
+        writer->WriteShort(3);
+        writer->WriteString("a somewhat longer text of a description");
+        writer->WriteDouble(320.5);
+        writer->WriteUChar(0xF8);
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(storage), 0, 39};
+        for (int step = 0; step < 24; ++step) bytes.push_back(static_cast<uint8_t>(step % 12 + (step / 12) * 0x30));
+        uint32_t length = 0;
+        writer->GetLength(&length);
+        bytes.insert(bytes.end(), writer->Data(), writer->Data() + length);
+        writer->Release();
+        Write(folder + (storage ? "/seed-storage-stream" : "/seed-stream"), bytes);
+    }
+}
+
 std::vector<uint8_t> Image(CompDesc* root) {
     auto* storage = Make<ProjectStorage>("DepStorage");
     fuzz::MemoryStream out;
@@ -198,6 +214,7 @@ int main(int argc, char** argv) {
     empty->SetClassText("Project");
     Write(corpus + "/kvd/seed-empty-project", Image(empty));
     WriteMessages(corpus + "/marshal");
+    WriteStreamImages(corpus + "/streams");
     std::printf("seeds written under %s\n", corpus.c_str());
     return 0;
 }

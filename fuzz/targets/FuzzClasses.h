@@ -10,6 +10,15 @@ class CompDesc;
 
 namespace fuzz {
 FakeCache& Classes();
+// A new object of a class the targets are built with (one reference), named when a name
+// is given; a class missing from the build is a fault of the build.
+template <class T> T* Make(const char* className, const char* name = nullptr) {
+    KvObject* object = nullptr;
+    Classes().CreateComponent(className, &object);
+    FuzzCheck(object);
+    if (name) object->SetName(name, 0);
+    return static_cast<T*>(object);
+}
 // The description of the remote component the Marshaller target calls: its methods
 // Add(a Short, b Long by reference) as Double, Rename(name String) as String and
 // Swap(item component by reference) as the component.

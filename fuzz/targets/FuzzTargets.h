@@ -37,6 +37,9 @@ int Description(const uint8_t* data, size_t size);
 // A .kvd project image handed over as an OLE stream: opened with every member, saved as
 // an image again, and that image opened.
 int Kvd(const uint8_t* data, size_t size);
+// The stream classes' readers (the framework's Stream and the storages' stream): typed
+// reads, seeks and copies over an image, in an order the input picks.
+int Streams(const uint8_t* data, size_t size);
 // The Marshaller's readers (the first byte picks the side): a server reads a request and
 // answers it, or a client reads the reply to a call it sent.
 int Marshal(const uint8_t* data, size_t size);

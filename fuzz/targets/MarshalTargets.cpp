@@ -12,14 +12,6 @@
 
 namespace fuzz {
 namespace {
-template <class T> T* Make(const char* className, const char* name = nullptr) {
-    KvObject* object = nullptr;
-    Classes().CreateComponent(className, &object);
-    FuzzCheck(object);
-    if (name) object->SetName(name, 0);
-    return static_cast<T*>(object);
-}
-
 Parameter* NewParameter(const char* name, TypeDesc type, int16_t in, int16_t byReference) {
     auto* parameter = Make<Parameter>("Parameter", name);
     parameter->SetType(&type);

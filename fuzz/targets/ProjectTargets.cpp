@@ -13,11 +13,6 @@ namespace {
 constexpr uint32_t RecordFlags[] = {0xFFFFFFFF, 0x20, 0x40, ~0x20u};
 constexpr const char* RecordClasses[] = {"CompDesc", "Attribute", "Method", "Event", "Parameter"};
 
-template <class T> T* Make(const char* className) {
-    KvObject* object = nullptr;
-    return Classes().CreateComponent(className, &object) == KvOk ? static_cast<T*>(object) : nullptr;
-}
-
 std::vector<uint8_t> Contents(Stream* stream) {
     uint32_t length = 0;
     stream->GetLength(&length);

@@ -1,6 +1,6 @@
-// The inputs kept for the description and .kvd fuzz targets, replayed through KVCORE's
-// descriptions and KVDEPSTG as a host loads them: each must run through as it does under
-// the sanitizers.
+// The inputs kept for the description, .kvd and stream fuzz targets, replayed through
+// KVCORE's descriptions and KVDEPSTG as a host loads them (the streams as this program
+// compiles them): each must run through as it does under the sanitizers.
 #include "DepStorageFixture.h"
 #include "FuzzClasses.h"
 #include "FuzzCorpus.h"
@@ -20,3 +20,5 @@ TEST_F(ProjectCorpus, KeptRecordsAndProjectsReadOrFailCleanly) {
     TakeErrors();
     served = nullptr;
 }
+
+TEST(StreamCorpus, KeptImagesReadOrFailCleanly) { EXPECT_GE(ReplayFuzzCorpus("streams", fuzz::Streams), 2); }
