@@ -71,7 +71,9 @@ KvStatus MarshallerImpl::WriteSetProperty(InvokeCmp* inv, Stream* stream, CompDe
     int32_t code = 0;
     KvPtrList* args = nullptr;
     if (inv->GetMember(&member) != KvOk || AttributeType(desc, member, &code) != KvOk) return KvFail;
-    if (inv->GetArgumentList(&args) != KvOk || WritePlainHeader(inv, stream) != KvOk) return KvFail;
+    if (inv->GetArgumentList(&args) != KvOk || !args) return KvFail;
+    if (serverMode_ && ReadAsOtherType(inv, args->GetAt(0), code)) return KvFail;
+    if (WritePlainHeader(inv, stream) != KvOk) return KvFail;
     if (WriteParameterValue(code, 0, stream, args, 1) != KvOk) return KvFail;
     if (!serverMode_) RecordParameterTypes(inv, {code});
     return KvOk;

@@ -194,8 +194,9 @@ TEST_F(MalformedTest, RepliesThatDoNotAnswerTheCallLeaveItAsItWas) {
 
 // A server writes its reply by its own description. A request whose values have other
 // types (written by a client with another description) must not make the reply read
-// them by those types: a text result as a Double, a number as a component. The result
-// counts as missing; an argument the reply cannot write fails the reply.
+// them by those types: a text result as a Double, a number as a component, a text as a
+// Long property. The result counts as missing; an argument the reply cannot write fails
+// the reply.
 TEST_F(MalformedTest, RequestValuesOfOtherTypesAreNeverWrittenByTheServersTypes) {
     Marshaller* client = Client();
     Marshaller* server = Server();
@@ -243,6 +244,14 @@ TEST_F(MalformedTest, RequestValuesOfOtherTypesAreNeverWrittenByTheServersTypes)
     ASSERT_EQ(server->UnmarshalInvoke(servedSwap, StreamOf(Send(client, swap, other))), 0);
     swap->SetArgumentList(nullptr);
     EXPECT_EQ(server->MarshalInvoke(servedSwap, NewStream(), target), -1);
+
+    // A property set with a text where the server's Count is a Long: no reply.
+    other->AddAttribute(NewAttribute("Count", KvTypeString));
+    InvokeCmp* set = Invocation(2, 0, 3);
+    set->InsertArgumentObject(0, Text("not a count"));
+    InvokeCmp* servedSet = Invocation(8);
+    ASSERT_EQ(server->UnmarshalInvoke(servedSet, StreamOf(Send(client, set, other))), 0);
+    EXPECT_EQ(server->MarshalInvoke(servedSet, NewStream(), target), -1);
 
     // What the serving code puts in place of a read value is written by its type.
     InvokeCmp* answered = Invocation(8);
