@@ -136,6 +136,17 @@ void WriteMessages(const std::string& folder) {
     names.Add(Make<CompDesc>("CompDesc", "Link"));
     create->SetArgumentList(&names);
     Write(folder + "/seed-request-create", Contents(0, Request(create)));
+    InvokeCmp* set = Call(2, 1, 3);
+    KvPtrList title(10);
+    auto* text = Make<KvStringBase>("String");
+    text->SetText("Title text");
+    title.Add(text);
+    set->SetArgumentList(&title);
+    Write(folder + "/seed-request-set-title", Contents(0, Request(set)));
+    int32_t count = 0;
+    InvokeCmp* get = Call(1, 0, 3);
+    get->SetResultObject(&count);
+    Write(folder + "/seed-request-get-count", Contents(0, Request(get)));
     // The server reads the Add request and answers 15.5.
     InvokeCmp* served = Call(8, 0, 0);
     FuzzCheck(server->UnmarshalInvoke(served, addRequest) == KvOk);

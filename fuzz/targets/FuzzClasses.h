@@ -19,8 +19,8 @@ template <class T> T* Make(const char* className, const char* name = nullptr) {
     if (name) object->SetName(name, 0);
     return static_cast<T*>(object);
 }
-// The description of the remote component the Marshaller target calls: its methods
-// Add(a Short, b Long by reference) as Double, Rename(name String) as String and
-// Swap(item component by reference) as the component.
+// The description of the remote component the Marshaller target calls: its properties
+// Count, Title and Flag, its methods Add(a Short, b Long by reference) as Double,
+// Rename(name String) as String and Swap(item component by reference) as the component.
 CompDesc* CalcDescription();
 }

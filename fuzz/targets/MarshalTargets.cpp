@@ -1,6 +1,7 @@
 #include <vector>
 #include "FuzzClasses.h"
 #include "FuzzTargets.h"
+#include "kv/Attribute.h"
 #include "kv/CompDesc.h"
 #include "kv/InvokeCmp.h"
 #include "kv/KvPtrList.h"
@@ -47,12 +48,18 @@ Marshaller* NewServer() {
 }
 }  // namespace
 
-// Methods: 0 Add(a Short in, b Long by reference) as Double; 1 Rename(name String in) as
-// String; 2 Swap(item a component, by reference) as the component.
+// Attributes: 0 Count (Long), 1 Title (String), 2 Flag (Boolean). Methods: 0 Add(a Short
+// in, b Long by reference) as Double; 1 Rename(name String in) as String; 2 Swap(item a
+// component, by reference) as the component.
 CompDesc* CalcDescription() {
     static CompDesc* desc = [] {
         auto* made = Make<CompDesc>("CompDesc", "Calc");
         made->SetClassText("Calc");
+        for (auto [name, type] : {std::pair{"Count", KvTypeLong}, {"Title", KvTypeString}, {"Flag", KvTypeBoolean}}) {
+            auto* attribute = Make<Attribute>("Attribute", name);
+            attribute->SetType(type);
+            made->AddAttribute(attribute);
+        }
         auto* held = Make<CompDesc>("CompDesc", "Held");
         TypeDesc component{KvKindLocalComponent, reinterpret_cast<intptr_t>(static_cast<KvComponent*>(held))};
         AddMethod(made, "Add", {KvKindScalar, KvTypeDouble},
