@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <strings.h>
 
 typedef void* HANDLE;
 typedef void* HMODULE;
@@ -17,7 +16,6 @@ typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint16_t USHORT;
 typedef uint32_t DWORD;
-typedef unsigned UINT;
 typedef uint32_t ULONG;
 typedef int32_t LONG;
 typedef int32_t HRESULT;
@@ -39,7 +37,6 @@ typedef void* HICON;
 typedef void* HMETAFILE;
 typedef void* HENHMETAFILE;
 typedef void* HBITMAP;
-struct FILETIME { DWORD dwLowDateTime, dwHighDateTime; };
 struct RECT { LONG left, top, right, bottom; };
 struct POINT { LONG x, y; };
 struct SIZE { LONG cx, cy; };
@@ -86,14 +83,6 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 DWORD GetFullPathNameA(LPCSTR path, DWORD capacity, LPSTR buffer, LPSTR* filePart);
 DWORD GetTempPathA(DWORD capacity, LPSTR buffer);
 unsigned GetTempFileNameA(LPCSTR folder, LPCSTR prefix, unsigned unique, LPSTR out);
-inline int lstrcmpiA(LPCSTR a, LPCSTR b) { return strcasecmp(a, b); }
-inline int _stricmp(const char* a, const char* b) { return strcasecmp(a, b); }
-inline int _strnicmp(const char* a, const char* b, size_t n) { return strncasecmp(a, b, n); }
-// The floating-point control word: the host's default exceptions stay as they are.
-inline unsigned _controlfp(unsigned, unsigned) { return 0; }
-inline unsigned _clearfp() { return 0; }
-#define OF_READ 0u
-#define OF_SHARE_DENY_WRITE 0x20u
 // No module, no pictures: a factory works without its resources.
 inline BOOL GetModuleHandleExA(DWORD, LPCSTR, HMODULE* module) { *module = nullptr; return 0; }
 inline DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { return 0; }
