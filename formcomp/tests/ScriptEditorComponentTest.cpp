@@ -198,6 +198,72 @@ TEST_F(ScriptEditorComponentTest, ARunClosesTheEditorAndItsEndBringsItBack) {
     ASSERT_EQ(editor->SetShowState(0), 0);
 }
 
+// Continues the form stopped by the debugger, once its stop's own loop dispatches the
+// thread's timer; counts the stops of that form.
+struct StopContinuer {
+    static inline UINT engine = 0, form = 0;
+    static inline int stops = 0;
+    static inline std::function<void()> atStop;
+
+    static void CALLBACK AtStop(HWND, UINT, UINT_PTR timer, DWORD) {
+        TRDEBUGINFO debug = {};
+        debug.size = sizeof debug;
+        if (TRGetDebugInfo(engine, &debug) != 0 || debug.form != form || !debug.stopped) return;
+        KillTimer(nullptr, timer);
+        ++stops;
+        if (atStop) atStop();
+        TRFormAttrSet(engine, form, 19, 16);   // continue
+    }
+
+    // Clicks the running button and continues at its stop.
+    static void ClickThrough(UINT engine_, UINT form_, HWND button) {
+        engine = engine_, form = form_, stops = 0;
+        SetTimer(nullptr, 0, 20, AtStop);
+        Click(button);
+    }
+};
+
+// The editor a double click opened before a debugged run that stopped at a breakpoint (the
+// stop showed the editor on the running form) is back after the run, where it stood.
+TEST_F(ScriptEditorComponentTest, AnEditorOpenBeforeADebuggedRunIsBackAfterItsEnd) {
+    HCTL button = Add("StopButton");
+    ASSERT_TRUE(button);
+    const RECT place = {10, 10, 90, 40};   // a button made without a size has no face to click
+    IOBJSetPosition(button, &place);
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Dim n\r\nn = 1", FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    // Opened by a double click on the button, as a person opens it.
+    HWND face = TRGetControlHwnd(button);
+    ASSERT_NE(face, nullptr);
+    SendMessageA(face, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(face, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    HWND opened = EditorWindow(16);
+    ASSERT_TRUE(opened && IsWindowVisible(opened));
+    ASSERT_EQ(editor->Move(30, 40, 400, 300), 0);
+    RECT before = Place(editor);
+    ASSERT_EQ(designer->ExecuteCommand(EditorDebugForm), 0);
+    HCTL running = Find("StopButton");
+    HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
+    ASSERT_NE(clicked, nullptr);
+    StopContinuer::ClickThrough(engine, engineForm, clicked);
+    EXPECT_EQ(StopContinuer::stops, 1);
+    KvObject* manager = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &manager), 0);
+    Hold(manager);
+    ASSERT_EQ(static_cast<FormManager*>(manager)->EndRun(), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(editor->GetFrameWindow(&frame), 0);
+    ASSERT_TRUE(frame && IsWindowVisible(frame)) << "back after the run";
+    RECT after = Place(editor);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
 // The first place is the right half of the lowest two fifths of the screen; a place the
 // user gave the window is the one the next run of the component opens.
 TEST_F(ScriptEditorComponentTest, ThePlaceOfTheWindowOutlivesTheComponent) {
