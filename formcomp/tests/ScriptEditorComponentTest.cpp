@@ -264,6 +264,53 @@ TEST_F(ScriptEditorComponentTest, AnEditorOpenBeforeADebuggedRunIsBackAfterItsEn
     ASSERT_EQ(editor->SetShowState(0), 0);
 }
 
+// The debugger stops the form "Second" while the property window shows the form "Main" in
+// design: the host turns the property window to the stopped form.
+TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsThePropertyWindowToTheStoppedForm) {
+    ASSERT_NE(Add("MainButton"), nullptr);
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
+    auto* second = Hold(static_cast<FormEditor*>(object));
+    ASSERT_EQ(second->OpenDescription(Member(project, "Second"), project), 0);
+    ASSERT_EQ(second->Open(nullptr, HostWorkbench), 0);
+    Form* secondForm = nullptr;
+    ASSERT_EQ(second->GetForm(&secondForm), 0);
+    secondForm->Release();
+    UINT secondEngine = 0, secondHandle = 0;
+    EngineHandles(secondForm, &secondEngine, &secondHandle);
+    ASSERT_EQ(secondEngine, engine);
+    HCTL button = nullptr;
+    ASSERT_EQ(TRFormAddControl(engine, secondHandle, "KVPushButton", nullptr, &button), 0);
+    IOBJSetName(button, "StopButton");
+    const RECT place = {10, 10, 90, 40};
+    IOBJSetPosition(button, &place);
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Dim n\r\nn = 1", FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    ASSERT_EQ(secondForm->Debug(nullptr), 0);
+    // "Main" in design is the current form again, its property window shown.
+    ASSERT_EQ(TRFormAttrSet(engine, engineForm, 13, 17), 0);
+    ASSERT_EQ(TRAttrSet(engine, 103, 0), 0);
+    HWND objects = nullptr;
+    ASSERT_EQ(TRGetHWND(engine, 3, &objects), 0);
+    ASSERT_NE(objects, nullptr);
+    auto lists = [objects](const char* prefix) { return SendMessageA(objects, CB_FINDSTRING, WPARAM(-1), LPARAM(prefix)) >= 0; };
+    ASSERT_TRUE(lists("[MainButton]"));
+    bool listsStopped = false, listsOther = true;
+    StopContinuer::atStop = [&] {
+        listsStopped = lists("[StopButton]");
+        listsOther = lists("[MainButton]");
+    };
+    HCTL running = ControlNamed(engine, secondHandle, "StopButton");
+    HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
+    ASSERT_NE(clicked, nullptr);
+    StopContinuer::ClickThrough(engine, secondHandle, clicked);
+    StopContinuer::atStop = nullptr;
+    EXPECT_EQ(StopContinuer::stops, 1);
+    EXPECT_TRUE(listsStopped) << "the property window shows the stopped form";
+    EXPECT_FALSE(listsOther);
+    EXPECT_EQ(secondForm->StopRun(0), 0);
+}
+
 // The first place is the right half of the lowest two fifths of the screen; a place the
 // user gave the window is the one the next run of the component opens.
 TEST_F(ScriptEditorComponentTest, ThePlaceOfTheWindowOutlivesTheComponent) {
