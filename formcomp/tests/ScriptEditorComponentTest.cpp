@@ -198,6 +198,21 @@ TEST_F(ScriptEditorComponentTest, ARunClosesTheEditorAndItsEndBringsItBack) {
     ASSERT_EQ(editor->SetShowState(0), 0);
 }
 
+// The palette is away while a form runs (a tool would arm a running form) and back after.
+TEST_F(ScriptEditorComponentTest, ARunHidesThePaletteAndItsEndShowsIt) {
+    KvObject* shared = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &shared), 0);
+    auto* manager = Hold(static_cast<FormManager*>(shared));
+    ASSERT_EQ(designer->ExecuteCommand(EditorShowPalette), 0);
+    HWND palette = nullptr;
+    ASSERT_EQ(manager->GetPaletteWindow(&palette), 0);
+    ASSERT_TRUE(palette && IsWindowVisible(palette));
+    ASSERT_EQ(designer->ExecuteCommand(EditorDebugForm), 0);
+    EXPECT_FALSE(IsWindowVisible(palette)) << "no palette while the form runs";
+    ASSERT_EQ(manager->EndRun(), 0);
+    EXPECT_TRUE(IsWindowVisible(palette)) << "the palette back after the run";
+}
+
 // Continues the form stopped by the debugger, once its stop's own loop dispatches the
 // thread's timer; counts the stops of that form.
 struct StopContinuer {

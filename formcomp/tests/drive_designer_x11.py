@@ -452,6 +452,24 @@ def cut_from_the_edit_menu(s, before):
                    and len(st.controls()) == controls)
 
 
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def menu_bar_clear(state, when):
+    """No tool window covers a title of the workbench's menu bar: each stays in reach of the
+    mouse (Run > Step and End at a debugger stop)."""
+    windows = {kind: box_of(box) for kind, box in report_lines(state, "window")}
+    titles = [(title, box_of(box)) for title, box in report_lines(state, "menu")]
+    if not titles:
+        raise Failure("the workbench reports no menu titles")
+    covered = [(kind, title) for kind, box in windows.items() if kind not in ("workbench", "form")
+               for title, place in titles if overlaps(box, place)]
+    if covered:
+        raise Failure("%s: tool windows cover the menu bar (window, title): %s; places %s" % (when, covered, windows))
+    return windows
+
+
 def select_only(s, state, name, row):
     """A click on the control: it alone is selected and the property window lists ROW."""
     s.click(*s.centre(state, name))
@@ -564,7 +582,8 @@ def debug_at_breakpoint(s, before):
     uses the variable; Debug (Ctrl+F5); a click on the running
     button stops there, and the variable window (owned by the workbench) shows the variable's
     value once Shift+F9 shows it; Continue (Shift+F5) runs the rest, so the text box shows
-    it; Run > End designs again."""
+    it; Run > End, chosen with the mouse, designs again with the script editor back. The
+    palette is away during the run, and no tool window covers the menu bar at the stop."""
     button, box = before.controls()[0]["name"], before.controls()[1]["name"]
     s.click(*s.centre(before, button), repeat=2)
     s.until("the button's Click procedure", lambda st: st.script_editor and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
@@ -574,6 +593,8 @@ def debug_at_breakpoint(s, before):
     s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
     s.desktop.keys("ctrl+Home", "Down", "F9", "ctrl+F5")
     running = s.until("the running form", lambda st: not st.script_editor or not st.list)
+    if "palette" in dict(report_lines(running, "window")):
+        raise Failure("the palette stays shown while the form runs")
     s.click(*s.centre(before, button))
     # At the stop the script editor shows the stopped procedure.
     s.until("the stop at the breakpoint", lambda st: st.debugger and st.script_editor
@@ -585,12 +606,17 @@ def debug_at_breakpoint(s, before):
         raise Failure("the variable window is %r owned by %r" % (caption, owner))
     if not any("Greeting" in line and "World" in line for line in lines):
         raise Failure("the variable window shows %s" % lines)
+    menu_bar_clear(stopped, "at the stop")
     at_stop = s.screen(s.screen_box(before, box))
     s.desktop.keys("shift+F5")
     s.until("the run going on", lambda st: not st.debugger)
     wait_for("the text box's new text", lambda: s.screen(s.screen_box(before, box)) != at_stop)
-    s.desktop.keys("ctrl+shift+F5")  # Run > End
-    return s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts)
+    choose_from_menu(s, s.report(), "&Run", "&End")
+    # The script editor open before the run is back, and so is the palette.
+    ended = s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts
+                    and "palette" in dict(report_lines(st, "window")))
+    s.until("the script editor back after the run", lambda st: "scripts" in dict(report_lines(st, "window")))
+    return ended
 
 
 def save(s, project):
