@@ -615,7 +615,11 @@ def debug_at_breakpoint(s, before):
     # The script editor open before the run is back, and so is the palette.
     ended = s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts
                     and "palette" in dict(report_lines(st, "window")))
-    s.until("the script editor back after the run", lambda st: "scripts" in dict(report_lines(st, "window")))
+    back = s.until("the script editor back after the run", lambda st: "scripts" in dict(report_lines(st, "window")))
+    # The windows that held the keys went with the run; a click into the editor's text (a
+    # person's next step) gives the keys to the workbench's windows again.
+    left, top, right, bottom = box_of(dict(report_lines(back, "window"))["scripts"])
+    s.click((left + right) // 2, top + (bottom - top) * 2 // 3)
     return ended
 
 
@@ -635,7 +639,9 @@ def leave(s, bench):
         status = bench.wait(timeout=x11.BOUND)
     except subprocess.TimeoutExpired:
         # (enabled, capture, active window, focus, modifiers) say why the keys went nowhere.
-        raise Failure("the workbench did not take File > Exit; its input state: %s" % (s.report().input,))
+        focus = s.desktop.xdotool("getwindowfocus", "getwindowname").stdout.strip()
+        raise Failure("the workbench did not take File > Exit; its input state: %s, the X focus on %r"
+                      % (s.report().input, focus))
     if status != 0:
         raise Failure("the workbench exited with status %d" % status)
 
