@@ -172,6 +172,10 @@ void WritePointerTargets(FILE* out, UINT engine, UINT handle) {
     }
     HWND focus = GetFocus();
     if (list) std::fprintf(out, "variableedit|%d\n", focus && IsChild(list, focus) ? 1 : 0);
+    // The script editor's caret line: where a debugger stop shows the statement reached.
+    HWND scriptText = nullptr;
+    if (TRGetHWND(engine, 17, &scriptText) == 0 && scriptText && IsWindowVisible(scriptText))
+        std::fprintf(out, "scriptcaret|%ld\n", long(SendMessageA(scriptText, EM_LINEFROMCHAR, WPARAM(-1), 0)));
     // The places of the windows a person sees side by side: the workbench, its form's
     // frame and each tool window shown.
     LPARAM scripts = 0;
