@@ -279,9 +279,9 @@ TEST_F(ScriptEditorComponentTest, AnEditorOpenBeforeADebuggedRunIsBackAfterItsEn
     ASSERT_EQ(editor->SetShowState(0), 0);
 }
 
-// The debugger stops the form "Second" while the property window shows the form "Main" in
-// design: the host turns the property window to the stopped form.
-TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsThePropertyWindowToTheStoppedForm) {
+// The debugger stops the form "Second" while the property window and the script editor show
+// the form "Main" in design: the host turns both to the stopped form.
+TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsTheToolWindowsToTheStoppedForm) {
     ASSERT_NE(Add("MainButton"), nullptr);
     KvObject* object = nullptr;
     ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
@@ -310,10 +310,19 @@ TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsThePropertyWindowToTheSto
     ASSERT_NE(objects, nullptr);
     auto lists = [objects](const char* prefix) { return SendMessageA(objects, CB_FINDSTRING, WPARAM(-1), LPARAM(prefix)) >= 0; };
     ASSERT_TRUE(lists("[MainButton]"));
-    bool listsStopped = false, listsOther = true;
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    auto editorLists = [this](const char* name) {
+        return SendMessageA(EditorWindow(18), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name)) >= 0;
+    };
+    ASSERT_TRUE(editorLists("MainButton"));
+    bool listsStopped = false, listsOther = true, editorStopped = false, editorOther = true;
     StopContinuer::atStop = [&] {
         listsStopped = lists("[StopButton]");
         listsOther = lists("[MainButton]");
+        editorStopped = editorLists("StopButton");
+        editorOther = editorLists("MainButton");
     };
     HCTL running = ControlNamed(engine, secondHandle, "StopButton");
     HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
@@ -323,7 +332,10 @@ TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsThePropertyWindowToTheSto
     EXPECT_EQ(StopContinuer::stops, 1);
     EXPECT_TRUE(listsStopped) << "the property window shows the stopped form";
     EXPECT_FALSE(listsOther);
+    EXPECT_TRUE(editorStopped) << "the script editor shows the stopped form";
+    EXPECT_FALSE(editorOther);
     EXPECT_EQ(secondForm->StopRun(0), 0);
+    ASSERT_EQ(editor->SetShowState(0), 0);
 }
 
 // The first place is the right half of the lowest two fifths of the screen; a place the
