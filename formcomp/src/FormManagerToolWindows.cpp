@@ -2,6 +2,7 @@
 // script editor, made when the manager starts, told which form to follow, closed for a
 // run and brought back after it.
 #include "FormManagerImpl.h"
+#include "ControlPalette.h"
 #include "kv/FormEditor.h"
 #include "kv/KvFactory.h"
 #include "kv/ProjectCache.h"
@@ -90,7 +91,9 @@ void FormManagerImpl::SelectToolWindowHelp(LPARAM kind) {
     if (activeRunForm_) activeRunForm_->DesignActivate(0);
 }
 
+// A run takes the palette away too: a tool armed on a running form would place nothing.
 void FormManagerImpl::SuspendToolWindows() {
+    if (palette_) palette_->Show(0);
     if (propertySheet_) Sheet(propertySheet_)->DestroyToolWindow();
     if (scriptEditor_) Scripts(scriptEditor_)->DestroyToolWindow();
 }
@@ -98,6 +101,7 @@ void FormManagerImpl::SuspendToolWindows() {
 // After a run that ended in errors the script editor opens on the last form with an error
 // (the engine places it on the error); otherwise it comes back as it was.
 void FormManagerImpl::RestoreToolWindows() {
+    if (palette_) palette_->Show(1);
     if (propertySheet_) Sheet(propertySheet_)->RecreateWindow();
     if (!scriptEditor_) return;
     if (!runErrorKind_) {

@@ -288,9 +288,13 @@ KvStatus ToolWindowPattern::Suspend(int16_t restore) {
     return KvOk;
 }
 
+// Closed for a run: whether the window stood open now is what its return restores (the
+// engine opens it on its own too, on a double click or at an error, without the host).
 KvStatus ToolWindowPattern::DestroyWindow() {
     destroying_ = 1;
-    if (HWND window = EngineWindow()) {
+    HWND window = EngineWindow();
+    shown_ = window && IsWindowVisible(window) ? 1 : 0;
+    if (window) {
         if (!IsIconic(window)) GetWindowRect(window, &rect_);
         ::DestroyWindow(window);
     }

@@ -198,6 +198,146 @@ TEST_F(ScriptEditorComponentTest, ARunClosesTheEditorAndItsEndBringsItBack) {
     ASSERT_EQ(editor->SetShowState(0), 0);
 }
 
+// The palette is away while a form runs (a tool would arm a running form) and back after.
+TEST_F(ScriptEditorComponentTest, ARunHidesThePaletteAndItsEndShowsIt) {
+    KvObject* shared = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &shared), 0);
+    auto* manager = Hold(static_cast<FormManager*>(shared));
+    ASSERT_EQ(designer->ExecuteCommand(EditorShowPalette), 0);
+    HWND palette = nullptr;
+    ASSERT_EQ(manager->GetPaletteWindow(&palette), 0);
+    ASSERT_TRUE(palette && IsWindowVisible(palette));
+    ASSERT_EQ(designer->ExecuteCommand(EditorDebugForm), 0);
+    EXPECT_FALSE(IsWindowVisible(palette)) << "no palette while the form runs";
+    ASSERT_EQ(manager->EndRun(), 0);
+    EXPECT_TRUE(IsWindowVisible(palette)) << "the palette back after the run";
+}
+
+// Continues the form stopped by the debugger, once its stop's own loop dispatches the
+// thread's timer; counts the stops of that form.
+struct StopContinuer {
+    static inline UINT engine = 0, form = 0;
+    static inline int stops = 0;
+    static inline std::function<void()> atStop;
+
+    static void CALLBACK AtStop(HWND, UINT, UINT_PTR timer, DWORD) {
+        TRDEBUGINFO debug = {};
+        debug.size = sizeof debug;
+        if (TRGetDebugInfo(engine, &debug) != 0 || debug.form != form || !debug.stopped) return;
+        KillTimer(nullptr, timer);
+        ++stops;
+        if (atStop) atStop();
+        TRFormAttrSet(engine, form, 19, 16);   // continue
+    }
+
+    // Clicks the running button and continues at its stop.
+    static void ClickThrough(UINT engine_, UINT form_, HWND button) {
+        engine = engine_, form = form_, stops = 0;
+        SetTimer(nullptr, 0, 20, AtStop);
+        Click(button);
+    }
+};
+
+// The editor a double click opened before a debugged run that stopped at a breakpoint (the
+// stop showed the editor on the running form) is back after the run, where it stood.
+TEST_F(ScriptEditorComponentTest, AnEditorOpenBeforeADebuggedRunIsBackAfterItsEnd) {
+    HCTL button = Add("StopButton");
+    ASSERT_TRUE(button);
+    const RECT place = {10, 10, 90, 40};   // a button made without a size has no face to click
+    IOBJSetPosition(button, &place);
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Dim n\r\nn = 1", FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    // Opened by a double click on the button, as a person opens it.
+    HWND face = TRGetControlHwnd(button);
+    ASSERT_NE(face, nullptr);
+    SendMessageA(face, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(face, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    HWND opened = EditorWindow(16);
+    ASSERT_TRUE(opened && IsWindowVisible(opened));
+    ASSERT_EQ(editor->Move(30, 40, 400, 300), 0);
+    RECT before = Place(editor);
+    ASSERT_EQ(designer->ExecuteCommand(EditorDebugForm), 0);
+    HCTL running = Find("StopButton");
+    HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
+    ASSERT_NE(clicked, nullptr);
+    StopContinuer::ClickThrough(engine, engineForm, clicked);
+    EXPECT_EQ(StopContinuer::stops, 1);
+    KvObject* manager = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &manager), 0);
+    Hold(manager);
+    ASSERT_EQ(static_cast<FormManager*>(manager)->EndRun(), 0);
+    HWND frame = nullptr;
+    ASSERT_EQ(editor->GetFrameWindow(&frame), 0);
+    ASSERT_TRUE(frame && IsWindowVisible(frame)) << "back after the run";
+    RECT after = Place(editor);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
+// The debugger stops the form "Second" while the property window and the script editor show
+// the form "Main" in design: the host turns both to the stopped form.
+TEST_F(ScriptEditorComponentTest, TheDebuggersStopTurnsTheToolWindowsToTheStoppedForm) {
+    ASSERT_NE(Add("MainButton"), nullptr);
+    KvObject* object = nullptr;
+    ASSERT_EQ(environment.cache->CreateComponent("FormEditor", &object), 0);
+    auto* second = Hold(static_cast<FormEditor*>(object));
+    ASSERT_EQ(second->OpenDescription(Member(project, "Second"), project), 0);
+    ASSERT_EQ(second->Open(nullptr, HostWorkbench), 0);
+    Form* secondForm = nullptr;
+    ASSERT_EQ(second->GetForm(&secondForm), 0);
+    secondForm->Release();
+    UINT secondEngine = 0, secondHandle = 0;
+    EngineHandles(secondForm, &secondEngine, &secondHandle);
+    ASSERT_EQ(secondEngine, engine);
+    HCTL button = nullptr;
+    ASSERT_EQ(TRFormAddControl(engine, secondHandle, "KVPushButton", nullptr, &button), 0);
+    IOBJSetName(button, "StopButton");
+    const RECT place = {10, 10, 90, 40};
+    IOBJSetPosition(button, &place);
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Dim n\r\nn = 1", FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    ASSERT_EQ(secondForm->Debug(nullptr), 0);
+    // "Main" in design is the current form again, its property window shown.
+    ASSERT_EQ(TRFormAttrSet(engine, engineForm, 13, 17), 0);
+    ASSERT_EQ(TRAttrSet(engine, 103, 0), 0);
+    HWND objects = nullptr;
+    ASSERT_EQ(TRGetHWND(engine, 3, &objects), 0);
+    ASSERT_NE(objects, nullptr);
+    auto lists = [objects](const char* prefix) { return SendMessageA(objects, CB_FINDSTRING, WPARAM(-1), LPARAM(prefix)) >= 0; };
+    ASSERT_TRUE(lists("[MainButton]"));
+    ScriptEditor* editor = ManagersEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+    auto editorLists = [this](const char* name) {
+        return SendMessageA(EditorWindow(18), CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name)) >= 0;
+    };
+    ASSERT_TRUE(editorLists("MainButton"));
+    bool listsStopped = false, listsOther = true, editorStopped = false, editorOther = true;
+    StopContinuer::atStop = [&] {
+        listsStopped = lists("[StopButton]");
+        listsOther = lists("[MainButton]");
+        editorStopped = editorLists("StopButton");
+        editorOther = editorLists("MainButton");
+    };
+    HCTL running = ControlNamed(engine, secondHandle, "StopButton");
+    HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
+    ASSERT_NE(clicked, nullptr);
+    StopContinuer::ClickThrough(engine, secondHandle, clicked);
+    StopContinuer::atStop = nullptr;
+    EXPECT_EQ(StopContinuer::stops, 1);
+    EXPECT_TRUE(listsStopped) << "the property window shows the stopped form";
+    EXPECT_FALSE(listsOther);
+    EXPECT_TRUE(editorStopped) << "the script editor shows the stopped form";
+    EXPECT_FALSE(editorOther);
+    EXPECT_EQ(secondForm->StopRun(0), 0);
+    ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
 // The first place is the right half of the lowest two fifths of the screen; a place the
 // user gave the window is the one the next run of the component opens.
 TEST_F(ScriptEditorComponentTest, ThePlaceOfTheWindowOutlivesTheComponent) {

@@ -452,6 +452,68 @@ def cut_from_the_edit_menu(s, before):
                    and len(st.controls()) == controls)
 
 
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def menu_bar_clear(state, when):
+    """No tool window covers a title of the workbench's menu bar: each stays in reach of the
+    mouse (Run > Step and End at a debugger stop)."""
+    windows = {kind: box_of(box) for kind, box in report_lines(state, "window")}
+    titles = [(title, box_of(box)) for title, box in report_lines(state, "menu")]
+    if not titles:
+        raise Failure("the workbench reports no menu titles")
+    covered = [(kind, title) for kind, box in windows.items() if kind not in ("workbench", "form")
+               for title, place in titles if overlaps(box, place)]
+    if covered:
+        raise Failure("%s: tool windows cover the menu bar (window, title): %s; places %s" % (when, covered, windows))
+    return windows
+
+
+def set_variant_at_stop(s, stopped):
+    """At the stop, Greeting, never declared and so a Variant, is listed with its one mark;
+    a text typed over its value in the variable window becomes its value."""
+    lines = stopped.variables[2]
+    names = [line.split("\t")[0] for line in lines]
+    if "Greetingv" not in names:
+        raise Failure("the Variant Greeting is not listed with its mark: %s" % lines)
+    rows = dict(report_lines(stopped, "variablerow"))
+    row = rows.get(str(names.index("Greetingv")))
+    if not row:
+        raise Failure("the variable window reports no place for its rows")
+    left, top, right, bottom = box_of(row)
+    s.click(left + (100 + right - left) // 2, (top + bottom) // 2)  # the value column starts at 100
+    s.until("the value in its edit field", lambda st: report_lines(st, "variableedit") == [["1"]])
+    s.desktop.keys("End", "shift+Home")
+    s.desktop.type("Hi there")
+    s.desktop.keys("Return")
+    set_ = s.until("the Variant's new value", lambda st: st.variables and "Greetingv\tHi there" in st.variables[2])
+    # The debugger's keys are the script editor's: the focus goes back there.
+    left, top, right, bottom = box_of(dict(report_lines(set_, "window"))["scripts"])
+    s.click((left + right) // 2, top + (bottom - top) * 2 // 3)
+    return set_
+
+
+def stop_place(state):
+    """(caret line, i, Total) at a stop: the line shown and the loop's two Variants."""
+    values = dict(line.split("\t", 1) for line in state.variables[2] if "\t" in line) if state.variables else {}
+    caret = report_lines(state, "scriptcaret")
+    return (int(caret[0][0]) if caret else None, values.get("iv"), values.get("Totalv"))
+
+
+def step_through_the_loop(s, stopped):
+    """Three Step Into presses (F8) from the breakpoint in the loop's body: each runs one
+    statement and stops at the next, round the loop."""
+    seen = [stop_place(stopped)]
+    for want in ((3, "1", "1"), (2, "2", "1"), (3, "2", "3")):
+        s.desktop.keys("F8")
+        seen.append(stop_place(s.until("the stop after the step %d from %s" % (len(seen), seen),
+                                       lambda st: st.debugger and stop_place(st) != seen[-1])))
+        if seen[-1] != want:
+            raise Failure("stepping stopped at (line, i, Total) %s, expected %s" % (seen, want))
+    return seen
+
+
 def select_only(s, state, name, row):
     """A click on the control: it alone is selected and the property window lists ROW."""
     s.click(*s.centre(state, name))
@@ -533,7 +595,8 @@ def script_on_double_click(s, before):
 
 
 def script_lines(state):
-    return ['Greeting = "Hello"', '%s.Text = Greeting' % state.controls()[1]["name"]]
+    return ['Greeting = "Hello"', 'For i = 1 To 3', 'Total = Total + i', 'Next i',
+            '%s.Text = Greeting' % state.controls()[1]["name"]]
 
 
 def find_and_replace(s, before):
@@ -560,11 +623,14 @@ def find_and_replace(s, before):
 
 
 def debug_at_breakpoint(s, before):
-    """The button's Click procedure opened by a double click; a breakpoint (F9) on the line that
-    uses the variable; Debug (Ctrl+F5); a click on the running
-    button stops there, and the variable window (owned by the workbench) shows the variable's
-    value once Shift+F9 shows it; Continue (Shift+F5) runs the rest, so the text box shows
-    it; Run > End designs again."""
+    """The button's Click procedure opened by a double click; a breakpoint (F9) in the loop's
+    body; Debug (Ctrl+F5); a click on the running button stops there, and the variable
+    window (owned by the workbench) shows the variables once Shift+F9 shows it. A text typed
+    there becomes the Variant's value; three Step Into presses walk the loop; Continue
+    (Shift+F5) stops at the breakpoint's next hit and then runs the rest, so the text box
+    shows the value set. Run > End, chosen with the mouse, designs again with the script
+    editor back. The palette is away during the run, and no tool window covers the menu bar
+    at the stop."""
     button, box = before.controls()[0]["name"], before.controls()[1]["name"]
     s.click(*s.centre(before, button), repeat=2)
     s.until("the button's Click procedure", lambda st: st.script_editor and [p[2] for p in st.script_editor[:2]] == [button, "Click"])
@@ -572,8 +638,10 @@ def debug_at_breakpoint(s, before):
     geometry = s.desktop.xdotool("getwindowgeometry", "--shell", editor).stdout
     place = dict(line.split("=") for line in geometry.split())
     s.click(int(place["X"]) + int(place["WIDTH"]) // 2, int(place["Y"]) + int(place["HEIGHT"]) * 2 // 3)
-    s.desktop.keys("ctrl+Home", "Down", "F9", "ctrl+F5")
+    s.desktop.keys("ctrl+Home", "Down", "Down", "F9", "ctrl+F5")  # the breakpoint in the loop's body
     running = s.until("the running form", lambda st: not st.script_editor or not st.list)
+    if "palette" in dict(report_lines(running, "window")):
+        raise Failure("the palette stays shown while the form runs")
     s.click(*s.centre(before, button))
     # At the stop the script editor shows the stopped procedure.
     s.until("the stop at the breakpoint", lambda st: st.debugger and st.script_editor
@@ -585,12 +653,28 @@ def debug_at_breakpoint(s, before):
         raise Failure("the variable window is %r owned by %r" % (caption, owner))
     if not any("Greeting" in line and "World" in line for line in lines):
         raise Failure("the variable window shows %s" % lines)
+    if stop_place(stopped)[:2] != (2, "1"):
+        raise Failure("the stop at the breakpoint shows (line, i, Total) %s" % (stop_place(stopped),))
+    menu_bar_clear(stopped, "at the stop")
+    stopped = set_variant_at_stop(s, stopped)
+    step_through_the_loop(s, stopped)
     at_stop = s.screen(s.screen_box(before, box))
+    s.desktop.keys("shift+F5")  # to the breakpoint's last hit
+    s.until("the breakpoint's next hit", lambda st: st.debugger and stop_place(st) == (2, "3", "3"))
     s.desktop.keys("shift+F5")
     s.until("the run going on", lambda st: not st.debugger)
+    s.until("the text box showing the value set at the stop", lambda st: st.named(box)["text"] == "Hi there")
     wait_for("the text box's new text", lambda: s.screen(s.screen_box(before, box)) != at_stop)
-    s.desktop.keys("ctrl+shift+F5")  # Run > End
-    return s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts)
+    choose_from_menu(s, s.report(), "&Run", "&End")
+    # The script editor open before the run is back, and so is the palette.
+    ended = s.until("the form in design again", lambda st: st.layout() == before.layout() and st.scripts == before.scripts
+                    and "palette" in dict(report_lines(st, "window")))
+    back = s.until("the script editor back after the run", lambda st: "scripts" in dict(report_lines(st, "window")))
+    # The windows that held the keys went with the run; a click into the editor's text (a
+    # person's next step) gives the keys to the workbench's windows again.
+    left, top, right, bottom = box_of(dict(report_lines(back, "window"))["scripts"])
+    s.click((left + right) // 2, top + (bottom - top) * 2 // 3)
+    return ended
 
 
 def save(s, project):
@@ -609,7 +693,9 @@ def leave(s, bench):
         status = bench.wait(timeout=x11.BOUND)
     except subprocess.TimeoutExpired:
         # (enabled, capture, active window, focus, modifiers) say why the keys went nowhere.
-        raise Failure("the workbench did not take File > Exit; its input state: %s" % (s.report().input,))
+        focus = s.desktop.xdotool("getwindowfocus", "getwindowname").stdout.strip()
+        raise Failure("the workbench did not take File > Exit; its input state: %s, the X focus on %r"
+                      % (s.report().input, focus))
     if status != 0:
         raise Failure("the workbench exited with status %d" % status)
 
@@ -688,7 +774,8 @@ def drive_scripts(s, project, start):
     print("reopened the project and found every control and the script")
     # The run is debugged on the reopened form; after it, the workbench takes its keys again.
     debug_at_breakpoint(s, state)
-    print("stopped at a breakpoint, read the variable, continued and ended the run")
+    print("stopped at a breakpoint in a loop, set a Variant, stepped three times, continued and ended the run"
+          " by Run > End with the mouse")
     leave(s, bench)
     print("left the workbench with File > Exit after the debugged run")
 

@@ -6,6 +6,7 @@
 //
 // Usage: designer-workbench.exe PROJECT.kvd (a missing file is made on the first save).
 #include <windows.h>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include "WorkbenchEnvironment.h"
@@ -13,6 +14,9 @@
 #include "kv/Form.h"
 #include "kv/FormEditor.h"
 #include "kv/FormManager.h"
+#include "kv/PropertySheet.h"
+#include "kv/ScriptEditor.h"
+#include "kv.h"
 
 namespace {
 
@@ -118,6 +122,45 @@ void EndRun(Bench& bench) {
     shared->Release();
 }
 
+// The tool windows laid out around the form as a development host lays them out: the
+// palette at the left under the menu bar, the property window and the script editor to the
+// right of the form, the variable window under it. None covers the menu bar, which a
+// person reaches for at a debugger stop (Run > Step, Run > End).
+void PlaceToolWindows(Bench& bench) {
+    KvObject* shared = nullptr;
+    if (bench.environment.Cache()->GetSharedObject(ServiceFormManager, &shared) != KvOk || !shared) return;
+    auto* manager = static_cast<FormManager*>(shared);
+    Form* form = nullptr;
+    HWND frame = nullptr;
+    if (bench.editor->GetForm(&form) == KvOk && form) {
+        form->GetFrameWindow(&frame);
+        form->Release();
+    }
+    RECT bar = {}, shape = {};
+    GetWindowRect(bench.window, &bar);
+    if (frame) GetWindowRect(GetAncestor(frame, GA_ROOT), &shape);
+    const int top = int(bar.bottom) + 4, screenWidth = GetSystemMetrics(SM_CXSCREEN),
+              screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int right = std::max(int(shape.right) + 4, screenWidth / 2), below = std::max(int(shape.bottom) + 4, top + 200);
+    manager->MovePaletteTo(0, int16_t(top));
+    const int middle = top + (screenHeight - top) / 2;
+    KvComponent* tool = nullptr;
+    if (manager->GetToolWindow(1, &tool) == KvOk && tool) {
+        static_cast<PropertySheet*>(tool)->Move(int16_t(right), int16_t(top), int16_t(screenWidth - right),
+                                                int16_t(middle - top - 2));
+        tool->Release();
+    }
+    if (manager->GetToolWindow(0, &tool) == KvOk && tool) {
+        static_cast<ScriptEditor*>(tool)->Move(int16_t(right), int16_t(middle + 2), int16_t(screenWidth - right),
+                                               int16_t(screenHeight - middle - 2));
+        tool->Release();
+    }
+    UINT* engine = nullptr;
+    if (manager->GetEngineInstance(&engine) == KvOk && engine)
+        TRMove(*engine, TR_VARIABLEWINDOW, 0, below, right - 4, std::max(120, screenHeight - below));
+    shared->Release();
+}
+
 void Run(Bench& bench, UINT id) {
     FormEditor* editor = bench.editor;
     switch (id) {
@@ -199,6 +242,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     bench.editor->SetFormActive(1);
     bench.editor->ExecuteCommand(EditorShowPalette);
     bench.editor->ExecuteCommand(EditorShowProperties);
+    PlaceToolWindows(bench);
     SetTimer(bench.window, 1, 100, nullptr);
     HACCEL keys = CreateAcceleratorTableA(const_cast<ACCEL*>(kKeys), int(sizeof kKeys / sizeof kKeys[0]));
     MSG message;

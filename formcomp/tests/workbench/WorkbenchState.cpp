@@ -1,5 +1,6 @@
 #include "WorkbenchState.h"
 #include <cstdio>
+#include <utility>
 #include "kv/Form.h"
 #include "ToolPalette.h"
 #include "kv.h"
@@ -171,6 +172,30 @@ void WritePointerTargets(FILE* out, UINT engine, UINT handle) {
     }
     HWND focus = GetFocus();
     if (list) std::fprintf(out, "variableedit|%d\n", focus && IsChild(list, focus) ? 1 : 0);
+    // The script editor's caret line: where a debugger stop shows the statement reached.
+    HWND scriptText = nullptr;
+    if (TRGetHWND(engine, 17, &scriptText) == 0 && scriptText && IsWindowVisible(scriptText))
+        std::fprintf(out, "scriptcaret|%ld\n", long(SendMessageA(scriptText, EM_LINEFROMCHAR, WPARAM(-1), 0)));
+    // The places of the windows a person sees side by side: the workbench, its form's
+    // frame and each tool window shown.
+    LPARAM scripts = 0;
+    HWND properties = nullptr, frame = nullptr;
+    TRAttrGet(engine, 113, &scripts);
+    if (TRGetHWND(engine, 1, &properties) == 0 && properties) properties = GetAncestor(properties, GA_ROOT);
+    if (LPARAM surface = 0; TRFormAttrGet(engine, handle, 45, &surface) == 0 && surface)
+        frame = GetAncestor(reinterpret_cast<HWND>(surface), GA_ROOT);
+    const std::pair<const char*, HWND> shown[] = {{"workbench", workbench},
+                                                  {"form", frame},
+                                                  {"palette", FindWindowA("TRtoolbar", "Controls")},
+                                                  {"properties", properties},
+                                                  {"scripts", reinterpret_cast<HWND>(scripts)},
+                                                  {"variables", variables}};
+    for (const auto& [kind, window] : shown) {
+        if (!window || !IsWindowVisible(window)) continue;
+        std::fprintf(out, "window|%s|", kind);
+        WriteScreenRect(out, window);
+        std::fputc('\n', out);
+    }
 }
 
 // Whether the workbench takes a person's input: its window enabled, which window holds the
