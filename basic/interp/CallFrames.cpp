@@ -354,7 +354,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     }
     if (!sealed && status == 0) status = kErrBadAddress;
     FreeDescriptorSlots(fp);
-    if (U32At(fp, frame::kLockTable)) FreeFrameLockTable(fp);
+    if (SealedLockTable(t)) FreeFrameLockTable(t, fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
         t->error.code = 0;
         t->error.line = 0;

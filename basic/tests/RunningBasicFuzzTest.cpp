@@ -100,6 +100,7 @@ struct RunningBasicFuzz : ProgramRunFixture {
     int16_t RunImage(const std::string& path) {
         g_checks = 0;
         lastCode = 0;
+        lastHalt = 0;
         uint32_t module = 0;
         if (ZelLoad(instance, path.c_str(), &module) != 0) return 1;
         uint16_t main = 0;
@@ -112,13 +113,17 @@ struct RunningBasicFuzz : ProgramRunFixture {
                 ZelGetErrorInfo(thread, &info, sizeof info);
                 lastCode = info.code;
                 lastError = std::to_string(info.code) + " " + (info.text ? info.text : "");
-                ZelThreadHalt(thread);
+                lastHalt = ZelThreadHalt(thread);
+                ZEL_THREAD_INFO state{};
+                if (lastHalt == 0 && ZelGetThreadInfo(thread, &state, sizeof state) == 0 && state.runState != 0)
+                    lastHalt = 1;   // the halt left a run behind
             }
         }
         ZelUnload(instance, module);
         return status;
     }
     int32_t lastCode = 0;    // the last run's error, 0 for none
+    int16_t lastHalt = 0;    // what the halt after a failed run answered (1: it left a run)
     std::string lastError;   // its code and text
     // A run may open a dialog (a MsgBox, an InputBox, a user dialog) and wait for its
     // user: one is played, so that the run goes on instead of waiting for nobody.
@@ -271,6 +276,15 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
 //   second run's GENREF_V finds it in the temporary it clears; the clear is refused (51)
 //   instead of calling the object's Release through a table read from that memory, and
 //   the run goes on to its end.
+// - halt_after_error_51_288, _304 and _320: runs that stop on 51 with frames whose words the
+//   code wrote, and then the thread's pointers with them; the halt's cleanup once took the
+//   built-ins' state through the thread's context, which the code had written, and faulted.
+// - thread_context_written_by_code_2052 and _531: the code's Variant stores wrote over
+//   the thread object itself (then inside the instance heap), and the first built-in
+//   called through the context's overwritten table. Thread objects now live outside the
+//   memory the code addresses.
+// - loop_without_statement_marker: a While whose jump back lands past its statement
+//   marker ran for ever, past every halt; the verifier now refuses it.
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", 0, 0},
@@ -288,12 +302,19 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"redim_block_address_made_by_code.zex", 0, 0},
                            {"nested_record_string_text_made_by_code.zex", -1003, 51},
                            {"object_reference_in_engine_memory.zex", 0, 0},
-                           {"object_reference_in_engine_memory.zex", 0, 0}};
+                           {"object_reference_in_engine_memory.zex", 0, 0},
+                           {"halt_after_error_51_288.zex", -1003, 51},
+                           {"halt_after_error_51_304.zex", -1003, 51},
+                           {"halt_after_error_51_320.zex", -1003, 51},
+                           {"thread_context_written_by_code_2052.zex", -1003, 51},
+                           {"thread_context_written_by_code_531.zex", -1003, 51},
+                           {"loop_without_statement_marker.zex", -1013, uint16_t(-1013)}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
         EXPECT_EQ(status, f.status) << f.name << ": " << lastError;
         EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
+        EXPECT_EQ(lastHalt, 0) << f.name << ": the halt after the run";
     }
 }
 
