@@ -188,8 +188,13 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
         ASSERT_EQ(Compile(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())), 0) << name;
         seeds.push_back(ReadBytes(output));
     }
+    // ... and images found writing over the thread, halting after 51 and looping without a
+    // statement marker, so that their neighbours are tried as well.
+    for (const char* name : {"halt_after_error_51_288.zex", "halt_after_error_51_320.zex", "thread_context_written_by_code_2052.zex",
+                             "thread_context_written_by_code_531.zex", "loop_without_statement_marker.zex"})
+        seeds.push_back(ReadBytes(std::string(KVVB_TEST_DATA) + "/" + name));
     ProgramGenerator generator(random, "");
-    for (int tries = 0; tries < 100 && seeds.size() < 8; ++tries) {
+    for (int tries = 0; tries < 100 && seeds.size() < 13; ++tries) {
         std::string source = generator.Program();
         if (source.find("Open ") == std::string::npos && source.find("Kill ") == std::string::npos && Compile(source) == 0)
             seeds.push_back(ReadBytes(output));
