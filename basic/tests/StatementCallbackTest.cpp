@@ -303,10 +303,7 @@ int16_t HaltFromAnotherThread(int16_t code, ZEL_CONTEXT context) {
 }
 
 TEST_F(StatementCallback, AHaltFromAnotherThreadReturnsAndStopsTheRun) {
-    uint32_t module = Load(Main("    Dim i As Long
-    Do
-        i = i + 1
-    Loop"));
+    uint32_t module = Load(Main("    Dim i As Long\r\n    Do\r\n        i = i + 1\r\n    Loop"));
     g_otherHalt = {};
     g_otherHalt.thread = thread;
     ASSERT_EQ(ZelSetCallBack(instance, HaltFromAnotherThread, -1), 0);
