@@ -224,9 +224,10 @@ int AutoObject::FillExceptionInfo(int flag) {
     return 1;
 }
 
-void AutoObject::RecordOwnFailure(UINT textId, const char* argument) {
+void AutoObject::RecordOwnFailure(UINT textId, const char* argument) { RecordFailureText(OwnText(textId, argument)); }
+
+void AutoObject::RecordFailureText(const std::string& text) {
     ClearException();
-    const std::string text = OwnText(textId, argument);
     if (text.empty()) return;
     exception_.scode = E_FAIL;
     exception_.bstrDescription = SysAllocString(WideText(text.c_str()).get());

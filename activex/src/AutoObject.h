@@ -46,6 +46,8 @@ protected:
     HRESULT ReportFailure(HRESULT code, EXCEPINFO* exception);
     // Records the library's string `textId` (formatted with `argument`) as the failure.
     void RecordOwnFailure(UINT textId, const char* argument);
+    // Records the text as the failure.
+    void RecordFailureText(const std::string& text);
     static constexpr UINT NotFoundText = 100;
 
 private:

@@ -100,21 +100,26 @@ HRESULT ProjectControl::GetLink(BSTR* out) {
 
 // The named component replaces the hosted one, which is closed. Its events, its dispatch
 // names and its place in the control window follow at once, as after loading. A component
-// that cannot be opened changes nothing.
+// that cannot be opened changes nothing, and the caller is told why, as a container's
+// load of the same link would tell the user.
 HRESULT ProjectControl::PutLink(BSTR path) {
     std::string text = AnsiFromWide(path);
     if (linked_ && KvString(text.c_str()) == KvString(linkPath_.c_str())) return S_OK;
+    if (!environment) return FailWith(OwnError(OwnText(NotFoundText, text.c_str())));
+    auto* cache = static_cast<ProjectCache*>(environment);
+    TakeFirstError(cache);   // nothing recorded before belongs to this change
     KvComponent* made = nullptr;
-    if (!environment ||
-        static_cast<ProjectCache*>(environment)->CreateInstanceByName(text.c_str(), &made, nullptr) != KvOk || !made)
-        return FailWithEnvironmentText(text.c_str());
+    if (cache->CreateInstanceByName(text.c_str(), &made, nullptr) != KvOk || !made) {
+        if (made) made->Release();
+        return FailWith(LinkNotFollowedError(text));
+    }
     KvObject* previous = instance;
     instance = made;
     if (ActivateHostedInstance() != KvOk) {
-        const HRESULT failed = FailWithEnvironmentText(text.c_str());
+        const RecordedError why = ActivationError();
         instance = previous;
         CloseInstance(made);
-        return failed;
+        return FailWith(why);
     }
     CloseInstance(previous);
     linkPath_ = text;
@@ -124,9 +129,8 @@ HRESULT ProjectControl::PutLink(BSTR path) {
     return S_OK;
 }
 
-// The environment's text of the failure, or the library's own when it gave none.
-HRESULT ProjectControl::FailWithEnvironmentText(const char* path) {
-    if (!FillExceptionInfo(1)) RecordOwnFailure(NotFoundText, path);
+HRESULT ProjectControl::FailWith(const RecordedError& error) {
+    RecordFailureText(error.message);
     ReportFailure(E_FAIL, nullptr);
     return E_FAIL;
 }

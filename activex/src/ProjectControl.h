@@ -82,15 +82,17 @@ private:
     // Each reading of the saved state; `found` tells whether the state has its form, so
     // that its failure is the one the user is shown.
     KvStatus LoadContainerProject(StateMedium* medium, bool& imageFound);
-    KvStatus LoadLinkRecord(StateMedium* medium, bool& found);
+    KvStatus LoadLinkRecord(StateMedium* medium, bool& found, bool& imageFound);
     KvStatus LoadDescriptionTree(StateMedium* medium);
     RecordedError ActivationError();
+    // Why the component of the path cannot be had, from the environment's error of it.
+    RecordedError LinkNotFollowedError(const std::string& path);
     void DropHostedInstance();
     HRESULT SaveLinkRecord(StateMedium* medium);
     HRESULT SaveContainerProject(StateMedium* medium);
     HRESULT MetafilePicture(METAFILEPICT* picture);
     void ShowLastError();
-    HRESULT FailWithEnvironmentText(const char* path);
+    HRESULT FailWith(const RecordedError& error);
 
     struct Dispatch final : public IKvOle {
         explicit Dispatch(ProjectControl* owner) : owner(owner) {}

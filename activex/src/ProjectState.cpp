@@ -26,6 +26,13 @@ constexpr UINT LinkEmptyText = 104;
 constexpr UINT CannotOpenBecauseText = 105;
 constexpr UINT CannotOpenText = 106;
 constexpr UINT NoSavedStateText = 107;
+constexpr UINT LinkNotATextText = 108;
+constexpr UINT DamagedProjectText = 109;
+// A project image's header: version, directory offset and entry count, 32 bits each; the
+// directory's entries are 80 bytes, at most 32767 of them.
+constexpr unsigned ImageHeaderSize = 12;
+constexpr uint64_t ImageEntrySize = 80;
+constexpr uint32_t MaxImageEntries = 32767;
 
 Instance* AsInstance(KvObject* object) { return static_cast<Instance*>(object); }
 
@@ -104,9 +111,28 @@ bool WriteExactly(IStream* stream, const void* data, ULONG size) {
 
 uint16_t Word(const BYTE* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
-// What reading a stored link gave: none there, one refused (too long, cut short, empty),
-// or its text.
-enum class LinkResult { Absent, TooLong, CutShort, Empty, Read };
+uint32_t Long(const BYTE* at) { return Word(at) | static_cast<uint32_t>(Word(at + 2)) << 16; }
+
+// Whether the bytes from where the stream stands read as a project image's header, its
+// version aside: a directory that lies wholly inside the stream behind the header. A
+// component path cannot name one: its first four characters, read as the directory's
+// offset, point hundreds of megabytes further.
+bool HasImageDirectory(IStream* stream) {
+    const ULARGE_INTEGER start = StreamPosition(stream);
+    STATSTG stat = {};
+    BYTE head[ImageHeaderSize];
+    const bool read = SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && ReadExactly(stream, head, sizeof head);
+    MoveTo(stream, start);
+    if (!read || stat.cbSize.QuadPart < start.QuadPart) return false;
+    const uint64_t size = stat.cbSize.QuadPart - start.QuadPart;
+    const uint32_t directory = Long(head + 4), entries = Long(head + 8);
+    return directory >= ImageHeaderSize && entries >= 1 && entries <= MaxImageEntries &&
+           directory + ImageEntrySize * entries <= size;
+}
+
+// What reading a stored link gave: none there, one refused (too long, cut short, empty, or
+// bytes that are no text: control characters), or its text.
+enum class LinkResult { Absent, TooLong, CutShort, Empty, NotAText, Read };
 struct LinkText {
     LinkResult result = LinkResult::Absent;
     std::string text;
@@ -123,13 +149,19 @@ LinkText ReadCountedText(IStream* stream, unsigned length, unsigned width = 1) {
     std::vector<BYTE> bytes(length * width);
     if (!ReadExactly(stream, bytes.data(), static_cast<ULONG>(bytes.size()))) return Refused(LinkResult::CutShort, length);
     LinkText link{LinkResult::Read, std::string(), length};
-    for (unsigned i = 0; i < length; ++i) link.text += static_cast<char>(bytes[i * width]);
+    for (unsigned i = 0; i < length; ++i) {
+        const BYTE character = bytes[i * width];
+        if (character < 0x20 || character == 0x7F) return Refused(LinkResult::NotAText, length);
+        link.text += static_cast<char>(character);
+    }
     return link;
 }
 
 // The link record in the container's stream: marker 1 and a count. A count of 0 there is
-// no link: a project image starts with the same four bytes.
+// no link: a project image starts with the same four bytes. Nor is one whose bytes go on
+// as an image's header does: that is an image whose version was damaged.
 LinkText ReadStreamLink(IStream* stream) {
+    if (HasImageDirectory(stream)) return {};
     BYTE head[4];
     if (!ReadExactly(stream, head, sizeof head) || Word(head) != 1 || Word(head + 2) == 0) return {};
     return ReadCountedText(stream, Word(head + 2));
@@ -162,17 +194,19 @@ std::string LinkFailureText(const LinkText& link) {
     case LinkResult::TooLong:
         return OwnText(LinkTooLongText, std::to_string(link.length).c_str(), std::to_string(MaxLinkLength).c_str());
     case LinkResult::Empty: return OwnText(LinkEmptyText);
+    case LinkResult::NotAText: return OwnText(LinkNotATextText);
     default: return OwnText(LinkCutShortText);
     }
 }
 
-// Whether the stream holds a project image from where it stands: the header's version 1.
+// Whether the stream holds a project image from where it stands, sound or damaged: the
+// header's version 1, or a header naming a directory inside the stream.
 bool StartsWithImageHeader(IStream* stream) {
     const ULARGE_INTEGER start = StreamPosition(stream);
     BYTE head[4];
-    const bool image = ReadExactly(stream, head, sizeof head) && Word(head) == 1 && Word(head + 2) == 0;
+    const bool version = ReadExactly(stream, head, sizeof head) && Word(head) == 1 && Word(head + 2) == 0;
     MoveTo(stream, start);
-    return image;
+    return version || HasImageDirectory(stream);
 }
 
 }
@@ -193,12 +227,12 @@ HRESULT ProjectControl::LoadState(StateMedium* medium) {
     KvStatus status = LoadContainerProject(medium, imageFound);
     if (status != KvOk) {
         const RecordedError imageError = TakeFirstError(cache);
-        status = LoadLinkRecord(medium, linkFound);
+        status = LoadLinkRecord(medium, linkFound, imageFound);
         const RecordedError linkError = TakeFirstError(cache);
         if (status != KvOk) status = LoadDescriptionTree(medium);
         const RecordedError treeError = TakeFirstError(cache);
         if (linkFound) cause = linkError;
-        else if (imageFound) cause = imageError;
+        else if (imageFound) cause = imageError.present ? imageError : OwnError(OwnText(DamagedProjectText));
         else cause = treeError.present ? treeError : OwnError(OwnText(NoSavedStateText));
     }
     if (status == KvOk) status = ActivateHostedInstance();
@@ -304,7 +338,10 @@ KvStatus ProjectControl::LoadContainerProject(StateMedium* medium, bool& imageFo
     return KvOk;
 }
 
-KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium, bool& found) {
+// A container's stream whose first bytes read as a link record but hold no text is a
+// project image damaged in its header: the load fails as a damaged project, and nothing
+// of it is kept as a link that a later save would write in place of the project.
+KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium, bool& found, bool& imageFound) {
     auto* cache = static_cast<ProjectCache*>(environment);
     LinkText link;
     if (medium->kind == StateMedium::KindStream) {
@@ -312,6 +349,10 @@ KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium, bool& found) {
         const ULARGE_INTEGER start = StreamPosition(stream);
         link = ReadStreamLink(stream);
         if (link.result != LinkResult::Read) MoveTo(stream, start);
+        if (link.result == LinkResult::NotAText) {
+            imageFound = true;
+            link = {};
+        }
     } else {
         auto* storage = static_cast<IStorage*>(medium->object);
         IStream* stream = nullptr;
@@ -336,11 +377,14 @@ KvStatus ProjectControl::LoadLinkRecord(StateMedium* medium, bool& found) {
         ReplaceInstance(hosted);
         return KvOk;
     }
-    const RecordedError why = TakeFirstError(cache);
-    PutError(cache, OwnError(why.present && !why.message.empty()
-                                 ? OwnText(LinkNotFollowedText, linkPath_.c_str(), why.message.c_str())
-                                 : OwnText(NotFoundText, linkPath_.c_str())));
+    PutError(cache, LinkNotFollowedError(linkPath_));
     return KvFail;
+}
+
+RecordedError ProjectControl::LinkNotFollowedError(const std::string& path) {
+    const RecordedError why = TakeFirstError(static_cast<ProjectCache*>(environment));
+    return OwnError(why.present && !why.message.empty() ? OwnText(LinkNotFollowedText, path.c_str(), why.message.c_str())
+                                                        : OwnText(NotFoundText, path.c_str()));
 }
 
 KvStatus ProjectControl::LoadDescriptionTree(StateMedium* medium) {

@@ -333,8 +333,21 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
     const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
     const std::string missingFile = "{C:\\no such folder\\Gone.kvd}AddressBook|Main";
     const std::string damagedImage = "The project file (OLE stream) is damaged.";
+    // One bit of the image's version word flipped makes its first bytes read as a link
+    // record: marker 1 and a count of 1 or 256.
+    std::string countOfOne = image, countOf256 = image;
+    countOfOne[2] ^= 0x01;
+    countOf256[3] ^= 0x01;
+    // An image header whose version reads as a link of one printable character ("A", the
+    // low byte of its directory's offset), its one directory entry inside the stream.
+    const std::string printableLink = std::string("\x01\x00\x01\x00" "A\x00\x00\x00" "\x01\x00\x00\x00", 12) +
+                                      std::string(0x41 - 12, '\0') + std::string(80, '\0');
     const DamagedCase cases[] = {
         {"empty", "", "The control's saved state holds no project, component link or component."},
+        {"image whose version reads as a link of one character", header + countOfOne, damagedImage},
+        {"image whose version reads as a link of 256 characters", header + countOf256, damagedImage},
+        {"image header whose version reads as a printable link", header + printableLink, damagedImage},
+        {"link record holding control characters", header + std::string("\x01\x00\x05\x00" "ab\x02" "cd", 9), damagedImage},
         {"header only", header, "The control's saved state holds no project, component link or component."},
         {"foreign bytes", "This is no control state at all.", "The control's saved state holds no project, component link or component."},
         {"truncated project image", header + image.substr(0, image.size() / 2), damagedImage},
@@ -362,20 +375,26 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
     }
 }
 
-// One bit changed in the compressed bytes of the start form, at steps through its form
-// file's first records: each load either succeeds with no box, or fails with one box
-// naming the damaged image or the component. A form file the forms engine refuses once showed the engine's
-// empty box before the control's, and a class name its control module lacks loaded the
-// module again, with a box for each of its classes.
+// One bit changed in the compressed bytes of the start form, at every byte of its
+// section's start (where the form's name and first values lie) and at steps through its
+// form file's first records: each load either succeeds with no box, or fails with one box
+// naming the damaged image, or naming the component by the project's name for it and why
+// it cannot be opened. A form file the forms engine refuses once showed the engine's
+// empty box before the control's, a class name its control module lacks loaded the
+// module again, with a box for each of its classes, and a script that no longer compiled
+// gave no cause.
 TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
     const std::string image = SampleProject::Get().Image();
     const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
     const std::string damagedImage = "The project file (OLE stream) is damaged.";
-    const std::string cannotOpen = "The component \"Main\" cannot be opened";
-    const std::string unreadableForm = cannotOpen + ": The form file of Main cannot be read.";
+    const std::string cannotOpen = "The component \"Main\" cannot be opened: ";
+    const std::string unreadableForm = cannotOpen + "The form file of Main cannot be read.";
     const size_t size = SectionOf(image, "Main").size;
+    std::vector<size_t> flips;
+    for (size_t at = 0; at < 48 && at < size; ++at) flips.push_back(at);
+    for (size_t at = size / 5; at < size / 5 + 520 && at < size; at += 13) flips.push_back(at);
     int unreadable = 0;
-    for (size_t at = size / 5; at < size / 5 + 520 && at < size; at += 13) {
+    for (size_t at : flips) {
         SCOPED_TRACE(at);
         IStream* stream = StreamOf(header + WithByteFlipped(image, "Main", at));
         IOleObject* control = nullptr;
@@ -389,7 +408,10 @@ TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
         } else {
             EXPECT_EQ(result, E_FAIL);
             ASSERT_EQ(texts.size(), 1u);
-            if (texts[0] != damagedImage) EXPECT_EQ(texts[0].substr(0, cannotOpen.size()), cannotOpen);
+            if (texts[0] != damagedImage) {
+                EXPECT_EQ(texts[0].substr(0, cannotOpen.size()), cannotOpen);
+                EXPECT_GT(texts[0].size(), cannotOpen.size() + 1) << "the box names the cause";
+            }
             unreadable += texts[0] == unreadableForm;
             EXPECT_EQ(Link(control), "Not Linked");
         }
@@ -397,6 +419,65 @@ TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
         stream->Release();
     }
     EXPECT_GT(unreadable, 0) << "no flip reached the forms engine's reading of the form file";
+}
+
+// A script's Link set to a component of a damaged project fails with the text a
+// container's load of the same link shows: the cause, not that the component is missing.
+TEST_F(ProjectControl, ALinkToADamagedProjectFailsNamingTheCauseAContainersLoadNames) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string file = std::string(temp) + "kvole-damaged-" + std::to_string(GetCurrentProcessId()) + ".kvd";
+    const std::string image = SampleProject::Get().Image();
+    const std::string path = "{" + file + "}AddressBook|Main";
+    const std::string header("\x21\x43\x34\x12\x08\x00\x00\x00\xE8\x1C\x00\x00\xAC\x14\x00\x00", 16);
+    const std::string record = header + std::string("\x01\x00", 2) + char(path.size()) + '\0' + path;
+    const std::pair<const char*, std::string> damages[] = {
+        {"start form overwritten", WithSectionOverwritten(image, "Main")},
+        {"start form's first bytes flipped", WithByteFlipped(image, "Main", 3)},
+        {"directory beyond the file", std::string(image).replace(7, 1, 1, char(image[7] ^ 0x40))},
+    };
+    for (const auto& [name, bytes] : damages) {
+        SCOPED_TRACE(name);
+        HANDLE written = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(written, INVALID_HANDLE_VALUE);
+        DWORD count = 0;
+        WriteFile(written, bytes.data(), DWORD(bytes.size()), &count, nullptr);
+        CloseHandle(written);
+
+        std::vector<std::string> shown;
+        IOleObject* loaded = nullptr;
+        ASSERT_EQ(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&loaded)), S_OK);
+        {
+            BoxAnswerer boxes;
+            IStream* stream = StreamOf(record);
+            EXPECT_EQ(LoadFrom(loaded, stream), E_FAIL);
+            stream->Release();
+            Pump(20);
+            shown = boxes.Texts();
+        }
+        loaded->Release();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].find("No component named"), std::string::npos) << shown[0];
+
+        IOleObject* scripted = nullptr;
+        ASSERT_EQ(NewObject(kvole::CLSID_KvOle, IID_IOleObject, reinterpret_cast<void**>(&scripted)), S_OK);
+        IDispatch* dispatch = nullptr;
+        ASSERT_EQ(scripted->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+        Call put;
+        const std::wstring wide(path.begin(), path.end());
+        put.named.push_back({DISPID_PROPERTYPUT, Variant(wide.c_str())});
+        {
+            BoxAnswerer boxes;
+            EXPECT_EQ(put.Run(dispatch, 1, DISPATCH_PROPERTYPUT), DISP_E_EXCEPTION);
+            Pump(20);
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{}) << "a script is told, the user is not asked";
+        }
+        EXPECT_EQ(put.Description(), shown[0]);
+        EXPECT_EQ(Link(scripted), "Not Linked");
+        dispatch->Release();
+        EXPECT_EQ(scripted->Release(), 0u);
+    }
+    DeleteFileA(file.c_str());
 }
 
 TEST_F(ProjectControl, DamagedSavedStateInAStorageFailsTheLoadNamingItsCause) {
@@ -415,6 +496,8 @@ TEST_F(ProjectControl, DamagedSavedStateInAStorageFailsTheLoadNamingItsCause) {
         {L"Elvane Link", {"short link", std::string("\x0A\x00" "abc", 5), cutShort}},
         {L"Elvane Link", {"link of one byte", std::string("\x0A", 1), cutShort}},
         {L"Elvane Link", {"empty link", std::string("\x00\x00", 2), "The control's stored link is empty."}},
+        {L"Elvane Link", {"link holding a line feed", std::string("\x03\x00" "a\nb", 5),
+                          "The control's stored link holds characters that no component path has."}},
         {L"Contents", {"form A counting too many", std::string("\x01\x00\xFF\x01", 4) + std::string(40, 'x'),
                        "The control's stored link is 511 characters long; a component path has at most 259."}},
         {L"Contents", {"form A truncated", std::string("\x01\x00\x0A\x00" "a\0b\0", 8), cutShort}},

@@ -226,8 +226,9 @@ Compiler::Binding Compiler::PlanBoundChain(MemberChain& chain, uint32_t baseType
 uint32_t Compiler::BoundChainType(const Operand& op, uint16_t opcode) {
     auto* chain = static_cast<MemberChain*>(op.arguments);
     const Operand& base = chain->base;
-    if (!base.symbol || (!base.member && base.symbol->declaredObject)) return kDtVariant;
-    uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
+    if (!base.symbol && !CallResultObjectType(base)) return kDtVariant;
+    uint32_t classType = ChainObjectType(base);
+    if (classType == kDtVariant) return kDtVariant;
     std::vector<BoundStep> plan;
     if (PlanBoundChain(*chain, classType & 0x7FFFFFFF, opcode, nullptr, &plan) != Binding::Bound) return kDtVariant;
     uint32_t result = plan.back().record->resultType & ~kDtByValue;

@@ -62,6 +62,7 @@ struct Procedure {
     // parameters (1); conventions 5 and 7 also take their count and a table of their types (2).
     uint8_t extraArguments = 0;
     uint32_t resultType = kDtVoid;
+    bool resultIsObject = false;  // declared As Object: the Variant result holds an object
     std::vector<uint32_t> paramTypes;
     std::vector<std::string> paramNames;
     bool paramArray = false;      // the last parameter gathers the arguments after the fixed ones
@@ -315,6 +316,9 @@ public:
     uint32_t DefaultTypeOfName(const std::string& name);
     void DefTypeRange(uint32_t type, const std::string& first, const std::string& last);
     Symbol* FindSymbol(const std::string& name);
+    // True and False (any letter case): the Integer constants -1 and 0, declared the first
+    // time one is used where no declaration of the program or the host took the name.
+    Symbol* TruthConstant(const std::string& name);
     Symbol* DeclareRegisteredLibraryProcedure(const std::string& name);
     // A library procedure the host registered several times under one name (overloads):
     // the record whose parameters suit the arguments best (the module's Option Compare
@@ -600,6 +604,8 @@ public:
     // The class type of a registered class (module-local index in the high word, bit 15
     // for a variable declared As New); 0 when the name is no class.
     uint32_t ClassTypeByName(const std::string& name, bool autoInstancing);
+    // The module's type for objects of a class of the instance (its class-use entry).
+    uint32_t LocalClassType(zelClassTypeSymbol* cls, bool autoInstancing);
     zelClassTypeSymbol* ClassOfLocal(uint32_t type) const;
     void CompileNew(Operand* out, const std::string& className);
     void CompileNothing(Operand* out);
@@ -607,6 +613,13 @@ public:
     void CompileTypeOf(Operand* result, Operand* object, const std::string& className);
     void CompileTypeOfObject(Operand* result, Operand* object);
     void MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args, bool hasParens);
+    // A call whose result is an object held in a Variant (a Function As Object's,
+    // CreateObject's, GetObject's), as the base of a member or a With block: Variant; 0 for
+    // any other operand.
+    uint32_t CallResultObjectType(const Operand& op) const;
+    // The type a member chain's base holds its object as: a class type, or Variant for an
+    // object held in a Variant, bound late through the class the Variant names.
+    uint32_t ChainObjectType(const Operand& base) const;
     // Hooks of the general reference code: each answers whether it took the operand.
     bool LoadObjectReference(Operand* op);
     bool AllowsNew(zelClassTypeSymbol* cls);
@@ -688,6 +701,7 @@ private:
     std::map<std::string, std::unique_ptr<Symbol>> localSymbols_;
     std::map<std::string, std::unique_ptr<Symbol>> instanceSymbols_;   // registered names in use
     std::unique_ptr<Symbol> me_;
+    Symbol* truthConstants_[2] = {};   // False and True, once used
     std::map<const ZelProcRecord*, Symbol*> registeredOverloads_;       // overload records in use
     std::vector<std::unique_ptr<Symbol>> hiddenSymbols_;
     uint32_t defTypes_[26] = {};

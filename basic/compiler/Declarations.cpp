@@ -69,7 +69,24 @@ Symbol* Compiler::FindSymbol(const std::string& name) {
     if (global != moduleSymbols_.end()) return global->second.get();
     if (_stricmp(name.c_str(), "me") == 0) return MeSymbol();
     if (Symbol* library = DeclareRegisteredLibraryProcedure(name)) return library;
-    return ImportInstanceSymbol(name);
+    if (Symbol* imported = ImportInstanceSymbol(name)) return imported;
+    return TruthConstant(name);
+}
+
+Symbol* Compiler::TruthConstant(const std::string& name) {
+    bool isTrue = _stricmp(name.c_str(), "true") == 0;
+    if (!isTrue && _stricmp(name.c_str(), "false") != 0) return nullptr;
+    Symbol*& known = truthConstants_[isTrue ? 1 : 0];
+    if (known) return known;
+    auto symbol = std::make_unique<Symbol>();
+    symbol->name = isTrue ? "True" : "False";
+    symbol->kind = SymbolKind::Constant;
+    symbol->type = kDtInteger;
+    symbol->value.type = kVtInteger;
+    symbol->value.value.i2 = isTrue ? -1 : 0;
+    known = symbol.get();
+    hiddenSymbols_.push_back(std::move(symbol));
+    return known;
 }
 
 Symbol* Compiler::FindModuleSymbol(const std::string& name) {

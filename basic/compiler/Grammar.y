@@ -603,7 +603,7 @@ dialog_lines: dialog_lines dialog_line | %empty ;
 dialog_line
     : marker dialog_control end_of_statement
     /* Reported before the line ends, so that the next line's own error still comes. */
-    | IDENT { c->Report(-2255); } end_of_statement
+    | IDENT unknown_control_values end_of_statement
     | REM end_of_statement
     | end_of_statement
     ;
@@ -626,6 +626,11 @@ dialog_values
     | dialog_values ',' expression { $$.list = $1.list; AddArgument(c, $$.list, &$3.op); }
     ;
 dialog_field: '.' IDENT { $$ = $2; } ;
+/* A word alone names no control it knows; a word with values is no dialog line at all. */
+unknown_control_values
+    : %empty { c->Report(-2255); }
+    | dialog_values { c->Report(-2393); }
+    ;
 control_type
     : K_TEXTBOX { $$.number = 2; }
     | K_TEXTBOX K_NOECHO { $$.number = 0x10002; }

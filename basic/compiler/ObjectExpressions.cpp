@@ -21,7 +21,6 @@ constexpr int32_t kErrNoNewOperator = -2464;
 constexpr int32_t kErrInvalidObjectReference = -2459;
 constexpr int32_t kErrIllegalObjectAssignment = -2467;
 constexpr int32_t kErrTooManyParameters = -2507;
-constexpr int32_t kErrIllegalUseOfObject = -2470;
 constexpr int32_t kErrTypeMismatch = 13;
 constexpr int32_t kErrSetNotSupported = -2543;
 constexpr int32_t kErrMeNotWritable = -2460;
@@ -40,7 +39,10 @@ uint16_t LocalClassOf(uint32_t type) { return static_cast<uint16_t>((type >> 16)
 uint32_t Compiler::ClassTypeByName(const std::string& name, bool autoInstancing) {
     zelSymbol* symbol = LookupType(name.c_str(), instance_, 0);
     zelClassTypeSymbol* cls = symbol ? ClassOfType(instance_, GetSymbolType(symbol)) : nullptr;
-    if (!cls) return 0;
+    return cls ? LocalClassType(cls, autoInstancing) : 0;
+}
+
+uint32_t Compiler::LocalClassType(zelClassTypeSymbol* cls, bool autoInstancing) {
     uint16_t local = 0;
     for (size_t i = 0; i < usedClasses_.size(); ++i)
         if (usedClasses_[i] == cls) local = static_cast<uint16_t>(i + 1);
@@ -115,8 +117,10 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
     }
     if (StaticVarType(*op) == kVtVariant) {
         // A variable (or element) declared As Object that was never Set is Nothing.
-        bool declared = (op->flags & kOperandReference) && !op->member && op->symbol && op->symbol->declaredObject &&
-                        (!op->arguments || ObjectArrayOfElement(*op));
+        // So is a Function As Object that never Set its result.
+        bool declared = ((op->flags & kOperandReference) && !op->member && op->symbol && op->symbol->declaredObject &&
+                         (!op->arguments || ObjectArrayOfElement(*op))) ||
+                        CallResultObjectType(*op) == kDtVariant;
         Materialize(op);
         EmitVariantToObject(classType, declared);
         op->type = classType;
@@ -278,28 +282,39 @@ void Compiler::CompileTypeOfObject(Operand* result, Operand* object) {
 
 // ---- member chains ----
 
+uint32_t Compiler::CallResultObjectType(const Operand& op) const {
+    if (!(op.flags & kOperandReference) || (op.flags & kOperandMemberChain) || op.member) return 0;
+    if (!op.symbol) {
+        // The built-ins that make or find an automation object give it in a Variant.
+        bool objectBuiltin = op.name && (_stricmp(op.name, "CreateObject") == 0 || _stricmp(op.name, "GetObject") == 0);
+        return objectBuiltin && op.hasParentheses ? kDtVariant : 0;
+    }
+    if (op.symbol->kind != SymbolKind::Procedure) return 0;
+    return op.symbol->procedure->resultIsObject ? kDtVariant : 0;
+}
+
+uint32_t Compiler::ChainObjectType(const Operand& base) const {
+    if (base.member) return static_cast<MemberPath*>(base.member)->type;
+    if (uint32_t result = CallResultObjectType(base)) return result;
+    return base.symbol->declaredObject ? kDtVariant : base.symbol->type;
+}
+
 void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, std::vector<Argument>* args,
                           bool hasParens) {
     MemberChain* chain;
     if (base->flags & kOperandMemberChain) {
         chain = static_cast<MemberChain*>(base->arguments);
     } else {
-        bool objectBase = (base->flags & kOperandReference) && base->symbol &&
-                          (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
-                                        : ((IsObject(base->symbol->type) || base->symbol->declaredObject) &&
-                                           !base->arguments) ||
-                                              ObjectElementType(*base));
-        bool variantBase = !objectBase && (base->flags & kOperandReference) && base->symbol && !base->member &&
-                           base->symbol->kind != SymbolKind::Procedure && (base->symbol->type & 0xFFFF) == kDtVariant &&
-                           !(base->symbol->type & kDtArray);
-        if (variantBase) {
-            // A Variant's members are no record fields, and a Variant is not bound late.
-            ReportFirst(-2125, name);
-            ClearOperand(out);
-            return;
-        }
+        // A call whose result is an object is called once, when the member is reached.
+        bool objectBase = CallResultObjectType(*base) != 0 ||
+                          ((base->flags & kOperandReference) && base->symbol && base->symbol->kind != SymbolKind::Procedure &&
+                           (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
+                                         : ((IsObject(base->symbol->type) || base->symbol->declaredObject) &&
+                                            !base->arguments) ||
+                                               ObjectElementType(*base)));
         if (!objectBase) {
-            ReportFirst(kErrIllegalUseOfObject);
+            // Anything else, a Variant too, is no object: its members would be record fields.
+            ReportFirst(-2125, name);
             ClearOperand(out);
             return;
         }
@@ -397,8 +412,8 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
                                const ChainBound* bound) {
     auto* chain = static_cast<MemberChain*>(op->arguments);
     Operand base = chain->base;
-    uint32_t classType = base.member ? static_cast<MemberPath*>(base.member)->type : base.symbol->type;
-    bool variantObject = !base.member && base.symbol->declaredObject;
+    uint32_t classType = ChainObjectType(base);
+    bool variantObject = classType == kDtVariant;
     // A bound is always asked at run time: only then is the member's array known.
     if (!variantObject && writeBackSlot == 0 && !bound) {
         std::vector<BoundStep> plan;
@@ -467,8 +482,11 @@ void Compiler::EmitChainAccess(Operand* op, uint16_t opcode, Operand* value, int
 
 Symbol* Compiler::HoldWithObject(Operand* value) {
     bool typed = !(value->flags & kOperandMemberChain) && IsObject(value->type);
-    bool declared = !typed && (value->flags & kOperandReference) && value->symbol && !value->member &&
-                    !value->arguments && value->symbol->declaredObject;
+    // A call's object result and an element of an As Object array are Variants holding
+    // their object, as such a variable is.
+    bool declared = !typed && (((value->flags & kOperandReference) && value->symbol && !value->member &&
+                                !value->arguments && value->symbol->declaredObject) ||
+                               CallResultObjectType(*value) == kDtVariant || ObjectElementType(*value) == kDtVariant);
     if (!typed && !declared && !(value->flags & kOperandMemberChain)) return nullptr;
     auto symbol = std::make_unique<Symbol>();
     Symbol* held = symbol.get();
@@ -567,11 +585,15 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         EmitWord(LocalClassOf(path.type));
         return true;
     }
+    // A Variant field of a record is a Variant target like a Variant variable.
+    const MemberPath* field = target->member ? static_cast<MemberPath*>(target->member) : nullptr;
     Symbol* s = target->symbol;
-    bool objectTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant && IsObject(s->type);
+    bool objectTarget = !field && s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                        IsObject(s->type);
     if (!objectTarget) {
-        bool variantTarget = s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
-                             (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
+        bool variantTarget = field ? (field->type & 0xFFFF) == kDtVariant && !(field->type & kDtArray)
+                                   : s && s->kind != SymbolKind::Procedure && s->kind != SymbolKind::Constant &&
+                                         (s->type & 0xFFFF) == kDtVariant && !(s->type & kDtArray);
         if (!isSet && variantTarget && ObjectReferenceType(*value)) {
             UseDefaultMember(value);
             return false;
@@ -583,7 +605,8 @@ bool Compiler::AssignObjectTarget(Operand* target, Operand* value, bool isSet) {
         }
         // A Variant keeps the object with its class.
         PushAsVariant(value);
-        EmitPushAddress(*s);
+        if (field) EmitMemberAddress(*field);
+        else EmitPushAddress(*s);
         EmitStore(kDtVariant);
         return true;
     }

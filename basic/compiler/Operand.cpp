@@ -209,6 +209,11 @@ void Compiler::ResolveCall(Operand* op) {
 void Compiler::Convert(Operand* op, uint32_t target, bool explicitConversion) {
     if (!IsObjectGroup(target) && (target & 0xFFFF) != kDtVariant) UseDefaultMember(op);
     if (IsObjectGroup(target) && (op->flags & kOperandMemberChain)) PushAsVariant(op);   // the object itself
+    if ((target & 0xFFFF) == kDtVariant && !(target & kDtArray) && (op->flags & kOperandConstant) &&
+        op->constant.type == kVtObject) {
+        PushAsVariant(op);   // Nothing: a Variant (an As Object parameter too) holds it as an object
+        return;
+    }
     ResolveCall(op);
     uint32_t source = (op->flags & kOperandConstant) ? VariantTypeEntry(op->constant.type).dataType : op->type;
     if (op->flags & kOperandConstant && op->constant.type == kVtString) source = kDtString;

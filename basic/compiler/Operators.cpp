@@ -204,6 +204,16 @@ void Compiler::ApplyUnary(Operand* result, int op, Operand* operand) {
                 ClearOperand(result);
                 return;
             }
+            // Currency text is read as CCur reads it when it runs: exactly, not through a Double.
+            if (op == kOpCCur) {
+                int16_t status = TextToCurrency(ConstantString(*operand), &a.value.cy);
+                if (status) {
+                    Report(status);
+                    ClearOperand(result);
+                    return;
+                }
+                a.type = kVtCurrency;
+            }
         }
         if (op != kOpCStr && op != kOpCVar) {
             ZEL_VARIANT out{};

@@ -120,9 +120,18 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
             Report(-2118);
             resultType = 0;
         }
+        bool declaredObject = p.resultType && !resultType ? p.resultIsObject : false;
         if (!resultType) resultType = p.resultType ? p.resultType : DefaultTypeOfName(procedure->name);
-        if (p.resultType && resultType != p.resultType) ReportFirst(-2127, procedure->name);
+        if (IsDeclaredObject(resultType)) {
+            // An As Object result is a Variant holding the object with its class, as an As
+            // Object variable is: its members are bound late through that class.
+            resultType = kDtVariant;
+            declaredObject = true;
+        }
+        if (p.resultType && (resultType != p.resultType || declaredObject != p.resultIsObject))
+            ReportFirst(-2127, procedure->name);
         p.resultType = resultType;
+        p.resultIsObject = declaredObject;
     }
     if (params->size() > kMaxParameters) {
         Report(-2507);
@@ -174,6 +183,7 @@ void Compiler::CompileProcedureHeader(Symbol* procedure, std::vector<Parameter>*
         symbol->name = procedure->name;
         symbol->kind = SymbolKind::Result;
         symbol->type = p.resultType;
+        symbol->declaredObject = p.resultIsObject;
         symbol->storage = kStorageLocal;
         symbol->offset = frame_layout::ResultOffset(static_cast<uint32_t>(params->size()), p.resultType);
         localSymbols_[SymbolKey(procedure->name)] = std::move(symbol);

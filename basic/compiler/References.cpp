@@ -256,8 +256,9 @@ void Compiler::LoadReference(Operand* op) {
         return;
     }
     if (!op->symbol && op->hasParentheses) {
+        // Nothing of that name: with arguments it is no variable to declare by use.
         if (!CompileBuiltinCall(op, op->name, args, false, op->type)) {
-            ReportFirst(-2422, op->name);
+            ReportFirst(-2113, op->name);
             ClearOperand(op);
         }
         return;

@@ -1,6 +1,7 @@
 // Record types the host registered (ZelRegisterTypeEx): a module that names one gets a
 // record type of its own with the host's layout, so variables, member access, copying and
-// freeing work as for its own Type records.
+// freeing work as for its own Type records (a class member names the class through the
+// module's class uses, as a Type statement's does).
 #include "pcode/OpcodeTables.h"   // before windows.h, whose CONST macro it would meet
 #include "Compiler.h"
 #include "NameLookup.h"
@@ -44,7 +45,12 @@ RecordType* Compiler::ImportHostRecordType(const std::string& name) {
             field.type = (static_cast<uint32_t>(inner->index) << 16) | kDtRecord;
             needsWalk |= inner->needsWalk;
         }
-        if (kind == kDtString || kind == kDtVariant) needsWalk = true;
+        if (kind == kDtClass) {
+            zelClassTypeSymbol* cls = ClassOfType(instance_, m->type);
+            if (!cls) return nullptr;
+            field.type = LocalClassType(cls, false);
+        }
+        if (kind == kDtString || kind == kDtVariant || IsObjectGroup(m->type)) needsWalk = true;
         members.push_back(field);
     }
     RecordType& r = recordTypes_[key];

@@ -13,6 +13,7 @@
 #include "Instance.h"
 #include "Keywords.h"
 #include "NameLookup.h"
+#include "NumberText.h"
 
 namespace compiler {
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr size_t kNameMax = 40;
 constexpr size_t kLiteralMax = 1024;
+constexpr size_t kTokenMax = 1023;
 constexpr size_t kReadBlock = 2048;
 constexpr size_t kIncludeDepth = 8;
 constexpr int kCtrlZ = 26;
@@ -315,10 +317,16 @@ int Scanner::ScanToken(ParseValue* value) {
     }
 }
 
+bool Scanner::TokenHasRoom(size_t length) {
+    if (length < kTokenMax) return true;
+    compiler_.Report(-2001, "Syntax Error");
+    return false;
+}
+
 int Scanner::ScanName(ParseValue* value, int first, bool atLineStart) {
     std::string text(1, static_cast<char>(first));
     int ch;
-    while (IsNameChar(ch = GetChar())) text += static_cast<char>(ch);
+    while (IsNameChar(ch = GetChar()) && TokenHasRoom(text.size())) text += static_cast<char>(ch);
     uint32_t suffix = SuffixType(ch);
     int suffixChar = 0;
     if (suffix) {
@@ -401,13 +409,13 @@ int Scanner::ScanNumber(ParseValue* value, int first) {
     int ch = first;
     if (ch != '.') {
         digits += static_cast<char>(ch);
-        while ((ch = GetChar()) >= '0' && ch <= '9') digits += static_cast<char>(ch);
+        while ((ch = GetChar()) >= '0' && ch <= '9' && TokenHasRoom(digits.size())) digits += static_cast<char>(ch);
     }
     std::string text = digits;
-    if (ch == '.') {
+    if (ch == '.' && TokenHasRoom(text.size())) {
         isFloat = true;
         text += '.';
-        while ((ch = GetChar()) >= '0' && ch <= '9') text += static_cast<char>(ch);
+        while ((ch = GetChar()) >= '0' && ch <= '9' && TokenHasRoom(text.size())) text += static_cast<char>(ch);
     }
     if (ch == 'e' || ch == 'E' || ch == 'd' || ch == 'D') {
         int sign = GetChar();
@@ -418,7 +426,7 @@ int Scanner::ScanNumber(ParseValue* value, int first) {
             text += 'e';
             if (sign == '-' || sign == '+') text += static_cast<char>(sign);
             text += static_cast<char>(digit);
-            while ((ch = GetChar()) >= '0' && ch <= '9') text += static_cast<char>(ch);
+            while ((ch = GetChar()) >= '0' && ch <= '9' && TokenHasRoom(text.size())) text += static_cast<char>(ch);
         } else {
             UngetChar(digit);
             if (digit != sign) UngetChar(sign);
@@ -454,10 +462,11 @@ int Scanner::ScanNumber(ParseValue* value, int first) {
     }
     if (suffix == '%' || suffix == '&') return illegal();
     if (suffix == '@') {
-        double d = strtod(text.c_str(), nullptr);
-        if (!std::isfinite(d) || std::fabs(d) > 922337203685477.5807) return illegal();
+        // Read as the run time reads Currency text, so the literal holds its amount exactly.
+        int64_t amount = 0;
+        if (TextToCurrency(text, &amount) != 0) return illegal();
         SetConstant(value, kDtCurrency, kVtCurrency);
-        value->op.constant.value.cy = static_cast<int64_t>(std::llround(d * 10000.0));
+        value->op.constant.value.cy = amount;
         return NUMBER;
     }
     if (!isFloat && !suffix) {
@@ -499,7 +508,7 @@ int Scanner::ScanHexOrOctal(ParseValue* value, int radixChar) {
     for (;;) {
         ch = GetChar();
         bool digit = hex ? isxdigit(ch) != 0 : (ch >= '0' && ch <= '7');
-        if (!digit) break;
+        if (!digit || !TokenHasRoom(digits.size() + 2)) break;   // after the ampersand and the radix letter
         digits += static_cast<char>(ch);
     }
     int suffix = 0;

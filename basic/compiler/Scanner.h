@@ -47,6 +47,10 @@ private:
     void UngetChar(int c);
     int16_t OpenFile(const char* name, Source* source, int16_t notFoundCode);
     int ScanToken(ParseValue* value);
+    // Whether a token of `length` characters takes one more: a token holds 1023 at most,
+    // and one that would grow past that is reported and ends there, the rest of the
+    // text being read as the tokens after it.
+    bool TokenHasRoom(size_t length);
     int ScanName(ParseValue* value, int first, bool atLineStart);
     int ScanNumber(ParseValue* value, int first);
     int ScanHexOrOctal(ParseValue* value, int radixChar);

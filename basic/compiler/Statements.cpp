@@ -207,12 +207,19 @@ const uint32_t* CallerFormals(const ZelProcRecord* r, uint16_t* count) {
     return formals;
 }
 
-// The record of an overloaded built-in that takes this many arguments: the statement form
-// for a statement and a function form for a function, when both exist; then the one whose
-// first formal has the first argument's type; without arguments the String form for a name
-// written with the String character, else the Variant form. Between forms that fit as
-// well, the one whose String parameters all take String arguments (InStr of two Strings)
-// wins: it reads the arguments' own text instead of a Variant copy of it.
+// Whether a String parameter of the form would take an argument of another type (a
+// number, a Variant, Null), which the form would have to convert to text first.
+bool ConvertsToString(const uint32_t* formals, uint16_t count, const std::vector<Argument>& list) {
+    for (size_t i = 0; i < list.size() && i < count; ++i)
+        if ((formals[i] & ~(kDtOptional | kDtByValue) & 0xFFFF) == kDtString && !list[i].omitted &&
+            (list[i].operand.type & 0xFFFF) != kDtString)
+            return true;
+    return false;
+}
+
+// Between forms that fit as well, the one whose String parameters all take String
+// arguments (InStr of two Strings) wins: it reads the arguments' own text instead of a
+// Variant copy of it.
 bool TakesStringsAsTheyAre(const uint32_t* formals, uint16_t count, const std::vector<Argument>& list) {
     bool any = false;
     for (size_t i = 0; i < list.size() && i < count; ++i) {
@@ -223,6 +230,33 @@ bool TakesStringsAsTheyAre(const uint32_t* formals, uint16_t count, const std::v
     return any;
 }
 
+bool TakesArgumentCount(const uint32_t* formals, uint16_t count, size_t given) {
+    uint16_t required = 0;
+    while (required < count && !(formals[required] & kDtOptional)) ++required;
+    return given >= required && given <= count;
+}
+
+// Whether another built-in form with the same result takes these arguments without making
+// text of any: a form with String parameters is then only the fast way for String arguments, and
+// anything else (InStr(1, 12345, "3"), StrComp("a", Null)) takes the other form's rules.
+bool OtherFormTakesThemAsTheyAre(const ZelProcRecord* records, const ZelProcRecord* form,
+                                 const std::vector<Argument>& list) {
+    for (const ZelProcRecord* r = records; r; r = r->next) {
+        if (r == form || r->convention != kConventionBuiltin || (r->resultType & 0xFFFF) != (form->resultType & 0xFFFF))
+            continue;
+        uint16_t count = 0;
+        const uint32_t* formals = CallerFormals(r, &count);
+        if (TakesArgumentCount(formals, count, list.size()) && !ConvertsToString(formals, count, list)) return true;
+    }
+    return false;
+}
+
+// The record of an overloaded built-in that takes this many arguments: the statement form
+// for a statement and a function form for a function, when both exist; then the one whose
+// first formal has the first argument's type; without arguments the String form for a name
+// written with the String character, else the Variant form; then the form that reads its
+// String arguments as they are. A form that would make text of an argument is left out
+// where another form with its result takes the arguments as they are.
 const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std::vector<Argument>& list,
                                          uint32_t suffixType, bool statement = false) {
     const ZelProcRecord* chosen = nullptr;
@@ -230,9 +264,10 @@ const ZelProcRecord* ChooseBuiltinRecord(const ZelProcRecord* records, const std
     for (const ZelProcRecord* r = records; r; r = r->next) {
         uint16_t count = 0;
         const uint32_t* formals = CallerFormals(r, &count);
-        uint16_t required = 0;
-        while (required < count && !(formals[required] & kDtOptional)) ++required;
-        if (list.size() < required || list.size() > count) continue;
+        if (!TakesArgumentCount(formals, count, list.size())) continue;
+        if (r->convention == kConventionBuiltin && ConvertsToString(formals, count, list) &&
+            OtherFormTakesThemAsTheyAre(records, r, list))
+            continue;
         // A library procedure the host registered under a built-in's name replaces it
         // wherever its parameters fit (the forms engine's MsgBox, shown by its host).
         int score = r->convention != kConventionBuiltin ? 16 : 0;

@@ -1,6 +1,7 @@
 // ZelRegisterType, ZelRegisterTypeEx: a host declares a record type as a Basic Type
 // statement would. Basic code names it like its own types (Dim r As Name); a module that
-// does gets a copy of the layout, as it does for application dialogs. Every member is
+// does gets a copy of the layout, as it does for application dialogs. A member may hold an
+// object (As Object, or of a class the instance registered for good). Every member is
 // checked before the type is made, so a refused registration leaves the instance as it
 // was; the registration serialises with compiles through the process-wide compile lock.
 #include <cstring>
@@ -24,7 +25,7 @@ namespace {
 
 enum : int16_t {
     kErrIllegalCall = 5, kErrOutOfMemory = 7, kErrTypeRedefinition = -2123, kErrMemberRedefinition = -2124,
-    kErrInvalidType = -2286, kErrRecordTooLarge = -2417,
+    kErrInvalidType = -2286, kErrRecordTooLarge = -2417, kErrTemporaryClass = -2493,
 };
 constexpr size_t kNameField = sizeof(ZEL_TYPE_MEMBER::name);
 constexpr uint32_t kRecordSizeLimit = 0x7FFF;
@@ -49,6 +50,10 @@ uint32_t MemberSize(zelInstanceCore* instance, uint32_t type, uint32_t* alignmen
     case kDtDouble: case kDtCurrency: case kDtDate: *alignment = 8; return 8;
     case kDtString: *alignment = 4; return 8;
     case kDtVariant: *alignment = 8; return 16;
+    // An object member holds the object and its class word, as a Type statement's does; a
+    // class member names a class the instance knows.
+    case kDtObject: *alignment = 4; return TypeIndexOf(type) == 0 ? 8 : 0;
+    case kDtClass: *alignment = 4; return ClassOfType(instance, type) ? 8 : 0;
     case kDtFixedString: {
         uint32_t length = TypeIndexOf(type);
         *alignment = 1;
@@ -89,6 +94,7 @@ int16_t PlanMembers(zelInstanceCore* instance, int16_t count, const ZEL_TYPE_MEM
                 FormatInstanceError(instance, kErrMemberRedefinition, name.c_str());
                 return kErrMemberRedefinition;
             }
+        if (IsTemporaryClass(instance, m.type)) return kErrTemporaryClass;   // the type outlives the compile
         uint32_t natural = 1;
         uint32_t bytes = (m.type & (kDtArray | kDtDynamicArray | kDtByValue)) ? 0 : MemberSize(instance, m.type, &natural);
         if (bytes == 0) return kErrInvalidType;

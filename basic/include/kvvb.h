@@ -193,7 +193,8 @@ KVVB_API ZEL_STATUS ZelReset(ZEL_INSTANCE instance);
 KVVB_API HWND ZelGetOwnerWnd(ZEL_INSTANCE instance);
 // Copies min(size, 4) bytes: a u32 that is 1 when the host replaced a file-system routine.
 KVVB_API ZEL_STATUS ZelGetInstanceInfo(ZEL_INSTANCE instance, void* buffer, uint16_t size);
-// The heap of the instance of a Basic thread handle or of an instance handle.
+// The heap of the instance an engine object belongs to: an instance handle, a Basic thread
+// handle, or the context of either, of any live instance; null for anything else.
 KVVB_API ZEL_HEAP ZelGetInstanceHeap(void* object);
 KVVB_API ZEL_STATUS ZelGetCurrentInstance(ZEL_INSTANCE* out);
 KVVB_API uint32_t ZelGetInstanceFlags(ZEL_INSTANCE instance);

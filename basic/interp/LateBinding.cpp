@@ -283,10 +283,21 @@ int16_t WalkPath(zelThread* t, ZEL_VARIANT current, bool owned, const std::vecto
             if (applied || status != 0) break;
             applied = ArgumentsToResult(t, object, step.name, args, stepAccess, target, &status);
             if (applied || status != 0) break;
-            // Not a member of this object: try the object its default member gives.
+            // Not a member of this object: try the object its default member gives. A default
+            // member that cannot be read so (a dictionary's Item wants its key) or gives no
+            // object leaves the name unknown: 438, not the error of that read.
             ZEL_VARIANT inner{};
             StepArguments none;
-            if (!TryStep(t, object, std::string(), none, Access::Get, &inner, &status) || status != 0) break;
+            if (!TryStep(t, object, std::string(), none, Access::Get, &inner, &status) || status != 0) {
+                ClearVariant(t, &inner);
+                if (status != 0) CopyErrorText(t, nullptr);
+                status = 0;
+                break;
+            }
+            if (inner.type != kVtObject || inner.value.ref == 0) {
+                ClearVariant(t, &inner);
+                break;
+            }
             if (objectOwned) ClearVariant(t, &object);
             object = inner;
             objectOwned = true;

@@ -16,23 +16,6 @@ zelThread* ThreadOfContext(ZEL_CONTEXT context) {
 
 }  // namespace
 
-namespace {
-
-// The running instance when the object is its context or one of its Basic threads'.
-zelInstanceCore* InstanceOfContext(const void* object) {
-    zelInstanceCore* instance = engine::CurrentInstance();
-    if (!instance) return nullptr;
-    if (object == instance->context) return instance;
-    auto* owner = static_cast<zelInstance*>(instance);
-    Sema4Take(&owner->threadListLock, GetCurrentThreadId());
-    bool found = false;
-    for (zelThreadCore* t = instance->threads; t && !found; t = t->nextThread) found = object == t->GetContext();
-    Sema4Give(&owner->threadListLock);
-    return found ? instance : nullptr;
-}
-
-}  // namespace
-
 extern "C" {
 
 ZEL_STATUS ZelCreateThreadEx(ZEL_INSTANCE instance, void** out, uint32_t flags) {
@@ -182,14 +165,12 @@ void* ZelThreadAllocMem(void* handle, uint16_t size) {
     return p;
 }
 
-// The heap of the instance an engine object belongs to: a Basic thread's handle, a
-// context of the running instance (its own, or a Basic thread's, which every registered
-// routine receives), or else an instance handle.
+// The heap of the instance an engine object belongs to: an instance handle, a Basic
+// thread's handle, or the context of either (which every registered routine receives), of
+// any live instance.
 ZEL_HEAP ZelGetInstanceHeap(void* object) {
-    if (!object) return nullptr;
-    if (zelThread* t = zelThread::FromHandle(object)) return t->Inst()->GetHeap();
-    if (zelInstanceCore* owner = InstanceOfContext(object)) return owner->GetHeap();
-    return InstanceOf(static_cast<ZEL_INSTANCE>(object))->GetHeap();
+    zelInstance* owner = LiveInstanceOf(object);
+    return owner ? owner->GetHeap() : nullptr;
 }
 
 ZEL_STATUS ZelGetThreadContext(void* handle, ZEL_CONTEXT* out) {

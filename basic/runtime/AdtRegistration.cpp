@@ -36,12 +36,6 @@ uint32_t WithSelf(uint32_t type, uint32_t self) {
     return (type & kDtKindMask) == kDtAdt && TypeIndexOf(type) == kSelfIndex ? self | (type & 0xFFFF & ~kDtKindMask) : type;
 }
 
-bool IsTemporaryClass(zelInstanceCore* instance, uint32_t type) {
-    if ((type & kDtKindMask) != kDtClass) return false;
-    zelClassTypeSymbol* cls = ClassOfType(instance, type & 0xFFFF22FF);
-    return cls && (cls->recordFlags & 4);
-}
-
 // Everything a registration can refuse, before anything is created.
 int16_t CheckDescription(zelInstanceCore* instance, int permanent, int16_t memberCount,
                          const ZEL_ADT_MEMBER_DESC* members, int16_t functionCount,

@@ -215,6 +215,11 @@ int IsPermanentRegistration(zelInstanceCore* instance, int askedPermanent) {
     return askedPermanent || !(instance->state & kStateCompiling) || !(instance->HostFlags() & 2);
 }
 
+bool IsTemporaryClass(zelInstanceCore* instance, uint32_t type) {
+    zelClassTypeSymbol* cls = ClassOfType(instance, type & 0xFFFF22FF);
+    return cls && (cls->recordFlags & 4);
+}
+
 int16_t RegisterMethods(zelInstanceCore* instance, int permanent, zelClassTypeSymbol* cls, uint16_t count,
                         const ZEL_METHOD_DESC* methods, uint16_t* failedIndex) {
     for (uint16_t i = 0; i < count; ++i) {

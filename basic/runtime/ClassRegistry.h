@@ -7,6 +7,8 @@ class zelContext;
 
 // Permanent unless a running compile makes registrations from its resolvers temporary.
 int IsPermanentRegistration(zelInstanceCore* instance, int askedPermanent);
+// A class type (by value or not) whose class a running compile registered for itself only.
+bool IsTemporaryClass(zelInstanceCore* instance, uint32_t type);
 // Carries out pending unregistrations (ZelUnregisterClean with no callback).
 void CleanPendingUnregistrations(zelInstanceCore* instance);
 

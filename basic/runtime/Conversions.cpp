@@ -99,16 +99,6 @@ template <typename From> int16_t ToText(void* r, const void* a) {
 // accepts exactly what IsNumeric and IsDate accept.
 bool ParseNumber(const char* text, double* out) { return TextToDouble(text ? text : "", out) == 0; }
 
-// A Currency amount: number text, its decimal digits taken exactly where they are
-// plain (an exponent form goes through its value).
-int16_t ParseCurrency(const char* text, int64_t* out) {
-    double v = 0;
-    if (!ParseNumber(text, &v)) return kTypeMismatch;
-    int16_t status = ParseCurrencyText(text ? text : "", out);
-    if (status == 0 || status == ops::kOverflow) return status;
-    return FromReal<Currency>(out, v);
-}
-
 bool ParseDate(const char* text, double* out) {
     return text && *text && ParseDateText(text, out, DateTextMode::Conversion);
 }
@@ -122,7 +112,7 @@ template <typename To> int16_t FromText(void* r, const void* a) {
         return 0;
     } else if constexpr (Traits<To>::kind == Kind::Currency) {
         int64_t amount = 0;
-        int16_t status = ParseCurrency(text, &amount);
+        int16_t status = TextToCurrency(text ? text : "", &amount);
         if (status == 0) Store<int64_t>(r, amount);
         return status;
     } else {

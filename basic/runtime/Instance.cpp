@@ -1,8 +1,11 @@
 #include "Instance.h"
 #include "GlobalStore.h"
 #include "ModuleTable.h"
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 #include "BasicStrings.h"
 #include "BasicThread.h"
 #include "BreakPoints.h"
@@ -49,6 +52,31 @@ int16_t SetPath(zelInstance* instance, char** slot, const char* path) {
     return 0;
 }
 
+// Every instance of the process between its creation and its end, so that an object a
+// host hands back is traced to its instance whichever instance is current.
+std::mutex g_liveLock;
+std::vector<zelInstance*> g_live;
+
+void AddLive(zelInstance* instance) {
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    g_live.push_back(instance);
+}
+
+void RemoveLive(zelInstance* instance) {
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), instance), g_live.end());
+}
+
+bool BelongsTo(zelInstance* instance, const void* object) {
+    if (object == instance || object == instance->context) return true;
+    Sema4Take(&instance->threadListLock, GetCurrentThreadId());
+    bool found = false;
+    for (zelThreadCore* t = instance->threads; t && !found; t = t->nextThread)
+        found = object == t || object == t->GetContext();
+    Sema4Give(&instance->threadListLock);
+    return found;
+}
+
 int16_t GetPath(const char* path, char* buffer, int16_t size) {
     if (!buffer || size <= 0) return 0;
     size_t length = path ? strlen(path) : 0;
@@ -76,6 +104,7 @@ int16_t zelInstance::Create(HWND owner, uint32_t flags, zelInstance** out) {
         return kErrOutOfMemory;
     }
     auto* instance = new (memory) zelInstance();
+    AddLive(instance);
     instance->heap_ = heap;
     instance->recordHeap_ = records;
     Sema4Init(&instance->instanceLock);
@@ -130,6 +159,7 @@ zelInstance::~zelInstance() {
 }
 
 void zelInstance::Destroy(zelInstance* instance) {
+    RemoveLive(instance);
     engine::ForgetInstance(instance);
     while (instance->threads) zelThreadCore::Destroy(instance->threads);
     RunHooksAtTermination(instance);
@@ -149,6 +179,14 @@ void zelInstance::Destroy(zelInstance* instance) {
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);
     ZelDestroyHeap(records);
+}
+
+zelInstance* LiveInstanceOf(const void* object) {
+    if (!object) return nullptr;
+    std::lock_guard<std::mutex> hold(g_liveLock);
+    for (zelInstance* instance : g_live)
+        if (BelongsTo(instance, object)) return instance;
+    return nullptr;
 }
 
 void zelInstance::SetStatementCallbackCount(int16_t n) {

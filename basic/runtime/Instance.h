@@ -62,3 +62,8 @@ inline zelInstanceCore* CoreOf(ZEL_INSTANCE handle) { return reinterpret_cast<ze
 inline zelInstance* InstanceOf(ZEL_INSTANCE handle) { return reinterpret_cast<zelInstance*>(handle); }
 
 int16_t NotifyHostCallbacks(uint32_t kind, zelContext* context);
+
+// The live instance an engine object belongs to, whichever instance is current: the
+// instance itself, its context, one of its Basic threads or a thread's context; null for
+// anything else.
+zelInstance* LiveInstanceOf(const void* object);

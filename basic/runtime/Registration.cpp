@@ -252,8 +252,7 @@ int16_t ZelRegisterVar(ZEL_INSTANCE handle, const char* name, ZEL_DT type, uint1
     CleanPendingUnregistrations(instance);
     if (scope != 1 && scope != 2) return kErrBadScope;
     int permanent = IsPermanentRegistration(instance, 0);
-    zelClassTypeSymbol* cls = ClassOfType(instance, type & 0xFFFF22FF);
-    if (permanent && cls && (cls->recordFlags & 4)) return kErrTemporaryClass;
+    if (permanent && IsTemporaryClass(instance, type)) return kErrTemporaryClass;
     zelSymbolTable* table = ScopeDictionary(instance, permanent);
     if (!table) return kErrOutOfMemory;
     if (zelSymbol* s = table->Find(name); s && s->kind != kSymbolDeleted) return kErrVariableRedefinition;

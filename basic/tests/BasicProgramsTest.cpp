@@ -96,17 +96,27 @@ ProgramExpectation ExpectationsOf(const std::string& source) {
     return e;
 }
 
+// The .bas files of a folder below tests/programs ("" for tests/programs itself) and of
+// every folder inside it, as paths below tests/programs.
+void CollectPrograms(const std::string& folder, std::vector<std::string>& names) {
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((KVVB_TEST_PROGRAMS "/" + folder + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string name = found.cFileName;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (name != "." && name != "..") CollectPrograms(folder + name + "/", names);
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bas") == 0) {
+            names.push_back(folder + name);
+        }
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
+
 // The programs, as paths below tests/programs: its own and those of its folders.
 std::vector<std::string> ProgramFiles() {
     std::vector<std::string> names;
-    for (std::string folder : {"", "files/", "builtins/"}) {
-        WIN32_FIND_DATAA found;
-        HANDLE h = FindFirstFileA((KVVB_TEST_PROGRAMS "/" + folder + "*.bas").c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE) continue;
-        do names.push_back(folder + found.cFileName);
-        while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
+    CollectPrograms("", names);
     std::sort(names.begin(), names.end());
     return names;
 }

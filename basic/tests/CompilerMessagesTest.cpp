@@ -65,6 +65,10 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
         {"Sub T\r\nBegin Dialog D 100, 60\r\nFrobnicate\r\nText 1, 2\r\nOKButton 4, 40, 40, 14\r\nEnd Dialog\r\n"
          "End Sub\r\n",
          {{-2255, 3, "Unknown dialog control type"}, {-2262, 4, "Invalid Text control"}}},
+        // An unknown word with values is no line of a dialog at all.
+        {"Sub T\r\nBegin Dialog D 100, 60\r\nFrobnicate 1, 2\r\nText 1, 2\r\nOKButton 4, 40, 40, 14\r\n"
+         "End Dialog\r\nEnd Sub\r\n",
+         {{-2393, 3, "Syntax error"}, {-2262, 4, "Invalid Text control"}}},
         {"Sub T\r\nx =\r\nEnd Sub\r\n",
          {{-2393, 2, "Syntax error"}}},
         {"Sub T\r\nExit Do\r\nEnd Sub\r\n",
@@ -133,6 +137,11 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2091, 2, "Unknown character '?'"}}},
         {"Sub T\r\nx = 32768%\r\nEnd Sub\r\n",
          {{-2000, 2, "Illegal Number"}}},
+        // Currency text is read exactly: one ten-thousandth past the largest amount is out.
+        {"Sub T\r\nx = 922337203685477.5808@\r\nEnd Sub\r\n",
+         {{-2000, 2, "Illegal Number"}}},
+        {"Sub T\r\nx = CCur(\"-922337203685477.5809\")\r\nEnd Sub\r\n",
+         {{6, 2, "Overflow"}}},
         {"Sub T\r\nx = \"open\r\nEnd Sub\r\n",
          {{-2377, 2, "Missing quote at end of string open"}}},
         {"Sub T\r\nIf Then\r\nEnd If\r\nEnd Sub\r\n",
@@ -143,6 +152,9 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2312, 4, "Missing END SELECT"}, {-2304, 5, "Unexpected end of file"}}},
         {"Sub T\r\nUnknownProc 1\r\nEnd Sub\r\n",
          {{-2002, 2, "Unknown function: UnknownProc"}}},
+        // With arguments an unknown name is no variable to declare by its use.
+        {"Sub T\r\nx = Nowhere(1, 2)\r\nEnd Sub\r\n",
+         {{-2113, 2, "Variable Nowhere undefined"}}},
         {"Sub T\r\nS 1\r\nEnd Sub\r\nSub S\r\nEnd Sub\r\n",
          {{-2002, 2, "Unknown function: S"}}},
         {"Sub S(a As Integer)\r\nEnd Sub\r\nSub T\r\nS 1, 2\r\nEnd Sub\r\n",
@@ -193,6 +205,11 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2407, 3, "Recursive TYPE definition is not allowed"}}},
         {"Dim q As Nowhere\r\n",
          {{-2125, 1, "'Nowhere' is not a record type"}}},
+        // A member of what is no object and no record: a number, a Variant function's result.
+        {"Sub T\r\nDim i As Integer\r\nPrint i.x\r\nEnd Sub\r\n",
+         {{-2125, 3, "'x' is not a record type"}}},
+        {"Function F(n)\r\nEnd Function\r\nSub T\r\nPrint F(1).Count\r\nEnd Sub\r\n",
+         {{-2125, 4, "'Count' is not a record type"}}},
         {"Sub T\r\nDim i As Integer\r\nWith i\r\nEnd With\r\nEnd Sub\r\n",
          {{-2511, 3, "WITH syntax error"}}},
         {"Sub T\r\n.x = 1\r\nEnd Sub\r\n",
@@ -343,6 +360,18 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
 // A class performs an operator through its member for it (Gauge has ".+" for a Long, a
 // ".-" that takes nothing, ".=" for a Long): operands the member cannot take, and an object
 // with neither such a member nor a value, are refused.
+// A token holds 1023 characters: a longer one is reported, cut there, and read as it is;
+// the characters after the cut are the next token.
+TEST_F(CompilerMessages, ATokenLongerThanTheBufferIsReportedAndCut) {
+    std::string name(1050, 'a');   // the 27 after the cut make a name of their own
+    EXPECT_EQ(Compile("Sub T\r\nDim " + name + "\r\nEnd Sub\r\n"), 2);
+    EXPECT_EQ(MessagesText(), Listed({{-2001, 2, "Parsing error: Syntax Error"},
+                                      {-2200, 2, "Name truncated: " + std::string(40, 'a')}}));
+    std::string digits(1100, '1');
+    EXPECT_EQ(Compile("Sub T\r\nx = " + digits + "\r\nEnd Sub\r\n"), 2);
+    EXPECT_EQ(MessagesText(), Listed({{-2001, 2, "Parsing error: Syntax Error"}, {-2000, 2, "Illegal Number"}}));
+}
+
 TEST_F(CompilerMessages, ClassOperatorsRefuseWhatTheirMembersCannotTake) {
     ASSERT_EQ(objecthost::RegisterClasses(instance) & 0xFFFF, 0x2008u);
     ZEL_METHOD_DESC members[] = {objecthost::Reserved("_new", reinterpret_cast<void*>(&objecthost::CounterNew))};

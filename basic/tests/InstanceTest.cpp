@@ -37,6 +37,34 @@ TEST(Instances, VersionAndCurrentInstance) {
     EXPECT_EQ(current, nullptr) << "the terminated instance is no longer current";
 }
 
+// Every engine object of a live instance names that instance's heap, also when another
+// instance has been made current since; a pointer that is none gets no heap.
+TEST(Instances, EveryEngineObjectOfALiveInstanceNamesItsHeap) {
+    ZEL_INSTANCE first = nullptr, second = nullptr;
+    ASSERT_EQ(ZelInitiate(&first, nullptr), 0);
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(first, &thread), 0);
+    ZEL_CONTEXT threadContext = nullptr;
+    ASSERT_EQ(ZelGetThreadContext(thread, &threadContext), 0);
+    ASSERT_EQ(ZelInitiate(&second, nullptr), 0);   // now the current instance
+    ZEL_HEAP heap = ZelGetInstanceHeap(first);
+    ASSERT_NE(heap, nullptr);
+    EXPECT_NE(heap, ZelGetInstanceHeap(second));
+    for (void* object : {static_cast<void*>(thread), static_cast<void*>(threadContext),
+                         static_cast<void*>(ZelGetInstanceContext(first))}) {
+        EXPECT_EQ(ZelGetInstanceHeap(object), heap);
+        void* block = ZelAllocMem(ZelGetInstanceHeap(object), 16);
+        EXPECT_NE(block, nullptr);
+        ZelFreeMem(block);
+    }
+    EXPECT_EQ(ZelGetInstanceHeap(ZelGetInstanceContext(second)), ZelGetInstanceHeap(second));
+    int local = 0;
+    EXPECT_EQ(ZelGetInstanceHeap(&local), nullptr);
+    EXPECT_EQ(ZelKillThread(thread), 0);
+    EXPECT_EQ(ZelTerminate(second), 0);
+    EXPECT_EQ(ZelTerminate(first), 0);
+}
+
 TEST(Instances, TerminateForgetsTheCurrentThreadOfTheInstance) {
     ZEL_INSTANCE a = nullptr;
     ASSERT_EQ(ZelInitiateEx(&a, nullptr, 0), 0);

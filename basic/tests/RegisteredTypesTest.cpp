@@ -1,8 +1,9 @@
 // Record types a host declares with ZelRegisterType(Ex): Basic code uses them like its
-// own Type records, packing lays the members out, and a refused registration names the
-// fault and leaves the instance as it was.
+// own Type records (objects among their members included), packing lays the members out,
+// and a refused registration names the fault and leaves the instance as it was.
 #include <gtest/gtest.h>
 #include <cstring>
+#include "ObjectTestHost.h"
 #include "ProgramRunFixture.h"
 
 namespace {
@@ -53,6 +54,29 @@ TEST_F(RegisteredTypes, BasicCodeUsesARegisteredTypeLikeItsOwn) {
     EXPECT_EQ(printed, (std::vector<std::string>{" 3  1.5 northtabcde", " 9 north 0  2  0 "}));
 }
 
+// A member holds an object of a registered class or As Object: a copied record holds
+// references of its own, and each goes with the record that holds it (the procedure's
+// records at its end, the module's when the module is unloaded).
+TEST_F(RegisteredTypes, ARecordHoldsObjectsAndReleasesThemWithItself) {
+    uint32_t counterType = objecthost::RegisterClasses(instance);
+    ASSERT_EQ(counterType & 0xFFFF, 0x2008u);
+    objecthost::g_liveObjects = 0;
+    const ZEL_TYPE_MEMBER holder[] = {Member("Tag", kInteger), Member("Item", counterType), Member("Any", 0x2003)};
+    ASSERT_EQ(ZelRegisterType(instance, "Holder", 3, holder) & 0xFFFF, 0x2000u);
+    EXPECT_EQ(Run("Dim kept As Holder\r\n"
+                  "Sub Fill()\r\n"
+                  "    Dim h As Holder, copy As Holder\r\n"
+                  "    Set h.Item = New Counter\r\n    h.Item.Value = 4\r\n    Set h.Any = h.Item\r\n"
+                  "    copy = h\r\n    Set h.Item = Nothing\r\n"
+                  "    Print copy.Item.Value; copy.Any Is copy.Item; h.Item Is Nothing\r\n"
+                  "    kept = copy\r\n"
+                  "End Sub\r\n"
+                  "Sub Main\r\n    Fill\r\n    kept.Item.Add 3\r\n    Print kept.Item.Value\r\nEnd Sub\r\n"),
+              0);
+    EXPECT_EQ(printed, (std::vector<std::string>{" 4 -1 -1 ", " 7 "}));
+    EXPECT_EQ(objecthost::g_liveObjects, 0) << "a reference outlived its record";
+}
+
 TEST_F(RegisteredTypes, PackingLaysTheMembersOut) {
     const ZEL_TYPE_MEMBER members[] = {Member("A", kInteger), Member("B", kDouble), Member("C", kInteger)};
     struct Case { const char* name; uint16_t pack; uint32_t flags; std::vector<uint16_t> offsets; } cases[] = {
@@ -74,6 +98,7 @@ TEST_F(RegisteredTypes, ARefusedRegistrationNamesTheFaultAndAddsNothing) {
     const ZEL_TYPE_MEMBER adt[] = {Member("H", 0x2004)};
     const ZEL_TYPE_MEMBER array[] = {Member("List", kInteger | 0x4000)};
     const ZEL_TYPE_MEMBER unknownRecord[] = {Member("R", (77u << 16) | 0x2000)};
+    const ZEL_TYPE_MEMBER unknownClass[] = {Member("C", (77u << 16) | 0x2008)};
     const ZEL_TYPE_MEMBER noName[] = {Member("", kInteger)};
     const ZEL_TYPE_MEMBER huge[] = {Member("A", (30000u << 16) | 6), Member("B", (30000u << 16) | 6)};
     struct Case { const char* name; int16_t count; const ZEL_TYPE_MEMBER* members; uint16_t pack; uint32_t flags;
@@ -81,6 +106,7 @@ TEST_F(RegisteredTypes, ARefusedRegistrationNamesTheFaultAndAddsNothing) {
         {"Taken", 1, good, 0, 0, -2123},           {"TAKEN", 1, good, 0, 0, -2123},
         {"Twice", 2, twice, 0, 0, -2124},          {"WithAdt", 1, adt, 0, 0, -2286},
         {"WithArray", 1, array, 0, 0, -2286},      {"WithUnknown", 1, unknownRecord, 0, 0, -2286},
+        {"WithNoClass", 1, unknownClass, 0, 0, -2286},
         {"NoName", 1, noName, 0, 0, 5},            {"Huge", 2, huge, 0, 0, -2417},
         {"Empty", 0, good, 0, 0, 5},               {nullptr, 1, good, 0, 0, 5},
         {"BadPack", 1, good, 3, ZEL_TYPE_PACKED, 5},

@@ -11,6 +11,7 @@
 #include <iterator>
 #include "CodeVerifier.h"
 #include "DialogWatcher.h"
+#include "FuzzCorpus.h"
 #include "FuzzRounds.h"
 #include "ProgramGenerator.h"
 #include "ProgramRunFixture.h"
@@ -100,7 +101,7 @@ struct RunningBasicFuzz : ProgramRunFixture {
     int16_t RunImage(const std::string& path) {
         g_checks = 0;
         lastCode = 0;
-        lastHalt = 0;
+        haltStatus = 0;
         uint32_t module = 0;
         if (ZelLoad(instance, path.c_str(), &module) != 0) return 1;
         uint16_t main = 0;
@@ -113,17 +114,17 @@ struct RunningBasicFuzz : ProgramRunFixture {
                 ZelGetErrorInfo(thread, &info, sizeof info);
                 lastCode = info.code;
                 lastError = std::to_string(info.code) + " " + (info.text ? info.text : "");
-                lastHalt = ZelThreadHalt(thread);
+                haltStatus = ZelThreadHalt(thread);
                 ZEL_THREAD_INFO state{};
-                if (lastHalt == 0 && ZelGetThreadInfo(thread, &state, sizeof state) == 0 && state.runState != 0)
-                    lastHalt = 1;   // the halt left a run behind
+                if (haltStatus == 0 && ZelGetThreadInfo(thread, &state, sizeof state) == 0 && state.runState != 0)
+                    haltStatus = 1;   // the halt left a run behind
             }
         }
         ZelUnload(instance, module);
         return status;
     }
     int32_t lastCode = 0;    // the last run's error, 0 for none
-    int16_t lastHalt = 0;    // what the halt after a failed run answered (1: it left a run)
+    int16_t haltStatus = 0;  // what the halt after a stopped run answered (1: it left a run)
     std::string lastError;   // its code and text
     // A run may open a dialog (a MsgBox, an InputBox, a user dialog) and wait for its
     // user: one is played, so that the run goes on instead of waiting for nobody.
@@ -134,6 +135,12 @@ struct RunningBasicFuzz : ProgramRunFixture {
     }
     // An ended run, a Basic error or the limit's halt.
     static bool Sound(int16_t status) { return status == 0 || status == -1003 || status == -1005; }
+    // How a run of an image the reader and the verifier took may end: not loaded (1), as
+    // Sound, refused with an engine code (a module that needs an object, say), or stopped
+    // with a Basic error the thread reports.
+    bool EndedAsAVerifiedImageMay(int16_t status) const {
+        return status == 1 || Sound(status) || status <= -1000 || lastCode != 0;
+    }
 };
 
 TEST_F(RunningBasicFuzz, GeneratedProgramsRunToAnEndAnErrorOrTheLimit) {
@@ -214,15 +221,33 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
         }
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mutant.data()), mutant.size());
         int16_t status = RunImage(path);
-        // A mutant may also be refused a run with an engine code (a module that needs an
-        // object, say), or stop with a Basic error the thread reports.
-        ASSERT_TRUE(status == 1 || Sound(status) || status <= -1000 || lastCode != 0) << "round " << round << " answered " << status << ": " << lastError;
+        ASSERT_TRUE(EndedAsAVerifiedImageMay(status)) << "round " << round << " answered " << status << ": " << lastError;
         ran += status != 1;
         if (round == 50) baseline = CommittedBytes();
     }
     EXPECT_GT(ran, 0);
     EXPECT_GT(refused, 0);
     if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
+}
+
+// The module image fuzz target's kept inputs (its seeds and every image it once failed
+// on) are run as well as read: each is loaded, and one the loader takes runs on a Basic
+// thread under the statement limit, ends as a verified image may, and the halt after a
+// stopped run returns cleanly.
+TEST_F(RunningBasicFuzz, KeptCorpusImagesRunToAnEndOrAnError) {
+    const std::string path = folder + "kept.zex";
+    int ran = 0;
+    const int kept = ReplayFuzzCorpus("module_image", [&](const uint8_t* data, size_t size) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+        lastError.clear();
+        const int16_t status = RunImage(path);
+        EXPECT_TRUE(EndedAsAVerifiedImageMay(status)) << "answered " << status << ": " << lastError;
+        EXPECT_EQ(haltStatus, 0) << lastError;
+        ran += status != 1;
+        return 0;
+    });
+    EXPECT_GE(kept, 2);
+    EXPECT_GE(ran, 2) << "the seeds are sound modules and run";
 }
 
 }  // namespace
@@ -319,7 +344,7 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
         EXPECT_EQ(status, f.status) << f.name << ": " << lastError;
         EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
-        EXPECT_EQ(lastHalt, 0) << f.name << ": the halt after the run";
+        EXPECT_EQ(haltStatus, 0) << f.name << ": the halt after the run";
     }
 }
 

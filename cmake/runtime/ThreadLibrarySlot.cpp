@@ -11,12 +11,23 @@
 #include <pthread.h>
 #include <cstdlib>
 
+// The thread library's own notice of a thread's end, which the system gives each copy
+// for every thread that ends while it is loaded.
+extern "C" const PIMAGE_TLS_CALLBACK __xl_f;
+
 namespace {
 
 DWORD threadLibrarySlot = TLS_OUT_OF_INDEXES;
 
+// The thread library keeps a record of every thread that used it (the loading thread's
+// first of all: its thread handle, a start event, its key values) and gives it back when
+// that thread ends. A library unloaded while the thread lives would keep it for good:
+// the thread that unloads it, most often the one that loaded it, is given its end notice
+// here, as the system gives it when a thread ends.
 void ReleaseThreadLibrarySlot() {
-    if (threadLibrarySlot != TLS_OUT_OF_INDEXES) TlsFree(threadLibrarySlot);
+    if (threadLibrarySlot == TLS_OUT_OF_INDEXES) return;
+    if (TlsGetValue(threadLibrarySlot)) __xl_f(nullptr, DLL_THREAD_DETACH, nullptr);
+    TlsFree(threadLibrarySlot);
     threadLibrarySlot = TLS_OUT_OF_INDEXES;
 }
 

@@ -177,6 +177,12 @@ namespace {
 // of the press does.
 HCTL g_pressedOption = nullptr;
 
+// The push button whose mouse release is in its own window: its clicked notice comes
+// before the engine fires Click for the release, so its data action is posted to run
+// after Click, the order of every other way of pressing it.
+HCTL g_releasedButton = nullptr;
+constexpr UINT kMsgDataActionAfterClick = WM_USER + 0x200;
+
 LRESULT WindowMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ControlKind kind = KindOf(control);
     switch (message) {
@@ -266,6 +272,17 @@ LRESULT WindowMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
             return answer;
         }
         break;
+    case WM_LBUTTONUP:
+        if (kind == kPushButton) {
+            g_releasedButton = control;
+            LRESULT answer = Default(control, window, message, wParam, lParam);
+            g_releasedButton = nullptr;
+            return answer;
+        }
+        break;
+    case kMsgDataActionAfterClick:
+        if (kind == kPushButton) RunDataAction(control);
+        return 0;
     case WM_DESTROY: {
         LRESULT answer = Default(control, window, message, wParam, lParam);
         WindowDestroyed(control);
@@ -312,7 +329,12 @@ LRESULT EngineMessage(HCTL control, HWND window, UINT message, WPARAM wParam, LP
         if (kind == kPushButton || kind == kOptionButton || kind == kCheckBox || kind == kListBox)
             return DrawItem(control, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         break;
-    case kMsgCommand: CommandNotice(control, window, wParam); return 0;
+    case kMsgCommand:
+        if (kind == kPushButton && HIWORD(wParam) == BN_CLICKED && control == g_releasedButton)
+            PostMessageA(window, kMsgDataActionAfterClick, 0, 0);
+        else
+            CommandNotice(control, window, wParam);
+        return 0;
     case kMsgHScroll: case kMsgVScroll:
         if (kind == kVScroll || kind == kHScroll) return ScrollNotice(control, window, wParam);
         return 0;

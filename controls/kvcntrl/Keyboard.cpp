@@ -31,7 +31,7 @@ HCTL FindFormButton(HCTL control, int field) {
     return nullptr;
 }
 
-// A programmatic click (Enter, Escape, access key) of a push button, with its data action
+// A programmatic click (Enter, Escape, Space, access key) of a push button, with its data action
 // when Click succeeded; anything else is not clicked and answers 0.
 LRESULT ClickButton(HCTL control) {
     if (KindOfAnyControl(control) != kPushButton) return 0;
@@ -59,8 +59,13 @@ LRESULT KeyDown(HCTL control, HWND window, WPARAM key, LPARAM) {
         g_swallowCharacter = true;
         return 0;
     case VK_SPACE:
-        if (kind != kPushButton && kind != kOptionButton && kind != kCheckBox) return kNotHandled;
-        Press(control, window, kind == kPushButton);
+        // A push button pressed by Space is clicked as by Enter, data action included.
+        if (kind == kPushButton) {
+            ClickButton(control);
+            return 0;
+        }
+        if (kind != kOptionButton && kind != kCheckBox) return kNotHandled;
+        Press(control, window, false);
         return 0;
     default: return kNotHandled;
     }

@@ -122,6 +122,28 @@ TEST_F(DataBinding, AMouseClickOnABoundButtonMovesTheRecordOncePerClick) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// However the button is pressed (the mouse, Enter, Space, its access key), Click comes
+// first and sees the record the press starts from, and the record then moves once.
+TEST_F(DataBinding, EveryWayOfPressingABoundButtonFiresClickThenMovesTheRecordOnce) {
+    static std::vector<int> seenAtClick;
+    seenAtClick.clear();
+    TRSetEventCallback(TRGetModel(instance, "KVPushButton"), [](HCTL object, UINT index, void** parameters) -> LRESULT {
+        if (std::string(IOBJGetEventName(object, index)) == "Click") seenAtClick.push_back(CurrentRecord());
+        return RecordEvent(object, index, parameters);
+    });
+    HCTL next = BoundButton(6);
+    Run();
+    SetFocus(next->window);
+    Click(next);
+    Key(next->window, VK_RETURN, '\r');
+    Key(next->window, VK_SPACE, ' ');
+    AccessKey(next);
+    Pump();
+    EXPECT_EQ(seenAtClick, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(CurrentRecord(), 3);
+    EXPECT_EQ(Methods(), (std::vector<uint16_t>{0x41, 0x41, 0x41, 0x41}));
+}
+
 TEST_F(DataBinding, AButtonWithoutADataSourceClicksWithoutDataAction) {
     HCTL button = AddAt("KVPushButton", 10, 10, 100, 24);
     Set(button, 35, 8);

@@ -1,12 +1,15 @@
 // The Form's run states: finding its FormManager, running, debugging and stopping the
 // engine form, compiling its script, showing and hiding it, and showing it modally.
 #include "FormImpl.h"
+#include <string>
+#include "kvmacro.h"
 #include "FormFlags.h"
 #include "FormContainerObject.h"
 #include "kv/KvFactory.h"
 #include "kv/Language.h"
 #include "kv/ProjectCache.h"
 #include "kv/Instance.h"
+#include "ComponentName.h"
 #include "FormFactories.h"
 #include "FormLibrary.h"
 #include "FormManagerImpl.h"
@@ -16,6 +19,18 @@
 
 namespace formcomp {
 namespace {
+
+// Outside the workbench no script editor shows a compile error: the report, for the
+// open's caller, names the procedure, the line in it and the compiler's message.
+void ReportCompileError(KvFactory* factory, UINT engine, UINT form, const std::string& name) {
+    char message[300] = "", procedure[128] = "";
+    uint16_t number = 0;
+    int line = 0;
+    if (!factory || TRFormGetMacroErrorInfo(engine, form, 0, &number, message, sizeof message) != 0) return;
+    const int place = TRFormGetMacroErrorPlace(engine, form, 0, procedure, sizeof procedure, &line);
+    const std::string where = place == 0 ? std::string(procedure) + ", line " + std::to_string(line) : "the declarations";
+    factory->ReportError(0, MsgScriptDoesNotCompile, name.c_str(), where.c_str(), message);
+}
 
 // Cleared when a design form is shown, set again when the last design form closes.
 int16_t toolWindowsPending = 1;
@@ -111,11 +126,7 @@ KvStatus FormImpl::Compile(int32_t flags) {
     if (errors == TRE_BADATTRIBUTE) return KvOk;
     if (errors != 0) {
         ForgetCompiledModule();
-        if (openMode_ == HostActiveX && GetFactory()) {
-            const char* name = nullptr;
-            description_->GetName(&name, 0);
-            GetFactory()->ReportError(0, 1001, name);
-        }
+        if (openMode_ != HostWorkbench) ReportCompileError(GetFactory(), engineInstance_, engineForm_, NameOf(description_));
         return KvFail;
     }
     if (openMode_ == HostWorkbench) description_->SetFlag(FlagCompiledMatches, 1);

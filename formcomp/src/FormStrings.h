@@ -55,6 +55,8 @@
 #define MsgNoClipboard 1008
 // ... and of a form whose stored form file the engine cannot read.
 #define MsgFormFileUnreadable 1009
+// ... and of a form whose script does not compile, outside the workbench.
+#define MsgScriptDoesNotCompile 1010
 
 // The library's icon, and the in-place frame's status bar class icon.
 #define IdiFormIcon 122

@@ -110,10 +110,16 @@ struct PictureScripts : FormEnvironmentTest {
     // answers the form once its Load procedure (run from the message loop) has ended,
     // which the procedure's last line marks by leaving "done" in the edit.
     Form* RunLoad(const std::string& body) {
+        return RunForm({{{"KVPicture", "First", ""}, {"KVPicture", "Second", ""}, {"KVEdit", "Note", ""}},
+                        {},
+                        {{"", "Load", body.c_str()}}});
+    }
+
+    // Builds "Main" from the plan (which has an edit named Note) and runs it as RunLoad
+    // does, until its Load procedure leaves "done" in Note.
+    Form* RunForm(const FormPlan& plan) {
         CompDesc* main = Member(project, "Main");
-        BuildForm(main, {{{"KVPicture", "First", ""}, {"KVPicture", "Second", ""}, {"KVEdit", "Note", ""}},
-                         {},
-                         {{"", "Load", body.c_str()}}});
+        BuildForm(main, plan);
         if (HasFatalFailure()) return nullptr;
         instance = NewInstance(main);
         host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr, nullptr,
@@ -362,3 +368,148 @@ TEST_F(UnloadScripts, TheHostsCloseRunsTheUnloadProcedureOnceWithTheModuleStillL
     ASSERT_EQ(instance->Deactivate(), 0);
     EXPECT_EQ(Trace(), "load\r\nunload book\r\n");
 }
+
+namespace {
+
+// A form's scripts as users write them: the module's declarations and procedures, the
+// Load procedure (whose last line leaves " done" in Note), what Note then says and which
+// of the two buttons end enabled.
+struct FormProgram {
+    const char* name;
+    const char* common;
+    const char* load;
+    const char* note;
+    bool firstEnabled, secondEnabled;
+};
+
+const FormProgram kFormPrograms[] = {
+    {"ObjectsPassedBetweenProcedures",
+     "Dim store As Object\r\n"
+     "\r\n"
+     "Sub Fill(d As Object, n As Integer)\r\n"
+     "    Dim i As Integer\r\n"
+     "    For i = 1 To n\r\n"
+     "        d.Add \"k\" & CStr(i), i * i\r\n"
+     "    Next i\r\n"
+     "End Sub\r\n"
+     "\r\n"
+     "Function Total(d As Object) As Long\r\n"
+     "    Total = d(\"k1\") + d(\"k2\") + d(\"k3\")\r\n"
+     "End Function\r\n"
+     "\r\n"
+     "Sub Keep(d As Object)\r\n"
+     "    Set store = d\r\n"
+     "End Sub\r\n",
+     "\r\n"
+     "    Dim d As Object\r\n"
+     "    Set d = CreateObject(\"Scripting.Dictionary\")\r\n"
+     "    Fill d, 3\r\n"
+     "    Keep d\r\n"
+     "    Set d = Nothing\r\n"
+     "    Note.Text = Str$(store.Count) & Str$(Total(store)) & \" done\"\r\n",
+     " 3 14 done", true, true},
+};
+
+// Cases that stop with "There is a runtime error in form: Main" (or, for the controls
+// given to procedures, whose form does not open) until the faults they show are mended;
+// run them with --gtest_also_run_disabled_tests.
+const FormProgram kPendingFormPrograms[] = {
+    {"FlagsFromTrueAndFalse", "Dim unused As Integer\r\n",
+     "\r\n"
+     "    Button1.Enabled = False\r\n"
+     "    Button2.Enabled = False\r\n"
+     "    Button2.Enabled = True\r\n"
+     "    Check1.Value = 1\r\n"
+     "    If Button2.Enabled Then Note.Text = \"on\" Else Note.Text = \"off\"\r\n"
+     "    Note.Text = Note.Text & Str$(Button1.Enabled) & Str$(Button2.Enabled) & Str$(Check1.Value) & \" done\"\r\n",
+     "on 0 -1 1 done", false, true},
+    {"ControlsPassedToProcedures",
+     "Sub Switch(c As Object, onOff As Integer)\r\n"
+     "    c.Enabled = onOff\r\n"
+     "End Sub\r\n"
+     "\r\n"
+     "Function CaptionOf(c As Object) As String\r\n"
+     "    CaptionOf = c.Caption\r\n"
+     "End Function\r\n",
+     "\r\n"
+     "    Switch Button1, False\r\n"
+     "    Switch Button2, True\r\n"
+     "    Note.Text = CaptionOf(Button1) & \"/\" & CaptionOf(Button2) & Str$(Button1.Enabled) & \" done\"\r\n",
+     "one/two 0 done", false, true},
+    {"ErrorsHandledInAFormScript",
+     "Function Parse(text As String) As Integer\r\n"
+     "    Parse = CInt(text)\r\n"
+     "End Function\r\n",
+     "\r\n"
+     "    Dim n As Integer\r\n"
+     "    On Error GoTo Bad\r\n"
+     "    n = Parse(\"12\") + Parse(\"x\")\r\n"
+     "    Note.Text = \"no error done\"\r\n"
+     "    Exit Sub\r\n"
+     "Bad:\r\n"
+     "    Check1.Value = 1\r\n"
+     "    Button1.Enabled = 0\r\n"
+     "    Note.Text = \"error\" & Str$(Err) & Str$(Check1.Value) & \" done\"\r\n"
+     "    Exit Sub\r\n",
+     "error 13 1 done", false, true},
+    {"RecordsAndArraysInAFormScript",
+     "Type Entry\r\n"
+     "    who As String\r\n"
+     "    age As Integer\r\n"
+     "End Type\r\n"
+     "Dim people(1 To 3) As Entry\r\n"
+     "\r\n"
+     "Sub AddPerson(i As Integer, who As String, age As Integer)\r\n"
+     "    people(i).who = who\r\n"
+     "    people(i).age = age\r\n"
+     "End Sub\r\n",
+     "\r\n"
+     "    Dim i As Integer, oldest As Integer\r\n"
+     "    AddPerson 1, \"ann\", 30\r\n"
+     "    AddPerson 2, \"bob\", 41\r\n"
+     "    AddPerson 3, \"cy\", 25\r\n"
+     "    oldest = 1\r\n"
+     "    For i = 2 To 3\r\n"
+     "        If people(i).age > people(oldest).age Then oldest = i\r\n"
+     "    Next i\r\n"
+     "    Button2.Enabled = people(oldest).age < 40\r\n"
+     "    Note.Text = people(oldest).who & Str$(people(oldest).age) & \" done\"\r\n",
+     "bob 41 done", true, false},
+};
+
+struct FormPrograms : PictureScripts, ::testing::WithParamInterface<FormProgram> {
+    void SetUp() override {
+        PictureScripts::SetUp();
+        // The viewer's forms may make automation objects here.
+        ASSERT_EQ(environment.cache->SetPreference("sec-Web Browser", "Create OLE Automation Objects", "1", 1), 0);
+    }
+    bool Enabled(Form* form, const char* name) {
+        UINT engine = 0, handle = 0;
+        EngineHandles(form, &engine, &handle);
+        HCTL control = ControlNamed(engine, handle, name);
+        return control && IsWindowEnabled(TRGetControlHwnd(control));
+    }
+};
+
+}  // namespace
+
+// The form runs as the viewer runs it: its Load procedure, with the module's procedures,
+// leaves its answer in Note and its buttons enabled or not.
+TEST_P(FormPrograms, RunAsTheViewerRunsThem) {
+    const FormProgram& program = GetParam();
+    Form* form = RunForm({{{"KVPushButton", "Button1", "one"},
+                           {"KVPushButton", "Button2", "two"},
+                           {"KVCheckBox", "Check1", "check"},
+                           {"KVEdit", "Note", ""}},
+                          {},
+                          {{"", "Common", program.common}, {"", "Load", program.load}}});
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NoteText(form), program.note);
+    EXPECT_EQ(Enabled(form, "Button1"), program.firstEnabled);
+    EXPECT_EQ(Enabled(form, "Button2"), program.secondEnabled);
+}
+
+static std::string FormProgramName(const ::testing::TestParamInfo<FormProgram>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, FormPrograms, ::testing::ValuesIn(kFormPrograms), FormProgramName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_PendingScripts, FormPrograms, ::testing::ValuesIn(kPendingFormPrograms), FormProgramName);

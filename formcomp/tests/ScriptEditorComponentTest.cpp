@@ -13,6 +13,7 @@
 
 extern "C" {
 UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
+int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT marks, int clear);
 }
 
 namespace {

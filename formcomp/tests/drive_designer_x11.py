@@ -14,6 +14,8 @@ window); each saves, reopens and compares.
 Usage: drive_designer_x11.py BUILD_DIR SOURCE_DIR [design|debug]. Exits 77 (skipped) when no
 X server can be started here.
 """
+import ctypes
+import ctypes.util
 import os
 import struct
 import subprocess
@@ -54,6 +56,7 @@ class State:
         self.variables = None  # (caption, owner's caption, lines) of the variable window
         self.finder, self.find_parts = None, {}  # the find window's title, its parts by text
         self.input = None  # (workbench enabled, capture, active window, focus, Shift/Ctrl/Alt down)
+        self.text = text
         for line in text.splitlines():
             part = line.split("|")
             kind = part[0]
@@ -305,6 +308,150 @@ def centre_of(box):
     return (left + right) // 2, (top + bottom) // 2
 
 
+def report_lines(state, kind):
+    """The report's lines of one kind, each split at "|" without the kind."""
+    return [line.split("|")[1:] for line in state.text.splitlines() if line.split("|", 1)[0] == kind]
+
+
+def box_of(text):
+    return tuple(int(v) for v in text.split(","))
+
+
+def menu_box(state, kind, text):
+    """The screen box of a workbench menu title ("menu") or of an item of the open menu
+    ("menuitem") whose text starts with TEXT; None while there is none."""
+    for found, box in report_lines(state, kind):
+        if found.startswith(text):
+            return box_of(box)
+    return None
+
+
+def choose_from_menu(s, state, title, item):
+    """A click on a menu title of the workbench, then one on an item of the menu it opens."""
+    title_box = menu_box(state, "menu", title)
+    if not title_box:
+        raise Failure("the workbench has no menu %s: %s" % (title, report_lines(state, "menu")))
+    s.click(*centre_of(title_box))
+    opened = s.until("the %s menu open" % title, lambda st: menu_box(st, "menuitem", item))
+    s.click(*centre_of(menu_box(opened, "menuitem", item)))
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+class XCursor:
+    """The pointer's image as the X server shows it, read with the XFIXES extension."""
+
+    def __init__(self, display):
+        names = [ctypes.util.find_library(n) for n in ("X11", "Xfixes")]
+        if not all(names):
+            raise Failure("reading the X cursor needs libX11 and libXfixes")
+        self.xlib, self.xfixes = (ctypes.CDLL(n) for n in names)
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XFree.argtypes = [ctypes.c_void_p]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                                   ctypes.POINTER(ctypes.c_int)]
+        self.xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+        self.xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        self.connection = self.xlib.XOpenDisplay(display.encode())
+        major, minor = ctypes.c_int(6), ctypes.c_int(0)
+        if not self.connection or not self.xfixes.XFixesQueryVersion(self.connection, ctypes.byref(major),
+                                                                      ctypes.byref(minor)):
+            raise Failure("the X server %s answers no XFIXES query" % display)
+
+    def image(self):
+        """(hot spot x, hot spot y, width, height, ARGB pixels) of the cursor shown now."""
+        found = self.xfixes.XFixesGetCursorImage(self.connection)
+        if not found:
+            return None
+        c = found.contents
+        image = (c.xhot, c.yhot, c.width, c.height, tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
+        self.xlib.XFree(found)
+        return image
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.connection)
+
+
+def surface_size(state):
+    sizes = report_lines(state, "surfacesize")
+    if not sizes:
+        raise Failure("the workbench reports no surface size")
+    return box_of(sizes[0][0])
+
+
+def cursor_after_placing(s, before):
+    """Armed for a button, the bare surface shows the placing cursor; once a click has
+    placed the button, each of its handles shows the sizing arrow of its side (the corners
+    of one diagonal alike, the two sides of one axis alike: four shapes) and the bare surface
+    shows neither the placing cursor nor a sizing arrow. The cursor is the X server's, as the
+    screen shows it. The button is cut again."""
+    width, height = surface_size(before)
+    spot = (20, max(o["rect"][3] for o in before.controls()) + 20)
+    bare = (width - 8, height - 8)
+    if spot[1] + 60 > height or any(o["rect"][2] >= bare[0] and o["rect"][3] >= bare[1] for o in before.controls()):
+        raise Failure("no bare room on the %dx%d surface beside %s" % (width, height, before.layout()))
+    cursor = XCursor(s.desktop.display)
+    try:
+        s.click(*palette_centre(before, BUTTON))
+        over_palette = cursor.image()
+        s.move(*s.on_surface(before, *spot))
+        placing = wait_for("the placing cursor", lambda: (lambda c: c if c and c != over_palette else None)(cursor.image()))
+        s.click(*s.on_surface(before, *spot))
+        placed = s.until("the placed button", lambda st: len(st.controls()) == len(before.controls()) + 1)
+        left, top, right, bottom = placed.controls()[-1]["rect"]
+        middle_x, middle_y = (left + right) // 2, (top + bottom) // 2
+        handles = {1: (left, top), 2: (right, top), 3: (right, bottom), 4: (left, bottom),
+                   5: (left, middle_y), 6: (right, middle_y), 7: (middle_x, top), 8: (middle_x, bottom)}
+        shown, previous = {}, placing
+        # Each next place shows another shape than the one before it (the pointer rests on
+        # handle 1, where the click placed the button: the tour starts on the bare surface).
+        for where in ("bare", 1, 2, 3, 4, 5, 7, 6, 8):
+            s.move(*s.on_surface(placed, *(bare if where == "bare" else handles[where])))
+            last = previous
+            shown[where] = previous = wait_for(
+                "the cursor over %s to change" % ("the bare surface" if where == "bare" else "handle %d" % where),
+                lambda: (lambda c: c if c and c != last else None)(cursor.image()))
+    finally:
+        cursor.close()
+    pairs = ((1, 3), (2, 4), (5, 6), (7, 8))
+    if any(shown[a] != shown[b] for a, b in pairs):
+        raise Failure("handles of one direction show different cursors: %s" % [a for a, b in pairs if shown[a] != shown[b]])
+    shapes = [placing] + [shown[w] for w in (1, 2, 5, 7, "bare")]
+    if len(set(shapes)) != len(shapes):
+        raise Failure("the placing cursor, the four sizing arrows and the surface's cursor are not six shapes")
+    s.desktop.keys("ctrl+x")
+    return s.until("the placed button cut again", lambda st: st.layout() == before.layout())
+
+
+def cut_from_the_edit_menu(s, before):
+    """Text selected in the value field, Edit > Cut chosen with the mouse from the
+    workbench's menu cuts that text and leaves the control; Edit > Undo, chosen the same
+    way, brings the text back."""
+    controls = len(before.controls())
+    s.click(*centre_of(before.value["rect"]))
+    s.desktop.keys("End", "shift+Home")
+    selected = s.until("the selected caption", lambda st: st.value and st.value["focus"] and st.value["selection"] == (0, 8))
+    choose_from_menu(s, selected, "&Edit", "Cu&t")
+    cut = s.until("the text cut or a control", lambda st: (st.value and st.value["text"] == "") or len(st.controls()) != controls)
+    if len(cut.controls()) != controls:
+        raise Failure("Edit > Cut from the menu took a control: %d of %d left" % (len(cut.controls()), controls))
+    if s.desktop.clipboard() != "Press me":
+        raise Failure("the clipboard holds %r" % s.desktop.clipboard())
+    choose_from_menu(s, cut, "&Edit", "&Undo")
+    back = s.until("the text back", lambda st: st.value and st.value["text"] == "Press me")
+    s.click(*centre_of(back.value["rect"]))
+    s.desktop.keys("Return")
+    return s.until("the caption kept", lambda st: st.named(before.controls()[0]["name"])["text"] == "Press me"
+                   and len(st.controls()) == controls)
+
+
 def select_only(s, state, name, row):
     """A click on the control: it alone is selected and the property window lists ROW."""
     s.click(*s.centre(state, name))
@@ -498,6 +645,8 @@ def drive_design(s, project, start):
     bench = start()
     state = place_controls(s)
     print("placed a button and a text box from the palette")
+    state = cursor_after_placing(s, state)
+    print("read the X cursor: the placing cross while armed, the sizing arrows on the handles once placed")
     state = band_select_and_move(s, state)
     print("band-selected both and moved them with the arrows and a snapping drag")
     state = copy_paste_cut_undo(s, state)
@@ -506,6 +655,8 @@ def drive_design(s, project, start):
     print("read the property names and typed a new Caption")
     state = cut_in_value_field(s, state)
     print("cut text in the value field, not the control")
+    state = cut_from_the_edit_menu(s, state)
+    print("chose Edit > Cut and Undo with the mouse: the value field's text went and came back")
     state = colour_through_dialog(s, state)
     print("gave the text box a colour through the colour dialog")
     state = font_through_dialog(s, state)

@@ -29,6 +29,8 @@ namespace {
 enum EditCommand : UINT {
     kCopy = 26, kCut = 27, kPaste = 28, kPasteSpecial = 29, kUndo = 30, kEmptyClipboard = 31, kDelete = 32, kRedo = 44
 };
+// Targets of the Edit commands: 0 asks to find it.
+enum EditTargetKind : UINT { kTargetFind = 0, kTargetPropertyWindow = 2, kTargetScriptEditor = 3 };
 
 
 // Identities in the undo file: the form's handle within its engine instance, and the
@@ -263,6 +265,24 @@ bool UndoAvailable(TRForm* form) {
     return ours;
 }
 
+// Target 0 names the tool window the person works in: the script editor or the property
+// window when it has the focus or is the active window. A click on the host's menu bar
+// takes the focus to the host's own window, no window of the engine, which leaves the
+// instance's active kind alone: the tool window of that kind stays the target, so Edit >
+// Cut picked from that menu cuts the text selected there, while that window is shown.
+// Otherwise the objects (or the menu bar).
+UINT EditTarget(TRForm* form, UINT target) {
+    if (target != kTargetFind) return target;
+    SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, kTargetScriptEditor);
+    INFOWINDOW* window = PropertyWindowEditTarget(form, kTargetPropertyWindow);
+    if (editor && ToolWindowHoldsUser(editor->frame)) return kTargetScriptEditor;
+    if (window && ToolWindowHoldsUser(window->frame)) return kTargetPropertyWindow;
+    UINT last = form->instanceRecord ? form->instanceRecord->activeKind : 0;
+    if (last == kTargetScriptEditor && editor && IsWindowVisible(editor->frame)) return last;
+    if (last == kTargetPropertyWindow && window && IsWindowVisible(window->frame)) return last;
+    return kTargetFind;
+}
+
 }  // namespace
 
 bool ToolWindowHoldsUser(HWND frame) {
@@ -372,6 +392,7 @@ int ICLIPProcessClipboard(void* formArgument, UINT command, UINT target) {
         return 0;
     }
     int done = 0;
+    target = EditTarget(form, target);
     if (SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, target))
         if (ScriptEditorEditCommand(editor, command, &done)) return done;
     if (INFOWINDOW* window = PropertyWindowEditTarget(form, target))
@@ -397,6 +418,7 @@ int ICLIPGetClipboardState(void* formArgument, UINT command, UINT kind) {
         HWND focus = GetFocus();
         return focus && IsChild(form->surface, focus) ? 1 : 0;
     }
+    kind = EditTarget(form, kind);
     if (SCRIPTWINDOW* editor = ScriptEditorEditTarget(form, kind)) return ScriptEditorEditState(editor, command);
     if (INFOWINDOW* window = PropertyWindowEditTarget(form, kind)) {
         int state = PropertyWindowEditState(window, command);

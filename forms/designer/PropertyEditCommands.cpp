@@ -7,15 +7,14 @@
 namespace {
 
 enum : UINT { kCopy = 26, kCut = 27, kPaste = 28, kUndo = 30, kDelete = 32 };
-enum : UINT { kTargetFind = 0, kTargetPropertyWindow = 2 };
+enum : UINT { kTargetPropertyWindow = 2 };
 
 }  // namespace
 
 INFOWINDOW* PropertyWindowEditTarget(TRForm* form, UINT target) {
     auto* window = static_cast<INFOWINDOW*>(form->instanceRecord ? form->instanceRecord->propertyWindow : nullptr);
     if (!window || !IsWindow(window->frame) || !IsWindow(window->edit)) return nullptr;
-    if (target == kTargetPropertyWindow) return window;
-    return target == kTargetFind && ToolWindowHoldsUser(window->frame) ? window : nullptr;
+    return target == kTargetPropertyWindow ? window : nullptr;
 }
 
 bool PropertyWindowEditCommand(INFOWINDOW* window, UINT command, int* result) {

@@ -7,15 +7,14 @@
 namespace {
 
 enum : UINT { kCopy = 26, kCut = 27, kPaste = 28, kPasteSpecial = 29, kUndo = 30, kDelete = 32, kRedo = 44 };
-enum : UINT { kTargetFind = 0, kTargetScriptEditor = 3 };
+enum : UINT { kTargetScriptEditor = 3 };
 
 }  // namespace
 
 SCRIPTWINDOW* ScriptEditorEditTarget(TRForm* form, UINT target) {
     auto* editor = static_cast<SCRIPTWINDOW*>(form->instanceRecord ? form->instanceRecord->scriptEditor : nullptr);
     if (!editor || !IsWindow(editor->frame)) return nullptr;
-    if (target == kTargetScriptEditor) return editor;
-    return target == kTargetFind && ToolWindowHoldsUser(editor->frame) ? editor : nullptr;
+    return target == kTargetScriptEditor ? editor : nullptr;
 }
 
 bool ScriptEditorEditCommand(SCRIPTWINDOW* editor, UINT command, int* result) {

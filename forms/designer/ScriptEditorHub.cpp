@@ -109,6 +109,10 @@ void ScriptEditorEvent(TRInstance* instance, TRForm* form, UINT id, LPARAM argum
         break;
     case 407: SCRIPTSaveCode(editor); break;
     case 406:
+        // Only a host that styled the editor (a development host) has it shown on an
+        // error: in a viewer, a page or a client no design tool window may appear, and
+        // the host reports the error itself.
+        if (!instance->scriptStyle || instance->scriptStyle->head.windowStyle == 0) break;
         if (form && form->errorCount > 0)
             if (SCRIPTWINDOW* shown = Open(instance, form))
                 GotoModuleLine(shown, form, argument > 0 ? int(argument) : int(form->errorLines[0]));

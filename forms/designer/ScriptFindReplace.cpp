@@ -356,6 +356,15 @@ void Command(FINDREPLACEWINDOW* record, WPARAM wParam) {
     }
 }
 
+// The button column's rows: its tops by mode (find, replace) and one button's height.
+constexpr int kCancelTop[2] = {33, 98}, kHelpTop[2] = {60, 121}, kButtonHeight = 21;
+
+// The bottom of the column's last shown button, which the window takes in at any font.
+int ButtonsBottom(FINDREPLACEWINDOW* record) {
+    int mode = record->mode == 1;
+    return ((Options(record) & kScriptFlagHelp) ? kHelpTop[mode] : kCancelTop[mode]) + kButtonHeight;
+}
+
 void Layout(FINDREPLACEWINDOW* record) {
     int a = record->lineStep, h = record->rowHeight, w = record->charWidth;
     bool replace = record->mode == 1;
@@ -368,8 +377,8 @@ void Layout(FINDREPLACEWINDOW* record) {
     place(kReplaceButton, x, 29, 80, 21, replace);
     place(kReplaceNextButton, x, 52, 80, 21, replace);
     place(kReplaceAllButton, x, 75, 80, 21, replace);
-    place(kCancelButton, x, replace ? 98 : 33, 80, 21);
-    place(kHelpButton, x, replace ? 121 : 60, 80, 21, (Options(record) & kScriptFlagHelp) != 0);
+    place(kCancelButton, x, kCancelTop[replace], 80, kButtonHeight);
+    place(kHelpButton, x, kHelpTop[replace], 80, kButtonHeight, (Options(record) & kScriptFlagHelp) != 0);
     int rows = replace ? 2 * h + 6 : h;
     place(kWholeBox, 7, rows + 12, 208, 24);
     place(kCaseBox, 7, rows + 18 + a, 118, 24);
@@ -386,6 +395,7 @@ void Place(FINDREPLACEWINDOW* record) {
     bool replace = record->mode == 1;
     int height = replace ? 3 * a + 2 * h + 42 : 3 * a + 36 + h;
     if (replace && (Options(record) & kScriptFlagHelp)) height += a + 6;
+    height = std::max(height, ButtonsBottom(record) + 6);
     RECT r = {150, 200, 150 + 50 * w + 108, 200 + height};
     AdjustWindowRect(&r, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE);
     SetWindowTextA(record->window, replace ? "Find and Replace" : "Find");

@@ -31,6 +31,12 @@ typedef struct TRMACROINFO {
 } TRMACROINFO;
 KV_API int TRFormGetMacroInfo(UINT instance, UINT form, TRFORMMACROINFO* info);
 KV_API int TRGetMacroInfo(UINT instance, TRMACROINFO* info);
+// Where a script error of the form lies (index as for TRFormGetMacroErrorInfo): the
+// procedure that holds its line, named as the module names it ("object_event"), and the
+// line in that procedure's script, counted from 1. 0 when the line lies in a procedure;
+// 1 when it lies in none (the general declarations: the form object's "Common" script,
+// line 1); 0xFFFF when there is no error with that index.
+KV_API int TRFormGetMacroErrorPlace(UINT instance, UINT form, int index, char* procedure, UINT size, int* line);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,9 @@
 // Forms: creation, teardown, opening, moving and enumeration.
 #include <cstring>
+#include <string>
 #include "Engine.h"
+#include "kvmacro.h"
+#include "../designer/Designer.h"
 
 namespace {
 
@@ -130,10 +133,12 @@ HWND FORMGetFrameWindow(TRForm* form) {
     return frame ? frame : form->container;
 }
 
+// Arming or disarming drops each form's placing cursor, so the handles and the bare
+// surface show their own cursors again.
 void TRArmNewObjects(TRInstance* instance, UINT classIndex) {
     for (int slot = 1; slot < instance->formCapacity; ++slot)
         if (TRForm* form = instance->forms[slot]) {
-            form->pointerMode = classIndex ? 1000 + classIndex : 2;
+            IDSGNStartNewObject(form, classIndex);
             IMENUArm(form, classIndex);
         }
 }
@@ -296,6 +301,20 @@ int TRFormGetMacroErrorInfo(UINT handle, UINT formHandle, int index, uint16_t* n
     *number = form->errorNumbers[index];
     MEMCopyStringN(buffer, form->errorTexts[index], size);
     return 0;
+}
+
+int TRFormGetMacroErrorPlace(UINT handle, UINT formHandle, int index, char* procedure, UINT size, int* line) {
+    TRForm* form = TRFormFromHandle(TRSystemFromHandle(handle), formHandle);
+    if (!form || index < 0 || index >= form->errorCount) return 0xFFFF;
+    HCTL object = nullptr;
+    const char* eventName = nullptr;
+    int offset = 0;
+    const int outside = IDSGNGetSubEventFromLine(form, int(form->errorLines[index]), &object, &eventName, &offset);
+    const char* objectName = object ? IOBJGetName(object) : nullptr;
+    std::string name = std::string(objectName ? objectName : "") + "_" + (eventName ? eventName : "");
+    MEMCopyStringN(procedure, name.c_str(), size);
+    *line = offset + 1;
+    return outside ? 1 : 0;
 }
 
 // A run-time error reported by the host has no number; the list keeps at most 31.

@@ -21,7 +21,7 @@ constexpr uint32_t kAllScopes = 63;
 constexpr uint32_t kDtInteger = 0x80, kDtLong = 0x81, kDtSingle = 0x82, kDtDouble = 0x83, kDtCurrency = 0x84,
                    kDtString = 4, kDtFixedString = 6, kDtVariant = 7;
 constexpr uint32_t kArrayBits = 0x4000 | 0x400;
-constexpr uint16_t kVtInteger = 2, kVtLong = 3, kVtSingle = 4, kVtDouble = 5, kVtString = 8;
+constexpr uint16_t kVtInteger = 2, kVtLong = 3, kVtSingle = 4, kVtDouble = 5, kVtString = 8, kVtBoolean = 11;
 
 // The breakpoint marks of one object's scripts, each handed to `mark` with its module line.
 template <typename Mark> int ForEachMark(IObject* object, Mark mark) {
@@ -51,8 +51,10 @@ std::string DescriptorText(const ZEL_STRING_DESCR* d) {
 
 std::string Whole(int32_t value, bool hex) { return Formatted(hex ? "&H%x" : "%d", value); }
 
-// A variable's value text and type suffix as the variable window lists them; false for a
-// variable it does not list.
+// A variable's value text and type mark as the variable window lists them; false for a
+// variable it does not list. The window takes the last character before the tab for the
+// mark, so every mark is one character: a Variant shows "v" whatever it holds (its value
+// tells the rest), an object "o".
 bool Describe(const ZEL_VAR_INFO& v, bool hex, std::string* value, std::string* suffix) {
     const void* place = ZelEngineAddressToPointer(v.address);
     uint32_t type = v.dataType;
@@ -61,7 +63,7 @@ bool Describe(const ZEL_VAR_INFO& v, bool hex, std::string* value, std::string* 
         return true;
     }
     if (IsObjectType(type)) {
-        *value = *suffix = "object";
+        *value = "object", *suffix = "o";
         return true;
     }
     if (!place) return false;
@@ -81,17 +83,18 @@ bool Describe(const ZEL_VAR_INFO& v, bool hex, std::string* value, std::string* 
     }
     case kDtVariant: {
         const auto* variant = static_cast<const ZEL_VARIANT*>(place);
+        *suffix = "v";
         switch (variant->type) {
-        case kVtInteger: *value = Whole(variant->value.i2, hex), *suffix = "%v"; return true;
-        case kVtLong: *value = Whole(variant->value.i4, hex), *suffix = "&v"; return true;
-        case kVtSingle: *value = Formatted("%f", double(variant->value.r4)), *suffix = "!v"; return true;
-        case kVtDouble: *value = Formatted("%f", variant->value.r8), *suffix = "#v"; return true;
+        case kVtInteger: *value = Whole(variant->value.i2, hex); return true;
+        case kVtLong: *value = Whole(variant->value.i4, hex); return true;
+        case kVtSingle: *value = Formatted("%f", double(variant->value.r4)); return true;
+        case kVtDouble: *value = Formatted("%f", variant->value.r8); return true;
         case kVtString: {
             auto text = static_cast<ZEL_BSTR>(ZelEngineAddressToPointer(variant->value.bstr));
-            *value = text ? std::string(text, ZelStringLen(text)) : std::string(), *suffix = "$v";
+            *value = text ? std::string(text, ZelStringLen(text)) : std::string();
             return true;
         }
-        default: *value = "<empty>", *suffix = "v"; return true;
+        default: *value = "<empty>"; return true;
         }
     }
     default: return false;
@@ -157,6 +160,37 @@ bool WholeReal(const char* text, double largest, double* out) {
     return true;
 }
 
+// A Variant takes the text as the number it reads as (an Integer, else a Long, else a
+// Double) and otherwise as a String. One that holds an object, an array or a reference
+// keeps it: only plain values are replaced.
+bool StoreVariant(TRMacro* macro, ZEL_VARIANT* variant, const char* text, std::string* shown) {
+    uint16_t held = variant->type;
+    if (held > kVtString && held != kVtBoolean) return false;
+    ZEL_VARIANT made{};
+    int64_t whole = 0;
+    double real = 0;
+    if (WholeInteger(text, INT16_MIN, INT16_MAX, &whole)) {
+        made.type = kVtInteger, made.value.i2 = int16_t(whole);
+        *shown = Formatted("%d", int(whole));
+    } else if (WholeInteger(text, INT32_MIN, INT32_MAX, &whole)) {
+        made.type = kVtLong, made.value.i4 = int32_t(whole);
+        *shown = Formatted("%ld", long(whole));
+    } else if (WholeReal(text, DBL_MAX, &real)) {
+        made.type = kVtDouble, made.value.r8 = real;
+        *shown = Formatted("%f", real);
+    } else {
+        size_t length = strlen(text);
+        if (length > 0xFFFF) return false;
+        ZEL_BSTR copy = length ? ZelAllocStringLen(text, uint16_t(length)) : nullptr;
+        if (length && !copy) return false;
+        made.type = kVtString, made.value.bstr = copy ? ZelPointerToEngineAddress(copy) : 0;
+        *shown = text;
+    }
+    ZelVariantClearEx(macro->engine->basic, variant);
+    *variant = made;
+    return true;
+}
+
 // Stores the text into the variable by its type and gives the text it now shows; false
 // for a type the variable window does not change and for a text that is not wholly a
 // value of the variable's type (the variable keeps its value).
@@ -202,6 +236,7 @@ bool Store(TRMacro* macro, const ZEL_VAR_INFO& v, const char* text, std::string*
         *static_cast<int64_t*>(place) = int64_t(std::llround(real * 10000.0));
         *shown = Formatted("%.2f", real);
         return true;
+    case kDtVariant: return StoreVariant(macro, static_cast<ZEL_VARIANT*>(place), text, shown);
     default: return false;
     }
 }
@@ -221,7 +256,7 @@ int APISetBreakpoint(TRMacro* macro, int line) {
 }
 
 // Fills the variable window's list: a header line before each procedure's variables
-// ("*GLOBALS" for the module's), then one "name suffix <tab> value" line per variable.
+// ("*GLOBALS" for the module's), then one "name mark <tab> value" line per variable.
 int APIEnumVariables(TRMacro* macro, HWND list, LPARAM) {
     if (!macro || !macro->module) return 0;
     bool hex = HexMode(macro);

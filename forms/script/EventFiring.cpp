@@ -233,13 +233,13 @@ int APIFireEvent(TRMacro* macro, IObject* object, const char* objectName, const 
         default: return endWithout(6);
         }
         if (command == 2 || command == 4) RenewBreakpoints(macro);
-        if (r == kErrInterrupted) {
-            // Step into keeps its break request: the next statement stops again.
-            if (command != 4) g_breakRequest = false;
-            r = ZelResumeThread(APITopThread(macro), 2);
-        } else {
-            r = ZelResumeThread(APITopThread(macro), 1);
-        }
+        // Step into keeps its break request: the next statement stops again. The stopped
+        // statement runs on from where it stands without its marker served a second time,
+        // so neither that request nor a breakpoint on the same line stops it there again
+        // (a loop's `Next` stood still under F8, and Continue from a stepped-onto
+        // breakpoint took two presses).
+        if (command != 4) g_breakRequest = false;
+        r = ZelResumeThread(APITopThread(macro), 1);
         if (r == kErrResumeWithoutError) break;
     }
     RenewBreakpoints(macro);

@@ -139,6 +139,37 @@ TEST_F(DesignSurface, DrawingPlacesObjectsOfTheArmedClass) {
     EXPECT_EQ(Selected(), std::vector<HCTL>({drawn}));
 }
 
+// While a class is armed the bare surface shows the placing cursor; once the control is
+// placed, its handles show the sizing arrows of their sides and the surface the arrow.
+TEST_F(DesignSurface, PlacingAControlGivesTheHandlesAndTheSurfaceTheirCursorsBack) {
+    auto cursorOver = [&](HWND window, POINT at) {
+        ClientToScreen(surface, &at);
+        SetCursorPos(at.x, at.y);
+        SetCursor(nullptr);
+        SendMessageA(window, WM_SETCURSOR, WPARAM(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const HCURSOR placing = LoadCursorA(GetModuleHandleA("KV.dll"), MAKEINTRESOURCEA(158));
+    ASSERT_EQ(TRFormAttrSet(instance, form, 42, LPARAM("KVTestButton")), 0);
+    EXPECT_EQ(cursorOver(surface, {300, 250}), placing);
+    Drag({20, 30}, {120, 90});
+    ASSERT_EQ(Selected().size(), 1u);
+    HWND* handles = Record(form)->handles;
+    ASSERT_NE(handles, nullptr);
+    const LPCSTR shapes[] = {IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZENWSE, IDC_SIZENESW,
+                             IDC_SIZEWE,   IDC_SIZEWE,   IDC_SIZENS,   IDC_SIZENS};
+    for (int i = 0; i < 8; ++i) {
+        RECT r;
+        GetWindowRect(handles[i], &r);
+        POINT centre = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(surface, &centre);
+        int position = GetDlgCtrlID(handles[i]);
+        ASSERT_TRUE(position >= 1 && position <= 8);
+        EXPECT_EQ(cursorOver(handles[i], centre), LoadCursorA(nullptr, shapes[position - 1])) << "handle " << position;
+    }
+    EXPECT_EQ(cursorOver(surface, {300, 250}), LoadCursorA(nullptr, IDC_ARROW));
+}
+
 TEST_F(DesignSurface, ControlDragMovesIntoContainersWithTheRefusals) {
     HCTL outer = Placed("KVTestFrame", 150, 20, 220, 200);
     HCTL inner = Placed("KVTestFrame", 20, 20, 100, 100, outer);

@@ -151,6 +151,47 @@ TEST_F(PropertyWindow, ClipboardCommandsWithTheFocusInTheValueFieldActOnItsText)
     EXPECT_EQ(Record(form)->objectCount, objects - 1);
 }
 
+// A click on the host's menu bar takes the focus to the host's own window: the Edit
+// commands picked there still act on the text selected in the value field, until the
+// person works on the form again.
+TEST_F(PropertyWindow, EditCommandsFromTheHostsMenuActOnTheValueFieldLeftForIt) {
+    enum { kCut = 27, kUndo = 30 };
+    auto command = [&](UINT c) { return TRFormAttrSet(instance, form, 26, c); };
+    auto enabled = [&](UINT c) {
+        LPARAM value = c;
+        TRFormAttrGet(instance, form, 26, &value);
+        return LOWORD(value) == c;
+    };
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 400, 200, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    auto hostTakesTheFocus = [&] {
+        SetActiveWindow(host);
+        SetFocus(host);
+        ASSERT_EQ(GetFocus(), host);
+    };
+    const int objects = Record(form)->objectCount;
+    ClickRow("Caption");
+    Type("Hello World");
+    SendMessageA(edit, EM_SETSEL, 0, 5);
+    hostTakesTheFocus();
+    EXPECT_TRUE(enabled(kCut));
+    ASSERT_EQ(command(kCut), 0);
+    EXPECT_EQ(WindowText(edit), " World");
+    EXPECT_EQ(Record(form)->objectCount, objects) << "the control stays";
+    SendMessageA(edit, EM_SETSEL, 0, 0);
+    EXPECT_FALSE(enabled(kCut)) << "the field's own state: nothing selected";
+    ASSERT_EQ(command(kUndo), 0);
+    EXPECT_EQ(WindowText(edit), "Hello World");
+    // The person works on the form, then picks Cut from the host's menu: the control goes.
+    SetFocus(Record(form)->surface);
+    hostTakesTheFocus();
+    EXPECT_TRUE(enabled(kCut));
+    ASSERT_EQ(command(kCut), 0);
+    EXPECT_EQ(Record(form)->objectCount, objects - 1);
+    DestroyWindow(host);
+}
+
 // One parser decides what passes and what is set: a sign apart from its digits, values
 // past the type's range and colours in either case.
 TEST_F(PropertyWindow, TypedValuesAreCheckedAndSetAsTyped) {

@@ -21,6 +21,7 @@
 extern "C" {
 UINT IOBJGetLineMarks(HCTL object, const char* eventName, int line);
 int IOBJMarkLine(HCTL object, const char* eventName, int line, UINT bits, int mode);
+int APIEnumVariables(void* macro, HWND list, LPARAM unused);
 KV_API int IDSGNSaveToFile(void* form, const char* path, UINT flags);
 }
 
@@ -261,12 +262,20 @@ TEST_F(ScriptEditorTest, MarksFollowTheirLines) {
     EXPECT_EQ(MarkedLines(button, "Click", 10), (Marks{"2:1", "4:1"}));
 }
 
-// A compile error opens the editor at its line with the message window beside it; the
-// error button walks the recorded errors in order and wraps to the first.
+// In a host that gave the editor no window style (a viewer, a page, a client) a compile
+// error opens no editor. Once a development host styled it, a compile error opens the
+// editor at its line with the message window beside it; the error button walks the
+// recorded errors in order and wraps to the first.
 TEST_F(ScriptEditorTest, CompileErrorsAreShownAndWalkedByTheErrorButton) {
     ASSERT_EQ(IOBJSetScript(button, "Click", "Print 1\r\nPrint (", FALSE), 0);
     ASSERT_EQ(IOBJSetScript(button, "MouseUp", "x = \r\nPrint 2", FALSE), 0);
     EXPECT_NE(TRFormAttrSet(instance, form, 3, 4), 0);   // the run is refused: errors
+    EXPECT_GE(Record(form)->errorCount, 2);
+    EXPECT_EQ(Editor(), nullptr) << "no design tool window outside a development host";
+    EXPECT_EQ(FindWindowA("ScriptMessage", nullptr), nullptr);
+
+    ASSERT_EQ(TRStyle(instance, TR_SCRIPTWINDOW, nullptr, WS_OVERLAPPEDWINDOW, nullptr, 0), 0);
+    EXPECT_NE(TRFormAttrSet(instance, form, 3, 4), 0);
     SCRIPTWINDOW* editor = Editor();
     ASSERT_TRUE(editor) << "the errors open the editor";
     ASSERT_GE(Record(form)->errorCount, 2);
@@ -381,6 +390,26 @@ TEST_F(ScriptEditorTest, ReplaceAllOverALongScriptIsOneUndoStep) {
     }
 }
 
+// Find and Replace with its Help button takes the whole button column in, whatever the
+// height of the dialog's font.
+TEST_F(ScriptEditorTest, FindAndReplaceShowsItsHelpButtonWhole) {
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->style);
+    editor->style->head.options |= kScriptFlagHelp;
+    ASSERT_EQ(TRAttrSet(instance, 106, 0), 0);
+    HWND popup = FindWindowA("ScriptFindReplace", nullptr);
+    ASSERT_TRUE(popup);
+    HWND help = FindWindowExA(popup, nullptr, "button", "Help");
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(IsWindowVisible(help));
+    RECT client, shown;
+    GetClientRect(popup, &client);
+    GetWindowRect(help, &shown);
+    MapWindowPoints(nullptr, popup, reinterpret_cast<POINT*>(&shown), 2);
+    EXPECT_LE(shown.bottom, client.bottom) << "the window ends at " << client.bottom;
+}
+
 // A short fuzz run of Replace All over long texts of few letters (so matches are many and
 // overlap): the editor's text afterwards is what a plain left-to-right replacement makes,
 // with and without Match Case, and one undo brings the text back.
@@ -442,6 +471,67 @@ struct StopDriver {
 
 }  // namespace
 
+// Stepping through a loop by key: each F8 runs one statement and stops at the next, round
+// the loop and back, with the stop mark on the line reached; F5 runs to the breakpoint's
+// next hit, and from there to the end.
+TEST_F(ScriptEditorTest, StepsAndContinuesThroughALoop) {
+    ASSERT_EQ(IOBJSetScript(button, "Click",
+                            "Dim i As Integer\r\nDim total As Integer\r\nFor i = 1 To 3\r\ntotal = total + i\r\n"
+                            "Next i\r\nPrint Str(total)",
+                            FALSE),
+              0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 3, 1, 0), 0);   // total = total + i
+    HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    auto value = [&](const std::string& name) {
+        SendMessageA(list, LB_RESETCONTENT, 0, 0);
+        APIEnumVariables(Record(form)->scriptModule, list, 0);
+        for (const std::string& line : ListBoxLines(list))
+            if (line.compare(0, name.size() + 2, name + "%\t") == 0) return line.substr(name.size() + 2);
+        return std::string("?");
+    };
+    // Per stop: the caret's line, whether that line carries the stop mark, i and total.
+    std::vector<std::string> seen;
+    StopDriver driver;
+    const UINT keys[] = {VK_F8, VK_F8, VK_F8, VK_F5, VK_F5};
+    for (UINT key : keys)
+        driver.acts.push_back([&, key] {
+            SCRIPTWINDOW* stopped = Editor();
+            ASSERT_TRUE(stopped);
+            int line = CaretLine(stopped->edit);
+            seen.push_back(std::to_string(line) + ((IOBJGetLineMarks(button, "Click", line) & 4) ? "*" : "") +
+                           " i=" + value("i") + " total=" + value("total"));
+            Key(stopped->edit, key, key == VK_F5);
+        });
+    host.answer = [&](const HostMessage& m) -> LPARAM {
+        if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 34) ++driver.stops;
+        if (m.id != 1 || !Record(form)->stopped) return 0;
+        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // keeps the stop's loop turning
+        if (driver.stops > int(driver.acts.size()) || ++driver.rounds > 2000) {
+            driver.overran = true;
+            Record(form)->resumeCommand = kResumeEnd;
+            Record(form)->stopped = 0;
+            return 0;
+        }
+        if (driver.acted < driver.stops) driver.acts[size_t(driver.acted++)]();
+        return 0;
+    };
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
+    ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
+    POINT inside = {5, 5};
+    ClientToScreen(button->window, &inside);
+    SetCursorPos(inside.x, inside.y);
+    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    DestroyWindow(list);
+    EXPECT_FALSE(driver.overran) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen, (std::vector<std::string>{"3* i=1 total=0", "4* i=1 total=1", "3* i=2 total=1",
+                                              "4* i=2 total=3", "3* i=3 total=3"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{" 6"}));
+    host.answer = nullptr;
+    ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);
+}
+
 // The whole round: a procedure typed with an error, the error seen and fixed, a breakpoint
 // set by key, the stop at it with a variable changed in the variable window, a step and a
 // continue; then a name replaced across events and the form saved with the new scripts.
@@ -491,21 +581,24 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
             UpdateWindow(variables->list);
             ASSERT_TRUE(IsWindowVisible(variables->edit));
         };
-        // A value the variable cannot take: the "Bad value" popup, the old value kept.
+        auto enter = [&](const char* text) {
+            SetWindowTextA(variables->edit, text);
+            SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
+            SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
+            return ListBoxLines(variables->list)[SendMessageA(variables->list, LB_GETCURSEL, 0, 0)];
+        };
+        // The Variant takes a text as a String.
         select("notev\t<empty>");
-        SetWindowTextA(variables->edit, "1");
-        SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
-        SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
+        EXPECT_EQ(enter("Hello"), "notev\tHello");
+        // A value the variable cannot take: the "Bad value" popup, the old value kept.
+        select("n%\t2");
+        EXPECT_EQ(enter("2x"), "n%\t2");
         HWND popup = FindWindowA("MessagePopup", nullptr);
         ASSERT_TRUE(popup);
         badValue = Text(popup);
         SendMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
         EXPECT_FALSE(IsWindow(popup));
-        select("n%\t2");
-        SetWindowTextA(variables->edit, "7");
-        SendMessageA(variables->edit, EM_SETMODIFY, TRUE, 0);
-        SendMessageA(variables->edit, WM_CHAR, VK_RETURN, 1);
-        EXPECT_EQ(ListBoxLines(variables->list)[SendMessageA(variables->list, LB_GETCURSEL, 0, 0)], "n%\t7");
+        EXPECT_EQ(enter("7"), "n%\t7");
         Key(stopped->edit, VK_F8);   // step into
     });
     std::string afterStep;

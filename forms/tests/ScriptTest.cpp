@@ -555,11 +555,13 @@ TEST_F(ScriptedForm, ABreakpointStopsTheProcedureWithItsVariablesListed) {
 
 // A value typed for a variable is taken only when the whole text is a value of the
 // variable's type that fits it; anything else is refused and the variable keeps its value.
+// A Variant takes any text: a number as a number, anything else as a String.
 TEST_F(ScriptedForm, AVariableTakesOnlyAWholeValueThatFitsItsType) {
     Declarations("Dim n As Integer\r\nDim big As Long\r\nDim ratio As Single\r\nDim exact As Double\r\n"
                  "Dim money As Currency\r\nDim word As String");
-    Script(button, "Click", "n = 3\r\nPrint \"x\"");
-    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    // `whatever` is never declared: a Variant, as every undeclared variable is.
+    Script(button, "Click", "n = 3\r\nwhatever = 1\r\nPrint \"x\"");
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 2, 1, 0), 0);   // Print "x"
     struct Case {
         const char* name;
         const char* text;
@@ -578,6 +580,10 @@ TEST_F(ScriptedForm, AVariableTakesOnlyAWholeValueThatFitsItsType) {
         {"exact", "1.2.3", nullptr},
         {"money", "-250000.25", "-250000.25"}, {"money", "1e16", nullptr}, {"money", "12abc", nullptr},
         {"word", "12abc", "12abc"},
+        // A Variant takes a number as a number and any other text as a String.
+        {"whatever", "12", "12"},         {"whatever", "70000", "70000"},  {"whatever", "2.5", "2.500000"},
+        {"whatever", "Hello", "Hello"},   {"whatever", "12abc", "12abc"},  {"whatever", "", ""},
+        {"whatever", "-7", "-7"},
     };
     HWND list = CreateWindowA("LISTBOX", "", LBS_USETABSTOPS, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::string> failures;

@@ -13,6 +13,21 @@ std::string TemporaryBeside(const std::string& path) {
     return path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId());
 }
 
+// Whether name is a temporary file's name of base ("<base>.<process>-<thread>").
+bool IsTemporaryName(const std::string& name, const std::string& base) {
+    if (name.size() <= base.size() + 1 || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(),
+                                                         static_cast<int>(base.size()), base.data(),
+                                                         static_cast<int>(base.size())) != CSTR_EQUAL ||
+        name[base.size()] != '.')
+        return false;
+    const std::string ids = name.substr(base.size() + 1);
+    size_t dash = ids.find('-');
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return dash != std::string::npos && digits(ids.substr(0, dash)) && digits(ids.substr(dash + 1));
+}
+
 uint64_t Ticks(const FILETIME& time) { return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
 // The platform's profile readers keep a file's text while its last-write time stays the
@@ -49,6 +64,8 @@ bool MoveOver(const std::string& from, const std::string& to, bool replaceExisti
     }
 }
 
+constexpr uint64_t kTicksPerSecond = 10000000;   // FILETIME counts 100 ns
+
 }  // namespace
 
 bool PlaceWhole(const std::string& path, const std::string& text, bool replaceExisting) {
@@ -60,6 +77,23 @@ bool PlaceWhole(const std::string& path, const std::string& text, bool replaceEx
     if (WriteWhole(temporary, text, TimeAfter(exists ? Ticks(old.ftLastWriteTime) : 0)) && MoveOver(temporary, path, replaceExisting)) return true;
     DeleteFileA(temporary.c_str());
     return false;
+}
+
+void RemoveLeftTemporaries(const std::string& path) {
+    size_t slash = path.find_last_of('\\');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string base = path.substr(folder.size());
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + ".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsTemporaryName(found.cFileName, base) &&
+            Ticks(found.ftLastWriteTime) + 60 * kTicksPerSecond < Ticks(now))
+            DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 }  // namespace ini

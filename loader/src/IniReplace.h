@@ -12,4 +12,9 @@ namespace ini {
 // False, with path unchanged and no temporary file left, when any step fails.
 bool PlaceWhole(const std::string& path, const std::string& text, bool replaceExisting);
 
+// Deletes the temporary files beside path that writers ended in the middle of a write
+// (a process killed) left, those last written over a minute ago: a live writer's exists
+// for the moment its write takes.
+void RemoveLeftTemporaries(const std::string& path);
+
 }

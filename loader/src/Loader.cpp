@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 #include "../res/resource.h"
+#include "IniLock.h"
 #include "IniReplace.h"
 #include "LoaderImpl.h"
 #include "SplashWindow.h"
@@ -32,6 +33,7 @@ void LoaderImpl::LocateSelf() {
     size_t slash = full.find_last_of('\\');
     folder_ = slash == std::string::npos ? std::string() : full.substr(0, slash);
     iniPath_ = folder_ + "\\kv.ini";
+    iniLockName_ = ini::WriteLockName(iniPath_);
     char first = folder_.empty() ? 0 : folder_[0];
     drive_ = static_cast<int16_t>(first >= 'A' && first <= 'Z' ? first - 64 : first - 96);
 }
@@ -40,7 +42,10 @@ static void ShowBox(const std::string& text, const std::string& caption, UINT ic
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_TASKMODAL | icon);
 }
 
+// Also takes away what writers killed in the middle of a write left beside kv.ini.
 void LoaderImpl::RecreateIniWhenMissing() {
+    ini::WriteLock lock(iniLockName_);
+    ini::RemoveLeftTemporaries(iniPath_);
     if (GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES) return;
     std::string text;
     for (UINT i = 0; i < IDS_DEFAULT_INI_COUNT; ++i) text += loader::LoadText(IDS_DEFAULT_INI_FIRST + i);

@@ -1,8 +1,10 @@
 // The Loader component's private declaration, shared by its source files.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include "kv/KvFactory.h"
 #include "kv/Loader.h"
 
@@ -44,6 +46,7 @@ public:
 private:
     void LocateSelf();
     void RecreateIniWhenMissing();
+    KvStatus ChangeIni(bool createWhenMissing, const std::function<void(std::vector<std::string>&)>& change);
     KvStatus ReadBuiltins();
     KvStatus CreateProjectCache();
     void WarnWhenReadOnly();
@@ -55,6 +58,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<LoaderClassEntry>> classes_;
     std::string folder_;     // the loader's own folder, no trailing backslash
     std::string iniPath_;
+    std::wstring iniLockName_;   // the write lock every writer of iniPath_ takes
     int16_t drive_ = 0;
     int32_t creatorProcessId_;
 };

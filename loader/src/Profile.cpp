@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "IniLines.h"
+#include "IniLock.h"
 #include "IniReplace.h"
 #include "LoaderImpl.h"
 #include "kv/Collection.h"
@@ -15,18 +16,30 @@ KvStatus LoaderImpl::ReadProfileString(const char* section, const char* key, cha
     return n > 0 ? KvOk : KvFail;
 }
 
+// Reads kv.ini, changes its lines and places the new text, all while holding the file's
+// write lock, so a writer of another thread or host waits and then reads this change.
+// A missing file counts as empty when createWhenMissing, else as failure.
+KvStatus LoaderImpl::ChangeIni(bool createWhenMissing, const std::function<void(std::vector<std::string>&)>& change) {
+    ini::WriteLock lock(iniLockName_);
+    if (!lock.Held()) return KvFail;
+    std::vector<std::string> lines;
+    if (!ini::ReadLines(iniPath_, &lines) &&
+        (!createWhenMissing || GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES))
+        return KvFail;
+    change(lines);
+    return ini::PlaceWhole(iniPath_, ini::JoinLines(lines), true) ? KvOk : KvFail;
+}
+
 // As the platform's profile writer: a null value takes the key out, a null key the whole
 // section. A missing kv.ini is made. Another host reading kv.ini meanwhile finds the old
 // text or the new one.
 KvStatus LoaderImpl::WriteProfileString(const char* section, const char* key, const char* value) {
     if (!section) return KvFail;
-    std::vector<std::string> lines;
-    if (!ini::ReadLines(iniPath_, &lines) && GetFileAttributesA(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return KvFail;
-    if (!key) ini::RemoveSection(lines, section);
-    else if (!value) ini::RemoveKeys(lines, section, key);
-    else ini::SetKey(lines, section, key, value);
-    return ini::PlaceWhole(iniPath_, ini::JoinLines(lines), true) ? KvOk : KvFail;
+    return ChangeIni(true, [&](std::vector<std::string>& lines) {
+        if (!key) ini::RemoveSection(lines, section);
+        else if (!value) ini::RemoveKeys(lines, section, key);
+        else ini::SetKey(lines, section, key, value);
+    });
 }
 
 KvStatus LoaderImpl::GetIniPath(const char** out) {
@@ -64,8 +77,5 @@ KvStatus LoaderImpl::GetSectionKeys(const char* section, Collection** out) {
 // kv.ini as it was.
 KvStatus LoaderImpl::DeleteProfileKey(const char* section, const char* key) {
     if (!section) return KvFail;
-    std::vector<std::string> lines;
-    if (!ini::ReadLines(iniPath_, &lines)) return KvFail;
-    ini::RemoveKeys(lines, section, key);
-    return ini::PlaceWhole(iniPath_, ini::JoinLines(lines), true) ? KvOk : KvFail;
+    return ChangeIni(false, [&](std::vector<std::string>& lines) { ini::RemoveKeys(lines, section, key); });
 }

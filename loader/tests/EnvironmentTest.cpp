@@ -1,6 +1,8 @@
 // The whole start-up as a host does it: a folder holding the delivered libraries and no
 // kv.ini, the Loader created through KVLOADER's factory, the environment made from the
 // written class map, components created by class name, and a clean shutdown.
+#include <windows.h>
+#include <psapi.h>
 #include <fstream>
 #include "ProjectRoad.h"
 #include "kv/Collection.h"
@@ -185,4 +187,46 @@ TEST(Environment, DamagedKvdIsRefusedWithoutACrash) {
     EXPECT_EQ(count, 0);
     cache->Release();
     loader->Release();
+}
+
+// The loader unloads the environment's libraries when it ends and loads them again at the
+// next start: what a library's copy of the run time takes for the thread that loads it
+// (the thread library's record of it, with its thread handle, start event and key values)
+// must go when the library does, or every start and end keeps a little more.
+TEST(Environment, StartsAndEndsOneAfterAnotherKeepHandlesAndMemoryFlat) {
+    LoaderFolder folder(Delivered);
+    auto startAndEnd = [&] {
+        Loader* loader = folder.NewLoader();
+        ASSERT_EQ(loader->Init(0, 0), 0);
+        KvComponent* cache = nullptr;
+        ASSERT_EQ(loader->GetProjectCache(&cache), 0);
+        KvObject* object = nullptr;
+        ASSERT_EQ(static_cast<ProjectCache*>(cache)->CreateComponent("Project", &object), 0);
+        object->Release();
+        cache->Release();
+        EXPECT_EQ(loader->Release(), 0);
+    };
+    auto handles = [] {
+        DWORD count = 0;
+        GetProcessHandleCount(GetCurrentProcess(), &count);
+        return count;
+    };
+    auto privateBytes = [] {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        return K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PagefileUsage : 0;
+    };
+    for (int i = 0; i < 5; ++i) startAndEnd();
+    const DWORD handlesBefore = handles();
+    const size_t bytesBefore = privateBytes();
+    const int rounds = 200;
+    for (int i = 0; i < rounds; ++i) startAndEnd();
+    const DWORD handlesAfter = handles();
+    const size_t bytesAfter = privateBytes();
+    EXPECT_LE(handlesAfter, handlesBefore + 10) << "handles kept by " << rounds << " starts and ends";
+    // About 2.5 KB a start and end stays (each copy's record itself, which the thread
+    // library keeps on a list of its own for the next thread); 3.8 KB with the records'
+    // contents kept as well.
+    EXPECT_LT(bytesAfter, bytesBefore + rounds * 3u * 1024)
+        << "grew from " << bytesBefore << " to " << bytesAfter << " bytes in " << rounds << " starts and ends";
 }

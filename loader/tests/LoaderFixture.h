@@ -54,11 +54,16 @@ public:
     // The loader library's factory (loaded on first use) and a new Loader from it.
     KvFactory* Factory() {
         if (!module_) module_ = LoadLibraryA(Path("KVLOADER.dll").c_str());
-        auto entry = module_ ? reinterpret_cast<KvFactory* (*)(const char*)>(GetProcAddress(module_, "GetDllFactory")) : nullptr;
+        return FactoryOf(module_);
+    }
+    Loader* NewLoader() { return NewLoaderOf(Factory()); }
+    // The same for a loader library loaded elsewhere (a child process's, from a folder
+    // its parent made).
+    static KvFactory* FactoryOf(HMODULE module) {
+        auto entry = module ? reinterpret_cast<KvFactory* (*)(const char*)>(GetProcAddress(module, "GetDllFactory")) : nullptr;
         return entry ? entry(nullptr) : nullptr;
     }
-    Loader* NewLoader() {
-        KvFactory* factory = Factory();
+    static Loader* NewLoaderOf(KvFactory* factory) {
         KvObject* object = nullptr;
         if (!factory || factory->CreateInstance(nullptr, &object) != 0) return nullptr;
         return static_cast<Loader*>(object);

@@ -43,6 +43,40 @@ TEST(Loader, ExistingIniIsNeverRewritten) {
     loader->Release();
 }
 
+// A writer killed in the middle of a write leaves its temporary file; the next start takes
+// it away once it is a minute old, when no live writer can still be at it.
+TEST(Loader, StartRemovesTemporaryFilesThatKilledWritersLeft) {
+    LoaderFolder folder;
+    folder.WriteIni(SampleIni);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    auto leave = [&](const char* name, int secondsAgo) {
+        std::ofstream(folder.Path(name), std::ios::binary) << "[half";
+        ULARGE_INTEGER time = {{now.dwLowDateTime, now.dwHighDateTime}};
+        time.QuadPart -= ULONGLONG(secondsAgo) * 10000000;
+        FILETIME written = {time.LowPart, time.HighPart};
+        HANDLE file = CreateFileA(folder.Path(name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        SetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+    };
+    const struct { const char* name; int secondsAgo; bool stays; } files[] = {
+        {"kv.ini.4242-77", 120, false},   // a killed writer's
+        {"KV.INI.9-1", 3600, false},
+        {"kv.ini.4243-78", 5, true},      // a writer may still be at it
+        {"kv.ini.bak", 120, true},        // not a temporary file's name
+        {"kv.ini.12-x", 120, true},
+        {"kv.ini.-5", 120, true},
+    };
+    for (const auto& file : files) leave(file.name, file.secondsAgo);
+    Loader* loader = folder.NewLoader();
+    loader->Init(0, 0);
+    for (const auto& file : files)
+        EXPECT_EQ(GetFileAttributesA(folder.Path(file.name).c_str()) != INVALID_FILE_ATTRIBUTES, file.stays) << file.name;
+    EXPECT_EQ(folder.ReadIni(), SampleIni);
+    loader->Release();
+}
+
 TEST(Loader, RowWithoutLibraryFailsInit) {
     LoaderFolder folder;
     folder.WriteIni("[builtins]\r\nSample=KvSample\r\nBroken=\r\n");

@@ -127,6 +127,22 @@ int16_t ParseCurrencyText(std::string_view text, int64_t* out) {
     return 0;
 }
 
+int16_t TextToCurrency(std::string_view text, int64_t* out) {
+    double value = 0;
+    if (TextToDouble(text, &value) != 0) {
+        *out = 0;
+        return ops::kTypeMismatch;
+    }
+    int16_t status = ParseCurrencyText(text, out);
+    if (status == 0 || status == ops::kOverflow) return status;
+    *out = 0;
+    if (!std::isfinite(value)) return kErrQuietNan;
+    double scaled = ops::RoundHalfEven(value * ops::kCurrencyScale);
+    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) return ops::kOverflow;
+    *out = static_cast<int64_t>(scaled);
+    return 0;
+}
+
 std::string NumberToText(double value, int n) {
     Digits d = SignificantDigits(value, n);
     if (d.count == 0) return "0";

@@ -18,6 +18,10 @@ int16_t TextToDouble(std::string_view text, double* out);
 // 0 and the amount scaled by 10000; kErrIllegalNumber for text that does not end
 // properly; 6 when the amount leaves the Currency range.
 int16_t ParseCurrencyText(std::string_view text, int64_t* out);
+// Any number text as a Currency amount, scaled by 10000: plain decimal text digit by digit
+// (so every amount the type holds is read exactly, up to 922337203685477.5807), an exponent
+// form through its value. 13 for text that is no number, 6 out of the Currency range.
+int16_t TextToCurrency(std::string_view text, int64_t* out);
 
 // The n significant digits of the value (n from 1 to 17), rounded, in the engine's
 // number form: .5, 100, .00001, 1.5E+20, 1E-20 (exponent as written, no padding).

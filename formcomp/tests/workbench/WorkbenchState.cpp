@@ -139,6 +139,40 @@ void WriteScreen(FILE* out, UINT engine, UINT handle) {
     }
 }
 
+// What else a person points at: the size of the form's surface, the workbench's menu
+// titles and the items of the menu open under one, and the rows of the variable window.
+void WritePointerTargets(FILE* out, UINT engine, UINT handle) {
+    LPARAM surface = 0;
+    RECT client = {};
+    if (TRFormAttrGet(engine, handle, 45, &surface) == 0 && surface &&
+        GetClientRect(reinterpret_cast<HWND>(surface), &client))
+        std::fprintf(out, "surfacesize|%ld,%ld\n", client.right, client.bottom);
+    HWND workbench = FindWindowA("ElvaneDesignerWorkbench", nullptr);
+    HMENU bar = workbench ? GetMenu(workbench) : nullptr;
+    char text[128];
+    for (int i = 0, n = bar ? GetMenuItemCount(bar) : 0; i < n; ++i) {
+        RECT r;
+        if (!GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION) || !GetMenuItemRect(workbench, bar, UINT(i), &r))
+            continue;
+        std::fprintf(out, "menu|%s|%ld,%ld,%ld,%ld\n", text, r.left, r.top, r.right, r.bottom);
+        // A menu's items have a place on the screen only while it is open.
+        HMENU popup = GetSubMenu(bar, i);
+        for (int j = 0, m = popup ? GetMenuItemCount(popup) : 0; j < m; ++j)
+            if (GetMenuStringA(popup, UINT(j), text, sizeof text, MF_BYPOSITION) && GetMenuItemRect(nullptr, popup, UINT(j), &r))
+                std::fprintf(out, "menuitem|%s|%ld,%ld,%ld,%ld\n", text, r.left, r.top, r.right, r.bottom);
+    }
+    HWND variables = FindWindowA("VariableEditor", nullptr);
+    HWND list = variables && IsWindowVisible(variables) ? FindWindowExA(variables, nullptr, "listbox", nullptr) : nullptr;
+    for (LRESULT i = 0, n = list ? SendMessageA(list, LB_GETCOUNT, 0, 0) : 0; i < n; ++i) {
+        RECT r;
+        if (SendMessageA(list, LB_GETITEMRECT, WPARAM(i), LPARAM(&r)) == LB_ERR) continue;
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        std::fprintf(out, "variablerow|%ld|%ld,%ld,%ld,%ld\n", long(i), r.left, r.top, r.right, r.bottom);
+    }
+    HWND focus = GetFocus();
+    if (list) std::fprintf(out, "variableedit|%d\n", focus && IsChild(list, focus) ? 1 : 0);
+}
+
 // Whether the workbench takes a person's input: its window enabled, which window holds the
 // mouse capture, which window is active and which has the focus (their classes), and
 // whether Shift, Ctrl and Alt are down.
@@ -173,6 +207,7 @@ bool WriteFormState(FormEditor* editor, const std::string& path) {
     bool stopped = TRGetDebugInfo(engine, &debug) == 0 && debug.form != 0;
     std::fprintf(out, "debugger|%d\n", stopped ? 1 : 0);
     WriteScreen(out, engine, handle);
+    WritePointerTargets(out, engine, handle);
     WriteInputState(out);
     bool written = std::fclose(out) == 0;
     // The reader sees a whole report or none.

@@ -38,8 +38,14 @@ std::string FileFilter() {
     return filter + '\0';
 }
 
-bool AskFileName(HWND owner, bool save, std::string* path) {
+// Asks for a file; `proposed` (a full path, or empty) gives the folder the dialog opens
+// in and the name it offers.
+bool AskFileName(HWND owner, bool save, const std::string& proposed, std::string* path) {
     char buffer[MAX_PATH * 4] = "";
+    size_t slash = proposed.find_last_of("\\/");
+    std::string folder = slash == std::string::npos ? "" : proposed.substr(0, slash);
+    std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
+    if (name.size() < sizeof buffer) lstrcpynA(buffer, name.c_str(), int(sizeof buffer));
     std::string filter = FileFilter();
     std::string extension = DocumentField(4);
     OPENFILENAMEA request = {};
@@ -48,6 +54,7 @@ bool AskFileName(HWND owner, bool save, std::string* path) {
     request.lpstrFilter = filter.c_str();
     request.lpstrFile = buffer;
     request.nMaxFile = sizeof buffer;
+    request.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     request.lpstrDefExt = extension.size() > 1 ? extension.c_str() + 1 : nullptr;
     request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
     BOOL chosen = save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request);
@@ -216,12 +223,13 @@ bool MainFrame::SaveDocumentAs(const char* path) {
 
 void MainFrame::PromptOpen() {
     std::string path;
-    if (AskFileName(frame_, false, &path)) OpenDocumentFile(path.c_str());
+    if (AskFileName(frame_, false, "", &path)) OpenDocumentFile(path.c_str());
 }
 
 void MainFrame::PromptSaveAs() {
     std::string path;
-    if (AskFileName(frame_, true, &path)) SaveDocumentAs(path.c_str());
+    // The shown project's own folder and name are proposed.
+    if (AskFileName(frame_, true, app_.Document()->PathName(), &path)) SaveDocumentAs(path.c_str());
 }
 
 void MainFrame::DetachDocument() {

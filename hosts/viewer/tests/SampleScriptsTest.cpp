@@ -632,4 +632,36 @@ TEST_F(SampleBook, TheAnswerHoldsForItsProjectOnlyUntilTheUserRevokesIt) {
     ASSERT_TRUE(CloseFrame());
 }
 
+// Refused once the permission is revoked, the book's writes fail: the sample says so in
+// its own box and goes on, at every later Add and Remove too, with the list unchanged.
+TEST_F(SampleBook, ARefusedBookAtAddAndRemoveIsTheSamplesOwnMessageAndTheFormRunsOn) {
+    ASSERT_EQ(OpenAnswering(Sample(), IDYES, 1), kOdbcQuestion);
+    AddEntry("Ada Lovelace", "555-0100");
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_REVOKE_PERMISSIONS, 0);
+
+    Watcher boxes("#32770", [](HWND box) {
+        PostMessageA(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDOK, 0);
+        return false;
+    });
+    const std::string notKept = "The entry could not be kept in AddressBook.db.\n";
+    const std::string notRemoved = "The entry could not be removed from AddressBook.db.\n";
+    std::string expected = std::string(kOdbcQuestion) + notKept;
+    const auto met = [&] { return boxes.Texts().size() >= expected.size(); };
+    AddEntry("Alan Turing", "555-0199");
+    EXPECT_TRUE(PumpUntil(met)) << boxes.Texts();
+    expected += notKept;
+    AddEntry("Grace Hopper", "555-0142");
+    EXPECT_TRUE(PumpUntil(met)) << boxes.Texts();
+    ASSERT_EQ(SendMessageA(ControlWindow("Entries"), LB_SETCURSEL, 0, 0), 0);
+    expected += notRemoved;
+    Click(ControlWindow("RemoveButton"));
+    EXPECT_TRUE(PumpUntil(met)) << boxes.Texts();
+    Pump(20);
+    boxes.Stop();
+    EXPECT_EQ(boxes.Texts(), expected);
+    EXPECT_EQ(ListedEntries(), std::vector<std::string>{"Ada Lovelace  555-0100"});
+    EXPECT_EQ(WindowText(ControlWindow("CountLabel")), " 1 entries");
+    ASSERT_TRUE(CloseFrame());
+}
+
 }  // namespace viewertest

@@ -1,6 +1,8 @@
 // The viewer started as the program starts it, opening the sample project from the
 // command line and through File/Open, run by a user's clicks and keys, and closed: at
 // once, or only after a call that waits in a nested message loop has returned.
+#include <windows.h>
+#include <commdlg.h>
 #include <cstring>
 #include "MenuEventSink.h"
 #include "ViewerFixture.h"
@@ -221,6 +223,33 @@ TEST_F(ViewerTest, FileOpenThroughTheCommonDialogAndTheSameProjectTwiceIsRefused
     EXPECT_TRUE(CloseFrame());
 }
 
+// File Save As proposes the shown project's own folder and file name; cancelled, it
+// writes nothing and the project keeps its name.
+TEST_F(ViewerTest, SaveAsProposesTheProjectsFolderAndName) {
+    ASSERT_TRUE(Start(Sample(".kvd")));
+    std::string folder, name;
+    Watcher chooser("#32770", [&folder, &name](HWND dialog) {
+        HWND edit = GetDlgItem(dialog, 0x480);               // the file name field
+        if (!edit) edit = GetDlgItem(dialog, 0x47C);
+        if (!edit) return false;
+        char text[MAX_PATH * 4] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        name = text;
+        text[0] = '\0';
+        SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof text, reinterpret_cast<LPARAM>(text));
+        folder = text;
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    SendMessageA(Frame(), WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    chooser.Stop();
+    ASSERT_TRUE(chooser.Done());
+    EXPECT_EQ(name, "AddressBook.kvd");
+    EXPECT_EQ(lstrcmpiA(folder.c_str(), sampleFolder.c_str()), 0) << folder << " against " << sampleFolder;
+    EXPECT_EQ(FrameTitle(), "AddressBook.kvd - Elvane Viewer");
+    EXPECT_TRUE(CloseFrame());
+}
+
 // While a call waits in a nested message loop, closing neither closes the frame nor
 // releases the shown component: the waiting call is asked to abort and the close is
 // tried again from the loop until the call has returned.
@@ -357,6 +386,91 @@ TEST_F(ViewerTest, TheSampleKeepsItsEventProceduresInItsForms) {
         cache->RemoveProject(project);
         project->Release();
     }
+    RemoveSampleProject(folder);
+}
+
+namespace {
+// The captions of the windows this thread creates while it is installed.
+class CreatedWindows {
+public:
+    CreatedWindows() {
+        current = this;
+        hook_ = SetWindowsHookExA(WH_CBT, Record, nullptr, GetCurrentThreadId());
+    }
+    ~CreatedWindows() {
+        if (hook_) UnhookWindowsHookEx(hook_);
+        current = nullptr;
+    }
+    bool Hooked() const { return hook_ != nullptr; }
+    std::vector<std::string> captions;
+
+private:
+    static LRESULT CALLBACK Record(int code, WPARAM window, LPARAM data) {
+        if (code == HCBT_CREATEWND && current) {
+            const CREATESTRUCTA* made = reinterpret_cast<CBT_CREATEWNDA*>(data)->lpcs;
+            if (made->lpszName && !IS_INTRESOURCE(made->lpszName)) current->captions.push_back(made->lpszName);
+        }
+        return CallNextHookEx(nullptr, code, window, data);
+    }
+    static inline CreatedWindows* current = nullptr;
+    HHOOK hook_ = nullptr;
+};
+}  // namespace
+
+// A form whose script no longer compiles: the viewer shows no design tool window (the
+// script editor once flashed up and went), and its box names the procedure, the line in
+// it and the compiler's message in place of a bare "There was an error loading that form.".
+TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEditor) {
+    const std::string folder = MakeSampleProject("uncompiled");
+    ASSERT_FALSE(folder.empty());
+    const std::string broken = folder + "\\Broken.kvd";
+    ASSERT_TRUE(Start(""));
+    ProjectCache* cache = Document()->Cache();
+    {
+        KvComponent* opened = nullptr;
+        ASSERT_EQ(cache->OpenProject((folder + "\\AddressBook.kvd").c_str(), &opened), 0);
+        auto* project = static_cast<Project*>(opened);
+        KvComponent* found = nullptr;
+        ASSERT_EQ(project->FindByPath("Main", &found, 1), 0);
+        auto* description = static_cast<CompDesc*>(found);
+        Stream* stream = nullptr;
+        ASSERT_EQ(description->GetStream(&stream), 0);
+        uint32_t length = 0, position = 0, moved = 0;
+        stream->GetLength(&length);
+        std::string bytes(length, '\0');
+        stream->SeekRead(0, 0, &position);
+        if (length) stream->Read(bytes.data(), length, &moved);
+        // The Load procedure's third line calls a function the module does not have.
+        const std::string call = "stored = OpenBook()";
+        const size_t at = bytes.find(call);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, call.size(), "stored = QpenBook()");
+        stream->SeekWrite(0, 0, &position);
+        ASSERT_EQ(stream->Write(bytes.data(), length, &moved), 0);
+        stream->Release();
+        description->SetFlag(0x10000, 0);   // the stored module no longer matches the source
+        description->SetFlag(FlagModified, 1);
+        description->Release();
+        ASSERT_EQ(cache->SaveProject(broken.c_str(), project), 0);
+        cache->RemoveProject(project);
+        project->Release();
+    }
+    CreatedWindows created;
+    ASSERT_TRUE(created.Hooked());
+    Watcher box("#32770", [](HWND found) {
+        PostMessageA(found, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
+    box.Stop();
+    EXPECT_EQ(box.Texts(), "The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined\n");
+    for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
+        EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
+            << ::testing::PrintToString(created.captions);
+    EXPECT_FALSE(Document()->HoldsProject());
+    EXPECT_TRUE(CloseFrame());
+    DeleteFileA(broken.c_str());
     RemoveSampleProject(folder);
 }
 
