@@ -65,7 +65,7 @@ bool HasLeanFrame(const image::Procedure& p, const uint8_t* code) {
 
 uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     uint8_t* p = PtrOf(address);
-    if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::PointerAt(address));
+    if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::MemoryAtHandle(address));
     if (address == 0 || !engine::InEngineRange(p)) return nullptr;
     if (engine::InHeapChunkRange(t->chunkSeenBefore, address, size)) {
         std::swap(t->chunkSeen, t->chunkSeenBefore);

@@ -148,7 +148,7 @@ zelThreadCore* zelThreadCore::Attach(zelThreadCore* thread, uint16_t hostLongs) 
         listed = LiveThreads().insert(thread).second;
     } catch (const std::bad_alloc&) {
     }
-    if (listed) thread->address = engine::AddressOf(thread);
+    if (listed) thread->address = engine::OpaqueAddressOf(thread);
     if (!thread->address || !thread->lockList || thread->SetLongCounts(hostLongs, kThreadReservedLongs) != 0) {
         Destroy(thread);
         return nullptr;

@@ -309,12 +309,17 @@ TEST_F(RunningBasicFuzz, KeptCorpusImagesRunToAnEndOrAnError) {
 // - halt_after_error_51_288, _304 and _320: runs that stop on 51 with frames whose words the
 //   code wrote, and then the thread's pointers with them; the halt's cleanup once took the
 //   built-ins' state through the thread's context, which the code had written, and faulted.
+//   The code's stores through the thread's address (PUSH_CONTEXT) are refused (51), and
+//   _320 then goes on past its handler to an action the host's security check refuses (70).
 // - thread_context_written_by_code_2052 and _531: the code's Variant stores wrote over
-//   the thread object itself (then inside the instance heap), and the first built-in
-//   called through the context's overwritten table. Thread objects now live outside the
-//   memory the code addresses.
+//   the thread object itself (first inside the instance heap, then through the handle it
+//   is known by), and the first built-in called through the context's overwritten table.
+//   Thread objects live outside the memory the code addresses, and their handle names
+//   them without giving the code their memory; 2052 goes on to an action the security
+//   check refuses (70).
 // - loop_without_statement_marker: a While whose jump back lands past its statement
-//   marker ran for ever, past every halt; the verifier now refuses it.
+//   marker ran for ever, past every halt; the verifier now refuses its MAIN, so the call
+//   answers -1013 before any run starts (no run, no error of a run).
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", 0, 0},
@@ -335,10 +340,10 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"object_reference_in_engine_memory.zex", 0, 0},
                            {"halt_after_error_51_288.zex", -1003, 51},
                            {"halt_after_error_51_304.zex", -1003, 51},
-                           {"halt_after_error_51_320.zex", -1003, 51},
-                           {"thread_context_written_by_code_2052.zex", -1003, 51},
+                           {"halt_after_error_51_320.zex", -1003, 70},
+                           {"thread_context_written_by_code_2052.zex", -1003, 70},
                            {"thread_context_written_by_code_531.zex", -1003, 51},
-                           {"loop_without_statement_marker.zex", -1013, uint16_t(-1013)}};
+                           {"loop_without_statement_marker.zex", -1013, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
