@@ -106,6 +106,10 @@ void Compiler::EmitStatementMarker() {
     lastStatement_ = Here();
     windowStart_ = lastStatement_;
     if (lastJumpTarget_ > lastStatement_) lastJumpTarget_ = 0;   // a new procedure's code
+    EmitLoopMarker();
+}
+
+void Compiler::EmitLoopMarker() {
     Emit(OPC_STATEMENT_W);
     uint32_t first = currentProcedure ? currentProcedure->procedure->firstLine : 0;
     uint32_t line = Line();

@@ -261,6 +261,11 @@ public:
     uint32_t EmitJump(Operand* condition, uint16_t opcode, uint32_t target);
     void PatchJump(uint32_t at, uint32_t target);
     void EmitStatementMarker();
+    // A marker, at the statement's line, at the start of a loop the compiler makes inside
+    // one statement (the element walk of an array's Get or Put): every cycle of the code
+    // passes a marker, where a run is counted and can be halted. It begins no statement of
+    // the compiler's own (its temporaries, the optimiser's window stay the statement's).
+    void EmitLoopMarker();
     // Reports, once a compile, code on a line past the last one a module image can number.
     void CheckCodeLine();
     void EmitPushInteger(int16_t value);

@@ -149,7 +149,8 @@ bool IsRecordOrArray(uint32_t type) { return (type & kDtArray) || ((type & kDtKi
 // outermost (the first index varies fastest, as the elements lie in memory), each from
 // LBound to UBound. An array without elements transfers nothing. An array whose
 // dimension count is not known yet is taken as one-dimensional; the index instruction
-// checks that count when the statement runs.
+// checks that count when the statement runs. Each loop's body starts with a marker of the
+// statement's line, so that a run over many elements is counted and can be halted.
 void DynamicElements(Compiler* c, bool put, Symbol* s, uint32_t element, const std::function<void()>& pushFile) {
     const ArrayShape* shape = s->array.get();
     uint16_t dimensions = shape && shape->dimensions ? shape->dimensions : 1;
@@ -183,6 +184,7 @@ void DynamicElements(Compiler* c, bool put, Symbol* s, uint32_t element, const s
         l.exitOperand = c->Here();
         c->EmitWord(0);
         l.body = c->Here();
+        c->EmitLoopMarker();
     }
     std::function<void()> pushElement = [c, s, &loops, dimensions] {
         for (const Loop& l : loops) {

@@ -58,6 +58,7 @@ void zelThreadContext::CodeStored() { thread_->CloseMarkerGateFromAnyThread(); }
 void zelThreadContext::ErrorStored() { thread_->NotifyState(code == uint16_t(kErrHalted) ? 3 : 1); }
 
 zelThread::zelThread(zelInstance* instance) : zelThreadCore(instance) {
+    runsBasic = 1;
     Sema4Init(&lock);
 }
 
@@ -67,35 +68,29 @@ zelThread::~zelThread() {
     while (suspendTop) {
         SuspendDataEntry* next = suspendTop->next;
         if (suspendTop->cleanup) suspendTop->cleanup(&context, suspendTop->data);
-        ZelFreeMem(suspendTop);
+        delete suspendTop;
         suspendTop = next;
     }
     if (stackBase) engine::FreeRegion(stackBase - kStackGuardBytes);
+    ZelFreeMem(emptyString);
     DeleteBuiltinThreadState(this);
     Sema4Delete(&lock);
 }
 
 int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out) {
-    void* memory = ZelAllocMem(instance->GetHeap(), sizeof(zelThread));
-    if (!memory) return 7;
-    zelThread* thread = new (memory) zelThread(instance);
+    zelThread* thread = new (std::nothrow) zelThread(instance);
+    if (!thread) return 7;
     // The stack lives in engine memory, so addresses of its slots fit the 32-bit machine.
     // The guard zones take what unchecked instructions may reach beyond the stack: a
     // frame offset (a signed word plus a value's 16 bytes) or the verified drift.
     static_assert(kStackGuardBytes >= 0x8000 + 16 && kStackGuardBytes >= kUncheckedDriftBytes);
     auto* region = static_cast<uint8_t*>(engine::AllocRegion(kInterpreterStackBytes + 2 * kStackGuardBytes));
     thread->stackBase = region ? region + kStackGuardBytes : nullptr;
-    if (!thread->stackBase) {
-        thread->~zelThread();
-        ZelFreeMem(memory);
-        return 7;
-    }
-    thread->builtinState = NewBuiltinThreadState(thread);
+    // The shared empty String is the code's to address: it lies in the instance heap.
+    thread->emptyString = static_cast<EmptyString*>(ZelAllocMem(instance->GetHeap(), sizeof(EmptyString)));
+    thread->builtinState = thread->stackBase && thread->emptyString ? NewBuiltinThreadState(thread) : nullptr;
     if (!thread->builtinState) {
-        engine::FreeRegion(region);
-        thread->stackBase = nullptr;
-        thread->~zelThread();
-        ZelFreeMem(memory);
+        delete thread;
         return 7;
     }
     thread->output = OutputChannelsOf(thread->builtinState);
@@ -109,8 +104,8 @@ int16_t zelThread::Create(zelInstance* instance, uint32_t flags, zelThread** out
 }
 
 zelThread* zelThread::FromHandle(void* handle) {
-    if (!engine::LiesInEngineBlock(handle, sizeof(zelThread))) return nullptr;
-    return engine::ThreadFromHandle(handle) ? static_cast<zelThread*>(handle) : nullptr;
+    zelThreadCore* core = engine::ThreadFromHandle(handle);
+    return core && core->runsBasic ? static_cast<zelThread*>(core) : nullptr;
 }
 
 // Routines called from p-code record the error and return; the machine raises it when
@@ -148,12 +143,25 @@ void zelThread::Suspend(int16_t reason) {
     NotifyState(2);
 }
 
+int16_t zelThread::StoreHalt() {
+    ZEL_CONTEXT_ERROR record{static_cast<uint16_t>(kErrHalted), nullptr, 32512, 0};
+    return context.StoreRecord(record);   // which tells the state callback
+}
+
 int16_t zelThread::Halt() {
-    TakeLock();
+    // Another OS thread holds the lock: a run, which gives it back only at its next
+    // statement marker, is asked to halt there; any other holder is done soon (an export
+    // in progress, a run about to start).
+    while (!Sema4TryTake(&lock, GetCurrentThreadId())) {
+        if (runState == kRunRunning) {
+            AskToHalt();
+            return 0;
+        }
+        Sleep(1);
+    }
     int16_t status = 0;
     if (runState == kRunRunning) {
-        ZEL_CONTEXT_ERROR record{static_cast<uint16_t>(kErrHalted), nullptr, 32512, 0};
-        status = context.StoreRecord(record);   // which tells the state callback
+        status = StoreHalt();
     } else if (runState != kRunIdle) {
         status = EndRun();
     }
@@ -183,7 +191,7 @@ int16_t zelThread::EndRun() {
             return status;
         }
         SuspendDataEntry* next = oldestFirst->next;
-        ZelFreeMem(oldestFirst);
+        delete oldestFirst;
         oldestFirst = next;
     }
     {
@@ -201,6 +209,7 @@ int16_t zelThread::EndRun() {
     }
     suspendFlags = 0;
     nativeFaulted = 0;
+    haltAsked.store(0, std::memory_order_relaxed);
     runState = kRunIdle;
     return 0;
 }

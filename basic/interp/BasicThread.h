@@ -86,6 +86,7 @@ private:
     zelThread* thread_;
 };
 
+// Made with new, outside the engine's range: the entry holds a routine's address.
 struct SuspendDataEntry {
     SuspendDataEntry* next;
     uint32_t data;
@@ -225,6 +226,14 @@ public:
     void RestartCount() { countRestart.store(1, std::memory_order_relaxed); CloseMarkerGateFromAnyThread(); }
     // The thread is told to stop at its next statement (its run may be on another OS thread).
     void TellToEnd() { threadFlags |= kThreadEnding; CloseMarkerGateFromAnyThread(); }
+    // A halt asked from another OS thread while the run holds the thread's lock (between
+    // two statement markers, or in a routine that holds it): the next marker stores it in
+    // the context as a halt asked under the lock would have been, so the caller never
+    // waits for the run. Dropped when the run ends before a marker takes it.
+    std::atomic<uint8_t> haltAsked{0};
+    void AskToHalt() { haltAsked.store(1, std::memory_order_relaxed); CloseMarkerGateFromAnyThread(); }
+    // Stores the halt request in the context (under the thread's lock).
+    int16_t StoreHalt();
     engine::HeapChunkRange chunkSeen;    // the heap chunk the last checked heap address lay in
     // The chunk checked before it: code that reads two blocks in turn (a long text joined
     // into a spare block in another chunk) finds both without a walk of every heap's chunks.
@@ -283,8 +292,13 @@ public:
     static constexpr uint16_t kHeldHandles = 40;
     uint32_t heldHandles[kHeldHandles] = {};   // engine handles of host pointers of the call
     uint16_t heldCount = 0;
-    ZEL_STRING_DESCR emptyDescr = {0, 0, 0};  // the shared empty string of NULL_STRING
-    char emptyText[4] = "";
+    // The shared empty string of NULL_STRING and the text of a descriptor without one,
+    // in the instance heap, where the code may address them.
+    struct EmptyString {
+        ZEL_STRING_DESCR descr;
+        char text[4];
+    };
+    EmptyString* emptyString = nullptr;
 private:
     explicit zelThread(zelInstance* instance);
     ~zelThread() override;

@@ -9,10 +9,11 @@
 
 namespace {
 
+// The context's own thread: thread objects and their contexts lie where no code writes,
+// so the thread a context names is the one it belongs to.
 BuiltinThreadState* StateOfThread(zelContext* context) {
     zelThreadCore* core = context ? context->GetThread() : nullptr;
-    zelThread* t = core ? zelThread::FromHandle(core) : nullptr;
-    return t ? t->builtinState : nullptr;
+    return core && core->runsBasic ? static_cast<zelThread*>(core)->builtinState : nullptr;
 }
 
 struct LocatorInstaller {

@@ -65,7 +65,7 @@ bool HasLeanFrame(const image::Procedure& p, const uint8_t* code) {
 
 uint8_t* CheckedPointerSlow(zelThread* t, uint32_t address, uint32_t size) {
     uint8_t* p = PtrOf(address);
-    if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::PointerAt(address));
+    if (engine::IsHandle(address)) return static_cast<uint8_t*>(engine::MemoryAtHandle(address));
     if (address == 0 || !engine::InEngineRange(p)) return nullptr;
     if (engine::InHeapChunkRange(t->chunkSeenBefore, address, size)) {
         std::swap(t->chunkSeen, t->chunkSeenBefore);
@@ -354,7 +354,7 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
     }
     if (!sealed && status == 0) status = kErrBadAddress;
     FreeDescriptorSlots(fp);
-    if (U32At(fp, frame::kLockTable)) FreeFrameLockTable(fp);
+    if (SealedLockTable(t)) FreeFrameLockTable(t, fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
         t->error.code = 0;
         t->error.line = 0;

@@ -232,6 +232,60 @@ bool FrameOffsetsFit(const uint8_t* code, uint32_t size) {
     return true;
 }
 
+bool IsMarker(uint16_t op) {
+    return op == OPC_STATEMENT_B || op == OPC_STATEMENT_W || op == OPC_BREAKPT_B || op == OPC_BREAKPT_W;
+}
+
+// Statement markers are where a run is counted for the host's statement check, halted, and
+// where other OS threads get the thread's lock: a loop that passes none would run on past
+// every halt. Every cycle of the flow must pass a marker (a depth-first walk that stops at
+// markers finds no path back to an instruction still on its way), and every error handler
+// starts with one, since the error path that leads there can be a loop of its own (an
+// instruction that fails again and again, resumed or jumped back to from its handler).
+bool EveryLoopPassesAMarker(const uint8_t* code, uint32_t size, const std::vector<uint8_t>& starts) {
+    // Each instruction's successors, laid out once: first[at] .. first[next start].
+    std::vector<uint32_t> first(size + 1, 0);
+    std::vector<uint32_t> edges;
+    std::vector<int64_t> targets;
+    for (uint32_t at = 0; at < size;) {
+        uint32_t length = MeasureInstruction(code, size, at);
+        uint16_t op = WordAt(code + at);
+        first[at] = static_cast<uint32_t>(edges.size());
+        targets.clear();
+        if (!EndsControl(op) && at + length < size) targets.push_back(at + length);
+        size_t fallThrough = targets.size();
+        CollectTargets(code, at, length, &targets);
+        if (op == OPC_ON_ERROR && targets.size() > fallThrough && !IsMarker(WordAt(code + targets.back()))) return false;
+        for (int64_t to : targets)
+            if (!IsMarker(WordAt(code + to))) edges.push_back(static_cast<uint32_t>(to));
+        at += length;
+        first[at] = static_cast<uint32_t>(edges.size());
+    }
+    enum : uint8_t { kUnseen, kOnPath, kDone };
+    std::vector<uint8_t> state(size, kUnseen);
+    struct Visit { uint32_t at; uint32_t next; uint32_t end; };
+    std::vector<Visit> path;
+    for (uint32_t root = 0; root < size; ++root) {
+        if (!starts[root] || state[root] != kUnseen || IsMarker(WordAt(code + root))) continue;
+        state[root] = kOnPath;
+        path.push_back({root, first[root], first[root + MeasureInstruction(code, size, root)]});
+        while (!path.empty()) {
+            Visit& v = path.back();
+            if (v.next == v.end) {
+                state[v.at] = kDone;
+                path.pop_back();
+                continue;
+            }
+            uint32_t to = edges[v.next++];
+            if (state[to] == kDone) continue;
+            if (state[to] == kOnPath) return false;
+            state[to] = kOnPath;
+            path.push_back({to, first[to], first[to + MeasureInstruction(code, size, to)]});
+        }
+    }
+    return true;
+}
+
 int16_t Refuse(CodeFault reason, CodeFault* fault) {
     if (fault) *fault = reason;
     return image::kErrBadFormat;
@@ -262,5 +316,7 @@ int16_t VerifyProcedureCode(const uint8_t* code, uint32_t size, CodeFault* fault
             return Refuse(CodeFault::BadTarget, fault);
     if (!FrameOffsetsFit(code, size)) return Refuse(CodeFault::FrameOffset, fault);
     CodeFault stack = StackAnalysis(code, size, starts).Run();
-    return stack == CodeFault::None ? 0 : Refuse(stack, fault);
+    if (stack != CodeFault::None) return Refuse(stack, fault);
+    if (!EveryLoopPassesAMarker(code, size, starts)) return Refuse(CodeFault::LoopWithoutMarker, fault);
+    return 0;
 }

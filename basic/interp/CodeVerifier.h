@@ -17,6 +17,7 @@ enum class CodeFault : uint8_t {
     StackUnderflow,   // an instruction pops more than the frame's evaluation stack holds
     DepthMismatch,    // paths meet with different stack depths
     UnboundedStack,   // unchecked instructions could move the stack top past the bound
+    LoopWithoutMarker,   // a loop passes no statement marker, or an error handler starts without one
 };
 
 // 0 when the code is sound: every instruction is a known opcode that fits the buffer,
@@ -26,6 +27,7 @@ enum class CodeFault : uint8_t {
 // analysis holds: where the depth is known (from ENTER on, through instructions of a
 // fixed stack effect) no instruction pops below the frame's evaluation stack and paths
 // meet with one depth, and no run of unchecked instructions moves the stack top more
-// than kUncheckedDriftBytes from where the last checked instruction left it. Otherwise
+// than kUncheckedDriftBytes from where the last checked instruction left it, every loop
+// passes a statement marker and every error handler starts with one. Otherwise
 // -1013 ("Bad module format"), with the reason in *fault when given.
 int16_t VerifyProcedureCode(const uint8_t* code, uint32_t size, CodeFault* fault = nullptr);

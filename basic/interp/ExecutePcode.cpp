@@ -708,7 +708,7 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
             PUSH32(AddrOf(d));
             NEXT;
         }
-        FAST(NULL_STRING) { UNCHECKED_STACK; t->emptyDescr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyDescr)); NEXT; }
+        FAST(NULL_STRING) { UNCHECKED_STACK; t->emptyString->descr = ZEL_STRING_DESCR{}; PUSH32(AddrOf(&t->emptyString->descr)); NEXT; }
 
         // ---- locals, module data, parameters ----
         FAST(PUSH_LOC1_B) { UNCHECKED_STACK; PUSH32(*LOC(OPSB(0), 1)); pc += 1; NEXT; }
@@ -841,11 +841,11 @@ static_assert(std::endian::native == std::endian::little, "the place's offset is
         case OPC_DEREF_DESCR: {
             uint32_t a = POPU32();
             ZEL_STRING_DESCR* d = TEXT_DESCR_AT(a);
-            t->emptyText[0] = 0;
-            PUSH32(d->text ? d->text : AddrOf(t->emptyText));
+            t->emptyString->text[0] = 0;
+            PUSH32(d->text ? d->text : AddrOf(t->emptyString->text));
             break;
         }
-        FAST(PUSH_CONTEXT) { UNCHECKED_STACK; PUSH32(AddrOf(&t->context)); NEXT; }
+        FAST(PUSH_CONTEXT) { UNCHECKED_STACK; PUSH32(t->address); NEXT; }
         FAST(DUPA) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int32_t>(sp - 4); PUSH32(v); NEXT; }
         FAST(DUP2) { UNCHECKED_STACK; HAVE(4); int32_t v = Get<int16_t>(sp - 4); PUSH32(v); NEXT; }
         FAST(ADDL_CONST_B) { UNCHECKED_STACK; HAVE(4); Put<int32_t>(sp - 4, Get<int32_t>(sp - 4) + OPSB(0)); pc += 1; NEXT; }

@@ -2,7 +2,9 @@
 // variables passed by reference into the called procedure's frame: MAKE_LOCKLIST builds
 // the table before a call, the callee's ENTER takes it over, LOCK_PARAM and LOCK_TWO_B
 // take its entries, and the table is freed when the frame is left; a built-in holds the
-// table's locks for its whole call.
+// table's locks for its whole call. The tables hold lock addresses the machine takes, so
+// they lie in the instance's record heap, which no address the code makes reaches, and
+// only the machine's own record of a frame's table (its seal) names the one freed.
 #include "BasicStrings.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
@@ -48,13 +50,13 @@ int16_t LockOfSelector(zelThread* t, uint8_t selector, Sema4** out) {
 int16_t MakeLockList(zelThread* t, const uint8_t* selectors, uint32_t count) {
     if (count > kTableEntries) return kErrBadAddress;
     FreePendingLockTable(t);
-    auto* table = static_cast<uint32_t*>(ZelAllocMem(t->Inst()->GetHeap(), kTableEntries * 4));
+    auto* table = static_cast<uint32_t*>(ZelAllocMem(t->Inst()->RecordHeap(), kTableEntries * 4));
     if (!table) return kErrOutOfMemory;
     memset(table, 0, kTableEntries * 4);
     for (uint32_t i = 0; i < count; ++i) {
         Sema4* lock = nullptr;
         if (int16_t status = LockOfSelector(t, selectors[i], &lock)) {
-            ZelFreeMem(table);
+            engine::FreeRecord(table);
             return status;
         }
         table[i] = lock ? engine::AddressOf(lock) : 0;
@@ -68,8 +70,8 @@ void TakePendingLockTable(zelThread* t, uint8_t* fp) {
     t->pendingLockTable = 0;
 }
 
-void FreeFrameLockTable(uint8_t* fp) {
-    if (uint32_t* table = TableAt(Get<uint32_t>(fp + frame::kLockTable))) ZelFreeMem(table);
+void FreeFrameLockTable(zelThread* t, uint8_t* fp) {
+    if (uint32_t* table = TableAt(SealedLockTable(t))) engine::FreeRecord(table);
     Put<uint32_t>(fp + frame::kLockTable, 0);
 }
 
@@ -95,6 +97,6 @@ int16_t HoldPendingLocks(zelThread* t) {
 void ReleaseHeldLocks(zelThread* t) { LockListPop(&t->lockList->list); }
 
 void FreePendingLockTable(zelThread* t) {
-    if (uint32_t* table = TableAt(t->pendingLockTable)) ZelFreeMem(table);
+    if (uint32_t* table = TableAt(t->pendingLockTable)) engine::FreeRecord(table);
     t->pendingLockTable = 0;
 }

@@ -482,7 +482,8 @@ int16_t LockOfSelector(zelThread* t, uint8_t selector, Sema4** out);
 int16_t MakeLockList(zelThread* t, const uint8_t* selectors, uint32_t count);
 // The frame's lock table at ENTER (the pending one) and its release when the frame is left.
 void TakePendingLockTable(zelThread* t, uint8_t* fp);
-void FreeFrameLockTable(uint8_t* fp);
+// Frees the table of the frame at `fp`, the current one, as the machine recorded it.
+void FreeFrameLockTable(zelThread* t, uint8_t* fp);
 void FreePendingLockTable(zelThread* t);
 // A native routine holds the locks of its shared by-reference arguments for its whole
 // call: the pending table's locks join the thread's lock list (the locks it held wait,

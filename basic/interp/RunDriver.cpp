@@ -178,6 +178,7 @@ int16_t ExecuteThreadRun(zelThread* t, uint32_t module, uint16_t proc, int16_t m
         return status;
     }
     if (status == kErrHalted) LeaveAllFrames(t);
+    t->haltAsked.store(0, std::memory_order_relaxed);   // a halt asked of a run that ended
     t->runState = kRunIdle;
     if (status == 0) DeliverResult(t);
     ClearRunState(t);

@@ -34,6 +34,7 @@ bool MarkerHasWork(zelThread* t) {
     // Found through the machine's record of the frame, not its header, which code can write.
     uint8_t* temporaries = t->depth ? SealedFrameAreas(SealAt(t, t->depth)).temporaries : nullptr;
     return t->resuming || t->watchStatements || (t->threadFlags & kThreadEnding) || t->context.code ||
+           t->haltAsked.load(std::memory_order_relaxed) ||
            t->error.fromCallback || t->countRestart.load(std::memory_order_relaxed) ||
            (temporaries && Get<uint32_t>(temporaries) != 0);
 }
@@ -59,6 +60,7 @@ int16_t ServeStatement(zelThread* t, uint16_t offset, uint16_t line, bool breakp
     if (int16_t written = ReleaseTemporaries(t)) return written;
     t->GiveLock();
     t->TakeLock();
+    if (t->haltAsked.exchange(0, std::memory_order_acq_rel)) t->StoreHalt();
     if (int16_t pending = PendingContextError(t)) {
         t->error.fromCallback = 1;
         return pending;

@@ -1,5 +1,6 @@
 // Host exports of Basic threads: creation and destruction, halt and suspension, the
 // suspend-data stack, the thread-state callback and the small per-thread host values.
+#include <new>
 #include "BasicThread.h"
 #include "ErrorText.h"
 #include "Machine.h"
@@ -74,9 +75,8 @@ ZEL_STATUS ZelClrResuming(ZEL_CONTEXT context) {
 ZEL_STATUS ZelPushSuspendData(ZEL_CONTEXT context, uint32_t data, ZEL_SUSPEND_CLEANUP cleanup) {
     zelThread* t = ThreadOfContext(context);
     if (!t) return kErrBadThread;
-    auto* entry = static_cast<SuspendDataEntry*>(ZelAllocMem(t->GetHeap(), sizeof(SuspendDataEntry)));
+    auto* entry = new (std::nothrow) SuspendDataEntry{t->suspendTop, data, cleanup};
     if (!entry) return 7;
-    *entry = {t->suspendTop, data, cleanup};
     t->suspendTop = entry;
     return 0;
 }
@@ -88,7 +88,7 @@ ZEL_STATUS ZelPopSuspendData(ZEL_CONTEXT context, uint32_t* data) {
     if (!entry) return kErrSuspendStackEmpty;
     t->suspendTop = entry->next;
     if (data) *data = entry->data;
-    ZelFreeMem(entry);
+    delete entry;
     return 0;
 }
 

@@ -56,7 +56,7 @@ int16_t InitialiseVariable(zelInstanceCore* owner, const image::ModuleImage* typ
     if (type & kDtDynamicArray) return MakeEmptyDynamicArray(owner, types, type, slot);
     if ((type & 0xFFFF) == kDtLock) {
         // The module's hidden lock variable: Lock statements on module data take it.
-        Sema4* lock = MakeEngineLock(owner->GetHeap());
+        Sema4* lock = MakeEngineLock(owner->RecordHeap());
         if (!lock) return kErrOutOfMemory;
         Put<uint32_t>(slot, engine::AddressOf(lock));
     }

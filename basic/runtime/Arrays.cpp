@@ -82,7 +82,7 @@ int16_t WalkElements(zelErrorSink* context, uint32_t type, uint8_t* first, uint1
             if (operations & kOpFree) ClearVariant(context, v);
         } else if (kind == kDtLock) {
             auto* instance = context ? static_cast<zelInstanceCore*>(context->GetInstance()) : nullptr;
-            LockElement(reinterpret_cast<Sema4**>(element), operations, instance ? instance->GetHeap() : nullptr);
+            LockElement(reinterpret_cast<Sema4**>(element), operations, instance ? instance->RecordHeap() : nullptr);
         } else if (IsObjectGroup(type)) {
             uint32_t object;
             memcpy(&object, element, sizeof object);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include "EngineHeap.h"
 #include "FileSystemTable.h"
 #include "Instance.h"
 
@@ -17,7 +18,7 @@ void Fail(ZelBufferedFile* f) { f->mode |= kBufferedError; }
 
 bool EnsureBuffer(ZelBufferedFile* f) {
     if (f->buffer) return true;
-    f->buffer = static_cast<uint8_t*>(ZelAllocMem(f->instance->GetHeap(), kBufferedBlock));
+    f->buffer = static_cast<uint8_t*>(ZelAllocMem(f->instance->RecordHeap(), kBufferedBlock));
     if (!f->buffer) { Fail(f); return false; }
     f->mode |= kBufferedHasBuffer;
     f->next = f->buffer;
@@ -56,7 +57,7 @@ ZelBufferedFile* TakeRecord(zelInstance* instance) {
     auto& records = instance->fileSystem.records;
     for (ZelBufferedFile* r : records)
         if (r->hostHandle == kNoHostHandle) { *r = ZelBufferedFile{}; r->instance = instance; return r; }
-    void* block = ZelAllocMem(instance->GetHeap(), sizeof(ZelBufferedFile));
+    void* block = ZelAllocMem(instance->RecordHeap(), sizeof(ZelBufferedFile));
     if (!block) return nullptr;
     auto* r = new (block) ZelBufferedFile{};
     records.push_back(r);
@@ -122,7 +123,7 @@ ZEL_FS_FILE ZelFSCreatFile(ZEL_INSTANCE h, const char* name, int16_t attributes,
 uint16_t ZelFSCloseFile(ZEL_FS_FILE f) {
     if (!Valid(f)) return kErrBadFileNumber;
     bool flushed = Flush(f);
-    ZelFreeMem(f->buffer);
+    engine::FreeRecord(f->buffer);
     uint16_t status = filesystem::Close(f->instance, Handle(f));
     *f = ZelBufferedFile{};
     return flushed ? status : kFsFailure;

@@ -1,6 +1,8 @@
 // Buffered files over the instance's file-system table: 2048-byte buffers, allocated on
 // first byte-wise use; whole multiples of 2048 bytes move straight between the caller
 // and the table's routines. A record reads or writes, never both, until it is closed.
+// Records and buffers lie in the instance's record heap: a record holds native pointers,
+// and no address the Basic code makes may reach them.
 #pragma once
 #include <cstdint>
 #include "kvvb.h"

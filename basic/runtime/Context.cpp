@@ -95,7 +95,7 @@ extern "C" ZEL_STATUS ZelContext(ZEL_CONTEXT context, int32_t request, void* dat
     case 1: {
         zelThreadCore* thread = c->GetThread();
         if (!thread) return kErrNoContextData;
-        if (out32) *out32 = engine::AddressOf(thread);
+        if (out32) *out32 = thread->address;
         return 0;
     }
     case 2: return word ? c->StoreCode(*word, true) : kErrBadRequest;

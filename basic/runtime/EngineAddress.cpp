@@ -54,6 +54,10 @@ std::atomic<uint32_t> g_liveTags[kSlots];
 std::atomic<uint64_t> g_handleClasses[kSlots];
 constexpr uint16_t kMoreClasses = 0xFFFF;
 
+// Per slot, 1 while its live handle names an object the code may pass on but never read
+// or write as memory (a Basic thread: its table of routines and native pointers).
+std::atomic<uint8_t> g_opaqueHandles[kSlots];
+
 bool LanesHold(uint64_t lanes, uint16_t classIndex, bool* more) {
     *more = false;
     if (classIndex == 0) return lanes != 0;
@@ -218,6 +222,7 @@ ZelAddr AddressOfForeign(const void* p) {
         s.handleCounts[slot] = 1;
         s.handleOf[key] = slot;
         g_handleClasses[slot].store(0, std::memory_order_relaxed);
+        g_opaqueHandles[slot].store(0, std::memory_order_relaxed);
         s.extraClasses.erase(slot);
         g_liveTags[slot].store((s.handleGenerations[slot] << kSlotBits | slot) + 1, std::memory_order_release);
     }
@@ -321,6 +326,26 @@ void* PointerOfHandle(ZelAddr a) {
     return LiveSlot(s, a, &slot) ? s.handlePointers[slot] : nullptr;
 }
 
+ZelAddr OpaqueAddressOf(const void* p) {
+    ZelAddr a = AddressOf(p);
+    if (!IsHandle(a)) return 0;   // engine memory is the code's to address: no object lies there
+    AddressSpace& s = Space();
+    Guard g(&s.lock);
+    uint32_t slot = 0;
+    if (!LiveSlot(s, a, &slot)) return 0;
+    g_opaqueHandles[slot].store(1, std::memory_order_release);
+    return a;
+}
+
+void* MemoryAtHandle(ZelAddr a) {
+    AddressSpace& s = Space();
+    Guard g(&s.lock);
+    uint32_t slot = 0;
+    if (!LiveSlot(s, a, &slot) || g_opaqueHandles[slot].load(std::memory_order_relaxed)) return nullptr;
+    if (g_handleClasses[slot].load(std::memory_order_relaxed) != 0) return nullptr;   // an object of a class
+    return s.handlePointers[slot];
+}
+
 void ReleaseHandle(ZelAddr a) {
     AddressSpace& s = Space();
     if (!IsHandle(a)) return;
@@ -332,6 +357,7 @@ void ReleaseHandle(ZelAddr a) {
     s.handlePointers[slot] = nullptr;
     g_liveTags[slot].store(0, std::memory_order_release);
     g_handleClasses[slot].store(0, std::memory_order_release);
+    g_opaqueHandles[slot].store(0, std::memory_order_release);
     s.extraClasses.erase(slot);
     if (++s.handleGenerations[slot] < kGenerations) s.freeHandles.push_back(slot);
 }

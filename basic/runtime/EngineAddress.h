@@ -57,6 +57,13 @@ inline void* PointerAt(ZelAddr a) {
     return PointerOfHandle(a);
 }
 void ReleaseHandle(ZelAddr handle);
+// The handle of an object outside the range that code may name and pass on but never
+// read or write (counted as AddressOf counts it); 0 for a pointer inside the range.
+ZelAddr OpaqueAddressOf(const void* p);
+// The memory behind a live handle, for code that reads or writes through an address it
+// holds: null for a handle of an opaque object or of an object recorded under a class,
+// whose tables and native pointers no store of the code may reach.
+void* MemoryAtHandle(ZelAddr handle);
 
 // Objects and their classes. The engine learns which class an object belongs to where a
 // class's own code hands it over (its creation or conversion member, a member's result, a

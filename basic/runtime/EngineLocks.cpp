@@ -1,5 +1,6 @@
 #include "EngineLocks.h"
 #include "AddressRecord.h"
+#include "EngineHeap.h"
 
 namespace {
 
@@ -25,5 +26,5 @@ bool IsEngineLock(const Sema4* lock) {
 void FreeEngineLock(Sema4* lock) {
     if (!Record().Remove(lock)) return;
     Sema4Delete(lock);
-    ZelFreeMem(lock);
+    engine::FreeRecord(lock);
 }

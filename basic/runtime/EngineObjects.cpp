@@ -1,6 +1,8 @@
 #include "EngineObjects.h"
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 #include "EngineHeap.h"
 #include "ErrorText.h"
 #include "LockList.h"
@@ -17,6 +19,13 @@ constexpr int16_t kThreadInstanceSlot = -1;
 
 zelInstanceCore* g_currentInstance = nullptr;
 zelThreadCore* g_currentThread = nullptr;
+
+// The thread objects alive: a handle a host gives is a thread only when it is listed here.
+std::mutex g_liveThreadsLock;
+std::unordered_set<const zelThreadCore*>& LiveThreads() {
+    static std::unordered_set<const zelThreadCore*> live;
+    return live;
+}
 }
 
 zelLongsObject::~zelLongsObject() { engine::FreeRecord(table_); }
@@ -125,16 +134,22 @@ void zelInstanceCore::RaiseErrorText(int32_t code, const char* text) {
 
 zelThreadCore* zelThreadCore::Create(zelInstanceCore* instance, uint16_t hostLongs) {
     if (!instance) return nullptr;
-    void* memory = ZelAllocMem(instance->GetHeap(), sizeof(zelThreadCore));
-    if (!memory) return nullptr;
-    return Attach(new (memory) zelThreadCore(instance), hostLongs);
+    auto* thread = new (std::nothrow) zelThreadCore(instance);
+    return thread ? Attach(thread, hostLongs) : nullptr;
 }
 
 zelThreadCore* zelThreadCore::Attach(zelThreadCore* thread, uint16_t hostLongs) {
     zelInstanceCore* instance = thread->Instance();
     thread->osThreadId = GetCurrentThreadId();
     thread->lockList = OsThreadLockListAttach();
-    if (!thread->lockList || thread->SetLongCounts(hostLongs, kThreadReservedLongs) != 0) {
+    bool listed = false;
+    try {
+        std::lock_guard<std::mutex> hold(g_liveThreadsLock);
+        listed = LiveThreads().insert(thread).second;
+    } catch (const std::bad_alloc&) {
+    }
+    if (listed) thread->address = engine::OpaqueAddressOf(thread);
+    if (!thread->address || !thread->lockList || thread->SetLongCounts(hostLongs, kThreadReservedLongs) != 0) {
         Destroy(thread);
         return nullptr;
     }
@@ -153,8 +168,13 @@ void zelThreadCore::Destroy(zelThreadCore* thread) {
         break;
     }
     if (thread->lockList) OsThreadLockListRelease(thread->lockList);
-    thread->~zelThreadCore();
-    ZelFreeMem(thread);
+    {
+        std::lock_guard<std::mutex> hold(g_liveThreadsLock);
+        LiveThreads().erase(thread);
+    }
+    // Every acquisition of the handle goes with the thread: no later address names it.
+    while (thread->address && engine::IsLiveHandle(thread->address)) engine::ReleaseHandle(thread->address);
+    delete thread;
 }
 
 namespace engine {
@@ -165,9 +185,9 @@ bool LiesInEngineBlock(const void* p, size_t size) {
 }
 
 zelThreadCore* ThreadFromHandle(void* handle) {
-    if (!LiesInEngineBlock(handle, sizeof(zelThreadCore))) return nullptr;
-    zelThreadCore* thread = static_cast<zelThreadCore*>(handle);
-    return thread->signature == kThreadSignature ? thread : nullptr;
+    if (!handle) return nullptr;
+    std::lock_guard<std::mutex> hold(g_liveThreadsLock);
+    return LiveThreads().count(static_cast<const zelThreadCore*>(handle)) ? static_cast<zelThreadCore*>(handle) : nullptr;
 }
 
 zelInstanceCore* CurrentInstance() { return g_currentInstance; }

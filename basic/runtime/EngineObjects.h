@@ -50,7 +50,6 @@ protected:
 };
 
 constexpr size_t kInstanceErrorTextMax = 1024;
-constexpr uint32_t kThreadSignature = 0x147ad036;
 
 // The symbol dictionaries of an instance, each made on first use.
 enum InstanceDictionary {
@@ -106,9 +105,12 @@ protected:
 
 class zelThreadCore : public zelLongsObject, public zelErrorSink {
 public:
+    // Thread objects live in the process's own memory, outside the engine's address
+    // range: they hold native pointers (the context's table, the lock list, the built-ins'
+    // state), and no address the Basic code makes may reach them.
     static zelThreadCore* Create(zelInstanceCore* instance, uint16_t hostLongs);
-    // Finishes a thread object constructed in instance-heap memory (host longs, lock
-    // list, instance link); null, with the object destroyed, when that fails.
+    // Finishes a thread object made with new (host longs, lock list, instance link, its
+    // engine address); null, with the object destroyed, when that fails.
     static zelThreadCore* Attach(zelThreadCore* thread, uint16_t hostLongs);
     static void Destroy(zelThreadCore* thread);
 
@@ -119,14 +121,17 @@ public:
     zelInstanceCore* Instance() const { return instance_; }
     ZEL_HEAP LongsHeap() const override { return instance_->RecordHeap(); }
 
-    uint32_t signature = kThreadSignature;
     uint32_t osThreadId = 0;
     int16_t pendingError = 0;
     OsThreadLockList* lockList = nullptr;   // shared with the OS thread's other Basic threads
     zelThreadCore* nextThread = nullptr;    // the instance's thread list
+    // The 32-bit address the thread is known by (a handle: the object lies outside the
+    // engine's range), taken once and given back when the thread goes.
+    uint32_t address = 0;
+    uint8_t runsBasic = 0;                  // a zelThread, not a bare core
 protected:
     explicit zelThreadCore(zelInstanceCore* instance) : instance_(instance) {}
-    ~zelThreadCore() override { signature = 0; }
+    ~zelThreadCore() override = default;
     zelInstanceCore* instance_;
 };
 
@@ -136,7 +141,7 @@ void FreeToHeap(void* p);
 
 namespace engine {
 
-// A Basic thread handle checked by its signature; null for anything else.
+// A live thread object (one of those made and not yet destroyed); null for anything else.
 zelThreadCore* ThreadFromHandle(void* handle);
 // True when [p, p + size) lies in one block of an engine heap.
 bool LiesInEngineBlock(const void* p, size_t size);

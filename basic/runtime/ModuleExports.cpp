@@ -1,6 +1,7 @@
 // The host's entry points for modules: load, unload, lookup, enumeration, and running
 // a module's MAIN (which needs the interpreter and so is refused for now).
 #include <cstring>
+#include "EngineHeap.h"
 #include "EngineObjects.h"
 #include "ModuleTable.h"
 
@@ -14,6 +15,8 @@ void CopyName(char* out, const std::string& name) {
     out[length] = 0;
 }
 
+// Enumerations hold native pointers: they lie in the instance's record heap, out of the
+// code's reach.
 #pragma pack(push, 1)
 struct ProcEnumHandle {
     LoadedModule* module;
@@ -138,7 +141,7 @@ int16_t ZelGetProcPrototype(ZEL_INSTANCE instance, uint32_t handle, uint16_t num
 ZEL_STATUS ZelBeginEnumProc(ZEL_INSTANCE instance, uint32_t handle, void** out) {
     LoadedModule* module = SlotOrNull(instance, handle);
     if (!module) return kErrBadModuleHandle;
-    auto* e = static_cast<ProcEnumHandle*>(ZelAllocMem(Inst(instance)->GetHeap(), sizeof(ProcEnumHandle)));
+    auto* e = static_cast<ProcEnumHandle*>(ZelAllocMem(Inst(instance)->RecordHeap(), sizeof(ProcEnumHandle)));
     if (!e) return 7;
     *e = {module, handle, 0, static_cast<uint16_t>(module->image.procedures.size())};
     *out = e;
@@ -162,11 +165,11 @@ ZEL_STATUS ZelGetNextProc(void* handle, ZEL_PROC_INFO* info, uint16_t size) {
     return 0;
 }
 
-ZEL_STATUS ZelEndEnumProc(void* handle) { ZelFreeMem(handle); return 0; }
-ZEL_STATUS ZelEndEnumModule(void* handle) { ZelFreeMem(handle); return 0; }
+ZEL_STATUS ZelEndEnumProc(void* handle) { engine::FreeRecord(handle); return 0; }
+ZEL_STATUS ZelEndEnumModule(void* handle) { engine::FreeRecord(handle); return 0; }
 
 ZEL_STATUS ZelBeginEnumModule(ZEL_INSTANCE instance, void** out) {
-    auto* e = static_cast<ModuleEnumHandle*>(ZelAllocMem(Inst(instance)->GetHeap(), sizeof(ModuleEnumHandle)));
+    auto* e = static_cast<ModuleEnumHandle*>(ZelAllocMem(Inst(instance)->RecordHeap(), sizeof(ModuleEnumHandle)));
     if (!e) return 7;
     *e = {Inst(instance), Inst(instance)->loadCounter, 0, 0};
     *out = e;

@@ -55,6 +55,17 @@ void Sema4Take(Sema4* s, uint32_t ostid) {
     s->lockCount = 1;
 }
 
+bool Sema4TryTake(Sema4* s, uint32_t ostid) {
+    if (s->lockingTid == ostid) {
+        ++s->lockCount;
+        return true;
+    }
+    if (!TryEnterCriticalSection(&s->section)) return false;
+    s->lockingTid = ostid;
+    s->lockCount = 1;
+    return true;
+}
+
 void Sema4Give(Sema4* s) {
     if (s->lockCount == 0) return;
     if (--s->lockCount == 0) {

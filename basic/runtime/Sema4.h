@@ -21,6 +21,9 @@ void SemaphoreUnlock(Sema4* s);
 // Take and give without the consistency checks, as the lock lists do.
 void Sema4Take(Sema4* s, uint32_t ostid);
 void Sema4Give(Sema4* s);
+// Sema4Take when the lock is free or the caller's already; false, nothing taken, while
+// another OS thread holds it.
+bool Sema4TryTake(Sema4* s, uint32_t ostid);
 
 // The process-wide lock of every heap call.
 Sema4* HeapLock();

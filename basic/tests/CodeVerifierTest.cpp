@@ -49,7 +49,7 @@ TEST(CodeVerifier, RefusesCodeWhoseStackUseItCannotBound) {
     afterVariesPop.Enter(0, 0, 0, 0).Op(OPC_POP_V).Op(OPC_POP4).Op(OPC_POP4).Leave();
     Code handlerEntry;   // the handler starts at an unknown depth: its pop is not refused
     handlerEntry.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("handler", 0).Leave();
-    handlerEntry.Label("handler").Op(OPC_POP4).Leave();
+    handlerEntry.Label("handler").Statement(1).Op(OPC_POP4).Leave();
     Code forLoop;   // FOR with its five values, the body's jump back at the same depth
     forLoop.Enter(0, 16, 0, 0).Op(OPC_PUSHA_LOC_B).SB(12).Op(OPC_PUSHA_LOC_B).SB(0);
     forLoop.Op(OPC_PUSHI_1).Op(OPC_PUSHI_9).Op(OPC_PUSHI_1).Op(OPC_FOR_ENTER_L).W(8).W(4).W(253).TargetW("done", 0);
@@ -87,12 +87,49 @@ TEST(CodeVerifier, AnErrorHandlerMustStartAnInstructionOfTheCode) {
                                  {"Resume Next", 0x7FFE, 0},
                                  {"before the code's start", 0xFFC4, -1013},
                                  {"a word below the two kinds", 0x7FFD, -1013},
-                                 {"back onto the ENTER", static_cast<uint16_t>(-10), 0}};
+                                 {"back onto the statement marker", static_cast<uint16_t>(-7), 0}};
     for (const OnErrorCase& c : cases) {
-        Code code;   // ENTER_B (6 bytes), then ON_ERROR (4): its end lies 10 bytes in
-        code.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).W(c.word).Leave();
+        Code code;   // ENTER_B (6 bytes), a marker (3), then ON_ERROR (4): its end lies 13 bytes in
+        code.Enter(0, 0, 0, 0).Statement(0).Op(OPC_ON_ERROR).W(c.word).Leave();
         std::vector<uint8_t> bytes = code.Finish();
         EXPECT_EQ(VerifyProcedureCode(bytes.data(), static_cast<uint32_t>(bytes.size())), c.status) << c.what;
+    }
+}
+
+// Statement markers are where a run is counted, halted and lets other OS threads in: a
+// loop must pass one on every turn, and an error handler (where a failing statement may
+// come back to again and again) must start with one.
+TEST(CodeVerifier, EveryLoopPassesAStatementMarker) {
+    Code through;   // Do: ...: Loop, its jump back onto the loop's marker
+    through.Enter(0, 0, 0, 0).Label("top").Statement(1).Op(OPC_NOP).JumpW(OPC_JUMP_W, "top");
+    Code past;      // the jump back lands past the marker
+    past.Enter(0, 0, 0, 0).Statement(1).Label("top").Op(OPC_NOP).JumpW(OPC_JUMP_W, "top");
+    Code skipped;   // the marker lies inside the loop, but a jump inside it goes round it
+    skipped.Enter(0, 0, 0, 0).Label("top").Op(OPC_PUSHI_1).JumpW(OPC_JUMPIF_FALSE_W, "round");
+    skipped.Statement(1).Label("round").JumpW(OPC_JUMP_W, "top");
+    Code conditional;   // While ... Wend whose test jumps back without a marker
+    conditional.Enter(0, 0, 0, 0).Statement(1).Label("top").Op(OPC_PUSHI_1).JumpW(OPC_JUMPIF_TRUE_W, "top");
+    conditional.Statement(2).Leave();
+    Code forward;   // jumps forward only: no loop
+    forward.Enter(0, 0, 0, 0).Op(OPC_PUSHI_1).JumpW(OPC_JUMPIF_FALSE_W, "end").Op(OPC_NOP);
+    forward.Label("end").Leave();
+    Code bareHandler;   // an error handler that starts without a marker
+    bareHandler.Enter(0, 0, 0, 0).Op(OPC_ON_ERROR).TargetW("handler", 0).Statement(1).Leave();
+    bareHandler.Label("handler").Op(OPC_RESUME_NEXT);
+    const Case cases[] = {
+        {"a loop through its marker", through, CodeFault::None},
+        {"a jump back past the loop's marker", past, CodeFault::LoopWithoutMarker},
+        {"a loop whose marker a jump goes round", skipped, CodeFault::LoopWithoutMarker},
+        {"a conditional jump back past the marker", conditional, CodeFault::LoopWithoutMarker},
+        {"forward jumps without markers", forward, CodeFault::None},
+        {"a handler without a marker", bareHandler, CodeFault::LoopWithoutMarker},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = c.code.Finish();
+        CodeFault fault = CodeFault::Malformed;
+        EXPECT_EQ(VerifyProcedureCode(bytes.data(), static_cast<uint32_t>(bytes.size()), &fault),
+                  c.fault == CodeFault::None ? 0 : -1013) << c.what;
+        EXPECT_EQ(fault, c.fault) << c.what;
     }
 }
 

@@ -167,3 +167,28 @@ TEST(EngineAddress, AnObjectIsOneOnlyOfTheClassesItWasRecordedUnderWhileItsHandl
     ZelReleaseEngineHandle(again);
     ZelReleaseEngineHandle(text);
 }
+
+// Code reads and writes through a handle it holds only where the handle names plain host
+// memory (a host's text, a variable it passed by reference): an object's handle, opaque
+// (a Basic thread) or recorded under a class, still names its object for the routines it
+// is passed to, but no store of the code reaches the object's table of routines.
+TEST(EngineAddress, OnlyAHandleOfPlainMemoryGivesTheCodeMemory) {
+    char hostText[8] = "", thread[8] = "", hostObject[8] = "";
+    ZEL_ADDR text = ZelPointerToEngineAddress(hostText);
+    ZEL_ADDR opaque = engine::OpaqueAddressOf(thread);
+    ZEL_ADDR object = ZelPointerToEngineAddress(hostObject);
+    engine::RecordObjectClass(object, 3);
+    EXPECT_EQ(engine::MemoryAtHandle(text), hostText);
+    EXPECT_EQ(engine::MemoryAtHandle(opaque), nullptr);
+    EXPECT_EQ(engine::PointerAt(opaque), thread) << "the thread is still named by its handle";
+    EXPECT_EQ(ZelPointerToEngineAddress(thread), opaque) << "one handle for one pointer";
+    EXPECT_EQ(engine::MemoryAtHandle(object), nullptr);
+    EXPECT_EQ(engine::OpaqueAddressOf(nullptr), 0u);
+    ZelReleaseEngineHandle(opaque);
+    ZelReleaseEngineHandle(opaque);
+    // The slot handed out again for plain memory is memory.
+    char later[8] = "";
+    ZEL_ADDR again = ZelPointerToEngineAddress(later);
+    EXPECT_EQ(engine::MemoryAtHandle(again), later);
+    for (ZEL_ADDR a : {text, object, again}) ZelReleaseEngineHandle(a);
+}

@@ -76,6 +76,27 @@ TEST(Instances, TerminateForgetsTheCurrentThreadOfTheInstance) {
     EXPECT_EQ(engine::CurrentInstance(), nullptr);
 }
 
+// A Basic thread holds native pointers (its context's table, its lock list, the built-ins'
+// state), so it lies outside the engine's range, where no address the code makes reaches
+// it; 32-bit slots know it by one handle, which dies with it.
+TEST_F(HostInstance, BasicThreadsLieOutsideTheEngineRangeAndAreKnownByAHandle) {
+    void* thread = nullptr;
+    ASSERT_EQ(ZelCreateThread(instance, &thread), 0);
+    ZEL_CONTEXT context = nullptr;
+    ASSERT_EQ(ZelGetThreadContext(thread, &context), 0);
+    EXPECT_FALSE(engine::InEngineRange(thread));
+    EXPECT_FALSE(engine::InEngineRange(context));
+    uint32_t address = 0, again = 0;
+    ASSERT_EQ(ZelContext(context, 1, &address), 0);
+    ASSERT_EQ(ZelContext(context, 1, &again), 0);
+    EXPECT_TRUE(engine::IsHandle(address));
+    EXPECT_EQ(again, address);
+    EXPECT_EQ(ZelEngineAddressToPointer(address), thread);
+    EXPECT_EQ(ZelKillThread(thread), 0);
+    EXPECT_EQ(ZelEngineAddressToPointer(address), nullptr) << "the handle outlived the thread";
+    EXPECT_EQ(ZelThreadHalt(thread), -1020) << "a thread that is gone is no thread";
+}
+
 TEST_F(HostInstance, StatementCallbackCountingModes) {
     struct Case { ZEL_STATEMENT_CALLBACK fn; int16_t count; uint16_t mode; int16_t reload; int16_t stored; } cases[] = {
         {Statement, 0, 1, 32767, 0}, {Statement, 1, 0, 1, 1}, {Statement, -5, 0, 5, -5}, {nullptr, 7, 1, 32767, 0}};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "Instance.h"
 #include "ModuleTable.h"
 #include "PcodeAssembler.h"
@@ -55,6 +56,9 @@ protected:
         EXPECT_EQ(ZelLoad(instance_, folder_.Save(file, m).c_str(), &handle), 0);
         LoadedModule* module = modules::ByHandle(InstanceOf(instance_), handle);
         watched = module ? static_cast<Sema4*>(engine::PointerAt(*reinterpret_cast<const uint32_t*>(module->moduleData))) : nullptr;
+        // The lock (a critical section's pointers and handle) lies among the instance's
+        // records, where no store of the code reaches it; only its address is module data.
+        EXPECT_TRUE(watched && engine::IsLiveRecord(watched, nullptr));
         return handle;
     }
 

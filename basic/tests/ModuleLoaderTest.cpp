@@ -137,6 +137,9 @@ TEST_F(ModuleLoaderTest, EnumerationsOfProceduresAndModules) {
     ASSERT_EQ(ZelLoad(instance_, Save("b.zex", fixtures::SmallModule()).c_str(), &b), 0);
     void* e = nullptr;
     ASSERT_EQ(ZelBeginEnumProc(instance_, a, &e), 0);
+    // An enumeration holds native pointers: it lies among the instance's own records,
+    // where no address the code makes reaches it.
+    EXPECT_TRUE(engine::IsLiveRecord(e, nullptr));
     ZEL_PROC_INFO info{};
     EXPECT_EQ(ZelGetNextProc(e, &info, 52), -1047);
     ASSERT_EQ(ZelGetNextProc(e, &info, sizeof info), 0);
@@ -148,6 +151,7 @@ TEST_F(ModuleLoaderTest, EnumerationsOfProceduresAndModules) {
     EXPECT_EQ(ZelGetNextProc(e, &info, sizeof info), -1072);
     ZelEndEnumProc(e);
     ASSERT_EQ(ZelBeginEnumModule(instance_, &e), 0);
+    EXPECT_TRUE(engine::IsLiveRecord(e, nullptr));
     ZEL_MODULE_INFO module{};
     EXPECT_EQ(ZelGetNextModule(e, &module, 46), -1054);
     std::vector<std::string> seen;

@@ -115,13 +115,16 @@ struct RunningBasicFuzz : ProgramRunFixture {
                 lastCode = info.code;
                 lastError = std::to_string(info.code) + " " + (info.text ? info.text : "");
                 haltStatus = ZelThreadHalt(thread);
+                ZEL_THREAD_INFO state{};
+                if (haltStatus == 0 && ZelGetThreadInfo(thread, &state, sizeof state) == 0 && state.runState != 0)
+                    haltStatus = 1;   // the halt left a run behind
             }
         }
         ZelUnload(instance, module);
         return status;
     }
     int32_t lastCode = 0;    // the last run's error, 0 for none
-    int16_t haltStatus = 0;  // what the halt after a stopped run answered
+    int16_t haltStatus = 0;  // what the halt after a stopped run answered (1: it left a run)
     std::string lastError;   // its code and text
     // A run may open a dialog (a MsgBox, an InputBox, a user dialog) and wait for its
     // user: one is played, so that the run goes on instead of waiting for nobody.
@@ -192,8 +195,13 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
         ASSERT_EQ(Compile(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())), 0) << name;
         seeds.push_back(ReadBytes(output));
     }
+    // ... and images found writing over the thread, halting after 51 and looping without a
+    // statement marker, so that their neighbours are tried as well.
+    for (const char* name : {"halt_after_error_51_288.zex", "halt_after_error_51_320.zex", "thread_context_written_by_code_2052.zex",
+                             "thread_context_written_by_code_531.zex", "loop_without_statement_marker.zex"})
+        seeds.push_back(ReadBytes(std::string(KVVB_TEST_DATA) + "/" + name));
     ProgramGenerator generator(random, "");
-    for (int tries = 0; tries < 100 && seeds.size() < 8; ++tries) {
+    for (int tries = 0; tries < 100 && seeds.size() < 13; ++tries) {
         std::string source = generator.Program();
         if (source.find("Open ") == std::string::npos && source.find("Kill ") == std::string::npos && Compile(source) == 0)
             seeds.push_back(ReadBytes(output));
@@ -298,6 +306,20 @@ TEST_F(RunningBasicFuzz, KeptCorpusImagesRunToAnEndOrAnError) {
 //   second run's GENREF_V finds it in the temporary it clears; the clear is refused (51)
 //   instead of calling the object's Release through a table read from that memory, and
 //   the run goes on to its end.
+// - halt_after_error_51_288, _304 and _320: runs that stop on 51 with frames whose words the
+//   code wrote, and then the thread's pointers with them; the halt's cleanup once took the
+//   built-ins' state through the thread's context, which the code had written, and faulted.
+//   The code's stores through the thread's address (PUSH_CONTEXT) are refused (51), and
+//   _320 then goes on past its handler to an action the host's security check refuses (70).
+// - thread_context_written_by_code_2052 and _531: the code's Variant stores wrote over
+//   the thread object itself (first inside the instance heap, then through the handle it
+//   is known by), and the first built-in called through the context's overwritten table.
+//   Thread objects live outside the memory the code addresses, and their handle names
+//   them without giving the code their memory; 2052 goes on to an action the security
+//   check refuses (70).
+// - loop_without_statement_marker: a While whose jump back lands past its statement
+//   marker ran for ever, past every halt; the verifier now refuses its MAIN, so the call
+//   answers -1013 before any run starts (no run, no error of a run).
 TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
     struct Found { const char* name; int16_t status; int32_t code; };
     const Found found[] = {{"stale_error_after_ending_fault.zex", 0, 0},
@@ -315,12 +337,19 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
                            {"redim_block_address_made_by_code.zex", 0, 0},
                            {"nested_record_string_text_made_by_code.zex", -1003, 51},
                            {"object_reference_in_engine_memory.zex", 0, 0},
-                           {"object_reference_in_engine_memory.zex", 0, 0}};
+                           {"object_reference_in_engine_memory.zex", 0, 0},
+                           {"halt_after_error_51_288.zex", -1003, 51},
+                           {"halt_after_error_51_304.zex", -1003, 51},
+                           {"halt_after_error_51_320.zex", -1003, 70},
+                           {"thread_context_written_by_code_2052.zex", -1003, 70},
+                           {"thread_context_written_by_code_531.zex", -1003, 51},
+                           {"loop_without_statement_marker.zex", -1013, 0}};
     for (const Found& f : found) {
         lastError.clear();
         const int16_t status = RunImage(std::string(KVVB_TEST_DATA) + "/" + f.name);
         EXPECT_EQ(status, f.status) << f.name << ": " << lastError;
         EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
+        EXPECT_EQ(haltStatus, 0) << f.name << ": the halt after the run";
     }
 }
 

@@ -2,6 +2,7 @@
 // no handler took offered to it before they stop the run, the thread's context read-only
 // while it decides, and the context requests a host uses from there and from its methods.
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 #include "ObjectTestHost.h"
 #include "ProgramRunFixture.h"
@@ -266,6 +267,55 @@ TEST_F(StatementCallback, AnErrorLeftForARunningHandlerWaitsUntilItResumes) {
                        "Failed:\r\n    p.FailLater\r\n    Print \"handling\"; Err\r\n    Resume Next"), &code, &text),
               0) << code << " " << text;
     EXPECT_EQ(printed, (std::vector<std::string>{"handling 5 ", "handling 11 ", "end"}));
+}
+
+// ---- a halt from another OS thread ----
+
+// While the statement callback holds the run (and with it the thread's lock), another OS
+// thread halts the thread: the halt returns at once instead of waiting for the run, and
+// the run stops at its next statement. After a second callback the run halts itself, so
+// a halt that never came back cannot leave the loop running.
+struct OtherThreadHalt {
+    void* thread = nullptr;
+    int calls = 0;
+    int16_t status = 1;
+    bool returned = false;
+};
+OtherThreadHalt g_otherHalt;
+
+int16_t HaltFromAnotherThread(int16_t code, ZEL_CONTEXT context) {
+    if (code != 0) return code;
+    if (++g_otherHalt.calls == 1) {
+        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread other([done] {
+            g_otherHalt.status = ZelThreadHalt(g_otherHalt.thread);
+            SetEvent(done);
+        });
+        g_otherHalt.returned = WaitForSingleObject(done, 20000) == WAIT_OBJECT_0;
+        if (g_otherHalt.returned) other.join();
+        else other.detach();   // still waiting for the run: the test fails below
+        if (g_otherHalt.returned) CloseHandle(done);
+    } else {
+        ZEL_CONTEXT_ERROR halt{uint16_t(-1005), nullptr, 1, 0};
+        ZelContext(context, 12, &halt);
+    }
+    return 0;
+}
+
+TEST_F(StatementCallback, AHaltFromAnotherThreadReturnsAndStopsTheRun) {
+    uint32_t module = Load(Main("    Dim i As Long\r\n    Do\r\n        i = i + 1\r\n    Loop"));
+    g_otherHalt = {};
+    g_otherHalt.thread = thread;
+    ASSERT_EQ(ZelSetCallBack(instance, HaltFromAnotherThread, -1), 0);
+    EXPECT_EQ(CallMain(module), -1005);
+    EXPECT_TRUE(g_otherHalt.returned) << "the halt waited for the run";
+    EXPECT_EQ(g_otherHalt.status, 0);
+    EXPECT_EQ(g_otherHalt.calls, 1) << "the run went on past the halt";
+    // The request went with the run: the next one runs until the callback halts it.
+    g_otherHalt.calls = 1;
+    EXPECT_EQ(CallMain(module), -1005);
+    EXPECT_EQ(g_otherHalt.calls, 2);
+    ZelUnload(instance, module);
 }
 
 }  // namespace

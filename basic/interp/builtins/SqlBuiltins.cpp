@@ -212,16 +212,21 @@ SQLUSMALLINT Completion(int16_t prompt) {
     }
 }
 
+// The Basic thread of the context, or null.
+void* ThreadOf(zelContext* context) {
+    uint32_t address = 0;
+    return ZelContext(context, 1, &address) == 0 ? ZelEngineAddressToPointer(address) : nullptr;
+}
+
 HWND ParentWindow(zelContext* context) {
-    void* thread = nullptr;
     HWND parent = nullptr;
-    if (ZelContext(context, 1, &thread) == 0 && thread) ZelGetHwndParent(thread, &parent);
+    if (void* thread = ThreadOf(context)) ZelGetHwndParent(thread, &parent);
     return parent;
 }
 
 void SetOutputText(zelContext* context, ZEL_STRING_DESCR* d, std::string_view text) {
-    void* thread = nullptr;
-    if (!d || ZelContext(context, 1, &thread) != 0 || !thread) return;
+    void* thread = ThreadOf(context);
+    if (!d || !thread) return;
     ZelSetStringDescr(thread, d, text.data(), static_cast<uint16_t>(std::min<size_t>(text.size(), kDescrMaxLength)));
 }
 

@@ -554,8 +554,8 @@ zelThreadCore* ThreadOfNode(const ActiveDialog& node) { return node.context ? no
 void FillDialogLinks(zelThreadCore* thread, ZEL_THREAD_INFO* info) {
     if (ActiveDialog* shown = DialogShownBy(thread)) {
         info->dialogWindow = WindowWord(shown->window);
-        if (shown->function && shown->function->thread)
-            info->dialogFunctionThread = engine::AddressOf(zelThread::FromHandle(shown->function->thread));
+        if (zelThread* function = shown->function ? zelThread::FromHandle(shown->function->thread) : nullptr)
+            info->dialogFunctionThread = function->address;
     }
     auto served = g_served.find(thread);
     if (served != g_served.end() && !served->second->closed) {
