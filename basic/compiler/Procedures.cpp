@@ -340,9 +340,15 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
         return;
     }
     if (!arg.code.empty()) op.codeStart = c->PasteCode(arg.code);
-    c->Convert(&op, type, false);
-    c->Materialize(&op);
     uint32_t kind = type & 0xFFFF;
+    // An object of a class (a form's control among them) reaches a Variant parameter,
+    // As Object included, as the object with its class, as Set into a Variant keeps it.
+    if (kind == kDtVariant && !(op.flags & kOperandMemberChain) && IsObjectGroup(op.type) && !(op.type & kDtArray)) {
+        c->PushAsVariant(&op);
+    } else {
+        c->Convert(&op, type, false);
+        c->Materialize(&op);
+    }
     if (kind == kDtString) {
         c->Emit(OPC_GENREF_DESCR_W);
         c->EmitWord(static_cast<uint16_t>(c->TakeStringTemp()));

@@ -430,6 +430,21 @@ TEST_F(InstanceNames, ObjectVariablesBindLate) {
     EXPECT_EQ(code, 91);
 }
 
+// An object of a registered class given to a procedure's As Object or Variant parameter
+// reaches it as the same object (the module did not compile: "Can not convert from object
+// to variant"); the callee's changes are the caller's object's.
+TEST_F(InstanceNames, ClassObjectsPassToObjectAndVariantParameters) {
+    const std::string procedures = "Sub Grow(o As Object, n As Integer)\r\n    o.Value = o.Value + n\r\nEnd Sub\r\n"
+                                   "Function CaptionOf(v As Variant) As String\r\n    Dim o As Object\r\n    Set o = v\r\n"
+                                   "    CaptionOf = o.Caption\r\nEnd Function\r\n";
+    ASSERT_EQ(RunCode(procedures + Main("Dim c As New Counter, w As Widget\r\nc.Value = 4\r\nGrow c, 3\r\n"
+                                        "Set w = Fetch(\"second\")\r\nw.Caption = \"kept\"\r\n"
+                                        "Print c.Value; CaptionOf(w); CaptionOf(Fetch(\"second\"))")),
+              0)
+        << MessagesText();
+    EXPECT_EQ(printed, (std::vector<std::string>{" 7 keptkept"}));
+}
+
 TEST_F(InstanceNames, NamedArgumentsReachRegisteredMembers) {
     // Scale(factor, Optional offset): names in any order, or the optional one left out.
     ASSERT_EQ(RunCode(Main("Dim c As New Counter\r\nc.Value = 10\r\nPrint c.Scale(offset:=1, factor:=2); "

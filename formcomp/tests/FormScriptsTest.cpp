@@ -408,12 +408,6 @@ const FormProgram kFormPrograms[] = {
      "    Set d = Nothing\r\n"
      "    Note.Text = Str$(store.Count) & Str$(Total(store)) & \" done\"\r\n",
      " 3 14 done", true, true},
-};
-
-// Cases that stop with "There is a runtime error in form: Main" (or, for the controls
-// given to procedures, whose form does not open) until the faults they show are mended;
-// run them with --gtest_also_run_disabled_tests.
-const FormProgram kPendingFormPrograms[] = {
     {"FlagsFromTrueAndFalse", "Dim unused As Integer\r\n",
      "\r\n"
      "    Button1.Enabled = False\r\n"
@@ -422,7 +416,7 @@ const FormProgram kPendingFormPrograms[] = {
      "    Check1.Value = 1\r\n"
      "    If Button2.Enabled Then Note.Text = \"on\" Else Note.Text = \"off\"\r\n"
      "    Note.Text = Note.Text & Str$(Button1.Enabled) & Str$(Button2.Enabled) & Str$(Check1.Value) & \" done\"\r\n",
-     "on 0 -1 1 done", false, true},
+     "on 0-1 1 done", false, true},
     {"ControlsPassedToProcedures",
      "Sub Switch(c As Object, onOff As Integer)\r\n"
      "    c.Enabled = onOff\r\n"
@@ -512,4 +506,3 @@ TEST_P(FormPrograms, RunAsTheViewerRunsThem) {
 static std::string FormProgramName(const ::testing::TestParamInfo<FormProgram>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FormPrograms, ::testing::ValuesIn(kFormPrograms), FormProgramName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_PendingScripts, FormPrograms, ::testing::ValuesIn(kPendingFormPrograms), FormProgramName);

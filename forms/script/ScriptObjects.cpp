@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include "ScriptBridge.h"
+#include "kvscriptnames.h"
 
 namespace {
 
@@ -290,8 +291,9 @@ uint32_t InvokeEngineObject(void* target, uint32_t, const char* name, uint32_t c
     const ZEL_VARIANT* given = arguments + 1;
     uint32_t givenCount = count - 1;
     int index = -1;
-    if (const PROPINFO* property = IOBJFindPropertyByName(object, name, &index); property && index >= 0)
-        return PropertyAccess(object, UINT(index), property, given, givenCount, request, value);
+    const PROPINFO* property = IOBJFindPropertyByName(object, name, &index);
+    if (!property && StoredPropertyName(name)) property = IOBJFindPropertyByName(object, StoredPropertyName(name), &index);
+    if (property && index >= 0) return PropertyAccess(object, UINT(index), property, given, givenCount, request, value);
     if (request != kRequestCall && request != kRequestGet) return kAnswerNotApplied;
     if (const METHODINFO* method = FindClassMethod(object, name))
         return CallClassMethod(object, *method, given, givenCount, request == kRequestGet ? value : nullptr);

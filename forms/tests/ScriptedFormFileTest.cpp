@@ -24,7 +24,10 @@ const char kClickScript[] =
     "List1.AddString Text1.Text\r\n"
     "Command1.Caption = \"count\" & Str(List1.GetCount())\r\n"
     "Main.Caption = \"Main\" & Str(clicks)";
-const char kChangeScript[] = "Label1.Caption = \"typed \" & Text1.Text";
+// Enabled is the script's name of a control's Enable property.
+const char kChangeScript[] =
+    "Label1.Enabled = Len(Text1.Text) < 2\r\n"
+    "Label1.Caption = \"typed \" & Text1.Text & Str(Label1.Enabled)";
 // Command 3 fails on purpose; the handler reports into the controls and the procedure
 // goes on after the failing line.
 const char kMenuScript[] =
@@ -258,7 +261,8 @@ TEST_F(ScriptedFormFile, RunsItsProceduresOnTheControlsAsTheScriptSays) {
     SendMessageA(Named(form, "Text1")->window, EM_SETSEL, 0, -1);
     Type(Named(form, "Text1"), "ab");
     EXPECT_EQ(Property(form, "Text1", "Text"), "ab");
-    EXPECT_EQ(Property(form, "Label1", "Caption"), "typed ab");
+    EXPECT_EQ(Property(form, "Label1", "Caption"), "typed ab 0");
+    EXPECT_FALSE(IsWindowEnabled(Named(form, "Label1")->window));
 
     Choose(form, 2);
     EXPECT_EQ(ListItems(form).back(), "menu 2");

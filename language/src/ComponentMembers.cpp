@@ -43,8 +43,7 @@ int16_t DeclareIfResolved(LanguageImpl* language, uint32_t classType, const char
 bool HasMember(CompDesc* description, const char* name) {
     int16_t position = -1;
     if (description->IndexOfMethod(name, &position) == KvOk && position >= 0) return true;
-    position = -1;
-    return description->IndexOfAttribute(name, &position) == KvOk && position >= 0;
+    return ScriptAttributePosition(description, name) >= 0;
 }
 
 // The description of a component's class (its class text resolves to the description
@@ -142,12 +141,12 @@ int16_t OnComponentMember(uint32_t classType, uint32_t applData, const char* nam
         KvComponent* attribute = nullptr;
         KvComponent* child = nullptr;
         KvComponent* method = nullptr;
-        int16_t position = -1;
+        int16_t position = ScriptAttributePosition(component, name);
         if (component->GetMethodByName(name, &method, 0) == KvOk && method) {
             declared = RegisterControlMethods(language, binding, static_cast<Method*>(method)) == 1 ? 1 : 0;
-        } else if (component->GetAttributeByName(name, &attribute, 0) == KvOk && attribute &&
-                   component->IndexOfAttribute(name, &position) == KvOk && position >= 0) {
-            declared = RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), position);
+        } else if (position >= 0 && component->GetAttribute(position, &attribute, 0) == KvOk && attribute) {
+            // Declared under the name the script wrote, which may be the attribute's script name.
+            declared = RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), position, name);
         } else if (component->GetComponentByName(name, &child, 0) == KvOk && child) {
             declared = DeclareControlMember(language, classType, static_cast<CompDesc*>(child)) == 0 ? 1 : 0;
         }

@@ -265,7 +265,7 @@ int16_t RegisterControlMethods(LanguageImpl* language, ScriptClassBinding* bindi
 }
 
 int16_t RegisterPropertyAccessors(LanguageImpl* language, ScriptClassBinding* binding, Attribute* attribute,
-                                  int16_t position) {
+                                  int16_t position, const char* memberName) {
     if (!language || !language->Basic() || !language->Cache() || !binding || !attribute || position < 0) return 0;
     int16_t declarable = 0, readOnly = 0;
     int32_t code = -1;
@@ -274,8 +274,8 @@ int16_t RegisterPropertyAccessors(LanguageImpl* language, ScriptClassBinding* bi
     attribute->GetType(&code);
     ZEL_DT type = ScalarCodeToScriptDataType(code);
     Accessors accessors = AccessorsOf(code);
-    const char* name = nullptr;
-    attribute->GetName(&name, 0);
+    const char* name = memberName;
+    if (!name) attribute->GetName(&name, 0);
     if (!declarable || !type || !accessors.get || !name || !*name) return 0;
     uint32_t index = HiddenConstant(static_cast<uint16_t>(position));
     const ZEL_PARAM_DESC getParams[] = {{nullptr, kContextParameter, {}}, {nullptr, index, {}}};

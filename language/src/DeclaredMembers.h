@@ -35,8 +35,9 @@ void DeclaredMethodCall(ScriptObjectInterface* object, ZEL_VARIANT* result, ZEL_
                         void* a9, void* a10, void* a11);
 
 // Declares the get (and, unless the attribute is read-only, the let) of an attribute with
-// flag 0x20 on the binding's class: 1 when at least one was declared, 0 otherwise.
+// flag 0x20 on the binding's class, under the member name given or else the attribute's
+// own: 1 when at least one was declared, 0 otherwise.
 int16_t RegisterPropertyAccessors(LanguageImpl* language, ScriptClassBinding* binding, Attribute* attribute,
-                                  int16_t position);
+                                  int16_t position, const char* memberName = nullptr);
 
 }  // namespace kvlang

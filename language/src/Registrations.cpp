@@ -10,6 +10,7 @@
 #include "kv/KvFactory.h"
 #include "kv/Method.h"
 #include "kv/ProjectCache.h"
+#include "kvscriptnames.h"
 
 namespace kvlang {
 namespace {
@@ -151,6 +152,11 @@ void Registrations::DeclareMembers(LanguageImpl* language, ScriptClassBinding* b
         KvComponent* attribute = nullptr;
         if (description->GetAttribute(i, &attribute, 0) != KvOk || !attribute) continue;
         RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), i);
+        const char* name = nullptr;
+        attribute->GetName(&name, 0);
+        // The name scripts write for it (Enabled for Enable) reaches the same attribute.
+        if (const char* scriptName = ScriptPropertyName(name))
+            RegisterPropertyAccessors(language, binding, static_cast<Attribute*>(attribute), i, scriptName);
         attribute->Release();
     }
     count = 0;

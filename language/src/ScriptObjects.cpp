@@ -14,6 +14,7 @@
 #include "kv/Attribute.h"
 #include "kv/KvValue.h"
 #include "kv/ProjectCache.h"
+#include "kvscriptnames.h"
 
 namespace kvlang {
 namespace {
@@ -229,14 +230,23 @@ int ScriptObjectInterface::Call(const char* name, uint32_t count, const ZEL_VARI
     return ok ? kDone : kFailed;
 }
 
+int16_t ScriptAttributePosition(CompDesc* description, const char* name) {
+    int16_t position = -1;
+    if (!description || !name) return -1;
+    if (description->IndexOfAttribute(name, &position) == KvOk && position >= 0) return position;
+    const char* stored = StoredPropertyName(name);
+    position = -1;
+    if (stored && description->IndexOfAttribute(stored, &position) == KvOk && position >= 0) return position;
+    return -1;
+}
+
 int ScriptObjectInterface::Let(const char* name, const ZEL_VARIANT* value, ZEL_CONTEXT context) {
     CompDesc* description = Description();
     if (!value || !description) {
         if (description) description->Release();
         return kFailed;
     }
-    int16_t position = -1;
-    description->IndexOfAttribute(name, &position);
+    int16_t position = ScriptAttributePosition(description, name);
     description->Release();
     return position >= 0 ? LetAt(position, value, context) : kFailed;
 }
@@ -316,8 +326,7 @@ int ScriptObjectInterface::Get(const char* name, ZEL_VARIANT* result, ZEL_CONTEX
         if (description) description->Release();
         return kFailed;
     }
-    int16_t position = -1;
-    description->IndexOfAttribute(name, &position);
+    int16_t position = ScriptAttributePosition(description, name);
     description->Release();
     // An attribute without a value of its own (a control's picture) is read as a member.
     if (position >= 0 && GetAt(position, result, context) == kDone) return kDone;

@@ -17,6 +17,10 @@ namespace kvlang {
 class LanguageImpl;
 class ScriptClassBinding;
 
+// The position of the attribute a script's member name stands for on a description
+// (its own name, or the name the script writes for it: Enabled for Enable), or -1.
+int16_t ScriptAttributePosition(CompDesc* description, const char* name);
+
 class ScriptObjectInterface {
 public:
     ScriptObjectInterface(KvComponent* instance, ScriptObjectInterface* scope, int32_t onDemand,

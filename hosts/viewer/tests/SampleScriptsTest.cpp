@@ -310,6 +310,22 @@ TEST_F(SampleScripts, TheAboutFormTellsTheCountAfterARemoval) {
     ASSERT_TRUE(CloseFrame());
 }
 
+// The count procedure sets Remove's Enabled to True or False: Remove can be pressed only
+// while the book holds an entry.
+TEST_F(SampleScripts, RemoveIsEnabledOnlyWhileTheBookHoldsAnEntry) {
+    HWND remove = ControlWindow("RemoveButton");
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(IsWindowEnabled(remove));
+    AddEntry("Ada", "555-0100");
+    EXPECT_TRUE(IsWindowEnabled(remove));
+    SendMessageA(entries, LB_SETCURSEL, 0, 0);
+    Click(remove);
+    Pump(20);
+    ASSERT_EQ(SendMessageA(entries, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(remove));
+    ASSERT_TRUE(CloseFrame());
+}
+
 // Help > About shows the About form as a dialog whose loop holds the menu's procedure.
 // A timer looks at the dialog from inside that loop and then does what a user does: presses
 // its OK, or closes the project through the viewer's File > Close.
