@@ -291,7 +291,9 @@ uint32_t Compiler::CallResultObjectType(const Operand& op) const {
         return objectBuiltin && op.hasParentheses ? kDtVariant : 0;
     }
     if (op.symbol->kind != SymbolKind::Procedure) return 0;
-    return op.symbol->procedure->resultIsObject ? kDtVariant : 0;
+    const Procedure& p = *op.symbol->procedure;
+    if (p.resultIsObject) return kDtVariant;
+    return IsObject(p.resultType) ? p.resultType : 0;
 }
 
 uint32_t Compiler::ChainObjectType(const Operand& base) const {
