@@ -101,8 +101,8 @@ bool Compiler::TakesConvertedCopy(const Argument& arg, uint32_t paramType) const
     if (IsFixedString(storage)) return (type & 0xFFFF) == kDtString;
     // A Variant that holds an object (As Object) takes no number or text back.
     const Operand& op = arg.operand;
-    const Symbol* holder = op.member ? static_cast<const MemberPath*>(op.member)->base : op.symbol;
-    return IsVariant(storage) && !(holder && holder->declaredObject) && CopiesBack(type);
+    bool holdsObject = op.member ? IsDeclaredObjectMember(op.member) : op.symbol && op.symbol->declaredObject;
+    return IsVariant(storage) && !holdsObject && CopiesBack(type);
 }
 
 Symbol* Compiler::PassConvertedCopy(Argument& arg, uint32_t paramType) {

@@ -85,6 +85,7 @@ struct RecordMember {
     std::string name;
     uint32_t type = 0;
     uint16_t offset = 0;
+    bool declaredObject = false;   // As Object: a Variant holding an object, as such a variable is
 };
 struct RecordType {
     std::string name;
@@ -109,7 +110,12 @@ struct MemberPath {
     std::vector<Argument>* subscripts = nullptr;
     uint32_t offset = 0;
     uint32_t type = 0;
+    bool declaredObject = false;   // an As Object member: its Variant holds an object
 };
+// An As Object member of a record named by a reference: a Variant holding its object.
+inline bool IsDeclaredObjectMember(const void* member) {
+    return member && static_cast<const MemberPath*>(member)->declaredObject;
+}
 
 struct Symbol {
     std::string name;
@@ -443,6 +449,8 @@ public:
     void MemberReference(Operand* out, Operand* base, const std::string& name);
     // True when base.name names a member of a user-defined type (not of an object).
     bool HasRecordMembers(const Operand* base) const;
+    // True when base.name names a member of base's record that holds an object.
+    bool RecordMemberHoldsObject(const Operand* base, const std::string& name) const;
     void EmitMemberAddress(const MemberPath& path);
     void CopyRecord(uint32_t type);
     // Type checksums (TypeChecksums.cpp): a record's layout, and a variable's declared type

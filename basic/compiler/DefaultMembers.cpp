@@ -60,6 +60,7 @@ void Compiler::UseDefaultMember(Operand* op) {
 
 void Compiler::CheckMemberOfClass(const Operand& base, const std::string& name, const std::vector<Argument>* args) {
     uint32_t type = ObjectReferenceType(base);
+    if (!type && IsObject(CallResultObjectType(base))) type = CallResultObjectType(base);
     zelClassTypeSymbol* cls = type ? ClassOfLocal(type) : nullptr;
     if (!cls) return;
     if (!ClassAnswers(cls, name)) {

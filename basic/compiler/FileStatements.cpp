@@ -331,7 +331,8 @@ void RecordStatement(Compiler* c, bool put, Operand* number, Operand* position, 
     }
     // An object has no file layout, whether typed or held in a Variant (As Object).
     const Operand& given = valueArg.operand;
-    if ((given.flags & kOperandReference) && !given.member && given.symbol && given.symbol->declaredObject) {
+    if ((given.flags & kOperandReference) &&
+        (given.member ? IsDeclaredObjectMember(given.member) : given.symbol && given.symbol->declaredObject)) {
         c->Report(kErrObjectItem);
         return;
     }

@@ -728,7 +728,7 @@ variable
           else c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, false);
       }
     | variable MEMBER_DOT IDENT '(' ')' { c->MemberStep(&$$.op, &$1.op, $3.name, nullptr, true); }
-    | variable MEMBER_DOT IDENT '(' argument_list ')' { c->MemberStep(&$$.op, &$1.op, $3.name, static_cast<std::vector<Argument>*>($5.list), true); }
+    | variable MEMBER_DOT IDENT '(' argument_list ')' { MemberCall(c, &$$.op, &$1.op, $3.name, $5.list); }
     /* A call of what the call before it gave: o.m(1)(2), c(1)(2) for an element object. */
     | variable '(' ')' { ChainedCall(c, &$$.op, &$1.op, NewArguments(c)); }
     | variable '(' argument_list ')' { ChainedCall(c, &$$.op, &$1.op, $3.list); }

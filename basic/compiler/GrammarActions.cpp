@@ -290,6 +290,17 @@ void ChainedCall(Compiler* c, Operand* out, Operand* base, void* arguments) {
     c->MemberStep(out, base, std::string(), static_cast<std::vector<Argument>*>(arguments), true);
 }
 
+void MemberCall(Compiler* c, Operand* out, Operand* base, const std::string& name, void* arguments) {
+    auto* args = static_cast<std::vector<Argument>*>(arguments);
+    if (c->HasRecordMembers(base) && c->RecordMemberHoldsObject(base, name)) {
+        Operand member;
+        c->MemberReference(&member, base, name);
+        c->MemberStep(out, &member, std::string(), args, true);
+        return;
+    }
+    c->MemberStep(out, base, name, args, true);
+}
+
 // p (a), b: the parenthesized first argument is a value; the rest follow it.
 void AttachStatementArguments(Compiler* c, Operand* target, void* arguments) {
     auto* first = static_cast<std::vector<Argument>*>(target->arguments);

@@ -52,6 +52,9 @@ void ErrorStatement(Compiler* c, const ParseValue& keyword, Operand* value);
 void CallWithArguments(Compiler* c, Operand* target, void* arguments);
 // o.m(1)(2): the arguments go to what the member (or an element object) gave, its default member.
 void ChainedCall(Compiler* c, Operand* out, Operand* base, void* arguments);
+// base.name(arguments): a member of an object, or the default member of a record's object
+// member called with the arguments.
+void MemberCall(Compiler* c, Operand* out, Operand* base, const std::string& name, void* arguments);
 void AttachStatementArguments(Compiler* c, Operand* target, void* arguments);
 void ReDim(Compiler* c, const ParseValue& name, void* bounds, uint32_t asType);
 void* BoundPair(Compiler* c, Operand* lower, Operand* upper);

@@ -78,6 +78,10 @@ void Compiler::ChangeThroughMember(Operand* target, const std::function<void(Ope
     // The chain is compiled twice, to read and to write; compiling uses up the operands
     // of its subscripts and arguments, so the second pass starts from a copy of them.
     auto* chain = static_cast<MemberChain*>(target->arguments);
+    // A call's object result is reached once: the object waits in a hidden local for both
+    // passes, so that the call is not made again for the store.
+    Symbol* held = CallResultObjectType(chain->base) ? HoldWithObject(&chain->base) : nullptr;
+    if (held) chain->base = VariableOperand(held);
     std::vector<std::vector<Argument>*> lists{static_cast<std::vector<Argument>*>(chain->base.arguments)};
     for (const MemberChain::Step& step : chain->steps) lists.push_back(step.arguments);
     std::vector<std::vector<Argument>> copies;
@@ -94,6 +98,7 @@ void Compiler::ChangeThroughMember(Operand* target, const std::function<void(Ope
     change(&place);
     Operand changed = VariableOperand(local);
     EmitChainAccess(target, OPC_DYNBIND_LET, &changed);
+    if (held) ReleaseWithObject(held);
 }
 
 void Compiler::EmitWriteBacks(size_t mark) {

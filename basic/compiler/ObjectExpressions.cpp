@@ -120,6 +120,7 @@ bool Compiler::PushObject(Operand* op, uint32_t classType) {
         // So is a Function As Object that never Set its result.
         bool declared = ((op->flags & kOperandReference) && !op->member && op->symbol && op->symbol->declaredObject &&
                          (!op->arguments || ObjectArrayOfElement(*op))) ||
+                        ((op->flags & kOperandReference) && IsDeclaredObjectMember(op->member)) ||
                         CallResultObjectType(*op) == kDtVariant;
         Materialize(op);
         EmitVariantToObject(classType, declared);
@@ -290,11 +291,13 @@ uint32_t Compiler::CallResultObjectType(const Operand& op) const {
         return objectBuiltin && op.hasParentheses ? kDtVariant : 0;
     }
     if (op.symbol->kind != SymbolKind::Procedure) return 0;
-    return op.symbol->procedure->resultIsObject ? kDtVariant : 0;
+    const Procedure& p = *op.symbol->procedure;
+    if (p.resultIsObject) return kDtVariant;
+    return IsObject(p.resultType) ? p.resultType : 0;
 }
 
 uint32_t Compiler::ChainObjectType(const Operand& base) const {
-    if (base.member) return static_cast<MemberPath*>(base.member)->type;
+    if (base.member) return IsDeclaredObjectMember(base.member) ? kDtVariant : static_cast<MemberPath*>(base.member)->type;
     if (uint32_t result = CallResultObjectType(base)) return result;
     return base.symbol->declaredObject ? kDtVariant : base.symbol->type;
 }
@@ -308,7 +311,8 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
         // A call whose result is an object is called once, when the member is reached.
         bool objectBase = CallResultObjectType(*base) != 0 ||
                           ((base->flags & kOperandReference) && base->symbol && base->symbol->kind != SymbolKind::Procedure &&
-                           (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type)
+                           (base->member ? IsObject(static_cast<MemberPath*>(base->member)->type) ||
+                                               IsDeclaredObjectMember(base->member)
                                          : ((IsObject(base->symbol->type) || base->symbol->declaredObject) &&
                                             !base->arguments) ||
                                                ObjectElementType(*base)));
@@ -486,6 +490,7 @@ Symbol* Compiler::HoldWithObject(Operand* value) {
     // their object, as such a variable is.
     bool declared = !typed && (((value->flags & kOperandReference) && value->symbol && !value->member &&
                                 !value->arguments && value->symbol->declaredObject) ||
+                               ((value->flags & kOperandReference) && IsDeclaredObjectMember(value->member)) ||
                                CallResultObjectType(*value) == kDtVariant || ObjectElementType(*value) == kDtVariant);
     if (!typed && !declared && !(value->flags & kOperandMemberChain)) return nullptr;
     auto symbol = std::make_unique<Symbol>();

@@ -349,6 +349,18 @@ void Compiler::PassArgument(Argument& arg, uint32_t paramType) {
         c->Convert(&op, type, false);
         c->Materialize(&op);
     }
+    if (IsObjectGroup(type) && !(type & kDtArray)) {
+        // Any other object (a call's result, New, Nothing) goes by the address of a hidden
+        // slot of the class: an object slot holds the object and its class word, where a
+        // plain temporary would take the 32-bit object as a 64-bit number off the stack.
+        uint32_t slotType = type & ~((uint32_t(0x8000) << 16) | kDtByValue);
+        Symbol* held = HiddenVariable(slotType);
+        EmitPushAddress(*held);
+        Emit(OPC_STORE_OBJ_W);
+        EmitWord(static_cast<uint16_t>(TypeIndexOf(slotType) & 0x7FFF));
+        EmitPushAddress(*held);
+        return;
+    }
     if (kind == kDtString) {
         c->Emit(OPC_GENREF_DESCR_W);
         c->EmitWord(static_cast<uint16_t>(c->TakeStringTemp()));
@@ -476,6 +488,9 @@ void Compiler::EmitResultPlace(uint32_t resultType) {
         AddTempListEntry();
     } else {
         Emit(OPC_PUSHZ4);
+        // An object result is the caller's reference until the statement ends: the return
+        // enters it in the statement's temporaries, which must have room for it.
+        if (IsObjectGroup(resultType) && !(resultType & kDtArray)) AddTempListEntry();
     }
 }
 

@@ -80,8 +80,10 @@ struct Transfer {
         }
         const RecordType* r = c->RecordOf(type);
         if (!r) return Refuse(-2393);
-        for (const RecordMember& m : r->members)
+        for (const RecordMember& m : r->members) {
+            if (m.declaredObject) return Refuse(-2470);
             if (!Value(m.type, offset + m.offset)) return false;
+        }
         return true;
     }
 

@@ -57,6 +57,10 @@ void Compiler::AddTypeMember(const std::string& name, uint32_t type) {
             return;
         }
     }
+    // An As Object member is a Variant that holds the object with its class, as an As
+    // Object variable is: it keeps a reference and binds its members late.
+    bool declaredObject = IsDeclaredObject(type);
+    if (declaredObject) type = kDtVariant;
     // A record's size is a 16-bit offset the engine treats as signed: a member that would
     // carry it past 32K is refused where it is declared.
     if (r->size + ValueSize(type) > kRecordSizeLimit) {
@@ -66,6 +70,7 @@ void Compiler::AddTypeMember(const std::string& name, uint32_t type) {
     RecordMember m;
     m.name = name;
     m.type = type;
+    m.declaredObject = declaredObject;
     m.offset = r->size;
     uint32_t kind = type & 0xFFFF;
     if (kind == kDtString || kind == kDtVariant || IsObjectGroup(type)) r->needsWalk = true;
@@ -178,6 +183,17 @@ bool Compiler::HasRecordMembers(const Operand* base) const {
     return IsRecord(base->symbol->type & ~(kDtArray | kDtDynamicArray));
 }
 
+bool Compiler::RecordMemberHoldsObject(const Operand* base, const std::string& name) const {
+    uint32_t type = base->member ? static_cast<const MemberPath*>(base->member)->type
+                                 : base->symbol->type & ~(kDtArray | kDtDynamicArray);
+    const RecordType* r = RecordOf(type);
+    if (!r) return false;
+    for (const auto& m : r->members)
+        if (_stricmp(m.name.c_str(), name.c_str()) == 0)
+            return m.declaredObject || (IsObjectGroup(m.type) && !(m.type & kDtArray));
+    return false;
+}
+
 // base.name: base is a record variable, a record element of an array, or a member already.
 void Compiler::MemberReference(Operand* out, Operand* base, const std::string& name) {
     MemberPath path;
@@ -208,6 +224,7 @@ void Compiler::MemberReference(Operand* out, Operand* base, const std::string& n
     }
     path.offset += member->offset;
     path.type = member->type;
+    path.declaredObject = member->declaredObject;
     memberPaths.push_back(path);
     out->flags = kOperandReference;
     out->symbol = path.base;

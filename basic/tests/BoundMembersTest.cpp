@@ -244,6 +244,22 @@ TEST_F(BoundMembers, APropertyPassedByReferenceIsWrittenBackThroughItsLetAccesso
     }
 }
 
+// A member of a typed function's result binds to the class's member like one of a
+// variable of the class: called directly, the function called once for each use.
+TEST_F(BoundMembers, AMemberOfATypedFunctionsResultIsBoundToItsClass) {
+    const std::string make = "Dim calls As Integer\r\nFunction Make(n As Long) As Counter\r\ncalls = calls + 1\r\n"
+                             "Set Make = New Counter\r\nMake.Value = n\r\nEnd Function\r\n";
+    const std::string source = make + Main("Print Make(3).Value; Make(4).Add(2); Make(5).Child.Total; calls");
+    for (const char* options : {static_cast<const char*>(nullptr), "-O"}) {
+        EXPECT_EQ(Lines(RunWith(source, options)), " 3  6  0  3 |") << (options ? "with -O" : "");
+        std::string code = Listing("Main");
+        EXPECT_EQ(code.find("DYNBIND"), std::string::npos) << code;
+    }
+    EXPECT_NE(Compile(make + Main("Print Make(1).Missing")), 0);
+    ASSERT_FALSE(collected.empty());
+    EXPECT_EQ(collected[0].code, -2478) << MessagesText();
+}
+
 TEST_F(BoundMembers, WrongCallsAreCompileErrorsWithTheirLine) {
     const struct { std::string statement; int32_t code; const char* text; } cases[] = {
         {"Print c.Add(1, 2)", -2330, "Too many arguments to member function 'Add'"},

@@ -321,6 +321,8 @@ TEST_F(CompilerMessages, EachErrorIsReportedWithItsCodeTextAndLine) {
          {{-2470, 3, "Illegal use of object"}}},
         {"Type H\r\nn As Integer\r\no As Object\r\nEnd Type\r\nSub T\r\nDim h As H\r\nPut #1, , h\r\nEnd Sub\r\n",
          {{-2470, 7, "Illegal use of object"}}},
+        {"Type H\r\nn As Integer\r\no As Object\r\nEnd Type\r\nSub T\r\nDim h As H\r\nGet #1, , h.o\r\nEnd Sub\r\n",
+         {{-2470, 7, "Illegal use of object"}}},
         // ByVal written at the call: only for a parameter that takes a value, never for an array.
         {"Sub S(n As Integer)\r\nEnd Sub\r\nSub T\r\nDim k As Integer\r\nS ByVal k\r\nEnd Sub\r\n",
          {{-2335, 5, "Type mismatch, parameter 1 in subprogram 'S'"}}},
