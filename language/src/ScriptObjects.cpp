@@ -86,20 +86,31 @@ ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object) {
     ZEL_VARIANT v{};
     v.type = 9;
     v.classIndex = static_cast<uint16_t>(classType >> 16);
-    v.value.ref = object ? ZelPointerToEngineAddress(object) : 0;
+    v.value.ref = object ? object->EngineAddress() : 0;
     return v;
+}
+
+ZEL_VARIANT ScriptOwnedObject(LanguageImpl* language, uint32_t classType, ScriptObjectInterface* object) {
+    ScriptClassBinding* binding = language && object ? language->FindComponentById(classType) : nullptr;
+    if (binding && binding->CountsReferences()) object->AddRef();
+    return ObjectVariant(classType, object);
 }
 
 // ---- ScriptObjectInterface ------------------------------------------------------------
 
 ScriptObjectInterface::ScriptObjectInterface(KvComponent* instance, ScriptObjectInterface* scope, int32_t onDemand,
                                              ScriptClassBinding* binding)
-    : onDemand_(onDemand), instance_(instance), scope_(scope), binding_(binding) {
+    : onDemand_(onDemand), instance_(instance), scope_(scope), binding_(binding),
+      address_(ZelPointerToEngineAddress(this)) {
     if (instance_) instance_->AddRef();
 }
 
 ScriptObjectInterface::~ScriptObjectInterface() {
     if (instance_) instance_->Release();
+    // The engine takes the handle again wherever it receives the object (a member's result,
+    // `_new`) and never gives those back: every one goes with the object, so the handle
+    // dies and a script still naming it finds no object.
+    while (address_ && ZelEngineAddressToPointer(address_) == this) ZelReleaseEngineHandle(address_);
 }
 
 void ScriptObjectInterface::Release() {
@@ -386,8 +397,7 @@ int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_
     }
     member->Release();   // the member came with a reference; a script object holds its own
     if (!object) return kFailed;
-    object->AddRef();
-    *result = ObjectVariant(classType, object);
+    *result = ScriptOwnedObject(language, classType, object);
     return kDone;
 }
 
