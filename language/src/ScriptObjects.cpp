@@ -397,7 +397,8 @@ int ScriptObjectInterface::GetMember(const char* name, ZEL_VARIANT* result, ZEL_
     }
     member->Release();   // the member came with a reference; a script object holds its own
     if (!object) return kFailed;
-    *result = ScriptOwnedObject(language, classType, object);
+    object->AddRef();
+    *result = ObjectVariant(classType, object);
     return kDone;
 }
 
