@@ -42,22 +42,7 @@ std::string ReadClient(const char* file) {
 class SteppedClient {
 public:
     explicit SteppedClient(const std::string& commandLine) {
-        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        HANDLE writeEnd = nullptr;
-        if (!CreatePipe(&readEnd_, &writeEnd, &inherit, 0)) return;
-        SetHandleInformation(readEnd_, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        char desktop[] = "WinSta0\\Default";
-        startup.lpDesktop = desktop;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = writeEnd;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        std::string line = commandLine;
-        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                           &process_))
-            CloseHandle(process_.hThread);
-        CloseHandle(writeEnd);
+        if (StartCapturedProcess(commandLine, &process_, &readEnd_)) CloseHandle(process_.hThread);
     }
     ~SteppedClient() {
         if (process_.hProcess) {
