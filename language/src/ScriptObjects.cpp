@@ -109,8 +109,10 @@ ScriptObjectInterface::~ScriptObjectInterface() {
     if (instance_) instance_->Release();
     // The engine takes the handle again wherever it receives the object (a member's result,
     // `_new`) and never gives those back: every one goes with the object, so the handle
-    // dies and a script still naming it finds no object.
-    while (address_ && ZelEngineAddressToPointer(address_) == this) ZelReleaseEngineHandle(address_);
+    // dies and a script still naming it finds no object. An object in the engine's own
+    // memory is named by its address and has no handle.
+    const bool handle = address_ != static_cast<ZEL_ADDR>(reinterpret_cast<uintptr_t>(this));
+    while (handle && address_ && ZelEngineAddressToPointer(address_) == this) ZelReleaseEngineHandle(address_);
 }
 
 void ScriptObjectInterface::Release() {
