@@ -244,3 +244,67 @@ TEST_F(ContainerProtocol, ANewControlMeasures320By200PixelsInHimetricUnits) {
 }
 
 }
+
+// A container that does not know the control's event interface beforehand finds the
+// outgoing interfaces by enumerating the connection points (events first, then property
+// changes), connects its sinks, and lists each point's connections with their cookies.
+// Every reference the enumerators hand out comes back.
+TEST_F(ContainerProtocol, AContainerFindsThePointsAndListsItsConnectionsByEnumeration) {
+    IConnectionPointContainer* container = As<IConnectionPointContainer>(IID_IConnectionPointContainer);
+    ASSERT_NE(container, nullptr);
+    IEnumConnectionPoints* points = nullptr;
+    ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+    container->Release();
+    IConnectionPoint* found[3] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(points->Next(3, found, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 2u);
+    IID first = IID_NULL, second = IID_NULL;
+    EXPECT_EQ(found[0]->GetConnectionInterface(&first), S_OK);
+    EXPECT_EQ(found[1]->GetConnectionInterface(&second), S_OK);
+    EXPECT_TRUE(IsEqualIID(first, kvole::DIID_DKvOleEvents));
+    EXPECT_TRUE(IsEqualIID(second, IID_IPropertyNotifySink));
+    // Past the end nothing more comes; a clone starts at the first point again.
+    EXPECT_EQ(points->Skip(1), S_FALSE);
+    IConnectionPoint* more = nullptr;
+    EXPECT_EQ(points->Next(1, &more, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    IEnumConnectionPoints* copy = nullptr;
+    ASSERT_EQ(points->Clone(&copy), S_OK);
+    points->Release();
+    ASSERT_EQ(copy->Next(1, &more, nullptr), S_OK);
+    EXPECT_EQ(more, found[0]);
+    more->Release();
+    copy->Release();
+
+    EventSink sink, other;
+    sink.events = other.events = kvole::DIID_DKvOleEvents;
+    DWORD cookie = 0, otherCookie = 0;
+    ASSERT_EQ(found[0]->Advise(&sink, &cookie), S_OK);
+    ASSERT_EQ(found[0]->Advise(&other, &otherCookie), S_OK);
+    IEnumConnections* connections = nullptr;
+    ASSERT_EQ(found[0]->EnumConnections(&connections), S_OK);
+    CONNECTDATA records[3] = {};
+    EXPECT_EQ(connections->Next(3, records, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 2u);
+    EXPECT_EQ(records[0].pUnk, static_cast<IUnknown*>(&sink));
+    EXPECT_EQ(records[0].dwCookie, cookie);
+    EXPECT_EQ(records[1].pUnk, static_cast<IUnknown*>(&other));
+    EXPECT_EQ(records[1].dwCookie, otherCookie);
+    for (ULONG i = 0; i < fetched; ++i) records[i].pUnk->Release();
+    connections->Release();
+    EXPECT_EQ(sink.references, 1) << "the point's own reference only";
+
+    // Once the container has let go, the points list no connection.
+    EXPECT_EQ(found[0]->Unadvise(cookie), S_OK);
+    EXPECT_EQ(found[0]->Unadvise(otherCookie), S_OK);
+    for (IConnectionPoint* point : {found[0], found[1]}) {
+        ASSERT_EQ(point->EnumConnections(&connections), S_OK);
+        EXPECT_EQ(connections->Next(1, records, &fetched), S_FALSE);
+        EXPECT_EQ(fetched, 0u);
+        connections->Release();
+        point->Release();
+    }
+    EXPECT_EQ(sink.references, 0);
+    EXPECT_EQ(other.references, 0);
+}

@@ -11,6 +11,93 @@
 namespace {
 using namespace kvoletest;
 
+// A container's bind host that makes the control's monikers itself. Its moniker binds as
+// the platform's URL monikers do: it takes the bind-status callback registered in the bind
+// context, asks it for its bind information, and hands it the data.
+struct RecordingBindHost : IBindHost, IMoniker {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        *out = nullptr;
+        if (IsEqualIID(riid, IID_IBindHost)) *out = static_cast<IBindHost*>(this);
+        else if (IsEqualIID(riid, IID_IMoniker) || IsEqualIID(riid, IID_IPersistStream) || IsEqualIID(riid, IID_IPersist))
+            *out = static_cast<IMoniker*>(this);
+        else if (IsEqualIID(riid, IID_IUnknown)) *out = static_cast<IBindHost*>(this);
+        if (!*out) return E_NOINTERFACE;
+        static_cast<IUnknown*>(*out)->AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    // IBindHost
+    HRESULT STDMETHODCALLTYPE CreateMoniker(LPOLESTR name, IBindCtx*, IMoniker** out, DWORD) override {
+        urls.push_back(Narrow(name));
+        return QueryInterface(IID_IMoniker, reinterpret_cast<void**>(out));
+    }
+    HRESULT STDMETHODCALLTYPE MonikerBindToStorage(IMoniker*, IBindCtx*, IBindStatusCallback*, REFIID, void**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE MonikerBindToObject(IMoniker*, IBindCtx*, IBindStatusCallback*, REFIID, void**) override {
+        return E_NOTIMPL;
+    }
+    // IMoniker: only binding to storage does anything.
+    HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx* context, IMoniker*, REFIID, void** out) override {
+        *out = nullptr;
+        IUnknown* holder = nullptr;
+        IBindStatusCallback* callback = nullptr;
+        if (FAILED(context->GetObjectParam(const_cast<LPOLESTR>(L"_BSCB_Holder_"), &holder)) || !holder) return E_FAIL;
+        HRESULT result = holder->QueryInterface(IID_IBindStatusCallback, reinterpret_cast<void**>(&callback));
+        holder->Release();
+        if (FAILED(result)) return result;
+        BINDINFO info = {};
+        info.cbSize = sizeof info;
+        info.dwBindVerb = BINDVERB_CUSTOM;
+        bindInfoAnswer = callback->GetBindInfo(&bindFlags, &info);
+        infoUntouched = info.cbSize == sizeof info && info.dwBindVerb == BINDVERB_CUSTOM && !info.szExtraInfo;
+        IStream* stream = nullptr;
+        CreateStreamOnHGlobal(nullptr, TRUE, &stream);
+        stream->Write(data.data(), ULONG(data.size()), nullptr);
+        stream->Seek({}, STREAM_SEEK_SET, nullptr);
+        callback->OnStartBinding(0, nullptr);
+        FORMATETC format = {0, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+        STGMEDIUM medium = {};
+        medium.tymed = TYMED_ISTREAM;
+        medium.pstm = stream;
+        callback->OnDataAvailable(BSCF_FIRSTDATANOTIFICATION | BSCF_LASTDATANOTIFICATION, ULONG(data.size()), &format,
+                                  &medium);
+        callback->OnStopBinding(S_OK, nullptr);
+        callback->Release();
+        *out = stream;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE BindToObject(IBindCtx*, IMoniker*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reduce(IBindCtx*, DWORD, IMoniker**, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ComposeWith(IMoniker*, BOOL, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Enum(BOOL, IEnumMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsEqual(IMoniker*) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Hash(DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsRunning(IBindCtx*, IMoniker*, IMoniker*) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE GetTimeOfLastChange(IBindCtx*, IMoniker*, FILETIME*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Inverse(IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CommonPrefixWith(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RelativePathTo(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetDisplayName(IBindCtx*, IMoniker*, LPOLESTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(IBindCtx*, IMoniker*, LPOLESTR, ULONG*, IMoniker**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE IsSystemMoniker(DWORD* kind) override { return (*kind = MKSYS_NONE), S_FALSE; }
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+
+    LONG references = 0;
+    std::string data;
+    std::vector<std::string> urls;
+    DWORD bindFlags = 0;
+    HRESULT bindInfoAnswer = E_FAIL;
+    bool infoUntouched = false;
+};
+
 struct HostServicesTest : ControlTest {
     void SetUp() override {
         ControlTest::SetUp();
@@ -49,6 +136,7 @@ struct HostServicesTest : ControlTest {
     HostServices* hostServices = nullptr;
     KvComponent* shownForm = nullptr;
     std::string localFile;
+    RecordingBindHost bindHost;
     TestContainer container;
 };
 
@@ -66,6 +154,20 @@ TEST_F(HostServicesTest, FetchURLStoresTheDataOfALoopbackServerInTheLocalFile) {
     const std::string nowhere = localFile + ".missing\\inside.txt";
     EXPECT_EQ(hostServices->FetchURL(shownForm, server.Url("data.txt").c_str(), nowhere.c_str()), -1);
     EXPECT_EQ(GetFileAttributesA(nowhere.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A container with a bind host of its own gets the control's fetch: the control's
+// callback asks for a binding that pulls the data and delivers it before the fetch
+// returns (no asynchronous flags), and leaves the container's bind information alone.
+TEST_F(HostServicesTest, FetchURLGoesThroughTheContainersBindHostAndAsksForASynchronousPull) {
+    bindHost.data = "held by the container\r\n" + std::string(3000, 'y');
+    container.bindHost = &bindHost;
+    ASSERT_EQ(hostServices->FetchURL(shownForm, "http://example.invalid/data.txt", localFile.c_str()), 0);
+    EXPECT_EQ(bindHost.urls, std::vector<std::string>{"http://example.invalid/data.txt"});
+    EXPECT_EQ(bindHost.bindInfoAnswer, S_OK);
+    EXPECT_EQ(bindHost.bindFlags, DWORD(BINDF_PULLDATA));
+    EXPECT_TRUE(bindHost.infoUntouched);
+    EXPECT_EQ(ReadFileBytes(localFile), bindHost.data);
 }
 
 TEST_F(HostServicesTest, NavigateURLShowsTheAddressThroughTheContainersHyperlinkFrame) {

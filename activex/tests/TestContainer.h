@@ -235,6 +235,7 @@ public:
     HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID riid, void** out) override {
         *out = nullptr;
         if (offerHyperlinkFrame && IsEqualGUID(service, SID_SHlinkFrame)) return hyperlinkFrame.QueryInterface(riid, out);
+        if (bindHost && IsEqualGUID(service, SID_IBindHost)) return bindHost->QueryInterface(riid, out);
         return E_NOINTERFACE;
     }
 
@@ -244,6 +245,7 @@ public:
     bool withControlSite = false;
     bool showHatching = false;
     bool offerHyperlinkFrame = false;
+    IBindHost* bindHost = nullptr;   // offered as the container's bind host when set
     HRESULT canActivate = S_OK;
     Frame frame;
     Frame uiWindow;

@@ -23,10 +23,16 @@ DWORD threadLibrarySlot = TLS_OUT_OF_INDEXES;
 // first of all: its thread handle, a start event, its key values) and gives it back when
 // that thread ends. A library unloaded while the thread lives would keep it for good:
 // the thread that unloads it, most often the one that loaded it, is given its end notice
-// here, as the system gives it when a thread ends.
+// here, as the system gives it when a thread ends. The notice puts the record itself on
+// the thread library's list of records to use again, a list that goes with the library
+// and that nothing frees: once the record has left the thread, it is freed here, the last
+// use of the thread library in this copy.
 void ReleaseThreadLibrarySlot() {
     if (threadLibrarySlot == TLS_OUT_OF_INDEXES) return;
-    if (TlsGetValue(threadLibrarySlot)) __xl_f(nullptr, DLL_THREAD_DETACH, nullptr);
+    if (void* record = TlsGetValue(threadLibrarySlot)) {
+        __xl_f(nullptr, DLL_THREAD_DETACH, nullptr);
+        if (!TlsGetValue(threadLibrarySlot)) std::free(record);
+    }
     TlsFree(threadLibrarySlot);
     threadLibrarySlot = TLS_OUT_OF_INDEXES;
 }

@@ -123,13 +123,13 @@ void LoadFormByName(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* n
 }
 
 // The script object already bound under the name in the scope of the object the thread
-// runs for (a form's controls in its form), with a reference for the script.
+// runs for (a form's controls in its form), with a reference for the script where its
+// class counts them.
 void Bind(LanguageImpl* self, ZEL_VARIANT* result, ZEL_STRING_DESCR* name, ZEL_CONTEXT context) {
     uint32_t classType = self->ComponentClass();
     ScriptObjectInterface* object =
         self->FindScriptObject(Text(name).c_str(), self->ThreadScriptObject(context), &classType);
-    if (object) object->AddRef();
-    *result = ObjectVariant(classType, object);
+    *result = ScriptOwnedObject(self, classType, object);
 }
 
 // A project a script opened carries the origin of the project whose component runs the

@@ -336,6 +336,7 @@ KvStatus LanguageImpl::Invoke(int16_t member, int16_t, KvPtrList* params, void*)
                     }
                 }
             binding->SetClassType(Registrations::RegisterComponentScriptClass(this, newName, 1, &base));
+            binding->SetCountsReferences(Registrations::CountsReferences(this, &base));
         }
         return KvOk;
     }

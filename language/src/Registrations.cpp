@@ -82,8 +82,7 @@ uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, con
         Reserved("_addRef", reinterpret_cast<void*>(&ScriptObjectAddRef), 5, 27),
         Reserved("_decRef", reinterpret_cast<void*>(&ScriptObjectDecRef), 5, 27),
     };
-    bool controlBase = base && language->ControlClass() && *base == language->ControlClass();
-    uint16_t count = controlBase ? 1 : static_cast<uint16_t>(sizeof members / sizeof members[0]);
+    uint16_t count = CountsReferences(language, base) ? static_cast<uint16_t>(sizeof members / sizeof members[0]) : 1;
     // Mode 1 declares the members a script names; the other modes bind every member late.
     // The class is registered permanently (flag 1) even when a compile's name resolver
     // asks for it: the binding keeps its type for as long as the component is bound, and
@@ -93,6 +92,10 @@ uint32_t Registrations::RegisterComponentScriptClass(LanguageImpl* language, con
                                   declaring ? &OnComponentMember : nullptr);
     if (Failed(type)) ReportClassFailure(name, type);
     return type;
+}
+
+bool Registrations::CountsReferences(LanguageImpl* language, const uint32_t* base) {
+    return !(base && language->ControlClass() && *base == language->ControlClass());
 }
 
 // The base class a component's description names (its module text), made when missing;
@@ -120,7 +123,7 @@ uint32_t Registrations::RegisterComponentClass(LanguageImpl* language, const cha
     uint32_t base = BaseClassOf(language, description);
     uint32_t type = RegisterComponentScriptClass(language, name, base ? 1 : 0, base ? &base : nullptr);
     if (Failed(type)) return kFailedType;
-    language->CreateBinding(name, type, flag, description);
+    language->CreateBinding(name, type, flag, description)->SetCountsReferences(CountsReferences(language, &base));
     return type;
 }
 
@@ -182,7 +185,7 @@ uint32_t Registrations::RegisterPlainClass(LanguageImpl* language, const char* n
         ReportClassFailure(failure, type);
         return 0;
     }
-    language->CreateBinding(name, type, 0, nullptr);
+    language->CreateBinding(name, type, 0, nullptr)->SetCountsReferences(true);
     return type;
 }
 
@@ -295,7 +298,7 @@ KvStatus Registrations::CreateGlobals(LanguageImpl* l) {
         ZelSetDefaultVariable(l->Basic(), "Application");
     }
     if (l->clipboardClass_ && l->clipboardObject_) {
-        uint32_t clipboard = ZelPointerToEngineAddress(l->clipboardObject_);
+        uint32_t clipboard = l->clipboardObject_->EngineAddress();
         if (ZelCreateGlobal(l->Basic(), "Clipboard", l->clipboardClass_, &clipboard, 0) != 0) {
             ShowBox("KvLang", "Could not create variable: Clipboard!");
             result = KvFail;

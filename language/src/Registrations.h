@@ -20,6 +20,9 @@ struct Registrations {
     static uint32_t RegisterBaseClass(LanguageImpl* language, const char* name, CompDesc* description, int32_t flag);
     static uint32_t RegisterComponentScriptClass(LanguageImpl* language, const char* name, uint16_t baseCount,
                                                  const uint32_t* base);
+    // Whether a component's script class on that base gets the reference members: a
+    // control's does not, as its form owns it.
+    static bool CountsReferences(LanguageImpl* language, const uint32_t* base);
     static uint32_t BaseClassOf(LanguageImpl* language, CompDesc* description);
     static void RegisterFormClasses(LanguageImpl* language);
     static void RegisterClipboard(LanguageImpl* language);

@@ -87,20 +87,33 @@ ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object) {
     ZEL_VARIANT v{};
     v.type = 9;
     v.classIndex = static_cast<uint16_t>(classType >> 16);
-    v.value.ref = object ? ZelPointerToEngineAddress(object) : 0;
+    v.value.ref = object ? object->EngineAddress() : 0;
     return v;
+}
+
+ZEL_VARIANT ScriptOwnedObject(LanguageImpl* language, uint32_t classType, ScriptObjectInterface* object) {
+    ScriptClassBinding* binding = language && object ? language->FindComponentById(classType) : nullptr;
+    if (binding && binding->CountsReferences()) object->AddRef();
+    return ObjectVariant(classType, object);
 }
 
 // ---- ScriptObjectInterface ------------------------------------------------------------
 
 ScriptObjectInterface::ScriptObjectInterface(KvComponent* instance, ScriptObjectInterface* scope, int32_t onDemand,
                                              ScriptClassBinding* binding)
-    : onDemand_(onDemand), instance_(instance), scope_(scope), binding_(binding) {
+    : onDemand_(onDemand), instance_(instance), scope_(scope), binding_(binding),
+      address_(ZelPointerToEngineAddress(this)) {
     if (instance_) instance_->AddRef();
 }
 
 ScriptObjectInterface::~ScriptObjectInterface() {
     if (instance_) instance_->Release();
+    // The engine takes the handle again wherever it receives the object (a member's result,
+    // `_new`) and never gives those back: every one goes with the object, so the handle
+    // dies and a script still naming it finds no object. An object in the engine's own
+    // memory is named by its address and has no handle.
+    const bool handle = address_ != static_cast<ZEL_ADDR>(reinterpret_cast<uintptr_t>(this));
+    while (handle && address_ && ZelEngineAddressToPointer(address_) == this) ZelReleaseEngineHandle(address_);
 }
 
 void ScriptObjectInterface::Release() {

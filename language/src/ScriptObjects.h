@@ -31,6 +31,9 @@ public:
     virtual uint32_t GetInstanceData() { return instanceData_; }
     virtual void SetInstanceData(uint32_t word) { instanceData_ = word; }
     virtual KvComponent* GetInstance() { return instance_; }   // no reference added
+    // The object as the engine names it: one handle for the object's whole life, ended
+    // when the object goes, so the engine's handle table never keeps a dead object's pointer.
+    ZEL_ADDR EngineAddress() const { return address_; }
     // 1 done, 2 failed (the answers of the script-object operations).
     virtual int Call(const char* name, uint32_t count, const ZEL_VARIANT* const* args, ZEL_VARIANT* result,
                      ZEL_CONTEXT context);
@@ -64,6 +67,7 @@ private:
     uint32_t instanceData_ = 0;
     ScriptObjectInterface* scope_;
     ScriptClassBinding* binding_;
+    ZEL_ADDR address_;
 };
 
 class ScriptClassBinding {
@@ -83,6 +87,10 @@ public:
     uint32_t ClassType() const { return classType_; }
     void SetClassType(uint32_t type) { classType_ = type; }
     int32_t OnDemand() const { return onDemand_; }
+    // Whether the engine counts the references scripts hold on the class's objects (the
+    // class has the reference members): only then does a script own a reference it is handed.
+    bool CountsReferences() const { return countsReferences_; }
+    void SetCountsReferences(bool counts) { countsReferences_ = counts; }
     CompDesc* ClassDesc() const { return classDesc_; }
     ScriptObjectInterface* FindObject(const char* name, ScriptObjectInterface* scope);
     void RemoveObject(ScriptObjectInterface* object);
@@ -97,6 +105,7 @@ private:
     uint32_t classType_;
     std::string name_;
     CompDesc* classDesc_;
+    bool countsReferences_ = false;
     std::vector<ScriptObjectInterface*> objects_;
 };
 
@@ -118,5 +127,8 @@ void RaiseComponentError(LanguageImpl* language, ZEL_CONTEXT context);
 bool ObjectOfValue(const ZEL_VARIANT* value, ZEL_ADDR* address, uint16_t* classIndex);
 // An Object variant of a class holding a script object (one reference taken by the caller).
 ZEL_VARIANT ObjectVariant(uint32_t classType, ScriptObjectInterface* object);
+// An Object variant handed to a script: a reference is added for it where the engine
+// gives references of the class back, and none where it never would (a control's class).
+ZEL_VARIANT ScriptOwnedObject(LanguageImpl* language, uint32_t classType, ScriptObjectInterface* object);
 
 }  // namespace kvlang

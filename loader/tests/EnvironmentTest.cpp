@@ -224,9 +224,9 @@ TEST(Environment, StartsAndEndsOneAfterAnotherKeepHandlesAndMemoryFlat) {
     const DWORD handlesAfter = handles();
     const size_t bytesAfter = privateBytes();
     EXPECT_LE(handlesAfter, handlesBefore + 10) << "handles kept by " << rounds << " starts and ends";
-    // About 2.5 KB a start and end stays (each copy's record itself, which the thread
-    // library keeps on a list of its own for the next thread); 3.8 KB with the records'
-    // contents kept as well.
-    EXPECT_LT(bytesAfter, bytesBefore + rounds * 3u * 1024)
+    // About 0.5 KB a start and end stays (the locks each copy made on first use); 2.5 KB
+    // with each copy's record kept on the thread library's list, 3.8 KB with the records'
+    // contents as well.
+    EXPECT_LT(bytesAfter, bytesBefore + rounds * 1024u)
         << "grew from " << bytesBefore << " to " << bytesAfter << " bytes in " << rounds << " starts and ends";
 }

@@ -110,7 +110,12 @@ void SetText(ClipboardObject* object, zelContext*, ZEL_STRING_DESCR* text, int16
 
 void AddRef(ClipboardObject* object) { ++object->references; }
 void DecRef(ClipboardObject* object) {
-    if (--object->references == 0) delete object;
+    if (--object->references == 0) Destroy(object);
+}
+
+void Destroy(ClipboardObject* object) {
+    engine::ReleaseHandle(object->handle);
+    delete object;
 }
 
 }  // namespace clipboard
@@ -128,7 +133,7 @@ int16_t RegisterClipboardObject(zelInstanceCore* core) {
         Reserved("_addref", reinterpret_cast<void*>(&clipboard::AddRef)),
         Reserved("_decref", reinterpret_cast<void*>(&clipboard::DecRef)),
     };
-    auto* object = new (std::nothrow) ClipboardObject{core, 1};
+    auto* object = new (std::nothrow) ClipboardObject{core, 1, 0};
     if (!object) return 0;   // no object: the instance goes on without one
     ZEL_INSTANCE instance = reinterpret_cast<ZEL_INSTANCE>(static_cast<zelInstance*>(core));
     uint16_t failed = 0;
@@ -137,9 +142,10 @@ int16_t RegisterClipboardObject(zelInstanceCore* core) {
                                      nullptr, nullptr, ZEL_CLASS_NOSUBCLASSES, &failed, &status);
     if (status == 0) status = ZelRegisterVar(instance, "Clipboard", type, 1);
     if (status == 0) {
-        uint32_t handle = engine::AddressOf(object);
+        object->handle = engine::AddressOf(object);
+        uint32_t handle = object->handle;
         status = ZelCreateGlobalEx(instance, "Clipboard", type, &handle, 2);
     }
-    if (status != 0) delete object;
+    if (status != 0) clipboard::Destroy(object);
     return status;
 }

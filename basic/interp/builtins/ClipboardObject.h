@@ -14,6 +14,7 @@ constexpr uint32_t kClipboardTextMax = 32767;
 struct ClipboardObject {
     zelInstanceCore* instance;
     int32_t references;
+    uint32_t handle;   // the engine's name of the object, given back when it goes
 };
 namespace clipboard {
 int16_t Clear(ClipboardObject* object, zelContext* context);
@@ -23,6 +24,8 @@ ZEL_STRING_DESCR GetText(ClipboardObject* object, zelContext* context, int16_t f
 void SetText(ClipboardObject* object, zelContext* context, ZEL_STRING_DESCR* text, int16_t format);
 void AddRef(ClipboardObject* object);
 void DecRef(ClipboardObject* object);
+// Frees the object and gives its engine handle back.
+void Destroy(ClipboardObject* object);
 }  // namespace clipboard
 
 // Registers the class, the variable and the global holding the one shared object.

@@ -364,4 +364,50 @@ TEST_F(OleContainerTest, TheSiteAnswersTheInterfacesOfItsTableAndCountsTheirRefe
     tenant->Release();
 }
 
+// An object with nothing to show in its content answers OLE_E_BLANK: the container draws
+// its icon instead, at once and in every later paint.
+TEST_F(OleContainerTest, AnObjectWithABlankContentIsDrawnAsItsIconFromThenOn) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document);
+    Servers().drawnAspects.clear();
+    Servers().contentDrawAnswer = OLE_E_BLANK;
+    DrawnColour(document);
+    EXPECT_EQ(Servers().drawnAspects, (std::vector<DWORD>{DVASPECT_CONTENT, DVASPECT_ICON}));
+    Servers().contentDrawAnswer = S_OK;
+    Servers().drawnAspects.clear();
+    DrawnColour(document);
+    EXPECT_EQ(Servers().drawnAspects, std::vector<DWORD>{DVASPECT_ICON});
+}
+
+// An object that takes no size while it is not running answers OLE_E_NOTRUNNING: the
+// container gives the size again just before the next verb. A size refused for any other
+// reason is dropped.
+TEST_F(OleContainerTest, ASizeRefusedAsNotRunningIsGivenAgainBeforeTheNextVerb) {
+    HCTL document = Insert(kCreateNew, kDocumentName);
+    ASSERT_TRUE(document);
+    HDC screen = GetDC(nullptr);
+    const int across = GetDeviceCaps(screen, LOGPIXELSX), down = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    struct Case {
+        HRESULT refusal;
+        size_t givenAgain;
+    } cases[] = {{OLE_E_NOTRUNNING, 1}, {E_FAIL, 0}};
+    int width = 80;
+    for (const Case& c : cases) {
+        Servers().extentAnswer = c.refusal;
+        Servers().extentsTaken.clear();
+        Place(document, 10, 10, width, 50);
+        EXPECT_TRUE(Servers().extentsTaken.empty());
+        Servers().extentAnswer = S_OK;
+        EXPECT_EQ(TRSendControlMsg(document, WM_COMMAND, kOpenCommand, 0), 0);
+        EXPECT_EQ(Servers().lastVerb, OLEIVERB_OPEN);
+        ASSERT_EQ(Servers().extentsTaken.size(), c.givenAgain) << std::hex << c.refusal;
+        if (c.givenAgain) {
+            EXPECT_EQ(Servers().extentsTaken[0].cx, MulDiv(2540, width, across));
+            EXPECT_EQ(Servers().extentsTaken[0].cy, MulDiv(2540, 50, down));
+        }
+        width += 20;
+    }
+}
+
 }  // namespace

@@ -146,7 +146,11 @@ public:
         lstrcpyW(*out, name);
         return S_OK;
     }
-    STDMETHODIMP SetExtent(DWORD, SIZEL* size) override { return (extent_ = *size), S_OK; }
+    STDMETHODIMP SetExtent(DWORD, SIZEL* size) override {
+        if (FAILED(g_state.extentAnswer)) return g_state.extentAnswer;
+        g_state.extentsTaken.push_back(*size);
+        return (extent_ = *size), S_OK;
+    }
     STDMETHODIMP GetExtent(DWORD, SIZEL* size) override { return (*size = extent_), S_OK; }
     STDMETHODIMP Advise(IAdviseSink* sink, DWORD* connection) override {
         if (sink) sink->AddRef();
@@ -259,9 +263,11 @@ public:
     STDMETHODIMP HandsOffStorage() override { return S_OK; }
 
     // IViewObject2: the object is one colour.
-    STDMETHODIMP Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
-                      ULONG_PTR) override {
+    STDMETHODIMP Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
+                      BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
         if (!bounds) return E_INVALIDARG;
+        g_state.drawnAspects.push_back(aspect);
+        if (aspect == DVASPECT_CONTENT && FAILED(g_state.contentDrawAnswer)) return g_state.contentDrawAnswer;
         RECT r = {bounds->left, bounds->top, bounds->right, bounds->bottom};
         HBRUSH brush = CreateSolidBrush(control_ ? colour_ : g_state.documentColour);
         FillRect(dc, &r, brush);

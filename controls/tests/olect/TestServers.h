@@ -89,6 +89,12 @@ struct ServerState {
     RECT border = {};                          // the frame's border rectangle
     HRESULT setMenuResult = E_FAIL;
     int resizeBorderCalls = 0;
+    // What an object answers when drawn in its content aspect and when given a size (a
+    // failure refuses it); the aspects it was drawn in and the sizes it took, in order.
+    HRESULT contentDrawAnswer = S_OK;
+    HRESULT extentAnswer = S_OK;
+    std::vector<DWORD> drawnAspects;
+    std::vector<SIZEL> extentsTaken;
 };
 ServerState& Servers();
 

@@ -12,14 +12,14 @@ struct ProcessResult {
     std::string output;   // stdout and stderr, CR LF turned into LF
 };
 
-// Runs a command line to its end. A child that does not end within a minute is ended and
-// reported, so a hang fails the test instead of stopping the run.
-inline ProcessResult RunProcess(const std::string& commandLine) {
-    ProcessResult result;
+// Starts a command line with its stdout and stderr going to a pipe whose read end is
+// given back; false (nothing to close) when the pipe or the process cannot be made.
+inline bool StartCapturedProcess(const std::string& commandLine, PROCESS_INFORMATION* process, HANDLE* readEnd) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return result;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE writeEnd = nullptr;
+    *readEnd = nullptr;
+    if (!CreatePipe(readEnd, &writeEnd, &inherit, 0)) return false;
+    SetHandleInformation(*readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     // The session's own desktop, not the one the test runner may give this process: a
@@ -29,13 +29,24 @@ inline ProcessResult RunProcess(const std::string& commandLine) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = startup.hStdError = writeEnd;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process = {};
     std::string line = commandLine;
     BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &process);
+                                  &startup, process);
     CloseHandle(writeEnd);
     if (!started) {
-        CloseHandle(readEnd);
+        CloseHandle(*readEnd);
+        *readEnd = nullptr;
+    }
+    return started != FALSE;
+}
+
+// Runs a command line to its end. A child that does not end within a minute is ended and
+// reported, so a hang fails the test instead of stopping the run.
+inline ProcessResult RunProcess(const std::string& commandLine) {
+    ProcessResult result;
+    PROCESS_INFORMATION process = {};
+    HANDLE readEnd = nullptr;
+    if (!StartCapturedProcess(commandLine, &process, &readEnd)) {
         result.output = "cannot start: " + commandLine;
         return result;
     }

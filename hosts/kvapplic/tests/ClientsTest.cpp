@@ -2,6 +2,7 @@
 // server registered by kvapplic-register: Wine's cscript runs a JScript file and a
 // VBScript file, and a Basic program uses CreateObject. Each prints what it got; the lines are compared here.
 #include <gtest/gtest.h>
+#include <psapi.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -35,6 +36,66 @@ std::string ReadClient(const char* file) {
     std::ifstream in(std::string(KVAPPLIC_CLIENTS) + "/" + file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A client run that the test reads while it goes on: its output, the memory it holds,
+// and a file it waits for before going on.
+class SteppedClient {
+public:
+    explicit SteppedClient(const std::string& commandLine) {
+        if (StartCapturedProcess(commandLine, &process_, &readEnd_)) CloseHandle(process_.hThread);
+    }
+    ~SteppedClient() {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 1);
+            CloseHandle(process_.hProcess);
+        }
+        if (readEnd_) CloseHandle(readEnd_);
+    }
+    // Waits (two minutes at most) for a line of the client's output.
+    bool WaitForLine(const std::string& wanted) {
+        for (ULONGLONG deadline = GetTickCount64() + 120000; GetTickCount64() < deadline;) {
+            bool ended = !process_.hProcess || WaitForSingleObject(process_.hProcess, 20) == WAIT_OBJECT_0;
+            DWORD available = 0;
+            while (PeekNamedPipe(readEnd_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+                char buffer[4096];
+                DWORD read = 0;
+                if (!ReadFile(readEnd_, buffer, std::min<DWORD>(available, sizeof buffer), &read, nullptr)) break;
+                output_.append(buffer, read);
+            }
+            for (const std::string& line : SplitLines(output_))
+                if (line == wanted || line == wanted + "\r") return true;
+            if (ended) {
+                DWORD code = 0;
+                GetExitCodeProcess(process_.hProcess, &code);
+                char text[64];
+                snprintf(text, sizeof text, "(ended with 0x%lx)", static_cast<unsigned long>(code));
+                output_ += text;
+                return false;
+            }
+        }
+        return false;
+    }
+    // The memory the client holds for itself alone: its private bytes, or where the
+    // platform does not count those, the pages of its own that are in use.
+    SIZE_T PrivateBytes() const {
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof counters;
+        if (!GetProcessMemoryInfo(process_.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+            return 0;
+        return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+    }
+    const std::string& Output() const { return output_; }
+    // Makes the file the client waits for, whole at once: written beside it and renamed.
+    static void GoOn(const std::string& path) {
+        std::ofstream(path + ".new").put('\n');
+        MoveFileExA((path + ".new").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+    HANDLE readEnd_ = nullptr;
+    std::string output_;
+};
 
 struct Clients : ::testing::Test {
     static ProcessResult Register(bool remove) {
@@ -123,6 +184,33 @@ TEST_F(Clients, AVBScriptClientGetsAnObjectOrANumberedErrorForEveryClassName) {
     EXPECT_EQ(answers["missing project"],
               "! 1 The project file C:\\no such folder\\Nothing.kvd cannot be opened or read.");
     EXPECT_EQ(answers["table rows"], "= 0");
+}
+
+// A client that loads the sample's form component and lets it go, hundreds of times,
+// ends with about the memory it had: each round gives back what it took (the script
+// objects of the form and its controls, their engine handles, the control libraries'
+// thread records).
+TEST_F(Clients, AFormComponentLoadedAndReleasedInALoopGivesItsMemoryBack) {
+    const std::string folder = Host::Get().SampleFolder();
+    const std::string script = folder + "\\rounds.vbs";
+    const std::string goOn = folder + "\\rounds.go";
+    constexpr int measuredRounds = 300;
+    std::ofstream(script, std::ios::binary) << "projectPath = \"" << Project() << "\"\r\ngoOn = \"" << goOn
+                                            << "\"\r\nwarmRounds = 60\r\nmeasuredRounds = " << measuredRounds << "\r\n"
+                                            << ReadClient("rounds.vbs");
+    DeleteFileA(goOn.c_str());
+    SteppedClient client("cscript.exe //nologo \"" + script + "\"");
+    ASSERT_TRUE(client.WaitForLine("warm")) << client.Output();
+    const SIZE_T warm = client.PrivateBytes();
+    ASSERT_GT(warm, 0u);
+    client.GoOn(goOn);
+    ASSERT_TRUE(client.WaitForLine("done")) << client.Output();
+    const SIZE_T done = client.PrivateBytes();
+    client.GoOn(goOn);
+    // A round kept about 1.3 KB (3.5 KB in a longer run); what is left is the allocator's rounding.
+    const SIZE_T bound = measuredRounds * 512;
+    EXPECT_LT(done, warm + bound) << "warm " << warm << " bytes, after " << measuredRounds << " rounds " << done
+                                  << " bytes (" << (ptrdiff_t(done) - ptrdiff_t(warm)) / measuredRounds << " a round)";
 }
 
 TEST_F(Clients, ABasicProgramMakesTheApplicationWithCreateObject) {

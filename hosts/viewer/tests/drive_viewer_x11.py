@@ -5,7 +5,8 @@ lets the project use its database when the viewer asks, types an entry, adds it,
 it (the X clipboard must hold its text), opens About (its summary must count the entry)
 and then as a dialog through Help > About (the same summary; its OK closes it), removes
 the entry, opens About again (the summary must have changed), adds the entry again,
-leaves through the form's File > Exit (the view must be blank, not a frozen image) and
+opens the viewer's own Help > About and closes it (the next click on the form's File
+must open the form's menu), leaves through the form's File > Exit (the view must be blank, not a frozen image) and
 opens the project again through File > Open: unasked, it shows the kept entry.
 
 Every state is read from screenshots of the viewer's window (xwd): text is found as dark
@@ -317,6 +318,21 @@ def drive(desktop, viewer_title_prefix, sample_file):
         raise Failure("the first export asked %d questions, not one per file action" % first_export)
     if export() != 0:
         raise Failure("the second export asked again")
+
+    # The viewer's own Help > About, closed by its OK: the first click on the form's File
+    # (the form's menu bar runs along the top of the form, above its first control) then
+    # opens the form's File menu, a new window, which Escape closes again.
+    desktop.click(main, 12, 8)
+    desktop.keys("Right", "a")
+    box = desktop.window("^About Elvane Viewer$")
+    desktop.xdotool("windowactivate", "--sync", box)
+    desktop.keys("Return")
+    wait_for("the viewer's About to close", lambda: not desktop.windows("^About Elvane Viewer$"))
+    shown = set(desktop.windows(".*"))
+    desktop.click(main, origin[0] + 12, origin[1] - 10)
+    menu = wait_for("the form's File menu on the first click", lambda: set(desktop.windows(".*")) - shown)
+    desktop.keys("Escape")
+    wait_for("the form's File menu to close", lambda: not (set(desktop.windows(".*")) & menu))
 
     # The form's own File > Exit (Alt+F reaches the form's menu while it has the focus):
     # the viewer closes the project and its view is blank.
