@@ -17,13 +17,13 @@ X server can be started here.
 import ctypes
 import ctypes.util
 import os
-import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts", "viewer", "tests"))
 import drive_viewer_x11 as x11  # noqa: E402  the X server, the prefix, screenshots and xdotool
+from x11_root_image import root_pixels  # noqa: E402
 
 Failure, wait_for, dark_pixels = x11.Failure, x11.wait_for, x11.dark_pixels
 
@@ -161,23 +161,7 @@ class Session:
 
     def screen(self, box):
         """The pixels of a box (x, y, w, h) of the screen, as (r, g, b) triples."""
-        dump = subprocess.run(["xwd", "-silent", "-root"], env=self.desktop.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL).stdout
-        if len(dump) < 100:
-            return []
-        header = struct.unpack(">25I", dump[:100])
-        size, width, height, order, bits, stride, colours = (header[0], header[4], header[5], header[7], header[11],
-                                                              header[12], header[19])
-        if bits not in (24, 32):
-            raise Failure("unexpected screenshot format: %d bits per pixel" % bits)
-        pixels, step = dump[size + colours * 12:], bits // 8
-        x, y, w, h = box
-        found = []
-        for j in range(max(y, 0), min(y + h, height)):
-            for i in range(max(x, 0), min(x + w, width)):
-                p = pixels[j * stride + i * step:j * stride + i * step + step]
-                found.append((p[-3], p[-2], p[-1]) if order == 1 else (p[2], p[1], p[0]))
-        return found
+        return root_pixels(self.desktop.display, box)
 
     def row_centre(self, state, name, x_offset=20):
         (left, top), height, first, _ = state.list
@@ -476,9 +460,13 @@ def colour_through_dialog(s, before):
     chosen = select_only(s, before, box, "BackColor")
     s.click(*s.row_centre(chosen, "BackColor"))
     row = s.until("the BackColor value field", lambda st: st.value is not None and st.value["text"].startswith("&H"))
-    s.click(*centre_of(row.value["rect"]))
-    s.desktop.keys("Return")
+    # The row's drop button, pressed with the mouse, opens the palette; the screen (the root
+    # window, not the palette's own window) shows its cells.
+    s.click(row.list[3] - row.list[1] // 2, s.row_centre(row, "BackColor")[1])
     opened = s.until("the colour palette", lambda st: st.palette_popup)
+    left, top, right, bottom = opened.palette_popup
+    wait_for("the colour palette's cells on the screen",
+             lambda: len(set(s.screen((left, top, right - left, bottom - top)))) > 16)
     x, y = centre_of(opened.palette_popup)
     s.desktop.xdotool("mousemove", str(x), str(y), "click", "3")
     dialog = s.desktop.window("^Color$")
