@@ -436,6 +436,33 @@ def cut_from_the_edit_menu(s, before):
                    and len(st.controls()) == controls)
 
 
+def bad_value_on_the_screen(s, before):
+    """A value the button's Left cannot take ("-") typed and entered: the "Bad value" popup
+    under the field shows on the screen (the root window, not only its own window); a key
+    closes it and the old value typed again is kept."""
+    button = before.controls()[0]["name"]
+    chosen = select_only(s, before, button, "Left")
+    s.click(*s.row_centre(chosen, "Left"))
+    row = s.until("the Left value field", lambda st: st.value is not None and st.value["text"].strip().isdigit())
+    kept = row.value["text"]
+    s.click(*centre_of(row.value["rect"]))
+    s.desktop.keys("End", "shift+Home")
+    s.desktop.type("-")
+    s.desktop.keys("Return")
+    popup = s.desktop.window("^Bad value$")
+    geometry = dict(line.split("=") for line in s.desktop.xdotool("getwindowgeometry", "--shell", popup).stdout.split())
+    box = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    wait_for("the Bad value popup on the screen",
+             lambda: (lambda px: px and px.count((0, 0, 0)) < len(px) // 2 and len(set(px)) > 2)(s.screen(box)))
+    s.desktop.keys("shift")
+    wait_for("the popup to close", lambda: not s.desktop.windows("^Bad value$"))
+    s.desktop.keys("End", "shift+Home")
+    s.desktop.type(kept)
+    s.desktop.keys("Return")
+    return s.until("Left kept", lambda st: st.named(button)["rect"] == before.named(button)["rect"]
+                   and st.value is not None and st.value["text"] == kept)
+
+
 def select_only(s, state, name, row):
     """A click on the control: it alone is selected and the property window lists ROW."""
     s.click(*s.centre(state, name))
@@ -645,6 +672,8 @@ def drive_design(s, project, start):
     print("cut text in the value field, not the control")
     state = cut_from_the_edit_menu(s, state)
     print("chose Edit > Cut and Undo with the mouse: the value field's text went and came back")
+    state = bad_value_on_the_screen(s, state)
+    print("entered a bad Left and saw the Bad value popup on the screen")
     state = colour_through_dialog(s, state)
     print("gave the text box a colour through the colour dialog")
     state = font_through_dialog(s, state)
