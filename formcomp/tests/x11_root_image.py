@@ -1,10 +1,10 @@
 """The screen as the X server shows it: one GetImage request on the root window (Xlib through
 ctypes), the same pixels a person sees.
 
-`xwd -root` is not used for this: the Wine windows carry a colour map of their own, so xwd
-reads the screen window by window, and in that mode it returns the designer's caption-less
-popups (the property window's value list and colour palette, the message popups) as black
-rectangles, while a plain GetImage on the root, at the same moment, returns their pixels.
+`xwd -root` is not used for this: the Wine windows carry a colour map other than the root's,
+so xwd assembles the screen from the windows it finds, and it returned the property window's
+colour palette as a black rectangle while a GetImage on the root at the same moment (and the
+palette window's own image) held its cells.
 """
 import ctypes
 import ctypes.util
