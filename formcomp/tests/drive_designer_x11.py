@@ -2,7 +2,8 @@
 """The form designer used as a person uses it: the test workbench (designer-workbench.exe)
 on an X server of its own (Xvfb) through Wine's X11 driver, driven with real key presses and
 mouse clicks (xdotool). Each step is checked from the engine's own answers (the workbench
-writes its form's state when Ctrl+Shift+W is pressed) and from screenshots (xwd).
+writes its form's state when a file beside the project asks for it) and from the screen as
+the X server shows it (GetImage on the root window).
 
 Waits poll for a window or a state with a bound, never sleep for a fixed time.
 

@@ -9,9 +9,7 @@ palette window's own image) held its cells.
 import ctypes
 import ctypes.util
 
-
-class Failure(Exception):
-    pass
+from drive_viewer_x11 import Failure  # the sessions' own failure (its folder is on the path)
 
 
 class _XImage(ctypes.Structure):
