@@ -2,7 +2,8 @@
 """The form designer used as a person uses it: the test workbench (designer-workbench.exe)
 on an X server of its own (Xvfb) through Wine's X11 driver, driven with real key presses and
 mouse clicks (xdotool). Each step is checked from the engine's own answers (the workbench
-writes its form's state when Ctrl+Shift+W is pressed) and from screenshots (xwd).
+writes its form's state when a file beside the project asks for it) and from the screen as
+the X server shows it (GetImage on the root window).
 
 Waits poll for a window or a state with a bound, never sleep for a fixed time.
 
@@ -17,13 +18,13 @@ X server can be started here.
 import ctypes
 import ctypes.util
 import os
-import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hosts", "viewer", "tests"))
 import drive_viewer_x11 as x11  # noqa: E402  the X server, the prefix, screenshots and xdotool
+from x11_root_image import root_pixels  # noqa: E402
 
 Failure, wait_for, dark_pixels = x11.Failure, x11.wait_for, x11.dark_pixels
 
@@ -161,23 +162,7 @@ class Session:
 
     def screen(self, box):
         """The pixels of a box (x, y, w, h) of the screen, as (r, g, b) triples."""
-        dump = subprocess.run(["xwd", "-silent", "-root"], env=self.desktop.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL).stdout
-        if len(dump) < 100:
-            return []
-        header = struct.unpack(">25I", dump[:100])
-        size, width, height, order, bits, stride, colours = (header[0], header[4], header[5], header[7], header[11],
-                                                              header[12], header[19])
-        if bits not in (24, 32):
-            raise Failure("unexpected screenshot format: %d bits per pixel" % bits)
-        pixels, step = dump[size + colours * 12:], bits // 8
-        x, y, w, h = box
-        found = []
-        for j in range(max(y, 0), min(y + h, height)):
-            for i in range(max(x, 0), min(x + w, width)):
-                p = pixels[j * stride + i * step:j * stride + i * step + step]
-                found.append((p[-3], p[-2], p[-1]) if order == 1 else (p[2], p[1], p[0]))
-        return found
+        return root_pixels(self.desktop.display, box)
 
     def row_centre(self, state, name, x_offset=20):
         (left, top), height, first, _ = state.list
@@ -514,6 +499,33 @@ def step_through_the_loop(s, stopped):
     return seen
 
 
+def bad_value_on_the_screen(s, before):
+    """A value the button's Left cannot take ("-") typed and entered: the "Bad value" popup
+    under the field shows on the screen (the root window, not only its own window); a key
+    closes it and the old value typed again is kept."""
+    button = before.controls()[0]["name"]
+    chosen = select_only(s, before, button, "Left")
+    s.click(*s.row_centre(chosen, "Left"))
+    row = s.until("the Left value field", lambda st: st.value is not None and st.value["text"].strip().isdigit())
+    kept = row.value["text"]
+    s.click(*centre_of(row.value["rect"]))
+    s.desktop.keys("End", "shift+Home")
+    s.desktop.type("-")
+    s.desktop.keys("Return")
+    popup = s.desktop.window("^Bad value$")
+    geometry = dict(line.split("=") for line in s.desktop.xdotool("getwindowgeometry", "--shell", popup).stdout.split())
+    box = tuple(int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    wait_for("the Bad value popup on the screen",
+             lambda: (lambda px: px and px.count((0, 0, 0)) < len(px) // 2 and len(set(px)) > 2)(s.screen(box)))
+    s.desktop.keys("shift")
+    wait_for("the popup to close", lambda: not s.desktop.windows("^Bad value$"))
+    s.desktop.keys("End", "shift+Home")
+    s.desktop.type(kept)
+    s.desktop.keys("Return")
+    return s.until("Left kept", lambda st: st.named(button)["rect"] == before.named(button)["rect"]
+                   and st.value is not None and st.value["text"] == kept)
+
+
 def select_only(s, state, name, row):
     """A click on the control: it alone is selected and the property window lists ROW."""
     s.click(*s.centre(state, name))
@@ -538,9 +550,13 @@ def colour_through_dialog(s, before):
     chosen = select_only(s, before, box, "BackColor")
     s.click(*s.row_centre(chosen, "BackColor"))
     row = s.until("the BackColor value field", lambda st: st.value is not None and st.value["text"].startswith("&H"))
-    s.click(*centre_of(row.value["rect"]))
-    s.desktop.keys("Return")
+    # The row's drop button, pressed with the mouse, opens the palette; the screen (the root
+    # window, not the palette's own window) shows its cells.
+    s.click(row.list[3] - row.list[1] // 2, s.row_centre(row, "BackColor")[1])
     opened = s.until("the colour palette", lambda st: st.palette_popup)
+    left, top, right, bottom = opened.palette_popup
+    wait_for("the colour palette's cells on the screen",
+             lambda: len(set(s.screen((left, top, right - left, bottom - top)))) > 16)
     x, y = centre_of(opened.palette_popup)
     s.desktop.xdotool("mousemove", str(x), str(y), "click", "3")
     dialog = s.desktop.window("^Color$")
@@ -743,6 +759,8 @@ def drive_design(s, project, start):
     print("cut text in the value field, not the control")
     state = cut_from_the_edit_menu(s, state)
     print("chose Edit > Cut and Undo with the mouse: the value field's text went and came back")
+    state = bad_value_on_the_screen(s, state)
+    print("entered a bad Left and saw the Bad value popup on the screen")
     state = colour_through_dialog(s, state)
     print("gave the text box a colour through the colour dialog")
     state = font_through_dialog(s, state)
