@@ -73,9 +73,14 @@ TEST_F(EmbeddedSample, ShowsTheStartFormAsTheViewerDrawsItAndRunsItsBasicProcedu
     GetWindowRect(frame, &shown);
     EXPECT_EQ(shown.right - shown.left, width);
     EXPECT_EQ(shown.bottom - shown.top, height);
-    HWND count = nullptr;
-    PumpUntil([&] { return (count = FindByText(embed->window, "No entries yet")) != nullptr; });
-    ASSERT_NE(count, nullptr) << "the form's Load procedure did not run";
+    // The form's design already says "No entries yet": only Remove turned off tells that
+    // the Load procedure, which the form posts to itself, has run on the empty book.
+    HWND count = FindByText(embed->window, "No entries yet");
+    ASSERT_NE(count, nullptr);
+    HWND remove = FindByText(embed->window, "&Remove");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowEnabled(remove); }, 10000))
+        << "Remove stays enabled with an empty book";
 
     int pictureWidth = 0, pictureHeight = 0;
     std::vector<uint8_t> rgb;
@@ -90,20 +95,6 @@ TEST_F(EmbeddedSample, ShowsTheStartFormAsTheViewerDrawsItAndRunsItsBasicProcedu
             if (own != viewerPicture.At(x + edge, y + edge)) ++different;
         }
     EXPECT_EQ(different, 0) << "pixels that differ from the viewer's picture of the form";
-
-    // A user presses Remove with no entry chosen: the button's Click procedure says so
-    // in a message box.
-    HWND remove = FindByText(embed->window, "&Remove");
-    ASSERT_NE(remove, nullptr);
-    std::string said;
-    {
-        AnyMessageBox box;
-        Click(remove);
-        PumpUntil([&] { return box.Answered(); });
-        box.Stop();
-        said = box.text;
-    }
-    EXPECT_EQ(said, "Choose an entry to remove first.");
 
     // A name typed and Add pressed: the Click procedure keeps a row in the project's
     // Contacts table and counts it in the label.
@@ -122,6 +113,7 @@ TEST_F(EmbeddedSample, ShowsTheStartFormAsTheViewerDrawsItAndRunsItsBasicProcedu
         EXPECT_EQ(box.text, "") << "a message box instead of the new entry";
     }
     EXPECT_EQ(TextOf(count), " 1 entries");
+    EXPECT_TRUE(IsWindowEnabled(remove)) << "Remove stays disabled with an entry in the book";
 }
 
 TEST_F(EmbeddedSample, InstancesShareTheProjectAndOneEngineWindowPerBrowserWindow) {
