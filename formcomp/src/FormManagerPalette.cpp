@@ -28,20 +28,24 @@ Loader* LoaderOf(KvFactory* factory) {
 }  // namespace
 
 // The stored place when all of it is sound, else the stored corner with the palette's
-// own size, else x 10 and a third down the screen.
+// own size, else x 10 and a third down the screen. A stored size with no room inside the
+// frame (zeros, say) is not sound: it would squeeze the palette into one column.
 void FormManagerImpl::RestorePalettePosition() {
     if (hostKind_ != HostWorkbench || !palette_) return;
-    RECT own = {};
+    RECT own = {}, inside = {};
     GetWindowRect(palette_->Window(), &own);
+    GetClientRect(palette_->Window(), &inside);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int x = 10, y = screenHeight / 3, width = own.right - own.left, height = own.bottom - own.top;
+    const int frameWidth = width - inside.right, frameHeight = height - inside.bottom;
     if (Loader* loader = LoaderOf(GetFactory())) {
         int storedX = 0, storedY = 0, storedWidth = 0, storedHeight = 0;
         if (ReadPlace(loader, "palettex", screenWidth, &storedX) && ReadPlace(loader, "palettey", screenHeight, &storedY) &&
             ReadPlace(loader, "palettecx", screenWidth, &storedWidth)) {
             x = storedX;
             y = storedY;
-            if (ReadPlace(loader, "palettecy", screenHeight, &storedHeight)) {
+            if (ReadPlace(loader, "palettecy", screenHeight, &storedHeight) && storedWidth > frameWidth &&
+                storedHeight > frameHeight) {
                 width = storedWidth;
                 height = storedHeight;
             }

@@ -151,6 +151,8 @@ TEST_F(PalettePlace, IsKeptInTheIniFile) {
         {nullptr, nullptr, nullptr, nullptr, 10, screenHeight / 3, false},
         {"100", "120", "5000", "150", 10, screenHeight / 3, false},   // wider than the screen
         {"100", "120", "200", "-3", 100, 120, false},
+        {"0", "0", "0", "0", 0, 0, false},   // no room inside the frame
+        {"100", "120", "2", "2", 100, 120, false},
         {" 90", "80", "200", "300", 90, 80, true},
     };
     for (const Case& c : cases) {

@@ -643,8 +643,8 @@ def debug_at_breakpoint(s, before):
     body; Debug (Ctrl+F5); a click on the running button stops there, and the variable
     window (owned by the workbench) shows the variables once Shift+F9 shows it. A text typed
     there becomes the Variant's value; three Step Into presses walk the loop; Continue
-    (Shift+F5) stops at the breakpoint's next hit and then runs the rest, so the text box
-    shows the value set. Run > End, chosen with the mouse, designs again with the script
+    (Shift+F5) stops at the breakpoint's next hit and then runs the rest, without the
+    variable window, so the text box shows the value set. Run > End, chosen with the mouse, designs again with the script
     editor back. The palette is away during the run, and no tool window covers the menu bar
     at the stop."""
     button, box = before.controls()[0]["name"], before.controls()[1]["name"]
@@ -678,7 +678,8 @@ def debug_at_breakpoint(s, before):
     s.desktop.keys("shift+F5")  # to the breakpoint's last hit
     s.until("the breakpoint's next hit", lambda st: st.debugger and stop_place(st) == (2, "3", "3"))
     s.desktop.keys("shift+F5")
-    s.until("the run going on", lambda st: not st.debugger)
+    # The variable window's values were the stop's: the resume closes it.
+    s.until("the run going on without the variable window", lambda st: not st.debugger and not st.variables)
     s.until("the text box showing the value set at the stop", lambda st: st.named(box)["text"] == "Hi there")
     wait_for("the text box's new text", lambda: s.screen(s.screen_box(before, box)) != at_stop)
     choose_from_menu(s, s.report(), "&Run", "&End")

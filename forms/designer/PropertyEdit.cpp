@@ -225,7 +225,8 @@ void ListDoubleClick(INFOWINDOW* window, HWND hwnd, UINT message, WPARAM wParam,
 
 LRESULT ListKey(INFOWINDOW* window, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYUP) {
-        if (wParam == VK_NEXT || wParam == VK_PRIOR) {
+        // Keys that jump over rows: the row reached is the one to show.
+        if (wParam == VK_NEXT || wParam == VK_PRIOR || wParam == VK_HOME || wParam == VK_END) {
             LRESULT row = SendMessageA(hwnd, LB_GETCURSEL, 0, 0);
             if (row != LB_ERR) INFOSelectProperty(window, int(row));
             INFORefreshEdit(window);

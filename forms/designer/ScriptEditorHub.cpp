@@ -60,6 +60,8 @@ void Stopped(TRInstance* instance, TRForm* form, int line) {
 
 void Resumed(TRInstance* instance, TRForm* form) {
     IDSGNClearMarks(form, kMarkStop);
+    // Its values are the stop's: gone while the run goes on, shown again at the next stop.
+    VARWINClose(instance);
     SCRIPTWINDOW* editor = Editor(instance);
     if (!editor) return;
     SendMessageA(editor->edit, EM_SETREADONLY, FALSE, 0);

@@ -243,6 +243,24 @@ TEST_F(PropertyWindow, TypedValuesAreCheckedAndSetAsTyped) {
     EXPECT_TRUE(Record(form)->modified);
 }
 
+// Keys that move the list's selection by more than a row leave the value field showing
+// the row they reach, as a click on that row does.
+TEST_F(PropertyWindow, HomeEndAndPageKeysShowTheRowReached) {
+    Enter("Caption", "Hello there");
+    for (UINT key : {VK_HOME, VK_END, VK_PRIOR, VK_NEXT}) {
+        ClickRow("Caption");
+        SetFocus(list);
+        Press(key);
+        LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
+        ASSERT_NE(row, LB_ERR);
+        char name[128] = "";
+        SendMessageA(list, LB_GETTEXT, WPARAM(row), LPARAM(name));
+        std::string shown = WindowText(edit);
+        ClickRow(name);
+        EXPECT_EQ(shown, WindowText(edit)) << "key " << key << " to row " << name;
+    }
+}
+
 TEST_F(PropertyWindow, CaptionsAreTextAndTheNameIsChecked) {
     Enter("Caption", "Hello there");
     EXPECT_STREQ(IOBJGetText(probe), "Hello there");

@@ -12,6 +12,7 @@
 #include "Mutator.h"
 #include "QuickBoxCloser.h"
 #include "PictureFixtures.h"
+#include "PixelImage.h"
 #include "ScriptFormFixture.h"
 #include "UserGestures.h"
 #include "../designer/Designer.h"
@@ -86,6 +87,22 @@ protected:
         std::string text(size_t(GetWindowTextLengthA(window)) + 1, '\0');
         text.resize(size_t(GetWindowTextA(window, text.data(), int(text.size()))));
         return text;
+    }
+
+    // Whether the margin beside the line, as the editor paints it, shows any image: the
+    // pixels that differ from the window colour.
+    static bool MarkPainted(SCRIPTWINDOW* editor, int line) {
+        RECT client, edit;
+        GetClientRect(editor->frame, &client);
+        GetWindowRect(editor->edit, &edit);
+        MapWindowPoints(nullptr, editor->frame, reinterpret_cast<POINT*>(&edit), 2);
+        PixelImage image(client.right, client.bottom);
+        SendMessageA(editor->frame, WM_ERASEBKGND, WPARAM(image.dc), 0);
+        int first = int(SendMessageA(editor->edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        int top = edit.top + editor->lineHeight * (line - first);
+        RECT beside = {0, top, editor->marginWidth - 1, top + editor->lineHeight};
+        int cells = (beside.right - beside.left) * (beside.bottom - beside.top);
+        return cells > 0 && image.Count(beside, GetSysColor(COLOR_WINDOW) & 0xFFFFFF) < cells;
     }
 
     std::vector<std::string> MarkedLines(HCTL object, const char* event, int lines) {
@@ -471,9 +488,26 @@ struct StopDriver {
 
 }  // namespace
 
+// Every mark value, a stop line's alone included, shows an image in the margin.
+TEST_F(ScriptEditorTest, EveryMarkValueIsPaintedInTheMargin) {
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Beep\r\nBeep", FALSE), 0);
+    SCRIPTWINDOW* editor = Open(button, "Click");
+    ASSERT_TRUE(editor);
+    std::vector<int> unseen;
+    for (UINT value = 1; value <= 15; ++value) {
+        ASSERT_EQ(IOBJMarkLine(button, "Click", 0, 0xFF, 1), 0);
+        ASSERT_EQ(IOBJMarkLine(button, "Click", 0, value, 0), 0);
+        if (!MarkPainted(editor, 0)) unseen.push_back(int(value));
+    }
+    EXPECT_EQ(unseen, std::vector<int>{});
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 0, 0xFF, 1), 0);
+    EXPECT_FALSE(MarkPainted(editor, 0));
+}
+
 // Stepping through a loop by key: each F8 runs one statement and stops at the next, round
-// the loop and back, with the stop mark on the line reached; F5 runs to the breakpoint's
-// next hit, and from there to the end.
+// the loop and back, with the stop mark painted beside the line reached and the variable
+// window gone while the run goes on (and back at the next stop); F5 runs to the
+// breakpoint's next hit, and from there to the end.
 TEST_F(ScriptEditorTest, StepsAndContinuesThroughALoop) {
     ASSERT_EQ(IOBJSetScript(button, "Click",
                             "Dim i As Integer\r\nDim total As Integer\r\nFor i = 1 To 3\r\ntotal = total + i\r\n"
@@ -489,21 +523,29 @@ TEST_F(ScriptEditorTest, StepsAndContinuesThroughALoop) {
             if (line.compare(0, name.size() + 2, name + "%\t") == 0) return line.substr(name.size() + 2);
         return std::string("?");
     };
-    // Per stop: the caret's line, whether that line carries the stop mark, i and total.
+    // Per stop: the caret's line, whether the margin shows a mark beside it (painted, with
+    // or without a breakpoint there), i and total.
     std::vector<std::string> seen;
+    // Per resume: whether the variable window is open, its closed flag, the editor there.
+    std::vector<std::string> resumed;
+    TRInstance* record = TRSystemFromHandle(instance);
     StopDriver driver;
     const UINT keys[] = {VK_F8, VK_F8, VK_F8, VK_F5, VK_F5};
     for (UINT key : keys)
         driver.acts.push_back([&, key] {
             SCRIPTWINDOW* stopped = Editor();
             ASSERT_TRUE(stopped);
+            if (seen.empty()) Key(stopped->edit, VK_F9, true);   // Shift+F9: the variable window
             int line = CaretLine(stopped->edit);
-            seen.push_back(std::to_string(line) + ((IOBJGetLineMarks(button, "Click", line) & 4) ? "*" : "") +
-                           " i=" + value("i") + " total=" + value("total"));
+            seen.push_back(std::to_string(line) + (MarkPainted(stopped, line) ? "*" : "") + " i=" + value("i") +
+                           " total=" + value("total") + (record->variableWindow ? " vars" : ""));
             Key(stopped->edit, key, key == VK_F5);
         });
     host.answer = [&](const HostMessage& m) -> LPARAM {
         if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
+        if (m.id == 35)
+            resumed.push_back(std::string(record->variableWindow ? "open" : "gone") +
+                              (record->variableClosed ? " closed" : "") + (Editor() ? " editor" : ""));
         if (m.id == 34) ++driver.stops;
         if (m.id != 1 || !Record(form)->stopped) return 0;
         PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // keeps the stop's loop turning
@@ -525,8 +567,9 @@ TEST_F(ScriptEditorTest, StepsAndContinuesThroughALoop) {
     SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     DestroyWindow(list);
     EXPECT_FALSE(driver.overran) << ::testing::PrintToString(seen);
-    EXPECT_EQ(seen, (std::vector<std::string>{"3* i=1 total=0", "4* i=1 total=1", "3* i=2 total=1",
-                                              "4* i=2 total=3", "3* i=3 total=3"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"3* i=1 total=0 vars", "4* i=1 total=1 vars", "3* i=2 total=1 vars",
+                                              "4* i=2 total=3 vars", "3* i=3 total=3 vars"}));
+    EXPECT_EQ(resumed, std::vector<std::string>(5, "gone editor"));
     EXPECT_EQ(shown, (std::vector<std::string>{" 6"}));
     host.answer = nullptr;
     ASSERT_EQ(TRFormAttrSet(instance, form, 3, 2), 0);

@@ -9,9 +9,12 @@ import sys
 PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
            (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
            (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
-WINDOW, BLACK, RED, YELLOW, BLUE, FACE, DARK = 11, 0, 9, 11, 12, 7, 8
+WINDOW, BLACK, RED, YELLOW, BLUE, FACE, DARK, ARROW = 11, 0, 9, 11, 12, 7, 8, 3
+# The marks' entry 3 is a fixed yellow for the stop arrow: entry 11 becomes the window
+# colour, on which an arrow of it would not show.
+MARK_PALETTE = PALETTE[:ARROW] + [(255, 255, 0)] + PALETTE[ARROW + 1:]
 
-def write(path, width, height, pixel):
+def write(path, width, height, pixel, palette=PALETTE):
     stride = ((width * 4 + 31) // 32) * 4
     rows = bytearray()
     for y in reversed(range(height)):
@@ -21,23 +24,28 @@ def write(path, width, height, pixel):
             row[x // 2] |= value << 4 if x % 2 == 0 else value
         rows += row
     header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 4, 0, len(rows), 2835, 2835, 16, 16)
-    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in PALETTE)
+    table = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
     offset = 14 + len(header) + len(table)
     with open(path, 'wb') as out:
         out.write(b'BM' + struct.pack('<IHHI', offset + len(rows), 0, 0, offset))
         out.write(header + table + rows)
 
+def in_arrow(x, y):
+    """The stop arrow inside a 16x16 cell, its tip at the left."""
+    return 5 <= y <= 10 and 3 <= x <= 12 and abs(y - 7.5) <= (x - 3) / 2 + 0.5
+
 def mark(value, x, y):
     """Image of mask value 1..10 at (x, y) inside its 16x16 cell."""
     inside = 2 <= x <= 13 and 2 <= y <= 13
-    if value in (7, 10) or not inside:
+    if not inside:
         return WINDOW
-    breakpoint = value in (1, 3, 5, 9)
-    error = value in (2, 3, 6)
-    stop = value in (4, 5, 6)
-    run_error = value in (8, 9)
-    if stop and 5 <= y <= 10 and x >= 3 and abs(y - 7.5) <= (x - 3) / 2 + 0.5 and x <= 12:
-        return YELLOW if not breakpoint else BLUE
+    breakpoint, error, stop, run_error = (value & bit != 0 for bit in (1, 2, 4, 8))
+    if stop and in_arrow(x, y):
+        if breakpoint:
+            return BLUE
+        # Outlined in the text colour, so that it shows on a light window colour too.
+        edge = not all(in_arrow(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        return BLACK if edge else ARROW
     if (error or run_error) and (x - 2 == y - 2 or x + y == 15):
         return RED if error else DARK
     if breakpoint and (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 20:
@@ -61,7 +69,7 @@ def error_button(x, y):
     return colour if (x - 5) ** 2 + (y - 5) ** 2 <= 16 else FACE
 
 def main(folder):
-    write(folder + '/marks.bmp', 160, 16, lambda x, y: mark(x // 16 + 1, x % 16, y))
+    write(folder + '/marks.bmp', 160, 16, lambda x, y: mark(x // 16 + 1, x % 16, y), MARK_PALETTE)
     write(folder + '/hand.bmp', 33, 31, hand)
     write(folder + '/errorbutton.bmp', 48, 11, error_button)
 
