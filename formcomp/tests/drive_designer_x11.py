@@ -51,6 +51,7 @@ class State:
     def __init__(self, text):
         self.objects, self.scripts, self.palette, self.rows = [], {}, {}, []
         self.surface = self.list = self.value = None
+        self.list_bottom, current = None, -1  # the property list's client bottom (screen) and chosen row
         self.debugger = False
         self.script_editor = None  # (class, enabled, text) of its lists and edit field
         self.palette_popup = None  # the property window's colour palette, when it is open
@@ -75,6 +76,7 @@ class State:
             elif kind == "propertylist":
                 corner = tuple(int(v) for v in part[1].split(","))
                 self.list = (corner, int(part[2]), int(part[3]), int(part[4]))
+                self.list_bottom, current = int(part[5]), int(part[6])
             elif kind == "row":
                 self.rows.append(part[2])
             elif kind == "valuefield":
@@ -94,6 +96,7 @@ class State:
                 self.input = (part[1] == "1", part[2], part[3], part[4], part[5])
             elif kind == "findpart":
                 self.find_parts[part[1]] = tuple(int(v) for v in part[2].split(","))
+        self.current_row = self.rows[current] if 0 <= current < len(self.rows) else None
 
     def controls(self):
         return self.objects[1:]  # entry 0 is the form object
@@ -164,11 +167,38 @@ class Session:
         """The pixels of a box (x, y, w, h) of the screen, as (r, g, b) triples."""
         return root_pixels(self.desktop.display, box)
 
+    def rows_in_view(self, state):
+        """The first and the last property row the list shows whole."""
+        (_, top), height, first, _ = state.list
+        return first, first + (state.list_bottom - top) // height - 1
+
     def row_centre(self, state, name, x_offset=20):
         (left, top), height, first, _ = state.list
         if name not in state.rows:
             raise Failure("the property window lists no %s: %s" % (name, state.rows))
+        shown = self.rows_in_view(state)
+        if not shown[0] <= state.rows.index(name) <= shown[1]:
+            raise Failure("the property list shows rows %s, not %s: a click there would miss it" % (
+                state.rows[shown[0]:shown[1] + 1], name))
         return left + x_offset, top + (state.rows.index(name) - first) * height + height // 2
+
+    def choose_row(self, state, name, what="", ready=lambda st: True):
+        """Chooses the property row NAME as a person does: a click on it where the list shows
+        it; otherwise a click on the nearest row in view, then Down or Up (the list scrolls
+        with the choice) until it is chosen. Answers the first report with NAME chosen that
+        READY accepts (WHAT names that state)."""
+        if name not in state.rows:
+            raise Failure("the property window lists no %s: %s" % (name, state.rows))
+        index = state.rows.index(name)
+        first, last = self.rows_in_view(state)
+        nearest = min(max(index, first), last)
+        self.click(*self.row_centre(state, state.rows[nearest]))
+        if nearest != index:
+            self.until("the %s row chosen" % state.rows[nearest], lambda st: st.current_row == state.rows[nearest])
+            key = "Down" if index > nearest else "Up"
+            for _ in range(abs(index - nearest)):
+                self.desktop.keys(key)
+        return self.until("the %s row chosen%s" % (name, what), lambda st: st.current_row == name and ready(st))
 
 
 BUTTON, TEXT_BOX = "KVPushButton", "KVEdit"  # the base controls' classes
@@ -253,7 +283,7 @@ def property_window(s, before):
     column = row.value["rect"][0] - row.list[0][0]
     if column < 100:
         raise Failure("the name column is %d pixels wide" % column)
-    name_x, name_y = s.row_centre(row, "Name", 0)
+    name_x, name_y = s.row_centre(row, row.rows[0], 0)
     names = s.screen((name_x + 2, name_y - row.list[1] // 2 + 2, column - 6, row.list[1] - 4))
     if dark_pixels(names) < 15:
         raise Failure("the name column shows no names")
@@ -505,8 +535,8 @@ def bad_value_on_the_screen(s, before):
     closes it and the old value typed again is kept."""
     button = before.controls()[0]["name"]
     chosen = select_only(s, before, button, "Left")
-    s.click(*s.row_centre(chosen, "Left"))
-    row = s.until("the Left value field", lambda st: st.value is not None and st.value["text"].strip().isdigit())
+    row = s.choose_row(chosen, "Left", " with its value field",
+                       lambda st: st.value is not None and st.value["text"].strip().isdigit())
     kept = row.value["text"]
     s.click(*centre_of(row.value["rect"]))
     s.desktop.keys("End", "shift+Home")
@@ -548,8 +578,8 @@ def colour_through_dialog(s, before):
     colour, and a click on it gives the text box that colour, which it shows."""
     box = before.controls()[1]["name"]
     chosen = select_only(s, before, box, "BackColor")
-    s.click(*s.row_centre(chosen, "BackColor"))
-    row = s.until("the BackColor value field", lambda st: st.value is not None and st.value["text"].startswith("&H"))
+    row = s.choose_row(chosen, "BackColor", " with its value field",
+                       lambda st: st.value is not None and st.value["text"].startswith("&H"))
     # The row's drop button, pressed with the mouse, opens the palette; the screen (the root
     # window, not the palette's own window) shows its cells.
     s.click(row.list[3] - row.list[1] // 2, s.row_centre(row, "BackColor")[1])
@@ -581,8 +611,9 @@ def font_through_dialog(s, before):
     style chosen there become the button's font."""
     button = before.controls()[0]["name"]
     chosen = select_only(s, before, button, "FontName")
-    _, y = s.row_centre(chosen, "FontName")
-    s.click(chosen.list[3] - chosen.list[1] // 2, y)
+    row = s.choose_row(chosen, "FontName")
+    _, y = s.row_centre(row, "FontName")
+    s.click(row.list[3] - row.list[1] // 2, y)
     dialog = s.desktop.window("^Font$")
     s.desktop.xdotool("windowactivate", "--sync", dialog)
     set_dialog_field(s, "alt+s", "14")

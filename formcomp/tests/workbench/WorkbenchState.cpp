@@ -96,8 +96,14 @@ void WriteScreen(FILE* out, UINT engine, UINT handle) {
         ClientToScreen(list, &corner);
         POINT right = {first.right, first.top};
         ClientToScreen(list, &right);
-        std::fprintf(out, "propertylist|%ld,%ld|%ld|%ld|%ld\n", corner.x, corner.y, first.bottom - first.top,
-                     long(SendMessageA(list, LB_GETTOPINDEX, 0, 0)), right.x);
+        // The rows below the list's client bottom are out of view until the list scrolls.
+        RECT client = {};
+        GetClientRect(list, &client);
+        POINT bottom = {0, client.bottom};
+        ClientToScreen(list, &bottom);
+        std::fprintf(out, "propertylist|%ld,%ld|%ld|%ld|%ld|%ld|%ld\n", corner.x, corner.y, first.bottom - first.top,
+                     long(SendMessageA(list, LB_GETTOPINDEX, 0, 0)), right.x, bottom.y,
+                     long(SendMessageA(list, LB_GETCURSEL, 0, 0)));
         char name[128];
         for (LRESULT i = 0, n = SendMessageA(list, LB_GETCOUNT, 0, 0); i < n; ++i)
             if (SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof name) &&
