@@ -401,6 +401,31 @@ def surface_size(state):
     return box_of(sizes[0][0])
 
 
+def cursor_at(s, cursor, what, place, unlike):
+    """The X cursor over PLACE once it shows another image than UNLIKE and keeps it for a
+    third of a second. A window that appears under a resting pointer (a handle shown late
+    under load) gets no motion, so the pointer is nudged within the place while it waits."""
+    seen, since, moved = None, 0.0, time.monotonic()
+    x, y = place
+    s.move(x, y)
+
+    def probe():
+        nonlocal seen, since, moved
+        now, image = time.monotonic(), cursor.image()
+        if not image or image == unlike:
+            seen = None
+            if now - moved > 1.0:
+                s.move(x + 1, y + 1)
+                s.move(x, y)
+                moved = now
+            return None
+        if image != seen:
+            seen, since = image, now
+        return image if now - since >= 0.3 else None
+
+    return wait_for(what, probe)
+
+
 def cursor_after_placing(s, before):
     """Armed for a button, the bare surface shows the placing cursor; once a click has
     placed the button, each of its handles shows the sizing arrow of its side (the corners
@@ -425,14 +450,12 @@ def cursor_after_placing(s, before):
         handles = {1: (left, top), 2: (right, top), 3: (right, bottom), 4: (left, bottom),
                    5: (left, middle_y), 6: (right, middle_y), 7: (middle_x, top), 8: (middle_x, bottom)}
         shown, previous = {}, placing
-        # Each next place shows another shape than the one before it (the pointer rests on
-        # handle 1, where the click placed the button: the tour starts on the bare surface).
+        # Each next place shows another shape than the one before it (the click leaves the
+        # pointer where it placed the button: the tour starts on the bare surface).
         for where in ("bare", 1, 2, 3, 4, 5, 7, 6, 8):
-            s.move(*s.on_surface(placed, *(bare if where == "bare" else handles[where])))
-            last = previous
-            shown[where] = previous = wait_for(
-                "the cursor over %s to change" % ("the bare surface" if where == "bare" else "handle %d" % where),
-                lambda: (lambda c: c if c and c != last else None)(cursor.image()))
+            shown[where] = previous = cursor_at(
+                s, cursor, "the cursor over %s to change" % ("the bare surface" if where == "bare" else "handle %d" % where),
+                s.on_surface(placed, *(bare if where == "bare" else handles[where])), previous)
     finally:
         cursor.close()
     pairs = ((1, 3), (2, 4), (5, 6), (7, 8))
