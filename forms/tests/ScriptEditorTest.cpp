@@ -484,7 +484,30 @@ struct StopDriver {
     std::vector<std::function<void()>> acts;
     int stops = 0, acted = 0, rounds = 0;
     bool overran = false;
+
+    // One turn of a stopped run's loop (host message 1): the act of the stop reached, or the
+    // end of the run once the stops outrun the acts.
+    void Turn(TRForm* record) {
+        if (!record->stopped) return;
+        PostMessageA(record->surface, WM_NULL, 0, 0);   // keeps the stop's loop turning
+        if (stops > int(acts.size()) || ++rounds > 2000) {
+            overran = true;
+            record->resumeCommand = kResumeEnd;
+            record->stopped = 0;
+            return;
+        }
+        if (acted < stops) acts[size_t(acted++)]();
+    }
 };
+
+// A press and release of the left button at a point of a window, the pointer there.
+void ClickAt(HWND window, int x, int y) {
+    POINT inside = {x, y};
+    ClientToScreen(window, &inside);
+    SetCursorPos(inside.x, inside.y);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
 
 }  // namespace
 
@@ -547,24 +570,12 @@ TEST_F(ScriptEditorTest, StepsAndContinuesThroughALoop) {
             resumed.push_back(std::string(record->variableWindow ? "open" : "gone") +
                               (record->variableClosed ? " closed" : "") + (Editor() ? " editor" : ""));
         if (m.id == 34) ++driver.stops;
-        if (m.id != 1 || !Record(form)->stopped) return 0;
-        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // keeps the stop's loop turning
-        if (driver.stops > int(driver.acts.size()) || ++driver.rounds > 2000) {
-            driver.overran = true;
-            Record(form)->resumeCommand = kResumeEnd;
-            Record(form)->stopped = 0;
-            return 0;
-        }
-        if (driver.acted < driver.stops) driver.acts[size_t(driver.acted++)]();
+        if (m.id == 1) driver.Turn(Record(form));
         return 0;
     };
     ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
     ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
-    POINT inside = {5, 5};
-    ClientToScreen(button->window, &inside);
-    SetCursorPos(inside.x, inside.y);
-    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ClickAt(button->window, 5, 5);
     DestroyWindow(list);
     EXPECT_FALSE(driver.overran) << ::testing::PrintToString(seen);
     EXPECT_EQ(seen, (std::vector<std::string>{"3* i=1 total=0 vars", "4* i=1 total=1 vars", "3* i=2 total=1 vars",
@@ -655,24 +666,12 @@ TEST_F(ScriptEditorTest, WriteDebugAndRenameAProcedure) {
     host.answer = [&](const HostMessage& m) -> LPARAM {
         if (m.id == 54) shown.push_back(reinterpret_cast<const char*>(m.p1));
         if (m.id == 34) ++driver.stops;
-        if (m.id != 1 || !Record(form)->stopped) return 0;
-        PostMessageA(Record(form)->surface, WM_NULL, 0, 0);   // keeps the stop's loop turning
-        if (driver.stops > int(driver.acts.size()) || ++driver.rounds > 2000) {
-            driver.overran = true;
-            Record(form)->resumeCommand = kResumeEnd;
-            Record(form)->stopped = 0;
-            return 0;
-        }
-        if (driver.acted < driver.stops) driver.acts[size_t(driver.acted++)]();
+        if (m.id == 1) driver.Turn(Record(form));
         return 0;
     };
     ASSERT_EQ(TRFormAttrSet(instance, form, 3, 4), 0);   // run in debug mode
     ASSERT_EQ(Record(form)->mode, UINT(kModeRun));
-    POINT inside = {5, 5};
-    ClientToScreen(button->window, &inside);
-    SetCursorPos(inside.x, inside.y);
-    SendMessageA(button->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    SendMessageA(button->window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    ClickAt(button->window, 5, 5);
     EXPECT_FALSE(driver.overran);
     EXPECT_EQ(driver.stops, 2);
     EXPECT_EQ(stopMarks, "2:5") << "the stop line carries the breakpoint and the stop mark";
