@@ -6,6 +6,7 @@
 #include <cstring>
 #include "BuiltinFixture.h"
 #include "ClipboardObject.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct ClipboardMembers : BuiltinFixture {
     }
     // Puts data on the clipboard as another program would.
     void Put(UINT format, HANDLE data) {
-        ASSERT_TRUE(OpenClipboard(owner));
+        ASSERT_TRUE(KvOpenClipboard(owner));
         EmptyClipboard();
         SetClipboardData(format, data);
         CloseClipboard();
@@ -39,7 +40,7 @@ struct ClipboardMembers : BuiltinFixture {
     }
     std::string TextOnClipboard() {
         std::string text = "(none)";
-        if (!OpenClipboard(owner)) return "(not opened)";
+        if (!KvOpenClipboard(owner)) return "(not opened)";
         if (HANDLE data = GetClipboardData(CF_TEXT)) {
             text = static_cast<const char*>(GlobalLock(data));
             GlobalUnlock(data);

@@ -7,6 +7,7 @@
 #include "Instance.h"
 #include "PictureControl.h"
 #include "ProgramRunFixture.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_F(ClipboardProgram, APictureControlOfSourceThreeShowsTheClipboardsBitmap) {
     SelectObject(dc, old);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    ASSERT_TRUE(OpenClipboard(owner));
+    ASSERT_TRUE(KvOpenClipboard(owner));
     EmptyClipboard();
     ASSERT_NE(SetClipboardData(CF_BITMAP, bitmap), nullptr);   // the clipboard owns it now
     CloseClipboard();

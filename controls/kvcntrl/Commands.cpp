@@ -3,6 +3,7 @@
 // clipboard, help contexts and the default size of new controls.
 #include <string>
 #include "BaseControl.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int32_t IntegerArgument(LPARAM record) {
 // A control's picture as a clipboard format turns into it; the clipboard's own data stays.
 HPIC PictureFromClipboard(HWND window, UINT format) {
     HPIC handle = 0;
-    if (!OpenClipboard(window)) return 0;
+    if (!KvOpenClipboard(window)) return 0;
     if (HANDLE data = GetClipboardData(format)) TRPicFromCF(&handle, data, format);
     CloseClipboard();
     return handle;
@@ -211,7 +212,7 @@ LRESULT Paste(HCTL control, LPARAM format) {
 LRESULT Copy(HCTL control, HWND window) {
     int length = GetWindowTextLengthA(window);
     HPIC picture = HasPicture(KindOf(control)) ? HPIC(ControlData(control).Word(Field::kPictureHandle)) : 0;
-    if ((length <= 0 && !picture) || !OpenClipboard(window)) return 1;
+    if ((length <= 0 && !picture) || !KvOpenClipboard(window)) return 1;
     EmptyClipboard();
     HGLOBAL block = length > 0 ? GlobalAlloc(GMEM_MOVEABLE, SIZE_T(length) + 1) : nullptr;
     if (block) {

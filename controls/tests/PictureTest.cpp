@@ -8,6 +8,7 @@
 #include <algorithm>
 #include "Designer.h"
 #include "DialogWatcher.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ HGLOBAL RedDIB(int width, int rows, int claimed) {
 }
 
 bool PutOnClipboard(HWND owner, UINT format, HANDLE data) {
-    if (!OpenClipboard(owner)) return false;
+    if (!KvOpenClipboard(owner)) return false;
     EmptyClipboard();
     bool put = SetClipboardData(format, data) != nullptr;
     CloseClipboard();
@@ -80,7 +81,7 @@ bool PutOnClipboard(HWND owner, UINT format, HANDLE data) {
 // The width and height a DIB on the clipboard says it has.
 SIZE ClipboardDIBSize(HWND owner) {
     SIZE size = {0, 0};
-    if (!OpenClipboard(owner)) return size;
+    if (!KvOpenClipboard(owner)) return size;
     if (HANDLE data = GetClipboardData(CF_DIB)) {
         const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(data));
         size = {header->biWidth, header->biHeight};
@@ -193,7 +194,7 @@ TEST_F(OneOfEach, PicturesPasteFromTheClipboardAndCopyToIt) {
     SIZE copied = ClipboardDIBSize(owner);
     EXPECT_EQ(copied.cx, 8);
     EXPECT_EQ(copied.cy, 6);
-    ASSERT_TRUE(OpenClipboard(owner));
+    ASSERT_TRUE(KvOpenClipboard(owner));
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
     CloseClipboard();
 }

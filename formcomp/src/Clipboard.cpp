@@ -4,6 +4,7 @@
 #include "kv/KvValue.h"
 #include "kv/VisualComponent.h"
 #include "FormFactories.h"
+#include "kvclipboard.h"
 
 namespace formcomp {
 namespace {
@@ -28,14 +29,14 @@ public:
 
 private:
     static KvStatus Clear() {
-        if (!OpenClipboard(nullptr)) return KvFail;
+        if (!KvOpenClipboard(nullptr)) return KvFail;
         BOOL emptied = EmptyClipboard();
         CloseClipboard();
         return emptied ? KvOk : KvFail;
     }
 
     static KvStatus GetText(StringValue* text) {
-        if (!text || !OpenClipboard(nullptr)) return KvFail;
+        if (!text || !KvOpenClipboard(nullptr)) return KvFail;
         if (HANDLE data = GetClipboardData(CF_TEXT))
             if (const auto* chars = static_cast<const char*>(GlobalLock(data))) {
                 text->SetText(chars);
@@ -57,7 +58,7 @@ private:
             if (chars && length) memcpy(target, chars, size_t(length));
             GlobalUnlock(block);
         }
-        if (!OpenClipboard(nullptr)) {
+        if (!KvOpenClipboard(nullptr)) {
             GlobalFree(block);
             return KvFail;
         }

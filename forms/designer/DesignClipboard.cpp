@@ -10,6 +10,7 @@
 #include "PasteRecords.h"
 #include "PropertyWindow.h"
 #include "ScriptEditor.h"
+#include "kvclipboard.h"
 
 const char kObjectFormatName[] = "Trellimore Object(s)";
 const char kMenuFormatName[] = "Trellimore Menu(s)";
@@ -59,7 +60,7 @@ void Close(TRFile* file) {
 
 // The marker is this format's name with its zero; anything else under the name is foreign.
 bool MarkerIsOurs(HWND owner) {
-    if (!OpenClipboard(owner)) return false;
+    if (!KvOpenClipboard(owner)) return false;
     bool ours = false;
     if (HGLOBAL block = GetClipboardData(ObjectFormat())) {
         SIZE_T size = GlobalSize(block);
@@ -437,7 +438,7 @@ int ICLIPGetClipboardState(void* formArgument, UINT command, UINT kind) {
 }
 
 int TREmptyClipboard(HWND window) {
-    if (!window || !OpenClipboard(window)) return 0;
+    if (!window || !KvOpenClipboard(window)) return 0;
     EmptyClipboard();
     CloseClipboard();
     return 1;
@@ -450,7 +451,7 @@ int TRClipboardIsFormatAvailable(UINT format) { return IsClipboardFormatAvailabl
 int TRClipboardSetPrivateData(void* formArgument, UINT format, HGLOBAL block) {
     auto* form = static_cast<TRForm*>(formArgument);
     if (format != ObjectFormat() && format != MenuFormat()) return 0;
-    if (!OpenClipboard(form->surface)) return 0;
+    if (!KvOpenClipboard(form->surface)) return 0;
     bool made = false;
     if (!block) {
         const char* name = format == ObjectFormat() ? kObjectFormatName : kMenuFormatName;

@@ -3,6 +3,7 @@
 // objects, pastes them).
 #include <cstring>
 #include "Designer.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ UINT ClipFormatFromName(const char* name) {
 IObject* LastSelected(TRForm* form) { return form->anchor ? form->anchor : FormObject(form); }
 
 void FillList(HWND dialog, TRForm* form) {
-    if (!OpenClipboard(dialog)) return;
+    if (!KvOpenClipboard(dialog)) return;
     IObject* target = LastSelected(form);
     if (target != FormObject(form) && TRSendControlMsg(target, kMsgPasteQuery, 0, 0) != 0)
         for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))

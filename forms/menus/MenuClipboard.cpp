@@ -4,6 +4,7 @@
 // files keep them, each with its caption and help string.
 #include <vector>
 #include "MenuFile.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool PutOnClipboard(HWND owner, IStream* stream) {
     memcpy(GlobalLock(copy), GlobalLock(source), size);
     GlobalUnlock(source);
     GlobalUnlock(copy);
-    if (!OpenClipboard(owner)) {
+    if (!KvOpenClipboard(owner)) {
         GlobalFree(copy);
         return false;
     }
@@ -40,7 +41,7 @@ bool PutOnClipboard(HWND owner, IStream* stream) {
 
 // The clipboard's block as a stream of its own, or null.
 IStream* BlockFromClipboard(HWND owner) {
-    if (!OpenClipboard(owner)) return nullptr;
+    if (!KvOpenClipboard(owner)) return nullptr;
     IStream* stream = nullptr;
     if (HANDLE data = GetClipboardData(MenuFormat())) {
         SIZE_T size = GlobalSize(data);

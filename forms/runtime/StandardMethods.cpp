@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include "Engine.h"
 #include "Pictures.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -139,21 +140,21 @@ int TRUnloadFormByName(HCTL object, HCTL other) {
 }
 
 int ClipEmpty(HCTL object) {
-    if (!OpenClipboard(ClipboardOwner(object))) return 0;
+    if (!KvOpenClipboard(ClipboardOwner(object))) return 0;
     EmptyClipboard();
     CloseClipboard();
     return 1;
 }
 
 int ClipGetFormat(HCTL object, UINT format) {
-    if (!IsKnownFormat(format) || !OpenClipboard(ClipboardOwner(object))) return 0;
+    if (!IsKnownFormat(format) || !KvOpenClipboard(ClipboardOwner(object))) return 0;
     int present = IsClipboardFormatAvailable(format) ? 1 : 0;
     CloseClipboard();
     return present;
 }
 
 TRHSZ ClipGetText(HCTL object) {
-    if (!object || !OpenClipboard(object->form->surface)) return nullptr;
+    if (!object || !KvOpenClipboard(object->form->surface)) return nullptr;
     TRHSZ text = nullptr;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         if (auto* bytes = static_cast<const char*>(GlobalLock(data))) {
@@ -172,7 +173,7 @@ int ClipSetText(HCTL object, const char* text) {
     if (!data) return 0;
     memcpy(GlobalLock(data), text, size);
     GlobalUnlock(data);
-    if (!OpenClipboard(ClipboardOwner(object))) {
+    if (!KvOpenClipboard(ClipboardOwner(object))) {
         GlobalFree(data);
         return 0;
     }
@@ -184,7 +185,7 @@ int ClipSetText(HCTL object, const char* text) {
 
 // Text and the engine's own formats are no pictures: they give none even when present.
 HPIC ClipGetData(HCTL object, UINT format) {
-    if (!object || !IsPictureFormat(format) || !OpenClipboard(ClipboardOwner(object))) return 0;
+    if (!object || !IsPictureFormat(format) || !KvOpenClipboard(ClipboardOwner(object))) return 0;
     HPIC picture = 0;
     if (HANDLE data = GetClipboardData(format)) TRPicFromCF(&picture, data, format);
     CloseClipboard();
@@ -195,7 +196,7 @@ HPIC ClipGetData(HCTL object, UINT format) {
 // any other format leaves the clipboard alone. 1 when the picture was put.
 int ClipSetData(HCTL object, HPIC picture, UINT format) {
     if ((format != 0 && !IsPictureFormat(format)) || !TRPictureFromHandle(picture)) return 0;
-    if (!OpenClipboard(ClipboardOwner(object))) return 0;
+    if (!KvOpenClipboard(ClipboardOwner(object))) return 0;
     EmptyClipboard();
     int put = IOBJPutClipboardPicture(picture, format);
     CloseClipboard();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include "ClipboardBlocks.h"
 #include "DesignSurfaceFixture.h"
 #include "PixelImage.h"
@@ -77,7 +78,7 @@ TEST_F(DesignClipboard, CopyAndPasteMakeNewObjectsAtTheContainersCorner) {
     ASSERT_EQ(Command(form, kCopy), 0);
     // The Windows clipboard holds only the marker: the format's own name with its zero.
     UINT format = RegisterClipboardFormatA(kMarker);
-    ASSERT_TRUE(OpenClipboard(surface));
+    ASSERT_TRUE(KvOpenClipboard(surface));
     HGLOBAL marker = GetClipboardData(format);
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(marker)), GlobalSize(marker)).substr(0, sizeof kMarker),
@@ -115,6 +116,37 @@ TEST_F(DesignClipboard, CopyAndPasteMakeNewObjectsAtTheContainersCorner) {
     ASSERT_EQ(there.size(), 3u);
     for (size_t i = 0; i < there.size(); ++i) EXPECT_STREQ(IOBJGetName(there[i]), IOBJGetName(originals[i]));
     TRDeleteForm(instance, other);
+}
+
+// Another program holding the clipboard open for a moment (a viewer, an editor asking
+// whether to enable its Paste) delays a copy and a paste; it does not refuse them.
+TEST_F(DesignClipboard, CopyAndPasteWaitForAnotherHolderOfTheClipboard) {
+    ThreeSelected();
+    HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    auto holdFor = [&](DWORD milliseconds) {
+        ResetEvent(opened);
+        return std::thread([=] {
+            HWND holder = CreateWindowA("STATIC", "holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            if (OpenClipboard(holder)) {
+                SetEvent(opened);
+                Sleep(milliseconds);
+                CloseClipboard();
+            }
+            DestroyWindow(holder);
+        });
+    };
+    std::thread holder = holdFor(150);
+    ASSERT_EQ(WaitForSingleObject(opened, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(Command(form, kCopy), 0);
+    holder.join();
+
+    int before = Count(form);
+    holder = holdFor(150);
+    ASSERT_EQ(WaitForSingleObject(opened, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(Command(form, kPaste), 0);
+    holder.join();
+    EXPECT_EQ(NewSince(form, before).size(), 3u) << "the copied group was pasted once the clipboard was free";
+    CloseHandle(opened);
 }
 
 TEST_F(DesignClipboard, CopyWithNothingSelectedLeavesTheClipboardAlone) {

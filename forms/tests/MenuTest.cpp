@@ -11,6 +11,7 @@
 #include "Menu.h"
 #include "PictureFixtures.h"
 #include "RecordingBridge.h"
+#include "kvclipboard.h"
 
 extern "C" {
 __declspec(dllimport) int IDSGNSaveToFile(void* form, const char* path, UINT flags);
@@ -788,7 +789,7 @@ TEST_F(MenuDesignTest, ClipboardCopiesCutsAndPastesInOrderWithFreshIds) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof damaged);
     memcpy(GlobalLock(block), damaged, sizeof damaged);
     GlobalUnlock(block);
-    ASSERT_TRUE(OpenClipboard(Record(form)->container));
+    ASSERT_TRUE(KvOpenClipboard(Record(form)->container));
     EmptyClipboard();
     SetClipboardData(RegisterClipboardFormatA("Trellimore Menu(s)"), block);
     CloseClipboard();

@@ -8,6 +8,7 @@
 #include "PixelImage.h"
 #include "PropertyWindowDriver.h"
 #include "ToolWindows.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(PropertyWindow, ClipboardCommandsWithTheFocusInTheValueFieldActOnItsText)
     EXPECT_EQ(WindowText(edit), " World");
     EXPECT_EQ(Record(form)->objectCount, objects) << "the control stays";
     EXPECT_TRUE(IsWindow(probe->window));
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(KvOpenClipboard(nullptr));
     HANDLE text = GetClipboardData(CF_TEXT);
     EXPECT_STREQ(text ? static_cast<const char*>(GlobalLock(text)) : "", "Hello");
     if (text) GlobalUnlock(text);

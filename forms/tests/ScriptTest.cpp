@@ -9,6 +9,7 @@
 #include "ScriptFormFixture.h"
 #include <oleauto.h>
 #include "kvvb.h"
+#include "kvclipboard.h"
 
 extern "C" {
 int IDSGNGenerateCode(void* form);
@@ -261,7 +262,7 @@ TEST_F(ScriptedForm, ClipboardTextGoesThroughTheWindowsClipboard) {
     EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors()[0]);
     EXPECT_EQ(shown, (std::vector<std::string>{"from a form", " 1"}));
     std::string onClipboard;
-    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(KvOpenClipboard(nullptr));
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         onClipboard = static_cast<const char*>(GlobalLock(data));
         GlobalUnlock(data);

@@ -8,6 +8,7 @@
 #include "EngineObjects.h"
 #include "Instance.h"
 #include "kvvb.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ HWND OwnerOf(const ClipboardObject* object) {
 
 // Opens the clipboard for the instance's owner window, or for the calling thread when the
 // host gave the instance none (a plain instance, a form run by the forms engine alone).
-bool Open(const ClipboardObject* object) { return OpenClipboard(OwnerOf(object)) != 0; }
+bool Open(const ClipboardObject* object) { return KvOpenClipboard(OwnerOf(object)) != 0; }
 
 ZEL_METHOD_DESC Member(const char* name, void* address, ZEL_DT result, const ZEL_PARAM_DESC* params, uint16_t count,
                        uint16_t optional) {

@@ -3,6 +3,7 @@
 #include "BitmapFile.h"
 #include "DialogTemplate.h"
 #include "EngineLibrary.h"
+#include "kvclipboard.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct PictureState {
 PictureState* StateOf(HWND window) { return reinterpret_cast<PictureState*>(GetWindowLongPtrA(window, 0)); }
 
 HBITMAP CopyClipboardBitmap(HWND window) {
-    if (!OpenClipboard(window)) return nullptr;
+    if (!KvOpenClipboard(window)) return nullptr;
     HBITMAP copy = nullptr;
     if (auto source = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))) {
         BITMAP description{};

@@ -4,11 +4,12 @@
 #include <windows.h>
 #include <cstring>
 #include <string>
+#include "kvclipboard.h"
 
 // Empties the clipboard and puts a copy of `size` bytes under `format`; false when the
 // clipboard cannot be opened or refuses the block.
 inline bool PutOnClipboard(HWND owner, UINT format, const void* bytes, size_t size) {
-    if (!OpenClipboard(owner)) return false;
+    if (!KvOpenClipboard(owner)) return false;
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
     memcpy(GlobalLock(block), bytes, size);
@@ -23,7 +24,7 @@ inline bool PutText(HWND owner, const char* text) { return PutOnClipboard(owner,
 
 inline std::string ClipboardText(HWND owner) {
     std::string text;
-    if (!OpenClipboard(owner)) return text;
+    if (!KvOpenClipboard(owner)) return text;
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         text = static_cast<const char*>(GlobalLock(data));
         GlobalUnlock(data);

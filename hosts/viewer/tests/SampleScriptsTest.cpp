@@ -11,6 +11,7 @@
 #include "kv/ProjectCache.h"
 #include "kv/SecurityPreferences.h"
 #include "ViewerResources.h"
+#include "kvclipboard.h"
 
 namespace viewertest {
 namespace {
@@ -24,7 +25,7 @@ std::string ListLine(HWND list, int index) {
 
 std::string ClipboardText() {
     std::string text;
-    if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+    if (!KvOpenClipboard(nullptr)) return "<clipboard busy>";
     if (HANDLE data = GetClipboardData(CF_TEXT)) {
         if (auto* chars = static_cast<const char*>(GlobalLock(data))) text = chars;
         GlobalUnlock(data);
@@ -34,7 +35,7 @@ std::string ClipboardText() {
 }
 
 void EmptyTheClipboard() {
-    if (!OpenClipboard(nullptr)) return;
+    if (!KvOpenClipboard(nullptr)) return;
     EmptyClipboard();
     CloseClipboard();
 }
