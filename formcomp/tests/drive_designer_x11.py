@@ -58,6 +58,7 @@ class State:
         self.variables = None  # (caption, owner's caption, lines) of the variable window
         self.finder, self.find_parts = None, {}  # the find window's title, its parts by text
         self.input = None  # (workbench enabled, capture, active window, focus, Shift/Ctrl/Alt down)
+        self.pointer = None  # the screen point of the pointer as the workbench's input last took it
         self.text = text
         for line in text.splitlines():
             part = line.split("|")
@@ -94,6 +95,8 @@ class State:
                 self.finder = part[1]
             elif kind == "input":
                 self.input = (part[1] == "1", part[2], part[3], part[4], part[5])
+            elif kind == "pointer":
+                self.pointer = tuple(int(v) for v in part[1].split(","))
             elif kind == "findpart":
                 self.find_parts[part[1]] = tuple(int(v) for v in part[2].split(","))
         self.current_row = self.rows[current] if 0 <= current < len(self.rows) else None
@@ -403,11 +406,16 @@ def surface_size(state):
 
 def cursor_at(s, cursor, what, place, unlike):
     """The X cursor over PLACE once it shows another image than UNLIKE and keeps it for a
-    third of a second. A window that appears under a resting pointer (a handle shown late
-    under load) gets no motion, so the pointer is nudged within the place while it waits."""
-    seen, since, moved = None, 0.0, time.monotonic()
+    third of a second. Until the workbench has taken the pointer's arrival from its input,
+    the X server shows whatever that window showed last (a sizing arrow left from an
+    earlier step, under load for a good while), so the reading starts once the workbench
+    reports the pointer there. A window that appears under a resting pointer (a handle
+    shown late under load) gets no motion, so the pointer is nudged within the place while
+    it waits."""
     x, y = place
     s.move(x, y)
+    s.until("the workbench to take the pointer to %d,%d" % (x, y), lambda st: st.pointer == (x, y))
+    seen, since, moved = None, 0.0, time.monotonic()
 
     def probe():
         nonlocal seen, since, moved
@@ -441,8 +449,7 @@ def cursor_after_placing(s, before):
     try:
         s.click(*palette_centre(before, BUTTON))
         over_palette = cursor.image()
-        s.move(*s.on_surface(before, *spot))
-        placing = wait_for("the placing cursor", lambda: (lambda c: c if c and c != over_palette else None)(cursor.image()))
+        placing = cursor_at(s, cursor, "the placing cursor", s.on_surface(before, *spot), over_palette)
         s.click(*s.on_surface(before, *spot))
         placed = s.until("the placed button", lambda st: len(st.controls()) == len(before.controls()) + 1)
         left, top, right, bottom = placed.controls()[-1]["rect"]

@@ -205,8 +205,8 @@ void WritePointerTargets(FILE* out, UINT engine, UINT handle) {
 }
 
 // Whether the workbench takes a person's input: its window enabled, which window holds the
-// mouse capture, which window is active and which has the focus (their classes), and
-// whether Shift, Ctrl and Alt are down.
+// mouse capture, which window is active and which has the focus (their classes), whether
+// Shift, Ctrl and Alt are down, and where its input last took the pointer.
 void WriteInputState(FILE* out) {
     HWND workbench = FindWindowA("ElvaneDesignerWorkbench", nullptr);
     char capture[64] = "", active[64] = "", focus[64] = "";
@@ -215,6 +215,11 @@ void WriteInputState(FILE* out) {
     if (HWND w = GetFocus()) GetClassNameA(w, focus, sizeof focus);
     std::fprintf(out, "input|%d|%s|%s|%s|%d%d%d\n", workbench && IsWindowEnabled(workbench) ? 1 : 0, capture, active, focus,
                  GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0);
+    // The pointer's place when the message that asked for this report was taken: input is
+    // taken before timers, so by now the mouse message of a pointer moved there, and with it
+    // the cursor the window below chose, has been handled.
+    DWORD taken = GetMessagePos();
+    std::fprintf(out, "pointer|%d,%d\n", int(short(LOWORD(taken))), int(short(HIWORD(taken))));
 }
 
 }  // namespace
