@@ -29,6 +29,10 @@ int Lh4RoundTrip(const uint8_t* data, size_t size);
 int ModuleImage(const uint8_t* data, size_t size);
 // The code verifier alone, on one procedure's code.
 int CodeVerifier(const uint8_t* data, size_t size);
+// The Basic compiler, on the input as a module's source (compiled plain and optimised,
+// with the debugger's names): a compile with errors writes nothing, and what compiles has
+// written an image that reads, verifies, and writes and reads back alike.
+int Compiler(const uint8_t* data, size_t size);
 // The connection's frame reader, the bytes fed in chunks whose sizes the input picks.
 int Frames(const uint8_t* data, size_t size);
 // A description or component record (the first byte picks the class and the flags):
