@@ -45,14 +45,22 @@ LoaderClassEntry* LoaderImpl::Find(const char* className) {
 
 // Loads a library from the loader's own folder, with that folder current while it
 // loads. The full path keeps a same-named file elsewhere on the search path from being
-// picked up instead.
+// picked up instead. Making a folder current costs more than a millisecond under Wine (the
+// folder is opened): a library already loaded only gains a reference, and a folder that is
+// current already (a host started from its own folder) is not made current again.
 HMODULE LoaderImpl::LoadLibraryFile(const std::string& library) {
+    std::string path = folder_ + "\\" + library + ".dll";
+    HMODULE module = nullptr;
+    if (GetModuleHandleExA(0, path.c_str(), &module)) return module;
     char previous[MAX_PATH * 4] = {0};
     DWORD saved = GetCurrentDirectoryA(sizeof previous, previous);
-    SetCurrentDirectoryA(folder_.c_str());
-    std::string path = folder_ + "\\" + library + ".dll";
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (saved > 0 && saved < sizeof previous) SetCurrentDirectoryA(previous);
+    bool restorable = saved > 0 && saved < sizeof previous;
+    std::string current = restorable ? previous : "";
+    if (!current.empty() && current.back() == '\\') current.pop_back();   // a drive's root
+    bool elsewhere = !ini::EqualNoCase(current, folder_);
+    if (elsewhere) SetCurrentDirectoryA(folder_.c_str());
+    module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (elsewhere && restorable) SetCurrentDirectoryA(previous);
     return module;
 }
 
