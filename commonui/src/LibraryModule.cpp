@@ -1,5 +1,5 @@
 #include "LibraryModule.h"
-#include <shlwapi.h>
+#include <cstring>
 
 namespace commonui {
 HMODULE LibraryModule() {
@@ -20,7 +20,13 @@ KvString LibraryDirectory() {
     DWORD length = GetModuleFileNameA(LibraryModule(), name, sizeof name);
     // A cut-off name would give a wrong directory: better none at all.
     if (length == 0 || length >= sizeof name) return KvString();
-    *PathFindFileNameA(name) = '\0';
+    // The folder ends after the last separator. Found here rather than by the shell's
+    // path library, whose loading (two libraries) the help service's start paid at every
+    // host's start.
+    char* slash = std::strrchr(name, '\\');
+    char* forward = std::strrchr(name, '/');
+    if (forward && (!slash || forward > slash)) slash = forward;
+    *(slash ? slash + 1 : name) = '\0';
     return KvString(name);
 }
 }

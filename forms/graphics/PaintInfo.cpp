@@ -48,12 +48,36 @@ COLORREF g_customColours[kCustomColours] = {
 
 void CustomKey(char* key, size_t size, int i) { snprintf(key, size, "CustomColor%d", i); }
 
-// An empty or missing value keeps the colour as it is.
+// The value of key among a section's "key=value" rows (NUL-separated, ended by an empty
+// row) as a read of that key gives it: the first row of the key, one pair of matching
+// quotes taken off, cut to the size of value. Empty when the section has no such row.
+void RowValue(const char* rows, const char* key, char* value, size_t size) {
+    value[0] = '\0';
+    for (const char* row = rows; *row; row += strlen(row) + 1) {
+        const char* equals = strchr(row, '=');
+        if (!equals || size_t(equals - row) != strlen(key) || _strnicmp(row, key, strlen(key)) != 0) continue;
+        const char* text = equals + 1;
+        size_t length = strlen(text);
+        if (length >= 2 && (text[0] == '"' || text[0] == '\'') && text[length - 1] == text[0]) {
+            ++text;
+            length -= 2;
+        }
+        snprintf(value, size, "%.*s", int(length), text);
+        return;
+    }
+}
+
+// An empty or missing value keeps the colour as it is. The section is read once: a read
+// per colour cost each instance's start sixteen reads of the settings file.
 void ReadCustomColours(const char* ini) {
+    char rows[4096];
+    DWORD length = GetPrivateProfileSectionA("CustomColors", rows, sizeof rows, ini);
+    if (length > sizeof rows - 2) length = sizeof rows - 2;
+    rows[length] = rows[length + 1] = '\0';   // ended whatever the read left
     for (int i = 0; i < kCustomColours; ++i) {
-        char key[24], value[32] = "";
+        char key[24], value[32];
         CustomKey(key, sizeof key, i);
-        GetPrivateProfileStringA("CustomColors", key, "", value, sizeof value, ini);
+        RowValue(rows, key, value, sizeof value);
         char* end = nullptr;
         long number = strtol(value, &end, 10);
         if (value[0] && end && *end == 0) g_customColours[i] = COLORREF(number);

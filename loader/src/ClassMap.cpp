@@ -11,36 +11,31 @@
 namespace {
 using GetDllFactoryFn = KvFactory* (*)(const char*);
 
-// Profile key lists are NUL-separated names ended by an empty name. The buffer is large
-// enough for any section a profile can hold, so a long [builtins] is never cut.
-constexpr DWORD KeyListSize = 32767;
-constexpr DWORD ValueSize = 100;
-
-std::vector<std::string> SplitKeys(const char* list, DWORD length) {
-    std::vector<std::string> keys;
-    for (DWORD i = 0; i < length && list[i];) {
-        std::string key(list + i);
-        i += static_cast<DWORD>(key.size()) + 1;
-        keys.push_back(key);
-    }
-    return keys;
-}
+// The longest library name a row gives: what the old per-key buffer held.
+constexpr size_t LibraryNameSize = 99;
 }
 
+// The section is read whole, once (IniSections.h): a read per row cost every host's start
+// about half a millisecond a class under Wine, for some fifty classes. A class's first row
+// counts, as a read of its key finds that one.
 KvStatus LoaderImpl::ReadBuiltins() {
-    std::vector<char> list(KeyListSize);
-    DWORD length = GetPrivateProfileStringA("builtins", nullptr, "not found", list.data(), KeyListSize, iniPath_.c_str());
-    if (length == 0 || length >= KeyListSize - 2) return KvFail;
-    for (const std::string& key : SplitKeys(list.data(), length)) {
-        char value[ValueSize];
-        DWORD n = GetPrivateProfileStringA("builtins", key.c_str(), "not found", value, ValueSize, iniPath_.c_str());
-        if (n == 0) return KvFail;   // a row without a library
-        auto entry = std::make_unique<LoaderClassEntry>();
-        entry->className = loader::Upper(key.c_str());
-        entry->library = loader::Upper(value);
-        classes_[entry->className] = std::move(entry);   // a later row replaces an earlier one
-    }
-    return KvOk;
+    bool complete = true;
+    int keyed = 0;
+    bool read = iniSections_.WithRows(iniPath_, "builtins", [&](const std::vector<ini::Row>& rows) {
+        for (const ini::Row& row : rows) {
+            if (!row.hasValue || row.name.empty()) continue;   // names no class, as the key list leaves it out
+            ++keyed;
+            std::string library = ini::Unquoted(row.value).substr(0, LibraryNameSize);
+            if (library.empty()) { complete = false; return; }   // a row without a library
+            std::string className = loader::Upper(row.name.c_str());
+            if (classes_.count(className)) continue;
+            auto entry = std::make_unique<LoaderClassEntry>();
+            entry->className = className;
+            entry->library = loader::Upper(library.c_str());
+            classes_[entry->className] = std::move(entry);
+        }
+    });
+    return read && complete && keyed > 0 ? KvOk : KvFail;
 }
 
 LoaderClassEntry* LoaderImpl::Find(const char* className) {
@@ -50,14 +45,22 @@ LoaderClassEntry* LoaderImpl::Find(const char* className) {
 
 // Loads a library from the loader's own folder, with that folder current while it
 // loads. The full path keeps a same-named file elsewhere on the search path from being
-// picked up instead.
+// picked up instead. Making a folder current costs more than a millisecond under Wine (the
+// folder is opened): a library already loaded only gains a reference, and a folder that is
+// current already (a host started from its own folder) is not made current again.
 HMODULE LoaderImpl::LoadLibraryFile(const std::string& library) {
+    std::string path = folder_ + "\\" + library + ".dll";
+    HMODULE module = nullptr;
+    if (GetModuleHandleExA(0, path.c_str(), &module)) return module;
     char previous[MAX_PATH * 4] = {0};
     DWORD saved = GetCurrentDirectoryA(sizeof previous, previous);
-    SetCurrentDirectoryA(folder_.c_str());
-    std::string path = folder_ + "\\" + library + ".dll";
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (saved > 0 && saved < sizeof previous) SetCurrentDirectoryA(previous);
+    bool restorable = saved > 0 && saved < sizeof previous;
+    std::string current = restorable ? previous : "";
+    if (!current.empty() && current.back() == '\\') current.pop_back();   // a drive's root
+    bool elsewhere = !ini::EqualNoCase(current, folder_);
+    if (elsewhere) SetCurrentDirectoryA(folder_.c_str());
+    module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (elsewhere && restorable) SetCurrentDirectoryA(previous);
     return module;
 }
 

@@ -1,22 +1,11 @@
 // kv.ini's text changed line by line.
 #include "IniLines.h"
+#include "IniSections.h"
 #include <windows.h>
 #include <fstream>
 
 namespace ini {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const char* blanks = " \t";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
-                                                  b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
-}
 
 // The name a header line ("[name]") gives its section; false for any other line.
 bool IsHeader(const std::string& line, std::string* name) {

@@ -7,6 +7,7 @@
 #include <vector>
 #include "kv/KvFactory.h"
 #include "kv/Loader.h"
+#include "IniSections.h"
 
 class ProjectCache;
 
@@ -58,6 +59,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<LoaderClassEntry>> classes_;
     std::string folder_;     // the loader's own folder, no trailing backslash
     std::string iniPath_;
+    ini::SectionCache iniSections_;   // what reads of iniPath_ found, while it stays as it was
     std::wstring iniLockName_;   // the write lock every writer of iniPath_ takes
     int16_t drive_ = 0;
     int32_t creatorProcessId_;

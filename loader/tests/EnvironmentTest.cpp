@@ -206,9 +206,13 @@ TEST(Environment, StartsAndEndsOneAfterAnotherKeepHandlesAndMemoryFlat) {
         cache->Release();
         EXPECT_EQ(loader->Release(), 0);
     };
+    // The handles open, counted one by one: Wine's count of a process's handles is always 0.
     auto handles = [] {
         DWORD count = 0;
-        GetProcessHandleCount(GetCurrentProcess(), &count);
+        for (uintptr_t value = 4; value < 0x10000; value += 4) {
+            DWORD flags = 0;
+            if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+        }
         return count;
     };
     auto privateBytes = [] {
@@ -224,9 +228,9 @@ TEST(Environment, StartsAndEndsOneAfterAnotherKeepHandlesAndMemoryFlat) {
     const DWORD handlesAfter = handles();
     const size_t bytesAfter = privateBytes();
     EXPECT_LE(handlesAfter, handlesBefore + 10) << "handles kept by " << rounds << " starts and ends";
-    // About 0.5 KB a start and end stays (the locks each copy made on first use); 2.5 KB
-    // with each copy's record kept on the thread library's list, 3.8 KB with the records'
-    // contents as well.
+    // About 220 bytes a start and end stays (the locks each copy of the thread library made
+    // on first use); 2.5 KB with each copy's record kept on the thread library's list,
+    // 3.8 KB with the records' contents as well.
     EXPECT_LT(bytesAfter, bytesBefore + rounds * 1024u)
         << "grew from " << bytesBefore << " to " << bytesAfter << " bytes in " << rounds << " starts and ends";
 }
