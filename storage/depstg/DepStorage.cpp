@@ -5,6 +5,7 @@
 #include "ProjectTree.h"
 #include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
+#include "kv/ModifiedMarks.h"
 
 using namespace depstg;
 
@@ -140,18 +141,12 @@ KvStatus DepStorage::LoadComponent(KvComponent* component) {
 KvStatus DepStorage::ReadMember(KvdReader& reader, KvComponent* component, const char* origin) {
     if (ReadSection(reader, SectionNameOf(component), origin) != KvOk) return KvFail;
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
-    // Reading adopts the component's children, which marks it and every owner up to the
-    // root modified: the owners keep the marks they had, set back from the nearest up so
-    // that each one's own mark is the last word.
-    std::vector<std::pair<KvComponent*, int16_t>> owners;
-    for (KvComponent* owner = component->Owner(); owner; owner = owner->Owner()) {
-        int16_t modified = 0;
-        owner->TestFlag(FlagModified, &modified);
-        owners.emplace_back(owner, modified);
-    }
+    // Reading adopts the component's children, which marks it and its owners modified:
+    // the owners keep the marks they had.
+    ModifiedMarks marks(component->Owner());
     KvStatus status = component->Load(&plain_, flags);
     plain_.ResetForFill(0);
-    for (const auto& [owner, modified] : owners) owner->SetFlag(FlagModified, modified);
+    marks.Restore();
     if (status != KvOk) return ReportRead(kvd::Failure::Damaged, origin);
     component->SetFlag(FlagModified, 0);
     return component->SetFlag(FlagLoaded, 1);
