@@ -1,6 +1,7 @@
 // The module image and code verifier fuzz targets' kept inputs (seeds and every input
 // that once failed) replayed: each image is read or refused, a read image writes and
-// reads back, and the verifier answers a reason with every refusal.
+// reads back, and the verifier answers a reason with every refusal. RunningBasicFuzz runs
+// the same inputs as well.
 #include <gtest/gtest.h>
 #include "FuzzCorpus.h"
 #include "FuzzTargets.h"

@@ -93,34 +93,55 @@ private:
 struct RunningBasicFuzz : ProgramRunFixture {
     void SetUp() override {
         ProgramRunFixture::SetUp();
+        GuardInstance();
+    }
+    // Every run of the instance under the statement limit, every guarded action refused.
+    void GuardInstance() {
         ASSERT_EQ(ZelSetCallBack(instance, StatementLimit, int16_t(-kCheckEvery)), 0);
         ASSERT_EQ(ZelSetSecurityCallBack(instance, Security), 0);
+    }
+    // Ends the instance and goes on with a new one (and a thread of it), guarded the same
+    // way: nothing an earlier image left in the engine is there for the next.
+    void UseFreshInstance() {
+        ZelTerminate(instance);
+        instance = nullptr;
+        ZEL_INSTANCE fresh = nullptr;
+        ASSERT_EQ(ZelInitiate(&fresh, nullptr), 0);
+        UseInstance(fresh);
+        GuardInstance();
     }
     // Runs MAIN of the image at path, if it loads and has one: the run's status, or 1
     // when it did not load.
     int16_t RunImage(const std::string& path) {
-        g_checks = 0;
         lastCode = 0;
         haltStatus = 0;
         uint32_t module = 0;
         if (ZelLoad(instance, path.c_str(), &module) != 0) return 1;
         uint16_t main = 0;
         int16_t status = 1;
-        if (ZelFindProc(instance, module, "MAIN", &main) == 0) {
-            printed.clear();
-            status = ZelCallProc(thread, module, main, nullptr);
-            if (status != 0) {
-                ZEL_ERROR_INFO info{};
-                ZelGetErrorInfo(thread, &info, sizeof info);
-                lastCode = info.code;
-                lastError = std::to_string(info.code) + " " + (info.text ? info.text : "");
-                haltStatus = ZelThreadHalt(thread);
-                ZEL_THREAD_INFO state{};
-                if (haltStatus == 0 && ZelGetThreadInfo(thread, &state, sizeof state) == 0 && state.runState != 0)
-                    haltStatus = 1;   // the halt left a run behind
-            }
-        }
+        if (ZelFindProc(instance, module, "MAIN", &main) == 0) status = CallProcedure(module, main);
         ZelUnload(instance, module);
+        return status;
+    }
+    // Calls a procedure of a loaded module (args as ZelCallProc takes them, none by
+    // default): the run's status. A run that stopped leaves its error in lastCode and
+    // lastError, and the thread is halted.
+    int16_t CallProcedure(uint32_t module, uint16_t procedure, uintptr_t* args = nullptr) {
+        g_checks = 0;
+        lastCode = 0;
+        haltStatus = 0;
+        printed.clear();
+        const int16_t status = ZelCallProc(thread, module, procedure, args);
+        if (status != 0) {
+            ZEL_ERROR_INFO info{};
+            ZelGetErrorInfo(thread, &info, sizeof info);
+            lastCode = info.code;
+            lastError = std::to_string(info.code) + " " + (info.text ? info.text : "");
+            haltStatus = ZelThreadHalt(thread);
+            ZEL_THREAD_INFO state{};
+            if (haltStatus == 0 && ZelGetThreadInfo(thread, &state, sizeof state) == 0 && state.runState != 0)
+                haltStatus = 1;   // the halt left a run behind
+        }
         return status;
     }
     int32_t lastCode = 0;    // the last run's error, 0 for none
@@ -230,24 +251,69 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
     if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
 }
 
-// The module image fuzz target's kept inputs (its seeds and every image it once failed
-// on) are run as well as read: each is loaded, and one the loader takes runs on a Basic
-// thread under the statement limit, ends as a verified image may, and the halt after a
-// stopped run returns cleanly.
-TEST_F(RunningBasicFuzz, KeptCorpusImagesRunToAnEndOrAnError) {
+// The kept inputs of the module image and code verifier fuzz targets (their seeds and
+// every input they once failed on) are run as well as read: each image the loader takes
+// is loaded into an instance of its own, and every procedure of it is called under the
+// statement limit twice, without arguments and then with zeroed variables of the host
+// for its result and every argument (large enough for any type). A call ends, stops with
+// the error the thread reports or is refused (a class module needs its object, a
+// procedure the verifier refuses answers -1013, a Double passed by value needs the
+// host's variable), and the halt after a stopped run returns with the thread idle. A
+// code verifier input is the code of a module's only procedure.
+TEST_F(RunningBasicFuzz, KeptCorpusImagesRunEveryProcedureInAnInstanceOfTheirOwn) {
     const std::string path = folder + "kept.zex";
-    int ran = 0;
-    const int kept = ReplayFuzzCorpus("module_image", [&](const uint8_t* data, size_t size) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size);
+    constexpr size_t kVariableBytes = 64 << 10, kVariables = 33;
+    std::vector<uint8_t> variables;
+    uintptr_t zeroed[kVariables];
+    int images = 0, calls = 0, ended = 0, stopped = 0;
+    auto call = [&](uint32_t module, uint16_t procedure, uintptr_t* args) {
         lastError.clear();
-        const int16_t status = RunImage(path);
-        EXPECT_TRUE(EndedAsAVerifiedImageMay(status)) << "answered " << status << ": " << lastError;
-        EXPECT_EQ(haltStatus, 0) << lastError;
-        ran += status != 1;
+        const int16_t status = CallProcedure(module, procedure, args);
+        EXPECT_TRUE(EndedAsAVerifiedImageMay(status) || status > 0) << "procedure " << procedure
+            << (args ? " with arguments" : "") << " answered " << status << ": " << lastError;
+        EXPECT_EQ(haltStatus, 0) << "procedure " << procedure << ": " << lastError;
+        ++calls;
+        ended += status == 0;
+        stopped += lastCode != 0;
+    };
+    auto runEveryProcedure = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        UseFreshInstance();
+        uint32_t module = 0;
+        if (ZelLoad(instance, path.c_str(), &module) != 0) return;
+        ++images;
+        image::ModuleImage m;
+        ASSERT_EQ(image::ReadModuleImage(bytes.data(), bytes.size(), &m), 0) << "the loader took it";
+        for (uint16_t procedure = 0; procedure < m.procedures.size(); ++procedure) {
+            call(module, procedure, nullptr);
+            variables.assign(kVariables * kVariableBytes, 0);
+            for (size_t i = 0; i < kVariables; ++i) zeroed[i] = reinterpret_cast<uintptr_t>(&variables[i * kVariableBytes]);
+            call(module, procedure, zeroed);
+        }
+        EXPECT_EQ(ZelUnload(instance, module), 0);
+    };
+    const int kept = ReplayFuzzCorpus("module_image", [&](const uint8_t* data, size_t size) {
+        runEveryProcedure(std::vector<uint8_t>(data, data + size));
         return 0;
     });
+    const int keptImages = images;
+    ASSERT_EQ(Compile("Sub Main\r\nEnd Sub\r\n"), 0) << MessagesText();
+    image::ModuleImage shell = Image();
+    ASSERT_EQ(shell.procedures.size(), 1u);
+    const int code = ReplayFuzzCorpus("code_verifier", [&](const uint8_t* data, size_t size) {
+        shell.procedures[0].code.assign(data, data + size);
+        std::vector<uint8_t> bytes;
+        if (image::WriteModuleImage(shell, &bytes) == 0) runEveryProcedure(bytes);
+        return 0;
+    });
+    std::printf("kept images: %d of %d module images and %d of %d codes loaded; %d calls: %d ended, %d stopped on an error,"
+                " %d refused or halted\n", keptImages, kept, images - keptImages, code, calls, ended, stopped,
+                calls - ended - stopped);
     EXPECT_GE(kept, 2);
-    EXPECT_GE(ran, 2) << "the seeds are sound modules and run";
+    EXPECT_GE(keptImages, kept - 2) << "the found images are sound modules the loader takes";
+    EXPECT_GE(code, 3);
+    EXPECT_GT(images, keptImages) << "a code verifier seed makes a module the loader takes";
+    EXPECT_GT(ended, 0);
 }
 
 }  // namespace

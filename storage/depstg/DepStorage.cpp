@@ -5,6 +5,7 @@
 #include "ProjectTree.h"
 #include "kv/CompDesc.h"
 #include "kv/KvFactory.h"
+#include "kv/ModifiedMarks.h"
 
 using namespace depstg;
 
@@ -104,10 +105,14 @@ KvStatus DepStorage::ReadProject(std::unique_ptr<Source> source, const char* ori
     if (status == KvOk && root->Load(&plain_, AllButChildren) != KvOk) status = ReportRead(kvd::Failure::Damaged, origin);
     plain_.ResetForFill(0);
     if (status == KvOk) {
+        // The skeleton's groups and members were adopted as it was read, which marks them
+        // modified: nothing of what was just read is changed.
         root->SetFlag(FlagModified, 0);
         root->SetFlag(FlagLoaded, 1);
         root->SetFlag(FlagNewDescription, 0);
-        status = ForEachMember(root, [](KvComponent* member) { return member->SetFlag(FlagLoaded, 0); });
+        status = ForEachGroup(root, [](CompDesc* group) { return group->SetFlag(FlagModified, 0); });
+        if (status == KvOk)
+            status = ForEachMember(root, [](KvComponent* member) { return member->SetFlag(FlagModified | FlagLoaded, 0); });
     }
     // An image (a container's copy of a project) is the only copy there is and lies in
     // memory whole: every member is read now, so damage anywhere in it fails the open
@@ -136,8 +141,12 @@ KvStatus DepStorage::LoadComponent(KvComponent* component) {
 KvStatus DepStorage::ReadMember(KvdReader& reader, KvComponent* component, const char* origin) {
     if (ReadSection(reader, SectionNameOf(component), origin) != KvOk) return KvFail;
     uint32_t flags = component == static_cast<KvComponent*>(root_) ? AllButChildren : Everything;
+    // Reading adopts the component's children, which marks it and its owners modified:
+    // the owners keep the marks they had.
+    ModifiedMarks marks(component->Owner());
     KvStatus status = component->Load(&plain_, flags);
     plain_.ResetForFill(0);
+    marks.Restore();
     if (status != KvOk) return ReportRead(kvd::Failure::Damaged, origin);
     component->SetFlag(FlagModified, 0);
     return component->SetFlag(FlagLoaded, 1);

@@ -3,6 +3,7 @@
 #include "Storage.h"
 #include "StoragePath.h"
 #include "kv/KvFactory.h"
+#include "kv/ModifiedMarks.h"
 
 using namespace kvp;
 
@@ -20,25 +21,6 @@ const ElementKindInfo ElementKinds[KindCount] = {
     {"Method", "Method", &CompDesc::AddMethod},
     {"Event", "Event", &CompDesc::AddEvent},
     {"ConnectInfo", "CompDesc", &CompDesc::AddLink},
-};
-
-// Adding links marks the description and its owners modified; reading what the file
-// holds must not, so the marks of the whole owner chain are put back afterwards.
-class ModifiedMarks {
-public:
-    explicit ModifiedMarks(KvComponent* component) {
-        for (KvComponent* c = component; c && chain_.size() < MaxDepth * 2; c = c->Owner()) {
-            int16_t on = 0;
-            c->TestFlag(FlagModified, &on);
-            chain_.push_back({c, on});
-        }
-    }
-    void Restore() {
-        for (auto& [component, on] : chain_) component->SetFlag(FlagModified, on);
-    }
-
-private:
-    std::vector<std::pair<KvComponent*, int16_t>> chain_;
 };
 }
 

@@ -181,6 +181,54 @@ TEST_F(DepStorageTest, ReloadedMemberIsNotReadAgainOverEdits) {
     EXPECT_STREQ(text, "edited");
 }
 
+// A project just read is unchanged, whether its members are read as they are used (a
+// file) or all at once (an image): reading a member once marked its group and the root
+// modified, so a mere open made the project look edited and asked for a save on close.
+TEST_F(DepStorageTest, ReadingAProjectLeavesItUnmodified) {
+    std::string path = PathOf("demo.kvd");
+    ASSERT_EQ(SaveProject(path, BuildProject()), KvOk);
+    // The names of the root, groups and members that are marked modified.
+    auto modified = [&](CompDesc* root) {
+        std::vector<std::string> names;
+        auto note = [&](KvComponent* component) {
+            const char* name = nullptr;
+            component->GetName(&name, 0);
+            if (component->Flags() & FlagModified) names.push_back(name ? name : "");
+        };
+        note(root);
+        for (int16_t g = 0; g < CountOf(root, &CompDesc::GetComponentCount); ++g) {
+            KvComponent* group = nullptr;
+            root->GetComponent(g, &group, 0);
+            note(Own(group));
+            for (int16_t m = 0; m < CountOf(static_cast<CompDesc*>(group), &CompDesc::GetComponentCount); ++m) {
+                KvComponent* member = nullptr;
+                static_cast<CompDesc*>(group)->GetComponent(m, &member, 0);
+                note(Own(member));
+            }
+        }
+        return names;
+    };
+    ProjectStorage* storage = NewStorage();
+    CompDesc* root = nullptr;
+    ASSERT_EQ(storage->Load(path.c_str(), &root), KvOk);
+    Own(root);
+    EXPECT_EQ(root->Flags(), uint32_t(FlagLoaded));
+    EXPECT_EQ(modified(root), std::vector<std::string>{});
+    ASSERT_EQ(storage->LoadComponent(Member(root, "Forms", "Form1")), KvOk);
+    ASSERT_EQ(storage->LoadComponent(Member(root, "Modules", "Module1")), KvOk);
+    EXPECT_EQ(root->Flags(), uint32_t(FlagLoaded));
+    EXPECT_EQ(modified(root), std::vector<std::string>{}) << "after reading members";
+
+    CompDesc* fromImage = nullptr;
+    ASSERT_EQ(OpenImage(NewStorage(), ReadFileBytes(path), &fromImage), KvOk);
+    Own(fromImage);
+    EXPECT_EQ(fromImage->Flags(), uint32_t(FlagLoaded));
+    EXPECT_EQ(modified(fromImage), std::vector<std::string>{}) << "an image";
+    // An edit after reading still marks the project.
+    Member(fromImage, "Forms", "Form2")->SetFlag(FlagModified, 1);
+    EXPECT_EQ(modified(fromImage), (std::vector<std::string>{"Demo", "Forms", "Form2"}));
+}
+
 TEST_F(DepStorageTest, MissingSectionFailsLoadComponentAndKeepsTheComponent) {
     std::string path = PathOf("demo.kvd");
     ASSERT_EQ(SaveProject(path, BuildProject()), KvOk);
