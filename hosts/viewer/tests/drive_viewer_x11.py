@@ -109,8 +109,18 @@ class Desktop:
         return run(["xdotool"] + list(args), self.env)
 
     def windows(self, title, visible=True):
+        """The windows whose title matches, as the X server lists them. xdotool's search
+        ends on an X error, printing nothing, when a window it is reading goes meanwhile
+        (a dialog just closed is still being destroyed): that is no answer, and the list
+        is read again. A search that matches nothing ends without an error."""
         args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", title]
-        return [w for w in self.xdotool(*args).stdout.split()]
+        end = time.monotonic() + BOUND
+        while True:
+            found = self.xdotool(*args)
+            if found.returncode == 0 or not found.stderr.strip():
+                return found.stdout.split()
+            if time.monotonic() > end:
+                raise Failure("the window list cannot be read: " + found.stderr)
 
     def window(self, title):
         found = wait_for("window " + title, lambda: self.windows(title))
@@ -118,6 +128,14 @@ class Desktop:
 
     def title(self, window):
         return self.xdotool("getwindowname", window).stdout.strip()
+
+    def position(self, window):
+        """A window's top left corner on the screen."""
+        for line in self.xdotool("getwindowgeometry", window).stdout.splitlines():
+            if line.strip().startswith("Position:"):
+                x, y = line.split()[1].split(",")
+                return int(x), int(y)
+        raise Failure("no position for window " + window)
 
     def shot(self, window):
         dump = subprocess.run(["xwd", "-silent", "-id", window], env=self.env, stdout=subprocess.PIPE,
@@ -331,6 +349,13 @@ def drive(desktop, viewer_title_prefix, sample_file):
     shown = set(desktop.windows(".*"))
     desktop.click(main, origin[0] + 12, origin[1] - 10)
     menu = wait_for("the form's File menu on the first click", lambda: set(desktop.windows(".*")) - shown)
+    # The one new window is the popup under the form's File: its top left corner lies at
+    # the form's top, below the File item.
+    main_x, main_y = desktop.position(main)
+    corners = [desktop.position(window) for window in menu]
+    if len(corners) != 1 or not (abs(corners[0][1] - (main_y + origin[1])) <= 3 and
+                                 0 <= corners[0][0] - (main_x + origin[0]) <= 12):
+        raise Failure("the first click on the form's File showed %s, not its menu under File" % corners)
     desktop.keys("Escape")
     wait_for("the form's File menu to close", lambda: not (set(desktop.windows(".*")) & menu))
 
