@@ -7,7 +7,11 @@ and then as a dialog through Help > About (the same summary; its OK closes it), 
 the entry, opens About again (the summary must have changed), adds the entry again,
 opens the viewer's own Help > About and closes it (the next click on the form's File
 must open the form's menu), leaves through the form's File > Exit (the view must be blank, not a frozen image) and
-opens the project again through File > Open: unasked, it shows the kept entry.
+opens the project again through File > Open: unasked, it shows the kept entry. It then
+opens a copy whose Main form does not compile (no script editor may show; the one box
+names the procedure, line and message), opens the sample again, takes the database answer
+back through File > Revoke Permissions and answers No when Add asks again: Add, a later
+Add and Remove each tell the sample's own message and the entries stay.
 
 Every state is read from screenshots of the viewer's window (xwd): text is found as dark
 pixels in a control's area, and a state reached again (the empty list, the first count)
