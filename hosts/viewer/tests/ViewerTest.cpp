@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <cstring>
 #include "MenuEventSink.h"
+#include "UncompiledSample.h"
 #include "ViewerFixture.h"
 #include "ViewerResources.h"
 #include "kv/CompDesc.h"
@@ -425,36 +426,7 @@ TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEd
     ASSERT_FALSE(folder.empty());
     const std::string broken = folder + "\\Broken.kvd";
     ASSERT_TRUE(Start(""));
-    ProjectCache* cache = Document()->Cache();
-    {
-        KvComponent* opened = nullptr;
-        ASSERT_EQ(cache->OpenProject((folder + "\\AddressBook.kvd").c_str(), &opened), 0);
-        auto* project = static_cast<Project*>(opened);
-        KvComponent* found = nullptr;
-        ASSERT_EQ(project->FindByPath("Main", &found, 1), 0);
-        auto* description = static_cast<CompDesc*>(found);
-        Stream* stream = nullptr;
-        ASSERT_EQ(description->GetStream(&stream), 0);
-        uint32_t length = 0, position = 0, moved = 0;
-        stream->GetLength(&length);
-        std::string bytes(length, '\0');
-        stream->SeekRead(0, 0, &position);
-        if (length) stream->Read(bytes.data(), length, &moved);
-        // The Load procedure's third line calls a function the module does not have.
-        const std::string call = "stored = OpenBook()";
-        const size_t at = bytes.find(call);
-        ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, call.size(), "stored = QpenBook()");
-        stream->SeekWrite(0, 0, &position);
-        ASSERT_EQ(stream->Write(bytes.data(), length, &moved), 0);
-        stream->Release();
-        description->SetFlag(0x10000, 0);   // the stored module no longer matches the source
-        description->SetFlag(FlagModified, 1);
-        description->Release();
-        ASSERT_EQ(cache->SaveProject(broken.c_str(), project), 0);
-        cache->RemoveProject(project);
-        project->Release();
-    }
+    ASSERT_EQ(SaveUncompiledSample(Document()->Cache(), folder + "\\AddressBook.kvd", broken), "");
     CreatedWindows created;
     ASSERT_TRUE(created.Hooked());
     Watcher box("#32770", [](HWND found) {

@@ -7,7 +7,11 @@ and then as a dialog through Help > About (the same summary; its OK closes it), 
 the entry, opens About again (the summary must have changed), adds the entry again,
 opens the viewer's own Help > About and closes it (the next click on the form's File
 must open the form's menu), leaves through the form's File > Exit (the view must be blank, not a frozen image) and
-opens the project again through File > Open: unasked, it shows the kept entry.
+opens the project again through File > Open: unasked, it shows the kept entry. It then
+opens a copy whose Main form does not compile (no script editor may show; the one box
+names the procedure, line and message), opens the sample again, takes the database answer
+back through File > Revoke Permissions and answers No when Add asks again: Add, a later
+Add and Remove each tell the sample's own message and the entries stay.
 
 Every state is read from screenshots of the viewer's window (xwd): text is found as dark
 pixels in a control's area, and a state reached again (the empty list, the first count)
@@ -109,8 +113,18 @@ class Desktop:
         return run(["xdotool"] + list(args), self.env)
 
     def windows(self, title, visible=True):
+        """The windows whose title matches, as the X server lists them. xdotool's search
+        ends on an X error, printing nothing, when a window it is reading goes meanwhile
+        (a dialog just closed is still being destroyed): that is no answer, and the list
+        is read again. A search that matches nothing ends without an error."""
         args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", title]
-        return [w for w in self.xdotool(*args).stdout.split()]
+        end = time.monotonic() + BOUND
+        while True:
+            found = self.xdotool(*args)
+            if found.returncode == 0 or not found.stderr.strip():
+                return found.stdout.split()
+            if time.monotonic() > end:
+                raise Failure("the window list cannot be read: " + found.stderr)
 
     def window(self, title):
         found = wait_for("window " + title, lambda: self.windows(title))
@@ -118,6 +132,14 @@ class Desktop:
 
     def title(self, window):
         return self.xdotool("getwindowname", window).stdout.strip()
+
+    def position(self, window):
+        """A window's top left corner on the screen."""
+        for line in self.xdotool("getwindowgeometry", window).stdout.splitlines():
+            if line.strip().startswith("Position:"):
+                x, y = line.split()[1].split(",")
+                return int(x), int(y)
+        raise Failure("no position for window " + window)
 
     def shot(self, window):
         dump = subprocess.run(["xwd", "-silent", "-id", window], env=self.env, stdout=subprocess.PIPE,
@@ -176,7 +198,35 @@ def allow_the_database(desktop):
     wait_for("the question to close", lambda: not desktop.windows("^Client Security Violation$"))
 
 
-def drive(desktop, viewer_title_prefix, sample_file):
+class BoxTexts:
+    """The texts of the message boxes a program showed, in order, read from Wine's trace of
+    its boxes (the program started with `trace`)."""
+
+    def __init__(self, trace):
+        self.trace = trace
+
+    def all(self):
+        marker = "trace:msgbox:MSGBOX_OnInit L\""
+        if not os.path.exists(self.trace):
+            return []
+        with open(self.trace, encoding="utf-8", errors="replace") as lines:
+            return [line.split(marker, 1)[1].rstrip().rstrip('"') for line in lines if marker in line]
+
+
+def answer(desktop, box, key):
+    """Closes a box by a key, the box having the input (its own mnemonic or Return)."""
+    desktop.keys(key)
+    wait_for("the box to close", lambda: box not in desktop.windows(".*"))
+
+
+def open_through_the_dialog(desktop, path):
+    desktop.keys("ctrl+o")
+    desktop.window("^Open$")
+    desktop.type(windows_path(path))
+    desktop.keys("Return")
+
+
+def drive(desktop, viewer_title_prefix, sample_file, broken_file, boxes):
     main = desktop.window("^AddressBook.kvd - Elvane Viewer$")
     allow_the_database(desktop)
     first = wait_for("the viewer's first paint", lambda: desktop.shot(main))
@@ -331,6 +381,13 @@ def drive(desktop, viewer_title_prefix, sample_file):
     shown = set(desktop.windows(".*"))
     desktop.click(main, origin[0] + 12, origin[1] - 10)
     menu = wait_for("the form's File menu on the first click", lambda: set(desktop.windows(".*")) - shown)
+    # The one new window is the popup under the form's File: its top left corner lies at
+    # the form's top, below the File item.
+    main_x, main_y = desktop.position(main)
+    corners = [desktop.position(window) for window in menu]
+    if len(corners) != 1 or not (abs(corners[0][1] - (main_y + origin[1])) <= 3 and
+                                 0 <= corners[0][0] - (main_x + origin[0]) <= 12):
+        raise Failure("the first click on the form's File showed %s, not its menu under File" % corners)
     desktop.keys("Escape")
     wait_for("the form's File menu to close", lambda: not (set(desktop.windows(".*")) & menu))
 
@@ -345,10 +402,7 @@ def drive(desktop, viewer_title_prefix, sample_file):
         raise Failure("the view still shows the closed form")
 
     # Open it again as a person does, through File > Open and the file dialog.
-    desktop.keys("ctrl+o")
-    desktop.window("^Open$")
-    desktop.type(windows_path(sample_file))
-    desktop.keys("Return")
+    open_through_the_dialog(desktop, sample_file)
     wait_for("the project to open again", lambda: desktop.title(main) == "AddressBook.kvd - Elvane Viewer")
     # The answer given at the start holds for this project: no question, and the Load
     # procedure shows the kept entry as it was shown before the exit.
@@ -356,6 +410,77 @@ def drive(desktop, viewer_title_prefix, sample_file):
     wait_for("the reopened form's count", lambda: area(COUNT_LABEL)() == kept_count)
     if desktop.windows("^Client Security Violation$"):
         raise Failure("the viewer asked again for a project it was answered for")
+
+    # A project whose Main form does not compile, opened through File > Open: no script
+    # editor shows at any moment of the open, and the one box names the procedure, the
+    # line and the compiler's message; the view is blank after it.
+    shown = set(desktop.windows(".*"))
+    told = len(boxes.all())
+    open_through_the_dialog(desktop, broken_file)
+
+    def the_error_box():
+        if desktop.windows("^Script Window$"):
+            raise Failure("a script editor showed while the form that does not compile opened")
+        return [window for window in desktop.windows(".*") if window not in shown and desktop.title(window) != "Open"]
+
+    box = wait_for("the box of the form that does not compile", the_error_box)
+    wait_for("the box's text", lambda: len(boxes.all()) > told)
+    if boxes.all()[told:] != ["The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined"]:
+        raise Failure("the viewer told %r on the form that does not compile" % boxes.all()[told:])
+    answer(desktop, box[0], "Return")
+    if desktop.windows("^Script Window$"):
+        raise Failure("a script editor showed after the box of the form that does not compile")
+    wait_for("the blank view after the failed open",
+             lambda: (lambda s: s and len(set(s.region(at((0, 0, 390, 260))))) == 1)(desktop.shot(main)))
+
+    # The database refused: the sample opened again (its answer holds), the viewer's File >
+    # Revoke Permissions takes the answer back, and Add asks again; No. The sample tells its
+    # own message, not a run error of the form, keeps the list as it was and goes on: a
+    # second Add and a Remove go the same way.
+    open_through_the_dialog(desktop, sample_file)
+    wait_for("the sample open again", lambda: area(LIST)() == kept_list)
+    desktop.click(main, 12, 8)
+    desktop.keys("r")
+
+    def refused(click, message, asked):
+        """The first use after the revoke asks, and No holds for the later ones."""
+        shown = set(desktop.windows(".*"))
+        told = len(boxes.all())
+        click()
+        if asked:
+            answer(desktop, desktop.window("^Client Security Violation$"), "n")
+            told += 1
+        box = wait_for("the sample's message", lambda: set(desktop.windows(".*")) - shown)
+        if [desktop.title(window) for window in box] != ["KV Message"]:
+            raise Failure("the refusal showed %r, not the sample's message" % [desktop.title(w) for w in box])
+        wait_for("the message's text", lambda: len(boxes.all()) > told)
+        if boxes.all()[told:] != [message]:
+            raise Failure("the refusal told %r" % boxes.all()[told:])
+        answer(desktop, box.pop(), "Return")
+        if area(COUNT_LABEL)() != kept_count:
+            raise Failure("the count changed although the database refused")
+
+    def add_typed():
+        desktop.click(main, *centre(NAME_EDIT))
+        desktop.type("Refused")
+        wait_for("the typed name", lambda: dark_pixels(area(NAME_EDIT)()) > 20)
+        desktop.click(main, *centre(ADD_BUTTON))
+
+    def add_again():  # the name refused stays in its box
+        desktop.click(main, *centre(ADD_BUTTON))
+
+    def remove():
+        desktop.click(main, lx + 30, ly + 6)
+        wait_for("the chosen entry", lambda: highlight_pixels(area(LIST)()) > 100)
+        desktop.click(main, *centre(REMOVE_BUTTON))
+
+    refused(add_typed, "The entry could not be kept in AddressBook.db.", asked=True)
+    refused(add_again, "The entry could not be kept in AddressBook.db.", asked=False)
+    if area(LIST)() != kept_list:
+        raise Failure("the list changed although the database refused the entry")
+    refused(remove, "The entry could not be removed from AddressBook.db.", asked=False)
+    if highlight_pixels(area(LIST)()) <= 100:
+        raise Failure("the chosen entry left the list although the database refused its removal")
 
     # The viewer's own File > Exit ends it.
     desktop.click(main, 12, 8)
@@ -375,9 +500,13 @@ class Session:
         self.desktop = Desktop(display, env)
         self.programs = []
 
-    def start(self, exe, *args):
-        program = subprocess.Popen(["sh", self.wine, exe, *args], cwd=self.bin_folder, env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start(self, exe, *args, trace=None):
+        """Starts a program; with `trace` (a file name), Wine's message box channel is on and
+        the program's error output goes there: each box's text is a line of it."""
+        env = dict(self.env, WINEDEBUG="-all,+msgbox") if trace else self.env
+        with open(trace or os.devnull, "w") as errors:
+            program = subprocess.Popen(["sh", self.wine, exe, *args], cwd=self.bin_folder, env=env,
+                                       stdout=subprocess.DEVNULL, stderr=errors)
         self.programs.append(program)
         return program
 
@@ -426,8 +555,14 @@ def main():
         if made.returncode != 0:
             raise Failure("the sample could not be made: " + made.stdout + made.stderr)
         sample = os.path.join(session.folder, "AddressBook.kvd")
-        viewer = session.start("KVVIEWER.exe", windows_path(sample))
-        drive(session.desktop, "Elvane Viewer", sample)
+        broken = os.path.join(session.folder, "Broken.kvd")
+        made = run(["sh", session.wine, "make-uncompiled-sample.exe", windows_path(sample), windows_path(broken)],
+                   session.env, cwd=session.bin_folder)
+        if made.returncode != 0:
+            raise Failure("the sample that does not compile could not be made: " + made.stdout + made.stderr)
+        boxes = BoxTexts(os.path.join(session.folder, "viewer.trace"))
+        viewer = session.start("KVVIEWER.exe", windows_path(sample), trace=boxes.trace)
+        drive(session.desktop, "Elvane Viewer", sample, broken, boxes)
         session.ended(viewer, "the viewer")
         return "the viewer did what its user expects"
 
