@@ -214,8 +214,10 @@ ZEL_STATUS ZelInitiateEx(ZEL_INSTANCE* out, HWND owner, uint32_t flags) {
 ZEL_STATUS ZelInitiate(ZEL_INSTANCE* out, HWND owner) { return ZelInitiateEx(out, owner, 0); }
 
 ZEL_STATUS ZelTerminate(ZEL_INSTANCE handle) {
-    if (!handle) return 5;
-    zelInstance* instance = InstanceOf(handle);
+    // Only a live instance's own handle ends it: a host that ends an instance twice, or
+    // hands one of its threads or contexts, gets 5 instead of a run through freed memory.
+    zelInstance* instance = LiveInstanceOf(handle);
+    if (!instance || instance != InstanceOf(handle)) return 5;
     // A run still on some native stack keeps its instance; stopped runs leave their frames
     // first, so the host objects they hold are released while their classes still stand.
     if (int16_t status = EndThreadRuns(instance)) return status;

@@ -60,9 +60,12 @@ TEST(Instances, EveryEngineObjectOfALiveInstanceNamesItsHeap) {
     EXPECT_EQ(ZelGetInstanceHeap(ZelGetInstanceContext(second)), ZelGetInstanceHeap(second));
     int local = 0;
     EXPECT_EQ(ZelGetInstanceHeap(&local), nullptr);
+    EXPECT_EQ(ZelTerminate(static_cast<ZEL_INSTANCE>(thread)), 5) << "a thread is not an instance";
+    EXPECT_EQ(ZelTerminate(reinterpret_cast<ZEL_INSTANCE>(ZelGetInstanceContext(first))), 5) << "nor is a context";
     EXPECT_EQ(ZelKillThread(thread), 0);
     EXPECT_EQ(ZelTerminate(second), 0);
     EXPECT_EQ(ZelTerminate(first), 0);
+    EXPECT_EQ(ZelTerminate(first), 5) << "an instance ended already";
 }
 
 TEST(Instances, TerminateForgetsTheCurrentThreadOfTheInstance) {
