@@ -3,6 +3,7 @@
 // container's sink, and the control saves into and reloads from the container's stream
 // or storage; damaged saved state leaves an empty control and a clear error.
 #include "ControlFixture.h"
+#include "DamagedProjects.h"
 #include "PixelImage.h"
 #include <commctrl.h>
 #include <prsht.h>
@@ -239,37 +240,9 @@ TEST_F(ProjectControl, SavedIntoAStreamTheControlComesBackWithItsProjectSizeAndP
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
-// Where a section of a .kvd image lies: the offset and size of its stored bytes, read
-// from the image's directory (80-byte entries: unpacked size, stored size, 34 name units,
-// offset).
-struct Section {
-    size_t offset = 0, size = 0;
-};
-Section SectionOf(const std::string& image, const std::string& name) {
-    auto at = [&](size_t i) { return size_t(uint8_t(image[i]) | uint8_t(image[i + 1]) << 8 | uint8_t(image[i + 2]) << 16); };
-    for (size_t entry = at(4), end = entry + 80 * at(8); entry + 80 <= end && end <= image.size(); entry += 80) {
-        std::string entryName;
-        for (size_t unit = entry + 8; image[unit]; unit += 2) entryName += image[unit];
-        if (entryName == name) return {at(entry + 76), at(entry + 4)};
-    }
-    return {};
-}
-
-// The image with every stored byte of a section overwritten.
-std::string WithSectionOverwritten(const std::string& image, const std::string& name) {
-    const Section section = SectionOf(image, name);
-    std::string damaged = image;
-    for (size_t i = 0; i < section.size; ++i) damaged[section.offset + i] = '\xFF';
-    return damaged;
-}
-
-// The image with one bit of a section's stored bytes changed.
-std::string WithByteFlipped(const std::string& image, const std::string& name, size_t at) {
-    const Section section = SectionOf(image, name);
-    std::string damaged = image;
-    if (at < section.size) damaged[section.offset + at] ^= 0x01;
-    return damaged;
-}
+using damaged::SectionOf;
+using damaged::WithByteFlipped;
+using damaged::WithSectionOverwritten;
 
 // A storage on memory holding the named streams.
 IStorage* StorageOf(const std::vector<std::pair<const wchar_t*, std::string>>& streams) {

@@ -2,11 +2,18 @@
 #include "OleElements.h"
 #include "Storage.h"
 #include "StoragePath.h"
+#include "kv/ComponentOpenError.h"
 #include "kv/KvFactory.h"
+#include "kv/ProjectCache.h"
 
 using namespace kvp;
 
 namespace {
+std::string NameOf(CompDesc* description) {
+    const char* name = nullptr;
+    return description->GetName(&name, 0) == KvOk && name ? name : "";
+}
+
 // Nesting deeper than this is taken as a damaged file rather than followed.
 constexpr int MaxDepth = 64;
 
@@ -59,10 +66,20 @@ KvStatus Storage::NewDescription(IStorage* storage, CompDesc** out) {
     if (!GetFactory() || GetFactory()->Create("CompDesc", &description) != KvOk || !description) return KvFail;
     if (description->Load(&work_, 0) != KvOk) {
         description->Release();
-        return KvFail;
+        return Report(STG_E_DOCFILECORRUPT, ComponentData);
     }
     *out = description;
     return KvOk;
+}
+
+// A member whose description cannot be read, or names another than the member it is
+// filed as (the project looks its members up by that name), is named in the error by the
+// name the project files it under.
+void Storage::ReportMemberUnreadable(const std::string& member) {
+    KvObject* environment = nullptr;
+    if (!GetFactory() || GetFactory()->GetService(ServiceCache, &environment) != KvOk || !environment) return;
+    ReportCannotOpen(static_cast<ProjectCache*>(environment), member.c_str());
+    environment->Release();
 }
 
 KvStatus Storage::LoadChildren(CompDesc* component, IStorage* storage, const std::string& path, bool fromSource,
@@ -82,6 +99,8 @@ KvStatus Storage::LoadChildren(CompDesc* component, IStorage* storage, const std
         if (FAILED(result)) { status = Report(result, name.c_str()); break; }
         CompDesc* child = nullptr;
         status = NewDescription(childStorage, &child);
+        if (status == KvOk && NameOf(child) != name) status = Report(STG_E_DOCFILECORRUPT, ComponentData);
+        if (status != KvOk) ReportMemberUnreadable(name);
         if (status == KvOk) status = component->AddComponent(child);
         std::string childPath = ChildPath(path, name.c_str());
         if (status == KvOk) status = child->SetExtraText(childPath.c_str());

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <cstring>
 #include "MenuEventSink.h"
+#include "DamagedProjects.h"
 #include "ViewerFixture.h"
 #include "ViewerResources.h"
 #include "kv/CompDesc.h"
@@ -471,6 +472,85 @@ TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEd
     EXPECT_FALSE(Document()->HoldsProject());
     EXPECT_TRUE(CloseFrame());
     DeleteFileA(broken.c_str());
+    RemoveSampleProject(folder);
+}
+
+}  // namespace viewertest
+
+namespace viewertest {
+namespace {
+// What a damaged project file is, as the viewer meets it.
+struct DamagedFile {
+    const char* name;
+    std::string extension;
+    std::function<bool(const std::string& file)> damage;
+};
+
+// Opens the file and answers the texts of the boxes shown meanwhile, a line each; any
+// component picker that comes up is cancelled, as a user who did not ask for it would.
+std::string BoxesOfOpening(viewer::MainFrame* frame, const std::string& file, bool* opened) {
+    Watcher boxes("#32770", [](HWND found) {
+        PostMessageA(found, WM_COMMAND, WindowText(found) == "Insert Elvane Component" ? IDCANCEL : IDOK, 0);
+        return false;
+    });
+    *opened = frame->OpenDocumentFile(file.c_str());
+    Pump(20);
+    boxes.Stop();
+    return boxes.Texts();
+}
+}  // namespace
+
+// A start form that cannot be read, in a .kvd whose Main section has one bit changed or
+// a .kvp whose Main description is cut short, holds an impossible count or names another
+// member: the open fails with one box that names the project's member "Main" and the
+// cause. The .kvd once brought up the component picker and then an empty viewer without
+// a word, the .kvp a bare "There was an error loading that form.", and a description
+// that named "Mbin" the picker, as the start form was looked up by that name.
+TEST_F(ViewerTest, AStartFormThatCannotBeReadFailsWithOneBoxNamingTheMemberAndTheCause) {
+    const std::string folder = MakeSampleProject("damaged");
+    ASSERT_FALSE(folder.empty());
+    const std::string image = damaged::ReadFileBytes(folder + "\\AddressBook.kvd");
+    const size_t mainSize = damaged::SectionOf(image, "Main").size;
+    ASSERT_GT(mainSize, 0u);
+    auto flipped = [&](size_t at) {
+        return [&image, at](const std::string& file) {
+            return damaged::WriteFileBytes(file, damaged::WithByteFlipped(image, "Main", at));
+        };
+    };
+    auto componentData = [&](std::function<std::string(std::string)> change) {
+        return [&folder, change](const std::string& file) {
+            return CopyFileA((folder + "\\AddressBook.kvp").c_str(), file.c_str(), FALSE) &&
+                   damaged::ChangeComponentData(file, "Main", change);
+        };
+    };
+    const DamagedFile files[] = {
+        {"kvd, Main's first stored byte flipped", ".kvd", flipped(0)},
+        {"kvd, a byte in Main's form file flipped", ".kvd", flipped(mainSize / 2)},
+        {"kvp, Main's description cut to 40 bytes", ".kvp", componentData([](std::string bytes) { return bytes.substr(0, 40); })},
+        {"kvp, Main's description cut to 257 bytes", ".kvp", componentData([](std::string bytes) { return bytes.substr(0, 257); })},
+        {"kvp, Main's description names Mbin", ".kvp", componentData([](std::string bytes) {
+             const size_t at = bytes.find("Main");
+             if (at != std::string::npos) bytes[at + 1] = 'b';
+             return bytes;
+         })},
+    };
+    const std::string prefix = "The component \"Main\" cannot be opened: ";
+    ASSERT_TRUE(Start(""));
+    int row = 0;
+    for (const DamagedFile& damagedFile : files) {
+        SCOPED_TRACE(damagedFile.name);
+        const std::string file = folder + "\\Damaged" + std::to_string(++row) + damagedFile.extension;
+        ASSERT_TRUE(damagedFile.damage(file));
+        bool opened = true;
+        const std::string texts = BoxesOfOpening(app->Frame(), file, &opened);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(texts.substr(0, prefix.size()), prefix) << texts;
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'), 1) << "one box: " << texts;
+        EXPECT_GT(texts.size(), prefix.size() + 2) << "the box names the cause";
+        EXPECT_FALSE(Document()->HoldsProject());
+        DeleteFileA(file.c_str());
+    }
+    EXPECT_TRUE(CloseFrame());
     RemoveSampleProject(folder);
 }
 
