@@ -360,11 +360,7 @@ KvStatus ProjectImpl::LoadOnDemand(KvComponent** found) {
     if (storage_ && static_cast<ProjectStorage*>(storage_)->LoadComponent(*found) == KvOk) return KvOk;
     (*found)->Release();
     *found = nullptr;
-    KvObject* environment = nullptr;
-    if (GetFactory() && GetFactory()->GetService(ServiceCache, &environment) == KvOk && environment) {
-        ReportCannotOpen(static_cast<ProjectCache*>(environment), member.c_str());
-        environment->Release();
-    }
+    ReportCannotOpen(GetFactory(), member.c_str());
     return KvFail;
 }
 

@@ -56,3 +56,11 @@ KvStatus ReportCannotOpen(ProjectCache* environment, const char* member) {
     errors->Release();
     return &kept == &composed ? status : KvFail;
 }
+
+KvStatus ReportCannotOpen(KvFactory* factory, const char* member) {
+    KvObject* environment = nullptr;
+    if (!factory || factory->GetService(ServiceCache, &environment) != KvOk || !environment) return KvFail;
+    const KvStatus status = ReportCannotOpen(static_cast<ProjectCache*>(environment), member);
+    environment->Release();
+    return status;
+}

@@ -50,7 +50,6 @@ private:
 
     // Reading components (StorageRead.cpp).
     KvStatus NewDescription(IStorage* storage, CompDesc** out);
-    void ReportMemberUnreadable(const std::string& member);
     KvStatus LoadChildren(CompDesc* component, IStorage* storage, const std::string& path, bool fromSource, int depth);
     KvStatus LoadRelations(CompDesc* component, IStorage* storage, const std::string& path,
                            const kvp::OrderingRecord& record, bool fromSource, int depth);

@@ -4,7 +4,6 @@
 #include "StoragePath.h"
 #include "kv/ComponentOpenError.h"
 #include "kv/KvFactory.h"
-#include "kv/ProjectCache.h"
 
 using namespace kvp;
 
@@ -72,16 +71,6 @@ KvStatus Storage::NewDescription(IStorage* storage, CompDesc** out) {
     return KvOk;
 }
 
-// A member whose description cannot be read, or names another than the member it is
-// filed as (the project looks its members up by that name), is named in the error by the
-// name the project files it under.
-void Storage::ReportMemberUnreadable(const std::string& member) {
-    KvObject* environment = nullptr;
-    if (!GetFactory() || GetFactory()->GetService(ServiceCache, &environment) != KvOk || !environment) return;
-    ReportCannotOpen(static_cast<ProjectCache*>(environment), member.c_str());
-    environment->Release();
-}
-
 KvStatus Storage::LoadChildren(CompDesc* component, IStorage* storage, const std::string& path, bool fromSource,
                                int depth) {
     if (depth > MaxDepth) return Report(STG_E_DOCFILECORRUPT, path.c_str());
@@ -100,7 +89,8 @@ KvStatus Storage::LoadChildren(CompDesc* component, IStorage* storage, const std
         CompDesc* child = nullptr;
         status = NewDescription(childStorage, &child);
         if (status == KvOk && NameOf(child) != name) status = Report(STG_E_DOCFILECORRUPT, ComponentData);
-        if (status != KvOk) ReportMemberUnreadable(name);
+        // The error names the member by the name the project files it under.
+        if (status != KvOk) ReportCannotOpen(GetFactory(), name.c_str());
         if (status == KvOk) status = component->AddComponent(child);
         std::string childPath = ChildPath(path, name.c_str());
         if (status == KvOk) status = child->SetExtraText(childPath.c_str());

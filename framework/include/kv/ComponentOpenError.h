@@ -4,8 +4,11 @@
 #pragma once
 #include "kv/KvTypes.h"
 
+class KvFactory;
 class ProjectCache;
 
 // Replaces the environment's errors by one naming the component and the first error's
 // text as the cause (a bare "cannot be opened" when none was recorded).
 KvStatus ReportCannotOpen(ProjectCache* environment, const char* member);
+// The same, in the environment the factory serves.
+KvStatus ReportCannotOpen(KvFactory* factory, const char* member);

@@ -419,8 +419,9 @@ private:
 }  // namespace
 
 // A form whose script no longer compiles: the viewer shows no design tool window (the
-// script editor once flashed up and went), and its box names the procedure, the line in
-// it and the compiler's message in place of a bare "There was an error loading that form.".
+// script editor once flashed up and went), and its box names the component as every
+// host does, then the procedure, the line in it and the compiler's message, in place of
+// a bare "There was an error loading that form.".
 TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEditor) {
     const std::string folder = MakeSampleProject("uncompiled");
     ASSERT_FALSE(folder.empty());
@@ -465,7 +466,8 @@ TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEd
     EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
     EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
     box.Stop();
-    EXPECT_EQ(box.Texts(), "The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined\n");
+    EXPECT_EQ(box.Texts(), "The component \"Main\" cannot be opened: The script of Main does not compile: Main_Load, line 3: "
+                           "Variable QpenBook undefined\n");
     for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
         EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
             << ::testing::PrintToString(created.captions);
