@@ -121,13 +121,7 @@ LPARAM ManagerMessage(FormManagerImpl* manager, UINT instance, UINT form, UINT i
     case 33: return manager->OnRunError(form, 1, int16_t(p1));
     case 40: manager->OnClassRegistered(reinterpret_cast<TRClass*>(p1)); return 0;
     case 47: return manager->OnClassUnregistered(reinterpret_cast<TRClass*>(p1));
-    case 49:
-        // During an open the message is its cause: the open's caller shows it, once.
-        if (FormImpl* opening = FormImpl::Opening()) {
-            opening->ReportOpenCause(reinterpret_cast<const char*>(p1));
-            return 1;
-        }
-        return manager->ShowRunError(form, reinterpret_cast<const char*>(p1));
+    case 49: return manager->ShowRunError(form, reinterpret_cast<const char*>(p1));
     case 89: return manager->ReportRunErrorOnModeSwitch() == KvFail ? 1 : 0;
     case 91: return manager->GetLanguageHostKind();
     case 50: case 52: manager->DialogHelp(p1, id == 50); return 0;

@@ -155,23 +155,6 @@ public:
     bool ReadingStoredForm() const { return readingStoredForm_; }
     // Records, for the open's caller, that the stored form cannot be read.
     void ReportUnreadableForm();
-    // The form of this thread whose open (reading its stored form, or starting its run
-    // for a host other than the workbench) goes on now, if any: what the engine says
-    // meanwhile is the open's cause, for the open's caller to report.
-    static FormImpl* Opening();
-    // Records an engine's message of the open for the open's caller.
-    void ReportOpenCause(const char* text);
-    // Marks the form as opening while it lives.
-    class OpeningScope {
-    public:
-        explicit OpeningScope(FormImpl* form);
-        ~OpeningScope();
-        OpeningScope(const OpeningScope&) = delete;
-        OpeningScope& operator=(const OpeningScope&) = delete;
-
-    private:
-        FormImpl* outer_;
-    };
 
 private:
     friend class FormState;

@@ -1,7 +1,6 @@
 // The Form's run states: finding its FormManager, running, debugging and stopping the
 // engine form, compiling its script, showing and hiding it, and showing it modally.
 #include "FormImpl.h"
-#include <optional>
 #include <string>
 #include "kvmacro.h"
 #include "FormFlags.h"
@@ -159,15 +158,7 @@ KvStatus FormImpl::Run(int16_t show, HWND parent) {
     Reframe(borderStyle_, frameStyle_, 1, parent);
     frameBorderStyle_ = borderStyle_;
     frameWindowStyle_ = frameStyle_;
-    KvStatus started = KvOk;
-    {
-        // Outside the workbench, nobody watches a run error's box while the run starts:
-        // the engine's message goes to the open's caller.
-        std::optional<OpeningScope> opening;
-        if (openMode_ != HostWorkbench) opening.emplace(this);
-        started = Compile(1) == KvOk && SwitchEngineMode(RunStateRunning) == KvOk ? KvOk : KvFail;
-    }
-    if (started != KvOk) {
+    if (Compile(1) != KvOk || SwitchEngineMode(RunStateRunning) != KvOk) {
         RestoreDesignFrameAfterFailure();
         TRFormAttrSet(engineInstance_, engineForm_, 3, 2);
         SetWorkbenchButton(0, 1);

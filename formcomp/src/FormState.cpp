@@ -18,8 +18,6 @@
 namespace formcomp {
 namespace {
 constexpr DWORD kSizingBorder = 0x40000;
-// The form whose open goes on in this thread.
-thread_local FormImpl* openingForm = nullptr;
 
 struct StyleBit {
     Word word;
@@ -107,27 +105,13 @@ KvStatus FormImpl::Load(HWND parent, int32_t mode) {
 // messages of the callback; outside the workbench the form runs in place.
 KvStatus FormImpl::ReadStoredForm() {
     readingStoredForm_ = true;
-    int result = 0;
-    {
-        OpeningScope opening(this);
-        result = TRFormAttrSet(engineInstance_, engineForm_, 18, openMode_ == HostWorkbench ? 0 : 1);
-    }
+    const int result = TRFormAttrSet(engineInstance_, engineForm_, 18, openMode_ == HostWorkbench ? 0 : 1);
     readingStoredForm_ = false;
     return result == 0 ? KvOk : KvFail;
 }
 
 void FormImpl::ReportUnreadableForm() {
     if (GetFactory()) GetFactory()->ReportError(0, MsgFormFileUnreadable, NameOf(description_).c_str());
-}
-
-FormImpl* FormImpl::Opening() { return openingForm; }
-
-FormImpl::OpeningScope::OpeningScope(FormImpl* form) : outer_(openingForm) { openingForm = form; }
-
-FormImpl::OpeningScope::~OpeningScope() { openingForm = outer_; }
-
-void FormImpl::ReportOpenCause(const char* text) {
-    if (GetFactory() && text && *text) GetFactory()->ReportError(0, MsgOpenCause, text);
 }
 
 KvStatus FormImpl::LoadStoredState() {

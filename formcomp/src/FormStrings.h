@@ -57,8 +57,6 @@
 #define MsgFormFileUnreadable 1009
 // ... and of a form whose script does not compile, outside the workbench.
 #define MsgScriptDoesNotCompile 1010
-// ... and of what the engine said while a form opened, handed to the open's caller.
-#define MsgOpenCause 1011
 
 // The library's icon, and the in-place frame's status bar class icon.
 #define IdiFormIcon 122

@@ -420,15 +420,29 @@ private:
 
 // A form whose script no longer compiles: the viewer shows no design tool window (the
 // script editor once flashed up and went), and its box names the component as every
-// host does, then the procedure, the line in it and the compiler's message, in place of
-// a bare "There was an error loading that form.".
+// host does, then the cause: the procedure, the line in it and the compiler's message,
+// in place of a bare "There was an error loading that form.".
 TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEditor) {
     const std::string folder = MakeSampleProject("uncompiled");
     ASSERT_FALSE(folder.empty());
     const std::string broken = folder + "\\Broken.kvd";
     ASSERT_TRUE(Start(""));
     ProjectCache* cache = Document()->Cache();
-    {
+    struct Change {
+        std::string from, to, box;
+    };
+    const Change changes[] = {
+        // The Load procedure's third line calls a function the module does not have.
+        {"stored = OpenBook()", "stored = QpenBook()",
+         "The component \"Main\" cannot be opened: The script of Main does not compile: Main_Load, line 3: "
+         "Variable QpenBook undefined\n"},
+        // A procedure called as a statement that the module does not have.
+        {"    ShowCount\r\n", "    QhowCount\r\n",
+         "The component \"Main\" cannot be opened: The script of Main does not compile: Main_Load, line 11: "
+         "Unknown function: QhowCount\n"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.to);
         KvComponent* opened = nullptr;
         ASSERT_EQ(cache->OpenProject((folder + "\\AddressBook.kvd").c_str(), &opened), 0);
         auto* project = static_cast<Project*>(opened);
@@ -442,11 +456,9 @@ TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEd
         std::string bytes(length, '\0');
         stream->SeekRead(0, 0, &position);
         if (length) stream->Read(bytes.data(), length, &moved);
-        // The Load procedure's third line calls a function the module does not have.
-        const std::string call = "stored = OpenBook()";
-        const size_t at = bytes.find(call);
+        const size_t at = bytes.find(change.from);
         ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, call.size(), "stored = QpenBook()");
+        bytes.replace(at, change.from.size(), change.to);
         stream->SeekWrite(0, 0, &position);
         ASSERT_EQ(stream->Write(bytes.data(), length, &moved), 0);
         stream->Release();
@@ -456,24 +468,24 @@ TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEd
         ASSERT_EQ(cache->SaveProject(broken.c_str(), project), 0);
         cache->RemoveProject(project);
         project->Release();
+
+        CreatedWindows created;
+        ASSERT_TRUE(created.Hooked());
+        Watcher box("#32770", [](HWND found) {
+            PostMessageA(found, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
+        EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
+        box.Stop();
+        EXPECT_EQ(box.Texts(), change.box);
+        for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
+            EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
+                << ::testing::PrintToString(created.captions);
+        EXPECT_FALSE(Document()->HoldsProject());
+        DeleteFileA(broken.c_str());
     }
-    CreatedWindows created;
-    ASSERT_TRUE(created.Hooked());
-    Watcher box("#32770", [](HWND found) {
-        PostMessageA(found, WM_COMMAND, IDOK, 0);
-        return true;
-    });
-    EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
-    EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
-    box.Stop();
-    EXPECT_EQ(box.Texts(), "The component \"Main\" cannot be opened: The script of Main does not compile: Main_Load, line 3: "
-                           "Variable QpenBook undefined\n");
-    for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
-        EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
-            << ::testing::PrintToString(created.captions);
-    EXPECT_FALSE(Document()->HoldsProject());
     EXPECT_TRUE(CloseFrame());
-    DeleteFileA(broken.c_str());
     RemoveSampleProject(folder);
 }
 
