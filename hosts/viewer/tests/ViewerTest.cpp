@@ -542,9 +542,23 @@ TEST_F(ViewerTest, AStartFormThatCannotBeReadFailsWithOneBoxNamingTheMemberAndTh
         {"kvd, a byte in Main's form file flipped", ".kvd", flipped(mainSize / 2)},
         {"kvp, Main's description cut to 40 bytes", ".kvp", componentData([](std::string bytes) { return bytes.substr(0, 40); })},
         {"kvp, Main's description cut to 257 bytes", ".kvp", componentData([](std::string bytes) { return bytes.substr(0, 257); })},
+        // The record starts with a marker and the name's count of UTF-16 units.
+        {"kvp, Main's name counting 0x7fff units", ".kvp", componentData([](std::string bytes) {
+             bytes[1] = '\xFF';
+             bytes[2] = '\x7F';
+             return bytes;
+         })},
+        // The embedded form file: its tag, its 32-bit length and a counted header text.
+        // The length becomes the largest the field holds.
+        {"kvp, Main's form file of a huge length", ".kvp", componentData([](std::string bytes) {
+             const size_t text = bytes.find("Trellimore Data File");
+             if (text >= 7 && bytes[text - 7] == '\xF8') bytes.replace(text - 6, 4, "\xFF\xFF\xFF\x7F");
+             else ADD_FAILURE() << "the form file's header is not where the sample has it";
+             return bytes;
+         })},
         {"kvp, Main's description names Mbin", ".kvp", componentData([](std::string bytes) {
-             const size_t at = bytes.find("Main");
-             if (at != std::string::npos) bytes[at + 1] = 'b';
+             const size_t at = bytes.find(std::string("M\0a\0i\0n\0", 8));
+             if (at != std::string::npos) bytes[at + 2] = 'b';
              return bytes;
          })},
     };
