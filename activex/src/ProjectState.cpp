@@ -7,6 +7,7 @@
 #include "RecordedError.h"
 #include "kv/CommonUI.h"
 #include "kv/CompDesc.h"
+#include "kv/ComponentOpenError.h"
 #include "kv/Instance.h"
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
@@ -23,8 +24,6 @@ constexpr UINT LinkNotFollowedText = 101;
 constexpr UINT LinkTooLongText = 102;
 constexpr UINT LinkCutShortText = 103;
 constexpr UINT LinkEmptyText = 104;
-constexpr UINT CannotOpenBecauseText = 105;
-constexpr UINT CannotOpenText = 106;
 constexpr UINT NoSavedStateText = 107;
 constexpr UINT LinkNotATextText = 108;
 constexpr UINT DamagedProjectText = 109;
@@ -246,7 +245,6 @@ HRESULT ProjectControl::LoadState(StateMedium* medium) {
 
 // Why the hosted component could not be opened, naming it.
 RecordedError ProjectControl::ActivationError() {
-    const RecordedError why = TakeFirstError(static_cast<ProjectCache*>(environment));
     std::string name = "?";
     KvComponent* description = nullptr;
     if (AsInstance(instance)->GetAttached(&description, 0) == KvOk && description) {
@@ -254,8 +252,9 @@ RecordedError ProjectControl::ActivationError() {
         if (description->GetName(&text, 0) == KvOk && text) name = text;
         description->Release();
     }
-    if (why.present && !why.message.empty()) return OwnError(OwnText(CannotOpenBecauseText, name.c_str(), why.message.c_str()));
-    return OwnError(OwnText(CannotOpenText, name.c_str()));
+    auto* cache = static_cast<ProjectCache*>(environment);
+    ReportCannotOpen(cache, name.c_str());
+    return TakeFirstError(cache);
 }
 
 // A failed load leaves the control as it was made: no component, no project of its own

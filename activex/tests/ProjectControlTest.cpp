@@ -3,6 +3,7 @@
 // container's sink, and the control saves into and reloads from the container's stream
 // or storage; damaged saved state leaves an empty control and a clear error.
 #include "ControlFixture.h"
+#include "DamagedProjects.h"
 #include "PixelImage.h"
 #include <commctrl.h>
 #include <prsht.h>
@@ -239,37 +240,9 @@ TEST_F(ProjectControl, SavedIntoAStreamTheControlComesBackWithItsProjectSizeAndP
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 }
 
-// Where a section of a .kvd image lies: the offset and size of its stored bytes, read
-// from the image's directory (80-byte entries: unpacked size, stored size, 34 name units,
-// offset).
-struct Section {
-    size_t offset = 0, size = 0;
-};
-Section SectionOf(const std::string& image, const std::string& name) {
-    auto at = [&](size_t i) { return size_t(uint8_t(image[i]) | uint8_t(image[i + 1]) << 8 | uint8_t(image[i + 2]) << 16); };
-    for (size_t entry = at(4), end = entry + 80 * at(8); entry + 80 <= end && end <= image.size(); entry += 80) {
-        std::string entryName;
-        for (size_t unit = entry + 8; image[unit]; unit += 2) entryName += image[unit];
-        if (entryName == name) return {at(entry + 76), at(entry + 4)};
-    }
-    return {};
-}
-
-// The image with every stored byte of a section overwritten.
-std::string WithSectionOverwritten(const std::string& image, const std::string& name) {
-    const Section section = SectionOf(image, name);
-    std::string damaged = image;
-    for (size_t i = 0; i < section.size; ++i) damaged[section.offset + i] = '\xFF';
-    return damaged;
-}
-
-// The image with one bit of a section's stored bytes changed.
-std::string WithByteFlipped(const std::string& image, const std::string& name, size_t at) {
-    const Section section = SectionOf(image, name);
-    std::string damaged = image;
-    if (at < section.size) damaged[section.offset + at] ^= 0x01;
-    return damaged;
-}
+using damaged::SectionOf;
+using damaged::WithByteFlipped;
+using damaged::WithSectionOverwritten;
 
 // A storage on memory holding the named streams.
 IStorage* StorageOf(const std::vector<std::pair<const wchar_t*, std::string>>& streams) {
@@ -351,7 +324,8 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
         {"header only", header, "The control's saved state holds no project, component link or component."},
         {"foreign bytes", "This is no control state at all.", "The control's saved state holds no project, component link or component."},
         {"truncated project image", header + image.substr(0, image.size() / 2), damagedImage},
-        {"project image with a damaged member", header + WithSectionOverwritten(image, "Contacts"), damagedImage},
+        {"project image with a damaged member", header + WithSectionOverwritten(image, "Contacts"),
+         "The component \"Contacts\" cannot be opened: " + damagedImage},
         {"truncated link record", header + std::string("\x01\x00\x0A\x00" "abc", 7), "The control's stored link is cut short."},
         {"link longer than a path", header + std::string("\x01\x00\xFF\x7F", 4) + std::string(600, 'x'),
          "The control's stored link is 32767 characters long; a component path has at most 259."},
@@ -378,8 +352,9 @@ TEST_F(ProjectControl, DamagedSavedStateInAStreamFailsTheLoadNamingItsCause) {
 // One bit changed in the compressed bytes of the start form, at every byte of its
 // section's start (where the form's name and first values lie) and at steps through its
 // form file's first records: each load either succeeds with no box, or fails with one box
-// naming the damaged image, or naming the component by the project's name for it and why
-// it cannot be opened. A form file the forms engine refuses once showed the engine's
+// naming the component by the project's name for it and why it cannot be opened, the
+// damaged image among the causes (a section that no longer unpacks once gave that cause
+// alone, without the component). A form file the forms engine refuses once showed the engine's
 // empty box before the control's, a class name its control module lacks loaded the
 // module again, with a box for each of its classes, and a script that no longer compiled
 // gave no cause.
@@ -393,7 +368,7 @@ TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
     std::vector<size_t> flips;
     for (size_t at = 0; at < 48 && at < size; ++at) flips.push_back(at);
     for (size_t at = size / 5; at < size / 5 + 520 && at < size; at += 13) flips.push_back(at);
-    int unreadable = 0;
+    int unreadable = 0, undecodable = 0;
     for (size_t at : flips) {
         SCOPED_TRACE(at);
         IStream* stream = StreamOf(header + WithByteFlipped(image, "Main", at));
@@ -408,17 +383,17 @@ TEST_F(ProjectControl, AStartFormDamagedAnywhereFailsWithOneBoxNamingIt) {
         } else {
             EXPECT_EQ(result, E_FAIL);
             ASSERT_EQ(texts.size(), 1u);
-            if (texts[0] != damagedImage) {
-                EXPECT_EQ(texts[0].substr(0, cannotOpen.size()), cannotOpen);
-                EXPECT_GT(texts[0].size(), cannotOpen.size() + 1) << "the box names the cause";
-            }
+            EXPECT_EQ(texts[0].substr(0, cannotOpen.size()), cannotOpen);
+            EXPECT_GT(texts[0].size(), cannotOpen.size() + 1) << "the box names the cause";
             unreadable += texts[0] == unreadableForm;
+            undecodable += texts[0] == cannotOpen + damagedImage;
             EXPECT_EQ(Link(control), "Not Linked");
         }
         EXPECT_EQ(control->Release(), 0u);
         stream->Release();
     }
     EXPECT_GT(unreadable, 0) << "no flip reached the forms engine's reading of the form file";
+    EXPECT_GT(undecodable, 0) << "no flip made the section itself unreadable";
 }
 
 // A script's Link set to a component of a damaged project fails with the text a
@@ -506,7 +481,8 @@ TEST_F(ProjectControl, DamagedSavedStateInAStorageFailsTheLoadNamingItsCause) {
         {L"Elvane Project", {"empty project image", "", damagedImage}},
         {L"Elvane Project", {"truncated project image", image.substr(0, image.size() / 3), damagedImage}},
         {L"Elvane Project", {"flipped project image", flipped, damagedImage}},
-        {L"Elvane Project", {"project image with a damaged member", WithSectionOverwritten(image, "Contacts"), damagedImage}},
+        {L"Elvane Project", {"project image with a damaged member", WithSectionOverwritten(image, "Contacts"),
+                             "The component \"Contacts\" cannot be opened: " + damagedImage}},
     };
     for (const StorageCase& sc : cases) {
         IStorage* storage = StorageOf({{sc.stream, sc.c.bytes}});

@@ -2,11 +2,13 @@
 // its file, and its path. The root's children are the project's groups; their children
 // are the members, whose contents may still lie unread in the file.
 #include <cstring>
+#include <string>
 #include "ComponentPath.h"
 #include "CoreLibrary.h"
 #include "ProjectAccess.h"
 #include "kv/Attribute.h"
 #include "kv/CompDesc.h"
+#include "kv/ComponentOpenError.h"
 #include "kv/Project.h"
 #include "kv/ProjectCache.h"
 
@@ -346,14 +348,19 @@ KvStatus ProjectImpl::RemoveComponentDesc(const char* member) {
 }
 
 // A member whose contents still lie in the file is read through the storage; when that
-// is impossible nothing is handed out.
+// is impossible nothing is handed out, and the error names the member by the name the
+// project files it under (a damaged section may name another) with the storage's cause.
 KvStatus ProjectImpl::LoadOnDemand(KvComponent** found) {
     int16_t loaded = 0;
     (*found)->TestFlag(FlagLoaded, &loaded);
     if (loaded) return KvOk;
+    const char* current = nullptr;
+    (*found)->GetName(&current, 0);
+    const std::string member = current ? current : "";
     if (storage_ && static_cast<ProjectStorage*>(storage_)->LoadComponent(*found) == KvOk) return KvOk;
     (*found)->Release();
     *found = nullptr;
+    ReportCannotOpen(GetFactory(), member.c_str());
     return KvFail;
 }
 

@@ -2,6 +2,8 @@
 // path, and for a requester (registered with the InstanceManager).
 #include "ProjectAccess.h"
 #include "ProjectCacheImpl.h"
+#include <string>
+#include "kv/ComponentOpenError.h"
 #include "kv/Instance.h"
 #include "kv/InstanceManager.h"
 
@@ -35,7 +37,16 @@ KvStatus ProjectCacheImpl::BindInstance(KvComponent* description, KvFactory* fac
     if (status != KvOk) return status;
     auto* instance = static_cast<Instance*>(made);
     status = instance->Attach(description, AttachBuild, factory);
-    if (status == KvOk && link) status = instance->Attach(link, AttachLink, nullptr);
+    if (status != KvOk) {
+        // The component cannot be built from its description: the error names it.
+        const char* name = nullptr;
+        description->GetName(&name, 0);
+        const std::string member = name ? name : "";
+        Discard(instance, out, status);
+        ReportCannotOpen(this, member.c_str());
+        return status;
+    }
+    if (link) status = instance->Attach(link, AttachLink, nullptr);
     if (status != KvOk) return Discard(instance, out, status);
     *out = instance;
     return KvOk;

@@ -4,6 +4,7 @@
 #include "DepStorageSections.h"
 #include "ProjectTree.h"
 #include "kv/CompDesc.h"
+#include "kv/ComponentOpenError.h"
 #include "kv/KvFactory.h"
 #include "kv/ModifiedMarks.h"
 
@@ -118,7 +119,13 @@ KvStatus DepStorage::ReadProject(std::unique_ptr<Source> source, const char* ori
     // memory whole: every member is read now, so damage anywhere in it fails the open
     // instead of a later save.
     if (status == KvOk && source->reader.IsImage())
-        status = ForEachMember(root, [&](KvComponent* member) { return ReadMember(source->reader, member, origin); });
+        status = ForEachMember(root, [&](KvComponent* member) {
+            const std::string filedName = SectionNameOf(member);
+            if (ReadMember(source->reader, member, origin) == KvOk) return KvOk;
+            // The error names the member that cannot be read, by the name it is filed under.
+            ReportCannotOpen(GetFactory(), filedName.c_str());
+            return KvFail;
+        });
     if (status != KvOk) {
         if (root) root->Release();
         return KvFail;

@@ -2,12 +2,18 @@
 #include "OleElements.h"
 #include "Storage.h"
 #include "StoragePath.h"
+#include "kv/ComponentOpenError.h"
 #include "kv/KvFactory.h"
 #include "kv/ModifiedMarks.h"
 
 using namespace kvp;
 
 namespace {
+std::string NameOf(CompDesc* description) {
+    const char* name = nullptr;
+    return description->GetName(&name, 0) == KvOk && name ? name : "";
+}
+
 // Nesting deeper than this is taken as a damaged file rather than followed.
 constexpr int MaxDepth = 64;
 
@@ -41,7 +47,7 @@ KvStatus Storage::NewDescription(IStorage* storage, CompDesc** out) {
     if (!GetFactory() || GetFactory()->Create("CompDesc", &description) != KvOk || !description) return KvFail;
     if (description->Load(&work_, 0) != KvOk) {
         description->Release();
-        return KvFail;
+        return Report(STG_E_DOCFILECORRUPT, ComponentData);
     }
     *out = description;
     return KvOk;
@@ -64,6 +70,9 @@ KvStatus Storage::LoadChildren(CompDesc* component, IStorage* storage, const std
         if (FAILED(result)) { status = Report(result, name.c_str()); break; }
         CompDesc* child = nullptr;
         status = NewDescription(childStorage, &child);
+        if (status == KvOk && NameOf(child) != name) status = Report(STG_E_DOCFILECORRUPT, ComponentData);
+        // The error names the member by the name the project files it under.
+        if (status != KvOk) ReportCannotOpen(GetFactory(), name.c_str());
         if (status == KvOk) status = component->AddComponent(child);
         std::string childPath = ChildPath(path, name.c_str());
         if (status == KvOk) status = child->SetExtraText(childPath.c_str());

@@ -4,6 +4,7 @@
 #include "ServerModule.h"
 #include "ServerStrings.h"
 #include "kv/CompDesc.h"
+#include "kv/ComponentOpenError.h"
 #include "kv/ErrorList.h"
 #include "kv/Instance.h"
 #include "kv/KvFactory.h"
@@ -18,6 +19,17 @@ constexpr KvStatus ProjectLoadedAlready = 0x5001;
 // The "OleProxy" factory's create: the component in, an IDispatch with one reference out.
 KvStatus ProxyWrap(KvFactory* proxy, KvComponent* component, IDispatch** out) {
     return proxy->CreateInstance(component, reinterpret_cast<KvObject**>(out));
+}
+
+// The name of the description an instance was made from.
+std::string AttachedName(Instance* instance) {
+    KvComponent* description = nullptr;
+    std::string name;
+    const char* text = nullptr;
+    if (instance->GetAttached(&description, 0) == KvOk && description && description->GetName(&text, 0) == KvOk && text)
+        name = text;
+    if (description) description->Release();
+    return name;
 }
 }
 
@@ -76,7 +88,9 @@ IDispatch* Application::LoadComponent(BSTR componentName) {
     }
     auto* instance = static_cast<Instance*>(made);
     if (instance->Activate(HostAutomation, 0) != KvOk || instance->SetParentWindow(nullptr) != KvOk) {
+        const std::string member = AttachedName(instance);
         instance->Release();
+        ReportCannotOpen(Environment(), member.c_str());
         return RecordError(true, TextCannotCreateInstance);
     }
     IDispatch* wrapped = WrapComponent(instance);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include "BasicProgram.h"
+#include "DamagedProjects.h"
 #include "ServerFixture.h"
 
 namespace {
@@ -235,4 +236,34 @@ TEST_F(Clients, ABasicProgramMakesTheApplicationWithCreateObject) {
     EXPECT_EQ(run.error, "440: Elvane.Application: Can not create the Component's Instance");
 }
 
+}
+
+// A damaged start form, opened by an automation client: the exception names the
+// project's member "Main" and the cause, for a .kvd whose Main section no longer reads
+// (when the component is asked for) and for a .kvp whose Main description is cut short
+// (when the project is loaded). Both once named only the damaged file.
+TEST_F(Clients, AVBScriptClientOpeningADamagedStartFormHearsTheComponentAndTheCause) {
+    const std::string folder = Host::Get().SampleFolder();
+    const std::string image = damaged::ReadFileBytes(Project());
+    const std::string kvd = folder + "\\DamagedImage.kvd", kvp = folder + "\\DamagedTree.kvp";
+    ASSERT_TRUE(damaged::WriteFileBytes(kvd, damaged::WithByteFlipped(image, "Main", 0)));
+    ASSERT_TRUE(CopyFileA((folder + "\\AddressBook.kvp").c_str(), kvp.c_str(), FALSE));
+    ASSERT_TRUE(damaged::ChangeComponentData(kvp, "Main", [](std::string bytes) { return bytes.substr(0, 40); }));
+    const std::string script = folder + "\\damaged.vbs";
+    std::ofstream(script, std::ios::binary) << "projectFiles = Array(\"" << kvd << "\", \"" << kvp
+                                            << "\")\r\nprojectNames = Array(\"DamagedImage\", \"DamagedTree\")\r\n"
+                                            << ReadClient("damaged.vbs");
+    ProcessResult run = RunProcess("cscript.exe //nologo \"" + script + "\"");
+    DeleteFileA(kvd.c_str());
+    DeleteFileA(kvp.c_str());
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    const std::string cannotOpen = "The component \"Main\" cannot be opened: ";
+    const std::vector<std::string> lines = SplitLines(run.output);
+    ASSERT_EQ(lines.size(), 4u) << run.output;
+    EXPECT_EQ(lines[0], "DamagedImage load ok");
+    EXPECT_EQ(lines[1], "DamagedImage component ! 2 " + cannotOpen + "The project file " + kvd + " is damaged.");
+    EXPECT_EQ(lines[2].substr(0, 19), "DamagedTree load ! ") << lines[2];
+    EXPECT_NE(lines[2].find(cannotOpen), std::string::npos) << lines[2];
+    EXPECT_GT(lines[2].size(), lines[2].find(cannotOpen) + cannotOpen.size() + 2) << "the cause is named";
+    EXPECT_EQ(lines[3].substr(0, 24), "DamagedTree component ! ") << lines[3];
 }

@@ -5,6 +5,7 @@
 #include "ViewerStrings.h"
 #include "kv/CommonUI.h"
 #include "kv/CompDesc.h"
+#include "kv/ComponentOpenError.h"
 
 namespace viewer {
 namespace {
@@ -35,16 +36,18 @@ bool ViewerDocument::OnOpenDocument(const char* path) {
     if (status != KvOk) {
         // A project of that name already in the cache comes back with a reference.
         if (opened) opened->Release();
+        if (status == kProjectAlreadyLoaded) ShowMessage(main, IDS_ALREADY_LOADED, IDS_ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+        else ReportOpenFailure(commonUI);
         if (commonUI) commonUI->Release();
-        ShowMessage(main, status == kProjectAlreadyLoaded ? IDS_ALREADY_LOADED : IDS_LOAD_ERROR, IDS_ERROR_CAPTION,
-                    MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     auto* project = static_cast<Project*>(opened);
-    CompDesc* start = ChooseStartComponent(project, commonUI);
+    bool failed = false;
+    CompDesc* start = ChooseStartComponent(project, commonUI, &failed);
     if (!start) {
         cache_->RemoveProject(project);
         project->Release();
+        if (failed) ReportOpenFailure(commonUI);
         commonUI->Release();
         return false;
     }
@@ -63,13 +66,19 @@ bool ViewerDocument::OnOpenDocument(const char* path) {
     return shown;
 }
 
-// The project's default form, else the component the user picks in the project.
-CompDesc* ViewerDocument::ChooseStartComponent(Project* project, KvObject* commonUI) {
+// The project's default form, else the component the user picks in the project. A
+// default form the project has but cannot read is a failed open, not a reason to pick.
+CompDesc* ViewerDocument::ChooseStartComponent(Project* project, KvObject* commonUI, bool* failed) {
     const char* defaultForm = nullptr;
     KvComponent* found = nullptr;
-    if (project->GetDefaultForm(&defaultForm) == KvOk && defaultForm && defaultForm[0] &&
-        project->FindByPath(defaultForm, &found, 1) == KvOk && found)
-        return static_cast<CompDesc*>(found);
+    if (project->GetDefaultForm(&defaultForm) == KvOk && defaultForm && defaultForm[0]) {
+        if (project->FindByPath(defaultForm, &found, 1) == KvOk && found) return static_cast<CompDesc*>(found);
+        if (project->FindByPath(defaultForm, &found, 0) == KvOk && found) {
+            found->Release();
+            *failed = true;
+            return nullptr;
+        }
+    }
     CompDesc* chosen = nullptr;
     int16_t linkRoot = 0;
     if (static_cast<CommonUI*>(commonUI)->InsertComponent(app_.MainWindow(), &chosen, &linkRoot, project, 0) != KvOk)
@@ -80,6 +89,9 @@ CompDesc* ViewerDocument::ChooseStartComponent(Project* project, KvObject* commo
 // Steps of showing: an instance of the description, activated as a viewer's component,
 // sized to the view and placed in it. The description reference is consumed.
 bool ViewerDocument::ShowInstanceOf(CompDesc* description) {
+    const char* name = nullptr;
+    description->GetName(&name, 0);
+    const std::string member = name ? name : "";
     KvComponent* made = nullptr;
     KvStatus status = cache_->CreateInstance(description, &made, nullptr);
     description->Release();
@@ -99,11 +111,12 @@ bool ViewerDocument::ShowInstanceOf(CompDesc* description) {
     instance_->Deactivate();
     instance_->Release();
     instance_ = nullptr;
+    ReportCannotOpen(cache_, member.c_str());
     return false;
 }
 
 void ViewerDocument::ReportOpenFailure(KvObject* commonUI) {
-    if (static_cast<CommonUI*>(commonUI)->ShowLastError(0) != KvOk)
+    if (!commonUI || static_cast<CommonUI*>(commonUI)->ShowLastError(0) != KvOk)
         ShowMessage(app_.MainWindow(), IDS_LOAD_ERROR, IDS_ERROR_CAPTION, MB_OK | MB_ICONEXCLAMATION);
 }
 

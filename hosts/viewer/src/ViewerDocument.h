@@ -44,7 +44,7 @@ public:
     void ResizeShown(int width, int height);
 
 private:
-    CompDesc* ChooseStartComponent(Project* project, KvObject* commonUI);
+    CompDesc* ChooseStartComponent(Project* project, KvObject* commonUI, bool* failed);
     bool ShowInstanceOf(CompDesc* description);
     void ReportOpenFailure(KvObject* commonUI);
     void Forget();

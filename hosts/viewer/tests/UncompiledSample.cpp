@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint32_t kCompiledMatches = 0x10000;   // the stored module was made from this source
 
-// Replaces the call in the Main form's stream; answers what went wrong, empty on success.
-std::string BreakMain(Project* project) {
+// Replaces from by to in the Main form's stream; answers what went wrong, empty on success.
+std::string BreakMain(Project* project, const std::string& from, const std::string& to) {
     KvComponent* found = nullptr;
     if (project->FindByPath("Main", &found, 1) != 0 || !found) return "the sample has no Main form";
     auto* description = static_cast<CompDesc*>(found);
@@ -25,11 +25,10 @@ std::string BreakMain(Project* project) {
         if (length && (stream->Read(bytes.data(), length, &moved) != 0 || moved != length))
             problem = "Main's stream cannot be read";
     }
-    const std::string call = "stored = OpenBook()";
-    const size_t at = problem.empty() ? bytes.find(call) : std::string::npos;
-    if (problem.empty() && at == std::string::npos) problem = "Main's Load does not call OpenBook";
+    const size_t at = problem.empty() ? bytes.find(from) : std::string::npos;
+    if (problem.empty() && at == std::string::npos) problem = "Main's script has no " + from;
     if (problem.empty()) {
-        bytes.replace(at, call.size(), "stored = QpenBook()");
+        bytes.replace(at, from.size(), to);
         stream->SeekWrite(0, 0, &position);
         if (stream->Write(bytes.data(), length, &moved) != 0) problem = "Main's stream cannot be written";
     }
@@ -44,11 +43,12 @@ std::string BreakMain(Project* project) {
 
 }  // namespace
 
-std::string SaveUncompiledSample(ProjectCache* cache, const std::string& sample, const std::string& broken) {
+std::string SaveUncompiledSample(ProjectCache* cache, const std::string& sample, const std::string& broken,
+                                 const std::string& from, const std::string& to) {
     KvComponent* opened = nullptr;
     if (cache->OpenProject(sample.c_str(), &opened) != 0 || !opened) return "cannot open " + sample;
     auto* project = static_cast<Project*>(opened);
-    std::string problem = BreakMain(project);
+    std::string problem = BreakMain(project, from, to);
     if (problem.empty() && cache->SaveProject(broken.c_str(), project) != 0) problem = "cannot save " + broken;
     cache->RemoveProject(project);
     project->Release();

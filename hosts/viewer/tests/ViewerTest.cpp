@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <cstring>
 #include "MenuEventSink.h"
+#include "DamagedProjects.h"
 #include "UncompiledSample.h"
 #include "ViewerFixture.h"
 #include "ViewerResources.h"
@@ -419,30 +420,141 @@ private:
 }  // namespace
 
 // A form whose script no longer compiles: the viewer shows no design tool window (the
-// script editor once flashed up and went), and its box names the procedure, the line in
-// it and the compiler's message in place of a bare "There was an error loading that form.".
+// script editor once flashed up and went), and its box names the component as every
+// host does, then the cause: the procedure, the line in it and the compiler's message,
+// in place of a bare "There was an error loading that form.".
 TEST_F(ViewerTest, AFormWhoseScriptDoesNotCompileNamesTheErrorAndShowsNoScriptEditor) {
     const std::string folder = MakeSampleProject("uncompiled");
     ASSERT_FALSE(folder.empty());
     const std::string broken = folder + "\\Broken.kvd";
     ASSERT_TRUE(Start(""));
-    ASSERT_EQ(SaveUncompiledSample(Document()->Cache(), folder + "\\AddressBook.kvd", broken), "");
-    CreatedWindows created;
-    ASSERT_TRUE(created.Hooked());
-    Watcher box("#32770", [](HWND found) {
-        PostMessageA(found, WM_COMMAND, IDOK, 0);
-        return true;
-    });
-    EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
-    EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
-    box.Stop();
-    EXPECT_EQ(box.Texts(), "The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined\n");
-    for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
-        EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
-            << ::testing::PrintToString(created.captions);
-    EXPECT_FALSE(Document()->HoldsProject());
+    ProjectCache* cache = Document()->Cache();
+    struct Change {
+        std::string from, to, box;
+    };
+    const Change changes[] = {
+        // The Load procedure's third line calls a function the module does not have.
+        {"stored = OpenBook()", "stored = QpenBook()",
+         "The component \"Main\" cannot be opened: The script of Main does not compile: Main_Load, line 3: "
+         "Variable QpenBook undefined\n"},
+        // A procedure called as a statement that the module does not have.
+        {"    ShowCount\r\n", "    QhowCount\r\n",
+         "The component \"Main\" cannot be opened: The script of Main does not compile: Main_Load, line 11: "
+         "Unknown function: QhowCount\n"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.to);
+        ASSERT_EQ(SaveUncompiledSample(cache, folder + "\\AddressBook.kvd", broken, change.from, change.to), "");
+        CreatedWindows created;
+        ASSERT_TRUE(created.Hooked());
+        Watcher box("#32770", [](HWND found) {
+            PostMessageA(found, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        EXPECT_FALSE(app->Frame()->OpenDocumentFile(broken.c_str()));
+        EXPECT_TRUE(PumpUntil([&] { return box.Done(); })) << "no box";
+        box.Stop();
+        EXPECT_EQ(box.Texts(), change.box);
+        for (const char* tool : {"Script Window", "Info Window", "Variable Window"})
+            EXPECT_EQ(std::find(created.captions.begin(), created.captions.end(), tool), created.captions.end())
+                << ::testing::PrintToString(created.captions);
+        EXPECT_FALSE(Document()->HoldsProject());
+        DeleteFileA(broken.c_str());
+    }
     EXPECT_TRUE(CloseFrame());
-    DeleteFileA(broken.c_str());
+    RemoveSampleProject(folder);
+}
+
+}  // namespace viewertest
+
+namespace viewertest {
+namespace {
+// What a damaged project file is, as the viewer meets it.
+struct DamagedFile {
+    const char* name;
+    std::string extension;
+    std::function<bool(const std::string& file)> damage;
+};
+
+// Opens the file and answers the texts of the boxes shown meanwhile, a line each; any
+// component picker that comes up is cancelled, as a user who did not ask for it would.
+std::string BoxesOfOpening(viewer::MainFrame* frame, const std::string& file, bool* opened) {
+    Watcher boxes("#32770", [](HWND found) {
+        PostMessageA(found, WM_COMMAND, WindowText(found) == "Insert Elvane Component" ? IDCANCEL : IDOK, 0);
+        return false;
+    });
+    *opened = frame->OpenDocumentFile(file.c_str());
+    Pump(20);
+    boxes.Stop();
+    return boxes.Texts();
+}
+}  // namespace
+
+// A start form that cannot be read, in a .kvd whose Main section has one bit changed or
+// a .kvp whose Main description is cut short, holds an impossible count or names another
+// member: the open fails with one box that names the project's member "Main" and the
+// cause. The .kvd once brought up the component picker and then an empty viewer without
+// a word, the .kvp a bare "There was an error loading that form.", and a description
+// that named "Mbin" the picker, as the start form was looked up by that name.
+TEST_F(ViewerTest, AStartFormThatCannotBeReadFailsWithOneBoxNamingTheMemberAndTheCause) {
+    const std::string folder = MakeSampleProject("damaged");
+    ASSERT_FALSE(folder.empty());
+    const std::string image = damaged::ReadFileBytes(folder + "\\AddressBook.kvd");
+    const size_t mainSize = damaged::SectionOf(image, "Main").size;
+    ASSERT_GT(mainSize, 0u);
+    auto flipped = [&](size_t at) {
+        return [&image, at](const std::string& file) {
+            return damaged::WriteFileBytes(file, damaged::WithByteFlipped(image, "Main", at));
+        };
+    };
+    auto componentData = [&](std::function<std::string(std::string)> change) {
+        return [&folder, change](const std::string& file) {
+            return CopyFileA((folder + "\\AddressBook.kvp").c_str(), file.c_str(), FALSE) &&
+                   damaged::ChangeComponentData(file, "Main", change);
+        };
+    };
+    const DamagedFile files[] = {
+        {"kvd, Main's first stored byte flipped", ".kvd", flipped(0)},
+        {"kvd, a byte in Main's form file flipped", ".kvd", flipped(mainSize / 2)},
+        {"kvp, Main's description cut to 40 bytes", ".kvp", componentData([](std::string bytes) { return bytes.substr(0, 40); })},
+        {"kvp, Main's description cut to 257 bytes", ".kvp", componentData([](std::string bytes) { return bytes.substr(0, 257); })},
+        // The record starts with a marker and the name's count of UTF-16 units.
+        {"kvp, Main's name counting 0x7fff units", ".kvp", componentData([](std::string bytes) {
+             bytes[1] = '\xFF';
+             bytes[2] = '\x7F';
+             return bytes;
+         })},
+        // The embedded form file: its tag, its 32-bit length and a counted header text.
+        // The length becomes the largest the field holds.
+        {"kvp, Main's form file of a huge length", ".kvp", componentData([](std::string bytes) {
+             const size_t text = bytes.find("Trellimore Data File");
+             if (text >= 7 && bytes[text - 7] == '\xF8') bytes.replace(text - 6, 4, "\xFF\xFF\xFF\x7F");
+             else ADD_FAILURE() << "the form file's header is not where the sample has it";
+             return bytes;
+         })},
+        {"kvp, Main's description names Mbin", ".kvp", componentData([](std::string bytes) {
+             const size_t at = bytes.find(std::string("M\0a\0i\0n\0", 8));
+             if (at != std::string::npos) bytes[at + 2] = 'b';
+             return bytes;
+         })},
+    };
+    const std::string prefix = "The component \"Main\" cannot be opened: ";
+    ASSERT_TRUE(Start(""));
+    int row = 0;
+    for (const DamagedFile& damagedFile : files) {
+        SCOPED_TRACE(damagedFile.name);
+        const std::string file = folder + "\\Damaged" + std::to_string(++row) + damagedFile.extension;
+        ASSERT_TRUE(damagedFile.damage(file));
+        bool opened = true;
+        const std::string texts = BoxesOfOpening(app->Frame(), file, &opened);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(texts.substr(0, prefix.size()), prefix) << texts;
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'), 1) << "one box: " << texts;
+        EXPECT_GT(texts.size(), prefix.size() + 2) << "the box names the cause";
+        EXPECT_FALSE(Document()->HoldsProject());
+        DeleteFileA(file.c_str());
+    }
+    EXPECT_TRUE(CloseFrame());
     RemoveSampleProject(folder);
 }
 

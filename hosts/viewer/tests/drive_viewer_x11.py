@@ -412,8 +412,8 @@ def drive(desktop, viewer_title_prefix, sample_file, broken_file, boxes):
         raise Failure("the viewer asked again for a project it was answered for")
 
     # A project whose Main form does not compile, opened through File > Open: no script
-    # editor shows at any moment of the open, and the one box names the procedure, the
-    # line and the compiler's message; the view is blank after it.
+    # editor shows at any moment of the open, and the one box names the component, then the
+    # procedure, the line and the compiler's message; the view is blank after it.
     shown = set(desktop.windows(".*"))
     told = len(boxes.all())
     open_through_the_dialog(desktop, broken_file)
@@ -425,7 +425,8 @@ def drive(desktop, viewer_title_prefix, sample_file, broken_file, boxes):
 
     box = wait_for("the box of the form that does not compile", the_error_box)
     wait_for("the box's text", lambda: len(boxes.all()) > told)
-    if boxes.all()[told:] != ["The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined"]:
+    if boxes.all()[told:] != ['The component "Main" cannot be opened: '
+                              "The script of Main does not compile: Main_Load, line 3: Variable QpenBook undefined"]:
         raise Failure("the viewer told %r on the form that does not compile" % boxes.all()[told:])
     answer(desktop, box[0], "Return")
     if desktop.windows("^Script Window$"):
