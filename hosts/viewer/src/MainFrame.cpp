@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <cstdio>
 #include "Snapshot.h"
+#include "UnattendedBoxes.h"
 #include "ViewerApp.h"
 #include "ViewerDocument.h"
 #include "ViewerResources.h"
@@ -266,7 +267,11 @@ void PumpUntilIdle() {
 bool MainFrame::RenderAndClose(const std::string& pngPath) {
     PumpUntilIdle();
     std::string error;
-    bool written = RenderWindowToPng(view_, pngPath, &error);
+    // A box answered in place of the user means the form is not what its author meant
+    // to show (a library missing, a script stopped): no picture of it is made.
+    bool written = false;
+    if (UnattendedBoxSeen()) error = "the project reported an error";
+    else written = RenderWindowToPng(view_, pngPath, &error);
     char line[MAX_PATH * 4 + 64];
     if (written) std::snprintf(line, sizeof line, "The start form was rendered into %s\n", pngPath.c_str());
     else std::snprintf(line, sizeof line, "Rendering into %s failed: %s\n", pngPath.c_str(), error.c_str());
