@@ -135,6 +135,10 @@ LRESULT MainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // form): the project closes when nothing of it shows any more.
     case kWindowHidden:
         WindowHideNoticeTaken();
+        // A box without an owner window (the project's questions and messages) leaves
+        // nothing active when it closes, since it disables the frame while it shows: the
+        // frame takes the activation back, and with it the shown form the focus.
+        if (!GetForegroundWindow() && IsWindowVisible(frame_) && IsWindowEnabled(frame_)) SetForegroundWindow(frame_);
         if (app_.Document() && app_.Document()->CloseWhenNothingShows()) UpdateTitle();
         return 0;
     case WM_ACTIVATE: {
