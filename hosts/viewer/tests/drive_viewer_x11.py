@@ -179,7 +179,6 @@ def allow_the_database(desktop):
 def type_into_the_first_field_unclicked(desktop, main, name_area):
     """Right after the project opens the focus is in the form: keys typed without a click
     reach its first field. The text is taken out again with Backspace."""
-    desktop.xdotool("mousemove", "--window", main, "2", "2")
     desktop.type("Focus")
     wait_for("the text typed without a click in the first field", lambda: dark_pixels(name_area()) > 20)
     desktop.keys(*["BackSpace"] * len("Focus"))
