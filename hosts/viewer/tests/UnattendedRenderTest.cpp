@@ -30,9 +30,18 @@ std::string ReadFileText(const std::string& path) {
     return text;
 }
 
+// Wine starts the desktop's window station process with the first window made on it; a
+// program started before that on the same desktop can make no window at all, not even
+// the box this test is about. The test process makes one first.
+void StartTheDesktop() {
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (window) DestroyWindow(window);
+}
+
 // Runs `program /render <folder>\out.png project` with its error output in a file.
 RenderRun Render(const std::string& program, const std::string& folder, const std::string& project) {
     RenderRun run;
+    StartTheDesktop();
     const std::string picture = folder + "\\out.png";
     const std::string errorsFile = folder + "\\errors.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
