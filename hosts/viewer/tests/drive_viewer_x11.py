@@ -176,7 +176,7 @@ def allow_the_database(desktop):
     wait_for("the question to close", lambda: not desktop.windows("^Client Security Violation$"))
 
 
-def type_into_the_first_field_unclicked(desktop, main, name_area):
+def type_into_the_first_field_unclicked(desktop, name_area):
     """Right after the project opens the focus is in the form: keys typed without a click
     reach its first field. The text is taken out again with Backspace."""
     desktop.type("Focus")
@@ -222,7 +222,7 @@ def drive(desktop, viewer_title_prefix, sample_file):
     def area(box):
         return lambda: (desktop.shot(main) or first).region(inside(box))
 
-    type_into_the_first_field_unclicked(desktop, main, area(NAME_EDIT))
+    type_into_the_first_field_unclicked(desktop, area(NAME_EDIT))
 
     empty_list, first_count = first.region(inside(LIST)), first.region(inside(COUNT_LABEL))
     if dark_pixels(empty_list) or not dark_pixels(first_count):
