@@ -204,11 +204,15 @@ extern "C" LRESULT CALLBACK GuiWindowProc(HWND window, UINT message, WPARAM wPar
     case WM_SETFOCUS:
         TRSetActiveSystem(form->instance, 1, 0);
         if (!design) {
-            if (!form->focusObject && form->instanceRecord->focusObject != formObject) {
+            // The focus goes on to the control that last had it, else to the first in
+            // tab order that can take it; the form keeps it only when none can.
+            IObject* target = form->focusObject ? form->focusObject
+                                                : IOBJGetNextTabObject(form, formObject, TRUE, TRUE, nullptr);
+            if (target && target->window) {
+                SetFocus(target->window);
+            } else if (!form->focusObject && form->instanceRecord->focusObject != formObject) {
                 form->instanceRecord->focusObject = formObject;
                 IOBJFireStdEvent(formObject, 4);
-            } else if (form->focusObject && form->focusObject->window) {
-                SetFocus(form->focusObject->window);
             }
         }
         break;

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <cstdio>
 #include "Snapshot.h"
+#include "UnattendedBoxes.h"
 #include "ViewerApp.h"
 #include "ViewerDocument.h"
 #include "ViewerResources.h"
@@ -134,6 +135,10 @@ LRESULT MainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // form): the project closes when nothing of it shows any more.
     case kWindowHidden:
         WindowHideNoticeTaken();
+        // A box without an owner window (the project's questions and messages) leaves
+        // nothing active when it closes, since it disables the frame while it shows: the
+        // frame takes the activation back, and with it the shown form the focus.
+        if (!GetForegroundWindow() && IsWindowVisible(frame_) && IsWindowEnabled(frame_)) SetForegroundWindow(frame_);
         if (app_.Document() && app_.Document()->CloseWhenNothingShows()) UpdateTitle();
         return 0;
     case WM_ACTIVATE: {
@@ -266,7 +271,11 @@ void PumpUntilIdle() {
 bool MainFrame::RenderAndClose(const std::string& pngPath) {
     PumpUntilIdle();
     std::string error;
-    bool written = RenderWindowToPng(view_, pngPath, &error);
+    // A box answered in place of the user means the form is not what its author meant
+    // to show (a library missing, a script stopped): no picture of it is made.
+    bool written = false;
+    if (UnattendedBoxSeen()) error = "the project reported an error";
+    else written = RenderWindowToPng(view_, pngPath, &error);
     char line[MAX_PATH * 4 + 64];
     if (written) std::snprintf(line, sizeof line, "The start form was rendered into %s\n", pngPath.c_str());
     else std::snprintf(line, sizeof line, "Rendering into %s failed: %s\n", pngPath.c_str(), error.c_str());

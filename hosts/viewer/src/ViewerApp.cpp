@@ -3,6 +3,7 @@
 #include "ProgramFolder.h"
 #include "ReleaseProtocol.h"
 #include "Snapshot.h"
+#include "UnattendedBoxes.h"
 #include "ViewerDocument.h"
 #include "ViewerPermissions.h"
 #include "ViewerResources.h"
@@ -121,6 +122,8 @@ KvStatus ViewerApp::StartEnvironment(bool showSplash) {
 }
 
 bool ViewerApp::InitInstance(const ViewerCommandLine& commandLine) {
+    // Nobody answers a box while rendering.
+    if (!commandLine.renderPath.empty()) StartUnattendedBoxes();
     if (StartEnvironment(commandLine.renderPath.empty()) != KvOk) {
         ShowMessage(nullptr, IDS_NO_ENGINE, IDS_APP_TITLE, MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -164,6 +167,7 @@ int ViewerApp::ExitInstance() {
     loader_ = nullptr;
     if (loaderLibrary_) FreeLibrary(loaderLibrary_);
     loaderLibrary_ = nullptr;
+    StopUnattendedBoxes();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ViewerApp.h"
 #include "ViewerResources.h"
 #include "ViewerStrings.h"
+#include "ViewerView.h"
 #include "kv/CommonUI.h"
 #include "kv/CompDesc.h"
 #include "kv/ComponentOpenError.h"
@@ -106,6 +107,8 @@ bool ViewerDocument::ShowInstanceOf(CompDesc* description) {
         instance_->SetParentWindow(view) == KvOk && instance_->SetRect(&client) == KvOk) {
         placed_ = true;
         seenShowing_ = ProjectShowsAWindow();
+        // The view held the focus before the component came: the component takes it.
+        if (view && GetFocus() == view) PassFocusToShown(view);
         return true;
     }
     instance_->Deactivate();

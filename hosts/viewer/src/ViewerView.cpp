@@ -27,6 +27,7 @@ LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE:
         if (ViewerDocument* document = DocumentOf(window)) document->ResizeShown(LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case WM_SETFOCUS: PassFocusToShown(window); return 0;
     case WM_ERASEBKGND:
         // A shown component paints the whole view itself; once it has hidden itself or
         // left the view, the background is the view's again.
@@ -54,6 +55,16 @@ void RegisterViewClass() {
     RegisterClassA(&cls);
 }
 }  // namespace
+
+// The shown component's window gives the focus on to the form's focus object (the
+// first control in tab order that takes it, else the form's surface).
+void PassFocusToShown(HWND view) {
+    for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsWindowVisible(child)) {
+            SetFocus(child);
+            return;
+        }
+}
 
 HWND CreateViewerView(HWND frame, ViewerDocument* document) {
     RegisterViewClass();

@@ -7,6 +7,9 @@ namespace viewer {
 
 class ViewerDocument;
 
+// Where the view holds the focus, the shown component takes it: keys typed into the
+// viewer reach the form.
+void PassFocusToShown(HWND view);
 HWND CreateViewerView(HWND frame, ViewerDocument* document);
 
 }  // namespace viewer

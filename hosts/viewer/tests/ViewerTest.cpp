@@ -199,6 +199,12 @@ TEST_F(ViewerTest, FileOpenThroughTheCommonDialogAndTheSameProjectTwiceIsRefused
     ASSERT_TRUE(Document()->ShowsInstance());
     EXPECT_EQ(FrameTitle(), "AddressBook.kvp - Elvane Viewer");
     Instance* first = Document()->ShownInstance();
+    // The opened form has the focus in its first field: keys typed now reach it.
+    Pump(5);
+    char focusKind[32] = "";
+    GetClassNameA(GetFocus(), focusKind, sizeof focusKind);
+    EXPECT_TRUE(IsChild(app->Frame()->View(), GetFocus())) << focusKind;
+    EXPECT_STRNE(focusKind, "GuiWindow");   // a control of the form, not its surface
 
     // Opening a project of the same name again is refused with the viewer's message;
     // the shown form stays.

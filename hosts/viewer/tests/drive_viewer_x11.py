@@ -226,6 +226,15 @@ def open_through_the_dialog(desktop, path):
     desktop.keys("Return")
 
 
+def type_into_the_first_field_unclicked(desktop, name_area):
+    """Right after the project opens the focus is in the form: keys typed without a click
+    reach its first field. The text is taken out again with Backspace."""
+    desktop.type("Focus")
+    wait_for("the text typed without a click in the first field", lambda: dark_pixels(name_area()) > 20)
+    desktop.keys(*["BackSpace"] * len("Focus"))
+    wait_for("the first field emptied again", lambda: dark_pixels(name_area()) == 0)
+
+
 def drive(desktop, viewer_title_prefix, sample_file, broken_file, boxes):
     main = desktop.window("^AddressBook.kvd - Elvane Viewer$")
     allow_the_database(desktop)
@@ -262,6 +271,8 @@ def drive(desktop, viewer_title_prefix, sample_file, broken_file, boxes):
 
     def area(box):
         return lambda: (desktop.shot(main) or first).region(inside(box))
+
+    type_into_the_first_field_unclicked(desktop, area(NAME_EDIT))
 
     empty_list, first_count = first.region(inside(LIST)), first.region(inside(COUNT_LABEL))
     if dark_pixels(empty_list) or not dark_pixels(first_count):
