@@ -14,7 +14,7 @@ foreach(source
     interp/dialogs/PictureControl
     runtime/LibraryMain runtime/Assertion runtime/OleString
     interp/BuiltinCalls interp/DeclaredCalls interp/NativeCallThunk interp/RegisteredCalls
-    interp/builtins/DriverPaths interp/builtins/FileNumberTable interp/builtins/FileSearch
+    interp/builtins/DriverPaths
     interp/builtins/FileStatements interp/builtins/FileSystemBuiltins interp/builtins/StringBuiltins
     interp/builtins/SystemBuiltins interp/builtins/VariantArguments)
   list(APPEND engine_left_out ${ROOT}/basic/${source}.cpp)
