@@ -4,6 +4,7 @@
 #include <unknwn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,12 @@ void InitializeCriticalSection(CRITICAL_SECTION* section) { section->opaque = ne
 void DeleteCriticalSection(CRITICAL_SECTION* section) { delete static_cast<std::recursive_mutex*>(section->opaque); }
 void EnterCriticalSection(CRITICAL_SECTION* section) { static_cast<std::recursive_mutex*>(section->opaque)->lock(); }
 void LeaveCriticalSection(CRITICAL_SECTION* section) { static_cast<std::recursive_mutex*>(section->opaque)->unlock(); }
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) { return static_cast<std::recursive_mutex*>(section->opaque)->try_lock(); }
+
+DWORD GetCurrentThreadId() {
+    thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+    return id;
+}
 
 const IID IID_IUnknown = {0x00000000, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IStream = {0x0000000C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

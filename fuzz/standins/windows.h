@@ -62,7 +62,7 @@ struct CRITICAL_SECTION { void* opaque; };
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 4u
 #define OBJ_BITMAP 7u
 
-inline DWORD GetCurrentThreadId() { return 1; }
+DWORD GetCurrentThreadId();
 
 void InitializeCriticalSection(CRITICAL_SECTION* section);
 void DeleteCriticalSection(CRITICAL_SECTION* section);
@@ -89,3 +89,4 @@ inline DWORD GetModuleFileNameA(HMODULE, LPSTR, DWORD) { return 0; }
 inline DWORD GetObjectType(HGDIOBJ) { return 0; }
 inline BOOL DeleteObject(HGDIOBJ) { return 1; }
 inline BOOL DestroyIcon(HICON) { return 1; }
+#include "EngineWindows.h"
