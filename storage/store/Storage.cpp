@@ -1,5 +1,6 @@
 #include "Storage.h"
 #include <lzexpand.h>
+#include "CompoundFileCheck.h"
 #include "OleElements.h"
 #include "StoragePath.h"
 #include "kv/KvFactory.h"
@@ -76,8 +77,11 @@ KvStatus Storage::OpenFile(const char* path) {
     } else if (FAILED(result)) {
         return Report(result, path);
     }
+    // A damaged directory or chain is refused here: the platform's storage code would
+    // follow a cyclic link without end.
+    result = CheckCompoundFile(temporaryFile_.empty() ? path : temporaryFile_.c_str());
     IStorage* storage = nullptr;
-    result = StgOpenStorage(wide, nullptr, OpenForReading, nullptr, 0, &storage);
+    if (SUCCEEDED(result)) result = StgOpenStorage(wide, nullptr, OpenForReading, nullptr, 0, &storage);
     if (FAILED(result)) {
         DropTemporaryFile();
         return Report(result, path);

@@ -109,6 +109,39 @@ TEST_F(KvpTest, DamagedFilesAreRefusedWithoutACrash) {
     EXPECT_EQ(storage->LoadComponent(Member(root, "Forms", "Form2")), KvOk);
 }
 
+// Projects whose compound-file directory links run in a cycle or out of range (with
+// damaged sizes and stream bytes beside): the platform's storage code followed such a
+// link without end. Each load runs on a thread of its own so that one that never ends
+// fails the test instead of stopping it.
+TEST_F(KvpTest, CyclicDirectoryLinksAreRefusedAsDamaged) {
+    struct Load {
+        KvpTest* test;
+        std::string path;
+        KvStatus status = KvOk;
+        CompDesc* root = reinterpret_cast<CompDesc*>(1);
+        static DWORD WINAPI Run(void* self) {
+            auto* load = static_cast<Load*>(self);
+            KvObject* object = nullptr;
+            if (load->test->cache.CreateComponent("Storage", &object) != KvOk || !object) return 1;
+            load->status = static_cast<ProjectStorage*>(object)->Load(load->path.c_str(), &load->root);
+            if (load->root) load->root->Release();
+            object->Release();
+            return 0;
+        }
+    };
+    for (const char* name : {"directory-cycle-1.kvp", "directory-cycle-2.kvp", "directory-cycle-3.kvp"}) {
+        auto* load = new Load{this, std::string(KVP_DAMAGED_FOLDER) + "/" + name};
+        HANDLE thread = CreateThread(nullptr, 0, &Load::Run, load, 0, nullptr);
+        ASSERT_NE(thread, nullptr);
+        const bool ended = WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0;
+        CloseHandle(thread);
+        ASSERT_TRUE(ended) << name << " is still being read";   // the stuck load keeps its state
+        EXPECT_EQ(load->status, static_cast<KvStatus>(STG_E_DOCFILECORRUPT & 0xFFFF)) << name;   // "damaged"
+        EXPECT_EQ(load->root, nullptr) << name;
+        delete load;
+    }
+}
+
 TEST_F(KvpTest, FilesThatAreNoProjectAreRefused) {
     OwnTemporaryFolder temporary(folder);
     int before = CountTemporaryFiles("kvc");

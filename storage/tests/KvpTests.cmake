@@ -10,7 +10,8 @@ target_include_directories(kvp_tests PRIVATE ${CMAKE_SOURCE_DIR}/storage/stream 
 add_dependencies(kvp_tests KVCORE KVDEPSTG KVSTORE KVRES)
 
 # A project written by Storage, read back by python3-olefile.
-target_compile_definitions(kvp_tests PRIVATE KVP_SAMPLE_PATH="Z:${CMAKE_CURRENT_BINARY_DIR}/sample.kvp")
+target_compile_definitions(kvp_tests PRIVATE KVP_SAMPLE_PATH="Z:${CMAKE_CURRENT_BINARY_DIR}/sample.kvp"
+  KVP_DAMAGED_FOLDER="Z:${CMAKE_CURRENT_LIST_DIR}/damaged")
 elvane_test_cases(kvp_sample_write TEST kvp_tests FILTER KvpTest.WritesTheSampleForOutsideReaders)
 set_tests_properties(kvp_sample_write PROPERTIES FIXTURES_SETUP kvp_sample)
 add_test(NAME kvp_olefile_check
