@@ -33,6 +33,9 @@ void TakeFirst(ErrorList* errors, FirstError* first) {
 
 // The composed error keeps the cause's number, which scripts test.
 KvStatus ReportCannotOpen(ProjectCache* environment, const char* member) {
+    // A component without a name (a reference whose description never came) has nothing to
+    // be named by: its errors stay as they were recorded.
+    if (!member || !*member) return KvFail;
     KvObject* object = nullptr;
     if (!environment || environment->GetSharedObject(ServiceErrorInfo, &object) != KvOk || !object) return KvFail;
     auto* errors = static_cast<ErrorList*>(object);
@@ -42,9 +45,8 @@ KvStatus ReportCannotOpen(ProjectCache* environment, const char* member) {
     KvFactory* core = nullptr;
     KvStatus status = environment->GetFactory("Project", &core);
     if (status == KvOk && core) {
-        const char* name = member ? member : "";
-        status = because.empty() ? core->ReportError(0, CannotOpenText, name)
-                                 : core->ReportError(0, CannotOpenBecauseText, name, because.c_str());
+        status = because.empty() ? core->ReportError(0, CannotOpenText, member)
+                                 : core->ReportError(0, CannotOpenBecauseText, member, because.c_str());
         core->Release();
     }
     FirstError composed;

@@ -8,7 +8,8 @@ class KvFactory;
 class ProjectCache;
 
 // Replaces the environment's errors by one naming the component and the first error's
-// text as the cause (a bare "cannot be opened" when none was recorded).
+// text as the cause (a bare "cannot be opened" when none was recorded). A component
+// without a name leaves the errors as they are.
 KvStatus ReportCannotOpen(ProjectCache* environment, const char* member);
 // The same, in the environment the factory serves.
 KvStatus ReportCannotOpen(KvFactory* factory, const char* member);

@@ -128,7 +128,7 @@ TEST(UnattendedRender, ADamagedProjectEndsTheRenderWithTheLoadErrorInsteadOfABox
 
     EXPECT_TRUE(run.ended);
     EXPECT_NE(run.code, 0u);
-    EXPECT_NE(run.errors.find("There was an error loading that form."), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("The project file " + project + " is damaged."), std::string::npos) << run.errors;
     EXPECT_FALSE(run.pictureWritten);
 }
 

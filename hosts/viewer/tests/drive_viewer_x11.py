@@ -22,6 +22,7 @@ Usage: drive_viewer_x11.py BUILD_DIR SOURCE_DIR. Exits 77 (skipped) when no X se
 be started here.
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -210,7 +211,13 @@ class BoxTexts:
         if not os.path.exists(self.trace):
             return []
         with open(self.trace, encoding="utf-8", errors="replace") as lines:
-            return [line.split(marker, 1)[1].rstrip().rstrip('"') for line in lines if marker in line]
+            return [self.unescaped(re.sub(r'"$', "", line.split(marker, 1)[1].rstrip())) for line in lines if marker in line]
+
+    @staticmethod
+    def unescaped(text):
+        """The text as the box shows it: the trace writes a quote, a backslash and the
+        line breaks as escapes."""
+        return re.sub(r'\\(["\\nrt])', lambda m: {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
 
 
 def answer(desktop, box, key):
@@ -242,14 +249,21 @@ def drive(desktop, viewer_title_prefix, sample_file, broken_file, boxes):
 
     # Where the form's client area starts in the viewer's window: the Name box is the
     # first white run about as wide as the box (the menu bars run the window's width).
+    # The box has the focus, so its caret may stand a few pixels inside its left edge: a
+    # dark line of at most two pixels that close to the run's start does not end it.
     def find_origin(shot):
+        def white(x, y):
+            return x < shot.width and shot.rgb(x, y) == (255, 255, 255)
+
         for y in range(shot.height):
             run_start = None
             for x in range(shot.width + 1):
-                white = x < shot.width and shot.rgb(x, y) == (255, 255, 255)
-                if white and run_start is None:
-                    run_start = x
-                elif not white and run_start is not None:
+                if white(x, y):
+                    if run_start is None:
+                        run_start = x
+                elif run_start is not None:
+                    if x - run_start <= 4 and (white(x + 1, y) or white(x + 2, y)):
+                        continue
                     if NAME_EDIT[2] - 24 <= x - run_start <= NAME_EDIT[2]:
                         return run_start - NAME_EDIT[0] - 2, y - NAME_EDIT[1] - 2
                     run_start = None
