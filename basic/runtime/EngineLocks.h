@@ -15,3 +15,8 @@ bool IsEngineLock(const Sema4* lock);
 
 // Deletes and frees a lock the engine made; any other address is left alone.
 void FreeEngineLock(Sema4* lock);
+
+// Deletes every lock still recorded on `heap`, which is about to go: a lock whose address
+// the code wrote over was never freed by its owner, and would keep what the platform
+// holds for it.
+void FreeEngineLocksOf(ZEL_HEAP heap);

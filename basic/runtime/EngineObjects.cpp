@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 #include "EngineHeap.h"
+#include "EngineLocks.h"
 #include "ErrorText.h"
 #include "LockList.h"
 #include "SymbolTable.h"
@@ -84,6 +85,7 @@ void zelInstanceCore::Destroy(zelInstanceCore* instance) {
     engine::ForgetInstance(instance);
     ZEL_HEAP records = instance->recordHeap_;   // the instance itself lies there
     instance->~zelInstanceCore();
+    FreeEngineLocksOf(records);
     ZelDestroyHeap(records);
 }
 

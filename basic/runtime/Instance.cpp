@@ -15,6 +15,7 @@
 #include "DeclaredLibraries.h"
 #include "EngineLibrary.h"
 #include "EngineHeap.h"
+#include "EngineLocks.h"
 #include "FileTableLifetime.h"
 #include "NameLookup.h"
 #include "OleLibrary.h"
@@ -178,6 +179,7 @@ void zelInstance::Destroy(zelInstance* instance) {
     ZEL_HEAP records = instance->RecordHeap();   // the instance itself lies there
     instance->~zelInstance();   // the dictionaries and tables go while their heap still stands
     ZelDestroyHeap(heap);
+    FreeEngineLocksOf(records);
     ZelDestroyHeap(records);
 }
 
