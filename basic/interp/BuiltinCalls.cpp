@@ -65,7 +65,7 @@ bool DescribeRecord(const BuiltinRecord* r, BuiltinCall* out) {
 DoubleBuiltin DoubleRoutineOf(const BuiltinCall& call) {
     bool shape = call.resultType == kDtDouble && call.machineArgumentCount == 2 &&
                  call.machineArguments[1] == kMachineDouble && call.argumentBytes == 12;
-    return shape && call.keepsLock && !call.securityCode ? reinterpret_cast<DoubleBuiltin>(call.entry) : nullptr;
+    return shape && call.keepsLock && !call.securityCode ? reinterpret_cast<DoubleBuiltin>(const_cast<void*>(call.entry)) : nullptr;
 }
 
 // The table's `Len` of a String, which only computes and asks for no security check.
@@ -166,6 +166,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     uint8_t* sp = *spp;
     uint64_t slots[34];   // the first `count` are passed
     uint32_t count = 0;
+    uint64_t floatingSlots = 0;
     uint32_t resultKind = call.resultType & kDtKindMask;
     uint8_t* cursor = sp;
     // The arguments and the result place lie in the frame's evaluation stack: code that
@@ -191,19 +192,29 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
         if (cursor - bytes < resultPlace) return image::kErrBadFormat;
         cursor -= bytes;
         uint64_t slot;
+        if (machine == kMachineDouble || machine == kMachineSingle) floatingSlots |= uint64_t(1) << count;
         if (machine == 2) slot = uint64_t(int64_t(Get<int16_t>(cursor)));
         else if (bytes == 8) slot = Get<uint64_t>(cursor);
         else if (machine == kMachineSingle) slot = Get<uint32_t>(cursor);   // the float's bits, low half of XMM
         else {
             uint32_t word = Get<uint32_t>(cursor);
-            bool byValue = i > 0 && call.formalTypes && i - 1 < call.formalCount && (call.formalTypes[i - 1] & kDtByValue);
             // Addresses become native pointers (a host variable's handle its pointer).
             // The context is the thread's own, whatever the word pushed for it holds: the
             // built-in calls through it.
-            bool variant = i > 0 && call.formalTypes && i - 1 < call.formalCount &&
-                           (call.formalTypes[i - 1] & kDtKindMask) == kDtVariant;
+            const uint32_t formal = i > 0 && call.formalTypes && i - 1 < call.formalCount ? call.formalTypes[i - 1] : 0;
+            bool byValue = formal & kDtByValue;
+            bool variant = (formal & kDtKindMask) == kDtVariant;
             if (i == 0) slot = reinterpret_cast<uintptr_t>(&t->context);
             else if (byValue) slot = word;
+            // 0 stands for an argument left out, which only an optional formal takes.
+            else if (word == 0 && formal && !(formal & kFormalOptional)) return kErrBadAddress;
+            else if (formal == kFormalString && word != 0) {
+                // A String is read through its descriptor, whose text must be one the
+                // engine made.
+                auto* d = reinterpret_cast<const ZEL_STRING_DESCR*>(CheckedPointer(t, word, sizeof(ZEL_STRING_DESCR)));
+                if (!d || !DescrTextSound(t, *d)) return kErrBadAddress;
+                slot = reinterpret_cast<uintptr_t>(d);
+            }
             else if (variant && word != 0) {
                 // A Variant is read through its address: memory the code may use, holding
                 // a Variant whose claims hold (0 stands for an argument left out).
@@ -233,7 +244,7 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
     if (holdsArgumentLocks)
         if (int16_t status = HoldPendingLocks(t)) return status;
     if (!keepsLock) t->GiveLock();
-    NativeResult r = CallNative(call.entry, slots, count);
+    NativeResult r = CallNative(call.entry, slots, count, floatingSlots);
     if (!keepsLock) t->TakeLock();
     if (holdsArgumentLocks) ReleaseHeldLocks(t);
     if (r.fault) {

@@ -18,7 +18,10 @@ extern "C" uint64_t ZelNativeCallThunk(const void* entry, const uint64_t* slots,
 // Calls entry with `count` 64-bit argument slots. A callee that faults (access violation,
 // illegal instruction, integer division by zero ...) is abandoned: the result is 0 and
 // `fault` holds the exception code; the callee's own state stays as the fault left it.
-NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count);
+// `floatingSlots` has bit i set where slot i holds a Single or a Double: the x64 Windows
+// convention places both kinds by position and needs no such mark, but a build for a
+// convention that places them apart (the host build of the fuzz targets) does.
+NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count, uint64_t floatingSlots = 0);
 
 // What the machine needs to know of a built-in to call it.
 struct BuiltinCall {

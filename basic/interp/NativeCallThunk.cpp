@@ -117,7 +117,7 @@ ZelNativeCallThunk:
     .seh_endproc
 )");
 
-NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count) {
+NativeResult CallNative(const void* entry, const uint64_t* slots, uint32_t count, uint64_t) {
     uint64_t padded[kNativeRegisterSlots] = {};
     const uint64_t* arguments = slots;
     if (count < kNativeRegisterSlots) {
