@@ -13,9 +13,9 @@ foreach(source
     interp/dialogs/DlgBuiltins interp/dialogs/MessageBuiltins interp/dialogs/MessageDialogs
     interp/dialogs/PictureControl
     runtime/LibraryMain runtime/Assertion runtime/OleString
-    interp/BuiltinCalls interp/DeclaredCalls interp/NativeCallThunk interp/RegisteredCalls
+    interp/DeclaredCalls interp/NativeCallThunk interp/RegisteredCalls
     interp/builtins/DriverPaths
-    interp/builtins/FileStatements interp/builtins/FileSystemBuiltins interp/builtins/StringBuiltins
-    interp/builtins/SystemBuiltins interp/builtins/VariantArguments)
+    interp/builtins/FileStatements interp/builtins/FileSystemBuiltins
+    interp/builtins/SystemBuiltins)
   list(APPEND engine_left_out ${ROOT}/basic/${source}.cpp)
 endforeach()

@@ -3,9 +3,11 @@
 // Natively they register nothing and succeed, as an instance without them would: no SQL
 // and DDE procedures, OLE automation off (as its switch text turns it off: RequireOle
 // answers 73), and no Clipboard object (as when the object cannot be made). What they
-// would end at the instance's end is nothing.
+// would end at the instance's end is nothing. The user dialogs are left out too: no
+// thread shows one or runs a dialog function, so a thread's report names none.
 #include "ClipboardObject.h"
 #include "DdeBuiltins.h"
+#include "DialogLinks.h"
 #include "SqlBuiltins.h"
 
 class zelInstance;
@@ -33,3 +35,5 @@ OleState* StateOf(zelContext*) { return nullptr; }
 }  // namespace ole
 
 int16_t RegisterClipboardObject(zelInstanceCore*) { return 0; }
+
+void FillDialogLinks(zelThreadCore*, ZEL_THREAD_INFO*) {}

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <cfenv>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -309,6 +310,18 @@ BOOL IsCharAlphaNumericA(CHAR c) { return IsCharAlphaA(c) || (c >= '0' && c <= '
 BOOL SetLocalTime(const SYSTEMTIME*) {
     SetLastError(ERROR_PRIVILEGE_NOT_HELD);
     return FALSE;
+}
+
+int CompareStringA(DWORD, DWORD flags, LPCSTR first, int firstLength, LPCSTR second, int secondLength) {
+    if (!first || !second) return 0;
+    size_t a = firstLength < 0 ? std::strlen(first) : size_t(firstLength);
+    size_t b = secondLength < 0 ? std::strlen(second) : size_t(secondLength);
+    for (size_t i = 0; i < a && i < b; ++i) {
+        unsigned char x = static_cast<unsigned char>(flags & NORM_IGNORECASE ? Upper(first[i]) : first[i]);
+        unsigned char y = static_cast<unsigned char>(flags & NORM_IGNORECASE ? Upper(second[i]) : second[i]);
+        if (x != y) return x < y ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
+    }
+    return a == b ? CSTR_EQUAL : a < b ? CSTR_LESS_THAN : CSTR_GREATER_THAN;
 }
 
 int LCMapStringW(DWORD, DWORD flags, const WCHAR* text, int length, WCHAR* out, int capacity) {

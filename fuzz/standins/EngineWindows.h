@@ -114,6 +114,11 @@ LPSTR lstrcpynA(LPSTR out, LPCSTR text, int capacity);
 unsigned int _controlfp(unsigned int value, unsigned int mask);
 unsigned int _clearfp();
 unsigned int _statusfp();
+inline int _controlfp_s(unsigned int* current, unsigned int value, unsigned int mask) {
+    unsigned int word = _controlfp(value, mask);
+    if (current) *current = word;
+    return 0;
+}
 // Characters of the host's code page (Latin-1 here).
 LPSTR CharUpperA(LPSTR text);
 LPSTR CharLowerA(LPSTR text);
@@ -123,6 +128,15 @@ BOOL IsCharAlphaA(CHAR c);
 BOOL IsCharAlphaNumericA(CHAR c);
 BOOL IsCharUpperA(CHAR c);
 BOOL IsCharLowerA(CHAR c);
+// One byte is one character in the host's code page: no byte leads a pair.
+inline BOOL IsDBCSLeadByte(BYTE) { return FALSE; }
+#define NORM_IGNORECASE 1u
+#define CSTR_LESS_THAN 1
+#define CSTR_EQUAL 2
+#define CSTR_GREATER_THAN 3
+// Compares two texts of the code page (a length of -1: up to the terminating zero),
+// letter case ignored under NORM_IGNORECASE.
+int CompareStringA(DWORD locale, DWORD flags, LPCSTR first, int firstLength, LPCSTR second, int secondLength);
 BOOL SetLocalTime(const SYSTEMTIME* time);
 SHORT VkKeyScanA(CHAR c);
 #include <ctime>

@@ -33,6 +33,12 @@ int CodeVerifier(const uint8_t* data, size_t size);
 // with the debugger's names): a compile with errors writes nothing, and what compiles has
 // written an image that reads, verifies, and writes and reads back alike.
 int Compiler(const uint8_t* data, size_t size);
+// A module image run: one the reader and the verifier take is loaded into an engine
+// instance of its own, and each of its procedures is called under a statement limit,
+// with every guarded action refused, once without arguments and once with zeroed host
+// variables. Each call ends, stops with an error the thread reports or is refused, and
+// a halt after a stop leaves the thread idle.
+int RunImage(const uint8_t* data, size_t size);
 // The connection's frame reader, the bytes fed in chunks whose sizes the input picks.
 int Frames(const uint8_t* data, size_t size);
 // A description or component record (the first byte picks the class and the flags):
