@@ -77,9 +77,12 @@ run_native() {
     corpus=$build/fuzz-corpus/$name
     mkdir -p "$corpus" "$failures/$name"
     log=$failures/$name.log
+    seeds=$source/fuzz/corpus/$name
+    # The images the reader's target keeps are the running target's seeds too.
+    [ "$name" = image_run ] && seeds="$seeds $source/fuzz/corpus/module_image"
     # New finds go into the first folder (kept in the build), the tree's seeds are read.
     "$native/$target" -seed=$seed -max_total_time="$budget" -timeout=20 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$failures/$name/" "$corpus" "$source/fuzz/corpus/$name" >"$log" 2>&1
+        -print_final_stats=1 -artifact_prefix="$failures/$name/" "$corpus" $seeds >"$log" 2>&1
     code=$?
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     if [ $code -eq 0 ]; then

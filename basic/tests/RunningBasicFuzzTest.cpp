@@ -251,7 +251,7 @@ TEST_F(RunningBasicFuzz, MutatedImagesThatPassTheVerifierRun) {
     if (baseline) EXPECT_LT(CommittedBytes(), baseline + (64u << 20)) << "memory grew over the rounds";
 }
 
-// The kept inputs of the module image and code verifier fuzz targets (their seeds and
+// The kept inputs of the module image, image running and code verifier fuzz targets (their seeds and
 // every input they once failed on) are run as well as read: each image the loader takes
 // is loaded into an instance of its own, and every procedure of it is called under the
 // statement limit twice, without arguments and then with zeroed variables of the host
@@ -292,10 +292,11 @@ TEST_F(RunningBasicFuzz, KeptCorpusImagesRunEveryProcedureInAnInstanceOfTheirOwn
         }
         EXPECT_EQ(ZelUnload(instance, module), 0);
     };
-    const int kept = ReplayFuzzCorpus("module_image", [&](const uint8_t* data, size_t size) {
+    auto runImage = [&](const uint8_t* data, size_t size) {
         runEveryProcedure(std::vector<uint8_t>(data, data + size));
         return 0;
-    });
+    };
+    const int kept = ReplayFuzzCorpus("module_image", runImage) + ReplayFuzzCorpus("image_run", runImage);
     const int keptImages = images;
     ASSERT_EQ(Compile("Sub Main\r\nEnd Sub\r\n"), 0) << MessagesText();
     image::ModuleImage shell = Image();

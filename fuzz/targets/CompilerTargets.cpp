@@ -27,7 +27,7 @@ void CompileAndCheck(const char* options) {
     ZEL_INSTANCE instance = nullptr;
     FuzzCheck(ZelInitiate(&instance, nullptr) == 0);
     FuzzCheck(ZelSetFileSystemEx(instance, &fuzz::MemoryFileTable(), ZEL_FILE_SYSTEM_SIZE) == 0);
-    fuzz::ResetMemoryFiles("fuzz.bas", source);
+    fuzz::ResetMemoryFiles("fuzz.ZEL", source);
     int16_t status = ZelCompile(instance, "fuzz", "fuzz.zex", reinterpret_cast<void*>(&Message), nullptr, options, nullptr);
     FuzzCheck(ZelTerminate(instance) == 0);
     const std::vector<uint8_t>* image = fuzz::MemoryFile("fuzz.zex");

@@ -44,10 +44,15 @@ void CallAndHalt(void* thread, uint32_t module, uint16_t procedure, uintptr_t* a
     checks = 0;
     const int16_t status = ZelCallProc(thread, module, procedure, args);
     if (status == 0) return;
+    // A run that stopped reports its error; a call refused before any run (an engine
+    // code) may leave the thread with none.
     ZEL_ERROR_INFO info{};
-    FuzzCheck(ZelGetErrorInfo(thread, &info, sizeof info) == 0);
-    if (info.text) (void)std::strlen(info.text);
-    FuzzCheck(status <= -1000 || info.code != 0);
+    if (ZelGetErrorInfo(thread, &info, sizeof info) == 0) {
+        if (info.text) (void)std::strlen(info.text);
+        FuzzCheck(status <= -1000 || info.code != 0);
+    } else {
+        FuzzCheck(status <= -1000 && status != -1003);
+    }
     FuzzCheck(ZelThreadHalt(thread) == 0);
     ZEL_THREAD_INFO state{};
     FuzzCheck(ZelGetThreadInfo(thread, &state, sizeof state) == 0);

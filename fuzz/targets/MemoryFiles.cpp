@@ -32,7 +32,7 @@ int16_t Search(ZEL_INSTANCE, uint16_t, const char*, const char* name, uint16_t e
     if (!name || !out) return kFileNotFound;
     std::vector<std::string> tries{name};
     for (uint16_t i = 0; extList && i < extCount; ++i)
-        if (extList[i]) tries.push_back(std::string(name) + extList[i]);
+        if (extList[i]) tries.push_back(std::string(name) + "." + extList[i]);
     for (const std::string& candidate : tries)
         if (files.count(candidate) && candidate.size() < size) {
             std::memcpy(out, candidate.c_str(), candidate.size() + 1);

@@ -13,7 +13,7 @@ void ResetMemoryFiles(const std::string& name = std::string(), const std::vector
 // The bytes of a file, or null when there is none by that name.
 const std::vector<uint8_t>* MemoryFile(const std::string& name);
 // The table an instance is given (ZelSetFileSystemEx): a search finds a held file by its
-// name, or by its name with one of the extensions asked for; an open reads a held file;
+// name, or by its name with one of the extensions asked for ("fuzz" and "ZEL": "fuzz.ZEL"); an open reads a held file;
 // a create makes an empty one.
 const ZEL_FILE_SYSTEM_EX& MemoryFileTable();
 }  // namespace fuzz
