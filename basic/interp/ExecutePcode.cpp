@@ -290,6 +290,14 @@ uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v) {
     return sp;
 }
 
+bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
+    if (*sp - 4 < t->stackBase) return false;
+    uint32_t bytes = VariantStackBytes(Get<uint16_t>(*sp - 4));
+    if (*sp - 4 - bytes < t->stackBase) return false;
+    *sp = PopVariant(*sp, v);
+    return VariantSound(t, *v);
+}
+
 int16_t ExecutePcode(zelThread* t, bool resuming) {
     t->resuming = resuming ? 1 : 0;
     OpenMarkerGate(t);

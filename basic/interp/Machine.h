@@ -349,6 +349,8 @@ void ClearError(zelThread* t);
 // Variants on the evaluation stack.
 uint8_t* PushVariant(uint8_t* sp, const ZEL_VARIANT& v);
 uint8_t* PopVariant(uint8_t* sp, ZEL_VARIANT* v);
+// Pops a variant only when all of it lies on the stack and a String's text is sound.
+bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v);
 // Stack bytes of a variant's value below its type slot.
 uint32_t VariantStackBytes(uint16_t vt);
 

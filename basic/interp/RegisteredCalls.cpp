@@ -414,11 +414,3 @@ int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VAR
     if (status == 0) RecordObjectVariant(t->Inst(), *result);
     return status;
 }
-
-bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v) {
-    if (*sp - 4 < t->stackBase) return false;
-    uint32_t bytes = VariantStackBytes(Get<uint16_t>(*sp - 4));
-    if (*sp - 4 - bytes < t->stackBase) return false;
-    *sp = PopVariant(*sp, v);
-    return VariantSound(t, *v);
-}

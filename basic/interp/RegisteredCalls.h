@@ -9,8 +9,6 @@
 // the caller's to clear. Errors the member stored in the context are returned.
 int16_t CallRegisteredRecord(zelThread* t, const ZelProcRecord* r, const ZEL_VARIANT& object,
                              const std::vector<const ZEL_VARIANT*>& args, const ZEL_VARIANT* rhs, ZEL_VARIANT* result);
-// Pops a variant only when all of it lies on the stack and a String's text is sound.
-bool PopVariantChecked(zelThread* t, uint8_t** sp, ZEL_VARIANT* v);
 // OP_CALL and CALL_FS of a member the compiler bound: the site in the constant data holds
 // the procedure reference (u16), the argument count (u8), flags (u8: 1 a property
 // assignment's value lies below the object) and the object's class operand (u16). The

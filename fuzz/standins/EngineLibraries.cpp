@@ -4,10 +4,14 @@
 // and DDE procedures, OLE automation off (as its switch text turns it off: RequireOle
 // answers 73), and no Clipboard object (as when the object cannot be made). What they
 // would end at the instance's end is nothing. The user dialogs are left out too: no
-// thread shows one or runs a dialog function, so a thread's report names none.
+// thread shows one or runs a dialog function, so a thread's report names none. And no
+// native routine is called but a built-in's: a declared procedure's library cannot be
+// loaded (48), and a registered class's member has no routine to call (438).
 #include "ClipboardObject.h"
 #include "DdeBuiltins.h"
 #include "DialogLinks.h"
+#include "Machine.h"
+#include "RegisteredCalls.h"
 #include "SqlBuiltins.h"
 
 class zelInstance;
@@ -37,3 +41,10 @@ OleState* StateOf(zelContext*) { return nullptr; }
 int16_t RegisterClipboardObject(zelInstanceCore*) { return 0; }
 
 void FillDialogLinks(zelThreadCore*, ZEL_THREAD_INFO*) {}
+
+int16_t CallDeclaredProcedure(zelThread*, uint16_t, uint16_t, uint8_t**) { return 48; }
+
+int16_t CallRegisteredRecord(zelThread*, const ZelProcRecord*, const ZEL_VARIANT&, const std::vector<const ZEL_VARIANT*>&,
+                             const ZEL_VARIANT*, ZEL_VARIANT*) {
+    return 438;
+}
