@@ -63,9 +63,8 @@ int16_t FreeTypedElementsBeyond(zelThread* t, const ZEL_ARRAY_DESCR* d, const in
     return FreeTypedElements(t, d, preserve ? count : 0);
 }
 
-// The descriptor lies in memory the code can write: its block (header, bounds and the
-// elements the descriptor counts) must lie in memory the address check accepts before
-// anything reads, frees or clears it. A descriptor without a block passes.
+}  // namespace
+
 bool ArrayBlockSound(zelThread* t, const ZEL_ARRAY_DESCR* d) {
     if (!d->block) return true;
     auto* block = reinterpret_cast<const ArrayBlock*>(CheckedPointer(t, d->block, kArrayHeader));
@@ -73,8 +72,6 @@ bool ArrayBlockSound(zelThread* t, const ZEL_ARRAY_DESCR* d) {
     uint64_t bytes = kArrayHeader + 4u * block->dimensions + uint64_t(d->count) * block->elementSize;
     return bytes < (1u << 31) && CheckedPointer(t, d->block, static_cast<uint32_t>(bytes));
 }
-
-}  // namespace
 
 int16_t RedimArray(zelThread* t, uint8_t** spp, uint16_t dimensions, bool preserve) {
     uint16_t flags = (preserve ? kRedimPreserve : 0) | (dimensions & kRedimEmptyDimensionBit ? kRedimAllowEmpty : 0);

@@ -208,11 +208,16 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
             else if (byValue) slot = word;
             // 0 stands for an argument left out, which only an optional formal takes.
             else if (word == 0 && formal && !(formal & kFormalOptional)) return kErrBadAddress;
-            else if (formal == kFormalString && word != 0) {
+            else if ((formal & ~uint32_t(kFormalOptional)) == kFormalString && word != 0) {
                 // A String is read through its descriptor, whose text must be one the
                 // engine made.
                 auto* d = reinterpret_cast<const ZEL_STRING_DESCR*>(CheckedPointer(t, word, sizeof(ZEL_STRING_DESCR)));
                 if (!d || !DescrTextSound(t, *d)) return kErrBadAddress;
+                slot = reinterpret_cast<uintptr_t>(d);
+            } else if ((formal & kFormalArray) && word != 0) {
+                // So is an array through its descriptor, whose block must be one too.
+                auto* d = reinterpret_cast<const ZEL_ARRAY_DESCR*>(CheckedPointer(t, word, sizeof(ZEL_ARRAY_DESCR)));
+                if (!d || !ArrayBlockSound(t, d)) return kErrBadAddress;
                 slot = reinterpret_cast<uintptr_t>(d);
             }
             else if (variant && word != 0) {

@@ -69,6 +69,11 @@ inline uint8_t* CheckedPointer(zelThread* t, uint32_t address, uint32_t size) {
     return CheckedPointerSlow(t, address, size);
 }
 
+// An array descriptor lies in memory the code can write: its block (header, bounds and
+// the elements the descriptor counts) must lie in memory the address check accepts before
+// anything reads, frees or clears it. A descriptor without a block passes.
+bool ArrayBlockSound(zelThread* t, const ZEL_ARRAY_DESCR* d);
+
 // False when `v` claims what it may not: a String whose text is not a counted string the
 // code may read (the length word before the text and the text with its NUL in memory
 // CheckedPointer accepts, never a handle, with a length no string can exceed); an
