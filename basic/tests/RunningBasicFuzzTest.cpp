@@ -271,6 +271,10 @@ TEST_F(RunningBasicFuzz, KeptCorpusImagesRunEveryProcedureInAnInstanceOfTheirOwn
         const int16_t status = CallProcedure(module, procedure, args);
         EXPECT_TRUE(EndedAsAVerifiedImageMay(status) || status > 0) << "procedure " << procedure
             << (args ? " with arguments" : "") << " answered " << status << ": " << lastError;
+        // What the code hands a built-in is checked before the built-in reads it: none
+        // stops on a fault (a text, an array block or a left-out argument the code made).
+        EXPECT_EQ(lastError.find("native routine stopped"), std::string::npos) << "procedure " << procedure
+            << (args ? " with arguments" : "") << ": " << lastError;
         EXPECT_EQ(haltStatus, 0) << "procedure " << procedure << ": " << lastError;
         ++calls;
         ended += status == 0;
@@ -417,6 +421,34 @@ TEST_F(RunningBasicFuzz, FoundImagesEndWithTheErrorTheThreadReports) {
         EXPECT_EQ(status, f.status) << f.name << ": " << lastError;
         EXPECT_EQ(lastCode, f.code) << f.name << ": " << lastError;
         EXPECT_EQ(haltStatus, 0) << f.name << ": the halt after the run";
+    }
+}
+
+// Images the running fuzz target found handing a built-in what the code made up: an
+// array descriptor whose block address is a number (UBound read a header there), a
+// record's String whose text address the code wrote (Mid$ copied from there), a Variant
+// argument left out (0) for a formal that takes none (VarType read through null). Each
+// call is refused with 51 before the built-in runs, where it read memory the code chose
+// (or faulted in it).
+TEST_F(RunningBasicFuzz, BuiltinsAreNotHandedArgumentsTheCodeMadeUp) {
+    struct Found { const char* image; uint16_t procedure; };
+    const Found found[] = {{"image_run/array-block-made-by-code-for-a-built-in", 0},
+                           {"module_image/record-string-text-made-by-code", 1},
+                           {"module_image/halt-after-error-51-320", 1},
+                           {"module_image/halt-after-error-51-320", 2}};
+    const std::string path = folder + "found.zex";
+    for (const Found& f : found) {
+        const std::vector<uint8_t> bytes = ReadBytes(std::string(ELVANE_FUZZ_CORPUS) + "/" + f.image);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        UseFreshInstance();
+        uint32_t module = 0;
+        ASSERT_EQ(ZelLoad(instance, path.c_str(), &module), 0) << f.image;
+        lastError.clear();
+        EXPECT_EQ(CallProcedure(module, f.procedure), -1003) << f.image << ": " << lastError;
+        EXPECT_EQ(lastCode, 51) << f.image << ": " << lastError;
+        EXPECT_EQ(lastError.find("native routine"), std::string::npos) << f.image << ": " << lastError;
+        EXPECT_EQ(haltStatus, 0) << f.image;
+        EXPECT_EQ(ZelUnload(instance, module), 0) << f.image;
     }
 }
 
