@@ -61,7 +61,10 @@ LPARAM FormMessage(FormImpl* form, FormManagerImpl* manager, UINT id, LPARAM p1,
         return reinterpret_cast<LPARAM>(frame);
     }
     case 17: form->OnRunMenuChanged(); return 0;
-    case 18: form->OnModeChanged(UINT(p1), RunStateOfMode(p2)); return 0;
+    case 18:
+        form->OnModeChanged(UINT(p1), RunStateOfMode(p2));
+        if (manager && RunStateOfMode(p2) == RunStateDesign) manager->FormBackInDesign();
+        return 0;
     case 24:
         if (!form->ConfirmScriptEdit()) return 1;
         return manager && manager->ToolWindowOpening(0) == KvFail ? 1 : 0;

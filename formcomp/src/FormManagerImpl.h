@@ -105,6 +105,9 @@ public:
     // runs, back where they were when it ends.
     void SuspendToolWindows();
     void RestoreToolWindows();
+    // A form of the run is back in design: tool windows a run ended at a stop of the
+    // debugger left closed come back now.
+    void FormBackInDesign();
 
 private:
     int16_t BeginRun(Form* form);
@@ -130,6 +133,7 @@ private:
     KvPtrList controlModules_;          // owned KvString copies
     int32_t lastToolWindow_ = 0;
     int32_t runErrorKind_ = 0;
+    bool toolWindowsAwaitDesign_ = false;   // the run ended at a stop; its form is not in design yet
     HWND runFrame_ = nullptr;
     HWND designFrame_ = nullptr;
     HWND parentWindow_ = nullptr;

@@ -66,6 +66,7 @@ KvStatus FormManagerImpl::Invoke(int16_t member, int16_t kind, KvPtrList* params
 int16_t FormManagerImpl::BeginRun(Form* form) {
     runForm_ = form;
     running_ = 1;
+    toolWindowsAwaitDesign_ = false;
     stopping_ = 0;
     stopRefused_ = 0;
     runErrorKind_ = 0;
@@ -131,6 +132,12 @@ KvStatus FormManagerImpl::EndRun() {
         if (language) language->Detach();
         return KvOk;
     }
+    // A form the debugger stopped goes back to design only once its stopped procedure has
+    // unwound, after this returns; the engine opens the tool windows only beside a form in
+    // design, so they come back then (FormBackInDesign).
+    TRDEBUGINFO debug = {};
+    debug.size = sizeof debug;
+    const bool endsAtAStop = TRGetDebugInfo(engine_, &debug) == 0 && debug.form && debug.stopped;
     // Each attempt asks the forms again: a form that refused once may stop now.
     stopRefused_ = 0;
     for (UINT handle = TRGetFirstForm(engine_); handle; handle = TRGetNextForm(engine_, handle))
@@ -159,11 +166,12 @@ KvStatus FormManagerImpl::EndRun() {
         runFrame_ = nullptr;
     }
     if (hostKind_ == HostWorkbench && runForm_) runForm_->SetShowState(1);
-    if (hostKind_ == HostWorkbench) RestoreToolWindows();
+    if (hostKind_ == HostWorkbench && endsAtAStop) toolWindowsAwaitDesign_ = true;
+    else if (hostKind_ == HostWorkbench) RestoreToolWindows();
     // The run has ended: that is success, not the failure the caller would have to guess.
     running_ = 0;
     if (language) language->Detach();
-    runErrorKind_ = 0;
+    if (!toolWindowsAwaitDesign_) runErrorKind_ = 0;   // else the restore still reads it
     return KvOk;
 }
 

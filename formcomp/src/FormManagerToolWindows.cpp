@@ -98,6 +98,12 @@ void FormManagerImpl::SuspendToolWindows() {
     if (scriptEditor_) Scripts(scriptEditor_)->DestroyToolWindow();
 }
 
+void FormManagerImpl::FormBackInDesign() {
+    if (!toolWindowsAwaitDesign_ || running_) return;
+    toolWindowsAwaitDesign_ = false;
+    RestoreToolWindows();
+}
+
 // After a run that ended in errors the script editor opens on the last form with an error
 // (the engine places it on the error); otherwise it comes back as it was.
 void FormManagerImpl::RestoreToolWindows() {

@@ -9,6 +9,7 @@
 #include "kv/FormEditor.h"
 #include "kv/Loader.h"
 #include "kv/PropertySheet.h"
+#include "MessagePump.h"
 #include "kv/ScriptEditor.h"
 
 extern "C" {
@@ -277,6 +278,74 @@ TEST_F(ScriptEditorComponentTest, AnEditorOpenBeforeADebuggedRunIsBackAfterItsEn
     EXPECT_EQ(after.right, before.right);
     EXPECT_EQ(after.bottom, before.bottom);
     ASSERT_EQ(editor->SetShowState(0), 0);
+}
+
+// Steps at the debugger's stops of a form and ends the run at the last one, as a person
+// presses F8 and then chooses Run > End while the form is stopped.
+struct StopStepper {
+    static inline UINT engine = 0, form = 0;
+    static inline int stepsLeft = 0, stops = 0;
+    static inline FormManager* manager = nullptr;
+
+    static void CALLBACK AtStop(HWND, UINT, UINT_PTR timer, DWORD) {
+        TRDEBUGINFO debug = {};
+        debug.size = sizeof debug;
+        if (TRGetDebugInfo(engine, &debug) != 0 || debug.form != form || !debug.stopped) return;
+        KillTimer(nullptr, timer);
+        ++stops;
+        if (stepsLeft-- > 0) {
+            SetTimer(nullptr, 0, 20, AtStop);
+            TRFormAttrSet(engine, form, 19, 15);   // step
+        } else {
+            EXPECT_EQ(manager->EndRun(), 0);
+        }
+    }
+};
+
+// A run ended at a stop of the debugger, at once or after a step, gives back the property
+// window and the script editor that stood open as it began (the stop shows the editor on
+// the stopped form, and the step closes what the stop opened).
+TEST_F(ScriptEditorComponentTest, ToolWindowsOpenBeforeADebuggedRunAreBackWhenItEndsAtAStop) {
+    HCTL button = Add("StopButton");
+    ASSERT_TRUE(button);
+    const RECT place = {10, 10, 90, 40};
+    IOBJSetPosition(button, &place);
+    ASSERT_EQ(IOBJSetScript(button, "Click", "Dim n\r\nn = 1\r\nn = 2", FALSE), 0);
+    ASSERT_EQ(IOBJMarkLine(button, "Click", 1, 1, 0), 0);
+    ScriptEditor* editor = ManagersEditor();
+    auto* sheet = static_cast<PropertySheet*>(ManagersToolWindow(1));
+    ASSERT_TRUE(editor && sheet);
+    KvObject* manager = nullptr;
+    ASSERT_EQ(environment.cache->GetSharedObject(ServiceFormManager, &manager), 0);
+    Hold(manager);
+    for (int steps : {1, 0}) {
+        ASSERT_EQ(editor->Update(1, form, nullptr), 0);
+        ASSERT_EQ(sheet->Update(1, form, "StopButton"), 0);
+        ASSERT_EQ(designer->ExecuteCommand(EditorDebugForm), 0);
+        HCTL running = Find("StopButton");
+        HWND clicked = running ? TRGetControlHwnd(running) : nullptr;
+        ASSERT_NE(clicked, nullptr);
+        StopStepper::engine = engine, StopStepper::form = engineForm, StopStepper::stops = 0;
+        StopStepper::stepsLeft = steps;
+        StopStepper::manager = static_cast<FormManager*>(manager);
+        SetTimer(nullptr, 0, 20, StopStepper::AtStop);
+        Click(clicked);
+        EXPECT_EQ(StopStepper::stops, steps + 1) << steps << " step(s)";
+        // The stopped procedure unwinds and the form goes back to design as the workbench's
+        // messages are served.
+        HWND frame = nullptr, sheetFrame = nullptr;
+        auto shown = [&] {
+            return editor->GetFrameWindow(&frame) == 0 && frame && IsWindowVisible(frame) &&
+                   sheet->GetFrameWindow(&sheetFrame) == 0 && sheetFrame && IsWindowVisible(sheetFrame);
+        };
+        PumpUntil(shown);
+        ASSERT_EQ(editor->GetFrameWindow(&frame), 0);
+        EXPECT_TRUE(frame && IsWindowVisible(frame)) << "the script editor is back after " << steps << " step(s)";
+        ASSERT_EQ(sheet->GetFrameWindow(&sheetFrame), 0);
+        EXPECT_TRUE(sheetFrame && IsWindowVisible(sheetFrame)) << "the property window is back after " << steps << " step(s)";
+    }
+    ASSERT_EQ(editor->SetShowState(0), 0);
+    ASSERT_EQ(sheet->SetShowState(0), 0);
 }
 
 // The debugger stops the form "Second" while the property window and the script editor show

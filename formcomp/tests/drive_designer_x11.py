@@ -755,6 +755,30 @@ def debug_at_breakpoint(s, before):
     return ended
 
 
+def end_at_a_stop(s, before):
+    """Debug again; at the breakpoint's stop one Step Into (F8), then Run > End chosen with the
+    mouse while the form is stopped: the form designs again with the tool windows that stood
+    open before the run (the property window and the script editor among them) back."""
+    button = before.controls()[0]["name"]
+    tools = {kind for kind, _ in report_lines(before, "window")} - {"workbench", "form"}
+    if not {"properties", "scripts"} <= tools:
+        raise Failure("the property window and the script editor stand open before the run: %s" % sorted(tools))
+    s.desktop.keys("ctrl+F5")
+    s.until("the running form", lambda st: "palette" not in dict(report_lines(st, "window")))
+    s.click(*s.centre(before, button))
+    s.until("the stop at the breakpoint", lambda st: st.debugger and stop_place(st)[0] == 2)
+    s.desktop.keys("F8")
+    s.until("the step", lambda st: st.debugger and stop_place(st)[0] not in (None, 2))
+    choose_from_menu(s, s.report(), "&Run", "&End")
+    ended = s.until("the form in design again with the tool windows of before the run",
+                    lambda st: not st.debugger and st.layout() == before.layout()
+                    and {kind for kind, _ in report_lines(st, "window")} - {"workbench", "form"} == tools)
+    # As after the first run, a click into the editor's text gives the keys to the workbench.
+    left, top, right, bottom = box_of(dict(report_lines(ended, "window"))["scripts"])
+    s.click((left + right) // 2, top + (bottom - top) * 2 // 3)
+    return ended
+
+
 def save(s, project):
     """File > Save (Ctrl+S) writes the project, with the script as typed."""
     if os.path.exists(project):
@@ -853,9 +877,11 @@ def drive_scripts(s, project, start):
     bench, state = reopen_and_compare(s, saved, start)
     print("reopened the project and found every control and the script")
     # The run is debugged on the reopened form; after it, the workbench takes its keys again.
-    debug_at_breakpoint(s, state)
+    state = debug_at_breakpoint(s, state)
     print("stopped at a breakpoint in a loop, set a Variant, stepped three times, continued and ended the run"
           " by Run > End with the mouse")
+    end_at_a_stop(s, state)
+    print("debugged again, stepped once at the stop and ended the run there by Run > End: the tool windows came back")
     leave(s, bench)
     print("left the workbench with File > Exit after the debugged run")
 
