@@ -4,6 +4,7 @@
 #include "CodeVerifier.h"
 #include "DataTypes.h"
 #include "EngineAddress.h"
+#include "EngineHeap.h"
 #include "Machine.h"
 #include "ModuleTable.h"
 #include "NameLookup.h"
@@ -72,7 +73,13 @@ zelThread::~zelThread() {
         suspendTop = next;
     }
     if (stackBase) engine::FreeRegion(stackBase - kStackGuardBytes);
-    ZelFreeMem(emptyString);
+    {
+        // The shared empty String lies in memory the code addresses, which it may have
+        // freed already (as an array block it named, say): a second free is the code's
+        // fault, reported to no one, as for module variables.
+        engine::HeapFaultWatch quiet(nullptr, nullptr);
+        ZelFreeMem(emptyString);
+    }
     DeleteBuiltinThreadState(this);
     Sema4Delete(&lock);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include "CodeVerifier.h"
@@ -65,6 +66,9 @@ public:
     DialogAnswerer() : worker_([this] {
         while (!stop_) {
             if (HWND dialog = FindVisibleDialog(GetCurrentProcessId())) {
+                char caption[128] = "";
+                GetWindowTextA(dialog, caption, sizeof caption);
+                if (std::strstr(caption, "Assertion")) ++assertions;
                 if (HWND button = FirstPushButton(dialog)) Press(button);
                 else PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             }
@@ -75,6 +79,8 @@ public:
         stop_ = true;
         worker_.join();
     }
+    // The engine's assertion boxes answered: each is a fault the engine found in itself.
+    std::atomic<int> assertions{0};
 private:
     // Check boxes and option buttons are buttons too; pressing one closes nothing.
     static HWND FirstPushButton(HWND dialog) {
@@ -319,6 +325,8 @@ TEST_F(RunningBasicFuzz, KeptCorpusImagesRunEveryProcedureInAnInstanceOfTheirOwn
     EXPECT_GE(code, 3);
     EXPECT_GT(images, keptImages) << "a code verifier seed makes a module the loader takes";
     EXPECT_GT(ended, 0);
+    UseFreshInstance();   // the last image's instance and thread end too
+    EXPECT_EQ(answersDialogs.assertions.load(), 0) << "the engine found a fault in itself";
 }
 
 }  // namespace
@@ -450,6 +458,26 @@ TEST_F(RunningBasicFuzz, BuiltinsAreNotHandedArgumentsTheCodeMadeUp) {
         EXPECT_EQ(haltStatus, 0) << f.image;
         EXPECT_EQ(ZelUnload(instance, module), 0) << f.image;
     }
+}
+
+// An image the running fuzz target found freeing the thread's shared empty String (its
+// address, which NULL_STRING pushes, written as an array block a local names and freed as
+// the frame is left). Ending the thread freed it again, and the heap showed its assertion
+// box ("Attempt to free same block twice!!"), whose No ends the host: that second free is
+// the code's doing, taken quietly as for module variables.
+TEST_F(RunningBasicFuzz, AnEmptyStringTheCodeFreedIsNoAssertionWhenItsThreadEnds) {
+    const std::vector<uint8_t> bytes = ReadBytes(std::string(ELVANE_FUZZ_CORPUS) + "/image_run/empty-string-freed-by-code");
+    const std::string path = folder + "found.zex";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    image::ModuleImage m;
+    ASSERT_EQ(image::ReadModuleImage(bytes.data(), bytes.size(), &m), 0);
+    UseFreshInstance();
+    uint32_t module = 0;
+    ASSERT_EQ(ZelLoad(instance, path.c_str(), &module), 0);
+    for (uint16_t procedure = 0; procedure < m.procedures.size(); ++procedure) CallProcedure(module, procedure);
+    EXPECT_EQ(ZelUnload(instance, module), 0);
+    UseFreshInstance();   // ends the instance and its thread
+    EXPECT_EQ(answersDialogs.assertions.load(), 0);
 }
 
 // A handler takes error 70, and the run then ends on a fault the machine finds only as the
