@@ -339,6 +339,7 @@ TEST_F(ScriptEditorComponentTest, ToolWindowsOpenBeforeADebuggedRunAreBackWhenIt
                    sheet->GetFrameWindow(&sheetFrame) == 0 && sheetFrame && IsWindowVisible(sheetFrame);
         };
         PumpUntil(shown);
+        PumpPast(2000);   // and they stay, once whatever the end of the stop left to do is done
         ASSERT_EQ(editor->GetFrameWindow(&frame), 0);
         EXPECT_TRUE(frame && IsWindowVisible(frame)) << "the script editor is back after " << steps << " step(s)";
         ASSERT_EQ(sheet->GetFrameWindow(&sheetFrame), 0);

@@ -85,7 +85,13 @@ void ScriptEditorEvent(TRInstance* instance, TRForm* form, UINT id, LPARAM argum
         }
         break;
     case 301: VARWINStorePlace(instance); break;
-    case 403: VARWINClose(instance); break;   // the form is back in design mode
+    case 403:
+        // The form is back in design mode: the variable window goes, and an editor a stop
+        // showed is the design tool again, which the resumed run's time-out (it closes the
+        // stop's editor when no stop follows) no longer closes.
+        VARWINClose(instance);
+        SCRIPTSetTimer(editor, FALSE);
+        break;
     case 400:
         if (editor && form && editor->form == form) {
             SCRIPTReset(editor, nullptr, reinterpret_cast<IObject*>(INT_PTR(-1)));
