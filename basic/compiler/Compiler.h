@@ -142,7 +142,7 @@ struct Parameter {
 
 // One call argument, its code cut out of the buffer until the call is emitted.
 struct Argument {
-    Operand operand;
+    Operand operand{};   // an omitted argument has none: all of it zero
     std::vector<uint8_t> code;
     bool omitted = false;
     bool byValue = false;   // written in parentheses or after ByVal: passed as a value, never by reference

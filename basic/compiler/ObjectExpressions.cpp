@@ -344,6 +344,14 @@ void Compiler::MemberStep(Operand* out, Operand* base, const std::string& name, 
 // One argument of a member access, as a Variant: a variable by reference (the member
 // may change it), anything else by value.
 void Compiler::PushMemberArgument(Argument& arg) {
+    if (arg.omitted) {
+        // A Variant marked missing, by reference: the member takes the parameter as omitted.
+        PassArgument(arg, kDtVariant);
+        int32_t typeSlot = kVtByRef | kVtVariant;
+        Emit(OPC_PUSHI4);
+        EmitBytes(&typeSlot, 4);
+        return;
+    }
     Operand& op = arg.operand;
     Symbol* s = op.symbol;
     bool variable = (op.flags & kOperandReference) && !(op.flags & kOperandMemberChain) && s &&
