@@ -69,7 +69,9 @@ ZEL_BSTR ZelAllocString(const char* text) {
 }
 
 void ZelFreeString(ZEL_BSTR s) {
-    if (s) ZelFreeMem(s - kLengthPrefix);
+    // A text address the code made below the length word's size is no text the heap gave
+    // out: there is nothing to free (and no address before it to compute).
+    if (reinterpret_cast<uintptr_t>(s) > kLengthPrefix) ZelFreeMem(s - kLengthPrefix);
 }
 
 uint32_t ZelStringLen(ZEL_BSTR s) { return LengthOf(s); }
