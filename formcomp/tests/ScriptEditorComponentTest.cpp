@@ -214,6 +214,13 @@ TEST_F(ScriptEditorComponentTest, ARunHidesThePaletteAndItsEndShowsIt) {
     EXPECT_TRUE(IsWindowVisible(palette)) << "the palette back after the run";
 }
 
+// Whether the debugger holds `form` stopped.
+bool StoppedInTheDebugger(UINT engine, UINT form) {
+    TRDEBUGINFO debug = {};
+    debug.size = sizeof debug;
+    return TRGetDebugInfo(engine, &debug) == 0 && debug.form == form && debug.stopped;
+}
+
 // Continues the form stopped by the debugger, once its stop's own loop dispatches the
 // thread's timer; counts the stops of that form.
 struct StopContinuer {
@@ -222,9 +229,7 @@ struct StopContinuer {
     static inline std::function<void()> atStop;
 
     static void CALLBACK AtStop(HWND, UINT, UINT_PTR timer, DWORD) {
-        TRDEBUGINFO debug = {};
-        debug.size = sizeof debug;
-        if (TRGetDebugInfo(engine, &debug) != 0 || debug.form != form || !debug.stopped) return;
+        if (!StoppedInTheDebugger(engine, form)) return;
         KillTimer(nullptr, timer);
         ++stops;
         if (atStop) atStop();
@@ -288,9 +293,7 @@ struct StopStepper {
     static inline FormManager* manager = nullptr;
 
     static void CALLBACK AtStop(HWND, UINT, UINT_PTR timer, DWORD) {
-        TRDEBUGINFO debug = {};
-        debug.size = sizeof debug;
-        if (TRGetDebugInfo(engine, &debug) != 0 || debug.form != form || !debug.stopped) return;
+        if (!StoppedInTheDebugger(engine, form)) return;
         KillTimer(nullptr, timer);
         ++stops;
         if (stepsLeft-- > 0) {
