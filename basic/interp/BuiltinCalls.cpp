@@ -214,6 +214,14 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
                 auto* d = reinterpret_cast<const ZEL_STRING_DESCR*>(CheckedPointer(t, word, sizeof(ZEL_STRING_DESCR)));
                 if (!d || !DescrTextSound(t, *d)) return kErrBadAddress;
                 slot = reinterpret_cast<uintptr_t>(d);
+            } else if (formal == kFormalFixedText && word != 0) {
+                // A fixed-length String's text: its length is the argument just before it,
+                // in every built-in that takes one, and all of it must lie where the code may
+                // write.
+                uint32_t length = i > 1 ? uint16_t(slots[count - 1]) : 0;
+                uint8_t* text = CheckedPointer(t, word, length ? length : 1);
+                if (!text) return kErrBadAddress;
+                slot = reinterpret_cast<uintptr_t>(text);
             } else if ((formal & kFormalArray) && word != 0) {
                 // So is an array through its descriptor, whose block must be one too.
                 auto* d = reinterpret_cast<const ZEL_ARRAY_DESCR*>(CheckedPointer(t, word, sizeof(ZEL_ARRAY_DESCR)));

@@ -440,7 +440,9 @@ int16_t LateBoundAccess(zelThread* t, uint16_t opcode, uint16_t classOperand, ui
     Access access = AccessOf(opcode);
     if ((access == Access::Let || access == Access::Set) && !PopChecked(t, &sp, &value)) return kErrBadAddress;
     *spp = sp;
-    if (!path) return kErrBadAddress;
+    // The path's descriptor lies in memory the code can write: its text is read only when
+    // it is one the code may read.
+    if (!path || !DescrTextSound(t, *path)) return kErrBadAddress;
     std::vector<latebind::PathStep> steps;
     latebind::PathRequest request = latebind::PathRequest::Value;
     if (!latebind::ParsePath(reinterpret_cast<const uint8_t*>(ZelDescrText(*path)), path->length, &steps, &request) ||
