@@ -128,6 +128,17 @@ const BuiltinCall* DescribedCall(uint16_t id) {
 
 constexpr int16_t kErrSecurity = 70;
 
+// The bytes a by-reference Integer, Long, Single, Double or Currency formal names; 0 for
+// every other formal.
+uint32_t ReferencedBytes(uint32_t formal) {
+    switch (formal & ~uint32_t(kFormalOptional)) {
+    case 0x80: return 2;
+    case 0x81: case 0x82: return 4;
+    case 0x83: case 0x84: return 8;
+    default: return 0;
+    }
+}
+
 uint32_t StackBytes(uint8_t machine) {
     return machine == kMachineDouble || machine == kMachineCurrency ? 8 : machine < 0x80 ? ((machine + 3u) & ~3u) : 4;
 }
@@ -222,6 +233,11 @@ int16_t CallBuiltin(zelThread* t, uint16_t id, uint8_t** spp) {
                 uint8_t* text = CheckedPointer(t, word, length ? length : 1);
                 if (!text) return kErrBadAddress;
                 slot = reinterpret_cast<uintptr_t>(text);
+            } else if (uint32_t bytes = ReferencedBytes(formal); bytes && word != 0) {
+                // A number the built-in writes back: all of it where the code may write.
+                uint8_t* target = CheckedPointer(t, word, bytes);
+                if (!target) return kErrBadAddress;
+                slot = reinterpret_cast<uintptr_t>(target);
             } else if ((formal & kFormalArray) && word != 0) {
                 // So is an array through its descriptor, whose block must be one too.
                 auto* d = reinterpret_cast<const ZEL_ARRAY_DESCR*>(CheckedPointer(t, word, sizeof(ZEL_ARRAY_DESCR)));

@@ -353,7 +353,12 @@ int16_t LeaveCallFrame(zelThread* t, bool reload, bool* last) {
         if (module->busy && !leanCall) module->busy--;
     }
     if (!sealed && status == 0) status = kErrBadAddress;
-    FreeDescriptorSlots(fp);
+    {
+        // The slots lie in the frame, which the code writes: a text there that names a
+        // damaged block is the code's doing, left alone quietly, as for module variables.
+        engine::HeapFaultWatch quiet(nullptr, nullptr);
+        FreeDescriptorSlots(fp);
+    }
     if (SealedLockTable(t)) FreeFrameLockTable(t, fp);
     if (reload && U16At(fp, frame::kHandlerActive)) {
         t->error.code = 0;
